@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -413,6 +416,119 @@ TEST_F(OnboardingRenders, TableBlocksKeepTheirColumnsAndTints) {
         EXPECT_NE(tinted, outside);
         EXPECT_EQ(inCorner, outside) << inCorner.name().toStdString();
     }
+}
+
+// One scripted message row drawn from the row as the gallery lists it, in a window `width` wide.
+void drawMessageRow(const OnboardingChatRow& row, int width,
+                    const std::function<void(QQuickItem&)>& check) {
+    OnboardingChannel node{.id = "room", .name = "room"};
+    node.rows = {row};
+    const auto items = onboardingChatRowItems(node);
+    ASSERT_EQ(items.size(), 1u);
+    KeyedRowsModel<OnboardingChatRowItem> model{kOnboardingChatRowRoles};
+    model.apply(items);
+    static const QStringList required{"kind",         "hasAuthor",   "authorIsAgent", "authorName",
+                                      "authorDetail", "avatarStyle", "workedFor",     "agentChip",
+                                      "text",         "lead",        "lines",         "linkLabels",
+                                      "linkValues",   "footnote",    "tableHeading",  "tableRows"};
+    QVariantMap properties;
+    const auto names = model.roleNames();
+    for (auto it = names.begin(); it != names.end(); ++it)
+        if (required.contains(QString::fromUtf8(it.value())))
+            properties.insert(QString::fromUtf8(it.value()), model.data(model.index(0), it.key()));
+    ASSERT_EQ(properties.size(), required.size());
+    capture(false, "qml/onboarding/OnboardingMessageRow.qml", properties, {width, 400}, {},
+            [&](QQuickWindow&, QQuickItem& root) { check(root); });
+}
+
+// The visible items under `root` (delegates and loaded items included) that `matches`.
+std::vector<QQuickItem*> shownItems(QQuickItem& root,
+                                    const std::function<bool(QQuickItem&)>& matches) {
+    std::vector<QQuickItem*> out;
+    const std::function<void(QQuickItem&)> walk = [&](QQuickItem& item) {
+        if (!item.isVisible())
+            return;
+        if (matches(item))
+            out.push_back(&item);
+        for (auto* child : item.childItems())
+            walk(*child);
+    };
+    walk(root);
+    return out;
+}
+
+QQuickItem* shownText(QQuickItem& root, const QString& text) {
+    const auto found = shownItems(root, [&](QQuickItem& item) {
+        return item.inherits("QQuickText") && item.property("text").toString() == text;
+    });
+    return found.empty() ? nullptr : found.front();
+}
+
+// A message row without an author still shows its worked-for line and its agent chip, in the
+// bubble flush with the leading edge; a structured body is as wide as its widest line needs, up
+// to the room beside the avatar, where a long line wraps.
+TEST_F(OnboardingRenders, AnAuthorlessRowKeepsItsWorkedForAndChipAndABodyIsAsWideAsItNeeds) {
+    using Row = OnboardingChatRow;
+    drawMessageRow({.id = "text",
+                    .content = Row::Text{"Short note"},
+                    .workedFor = "Worked for 3m",
+                    .agentChip = "Digest Agent"},
+                   760, [](QQuickItem& root) {
+                       const auto bubble = shownItems(root, [](QQuickItem& item) {
+                           return item.objectName() == QStringLiteral("onboarding-bubble");
+                       });
+                       ASSERT_EQ(bubble.size(), 1u);
+                       EXPECT_EQ(bubble[0]->mapToItem(&root, QPointF(0, 0)).x(), 0);
+                       auto* note = shownText(root, QStringLiteral("Short note"));
+                       auto* worked = shownText(root, QStringLiteral("Worked for 3m"));
+                       auto* chip = shownText(root, QStringLiteral("Digest Agent"));
+                       ASSERT_TRUE(note && worked && chip);
+                       const auto top = [&](QQuickItem* item) {
+                           return item->mapToItem(&root, QPointF(0, 0)).y();
+                       };
+                       EXPECT_LT(top(note), top(worked));
+                       EXPECT_LT(top(worked), top(chip)) << "the worked-for line above the chip";
+                   });
+
+    for (const bool authored : {false, true}) {
+        SCOPED_TRACE(authored ? "with an author" : "without an author");
+        Row row{.id = "short",
+                .content = OnboardingStructuredBody{.lines = {"- one thing", "- another thing"}}};
+        if (authored)
+            row.author = Row::AgentAuthor{"Ops", std::nullopt};
+        drawMessageRow(row, 760, [&](QQuickItem& root) {
+            const auto bubble = shownItems(root, [](QQuickItem& item) {
+                return item.objectName() == QStringLiteral("onboarding-bubble");
+            });
+            const auto lines = shownItems(root, [](QQuickItem& item) {
+                return item.objectName() == QStringLiteral("structured-line");
+            });
+            ASSERT_EQ(bubble.size(), 1u);
+            ASSERT_EQ(lines.size(), 2u);
+            const qreal widest = std::max(lines[0]->implicitWidth(), lines[1]->implicitWidth());
+            EXPECT_NEAR(bubble[0]->width(), std::ceil(widest) + 32, 1);
+            EXPECT_LT(bubble[0]->width(), 300);
+        });
+    }
+
+    std::string paragraph;
+    for (int i = 0; i < 40; ++i)
+        paragraph += "a line that runs on ";
+    drawMessageRow({.id = "long",
+                    .author = Row::AgentAuthor{"Ops", std::nullopt},
+                    .content = OnboardingStructuredBody{.lines = {paragraph}}},
+                   760, [](QQuickItem& root) {
+                       const auto bubble = shownItems(root, [](QQuickItem& item) {
+                           return item.objectName() == QStringLiteral("onboarding-bubble");
+                       });
+                       const auto lines = shownItems(root, [](QQuickItem& item) {
+                           return item.objectName() == QStringLiteral("structured-line");
+                       });
+                       ASSERT_EQ(bubble.size(), 1u);
+                       ASSERT_EQ(lines.size(), 1u);
+                       EXPECT_EQ(bubble[0]->width(), 760 - 42) << "the room beside the avatar";
+                       EXPECT_GT(lines[0]->property("lineCount").toInt(), 1);
+                   });
 }
 
 // Every connector of a template is drawn in its pill, at 9 points, however many there are.

@@ -29,8 +29,6 @@ void applyAuthor(OnboardingRowPresentation& out, const Row& row) {
             }
         },
         *row.author);
-    out.workedFor = row.workedFor;
-    out.agentChip = row.agentChip;
 }
 
 }  // namespace
@@ -67,9 +65,13 @@ OnboardingRowPresentation presentOnboardingRow(const Row& row) {
             }
         },
         row.content);
-    // Bare rows ignore author, worked-for and chip.
-    if (out.isAuthored())
+    // Bare rows ignore author, worked-for and chip; a message row shows the last two whether or
+    // not it has an author.
+    if (out.isAuthored()) {
         applyAuthor(out, row);
+        out.workedFor = row.workedFor;
+        out.agentChip = row.agentChip;
+    }
     return out;
 }
 

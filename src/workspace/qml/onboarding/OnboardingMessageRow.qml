@@ -77,6 +77,7 @@ Item {
 
         Item {
             id: bubble
+            objectName: "onboarding-bubble"
             width: bubbleContent.width + 32
             height: bubbleContent.height + 26
 
@@ -104,7 +105,9 @@ Item {
                 width: Math.max(row.kind === OnboardingKind.Text
                                 ? Math.min(messageText.implicitWidth, row.contentLimit)
                                 : row.kind === OnboardingKind.Table && tableLoader.item
-                                  ? tableLoader.item.width : row.contentLimit,
+                                  ? tableLoader.item.width
+                                  : row.kind === OnboardingKind.Structured && structuredLoader.item
+                                    ? structuredLoader.item.width : 0,
                                 worked.visible ? worked.implicitWidth : 0,
                                 chip.item ? chip.item.width : 0)
 
@@ -122,10 +125,11 @@ Item {
                     color: Theme.primaryText
                 }
                 Loader {
+                    id: structuredLoader
                     active: row.kind === OnboardingKind.Structured
                     visible: active
                     sourceComponent: StructuredBodyView {
-                        width: row.contentLimit
+                        availableWidth: row.contentLimit
                         lead: row.lead
                         lines: row.lines
                         linkLabels: row.linkLabels

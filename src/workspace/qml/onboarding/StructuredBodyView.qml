@@ -1,7 +1,8 @@
 // A structured body inside a message bubble: an optional lead, the lines as written (no bullet
-// added), links with each agent's avatar, and an optional footnote.
+// added), links with each agent's avatar, and an optional footnote. As wide as its widest piece
+// needs, up to `availableWidth`, beyond which its texts wrap.
 //
-//   StructuredBodyView { width: bubbleWidth; lead: row.lead; lines: row.lines; ... }
+//   StructuredBodyView { availableWidth: room; lead: row.lead; lines: row.lines; ... }
 import QtQuick
 import Velnor
 import "../design"
@@ -14,10 +15,30 @@ Column {
     required property var linkLabels
     required property var linkValues
     required property string footnote
+    property real availableWidth: 400
 
+    // The widest piece laid out on one line.
+    readonly property real naturalWidth: {
+        let widest = Math.max(leadText.visible ? leadText.implicitWidth : 0,
+                              footnoteText.visible ? footnoteText.implicitWidth : 0)
+        for (let i = 0; i < lineRepeater.count; ++i) {
+            const line = lineRepeater.itemAt(i)
+            if (line)
+                widest = Math.max(widest, line.implicitWidth)
+        }
+        for (let j = 0; j < linkRepeater.count; ++j) {
+            const link = linkRepeater.itemAt(j)
+            if (link)
+                widest = Math.max(widest, link.implicitWidth)
+        }
+        return Math.ceil(widest)
+    }
+
+    width: Math.min(availableWidth, naturalWidth)
     spacing: 8
 
     Text {
+        id: leadText
         visible: body.lead.length > 0
         width: body.width
         text: body.lead
@@ -30,6 +51,7 @@ Column {
         width: body.width
         spacing: 5
         Repeater {
+            id: lineRepeater
             model: body.lines
             Text {
                 required property string modelData
@@ -49,6 +71,7 @@ Column {
         width: body.width
         spacing: 5
         Repeater {
+            id: linkRepeater
             model: body.linkLabels
             Row {
                 required property int index
@@ -77,6 +100,7 @@ Column {
         }
     }
     Text {
+        id: footnoteText
         visible: body.footnote.length > 0
         width: body.width
         topPadding: 2
