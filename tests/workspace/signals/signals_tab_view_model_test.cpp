@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include "core/platform/concurrency/observable.h"
 #include "core/platform/text/calendar_format.h"
-#include "core/stores/workspace/workspace_signals_store.h"
+#include "tests/workspace/signals/fake_signals_store.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -18,28 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Level = WorkspaceSignal::Level;
-
-class FakeSignalsStore final : public WorkspaceSignalsStore {
-  public:
-    WorkspaceStoreState current;
-    std::optional<AvailabilityReason> closed;
-    Timestamp now = timestampFromMillis(1'800'000'000'000);
-
-    ObservationToken observe(std::function<void(WorkspaceStoreAspect)> callback) override {
-        return observable_.observe(std::move(callback));
-    }
-    const WorkspaceStoreState& state() const override { return current; }
-    std::optional<AvailabilityReason> closedReason(FeatureKey feature) const override {
-        return feature == FeatureKey::signals ? closed : std::nullopt;
-    }
-    Timestamp currentDate() const override { return now; }
-    void announce(WorkspaceStoreAspect::Kind kind) {
-        observable_.notify(WorkspaceStoreAspect::of(kind));
-    }
-
-  private:
-    Observable<WorkspaceStoreAspect> observable_;
-};
+using testing_workspace::FakeSignalsStore;
 
 struct SignalsTabTest : ::testing::Test {
     std::string locale = CalendarFormat::defaultLocale();

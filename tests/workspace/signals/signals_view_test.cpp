@@ -1,13 +1,17 @@
 // The signals tab and the files tab on screen over the fixture workspace, in the light and the
 // dark appearance.
 // First: the core headers, before Qt defines its keywords.
+#include "core/design/palette.h"
 #include "core/stores/workspace/workspace_files_store.h"
 #include "core/stores/workspace/workspace_signals_store.h"
+#include "tests/workspace/signals/fake_signals_store.h"
 #include "workspace/viewmodels/common/workspace_store_access.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,9 +20,13 @@
 #include <QTest>
 
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
 #include "workspace/viewmodels/files/files_tab_view_model.h"
 #include "workspace/viewmodels/signals/signals_tab_view_model.h"
+
+// The state's member of that name, not Qt's keyword: every Qt header is in by now.
+#undef signals
 
 namespace velnor {
 namespace {
@@ -47,6 +55,77 @@ TEST_F(TabRenders, SignalsAndFilesInLightAndDark) {
     }
     EXPECT_FALSE(signalsTab.showsNotice());
     EXPECT_TRUE(files.hasDetail());
+}
+
+// Each card as drawn: the badge in its level's colour at 10 % under the symbol in the full colour,
+// in either appearance, and a detail cut after its second line, the card growing past 76 points
+// only for the second line.
+TEST_F(TabRenders, ASignalCardWearsItsLevelsTintAndCutsItsDetailAfterTwoLines) {
+    using Level = WorkspaceSignal::Level;
+    auto fake = std::make_shared<testing_workspace::FakeSignalsStore>();
+    const std::string longDetail =
+        "The delivery agent retried the webhook three times and each attempt timed out before the "
+        "receiver answered; the queue keeps the messages and will try again once the receiver is "
+        "reachable, and nothing has been lost so far, but the backlog keeps growing by the hour.";
+    // The desktop's standard green, blue, orange and red.
+    const struct {
+        Level level;
+        std::string detail;
+        AdaptiveColor tint;
+    } cases[] = {
+        {Level::positive, "All clear.", velnor_palette::systemGreen},
+        {Level::informational, "For the record.", velnor_palette::systemBlue},
+        {Level::warning, longDetail, velnor_palette::systemOrange},
+        {Level::critical, "Down.", velnor_palette::systemRed},
+    };
+    for (const auto& c : cases)
+        fake->current.signals.push_back(
+            {Uuid::random(), "Signal", c.detail, c.level, fake->now - std::chrono::minutes(5)});
+    SignalsTabViewModel tab{fake};
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        capture(dark, "qml/signals/SignalsTabView.qml", {{"viewModel", QVariant::fromValue(&tab)}},
+                {900, 800}, {}, [&](QQuickWindow&, QQuickItem& root) {
+                    std::vector<QQuickItem*> cards;
+                    ASSERT_TRUE(QTest::qWaitFor([&] {
+                        cards.clear();
+                        for (auto* item : testing_render::itemTree(&root))
+                            if (item->objectName() == QStringLiteral("signal-card") &&
+                                item->isVisible())
+                                cards.push_back(item);
+                        return cards.size() == std::size(cases);
+                    }));
+                    std::sort(cards.begin(), cards.end(),
+                              [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
+                    const auto inside = [](QQuickItem* card, const char* name) {
+                        return testing_render::itemNamed(card, QString::fromLatin1(name));
+                    };
+                    for (std::size_t i = 0; i < cards.size(); ++i) {
+                        SCOPED_TRACE(i);
+                        auto* badge = inside(cards[i], "signal-badge");
+                        auto* symbol = inside(cards[i], "signal-symbol");
+                        auto* detail = inside(cards[i], "signal-detail");
+                        ASSERT_TRUE(badge && symbol && detail);
+                        const Color wanted =
+                            cases[i].tint.value(dark ? ColorScheme::dark : ColorScheme::light);
+                        const auto expectTint = [&](const QColor& shown, double opacity) {
+                            EXPECT_NEAR(shown.redF(), wanted.red, 0.01);
+                            EXPECT_NEAR(shown.greenF(), wanted.green, 0.01);
+                            EXPECT_NEAR(shown.blueF(), wanted.blue, 0.01);
+                            EXPECT_NEAR(shown.alphaF(), opacity, 0.01);
+                        };
+                        expectTint(badge->property("color").value<QColor>(), 0.10);
+                        expectTint(symbol->property("color").value<QColor>(), 1.0);
+                        const bool isLong = cases[i].detail == longDetail;
+                        EXPECT_EQ(detail->property("lineCount").toInt(), isLong ? 2 : 1);
+                        EXPECT_EQ(detail->property("truncated").toBool(), isLong);
+                        if (isLong)
+                            EXPECT_GT(cards[i]->height(), 76);
+                        else
+                            EXPECT_EQ(cards[i]->height(), 76);
+                    }
+                });
+    }
 }
 
 // The files tab's own fills as the window resolves them: Preview on the same near-black in both

@@ -96,6 +96,7 @@ Item {
 
             Rectangle {
                 id: badge
+                objectName: "signal-badge"
                 x: 17
                 anchors.verticalCenter: parent.verticalCenter
                 width: 38
@@ -104,6 +105,7 @@ Item {
                 readonly property color tintColor: Theme.systemTint(card.tint)
                 color: Theme.current.withOpacity(badge.tintColor, 0.10)
                 Icon {
+                    objectName: "signal-symbol"
                     anchors.centerIn: parent
                     name: card.symbol
                     size: 17
@@ -127,6 +129,7 @@ Item {
                     color: Theme.primaryText
                 }
                 Text {
+                    objectName: "signal-detail"
                     width: parent.width
                     text: card.detail
                     textFormat: Text.PlainText
