@@ -320,9 +320,11 @@ TEST_F(OverlayRenders, AMatchingMessageThatArrivesWhileOpenIsListed) {
                 const auto arrived =
                     message(*store->selectedChannelID(), "the zebracorn brief is in", 90);
                 ASSERT_TRUE(store->insertMessage(arrived));
+                // At once, not at some later recompute.
+                EXPECT_TRUE(overlay.hasAnyResult());
                 const QString row = QStringLiteral("search-row-message-") +
                                     QString::fromStdString(arrived.id.uuidString());
-                QTRY_VERIFY(drawnNamed(window, row));
+                EXPECT_TRUE(QTest::qWaitFor([&] { return drawnNamed(window, row); }, 1000));
                 EXPECT_FALSE(drawnNamed(window, QStringLiteral("search-empty")));
                 EXPECT_EQ(overlay.activeIndex(), 0);
             });
