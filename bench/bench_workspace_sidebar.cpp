@@ -1,11 +1,12 @@
-// The channel sidebar over a large workspace: 100, 1,000 or 10,000 channels in 20 spaces, ten
-// messages per channel (100,000 at the largest size), every tenth channel a direct conversation
+// The channel sidebar over a large workspace: 100 to 50,000 channels in 20 spaces, ten messages
+// per channel (500,000 at the largest size), every tenth channel a direct conversation
 // and every fifth a sub-channel. Measured: the sidebar tree under each filter and under a search
 // text (aim under 2 ms at 1,000 channels), and the user's channel actions with everything they
 // leave for the main thread (the coalesced user-state entry and the save handed to the writer):
 // selecting a channel of another space with the projections the conversation pane reads, pinning
-// and archiving (aim under 2 ms at 1,000 channels and under 5 ms at 10,000), and a bulk of k pins
-// or archives, which should cost in proportion to k, not to k times the channels.
+// and archiving (aim under 2 ms at 1,000 channels and under 5 ms at 10,000 and 50,000), and a bulk
+// of k pins or archives, which should cost in proportion to k, not to k times the channels.
+// The sizes past 10,000 show whether an action's cost grows with the channels it does not change.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -34,7 +35,7 @@ void BM_SidebarTree(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(rows);
 }
 BENCHMARK(BM_SidebarTree)
-    ->ArgsProduct({{100, 1000, 10000}, {0, 1, 2, 3}})
+    ->ArgsProduct({{100, 1000, 10000, 20000, 50000}, {0, 1, 2, 3}})
     ->Unit(benchmark::kMicrosecond);
 
 // One keystroke: the search text changes and the tree is built again.
@@ -75,7 +76,13 @@ void BM_SelectChannel(benchmark::State& state) {
         benchmark::DoNotOptimize(tree);
     }
 }
-BENCHMARK(BM_SelectChannel)->RangeMultiplier(10)->Range(100, 10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SelectChannel)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMicrosecond);
 
 // One pin or unpin of a channel, with what the main thread does after it.
 void BM_TogglePin(benchmark::State& state) {
@@ -86,7 +93,13 @@ void BM_TogglePin(benchmark::State& state) {
         workspace.executor.runUntilIdle();
     }
 }
-BENCHMARK(BM_TogglePin)->RangeMultiplier(10)->Range(100, 10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TogglePin)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMicrosecond);
 
 // Archiving a channel and restoring it: two actions an iteration.
 void BM_ArchiveAndRestore(benchmark::State& state) {
@@ -100,8 +113,11 @@ void BM_ArchiveAndRestore(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ArchiveAndRestore)
-    ->RangeMultiplier(10)
-    ->Range(100, 10000)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(50000)
     ->Unit(benchmark::kMicrosecond);
 
 // k pins, then k archives of the same channels, in one turn of the main thread (a multi-select
