@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "core/foundation/exception_description.h"
 #include "core/foundation/log.h"
@@ -23,6 +24,18 @@ namespace velnor {
 namespace {
 
 enum class SaveErrorEffect { repository, encoding, blocksRecovery };
+
+// The record holds at most this many of the user's channels (its validator's limit).
+constexpr std::size_t kMaxRecordedChannels = 1000;
+
+// More of the user's channels than a record holds: counted without copying or comparing them.
+bool exceedsRecordedChannels(const std::vector<WorkspaceChannel>& channels) {
+    std::size_t count = 0;
+    for (const auto& channel : channels)
+        if (!channel.isSeeded && ++count > kMaxRecordedChannels)
+            return true;
+    return false;
+}
 
 SaveErrorEffect classifySaveError(const std::exception_ptr& error) {
     try {
@@ -158,6 +171,15 @@ WorkspacePersistResult WorkspaceStore::persist() {
     recordMessages_.refresh(state_.messagesByChannel);
     assert(recordMessages_.matches(state_.messagesByChannel) &&
            "every change of a channel's messages announces that channel");
+    // A workspace with more channels than a record holds is refused before its record is made:
+    // otherwise every pin, archive or selection there would build, compare and copy each channel
+    // (tens of megabytes at 50,000) only to be refused by the check below.
+    if (exceedsRecordedChannels(state_.channels)) {
+        assert(!PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(
+                   workspace_record::makeRecordHead(state_, false), customChannelList()) &&
+               "the count matches the validator's limit");
+        return recordPersistenceFailure(WorkspacePersistenceFailure::encoding);
+    }
     // The user's channels too are shared with the writer, which copies them into the record.
     const auto channels = customChannelList();
     auto record = std::make_shared<PersistedWorkspaceState>(

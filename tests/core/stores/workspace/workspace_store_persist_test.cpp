@@ -96,6 +96,36 @@ TEST_F(Persist, ARecordBeyondTheLimitsIsNeverHandedOver) {
     EXPECT_EQ(repository->saveCalls(), 0);
 }
 
+// The record keeps up to 1,000 of the user's channels; the seeded ones do not count. One more
+// refuses the save and leaves the saved record as it was.
+TEST_F(Persist, ARecordHoldsAThousandOfTheUsersChannelsAndRefusesOneMore) {
+    const auto store = makeStore();
+    const auto install = [&](int count) {
+        WorkspaceSpace space{Uuid::random(), "Space " + std::to_string(count), std::nullopt,
+                             timestampFromMillis(1'700'000'000'000)};
+        std::vector<WorkspaceChannel> channels;
+        for (int i = 0; i < count; ++i)
+            channels.emplace_back(Uuid::random(), "c" + std::to_string(i),
+                                  WorkspaceChannel::Kind::channel, space.createdAt, space.createdAt,
+                                  0, 1, false, std::nullopt, std::nullopt, std::nullopt, space.id);
+        store->installSpace(std::move(space), std::move(channels), {});
+    };
+    install(1'000);
+    ASSERT_EQ(store->persist().kind, K::accepted);
+    settle(*store);
+    const auto saves = repository->saveCalls();
+    ASSERT_EQ(repository->record()->customChannels.size(), 1'000u);
+
+    install(1);
+    const auto refused = store->persist();
+    EXPECT_EQ(refused.kind, K::failed);
+    EXPECT_EQ(refused.failure, WorkspacePersistenceFailure::encoding);
+    EXPECT_EQ(store->toastMessage(), WorkspaceStore::kUnsavedToast);
+    settle(*store);
+    EXPECT_EQ(repository->saveCalls(), saves);
+    EXPECT_EQ(repository->record()->customChannels.size(), 1'000u);
+}
+
 TEST_F(Persist, RepositoryFailuresAreMappedWhenTheWriterReports) {
     struct Case {
         WorkspaceStateRepositoryFailure failure;
