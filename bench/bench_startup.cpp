@@ -1,16 +1,19 @@
-// Process start to the first frame of the reference scene, and the process's peak memory, for the
-// application and for a bare Qt Quick window measured in the same run. The ratios are the
-// counters to read: the application should stay within 1.5 times the bare window's time and 1.3
-// times its memory.
+// Process start to the first frame of the internal-QA fixture workspace (what `make run` shows),
+// and the process's peak memory, against a bare Qt Quick window measured in the same run. The
+// ratios are the counters to read: the workspace should stay within 1.2 times the bare window's
+// time and 1.3 times its memory.
+//
+// The workspace is started by the start-up probe (bench/startup/first_frame_probe.cpp), which
+// starts as the application does (data checks, fonts, composition root, main window) in the
+// internal-QA flavour without a backend, on an empty settings folder, whatever flavour this build
+// folder was configured with: an optimized build here is a production build (NDEBUG), whose
+// application would show the configuration-blocked screen and never stop at its first frame.
 //
 // Both programs draw on the same platform: the display when there is one (run under xvfb-run),
 // else Qt's offscreen platform. Each draws with the renderer it picks on this machine: on one
-// without graphics hardware the application picks Qt Quick's software renderer, the bare window
-// Qt's default (OpenGL emulated on the CPU). The second case makes the application use OpenGL
-// too, which is what it draws with on a machine with graphics hardware. The application stops at
-// its first frame only in development and test builds, so measure an optimized development build:
-// `-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2` (optimized, without NDEBUG, which
-// would make it production).
+// without graphics hardware the workspace picks Qt Quick's software renderer, the bare window
+// Qt's default (OpenGL emulated on the CPU). The second case makes the workspace use OpenGL too,
+// which is what it draws with on a machine with graphics hardware.
 
 #include <benchmark/benchmark.h>
 #include <poll.h>
@@ -38,15 +41,17 @@ struct Run {
     bool ok = false;
 };
 
-// Starts `program` with `arguments`, reads its standard error until "first frame", waits for it
-// to end and reads its peak resident size.
+// Starts `program` with `arguments`, reads its standard output and error until `marker`, waits
+// for it to end and reads its peak resident size; `output` receives what it wrote.
 Run measure(const std::string& program, const std::vector<std::string>& arguments,
-            const std::vector<std::string>& extraEnvironment) {
+            const std::vector<std::string>& extraEnvironment, const std::string& marker,
+            std::string* written = nullptr) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
         return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     std::vector<std::string> environment;
@@ -94,13 +99,15 @@ Run measure(const std::string& program, const std::vector<std::string>& argument
         if (count <= 0)
             break;
         output.append(buffer, static_cast<std::size_t>(count));
-        if (!run.ok && output.find("first frame") != std::string::npos) {
+        if (!run.ok && output.find(marker) != std::string::npos) {
             run.secondsToFirstFrame =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             run.ok = true;
         }
     }
     close(pipeFds[0]);
+    if (written)
+        *written = std::move(output);
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
@@ -124,16 +131,25 @@ void startupToFirstFrame(benchmark::State& state, std::vector<std::string> appli
         "XDG_CONFIG_HOME=" + (home / "config").string(),
         "XDG_DATA_HOME=" + (home / "data").string(),
         "XDG_RUNTIME_DIR=" + (home / "run").string(),
-        "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home / "no-bus").string(),
-        "VELNOR_FLAVOR=internalQA",
-        "VELNOR_EXIT_AFTER_FIRST_FRAME=1"};
+        "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home / "no-bus").string()};
     isolated.insert(isolated.end(), applicationEnvironment.begin(), applicationEnvironment.end());
+    const auto settings = home / "settings";
     std::vector<double> appSeconds, bareSeconds, appMegabytes, bareMegabytes;
     for (auto _ : state) {
-        const Run bare = measure(VELNOR_BARE_QUICK_WINDOW, {}, {});
-        const Run app = measure(VELNOR_APPLICATION, {"--golden-scene"}, isolated);
+        // Each launch on an empty settings folder: the fixture workspace as a first launch shows
+        // it, not as the previous launch saved it.
+        std::filesystem::remove_all(settings);
+        std::filesystem::create_directories(settings);
+        const Run bare = measure(VELNOR_BARE_QUICK_WINDOW, {}, {}, "first frame");
+        std::string written;
+        const Run app = measure(VELNOR_FIRST_FRAME_PROBE, {"workspace", settings.string()},
+                                isolated, "first_frame_ns=", &written);
         if (!bare.ok || !app.ok) {
             state.SkipWithError("a program did not report its first frame");
+            break;
+        }
+        if (written.find("screen=workspace") == std::string::npos) {
+            state.SkipWithError("the probe did not open the fixture workspace");
             break;
         }
         state.SetIterationTime(app.secondsToFirstFrame);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Start-up of the application against a bare Qt Quick window, in the same run: the time from
-# process start (just before exec) to the first frame, and the peak resident memory, each the
-# median of RUNS alternating launches. Goals: within 1.3 times the bare window's time and 1.15
-# times its peak memory.
+# Start-up of the internal-QA fixture workspace (what `make run` shows: the probe's internal-QA
+# launch without a backend, on an empty settings folder) against a bare Qt Quick window, in the
+# same run: the time from process start (just before exec) to the first frame, and the peak
+# resident memory, each the median of RUNS alternating launches. Goals: within 1.2 times the bare
+# window's time and 1.15 times its peak memory.
 #
 #   bench/startup/first_frame.sh [probe] [runs]
 #   (probe: build-release/bench/velnor_first_frame_probe by default; runs: 15)
@@ -19,14 +20,19 @@ XDG_CONFIG_HOME=$(mktemp -d)
 XDG_DATA_HOME=$(mktemp -d)
 trap 'rm -rf "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"' EXIT
 
-measure() {  # mode -> "milliseconds kib"
+settings=$(mktemp -d)
+trap 'rm -rf "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$settings"' EXIT
+
+measure() {  # bare|workspace -> "milliseconds kib"
     local start out frame rss
+    # Each workspace launch on an empty settings folder: the fixture workspace of a first launch.
+    rm -rf "$settings" && mkdir -p "$settings"
     start=$(date +%s%N)
-    out=$("$probe" "$1")
+    out=$("$probe" "$1" "$settings")
     frame=$(sed -n 's/.*first_frame_ns=\([0-9]*\).*/\1/p' <<<"$out")
     rss=$(sed -n 's/.*peak_rss_kib=\([0-9]*\).*/\1/p' <<<"$out")
-    if [[ "$1" == gate && "$out" != *"screen=signIn"* ]]; then
-        echo "the probe did not reach the sign-in gate: $out" >&2
+    if [[ "$1" == workspace && "$out" != *"screen=workspace"* ]]; then
+        echo "the probe did not open the fixture workspace: $out" >&2
         exit 1
     fi
     echo "$(( (frame - start) / 1000 )) $rss"
@@ -35,11 +41,11 @@ measure() {  # mode -> "milliseconds kib"
 median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 
 measure bare >/dev/null  # warm the file cache for both
-measure gate >/dev/null
+measure workspace >/dev/null
 gate_us=() gate_kib=() bare_us=() bare_kib=()
 for ((i = 0; i < runs; i++)); do
     read -r us kib < <(measure bare); bare_us+=("$us"); bare_kib+=("$kib")
-    read -r us kib < <(measure gate); gate_us+=("$us"); gate_kib+=("$kib")
+    read -r us kib < <(measure workspace); gate_us+=("$us"); gate_kib+=("$kib")
 done
 gu=$(printf '%s\n' "${gate_us[@]}" | median)
 bu=$(printf '%s\n' "${bare_us[@]}" | median)
@@ -48,6 +54,6 @@ bk=$(printf '%s\n' "${bare_kib[@]}" | median)
 awk -v gu="$gu" -v bu="$bu" -v gk="$gk" -v bk="$bk" -v runs="$runs" 'BEGIN {
     printf "median of %d runs each\n", runs
     printf "bare window:      first frame %8.1f ms, peak RSS %8.1f MiB\n", bu / 1000, bk / 1024
-    printf "sign-in gate:     first frame %8.1f ms, peak RSS %8.1f MiB\n", gu / 1000, gk / 1024
-    printf "ratio:            time %.2f (goal <= 1.30), memory %.2f (goal <= 1.15)\n", gu / bu, gk / bk
+    printf "fixture workspace: first frame %8.1f ms, peak RSS %8.1f MiB\n", gu / 1000, gk / 1024
+    printf "ratio:            time %.2f (goal <= 1.20), memory %.2f (goal <= 1.15)\n", gu / bu, gk / bk
 }'
