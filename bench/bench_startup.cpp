@@ -127,10 +127,8 @@ void startupToFirstFrame(benchmark::State& state, std::vector<std::string> appli
     std::filesystem::create_directories(home / "run");
     std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all);
     std::vector<std::string> isolated{
-        "HOME=" + home.string(),
-        "XDG_CONFIG_HOME=" + (home / "config").string(),
-        "XDG_DATA_HOME=" + (home / "data").string(),
-        "XDG_RUNTIME_DIR=" + (home / "run").string(),
+        "HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / "config").string(),
+        "XDG_DATA_HOME=" + (home / "data").string(), "XDG_RUNTIME_DIR=" + (home / "run").string(),
         "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home / "no-bus").string()};
     isolated.insert(isolated.end(), applicationEnvironment.begin(), applicationEnvironment.end());
     const auto settings = home / "settings";
