@@ -113,6 +113,43 @@ TEST(ConversationRender, AStructuredAnswerAndMentionChipsInLightAndDark) {
     }
 }
 
+void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& found) {
+    if (item->objectName() == name)
+        found.append(item);
+    for (auto* child : item->childItems())
+        collect(child, name, found);
+}
+
+TEST(ConversationRender, AMessageWithAMentionKeepsItsLinesAsThePlainOneDoes) {
+    Scene scene(testing_workspace::qaPolicy());
+    ConversationViewModel conversation(scene.store);
+    ASSERT_TRUE(scene.store->sendMessage("plain list:\n- item one\n- item two"));
+    ASSERT_TRUE(scene.store->sendMessage("@Soline list:\n- item one\n- item two",
+                                         {{ChiefOfStaffIdentity::stableID(), "Soline"}}));
+    QQuickItem* plain = nullptr;
+    QQuickItem* mentioned = nullptr;
+    const auto drawn = [&](QQuickItem* root) {
+        QList<QQuickItem*> bodies;
+        collect(root, QStringLiteral("message-body"), bodies);
+        for (auto* body : bodies) {
+            const auto text = body->property("text").toString();
+            if (text.startsWith(QStringLiteral("plain list")))
+                plain = body;
+            else if (text.contains(QStringLiteral("@Soline")))
+                mentioned = body;
+        }
+        if (!plain || !mentioned || mentioned->property("lineCount").toInt() < 1)
+            return false;
+        EXPECT_EQ(plain->property("lineCount").toInt(), 3);
+        EXPECT_EQ(mentioned->property("lineCount").toInt(), 3);
+        EXPECT_EQ(mentioned->height(), plain->height());
+        return true;
+    };
+    ASSERT_FALSE(
+        render(conversation, QStringLiteral("light"), QStringLiteral("mention-lines"), drawn)
+            .isNull());
+}
+
 TEST(ConversationRender, TheComposerWithItsCommandsSkillChipAndApprovalChip) {
     for (const auto& mode : {QStringLiteral("light"), QStringLiteral("dark")}) {
         Scene scene(testing_workspace::qaPolicy());

@@ -42,6 +42,9 @@ struct Bodies : ::testing::Test {
 TEST(MessageBody, MarkupInTextIsEscapedAndOnlyBoldAndChipsAreStyled) {
     EXPECT_EQ(message_body::escaped("a <b>&\"x\"</b>  two\r"),
               QStringLiteral("a &lt;b&gt;&amp;&quot;x&quot;&lt;/b&gt; &nbsp;two"));
+    // A line feed is a line break; a space that opens a line is kept.
+    EXPECT_EQ(message_body::escaped("list:\r\n- one\n two"),
+              QStringLiteral("list:<br>- one<br>&nbsp;two"));
     const auto blocks = message_body::structuredBlocks("## Risks\n- **Key** <a href=x>y</a>");
     ASSERT_EQ(blocks.size(), 2);
     EXPECT_EQ(blocks[0].toMap().value("kind"), int(StructuredBlockListModel::BlockKind::Section));
@@ -57,6 +60,8 @@ TEST(MessageBody, MarkupInTextIsEscapedAndOnlyBoldAndChipsAreStyled) {
                                               QStringLiteral("teal")),
               QStringLiteral("@Annabel and <b><font color=\"teal\">@Ann Lee</font></b>, "
                              "<b><font color=\"teal\">@Ann</font></b>."));
+    EXPECT_EQ(message_body::mentionStyledText("@Ann:\n- a", mentions, QString()),
+              QStringLiteral("<b>@Ann</b>:<br>- a"));
 }
 
 TEST_F(Bodies, AStructuredAnswerCarriesItsBlocksAndAMentionItsChips) {

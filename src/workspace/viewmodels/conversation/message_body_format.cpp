@@ -23,11 +23,13 @@ void appendEscaped(QString& out, std::string_view text, bool& afterSpace) {
             out += QStringLiteral("&quot;");
         else if (c == u'\r')
             continue;
+        else if (c == u'\n')
+            out += QStringLiteral("<br>");  // styled text reads a line feed as a space
         else if (space && afterSpace)
             out += QStringLiteral("&nbsp;");
         else
             out += c;
-        afterSpace = space;
+        afterSpace = space || c == u'\n';
     }
 }
 

@@ -13,8 +13,8 @@
 
 namespace velnor::message_body {
 
-// `text` with &, <, >, " escaped, runs of spaces kept (a styled text would collapse them) and
-// carriage returns dropped.
+// `text` with &, <, >, " escaped, line feeds as line breaks and runs of spaces kept (a styled text
+// would read the one as a space and collapse the other), and carriage returns dropped.
 QString escaped(std::string_view text);
 
 // The blocks of a structured answer, one map each: kind (a StructuredBlockListModel::BlockKind),
