@@ -300,5 +300,52 @@ TEST_F(ContentFrame, AChannelSwitchCrossFadesTheConversationAndReducedMotionDoes
     EXPECT_EQ(shownOpacity(conversationItem), 1.0);
 }
 
+// News in the selected channel (a message sent, the answer that follows, the channel's activity
+// time with them) is no channel switch: the conversation stays drawn whole, composer and all.
+TEST_F(ContentFrame, AMessageSentInTheChannelDoesNotFadeTheConversation) {
+    ASSERT_NE(scene, nullptr);
+    auto* conversationItem = find("channel-conversation");
+    ASSERT_NE(conversationItem, nullptr);
+    ASSERT_TRUE(frames.advanceUntil([&] { return shownOpacity(conversationItem) == 1.0; }));
+    ASSERT_TRUE(store->sendMessage("hello there"));
+    executor.runUntilIdle();
+    executor.advance(std::chrono::seconds(3));  // and the simulated answer, where there is one
+    for (int frame = 0; frame < 20; ++frame) {
+        EXPECT_EQ(shownOpacity(conversationItem), 1.0) << "frame " << frame;
+        frames.advanceBy(16);
+    }
+}
+
+// Choosing a channel in the sidebar leaves the people page for that channel's conversation.
+TEST_F(ContentFrame, AChannelPickedInTheSidebarClosesThePeoplePage) {
+    ASSERT_NE(scene, nullptr);
+    if (store->state().isSidebarCollapsed)
+        shell.toggleSidebar();
+    store->showPeople();
+    executor.runUntilIdle();
+    QQuickItem* page = nullptr;
+    ASSERT_TRUE(frames.advanceUntil([&] {
+        page = find("people-page");
+        return page && shownOpacity(page) == 1.0;
+    }));
+    QQuickItem* row = nullptr;
+    for (int i = 0; !row && i < 40; ++i) {
+        auto* candidate = find(QStringLiteral("channelRow-%1").arg(i).toLatin1().constData());
+        if (candidate && drawn(candidate) && candidate->width() > 0)
+            row = candidate;
+    }
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(&window, Qt::LeftButton, {},
+                      row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+    executor.runUntilIdle();
+    EXPECT_FALSE(store->isOverlayPresented(WorkspaceOverlay::people));
+    auto* conversationItem = find("channel-conversation");
+    ASSERT_NE(conversationItem, nullptr);
+    EXPECT_TRUE(frames.advanceUntil([&] {
+        auto* shown = find("people-page");
+        return (!shown || !drawn(shown)) && shownOpacity(conversationItem) == 1.0;
+    }));
+}
+
 }  // namespace
 }  // namespace velnor

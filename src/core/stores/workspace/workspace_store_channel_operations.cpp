@@ -54,6 +54,7 @@ void WorkspaceStore::openChannel(const Uuid& channelID) {
     set(&WorkspaceStoreState::activeSurface, WorkspaceSurface::workspace, K::selection);
     set(&WorkspaceStoreState::selectedChannelID, std::optional(channelID), K::selection);
     set(&WorkspaceStoreState::selectedTab, WorkspaceTab::channel, K::selection);
+    dismissAuxiliarySurfaces();
     markSelectedChannelRead();
     touchSyncKey("selectedChannelID");
     pushUserStateToSync();

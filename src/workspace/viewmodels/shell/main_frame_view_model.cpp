@@ -32,15 +32,26 @@ MainFrameViewModel::MainFrameViewModel(std::shared_ptr<WorkspacePresentationStor
     using Self = MainFrameViewModel;
     bridge_.on(WorkspaceStoreAspect::of(K::presentation), this, &Self::presentationChanged,
                &Self::geometryChanged);
-    bridge_.on(WorkspaceStoreAspect::of(K::selection), this, &Self::selectionChanged);
-    // A renamed or removed channel changes the selected channel's name too.
+    bridge_.on(WorkspaceStoreAspect::of(K::selection), this, &Self::selectionChanged,
+               &Self::noteSelectedChannel);
+    // A renamed or removed channel changes the selected channel's name too. A channel's news (a
+    // message, its activity time) leaves the selection as it was.
     bridge_.on(WorkspaceStoreAspect::of(K::channels), this, &Self::channelsChanged,
-               &Self::selectionChanged);
+               &Self::selectionChanged, &Self::noteSelectedChannel);
     bridge_.on(WorkspaceStoreAspect::of(K::settings), this, &Self::settingsChanged);
     bridge_.attach(*store_);
+    selectedChannelId_ = selectedChannelId();
 }
 
 MainFrameViewModel::~MainFrameViewModel() = default;
+
+void MainFrameViewModel::noteSelectedChannel() {
+    auto id = selectedChannelId();
+    if (id == selectedChannelId_)
+        return;
+    selectedChannelId_ = std::move(id);
+    emit selectedChannelIdChanged();
+}
 
 void MainFrameViewModel::setViewportWidth(double width) {
     if (width == viewportWidth_)

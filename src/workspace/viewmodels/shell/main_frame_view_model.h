@@ -58,7 +58,8 @@ class MainFrameViewModel : public QObject {
     Q_PROPERTY(bool underlayFilled READ underlayFilled NOTIFY selectionChanged)
     Q_PROPERTY(QString selectedChannelName READ selectedChannelName NOTIFY selectionChanged)
     // The selected channel's identifier: the frame cross-fades what a switch changes.
-    Q_PROPERTY(QString selectedChannelId READ selectedChannelId NOTIFY selectionChanged)
+    // Announced only when another channel is selected: views cross-fade on it.
+    Q_PROPERTY(QString selectedChannelId READ selectedChannelId NOTIFY selectedChannelIdChanged)
     Q_PROPERTY(int channelCount READ channelCount NOTIFY channelsChanged)
     Q_PROPERTY(int backgroundIndex READ backgroundIndex NOTIFY settingsChanged)
 
@@ -106,11 +107,13 @@ class MainFrameViewModel : public QObject {
     void geometryChanged();
     void presentationChanged();
     void selectionChanged();
+    void selectedChannelIdChanged();
     void channelsChanged();
     void settingsChanged();
 
   private:
     void relayout();
+    void noteSelectedChannel();
 
     std::shared_ptr<WorkspacePresentationStore> store_;
     // The store's aspect names (one of them `signals`) cannot appear where Qt's keyword macros
@@ -120,6 +123,7 @@ class MainFrameViewModel : public QObject {
     double viewportHeight_ = 0;
     FrameScaling scaling_;
     bool announcedShown_ = false;
+    QString selectedChannelId_;
 };
 
 }  // namespace velnor
