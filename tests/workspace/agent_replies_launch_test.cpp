@@ -8,14 +8,25 @@
 #include "workspace/app/composition_root.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
 
+#include <signal.h>
+
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+#include <iostream>
 
 #include "core/persistence/workspace_state_repository.h"
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/platform/http/curl_http_transport.h"
 #include "core/platform/storage/in_memory_keychain_store.h"
+#include "core/platform/storage/json_file_user_defaults.h"
 #include "core/platform/storage/user_defaults.h"
 #include "core/stores/workspace/workspace_reply_rules.h"
+#include "tests/support/build_slowdown.h"
 #include "tests/support/chat_completion_chunks.h"
 #include "tests/support/fixture_http_server.h"
 
@@ -190,6 +201,88 @@ TEST_F(QaLaunch, AnAnswerSavedMidStreamAndNeverFinishedComesBackMarkedAsCut) {
     EXPECT_EQ(row->answerEnd, ConversationRow::AnswerEnd::interrupted);
     EXPECT_EQ(restarted->workspaceStore()->agentUsageLedger().records.front().status,
               AgentRunRecord::Status::failed);
+}
+
+const char* const kFolderVariable = "VELNOR_CRASHED_ANSWER_FOLDER";
+const char* const kEndpointVariable = "VELNOR_CRASHED_ANSWER_ENDPOINT";
+const QString kStreaming = QStringLiteral("streaming ");
+
+// The child: asks, lets the first part of the answer arrive and every save the app made by then
+// reach the file, says so on stdout, and waits to be killed.
+TEST_F(QaLaunch, ChildAsksAndWaitsToBeKilledMidAnswer) {
+    const auto folder = qEnvironmentVariable(kFolderVariable).toStdString();
+    if (folder.empty())
+        GTEST_SKIP() << "the child process of the test below";
+    const auto root = launch(
+        {{"VELNOR_SELFHOST_ENDPOINT", qEnvironmentVariable(kEndpointVariable).toStdString()}},
+        std::make_shared<JsonFileUserDefaults>(folder, "standard"));
+    const auto& store = root->workspaceStore();
+    const auto channel = *store->selectedChannelID();
+    ASSERT_TRUE(store->sendMessage("Summarise the week"));
+    ASSERT_TRUE(executor.runUntil(
+        [&] {
+            return store->messages(channel).back().text == "Half of an " &&
+                   !store->state().hasUnsavedChanges;
+        },
+        std::chrono::seconds(20 * test_timing::kSlowdown)));
+    std::cout << kStreaming.toStdString() << store->messages(channel).back().id.uuidString()
+              << std::endl;
+    std::getchar();  // the parent kills the process here
+}
+
+// The process killed (SIGKILL) while an answer streams, and started again over the same settings
+// file: the text read so far is there, marked as cut off. The process that dies is this test
+// binary run again as a child (the test above), over a file in a folder of its own and answered
+// by this process's loopback model server.
+TEST_F(QaLaunch, AnAnswerStreamingWhenTheProcessIsKilledComesBackMarkedAsCut) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    auto gate = std::make_shared<FixtureGate>();
+    model.on(
+        "POST", "/v1/chat/completions",
+        FixtureResponse::sse({chunk("Half of an "), chunk("answer."), "[DONE]"}).gatedBy(gate));
+    gate->release();  // the first part only
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kFolderVariable, folder.path());
+    environment.insert(kEndpointVariable, QString::fromStdString(model.url("/v1")));
+    child.setProcessEnvironment(environment);
+    QString out;
+    QObject::connect(&child, &QProcess::readyReadStandardOutput,
+                     [&] { out += QString::fromUtf8(child.readAllStandardOutput()); });
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=QaLaunch.ChildAsksAndWaitsToBeKilledMidAnswer")});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return (out.contains(kStreaming) && out.endsWith(QLatin1Char('\n'))) ||
+                   child.state() == QProcess::NotRunning;
+        },
+        60'000 * test_timing::kSlowdown));
+    ASSERT_TRUE(out.contains(kStreaming)) << out.toStdString();
+    ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+    ASSERT_TRUE(child.waitForFinished(30'000 * test_timing::kSlowdown));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    gate->shut();
+    const auto answerID =
+        Uuid::parse(out.mid(out.indexOf(kStreaming) + kStreaming.size()).trimmed().toStdString());
+    ASSERT_TRUE(answerID);
+
+    const auto restarted =
+        launch({{"VELNOR_SELFHOST_ENDPOINT", model.url("/v1")}},
+               std::make_shared<JsonFileUserDefaults>(folder.path().toStdString(), "standard"));
+    const auto& store = *restarted->workspaceStore();
+    const auto& list = store.messages(*store.selectedChannelID());
+    const auto message = std::ranges::find(list, *answerID, &WorkspaceMessage::id);
+    ASSERT_NE(message, list.end()) << "the answer read so far is gone";
+    EXPECT_EQ(message->text, "Half of an ");
+    EXPECT_EQ(message->answerEnd, WorkspaceMessage::AnswerEnd::interrupted);
+    const auto row = answer(*restarted, *answerID).second;
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->answerEnd, ConversationRow::AnswerEnd::interrupted);
+    // The run was still going when the process died: the ledger says it failed.
+    ASSERT_FALSE(store.agentUsageLedger().records.empty());
+    EXPECT_EQ(store.agentUsageLedger().records.front().status, AgentRunRecord::Status::failed);
 }
 
 // Stopped during a slow stream: the text stays with its "Stopped." line, which the next message

@@ -17,6 +17,9 @@ namespace {
 // The road's context window: the answer reads at most this many earlier messages.
 constexpr std::size_t kReplyContextMessages = 24;
 
+// How often an answer's text is saved while it streams.
+constexpr auto kStreamedAnswerSaveInterval = std::chrono::seconds(1);
+
 // Stands in for an answer that came back empty, where simulated output is allowed.
 constexpr std::string_view kEmptyAnswerAcknowledgement =
     "On it. I'll pull the latest context from this channel, draft a first pass, and report back "
@@ -58,6 +61,15 @@ class WorkspaceStore::ReplyStreamWriter final : public AgentReplyWriter {
         shared_->store = std::move(store);
         shared_->channelID = channelID;
         shared_->generation = generation;
+    }
+
+    // Main thread: whether the answer's text is to be saved now, while it streams; due at the
+    // first text and then once the interval has passed.
+    bool isSaveDue(Clock::Instant now) {
+        if (savedAt_ && now - *savedAt_ < kStreamedAnswerSaveInterval)
+            return false;
+        savedAt_ = now;
+        return true;
     }
 
     void answerAs(const WorkspaceMember& member) override {
@@ -207,6 +219,7 @@ class WorkspaceStore::ReplyStreamWriter final : public AgentReplyWriter {
     }
 
     std::shared_ptr<Shared> shared_;
+    std::optional<Clock::Instant> savedAt_;  // main thread only
 };
 
 // ---- accessors and commands ----------------------------------------------------------------
@@ -615,6 +628,11 @@ void WorkspaceStore::applyReplyBatch(const Uuid& channelID, std::uint64_t genera
     // follow rows update that one.
     if (messageChanged)
         observable_.notify(WorkspaceStoreAspect::messageChanged(channelID, reply->messageID));
+    // The text read so far is saved on the way (still marked as cut), so a process that dies
+    // mid-answer does not take it along; at most once a second, the writer keeps the newest.
+    if (messageChanged && reply->hasText && reply->writer &&
+        reply->writer->isSaveDue(clock_.monotonicNow()))
+        persist();
     if (runChanged)
         observable_.notify(WorkspaceStoreAspect::agentRunChanged(channelID, reply->messageID));
 }
