@@ -13,6 +13,7 @@
 
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -199,6 +200,34 @@ TEST(ConversationRender, AStoppedAnswerKeepsItsStoppedLineWhenTheConversationGoe
     EXPECT_EQ(drawn.store->messages(drawn.channel()).back().text, "Noted.");
     ASSERT_TRUE(drawn.until([&] { return drawn.endLines().size() == 1; }));
     EXPECT_EQ(drawn.endLines().front(), QStringLiteral("Stopped."));
+}
+
+// The send button's hint under the pointer goes with the click that stops the answer, and stays
+// gone while the pointer rests there (the button now offers to send).
+TEST(ConversationRender, TheStopButtonsHintGoesWithTheClick) {
+    auto gate = std::make_shared<FixtureGate>();
+    DrawnConversation drawn(
+        {FixtureResponse::sse({chunk("Drafting the "), chunk("milestones"), "[DONE]"})
+             .gatedBy(gate)});
+    ASSERT_TRUE(drawn.shown());
+    drawn.send(QStringLiteral("Plan the launch"));
+    gate->release();
+    ASSERT_TRUE(drawn.until(
+        [&] { return drawn.store->messages(drawn.channel()).back().text == "Drafting the "; }));
+    auto* button =
+        drawn.view->rootObject()->findChild<QQuickItem*>(QStringLiteral("composer-send"));
+    ASSERT_NE(button, nullptr);
+    QQmlExpression hint(qmlContext(button), button, QStringLiteral("ToolTip.visible"));
+    const auto hinted = [&] { return hint.evaluate().toBool(); };
+    const auto centre = button->mapToScene({button->width() / 2, button->height() / 2}).toPoint();
+    QTest::mouseMove(drawn.view.get(), centre);
+    ASSERT_TRUE(drawn.until(hinted)) << "the hint shows under the pointer";
+    QTest::mouseClick(drawn.view.get(), Qt::LeftButton, {}, centre);
+    gate->open();
+    ASSERT_TRUE(drawn.until([&] { return !drawn.store->isReplyPending(drawn.channel()); }));
+    EXPECT_FALSE(hinted());
+    QTest::mouseMove(drawn.view.get(), centre + QPoint(1, 0));
+    EXPECT_FALSE(hinted()) << "the pointer has not left the button";
 }
 
 std::string nameOf(QQuickItem* item) {

@@ -26,7 +26,8 @@ ButtonBase {
     accessibleName: label
     unavailableReason: unavailableHelp
     contentColor: hovered && enabled ? palette.glyphActive : tint
-    ToolTip.visible: hovered && (label.length > 0 || unavailableHelp.length > 0)
+    // Gone once pressed, also when what it opened (the file picker) has closed again.
+    ToolTip.visible: showsHoverTip && (label.length > 0 || unavailableHelp.length > 0)
     ToolTip.text: unavailableHelp.length > 0 ? unavailableHelp : label
 
     contentItem: Item {}

@@ -548,7 +548,7 @@ Item {
                                                 ? root.composer.approvalMode.title + ". "
                                                   + root.composer.approvalMode.detail
                                                 : ""
-                        ToolTip.visible: hovered && root.composer.approvalMode !== null
+                        ToolTip.visible: showsHoverTip && root.composer.approvalMode !== null
                         ToolTip.text: root.composer.approvalMode ? root.composer.approvalMode.detail
                                                                  : ""
                         ToolTip.delay: 600
@@ -671,7 +671,8 @@ Item {
                     disabledOpacity: 1
                     enabled: root.composer.sendButtonEnabled
                     accessibleName: root.composer.sendButtonLabel
-                    ToolTip.visible: hovered
+                    // Gone once pressed: after Stop the pointer still rests on the button.
+                    ToolTip.visible: showsHoverTip
                     ToolTip.text: root.composer.sendButtonLabel
                     onClicked: root.composer.pressSendButton()
 
