@@ -291,6 +291,58 @@ TEST_F(ProviderRoad, APlainReplyProviderReadsEachSpeakersWordsAsThatSpeakers) {
         expected);
 }
 
+// An answer the user stopped does not go back to the model as the agent's turn, on either road;
+// one cut off by a failure is an answer and does.
+TEST_F(ProviderRoad, AStoppedAnswerStaysOutOfTheNextTurnsHistory) {
+    const auto withEarlierAnswers = [&](WorkspaceStore& store) {
+        WorkspaceMember agent;
+        agent.id = Uuid::random();
+        agent.name = "Delivery Agent";
+        agent.isAgent = true;
+        auto stopped = message(pod(), "Half a pl", 1);
+        stopped.author = agent;
+        stopped.answerEnd = WorkspaceMessage::AnswerEnd::stopped;
+        auto cut = message(pod(), "Cut but said", 2);
+        cut.author = agent;
+        cut.answerEnd = WorkspaceMessage::AnswerEnd::interrupted;
+        store.insertMessage(stopped);
+        store.insertMessage(cut);
+        ASSERT_TRUE(store.sendMessage("Go on"));
+        ASSERT_TRUE(executor.runUntil([&] { return !store.isReplyPending(pod()); }));
+    };
+    const auto said = [](const std::vector<std::string>& contents, const std::string& text) {
+        return std::ranges::any_of(contents, [&](const std::string& content) {
+            return content.find(text) != std::string::npos;
+        });
+    };
+
+    auto plain = std::make_shared<ChunkedReplyProvider>(std::vector<std::string>{"On it."});
+    withEarlierAnswers(*makeAnsweringStore(ProviderAgentReplyRoad::over(plain)));
+    std::vector<std::string> plainTurns;
+    for (const auto& turn : plain->history())
+        plainTurns.push_back(turn.content);
+    EXPECT_FALSE(said(plainTurns, "Half a pl"));
+    EXPECT_TRUE(said(plainTurns, "Cut but said"));
+
+    FixtureHttpServer server;
+    server.on("POST", "/v1/chat/completions",
+              FixtureResponse::sse({chatCompletionDelta("On it."), "[DONE]"}));
+    SelfHostSettings settings;
+    settings.baseURL = server.url("/v1");
+    auto http = std::make_shared<CurlHttpTransport>();
+    withEarlierAnswers(
+        *makeAnsweringStore(ProviderAgentReplyRoad::over(std::make_shared<SelfHostProvider>(
+            settings, makeDataTransport(http), makeStreamTransport(http)))));
+    ASSERT_EQ(server.requestCount(), 1u);
+    const auto body = server.lastRequest().json();
+    std::vector<std::string> sent;
+    for (const auto& m : body.at("messages"))
+        if (m.contains("content") && m.at("content").is_string())
+            sent.push_back(m.at("content"));
+    EXPECT_FALSE(said(sent, "Half a pl"));
+    EXPECT_TRUE(said(sent, "Cut but said"));
+}
+
 // Client-held model settings count only where the data mode allows them.
 TEST(LocalAgentModelRoad, AModelIsUsedOnlyWhereTheDataModeAllowsClientHeldKeys) {
     ManualClock clock;
