@@ -56,12 +56,11 @@ std::optional<ActivationPhraseGate> ActivationPhraseGate::resolve(
     const std::map<std::string, std::string>& environment, std::string_view defaultPhrase,
     std::string_view defaultDeactivationPhrase) {
     const auto it = environment.find(std::string(environmentKey));
-    if (it == environment.end()) {
-        const std::string phrase = text::trimmed(defaultPhrase);
-        if (phrase.empty())
-            return std::nullopt;
-        return ActivationPhraseGate{phrase, text::trimmed(defaultDeactivationPhrase), true};
-    }
+    // The defaults stand as the build gave them. Empty ones still make a gate, which matches
+    // nothing: a strict gate never matches an empty phrase.
+    if (it == environment.end())
+        return ActivationPhraseGate{std::string(defaultPhrase),
+                                    std::string(defaultDeactivationPhrase), true};
     std::string phrase = text::trimmed(it->second);
     if (phrase.empty())
         return std::nullopt;

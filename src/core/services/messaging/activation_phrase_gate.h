@@ -3,7 +3,7 @@
 // Access phrases of the texting road: whoever texts the activation phrase is linked and may text
 // the agent; a linked sender who texts the deactivation phrase is unlinked. The phrase comes from
 // VELNOR_ACTIVATION_PHRASE, else from the build's configured defaults, which are empty unless a
-// build sets them: then there is no gate and nobody enrols or is removed by phrase.
+// build sets them: then the gate matches nothing and nobody enrols or is removed by phrase.
 
 #include <chrono>
 #include <deque>
@@ -33,9 +33,9 @@ struct ActivationPhraseGate {
     static std::string_view defaultPhrase();
     static std::string_view defaultDeactivationPhrase();
 
-    // Without the variable: a strict gate over the build's defaults, or nothing when the default
-    // phrase is empty. With a value that is not blank: a loose gate over it, deactivation off.
-    // With a blank value: nothing.
+    // Without the variable: a strict gate over the build's defaults as they stand (empty ones
+    // match nothing). With a value that is not blank: a loose gate over it trimmed, deactivation
+    // off. With a blank value: nothing.
     static std::optional<ActivationPhraseGate> resolve(
         const std::map<std::string, std::string>& environment);
     static std::optional<ActivationPhraseGate> resolve(

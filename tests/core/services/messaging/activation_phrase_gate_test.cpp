@@ -10,10 +10,18 @@ using namespace std::chrono_literals;
 using Environment = std::map<std::string, std::string>;
 
 TEST(ActivationPhraseGate, ResolvesFromTheEnvironmentOrTheBuildDefaults) {
-    // No build default: no gate unless the variable names a phrase.
-    EXPECT_EQ(ActivationPhraseGate::resolve({}, "", ""), std::nullopt);
     EXPECT_EQ(ActivationPhraseGate::resolve({}, "QZV", "QZVK"),
               (ActivationPhraseGate{"QZV", "QZVK", true}));
+    // The build's defaults stand as given; only the variable's value is trimmed.
+    EXPECT_EQ(ActivationPhraseGate::resolve({}, " QZV", "QZVK\n"),
+              (ActivationPhraseGate{" QZV", "QZVK\n", true}));
+    // Empty defaults still make a gate, and it matches nothing, not even an empty text.
+    const auto empty = ActivationPhraseGate::resolve({}, "", "");
+    ASSERT_EQ(empty, (ActivationPhraseGate{"", "", true}));
+    for (const char* text : {"", " ", "hi", "QZV"}) {
+        EXPECT_FALSE(empty->matches(text)) << text;
+        EXPECT_FALSE(empty->matchesDeactivation(text)) << text;
+    }
     EXPECT_EQ(ActivationPhraseGate::resolve({{"VELNOR_ACTIVATION_PHRASE", " open sesame\n"}}, "QZV",
                                             "QZVK"),
               (ActivationPhraseGate{"open sesame", "", false}));
