@@ -106,6 +106,18 @@ std::optional<Timestamp> PluginEvidenceField::verifiedAt() const {
     return std::nullopt;
 }
 
+std::size_t PluginEvidenceField::hashValue() const {
+    Hasher h;
+    h.combine(value_.index());
+    if (const auto* v = std::get_if<Verified>(&value_))
+        h.combine(v->value).combine(v->verifiedAt).combine(v->source);
+    else if (const auto* u = std::get_if<Unverified>(&value_))
+        h.combine(u->reason).combine(u->source);
+    else if (const auto* k = std::get_if<Unknown>(&value_))
+        h.combine(k->reason).combine(k->source);
+    return h.value();
+}
+
 std::string PluginDetailRow::accessibleDescription() const {
     return label + ": " + value() + ". " + std::string(stateWord()) +
            ". Source: " + std::string(velnor::label(field.source())) + ".";
@@ -200,6 +212,20 @@ std::vector<PluginDetailRow> PluginIdentityProjection::rows() const {
             {"Signature status", signature},
             {"Trust root", trustRoot},
             {"Review receipt", review}};
+}
+
+std::size_t PluginIdentityProjection::hashValue() const {
+    return Hasher()
+        .combine(pluginID)
+        .combine(version)
+        .combine(publisher)
+        .combine(sourceKind)
+        .combine(digest)
+        .combine(signature)
+        .combine(trustRoot)
+        .combine(review)
+        .combine(provenance)
+        .value();
 }
 
 std::string PluginIdentityProjection::headerIdentityLine() const {

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/models/hashing.h"
 #include "core/services/extensions/extension_catalog_records.h"
 
 namespace velnor {
@@ -109,6 +110,7 @@ class PluginEvidenceField {
     std::optional<Timestamp> verifiedAt() const;
     bool isVerified() const { return std::holds_alternative<Verified>(value_); }
     const Variant& variant() const { return value_; }
+    std::size_t hashValue() const;
     bool operator==(const PluginEvidenceField&) const = default;
 
   private:
@@ -122,6 +124,7 @@ struct PluginDetailRow {
     std::string value() const { return field.displayValue(); }
     std::string_view stateWord() const { return field.stateWord(); }
     std::string accessibleDescription() const;
+    std::size_t hashValue() const { return Hasher().combine(label).combine(field).value(); }
     bool operator==(const PluginDetailRow&) const = default;
 };
 
@@ -138,6 +141,14 @@ struct PluginEvidenceAuthority {
     PluginEvidenceField reviewField(const std::optional<PluginEvidenceField>& receipt) const;
     // Nothing: installation is not blocked by missing verification.
     std::optional<PluginEvidenceUnknownReason> installabilityBlock() const;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(hasTrustRoot)
+            .combine(signingEnabled)
+            .combine(verificationServiceImplemented)
+            .combine(reviewAuthorityImplemented)
+            .value();
+    }
     bool operator==(const PluginEvidenceAuthority&) const = default;
 };
 
@@ -148,6 +159,7 @@ struct PluginDigestDisplay {
     // Exactly 12 of 0-9 and a-f; throws invalidDigest.
     explicit PluginDigestDisplay(std::string prefix);
     std::string prefix;
+    std::size_t hashValue() const { return std::hash<std::string>{}(prefix); }
     bool operator==(const PluginDigestDisplay&) const = default;
 };
 
@@ -170,6 +182,7 @@ struct PluginIdentityProjection {
     bool matchesRouteVersion(const ExtensionSelection& selection) const;
     std::vector<PluginDetailRow> rows() const;
     std::string headerIdentityLine() const;
+    std::size_t hashValue() const;
     bool operator==(const PluginIdentityProjection&) const = default;
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "core/services/extensions/plugin_evidence_projection.h"
 
 namespace velnor {
@@ -120,6 +122,92 @@ TEST(PluginEvidenceProjection, AuthorityDecidesWhatCanBeVerified) {
                                                           std::nullopt);
               }),
               E::invalidEvidence);
+}
+
+TEST(PluginEvidenceProjection, FixedTextsOfSourcesAndReasons) {
+    using R = PluginEvidenceUnverifiedReason;
+    using U = PluginEvidenceUnknownReason;
+    const std::vector<std::pair<S, std::string>> labels{
+        {S::catalogRecord, "Catalog record"},       {S::signatureVerifier, "Signature verifier"},
+        {S::trustRootStore, "Trust-root store"},    {S::reviewReceipt, "Review receipt"},
+        {S::dependencySolver, "Dependency solver"}, {S::runtimeEvaluator, "Runtime check"}};
+    for (const auto& [source, text] : labels)
+        EXPECT_EQ(label(source), text) << enumName(source);
+    const std::vector<std::pair<R, std::string>> unverified{
+        {R::unsignedPackage, "This package carries no signature."},
+        {R::signatureMismatch, "The signature did not match the manifest it claims to cover."},
+        {R::digestMismatch, "The manifest digest did not match the reviewed value."},
+        {R::trustRootFreshnessUnknown,
+         "The trust root's freshness is unknown, so nothing can be checked against it."},
+        {R::reviewNotAccepted, "No accepted review receipt exists for this exact version."},
+        {R::reviewWithdrawn, "The review receipt for this exact version was withdrawn."}};
+    for (const auto& [reason, text] : unverified)
+        EXPECT_EQ(sentence(reason), text) << enumName(reason);
+    const std::vector<std::pair<U, std::string>> unknown{
+        {U::noTrustRoot, "No trust root exists, so this could not be checked."},
+        {U::signingDisabled,
+         "Signing is turned off for this build, so there is no signature to check."},
+        {U::verificationNotImplemented, "Velnor has no service that can answer this yet."},
+        {U::notRead, "Velnor hasn't read this yet."},
+        {U::tenantChanged, "The workspace changed, so this answer was discarded."},
+        {U::notVisibleToPrincipal, "Velnor can't show this here."}};
+    for (const auto& [reason, text] : unknown) {
+        EXPECT_EQ(sentence(reason), text) << enumName(reason);
+        EXPECT_EQ(F(F::Unknown{reason, S::catalogRecord}).displayValue(),
+                  "Unavailable \xE2\x80\x94 " + text);
+    }
+}
+
+// Hashes of distinct values that differ in one part each; a part left out of the hash makes two
+// of them collide.
+template <typename T>
+void expectDistinctHashes(const std::vector<T>& values) {
+    std::set<std::size_t> hashes;
+    for (const auto& value : values) {
+        EXPECT_EQ(std::hash<T>{}(value), std::hash<T>{}(T(value)));
+        hashes.insert(std::hash<T>{}(value));
+    }
+    EXPECT_EQ(hashes.size(), values.size());
+}
+
+TEST(PluginEvidenceProjection, ValuesHashByValue) {
+    using U = PluginEvidenceUnknownReason;
+    const Timestamp at{};
+    const F verified = F::Verified{"Velnor", at, S::catalogRecord};
+    const std::vector<F> fields{
+        verified,
+        F::Verified{"Velnor Labs", at, S::catalogRecord},
+        F::Verified{"Velnor", at + std::chrono::seconds(1), S::catalogRecord},
+        F::Verified{"Velnor", at, S::reviewReceipt},
+        F::Unverified{PluginEvidenceUnverifiedReason::unsignedPackage, S::catalogRecord},
+        F::Unverified{PluginEvidenceUnverifiedReason::digestMismatch, S::catalogRecord},
+        F::Unknown{U::noTrustRoot, S::catalogRecord},
+        F::Unknown{U::noTrustRoot, S::trustRootStore},
+        F::Unknown{U::notRead, S::catalogRecord}};
+    expectDistinctHashes(fields);
+    expectDistinctHashes(std::vector<PluginDetailRow>{
+        {"Publisher", verified}, {"Package kind", verified}, {"Publisher", fields[6]}});
+    expectDistinctHashes(std::vector<PluginEvidenceAuthority>{{false, false, false, false},
+                                                              {true, false, false, false},
+                                                              {false, true, false, false},
+                                                              {false, false, true, false},
+                                                              {false, false, false, true}});
+    expectDistinctHashes(std::vector<PluginDigestDisplay>{PluginDigestDisplay("0123456789ab"),
+                                                          PluginDigestDisplay("0123456789ac")});
+
+    const auto base = PluginIdentityProjection::resolve(
+        detail("Velnor"), PluginEvidenceAuthority::shippedToday(), std::nullopt, std::nullopt);
+    std::vector<PluginIdentityProjection> projections(10, base);
+    projections[1].pluginID = *PluginID::parse("reader");
+    projections[2].version = *SemanticVersion::parse("1.2.1");
+    projections[3].publisher = fields[1];
+    projections[4].sourceKind = fields[1];
+    projections[5].digest = fields[1];
+    projections[6].signature = fields[1];
+    projections[7].trustRoot = fields[1];
+    projections[8].review = fields[1];
+    projections[9].provenance.revision += 1;
+    expectDistinctHashes(projections);
 }
 
 }  // namespace
