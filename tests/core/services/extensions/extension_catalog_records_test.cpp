@@ -285,6 +285,17 @@ TEST(ExtensionCatalogQueries, ScopePagesAndCommands) {
     EXPECT_EQ(*decoded.value(), ExtensionCatalogQueryScope(ExtensionsTab::skills, " a ", 0));
     EXPECT_EQ(errorOf<ExtensionCatalogQueryScope>(R"({"tab":"Skills","search":"","page":0})"),
               E::invalidType);
+    // Each of the three fields tells scopes apart as keys; an equal scope is the same key.
+    using Scope = ExtensionCatalogQueryScope;
+    const std::unordered_set<Scope> scopes{Scope(ExtensionsTab::skills, " a ", 0), *decoded.value(),
+                                           Scope(ExtensionsTab::plugins, " a ", 0),
+                                           Scope(ExtensionsTab::skills, "a", 0),
+                                           Scope(ExtensionsTab::skills, " a ", 1)};
+    EXPECT_EQ(scopes.size(), 4u);
+    std::set<std::size_t> scopeHashes;
+    for (const auto& scope : scopes)
+        scopeHashes.insert(std::hash<Scope>{}(scope));
+    EXPECT_EQ(scopeHashes.size(), 4u);
 
     const auto row = W::decode<PluginPackageSummary>(packageRow(goodPackageFields()));
     ExtensionCatalogPage<PluginPackageSummary> page{
