@@ -189,6 +189,71 @@ TEST_F(ResearchJobStoreTest, PartitionsArePseudonymsUnderOneStoredKey) {
     EXPECT_EQ(keychain.callCount(KeychainOperation::write), writes);
 }
 
+TEST_F(ResearchJobStoreTest, EveryMessageHasItsLayoutAndTheKeyIsReadOnce) {
+    const auto partitions =
+        std::get<Store::Partitions>(store.partitions(kUser, kWorkspace, kThread));
+    const auto key =
+        *Store::decodeCanonicalPartitionKey(*keychain.readString(kService, Store::keychainAccount));
+    const auto mac = [&](const std::string& message) {
+        return hexEncode(hmacSha256(ByteView(key), asBytes(message)));
+    };
+    const std::string p = "velnor-research-mode-a-delivery-v1\n";
+    const std::string su = "e621e1f8-c36c-495a-93fc-0c247a3e6e5f";
+    const std::string wo = "3f2504e0-4f89-11d3-9a0c-0305e82c3301";
+    const std::string th = "3f2504e0-4f89-11d3-9a0c-0305e82c3302";
+    const std::string ev = "3f2504e0-4f89-11d3-9a0c-0305e82c3303";
+    EXPECT_EQ(partitions.subject, "macsub_v1_" + mac(p + "subject\n" + su));
+    EXPECT_EQ(partitions.workspace, "macwsp_v1_" + mac(p + "workspace\n" + su + "\n" + wo));
+    EXPECT_EQ(partitions.channel, "macchn_v1_" + mac(p + "channel\n" + su + "\n" + wo + "\n" + th));
+    EXPECT_EQ(std::get<std::string>(
+                  store.surfaceEventKey(kUser, kWorkspace, kThread, kEvent, 1'000'000'000)),
+              "macevt_v1_" +
+                  mac(p + "event\n" + su + "\n" + wo + "\n" + th + "\n" + ev + "\n1000000000"));
+
+    // The key was read from the keychain when it was made, and never again.
+    const int reads = keychain.callCount(KeychainOperation::read);
+    (void)store.partitions(kUser, kWorkspace, kThread);
+    (void)store.surfaceEventKey(kUser, kWorkspace, kThread, kEvent, kNow);
+    EXPECT_EQ(keychain.callCount(KeychainOperation::read), reads);
+
+    // The delivery identifier hashes its label and the four texts, one line each.
+    EXPECT_EQ(Store::deliveryID("direct_jwt", "macevt_v1_k", "op-1", "d"),
+              "dly1_7ba014a49379bf6cc0421a594821a9da822e73afdfecb6d55f207ffa37f15d6d");
+}
+
+// Another writer stores its own key between this store's write and its read-back.
+class OverwrittenKeychain final : public KeychainStoring {
+  public:
+    std::optional<SecretBytes> read(std::string_view service,
+                                    std::string_view account) const override {
+        return inner.read(service, account);
+    }
+    void write(std::string_view service, std::string_view account, ByteView data) override {
+        inner.write(service, account, data);
+        inner.writeString(service, account, otherKey);
+    }
+    void remove(std::string_view service, std::string_view account) override {
+        inner.remove(service, account);
+    }
+    InMemoryKeychainStore inner;
+    std::string otherKey = base64UrlEncode(toBytes(std::string(32, '\x11')));
+};
+
+TEST(ResearchPartitionKey, AKeyOverwrittenBeforeItsReadBackIsNotUsed) {
+    OverwrittenKeychain keychain;
+    ResearchJobMemoryRecordStore persister;
+    ManualClock clock;
+    Store store({keychain, std::string(kService), persister, clock});
+    EXPECT_EQ(std::get<E>(store.partitions(kUser, kWorkspace, kThread)),
+              E::partitionKeyWriteFailed);
+    // The next attempt takes the key the keychain holds.
+    const auto other = *Store::decodeCanonicalPartitionKey(keychain.otherKey);
+    const std::string message =
+        "velnor-research-mode-a-delivery-v1\nsubject\n" + kUser.lowercaseString();
+    EXPECT_EQ(std::get<Store::Partitions>(store.partitions(kUser, kWorkspace, kThread)).subject,
+              "macsub_v1_" + hexEncode(hmacSha256(ByteView(other), asBytes(message))));
+}
+
 TEST(ResearchPartitionsJSON, EachPartitionUnderItsNameAndRequired) {
     const ResearchJobStore::Partitions partitions{"macsub_v1_s", "macwsp_v1_w", "macchn_v1_c"};
     const Json j = partitions;
