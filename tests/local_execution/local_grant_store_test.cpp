@@ -134,5 +134,28 @@ TEST_F(LocalGrantStoreTest, SnapshotListsEveryGrantWithoutBookmarkAndStopsAtABad
     EXPECT_EQ(all.str(), "second");
 }
 
+// A link or a special file where a grant file belongs is never followed or opened for its
+// contents: reading sets it aside as corrupt, and a save replaces it with a file of its own.
+TEST_F(LocalGrantStoreTest, LinksAndSpecialFilesAreNotFollowed) {
+    const auto grants = dir / "grants";
+    store.save(grant("resrc_other"));
+    const auto target = grants / "resrc_other.json";
+    std::filesystem::create_symlink(target, grants / "resrc_linked.json");
+    expectGrantError(K::corrupt, [&] { store.load("resrc_linked"); });
+    EXPECT_TRUE(std::filesystem::is_symlink(grants / "quarantine" / "resrc_linked.json"));
+    EXPECT_EQ(store.load("resrc_other"), grant("resrc_other"));
+
+    ASSERT_EQ(::mkfifo((grants / "resrc_fifo01.json").c_str(), 0600), 0);
+    expectGrantError(K::corrupt, [&] { store.resolve("resrc_fifo01"); });
+    EXPECT_TRUE(std::filesystem::is_fifo(grants / "quarantine" / "resrc_fifo01.json"));
+
+    // Saving over a link writes the grant's own file and leaves the link's target as it was.
+    std::filesystem::create_symlink(target, grants / "resrc_linked.json");
+    store.save(grant("resrc_linked", "revoked"));
+    EXPECT_FALSE(std::filesystem::is_symlink(grants / "resrc_linked.json"));
+    EXPECT_EQ(store.load("resrc_linked"), grant("resrc_linked", "revoked"));
+    EXPECT_EQ(store.resolve("resrc_other"), grant("resrc_other"));
+}
+
 }  // namespace
 }  // namespace velnor
