@@ -184,6 +184,10 @@ TEST_F(ResearchJobStoreTest, PartitionsArePseudonymsUnderOneStoredKey) {
     ResearchJobMemoryRecordStore elsewhere;
     Store again({keychain, std::string(kService), elsewhere, clock});
     EXPECT_EQ(std::get<Store::Partitions>(again.partitions(kUser, kWorkspace, kThread)), first);
+    // It keeps the key it read.
+    const int reads = keychain.callCount(KeychainOperation::read);
+    (void)again.partitions(kUser, kWorkspace, kThread);
+    EXPECT_EQ(keychain.callCount(KeychainOperation::read), reads);
     const int writes = keychain.callCount(KeychainOperation::write);
     (void)store.partitions(kUser, kWorkspace, kThread);
     EXPECT_EQ(keychain.callCount(KeychainOperation::write), writes);
@@ -192,6 +196,12 @@ TEST_F(ResearchJobStoreTest, PartitionsArePseudonymsUnderOneStoredKey) {
 TEST_F(ResearchJobStoreTest, EveryMessageHasItsLayoutAndTheKeyIsReadOnce) {
     const auto partitions =
         std::get<Store::Partitions>(store.partitions(kUser, kWorkspace, kThread));
+    const auto eventKey = std::get<std::string>(
+        store.surfaceEventKey(kUser, kWorkspace, kThread, kEvent, 1'000'000'000));
+    (void)store.partitions(kUser, kWorkspace, kThread);
+    // Read when the key was made (once, and once more to check it), and never again.
+    EXPECT_EQ(keychain.callCount(KeychainOperation::read), 2);
+
     const auto key =
         *Store::decodeCanonicalPartitionKey(*keychain.readString(kService, Store::keychainAccount));
     const auto mac = [&](const std::string& message) {
@@ -205,16 +215,8 @@ TEST_F(ResearchJobStoreTest, EveryMessageHasItsLayoutAndTheKeyIsReadOnce) {
     EXPECT_EQ(partitions.subject, "macsub_v1_" + mac(p + "subject\n" + su));
     EXPECT_EQ(partitions.workspace, "macwsp_v1_" + mac(p + "workspace\n" + su + "\n" + wo));
     EXPECT_EQ(partitions.channel, "macchn_v1_" + mac(p + "channel\n" + su + "\n" + wo + "\n" + th));
-    EXPECT_EQ(std::get<std::string>(
-                  store.surfaceEventKey(kUser, kWorkspace, kThread, kEvent, 1'000'000'000)),
-              "macevt_v1_" +
-                  mac(p + "event\n" + su + "\n" + wo + "\n" + th + "\n" + ev + "\n1000000000"));
-
-    // The key was read from the keychain when it was made, and never again.
-    const int reads = keychain.callCount(KeychainOperation::read);
-    (void)store.partitions(kUser, kWorkspace, kThread);
-    (void)store.surfaceEventKey(kUser, kWorkspace, kThread, kEvent, kNow);
-    EXPECT_EQ(keychain.callCount(KeychainOperation::read), reads);
+    EXPECT_EQ(eventKey, "macevt_v1_" + mac(p + "event\n" + su + "\n" + wo + "\n" + th + "\n" + ev +
+                                           "\n1000000000"));
 
     // The delivery identifier hashes its label and the four texts, one line each.
     EXPECT_EQ(Store::deliveryID("direct_jwt", "macevt_v1_k", "op-1", "d"),
