@@ -87,6 +87,22 @@ AgentOrgMember memberOf(const AgentOrgRosterRow& row) {
 
 }  // namespace
 
+std::size_t AgentOrgMember::hashValue() const {
+    Hasher h;
+    h.combine(name).combine(role).combine(charter).combine(presence);
+    // The set in its sorted order, counted first like a list, so equal sets hash equally.
+    h.combine(grantedCapabilities.size());
+    for (const auto& capability : grantedCapabilities)
+        h.combine(capability);
+    return h.value();
+}
+
+std::size_t AgentOrgDepartment::hashValue() const {
+    Hasher h;
+    h.combine(name).combine(lead).combine(reports);
+    return h.value();
+}
+
 std::vector<AgentOrgMember> AgentOrgDepartment::allMembers() const {
     std::vector<AgentOrgMember> out;
     out.reserve(reports.size() + 1);

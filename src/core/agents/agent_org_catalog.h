@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/agents/agent_org_roster_table.h"
+#include "core/models/hashing.h"
 #include "core/models/workspace_member.h"
 #include "core/platform/crypto/uuid.h"
 
@@ -40,6 +41,8 @@ struct AgentOrgMember {
 
     const std::string& id() const { return name; }
     bool operator==(const AgentOrgMember&) const = default;
+    // Name, role, charter, the presence's raw value, then the capabilities.
+    std::size_t hashValue() const;
 };
 
 struct AgentOrgDepartment {
@@ -51,6 +54,7 @@ struct AgentOrgDepartment {
     // The lead followed by the reports in roster order.
     std::vector<AgentOrgMember> allMembers() const;
     bool operator==(const AgentOrgDepartment&) const = default;
+    std::size_t hashValue() const;
 };
 
 // One roster with its indexes: the compiled one, or (in tests) one made from edited departments.
