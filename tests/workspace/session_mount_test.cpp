@@ -216,6 +216,28 @@ TEST_F(SessionMountQuarantineTest, TheBootstrapSealsTheGlobalRecordAndLeavesTheL
     EXPECT_EQ(defaults->data(VelnorWorkspacePersistence::launchStateKey), launchRecord());
 }
 
+// Retrying the session seals again: the global record an earlier build wrote back after the
+// first seal goes away on the retry, before the workspaces are resolved once more.
+TEST_F(SessionMountQuarantineTest, ARetrySealsTheGlobalRecordWrittenBackSinceTheBootstrap) {
+    using Q = LegacyDataQuarantine;
+    const Bytes global = toBytes("an earlier build's global workspace");
+    defaults->setData(Q::stateKey, global);
+    admitAndSignIn();
+    ASSERT_TRUE(settle([&] {
+        return root->sessionStore() && root->sessionStore()->state().kind == K::workspaceReady;
+    }));
+    ASSERT_FALSE(defaults->contains(Q::stateKey));
+
+    defaults->setData(Q::stateKey, global);
+    root->sessionStore()->retry();
+    EXPECT_FALSE(defaults->contains(Q::stateKey));
+    EXPECT_FALSE(defaults->contains(Q::pendingKey));
+    EXPECT_EQ(defaults->string(Q::tombstoneKey), Q::stableMigrationID);
+    ASSERT_TRUE(settle([&] { return root->sessionStore()->state().kind == K::workspaceReady; }));
+    EXPECT_FALSE(defaults->contains(Q::stateKey));
+    EXPECT_EQ(defaults->data(VelnorWorkspacePersistence::launchStateKey), launchRecord());
+}
+
 // A recheck that refuses the build holds the session: the mounted workspace's services stop and
 // its connector goes, and the window keeps nothing running until a recheck admits the build again.
 TEST_F(SessionMountTest, ARefusedBuildSuspendsTheMountUntilItIsAdmittedAgain) {
