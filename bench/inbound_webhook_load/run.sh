@@ -2,11 +2,12 @@
 # Load run of the inbound webhook: wrk against the listener on 127.0.0.1, driven by the harness
 # (the real handler and router, an instant scripted runner). Goal: 64 connections for 30 s, at
 # least 5,000 requests/s, p99 under 10 ms, no socket errors or non-2xx, every completed request
-# routed exactly once. Then, against a fresh harness, 300 connections trickle one byte of a head a
-# second and 300 more send a whole head declaring a 100,000-byte body and trickle one byte of it a
-# second, while signed requests are sent: each must be answered 200 within a second, and no slow
-# connection refused before its deadline (inbound_webhook_slow_heads, about 4 s). Not part of
-# `make test`.
+# routed exactly once. Then, against a fresh harness, 600 connections trickle one byte of a head a
+# second and 600 more send a whole head declaring a 100,000-byte body and trickle one byte of it a
+# second (1,200, past the 1,024 waiting places), while signed requests are sent: each must be
+# answered 200 within a second, and no slow connection refused before its deadline beyond those
+# that gave their place to a newer connection (inbound_webhook_slow_heads, about 4 s). Not part
+# of `make test`.
 #
 # With the file stores (STORES=file) the goal is at least 2,000 requests/s with p99 under 50 ms,
 # and a third step kills the listener with SIGKILL while 64 connections send, then checks that
@@ -122,7 +123,9 @@ ok=1
 # Slow heads beside signed requests, on a harness of their own.
 mkdir -p "$work/slow"
 start_harness "$work/slow" 1000 1
-"$BUILD/bench/inbound_webhook_slow_heads" --port "$PORT" --connections 300 --slow-bodies 300 ||
+# Both ends hold a descriptor for each slow connection.
+ulimit -n 8192 2>/dev/null || ulimit -n "$(ulimit -Hn)"
+"$BUILD/bench/inbound_webhook_slow_heads" --port "$PORT" --connections 600 --slow-bodies 600 ||
   { echo "FAIL: signed requests not answered while slow heads and bodies ran"; ok=0; }
 stop_harness
 

@@ -389,14 +389,31 @@ TEST(InboundWebhookReceiver, SlowHeadsAndBodiesNeitherLastNorStarveWholeRequests
     EXPECT_EQ(statusOf(exchange(receiver.port(), post("/", "whole"), 2s)), 200);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
     // Connections are accepted in the order they connect, so once a thirteenth slow head is in,
-    // all thirteen waiting places are taken: the next partial head is turned away unread.
+    // all thirteen waiting places are taken. A new connection then takes the place of the one
+    // that has waited longest, which is answered busy; the places stay thirteen, and a whole
+    // request still finds one.
     holdSlowHead();
-    const auto beyond = exchange(receiver.port(), "POST /inbound/imessage HTTP/1.1\r\n", 2s);
-    EXPECT_EQ(statusOf(beyond), 503);
-    EXPECT_EQ(bodyOf(beyond), R"({"error":"busy"})");
+    holdSlowHead();
+    const auto evicted = readAnswer(waiting.front(), 2s);
+    EXPECT_EQ(statusOf(evicted), 503);
+    EXPECT_EQ(bodyOf(evicted), R"({"error":"busy"})");
+    for (int i = 0; i < 20; ++i)
+        holdSlowHead();
+    EXPECT_EQ(statusOf(exchange(receiver.port(), post("/", "whole"), 2s)), 200);
+    // The newest are the ones kept: the last slow head is still waiting, unanswered.
+    pollfd newest{waiting.back(), POLLIN, 0};
+    EXPECT_EQ(::poll(&newest, 1, 0), 0);
+    std::size_t answeredBusy = 0;
+    for (std::size_t i = 0; i + 1 < waiting.size(); ++i) {
+        pollfd entry{waiting[i], POLLIN, 0};
+        answeredBusy += ::poll(&entry, 1, 0) > 0;
+    }
+    // 34 slow connections, 13 places; the whole request took one for a moment.
+    EXPECT_GE(answeredBusy, 34u - 13u - 1u);
+    EXPECT_LE(answeredBusy, 34u - 13u + 1u);
     for (const int fd : waiting)
         ::close(fd);
-    EXPECT_EQ(handler.count(), 1u);
+    EXPECT_EQ(handler.count(), 2u);
 }
 
 // The signatures a listener accepted outlive it: the same request sent to a new listener over

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -26,7 +27,10 @@
 #include <QCoreApplication>
 #include <QWindow>
 
+#include "core/platform/storage/app_paths.h"
 #include "workspace/services/sign_in_services.h"
+
+extern char** environ;
 
 namespace velnor {
 namespace {
@@ -128,6 +132,8 @@ TEST(SingleInstanceLinks, OnlyLinksThatArriveWholeAreHandedOver) {
         {{QStringLiteral("velnor://a") + QChar(0x85)}, false},  // C1 next line
         {{"velnor://ok", QStringLiteral("velnor://a") + QChar(0x7f)}, false},
         {QStringList(5, longest), false},  // each fits, together not
+        {QStringList(SingleInstance::maximumLinksPerConnection, "velnor://a"), true},
+        {QStringList(SingleInstance::maximumLinksPerConnection + 1, "velnor://a"), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.links.join(' ').left(60).toStdString());
@@ -409,6 +415,96 @@ TEST_F(SingleInstanceFixture, TheLockIsHeldOnceAndLetGoWithItsHolder) {
     EXPECT_EQ(InstanceLock(folder.filePath("missing/velnor-instance.lock")).state(),
               InstanceLock::State::unavailable);
     EXPECT_EQ(InstanceLock(QString()).state(), InstanceLock::State::unavailable);
+}
+
+// A program the instance starts (a link opened, Relaunch after an update) does not inherit the
+// lock: once the holder is gone, a new launch takes it though that program still runs.
+TEST_F(SingleInstanceFixture, AProgramTheHolderStartedDoesNotKeepTheLock) {
+    const QString lockPath = SingleInstance::lockPathFor(path);
+    auto holder = std::make_unique<InstanceLock>(lockPath);
+    ASSERT_EQ(holder->state(), InstanceLock::State::taken);
+    pid_t child = -1;
+    char program[] = "/bin/sleep";
+    char seconds[] = "60";
+    char* argv[] = {program, seconds, nullptr};
+    ASSERT_EQ(::posix_spawn(&child, program, nullptr, nullptr, argv, environ), 0);
+    holder.reset();  // the holder ends; the program it started lives on
+    EXPECT_EQ(InstanceLock(lockPath).state(), InstanceLock::State::taken);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+}
+
+// Two launches on one workspace whose environments name different runtime folders (one with
+// XDG_RUNTIME_DIR, one without) have two socket paths but meet at one lock, beside the
+// workspace's files: the second never runs beside the first.
+TEST_F(SingleInstanceFixture, LaunchesThroughTwoRuntimeFoldersMeetAtOneLock) {
+    const QString home = folder.filePath("home");
+    const QString runtime = makeFolder(folder.filePath("runtime"), 0700);
+    const auto environmentOf = [&](bool withRuntime) {
+        std::map<std::string, std::string> environment{{"HOME", home.toStdString()}};
+        if (withRuntime)
+            environment["XDG_RUNTIME_DIR"] = runtime.toStdString();
+        return environment;
+    };
+    struct Launch {
+        QString socket;
+        QString lock;
+    };
+    const auto launchIn = [&](const std::map<std::string, std::string>& environment) {
+        const auto lookup = [&](const char* name) -> std::optional<std::string> {
+            const auto it = environment.find(name);
+            return it == environment.end() ? std::nullopt : std::optional(it->second);
+        };
+        const auto runtimeFolder = lookup("XDG_RUNTIME_DIR").value_or("");
+        const QString socketFolder = SingleInstance::privateSocketFolder(
+            QString::fromStdString(runtimeFolder), home + "/.cache/velnor");
+        return Launch{QDir(socketFolder).filePath("velnor-instance"),
+                      SingleInstance::workspaceLockPath(
+                          AppPaths::fromEnvironment(lookup).applicationSupportFolder())};
+    };
+    const Launch first = launchIn(environmentOf(true));
+    const Launch second = launchIn(environmentOf(false));
+    ASSERT_NE(first.socket, second.socket);
+    ASSERT_FALSE(first.lock.isEmpty());
+    EXPECT_EQ(first.lock, home + "/.local/share/Velnor/velnor-instance.lock");
+
+    auto running =
+        SignInServices::handOverToRunningInstance({"velnor"}, first.socket, 0, first.lock);
+    ASSERT_TRUE(running.instance);
+    ASSERT_TRUE(running.instance->listen());
+    const auto beside =
+        SignInServices::handOverToRunningInstance({"velnor"}, second.socket, 0, second.lock);
+    EXPECT_FALSE(beside.instance) << "a second instance started through another runtime folder";
+    EXPECT_EQ(beside.exitCode, 1);
+    running.instance.reset();
+    EXPECT_TRUE(SignInServices::handOverToRunningInstance({"velnor"}, second.socket, 0, second.lock)
+                    .instance);
+}
+
+// One connection hands over what one launch may: past maximumLinksPerConnection links it is
+// closed, however short the links, and no more of them are taken or logged.
+TEST_F(SingleInstanceFixture, OneConnectionHandsOverABoundedNumberOfLinks) {
+    reported = ::geteuid();
+    SingleInstance running(path, readReported);
+    ASSERT_TRUE(running.listen());
+    QSignalSpy links(&running, &SingleInstance::urlReceived);
+    QLocalSocket flood;
+    flood.connectToServer(path);
+    ASSERT_TRUE(flood.waitForConnected(5000));
+    QByteArray lines;
+    for (int n = 0; n < 5'000; ++n)  // short enough together for one message
+        lines += "velnor://a\n";
+    flood.write(lines);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return flood.state() == QLocalSocket::UnconnectedState; }, 10'000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(links.count(), SingleInstance::maximumLinksPerConnection);
+
+    // A launch's own links, at the limit, all arrive.
+    EXPECT_TRUE(SingleInstance(path).forwardToRunningInstance(
+        QStringList(SingleInstance::maximumLinksPerConnection, "velnor://b")));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return links.count() == 2 * SingleInstance::maximumLinksPerConnection; }));
 }
 
 TEST(SingleInstanceWindow, ComesForwardFromMinimized) {

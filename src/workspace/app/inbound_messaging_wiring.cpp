@@ -88,7 +88,7 @@ std::optional<InboundMessagingWiring::Road> InboundMessagingWiring::build(const 
         WebhookSignatureVerifier::signsLike(bridge->sharedSecret->reveal(), asBytes(*webhookSecret))) {
         whyNot = std::string(kWebhookSecretVariable) +
                  " signs like VELNOR_IMESSAGE_BRIDGE_SECRET, which the bridge receives as a "
-                 "bearer token; they must differ by more than white space at their ends";
+                 "bearer token; the bridge secret must not hold the webhook secret";
         return std::nullopt;
     }
     if (!in.dataFolder) {

@@ -182,7 +182,9 @@ InboundWebhookReceiverError::InboundWebhookReceiverError(std::uint16_t port)
 // which reads what they send as it arrives: a connection goes to a thread of the pool only with
 // its whole request read (head and body), and is answered from here when its head is not in by
 // the head deadline or its body by the read deadline (408), its head grows too large (431), its
-// body passes the cap (413) or its framing cannot be told (400). The peer going closes it.
+// body passes the cap (413) or its framing cannot be told (400). The peer going closes it. When
+// all the places are taken, the connection that has waited longest gives its place to the new
+// one (503), so slow senders cannot keep a request that arrives whole from being served.
 class InboundWebhookReceiver::RequestGate {
   public:
     using Dispatch = std::function<void(int sock, std::string request)>;
@@ -208,12 +210,13 @@ class InboundWebhookReceiver::RequestGate {
     // A new connection, with what has already been read of it; decided at once when that is
     // enough, else held.
     void admit(int sock) {
-        Waiting waiting{{}, SteadyClock::now() + options_.headTimeout, false};
+        const auto now = SteadyClock::now();
+        Waiting waiting{{}, now + options_.headTimeout, false, now};
         const bool open = readAvailable(sock, waiting.bytes);
         if (const auto decided = decide(waiting, open))
             return act(sock, std::move(waiting.bytes), *decided);
         std::unique_lock lock(mutex_);
-        if (stopped_ || held_.size() >= options_.maxWaitingConnections) {
+        if (stopped_ || options_.maxWaitingConnections == 0) {
             const bool stopped = stopped_;
             lock.unlock();
             if (stopped)
@@ -221,6 +224,14 @@ class InboundWebhookReceiver::RequestGate {
             else
                 answerUnreadAndClose(sock, InboundWebhookResponse::busy());
             return;
+        }
+        int evicted = -1;
+        if (held_.size() >= options_.maxWaitingConnections) {
+            const auto oldest = std::ranges::min_element(
+                held_, {}, [](const auto& entry) { return entry.second.since; });
+            evicted = oldest->first;
+            ::epoll_ctl(epoll_, EPOLL_CTL_DEL, evicted, nullptr);
+            held_.erase(oldest);
         }
         held_.emplace(sock, std::move(waiting));
         // Edge-triggered: each arrival wakes the gate once, and it then reads all there is.
@@ -230,6 +241,8 @@ class InboundWebhookReceiver::RequestGate {
         event.data.fd = sock;
         ::epoll_ctl(epoll_, EPOLL_CTL_ADD, sock, &event);
         lock.unlock();
+        if (evicted >= 0)
+            answerUnreadAndClose(evicted, InboundWebhookResponse::busy());
         wake();  // the earliest deadline may have changed
     }
 
@@ -250,9 +263,10 @@ class InboundWebhookReceiver::RequestGate {
 
   private:
     struct Waiting {
-        std::string bytes;  // touched only by the thread that decides the connection
+        std::string bytes;
         SteadyClock::time_point deadline;
         bool headComplete;
+        SteadyClock::time_point since;  // when it was accepted
     };
 
     // The most a connection may send before its request must be complete: the largest head,
@@ -351,46 +365,48 @@ class InboundWebhookReceiver::RequestGate {
                     [[maybe_unused]] const auto read = ::read(wake_, &count, sizeof count);
                     continue;
                 }
-                Waiting* waiting = nullptr;
+                std::optional<std::pair<std::string, Decision>> outcome;
                 {
-                    // Only this thread reads, changes or removes entries once they are held,
-                    // so the entry outlives the lock.
+                    // Read under the lock (the reads do not wait): a new connection may take
+                    // this one's place at any moment, closing it.
                     std::lock_guard lock(mutex_);
                     const auto it = held_.find(sock);
                     if (it == held_.end())
                         continue;
-                    waiting = &it->second;
+                    const bool open = readAvailable(sock, it->second.bytes);
+                    if (auto decided = decide(it->second, open)) {
+                        ::epoll_ctl(epoll_, EPOLL_CTL_DEL, sock, nullptr);
+                        outcome.emplace(std::move(it->second.bytes), *decided);
+                        held_.erase(it);
+                    }
                 }
-                const bool open = readAvailable(sock, waiting->bytes);
-                if (const auto decided = decide(*waiting, open))
-                    act(sock, release(sock), *decided);
+                if (outcome)
+                    act(sock, std::move(outcome->first), outcome->second);
             }
             expire();
         }
     }
 
-    // No longer held; what it had sent.
-    std::string release(int sock) {
-        std::lock_guard lock(mutex_);
-        ::epoll_ctl(epoll_, EPOLL_CTL_DEL, sock, nullptr);
-        auto node = held_.extract(sock);
-        return node ? std::move(node.mapped().bytes) : std::string();
-    }
-
     void expire() {
         std::vector<std::pair<int, bool>> late;  // socket, whether its head had come in
         {
+            // Taken out under the lock that found them late, so none is closed (and its number
+            // reused) in between.
             std::lock_guard lock(mutex_);
             const auto now = SteadyClock::now();
-            for (const auto& [sock, waiting] : held_)
-                if (waiting.deadline <= now)
-                    late.emplace_back(sock, waiting.headComplete);
+            for (auto it = held_.begin(); it != held_.end();) {
+                if (it->second.deadline <= now) {
+                    late.emplace_back(it->first, it->second.headComplete);
+                    ::epoll_ctl(epoll_, EPOLL_CTL_DEL, it->first, nullptr);
+                    it = held_.erase(it);
+                } else {
+                    ++it;
+                }
+            }
         }
-        for (const auto& [sock, headComplete] : late) {
-            release(sock);
+        for (const auto& [sock, headComplete] : late)
             answerUnreadAndClose(sock, headComplete ? InboundWebhookResponse::bodyTooSlow()
                                                     : InboundWebhookResponse::headTooSlow());
-        }
     }
 
     const Options options_;

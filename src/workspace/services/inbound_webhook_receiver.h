@@ -11,8 +11,10 @@
 //   chunks); cpp-httplib parses the request from those bytes on the worker;
 // - a thread per connection with a whole request, up to a cap: a request may wait out an agent
 //   run and an approval of up to ten minutes while the text that ends that wait arrives as
-//   another request, so a small fixed pool could deadlock. Connections beyond the caps, waiting
-//   or served, and requests beyond the in-flight cap are answered 503 without being read.
+//   another request, so a small fixed pool could deadlock. Connections beyond the served cap and
+//   requests beyond the in-flight cap are answered 503 without being read. With every waiting
+//   place taken, the connection that has waited longest without finishing its request is
+//   answered 503 and closed to make room, so a request that arrives whole is still served.
 
 #include <atomic>
 #include <chrono>

@@ -9,18 +9,30 @@
 namespace velnor {
 
 SignInServices::Launch SignInServices::handOverToRunningInstance(const QStringList& arguments) {
-    return handOverToRunningInstance(arguments, SingleInstance::defaultServerName(), 2000);
+    // The lock lives with the workspace's files, the socket in the runtime folder: launches whose
+    // environments name different runtime folders still meet at the one lock of their workspace.
+    return handOverToRunningInstance(arguments, SingleInstance::defaultServerName(), 2000,
+                                     SingleInstance::defaultLockPath());
 }
 
 SignInServices::Launch SignInServices::handOverToRunningInstance(const QStringList& arguments,
                                                                  const QString& serverName,
                                                                  int timeoutMs) {
+    return handOverToRunningInstance(arguments, serverName, timeoutMs,
+                                     SingleInstance::lockPathFor(serverName));
+}
+
+SignInServices::Launch SignInServices::handOverToRunningInstance(const QStringList& arguments,
+                                                                 const QString& serverName,
+                                                                 int timeoutMs,
+                                                                 const QString& lockPath) {
     const QStringList links = velnorUrlsFromArguments(arguments);
     if (const auto refusal = SingleInstance::refusalOf(links)) {
         std::fprintf(stderr, "velnor: link refused: %s\n", refusal->toUtf8().constData());
         return {nullptr, 2};
     }
-    auto instance = std::make_unique<SingleInstance>(serverName);
+    auto instance =
+        std::make_unique<SingleInstance>(serverName, lockPath, &SingleInstance::peerUidOf);
     const auto lock = instance->claim();
     if (lock == InstanceLock::State::taken)
         return {std::move(instance), std::nullopt};

@@ -29,9 +29,12 @@ class SignInServices final {
         std::optional<int> exitCode;               // otherwise
     };
     static Launch handOverToRunningInstance(const QStringList& arguments);
-    // The same against the instance at `serverName`, waiting at most `timeoutMs` for it.
+    // The same against the instance at `serverName`, waiting at most `timeoutMs` for it, with
+    // the instance lock at `lockPath` (by default beside the socket).
     static Launch handOverToRunningInstance(const QStringList& arguments, const QString& serverName,
                                             int timeoutMs);
+    static Launch handOverToRunningInstance(const QStringList& arguments, const QString& serverName,
+                                            int timeoutMs, const QString& lockPath);
 
     // Becomes the running instance through `instance` (one of its own when none is given) and
     // queues the links of `arguments`.

@@ -4,6 +4,9 @@
 
 #include "workspace/services/single_instance.h"
 
+#include "core/platform/storage/app_paths.h"
+#include "core/platform/storage/atomic_file.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -23,6 +26,7 @@ namespace velnor {
 namespace {
 
 constexpr auto socketFileName = "velnor-instance";
+constexpr auto workspaceLockFileName = "velnor-instance.lock";
 
 // A real folder (no symlink), owned by this user, that no one else may enter or list.
 bool isPrivateFolder(const QString& path) {
@@ -122,6 +126,10 @@ QString SingleInstance::ownFallbackFolder() {
 }
 
 std::optional<QString> SingleInstance::refusalOf(const QStringList& links) {
+    if (links.size() > maximumLinksPerConnection)
+        return QStringLiteral("%1 links are more than the %2 one launch hands over")
+            .arg(links.size())
+            .arg(maximumLinksPerConnection);
     qint64 total = 1;
     for (const QString& link : links) {
         const qint64 bytes = link.toUtf8().size();
@@ -158,7 +166,14 @@ SingleInstance::SingleInstance(QString serverName, QObject* parent)
     : SingleInstance(std::move(serverName), &SingleInstance::peerUidOf, parent) {}
 
 SingleInstance::SingleInstance(QString serverName, PeerUidReader readPeerUid, QObject* parent)
-    : QObject(parent), serverName_(std::move(serverName)), readPeerUid_(std::move(readPeerUid)) {}
+    : SingleInstance(serverName, lockPathFor(serverName), std::move(readPeerUid), parent) {}
+
+SingleInstance::SingleInstance(QString serverName, QString lockPath, PeerUidReader readPeerUid,
+                               QObject* parent)
+    : QObject(parent),
+      serverName_(std::move(serverName)),
+      lockPath_(std::move(lockPath)),
+      readPeerUid_(std::move(readPeerUid)) {}
 
 SingleInstance::~SingleInstance() = default;
 
@@ -166,9 +181,29 @@ QString SingleInstance::lockPathFor(const QString& serverName) {
     return serverName.isEmpty() ? QString() : serverName + QStringLiteral(".lock");
 }
 
+QString SingleInstance::workspaceLockPath(const std::filesystem::path& applicationSupportFolder) {
+    try {
+        createPrivateDirectories(applicationSupportFolder);
+    } catch (const FileError& e) {
+        log::error("app", "single instance: no folder for the instance lock: {}", e.what());
+        return {};
+    }
+    return QFile::decodeName(
+        QByteArray::fromStdString((applicationSupportFolder / workspaceLockFileName).string()));
+}
+
+QString SingleInstance::defaultLockPath() {
+    try {
+        return workspaceLockPath(AppPaths::fromEnvironment().applicationSupportFolder());
+    } catch (const FileError& e) {
+        log::error("app", "single instance: no folder for the instance lock: {}", e.what());
+        return {};
+    }
+}
+
 InstanceLock::State SingleInstance::claim() {
     if (!lock_ || lock_->state() != InstanceLock::State::taken)
-        lock_ = std::make_unique<InstanceLock>(lockPathFor(serverName_));
+        lock_ = std::make_unique<InstanceLock>(lockPath_);
     return lock_->state();
 }
 
@@ -262,19 +297,37 @@ void SingleInstance::acceptConnections() {
                 oldest->abort();
             open_.pop_front();
         }
-        auto buffer = std::make_shared<QByteArray>();
-        const auto drain = [this, socket, buffer] {
-            buffer->append(socket->readAll());
-            if (buffer->size() > maximumMessageBytes) {
+        // What one connection hands over is bounded as one launch's message is: its bytes all
+        // told, and its links counted, so no stream of short lines is taken without end.
+        struct Received {
+            QByteArray buffer;
+            qint64 bytes = 0;
+            qsizetype links = 0;
+        };
+        auto received = std::make_shared<Received>();
+        const auto drain = [this, socket, received] {
+            const QByteArray arrived = socket->readAll();
+            received->bytes += arrived.size();
+            received->buffer.append(arrived);
+            if (received->bytes > maximumMessageBytes) {
                 log::warning("app", "single instance: oversized message dropped");
-                buffer->clear();
+                received->buffer.clear();
                 socket->abort();
                 return;
             }
             qsizetype newline;
-            while ((newline = buffer->indexOf('\n')) >= 0) {
-                const QString line = QString::fromUtf8(buffer->left(newline));
-                buffer->remove(0, newline + 1);
+            while ((newline = received->buffer.indexOf('\n')) >= 0) {
+                if (++received->links > std::max<qsizetype>(maximumLinksPerConnection, 1)) {
+                    log::warning("app",
+                                 "single instance: more than {} links on one connection; "
+                                 "closed it",
+                                 maximumLinksPerConnection);
+                    received->buffer.clear();
+                    socket->abort();
+                    return;
+                }
+                const QString line = QString::fromUtf8(received->buffer.left(newline));
+                received->buffer.remove(0, newline + 1);
                 if (line.isEmpty()) {
                     emit activationRequested(QString());
                 } else if (const auto refusal = refusalOf({line})) {

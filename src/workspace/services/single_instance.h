@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -63,11 +64,14 @@ class SingleInstance final : public QObject {
     // to say at once, so only connections that say nothing are closed, and a thousand of them do
     // not use up the descriptors the rest of the application needs to save its work.
     static constexpr std::size_t maximumOpenConnections = 32;
+    // The most links one launch hands over: a connection that sends more is closed, and all it
+    // sends together stays within maximumMessageBytes.
+    static constexpr qsizetype maximumLinksPerConnection = 16;
 
     // Why `links` cannot be handed over whole, or nothing when they can: a link longer than
     // maximumLinkBytes, one holding a control character (a line feed would split it in two), or
-    // more than one message holds. The launcher asks before it sends; the listener applies the
-    // same rule to each link it reads.
+    // more than one message holds (in bytes, or more than maximumLinksPerConnection links). The
+    // launcher asks before it sends; the listener applies the same rule to each link it reads.
     static std::optional<QString> refusalOf(const QStringList& links);
 
     // The user ID of the process at the other end of a connected local socket; nothing when the
@@ -88,13 +92,23 @@ class SingleInstance final : public QObject {
     // The socket path of this user's instance; empty when no private folder can be had.
     static QString defaultServerName();
 
+    // The lock is the file lockPathFor(serverName), unless `lockPath` names another.
     explicit SingleInstance(QString serverName = defaultServerName(), QObject* parent = nullptr);
     // `readPeerUid` stands in for the kernel's answer in tests.
     SingleInstance(QString serverName, PeerUidReader readPeerUid, QObject* parent = nullptr);
+    SingleInstance(QString serverName, QString lockPath, PeerUidReader readPeerUid,
+                   QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // The instance lock's file for the socket `serverName`.
+    // An instance lock's file beside the socket `serverName`.
     static QString lockPathFor(const QString& serverName);
+    // The instance lock of the workspace kept in `applicationSupportFolder`, in that folder (made
+    // private when missing, refused when another user holds it), so every launch on one workspace
+    // meets at one lock whatever runtime folder its environment names. Empty when the folder
+    // cannot be had.
+    static QString workspaceLockPath(const std::filesystem::path& applicationSupportFolder);
+    // The same for this environment's workspace ($XDG_DATA_HOME/Velnor).
+    static QString defaultLockPath();
 
     // Takes the instance lock for the life of this object. Only its holder replaces a socket
     // left at the path; whoever finds it held elsewhere must not start a second instance.
@@ -122,6 +136,7 @@ class SingleInstance final : public QObject {
     void acceptConnections();
 
     QString serverName_;
+    QString lockPath_;
     PeerUidReader readPeerUid_;
     QLocalServer* server_ = nullptr;
     std::unique_ptr<InstanceLock> lock_;

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "core/platform/json/json_support.h"
 #include "core/platform/storage/file_descriptor.h"
@@ -46,11 +48,44 @@ FileError::FileError(FileErrorKind kind, fs::path path, std::string detail)
       path_(std::move(path)),
       detail_(std::move(detail)) {}
 
+namespace {
+
+// Why a folder that is already there may not hold this user's files, or nothing when it may. A
+// folder on the way must be this user's or the system's, and one anyone may write must be sticky
+// (as /tmp is), so no one else can swap what lies below it; the folder asked for must be this
+// user's own, and is closed to others when they may write to it.
+std::optional<std::string> refusalOfExisting(const fs::path& current, bool asked) {
+    struct stat link {};
+    struct stat info {};
+    if (::lstat(current.c_str(), &link) != 0 || ::stat(current.c_str(), &info) != 0)
+        return reason("stat", errno);
+    const uid_t self = ::geteuid();
+    for (const struct stat* entry : {&link, &info}) {
+        if (entry->st_uid != self && entry->st_uid != 0)
+            return "belongs to another user (uid " + std::to_string(entry->st_uid) +
+                   "); refusing to keep files in it";
+    }
+    if (asked) {
+        if (info.st_uid != self)
+            return "is not this user's folder; refusing to keep files in it";
+        if ((info.st_mode & 022) != 0 && ::chmod(current.c_str(), 0700) != 0)
+            return "others may write to it and it cannot be closed to them: " +
+                   std::string(std::strerror(errno));
+        return std::nullopt;
+    }
+    if ((info.st_mode & S_IWOTH) != 0 && (info.st_mode & S_ISVTX) == 0)
+        return std::string("anyone may write to it; refusing to keep files below it");
+    return std::nullopt;
+}
+
+}  // namespace
+
 void createPrivateDirectories(const fs::path& folder) {
     if (folder.empty())
         throw FileError(FileErrorKind::directoryCreation, folder, "empty path");
+    const fs::path asked = folder.lexically_normal();
     fs::path current;
-    for (const auto& part : folder.lexically_normal()) {
+    for (const auto& part : asked) {
         current /= part;
         if (part.empty() || part == "/")
             continue;
@@ -58,8 +93,14 @@ void createPrivateDirectories(const fs::path& folder) {
             continue;
         const int error = errno;
         struct stat info {};
-        if (error == EEXIST && ::stat(current.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        if (error == EEXIST && ::stat(current.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+            // Made before us, perhaps by someone else (a shared XDG_DATA_HOME): ours to use only
+            // when no one else can change it.
+            if (auto refusal =
+                    refusalOfExisting(current, current == asked || (current / "") == asked))
+                throw FileError(FileErrorKind::directoryCreation, current, *refusal);
             continue;
+        }
         throw FileError(FileErrorKind::directoryCreation, current,
                         reason(error == EEXIST ? "exists and is not a folder" : "mkdir",
                                error == EEXIST ? ENOTDIR : error));

@@ -43,9 +43,12 @@ class FileError : public Error {
     std::string detail_;
 };
 
-// Creates `folder` and any missing parents with mode 0700 (private to the user). Folders that
-// exist are left as they are. Throws FileError(directoryCreation), also when a component exists
-// and is not a folder.
+// Creates `folder` and any missing parents with mode 0700 (private to the user). A folder on the
+// way that exists must belong to this user or the system, and one anyone may write must be sticky;
+// `folder` itself, when it exists, must be this user's, and is closed to others (0700) when they
+// may write to it. Throws
+// FileError(directoryCreation) otherwise, naming why, also when a component exists and is not a
+// folder.
 void createPrivateDirectories(const std::filesystem::path& folder);
 
 // createPrivateDirectories, and `folder` itself closed to 0700 when it is a folder of this user

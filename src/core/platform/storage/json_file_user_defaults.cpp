@@ -398,6 +398,10 @@ void JsonFileUserDefaults::load() {
         } catch (const RegularFileError& e) {
             if (e.kind() == RegularFileErrorKind::missing)
                 return;
+            // Far larger than anything written here: damage, kept aside by its name alone (no
+            // byte of it read), so the next save has its place.
+            if (e.kind() == RegularFileErrorKind::tooLarge)
+                return keepAsideUnread(e.detail());
             throw FileError(FileErrorKind::read, file_, e.detail());
         }
         if (large && loadEntries(large))
@@ -449,6 +453,10 @@ void JsonFileUserDefaults::load() {
         problem = e.detail();
     }
 
+    keepAsideUnread(problem);
+}
+
+void JsonFileUserDefaults::keepAsideUnread(const std::string& problem) {
     LoadIssue issue{LoadIssue::Kind::corrupt, problem, std::nullopt};
     try {
         issue.preservedAt = moveAside(file_, "corrupt");

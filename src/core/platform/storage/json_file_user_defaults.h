@@ -82,6 +82,9 @@ class JsonFileUserDefaults final : public UserDefaults {
     class LargeFile;
 
     void load();
+    // Moves the damaged file aside by renaming it and records why; when it cannot be moved, it
+    // must not be overwritten either.
+    void keepAsideUnread(const std::string& problem);
     // The top-level entries of a large file, each long text as a literal left where it lies;
     // false where the text is not one object of entries (the whole document reader then judges
     // it). Throws FileError where the file cannot be read.

@@ -77,11 +77,12 @@ class WebhookSignatureVerifier {
     }
 
     // Whether whoever receives `bearerToken` as the bridge does could sign requests this secret
-    // accepts. Both are compared as they are used: the token as an HTTP server reads it from the
-    // Authorization header (white space and line breaks around a field value are not part of
-    // it), the secret as HMAC-SHA256 keys with it (a key shorter than the hash's 64-byte block is
-    // padded with zero bytes, a longer one replaced by its digest, so keys that differ only
-    // there sign alike).
+    // accepts. Both are compared as they are used: the token as an HTTP server may read it from
+    // the Authorization header (any white space, line break, no-break space or byte-order mark
+    // around a field value dropped, as the more generous trims do), the secret as HMAC-SHA256
+    // keys with it (a key shorter than the hash's 64-byte block is padded with zero bytes, a
+    // longer one replaced by its digest, so keys that differ only there sign alike). A token
+    // that holds the secret anywhere counts as signing like it.
     static bool signsLike(std::string_view bearerToken, ByteView secret);
 
   private:

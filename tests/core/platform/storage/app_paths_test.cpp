@@ -95,5 +95,56 @@ TEST(AppPaths, AFileInTheWayIsATypedError) {
     }
 }
 
+// A shared XDG_DATA_HOME (mode 1777) where another user made Velnor/ first: the app keeps none of
+// its files there and says why; a folder of this user that others may write is closed to them,
+// and a sticky shared folder on the way is fine once the folder below it is this user's own.
+TEST(AppPaths, RefusesAFolderAnotherUserMadeOrMayChange) {
+    testing::TempDir temp;
+    const fs::path shared = temp / "shared";
+    fs::create_directories(shared);
+    ::chmod(shared.c_str(), 01777);
+
+    // This user's, others may write: closed to them, kept.
+    fs::create_directories(shared / "mine/Velnor");
+    ::chmod((shared / "mine/Velnor").c_str(), 0777);
+    EXPECT_NO_THROW(AppPaths(shared / "mine/Velnor", temp / "c").ensureApplicationSupportFolder());
+    EXPECT_EQ(permissions(shared / "mine/Velnor"), 0700u);
+    EXPECT_NO_THROW(AppPaths(shared / "fresh/Velnor", temp / "c").ensureApplicationSupportFolder());
+
+    // Anyone may write to a folder on the way that is not sticky: whatever is below it could be
+    // swapped.
+    fs::create_directories(temp / "open");
+    ::chmod((temp / "open").c_str(), 0777);
+    EXPECT_THROW(AppPaths(temp / "open/Velnor", temp / "c").ensureApplicationSupportFolder(),
+                 FileError);
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "handing a folder to another user needs root";
+    const uid_t other = 65534;
+    for (const auto& [made, asked] : {std::pair{shared / "theirs/Velnor", shared / "theirs/Velnor"},
+                                      std::pair{shared / "above", shared / "above/Velnor"}}) {
+        SCOPED_TRACE(asked.string());
+        fs::create_directories(made);
+        ::chmod(made.c_str(), 0777);
+        ASSERT_EQ(::chown(made.c_str(), other, other), 0);
+        try {
+            AppPaths(asked, temp / "c").ensureApplicationSupportFolder();
+            ADD_FAILURE() << "another user's folder was used";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.kind(), FileErrorKind::directoryCreation);
+            EXPECT_EQ(e.path(), made);
+            EXPECT_NE(e.detail().find("belongs to another user (uid 65534)"), std::string::npos)
+                << e.detail();
+        }
+        EXPECT_EQ(permissions(made), 0777u) << "another user's folder is left as it is";
+        EXPECT_FALSE(fs::exists(shared / "above/Velnor")) << "nothing is made in it";
+    }
+    // Nor is a link of another user's that points at a folder of ours.
+    fs::create_directories(temp / "target");
+    fs::create_symlink(temp / "target", shared / "link");
+    ASSERT_EQ(::lchown((shared / "link").c_str(), other, other), 0);
+    EXPECT_THROW(AppPaths(shared / "link", temp / "c").ensureApplicationSupportFolder(), FileError);
+}
+
 }  // namespace
 }  // namespace velnor

@@ -122,6 +122,33 @@ TEST(JsonFileUserDefaults, CorruptFileIsKeptAsideAndReported) {
     EXPECT_NE(log.text().find("damaged"), std::string::npos);
 }
 
+// A file past the 1 GiB any saved workspace stays within (sparse here, so it takes no disk) is
+// damage too: it is moved aside by its name, the same file under a new name, and the next save
+// has its place, at this launch and the next.
+TEST(JsonFileUserDefaults, AFileOverAGibibyteIsMovedAsideUnread) {
+    testing::TempDir temp;
+    const fs::path file = temp / "suite.json";
+    std::ofstream(file) << "{";
+    fs::resize_file(file, (std::uintmax_t{1} << 30) + 1);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    {
+        JsonFileUserDefaults defaults(temp.path(), "suite");
+        const auto issue = defaults.loadIssue();
+        ASSERT_TRUE(issue);
+        EXPECT_EQ(issue->kind, JsonFileUserDefaults::LoadIssue::Kind::corrupt);
+        ASSERT_TRUE(issue->preservedAt);
+        struct stat kept {};
+        ASSERT_EQ(::stat(issue->preservedAt->c_str(), &kept), 0);
+        EXPECT_EQ(kept.st_ino, before.st_ino) << "renamed, not copied";
+        EXPECT_EQ(kept.st_size, before.st_size);
+        EXPECT_NO_THROW(defaults.setBoolean("a", true));
+    }
+    JsonFileUserDefaults again(temp.path(), "suite");
+    EXPECT_EQ(again.loadIssue(), std::nullopt);
+    EXPECT_EQ(again.boolean("a"), true);
+}
+
 TEST(JsonFileUserDefaults, AFileWithAByteOrderMarkStillLoads) {
     // The strict reader refuses the mark; the general one, which read this file before, skips it.
     testing::TempDir temp;

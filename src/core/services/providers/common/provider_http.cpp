@@ -204,7 +204,9 @@ class HttpChunkStream final : public ByteChunkStream {
 DataTransport makeDataTransport(std::shared_ptr<HttpTransport> transport) {
     return
         [transport = std::move(transport)](const ProviderRequest& request, std::stop_token stop) {
-            auto response = transport->send(toHttpRequest(request), stop);
+            auto http = toHttpRequest(request);
+            http.maxResponseBytes = request.maxResponseBytes;
+            auto response = transport->send(http, stop);
             return std::pair{std::move(response.body),
                              toProviderResponse(response.status, response.headers)};
         };

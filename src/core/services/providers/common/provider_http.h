@@ -29,6 +29,11 @@ struct ProviderRequest {
     HeaderList headers;
     std::string body;
     std::chrono::milliseconds timeout = std::chrono::seconds(120);
+    // The most a whole (non-streamed) answer may be: its text is kept to 100,000 characters, at
+    // most 12 bytes each as escaped JSON, and its tool calls and framing fit in the rest. A larger
+    // answer fails as too large instead of being read whole.
+    static constexpr std::size_t kMaxWholeAnswerBytes = std::size_t{4} * 1024 * 1024;
+    std::size_t maxResponseBytes = kMaxWholeAnswerBytes;
 
     std::optional<std::string> header(std::string_view name) const;
 };

@@ -2,6 +2,7 @@
 
 #include "core/foundation/error.h"
 #include "core/platform/http/http_transport.h"
+#include "core/platform/http/loopback_listener.h"
 #include "core/services/providers/common/chat_completion_reply.h"
 #include "core/services/providers/common/provider_text.h"
 #include "core/services/providers/kimi/kimi_event_stream_parser.h"
@@ -10,17 +11,26 @@
 namespace velnor {
 
 SelfHostProvider::SelfHostProvider(SelfHostSettings settings, DataTransport transport,
-                                   StreamTransport streamTransport)
+                                   StreamTransport streamTransport,
+                                   CredentialRouteCheck credentialRouteCheck)
     : settings_(std::move(settings)),
       transport_(std::move(transport)),
-      streamTransport_(std::move(streamTransport)) {}
+      streamTransport_(std::move(streamTransport)),
+      credentialRouteCheck_(credentialRouteCheck ? std::move(credentialRouteCheck)
+                                                 : [](std::string_view url) {
+                                                       return loopbackCredentialRefusal(url);
+                                                   }) {}
 
 ProviderRequest SelfHostProvider::request(const std::vector<AgentMessage>& messages,
                                           const std::vector<ToolSpec>& tools, bool stream) const {
     ProviderRequest request;
     request.url = settings_.chatURL();
-    if (settings_.token)
+    if (settings_.token) {
+        // Checked before every request: the server may have gone and its port been taken since.
+        if (auto refusal = credentialRouteCheck_(request.url))
+            throw KimiServiceError::transport(std::move(*refusal));
         request.headers.emplace_back("Authorization", "Bearer " + *settings_.token);
+    }
     request.headers.emplace_back("Content-Type", "application/json");
     if (stream)
         request.headers.emplace_back("Accept", "text/event-stream");

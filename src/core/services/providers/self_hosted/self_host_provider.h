@@ -4,6 +4,11 @@
 #include "core/services/providers/common/provider_http.h"
 #include "core/services/providers/openai/openai_settings.h"
 
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
 namespace velnor {
 
 // A user-run chat-completions server (vLLM, SGLang and the like). One attempt per request, no
@@ -13,8 +18,13 @@ class SelfHostProvider final : public AgentCompleting,
                                public AgentStreamingCompleting,
                                public AgentReplyProviding {
   public:
+    // Why the token may not go to `url`, or nothing when it may (loopbackCredentialRefusal by
+    // default: over plain http to a loopback port, only to a server of this user).
+    using CredentialRouteCheck = std::function<std::optional<std::string>(std::string_view url)>;
+
     SelfHostProvider(SelfHostSettings settings, DataTransport transport,
-                     StreamTransport streamTransport = {});
+                     StreamTransport streamTransport = {},
+                     CredentialRouteCheck credentialRouteCheck = {});
 
     const SelfHostSettings& settings() const { return settings_; }
 
@@ -36,6 +46,7 @@ class SelfHostProvider final : public AgentCompleting,
     SelfHostSettings settings_;
     DataTransport transport_;
     StreamTransport streamTransport_;
+    CredentialRouteCheck credentialRouteCheck_;
 };
 
 }  // namespace velnor

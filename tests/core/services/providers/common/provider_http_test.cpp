@@ -546,5 +546,28 @@ TEST(AgentProviderFactoryOverHttp, ProductionRelayFromTheBuiltInURL) {
     EXPECT_EQ(server.lastRequest().json()["reasoningEffort"], "low");
 }
 
+// A whole answer is read only as far as a kept answer can need: one past the bound fails as too
+// large (the 10 MB answer of one line is never held), one within it is read.
+TEST(SelfHostOverHttp, AWholeAnswerIsReadOnlyUpToItsBound) {
+    FixtureHttpServer server;
+    auto settings =
+        *SelfHostSettings::fromEnvironment({{"VELNOR_SELFHOST_ENDPOINT", server.url("/v1")}});
+    SelfHostProvider provider(settings, makeDataTransport(curl()));
+    const auto answer = [](std::size_t characters) {
+        return FixtureResponse::json(
+            200, {{"choices", {{{"message", {{"content", std::string(characters, 'x')}}}}}}});
+    };
+    server.onSequence("POST", "/v1/chat/completions",
+                      {answer(10'485'760), answer(ProviderRequest::kMaxWholeAnswerBytes - 100)});
+    try {
+        provider.completion({AgentMessage::user("hi")}, {}, {}, {});
+        ADD_FAILURE() << "a 10 MB answer was read whole";
+    } catch (const HttpError& e) {
+        EXPECT_EQ(e.kind(), HttpErrorKind::tooLarge);
+    }
+    const auto [message, usage] = provider.completion({AgentMessage::user("hi")}, {}, {}, {});
+    EXPECT_EQ(message.content->size(), ProviderRequest::kMaxWholeAnswerBytes - 100);
+}
+
 }  // namespace
 }  // namespace velnor
