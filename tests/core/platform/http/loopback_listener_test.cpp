@@ -126,7 +126,10 @@ TEST(LoopbackListener, AnotherUsersListenerOnTheModelPortGetsNoToken) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // Only system calls from here to the end.
+        // Only system calls from here to the end. The test's end of the pipe closing (its end,
+        // however it ends) ends this process too.
+        ::close(ready[0]);
+        ::close(finished[1]);
         if (::setgid(65534) != 0 || ::setuid(65534) != 0)
             ::_exit(1);
         const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -160,6 +163,8 @@ TEST(LoopbackListener, AnotherUsersListenerOnTheModelPortGetsNoToken) {
         (void)!::write(ready[1], &connected, 1);
         ::_exit(0);
     }
+    ::close(ready[1]);
+    ::close(finished[0]);
     std::uint16_t port = 0;
     ASSERT_EQ(::read(ready[0], &port, sizeof port), static_cast<ssize_t>(sizeof port));
 
@@ -178,17 +183,18 @@ TEST(LoopbackListener, AnotherUsersListenerOnTheModelPortGetsNoToken) {
         } catch (const KimiServiceError& e) {
             EXPECT_EQ(e.kind(), KimiServiceError::Kind::transport);
             EXPECT_NE(e.text().find("belongs to another user"), std::string::npos) << e.text();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "the turn reached the listener and failed there: " << e.what();
         }
     }
-    (void)!::write(finished[1], "x", 1);
+    ::close(finished[1]);
     char connected = 0;
     EXPECT_EQ(::read(ready[0], &connected, 1), 1);
     EXPECT_EQ(connected, 'N') << "another user's listener was connected to";
     int status = 0;
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    for (const int fd : {ready[0], ready[1], finished[0], finished[1]})
-        ::close(fd);
+    ::close(ready[0]);
 
     FixtureHttpServer server;
     server.on("POST", "/v1/chat/completions",
