@@ -1,6 +1,8 @@
 #include "workspace/app/inbound_messaging_wiring.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/platform/concurrency/manual_clock.h"
 #include "core/platform/crypto/sha256.h"
@@ -158,6 +160,22 @@ TEST_F(WiringFixture, BuildsAStoppedListenerAndSeedsPeopleFromTheLinks) {
     EXPECT_FALSE(build(whyNot));
     keychain->writeString(InboundMessagingWiring::kWebhookSecretService,
                           InboundMessagingWiring::kWebhookSecretAccount, "webhook-secret");
+    EXPECT_TRUE(build(whyNot)) << whyNot;
+}
+
+// A data folder another user made first (0777 in a shared XDG_DATA_HOME) could lose the accepted
+// signatures to that user, and a replay would then be acted on twice: the road is not built,
+// saying why, and nothing is written there.
+TEST_F(WiringFixture, ADataFolderAnotherUserMadeBuildsNoRoad) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "handing a folder to another user needs root";
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+    ASSERT_EQ(::chown(folder.path().c_str(), 65534, 65534), 0);
+    std::string whyNot;
+    EXPECT_FALSE(build(whyNot));
+    EXPECT_NE(whyNot.find("belongs to another user (uid 65534)"), std::string::npos) << whyNot;
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "inbound-webhook-signatures.log"));
+    ASSERT_EQ(::chown(folder.path().c_str(), ::geteuid(), ::getegid()), 0);
     EXPECT_TRUE(build(whyNot)) << whyNot;
 }
 
