@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <tuple>
+#include <utility>
 
 #include "core/platform/memory/freed_heap.h"
 #include "core/stores/workspace/demo_fixtures.h"
@@ -154,11 +155,33 @@ MessageSearchIndex& WorkspaceStore::messageSearchIndex() const {
 
 const WorkspaceChannel* WorkspaceStore::selectedChannel() const {
     VELNOR_ASSERT_ON_THREAD(thread_);
-    if (!state_.selectedChannelID)
-        return nullptr;
-    const auto it =
-        std::ranges::find(state_.channels, *state_.selectedChannelID, &WorkspaceChannel::id);
-    return it == state_.channels.end() ? nullptr : &*it;
+    return state_.selectedChannelID ? findChannel(*state_.selectedChannelID) : nullptr;
+}
+
+const WorkspaceChannel* WorkspaceStore::findChannel(const Uuid& channelID) const {
+    const auto& channels = state_.channels;
+    const WorkspaceChannel* found = nullptr;
+    if (const auto it = channelIndex_.find(channelID); it != channelIndex_.end() &&
+                                                       it->second < channels.size() &&
+                                                       channels[it->second].id == channelID) {
+        found = &channels[it->second];
+    } else {
+        const auto listed = std::ranges::find(channels, channelID, &WorkspaceChannel::id);
+        if (listed == channels.end())
+            return nullptr;
+        channelIndex_.clear();
+        channelIndex_.reserve(channels.size());
+        for (std::size_t i = 0; i < channels.size(); ++i)
+            channelIndex_.emplace(channels[i].id, i);
+        found = &*listed;
+    }
+    assert(found == &*std::ranges::find(channels, channelID, &WorkspaceChannel::id) &&
+           "a channel's ID is held once");
+    return found;
+}
+
+WorkspaceChannel* WorkspaceStore::findChannel(const Uuid& channelID) {
+    return const_cast<WorkspaceChannel*>(std::as_const(*this).findChannel(channelID));
 }
 
 const std::optional<std::string>& WorkspaceStore::toastMessage() const {

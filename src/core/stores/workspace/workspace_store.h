@@ -183,7 +183,9 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     // ---- toasts, availability and identity ---------------------------------------------------
     void showToast(std::string message, ToastTone tone = ToastTone::confirmation);
     // A toast of what went wrong: a failure symbol, and time enough to read it.
-    void showFailureToast(std::string message) { showToast(std::move(message), ToastTone::failure); }
+    void showFailureToast(std::string message) {
+        showToast(std::move(message), ToastTone::failure);
+    }
     ToastTone toastTone() const;
     FeatureAvailability availability(FeatureKey key) const;
     bool isAvailable(FeatureKey key) const;
@@ -927,6 +929,9 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     }
     // The folded form of a channel name for the sidebar search, folded again only when it changes.
     const std::string& foldedName(const WorkspaceChannel& channel) const;
+    // The first channel with this ID, found through `channelIndex_`.
+    const WorkspaceChannel* findChannel(const Uuid& channelID) const;
+    WorkspaceChannel* findChannel(const Uuid& channelID);
 
     ThreadChecker thread_;
     Observable<WorkspaceStoreAspect> observable_;
@@ -965,6 +970,10 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
         std::string folded;
     };
     mutable std::unordered_map<Uuid, FoldedName> foldedNames_;
+    // Where each channel was when last looked for. Not kept in step with the many places that
+    // change `state_.channels`: a position is used only after the channel there is seen to carry
+    // the ID, and a stale or missing one sends the look-up through the list, which rebuilds it.
+    mutable std::unordered_map<Uuid, std::size_t> channelIndex_;
     std::shared_ptr<AgentUsageRepositing> usageRepository_;
     std::string usageWorkspaceID_;
     std::optional<RemoteCreditBalance> remoteCreditBalance_;

@@ -16,11 +16,6 @@ namespace {
 
 using K = WorkspaceStoreAspect::Kind;
 
-WorkspaceChannel* findChannel(std::vector<WorkspaceChannel>& channels, const Uuid& id) {
-    const auto it = std::ranges::find(channels, id, &WorkspaceChannel::id);
-    return it == channels.end() ? nullptr : &*it;
-}
-
 // At most `limit` code points, never splitting a user-perceived character.
 std::string cutToCodePoints(std::string_view text, std::size_t limit) {
     if (text::toCodePoints(text).size() <= limit)
@@ -41,7 +36,7 @@ std::string cutToCodePoints(std::string_view text, std::size_t limit) {
 
 void WorkspaceStore::openChannel(const Uuid& channelID) {
     VELNOR_ASSERT_ON_THREAD(thread_);
-    const auto* channel = findChannel(state_.channels, channelID);
+    const auto* channel = findChannel(channelID);
     if (!channel || !canView(*channel))
         return;
     const auto space = channel->resolvedSpaceID();
@@ -74,7 +69,7 @@ void WorkspaceStore::setNewChannelPresented(bool presented) {
 
 void WorkspaceStore::archiveChannel(const Uuid& channelID) {
     VELNOR_ASSERT_ON_THREAD(thread_);
-    const auto* channel = findChannel(state_.channels, channelID);
+    const auto* channel = findChannel(channelID);
     if (!channel || !state_.archivedChannelIDs.insert(channelID).second)
         return;
     const auto name = channel->name;
@@ -95,7 +90,7 @@ void WorkspaceStore::unarchiveChannel(const Uuid& channelID) {
     if (state_.archivedChannelIDs.erase(channelID) == 0)
         return;
     notifyChannels();
-    const auto* channel = findChannel(state_.channels, channelID);
+    const auto* channel = findChannel(channelID);
     showToast("Restored #" + (channel ? channel->name : std::string("channel")));
     touchSyncKey("archivedChannelIDs");
     pushUserStateToSync();
@@ -103,7 +98,7 @@ void WorkspaceStore::unarchiveChannel(const Uuid& channelID) {
 
 void WorkspaceStore::togglePin(const Uuid& channelID) {
     VELNOR_ASSERT_ON_THREAD(thread_);
-    const auto* channel = findChannel(state_.channels, channelID);
+    const auto* channel = findChannel(channelID);
     if (!channel)
         return;
     const auto name = channel->name;
@@ -126,10 +121,8 @@ void WorkspaceStore::markSelectedChannelRead() {
     VELNOR_ASSERT_ON_THREAD(thread_);
     if (!state_.selectedChannelID)
         return;
-    for (auto& channel : state_.channels) {
-        if (channel.id == *state_.selectedChannelID)
-            channel.unreadCount = 0;
-    }
+    if (auto* channel = findChannel(*state_.selectedChannelID))
+        channel->unreadCount = 0;
     notifyChannels();
 }
 
@@ -176,7 +169,7 @@ void WorkspaceStore::mergeRemoteMessages(std::vector<WorkspaceMessage> incoming,
     if (!changed)
         return;
     observable_.notify(WorkspaceStoreAspect::messages(channelID));
-    if (auto* channel = findChannel(state_.channels, channelID);
+    if (auto* channel = findChannel(channelID);
         channel && hasNewest && channel->lastActivityAt < newest) {
         channel->lastActivityAt = newest;
         notifyChannels();
@@ -186,7 +179,7 @@ void WorkspaceStore::mergeRemoteMessages(std::vector<WorkspaceMessage> incoming,
 void WorkspaceStore::setChannelIdentity(WorkspaceChannel::IdentityRecord record,
                                         const Uuid& channelID) {
     VELNOR_ASSERT_ON_THREAD(thread_);
-    auto* channel = findChannel(state_.channels, channelID);
+    auto* channel = findChannel(channelID);
     if (!channel || channel->identity == record)
         return;
     channel->identity = std::move(record);
@@ -200,7 +193,7 @@ std::optional<WorkspaceMessage> WorkspaceStore::recordChannelMembershipEvent(
     VELNOR_ASSERT_ON_THREAD(thread_);
     if (!isTenantWorkActive_)
         return std::nullopt;
-    auto* channel = findChannel(state_.channels, channelID);
+    auto* channel = findChannel(channelID);
     if (!channel)
         return std::nullopt;
     std::vector<WorkspaceMember> kept;
@@ -261,7 +254,7 @@ WorkspaceChannel WorkspaceStore::addChannel(std::string_view name, std::optional
         trimmed = "Untitled channel";
     std::optional<Uuid> parent;
     if (parentID) {
-        const auto* candidate = findChannel(state_.channels, *parentID);
+        const auto* candidate = findChannel(*parentID);
         if (candidate && !candidate->parentID)
             parent = candidate->id;
     }

@@ -134,13 +134,15 @@ std::vector<WorkspaceChannel> WorkspaceStore::sidebarChannelTree() const {
     std::vector<bool> placed(visible.size(), false);
     std::vector<WorkspaceChannel> out;
     out.reserve(visible.size());
+    // Moved: `visible` is this call's own copy, and each channel is placed once.
     const auto place = [&](std::size_t i) {
         placed[i] = true;
-        out.push_back(visible[i]);
+        out.push_back(std::move(visible[i]));
     };
     for (const auto root : roots) {
+        const auto rootID = visible[root].id;
         place(root);
-        if (const auto it = children.find(visible[root].id); it != children.end()) {
+        if (const auto it = children.find(rootID); it != children.end()) {
             for (const auto child : it->second)
                 place(child);
         }
@@ -148,7 +150,7 @@ std::vector<WorkspaceChannel> WorkspaceStore::sidebarChannelTree() const {
     // Deeper descendants and sub-channels whose parent is not listed come last, in list order.
     for (std::size_t i = 0; i < visible.size(); ++i) {
         if (!placed[i])
-            out.push_back(visible[i]);
+            out.push_back(std::move(visible[i]));
     }
     return out;
 }

@@ -94,13 +94,17 @@ RemoteUserState WorkspaceStore::currentRemoteUserState() const {
     r.customCalendarEvents = entry(std::move(events), "customCalendarEvents");
     r.hasCompletedOnboarding = entry(s.hasCompletedOnboarding, "hasCompletedOnboarding");
     r.sidebarCollapsed = entry(s.isSidebarCollapsed, "sidebarCollapsed");
-    // Ordered sets, so two projections of an unchanged store are equal.
-    r.archivedChannelIDs =
-        entry(std::vector<Uuid>(s.archivedChannelIDs.begin(), s.archivedChannelIDs.end()),
-              "archivedChannelIDs");
-    r.pinnedChannelIDs =
-        entry(std::vector<Uuid>(s.pinnedChannelIDs.begin(), s.pinnedChannelIDs.end()),
-              "pinnedChannelIDs");
+    // Ordered sets, so two projections of an unchanged store are equal. Walked once: the range
+    // constructor would walk a tree's nodes twice, once to count them.
+    const auto listed = [](const std::set<Uuid>& ids) {
+        std::vector<Uuid> out;
+        out.reserve(ids.size());
+        for (const auto& id : ids)
+            out.push_back(id);
+        return out;
+    };
+    r.archivedChannelIDs = entry(listed(s.archivedChannelIDs), "archivedChannelIDs");
+    r.pinnedChannelIDs = entry(listed(s.pinnedChannelIDs), "pinnedChannelIDs");
     std::vector<WorkspaceSpace> spaces;
     for (const auto& space : s.workspaceSpaces)
         if (space.id != WorkspaceSpace::defaultID())

@@ -71,7 +71,8 @@ ChannelSidebarViewModel::ChannelSidebarViewModel(std::shared_ptr<WorkspaceSideba
 ChannelSidebarViewModel::~ChannelSidebarViewModel() = default;
 
 ChannelSidebarRow ChannelSidebarViewModel::makeRow(
-    const WorkspaceChannel& channel, const std::vector<WorkspaceChannel>& listed) const {
+    const WorkspaceChannel& channel,
+    const std::unordered_map<Uuid, const std::string*>& parentNames) const {
     ChannelSidebarRow row;
     row.id = channel.id;
     row.name = toQString(channel.name);
@@ -105,9 +106,9 @@ ChannelSidebarRow ChannelSidebarViewModel::makeRow(
 
     QStringList value;
     if (channel.parentID) {
-        const auto parent = std::ranges::find(listed, *channel.parentID, &WorkspaceChannel::id);
-        value << (parent != listed.end() ? tr("Sub-channel of ") + toQString(parent->name)
-                                         : tr("Sub-channel, parent not listed"));
+        const auto parent = parentNames.find(*channel.parentID);
+        value << (parent != parentNames.end() ? tr("Sub-channel of ") + toQString(*parent->second)
+                                              : tr("Sub-channel, parent not listed"));
     }
     if (row.isPinned)
         value << tr("Pinned");
@@ -150,10 +151,16 @@ void ChannelSidebarViewModel::rebuild() {
     if (shownFaces_.empty())
         memberFacesChanged();
     const auto tree = store_->sidebarChannelTree();
+    // Looked up by ID for each sub-channel's parent: a search through the rows for each would
+    // make a rebuild quadratic in the rows.
+    std::unordered_map<Uuid, const std::string*> names;
+    names.reserve(tree.size());
+    for (const auto& channel : tree)
+        names.emplace(channel.id, &channel.name);
     std::vector<ChannelSidebarRow> rows;
     rows.reserve(tree.size());
     for (const auto& channel : tree)
-        rows.push_back(makeRow(channel, tree));
+        rows.push_back(makeRow(channel, names));
     model_.apply(std::move(rows));
 
     int selected = -1;

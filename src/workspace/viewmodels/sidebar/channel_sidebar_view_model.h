@@ -219,8 +219,10 @@ class ChannelSidebarViewModel : public QObject {
     // Under the recent filter, whether the channel's newest time differs from the one the rows
     // were ordered by.
     bool recentOrderMoved(const Uuid& channelID);
-    ChannelSidebarRow makeRow(const WorkspaceChannel& channel,
-                              const std::vector<WorkspaceChannel>& listed) const;
+    // `parentNames`: the listed channels' names by ID, the first of each ID.
+    ChannelSidebarRow makeRow(
+        const WorkspaceChannel& channel,
+        const std::unordered_map<Uuid, const std::string*>& parentNames) const;
     const ChannelSidebarRow* rowAt(int row) const;
 
     std::shared_ptr<WorkspaceSidebarStore> store_;

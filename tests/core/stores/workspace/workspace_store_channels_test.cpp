@@ -272,6 +272,43 @@ TEST_F(ChannelsFixture, ArchiveAndPinKeepEachOtherConsistent) {
     EXPECT_EQ(store->toastMessage(), toastBefore);
 }
 
+// The actions find a channel by ID where it is now: after a merged record puts the user's
+// channels in another order and renames them, each acts on the channel it names.
+TEST_F(ChannelsFixture, ChannelActionsFindTheirChannelAfterTheListIsReordered) {
+    makeProduction({});
+    auto a = channel("a");
+    auto b = channel("b");
+    auto c = channel("c");
+    makeProduction({a, b, c});
+    store->togglePin(a.id);  // each found once where it was
+    store->togglePin(c.id);
+    store->openChannel(b.id);
+
+    auto x = channel("x");
+    a.name = "a2";
+    b.name = "b2";
+    c.name = "c2";
+    RemoteUserState record;
+    record.customChannels = RemoteUserState::Entry<SharedVector<WorkspaceChannel>>{
+        SharedVector<WorkspaceChannel>({x, c, b, a}), now + std::chrono::hours(1)};
+    store->applyRemoteUserState(record);
+
+    store->togglePin(a.id);
+    EXPECT_EQ(store->toastMessage(), "Unpinned #a2");
+    store->archiveChannel(c.id);
+    EXPECT_EQ(store->toastMessage(), "Archived #c2 \u00b7 restore from the Archived filter");
+    store->unarchiveChannel(c.id);
+    EXPECT_EQ(store->toastMessage(), "Restored #c2");
+    store->openChannel(b.id);
+    ASSERT_NE(store->selectedChannel(), nullptr);
+    EXPECT_EQ(store->selectedChannel()->name, "b2");
+    store->openChannel(x.id);
+    ASSERT_NE(store->selectedChannel(), nullptr);
+    EXPECT_EQ(store->selectedChannel()->name, "x");
+    EXPECT_FALSE(store->isPinned(a.id));
+    EXPECT_FALSE(store->isPinned(c.id));  // the restore leaves it unpinned
+}
+
 TEST_F(ChannelsFixture, LeavingTheArchivedFilterMovesAnArchivedSelectionHome) {
     makeProduction({});
     auto general = channel("general");
