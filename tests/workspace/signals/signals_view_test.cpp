@@ -58,8 +58,9 @@ TEST_F(TabRenders, SignalsAndFilesInLightAndDark) {
 }
 
 // Each card as drawn: the badge in its level's colour at 10 % under the symbol in the full colour,
-// in either appearance, and a detail cut after its second line, the card growing past 76 points
-// only for the second line.
+// in either appearance, a detail cut after its second line and a title on as many lines as it
+// takes. The content sits 17 points in from either side with nothing above or below it: a card is
+// 76 points tall until its content is taller, then exactly as tall as its content.
 TEST_F(TabRenders, ASignalCardWearsItsLevelsTintAndCutsItsDetailAfterTwoLines) {
     using Level = WorkspaceSignal::Level;
     auto fake = std::make_shared<testing_workspace::FakeSignalsStore>();
@@ -67,20 +68,24 @@ TEST_F(TabRenders, ASignalCardWearsItsLevelsTintAndCutsItsDetailAfterTwoLines) {
         "The delivery agent retried the webhook three times and each attempt timed out before the "
         "receiver answered; the queue keeps the messages and will try again once the receiver is "
         "reachable, and nothing has been lost so far, but the backlog keeps growing by the hour.";
+    std::string longTitle;
+    for (int i = 0; i < 12; ++i)
+        longTitle += "The receiver of the nightly export stopped answering ";
     // The desktop's standard green, blue, orange and red.
     const struct {
         Level level;
+        std::string title;
         std::string detail;
         AdaptiveColor tint;
     } cases[] = {
-        {Level::positive, "All clear.", velnor_palette::systemGreen},
-        {Level::informational, "For the record.", velnor_palette::systemBlue},
-        {Level::warning, longDetail, velnor_palette::systemOrange},
-        {Level::critical, "Down.", velnor_palette::systemRed},
+        {Level::positive, "Signal", "All clear.", velnor_palette::systemGreen},
+        {Level::informational, "Signal", "For the record.", velnor_palette::systemBlue},
+        {Level::warning, "Signal", longDetail, velnor_palette::systemOrange},
+        {Level::critical, longTitle, "Down.", velnor_palette::systemRed},
     };
     for (const auto& c : cases)
         fake->current.signals.push_back(
-            {Uuid::random(), "Signal", c.detail, c.level, fake->now - std::chrono::minutes(5)});
+            {Uuid::random(), c.title, c.detail, c.level, fake->now - std::chrono::minutes(5)});
     SignalsTabViewModel tab{fake};
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
@@ -119,13 +124,39 @@ TEST_F(TabRenders, ASignalCardWearsItsLevelsTintAndCutsItsDetailAfterTwoLines) {
                         const bool isLong = cases[i].detail == longDetail;
                         EXPECT_EQ(detail->property("lineCount").toInt(), isLong ? 2 : 1);
                         EXPECT_EQ(detail->property("truncated").toBool(), isLong);
-                        if (isLong)
-                            EXPECT_GT(cards[i]->height(), 76);
-                        else
-                            EXPECT_EQ(cards[i]->height(), 76);
+                        auto* title = inside(cards[i], "signal-title");
+                        auto* texts = inside(cards[i], "signal-texts");
+                        auto* time = inside(cards[i], "signal-time");
+                        ASSERT_TRUE(title && texts && time);
+                        const bool longHead = cases[i].title == longTitle;
+                        EXPECT_EQ(title->property("lineCount").toInt() > 2, longHead);
+                        EXPECT_FALSE(title->property("truncated").toBool());
+                        EXPECT_DOUBLE_EQ(cards[i]->height(), std::max(76.0, texts->height()));
+                        EXPECT_EQ(cards[i]->height() > 76, longHead);
+                        EXPECT_DOUBLE_EQ(badge->x(), 17);
+                        EXPECT_DOUBLE_EQ(cards[i]->width() - time->x() - time->width(), 17);
                     }
                 });
     }
+}
+
+// With no signal, the notice stands 22 points under the header.
+TEST_F(TabRenders, TheNoticeStands22PointsUnderTheHeader) {
+    SignalsTabViewModel tab{std::make_shared<testing_workspace::FakeSignalsStore>()};
+    ASSERT_TRUE(tab.showsNotice());
+    capture(false, "qml/signals/SignalsTabView.qml", {{"viewModel", QVariant::fromValue(&tab)}},
+            {900, 800}, {}, [&](QQuickWindow&, QQuickItem& root) {
+                QQuickItem* header = nullptr;
+                QQuickItem* notice = nullptr;
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    header = testing_render::itemNamed(&root, QStringLiteral("signals-header"));
+                    notice = testing_render::itemNamed(&root, QStringLiteral("signals-notice"));
+                    return header && notice && notice->isVisible() && notice->height() > 0;
+                }));
+                const QRectF above = header->mapRectToScene(header->boundingRect());
+                const QRectF below = notice->mapRectToScene(notice->boundingRect());
+                EXPECT_DOUBLE_EQ(below.top() - above.bottom(), 22);
+            });
 }
 
 // The files tab's own fills as the window resolves them: Preview on the same near-black in both

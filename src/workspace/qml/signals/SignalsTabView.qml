@@ -40,31 +40,32 @@ Item {
         header: Column {
             x: (list.width - tab.columnWidth) / 2
             width: tab.columnWidth
-            spacing: 5
+            spacing: 22
             bottomPadding: 22
 
-            Text {
-                objectName: "signals-title"
-                text: qsTr("Signals")
-                textFormat: Text.PlainText
-                font: Theme.roundedFont(26, "semibold")
-                color: Theme.primaryText
-                Accessible.role: Accessible.Heading
-                Accessible.name: text
-            }
-            Text {
-                objectName: "signals-subtitle"
+            Column {
+                objectName: "signals-header"
                 width: parent.width
-                wrapMode: Text.Wrap
-                text: tab.viewModel.subtitle
-                textFormat: Text.PlainText
-                font: Theme.font("body")
-                color: Theme.secondaryText
-            }
-            Item {
-                visible: tab.viewModel.showsNotice
-                width: 1
-                height: 17
+                spacing: 5
+
+                Text {
+                    objectName: "signals-title"
+                    text: qsTr("Signals")
+                    textFormat: Text.PlainText
+                    font: Theme.roundedFont(26, "semibold")
+                    color: Theme.primaryText
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                Text {
+                    objectName: "signals-subtitle"
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    text: tab.viewModel.subtitle
+                    textFormat: Text.PlainText
+                    font: Theme.font("body")
+                    color: Theme.secondaryText
+                }
             }
             TruthStateNotice {
                 objectName: "signals-notice"
@@ -87,7 +88,8 @@ Item {
             objectName: "signal-card"
             x: (list.width - tab.columnWidth) / 2
             width: tab.columnWidth
-            height: Math.max(76, texts.implicitHeight + 28)
+            // No padding above or below: the card grows past 76 only for its content.
+            height: Math.max(76, badge.height, texts.implicitHeight, time.implicitHeight)
             radius: 20
             fillOpacity: 0.66
             shadowOpacity: 0.025
@@ -114,6 +116,7 @@ Item {
             }
             Column {
                 id: texts
+                objectName: "signal-texts"
                 anchors.left: badge.right
                 anchors.leftMargin: 14
                 anchors.right: time.left
@@ -121,10 +124,11 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 4
                 Text {
+                    objectName: "signal-title"
                     width: parent.width
                     text: card.title
                     textFormat: Text.PlainText
-                    elide: Text.ElideRight
+                    wrapMode: Text.Wrap
                     font: Theme.font("cardTitle")
                     color: Theme.primaryText
                 }
