@@ -531,6 +531,47 @@ TEST_F(OnboardingRenders, AnAuthorlessRowKeepsItsWorkedForAndChipAndABodyIsAsWid
                    });
 }
 
+// A worked-for line and an agent chip longer than the room beside the avatar stay inside it: the
+// line wraps, the chip keeps its one line and cuts the name short.
+TEST_F(OnboardingRenders, ALongWorkedForLineWrapsAndALongChipIsCutWithinTheRoom) {
+    using Row = OnboardingChatRow;
+    std::string worked = "Worked for 3m";
+    std::string chip = "Digest Agent";
+    for (int i = 0; i < 12; ++i) {
+        worked += " across the billing and the delivery queues";
+        chip += " of the nightly exports";
+    }
+    drawMessageRow({.id = "long-extras",
+                    .author = Row::AgentAuthor{"Ops", std::nullopt},
+                    .content = Row::Text{"Short note"},
+                    .workedFor = worked,
+                    .agentChip = chip},
+                   600, [&](QQuickItem& root) {
+                       const auto named = [&](const char* name) {
+                           const auto found = shownItems(root, [&](QQuickItem& item) {
+                               return item.objectName() == QLatin1String(name);
+                           });
+                           return found.empty() ? nullptr : found.front();
+                       };
+                       auto* bubble = named("onboarding-bubble");
+                       auto* line = named("worked-for");
+                       auto* pill = named("agent-chip");
+                       auto* name = named("agent-chip-name");
+                       ASSERT_TRUE(bubble && line && pill && name);
+                       EXPECT_EQ(bubble->width(), 600 - 42) << "the room beside the avatar";
+                       const QRectF room = bubble->mapRectToItem(&root, bubble->boundingRect());
+                       for (auto* item : {line, pill}) {
+                           const QRectF box = item->mapRectToItem(&root, item->boundingRect());
+                           EXPECT_LE(box.right(), room.right() - 16 + 0.5)
+                               << item->objectName().toStdString();
+                       }
+                       EXPECT_GT(line->property("lineCount").toInt(), 1);
+                       EXPECT_FALSE(line->property("truncated").toBool());
+                       EXPECT_EQ(pill->height(), 24);
+                       EXPECT_TRUE(name->property("truncated").toBool());
+                   });
+}
+
 // Every connector of a template is drawn in its pill, at 9 points, however many there are.
 TEST_F(OnboardingRenders, TheConnectorsPillDrawsEveryGlyph) {
     store->setOnboardingPresented(true);

@@ -108,7 +108,7 @@ Item {
                                   ? tableLoader.item.width
                                   : row.kind === OnboardingKind.Structured && structuredLoader.item
                                     ? structuredLoader.item.width : 0,
-                                worked.visible ? worked.implicitWidth : 0,
+                                worked.visible ? worked.width : 0,
                                 chip.item ? chip.item.width : 0)
 
                 Text {
@@ -147,9 +147,14 @@ Item {
                         availableWidth: row.contentLimit
                     }
                 }
+                // The worked-for line wraps and the chip's name is cut short within the room
+                // beside the avatar.
                 Text {
                     id: worked
+                    objectName: "worked-for"
                     visible: row.workedFor.length > 0
+                    width: Math.min(implicitWidth, row.contentLimit)
+                    wrapMode: Text.Wrap
                     text: row.workedFor
                     textFormat: Text.PlainText
                     font: Theme.roundedFont(12, "regular")
@@ -160,6 +165,7 @@ Item {
                     active: row.agentChip.length > 0
                     visible: active
                     sourceComponent: Rectangle {
+                        objectName: "agent-chip"
                         width: chipRow.width + 16
                         height: 24
                         radius: 12
@@ -177,7 +183,10 @@ Item {
                                 size: 14
                             }
                             Text {
+                                objectName: "agent-chip-name"
                                 anchors.verticalCenter: parent.verticalCenter
+                                width: Math.min(implicitWidth, row.contentLimit - 16 - 14 - 5)
+                                elide: Text.ElideRight
                                 text: row.agentChip
                                 textFormat: Text.PlainText
                                 font: Theme.roundedFont(11.5, "medium")
