@@ -368,10 +368,36 @@ TEST_F(SettingsRenders, RowsTheGatedMemorySwitchAndAnErrorCaptionAsDrawn) {
     page.selectSection(QStringLiteral("Personalization"));
     ShownPage shown(page);
     ASSERT_NE(shown.page, nullptr);
-    // The swatch circles stand 14 points apart; the chosen easing is on the raised white.
+    // The swatches fill an adaptive grid: as many 44-point columns as fit 14 apart, the columns
+    // sharing the card's width, rows 14 apart; the ring lies over its swatch, 52 across, taking
+    // no room. The chosen easing is on the raised white.
+    auto* grid = shown.find("settings-swatches");
+    ASSERT_NE(grid, nullptr);
+    const QRectF area = shown.box(grid);
+    const int columns = int(std::floor((area.width() + 14) / 58));
+    const double column = (area.width() - 14 * (columns - 1)) / columns;
     const auto circles = shown.findAll("settings-swatch-circle");
-    ASSERT_GE(circles.size(), 2u);
-    EXPECT_NEAR(shown.box(circles[1]).left() - shown.box(circles[0]).right(), 14, 0.5);
+    ASSERT_GT(circles.size(), std::size_t(columns)) << "a second row";
+    const QRectF first = shown.box(circles[0]);
+    EXPECT_NEAR(first.width(), 44, 0.01);
+    EXPECT_NEAR(first.top(), area.top(), 0.01);
+    for (std::size_t i = 0; i < circles.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QRectF circle = shown.box(circles[i]);
+        const double left = area.left() + double(i % std::size_t(columns)) * (column + 14);
+        // Centring snaps to whole points.
+        EXPECT_NEAR(circle.center().x(), left + column / 2, 1);
+        EXPECT_NEAR(circle.top(), area.top() + double(i / std::size_t(columns)) * 58, 0.5);
+    }
+    const QRectF ring = shown.box(shown.find("settings-swatch-ring"));
+    EXPECT_NEAR(ring.width(), 52, 0.01);
+    bool onACircle = false;
+    for (auto* circle : circles)
+        onACircle =
+            onACircle || (shown.box(circle).center() - ring.center()).manhattanLength() < 0.5;
+    EXPECT_TRUE(onACircle);
+    const int rows = int((circles.size() + std::size_t(columns) - 1) / std::size_t(columns));
+    EXPECT_NEAR(grid->height(), rows * 44 + (rows - 1) * 14 + 6, 0.5);
     auto* smooth = shown.find("settings-easing-smooth");
     ASSERT_NE(smooth, nullptr);
     EXPECT_EQ(smooth->property("fillColor").value<QColor>(), QColor(Qt::white));
@@ -418,7 +444,7 @@ TEST_F(SettingsRenders, RowsTheGatedMemorySwitchAndAnErrorCaptionAsDrawn) {
 }
 
 // A swatch click moves the ring inside a 0.45 s ease-in-out, and the backdrop takes the same
-// time; with reduce motion the ring moves at once.
+// time, with reduce motion on as well.
 TEST_F(SettingsRenders, ASwatchChoiceEasesInAndOutOverNearlyHalfASecond) {
     store->setOverlayPresented(WorkspaceOverlay::settings, true);
     page.selectSection(QStringLiteral("Personalization"));
@@ -462,12 +488,15 @@ TEST_F(SettingsRenders, ASwatchChoiceEasesInAndOutOverNearlyHalfASecond) {
     ASSERT_NE(backdrop, nullptr);
     EXPECT_EQ(backdrop->property("changeMs").toInt(), 450);
 
+    // Reduce motion makes no exception: the same curve and time.
     shown.appearance.setReduceMotionOverride(QStringLiteral("on"));
     shown.click(circles[std::size_t(before)]);
-    EXPECT_EQ(fade->property("duration").toInt(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ringOut->opacity() == 1.0; }, 500));
-    EXPECT_EQ(ringIn->opacity(), 0.0);
-    EXPECT_EQ(backdrop->property("changeMs").toInt(), 0);
+    EXPECT_EQ(fade->property("duration").toInt(), 450);
+    EXPECT_TRUE(fade->property("running").toBool());
+    EXPECT_LT(ringOut->opacity(), 1.0);
+    EXPECT_EQ(backdrop->property("changeMs").toInt(), 450);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ringOut->opacity() == 1.0 && !ringIn->isVisible(); },
+                                2000 * test_timing::kSlowdown));
 }
 
 // With motion effects off the "Easing" label takes the tertiary ink of the light cards (the light

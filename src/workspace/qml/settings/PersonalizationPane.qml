@@ -30,58 +30,71 @@ Column {
             font: Theme.font("caption")
             color: Theme.lightCardSecondaryInk
         }
-        Flow {
+        Grid {
+            id: swatches
             objectName: "settings-swatches"
+            // As many columns of at least 44 points as fit with 14 between them; the columns
+            // share the card's width and each swatch sits in the middle of its column.
+            readonly property int columnCount: Math.max(1, Math.floor((width + 14) / (44 + 14)))
+            readonly property real columnWidth: (width - 14 * (columnCount - 1)) / columnCount
             width: parent.width
-            // Each swatch is 44 points with its ring 4 points beyond: 52-point buttons 6 apart
-            // put the circles 14 apart, and leave 6 below the last row.
-            spacing: 6
-            bottomPadding: 2
+            columns: columnCount
+            columnSpacing: 14
+            rowSpacing: 14
+            bottomPadding: 6
             Repeater {
                 model: pane.viewModel.swatches
-                HoverScaleButton {
-                    id: swatch
+                Item {
+                    id: cell
                     required property int themeIndex
                     required property color topColor
                     required property color bottomColor
                     required property bool selected
-                    width: 52
-                    height: 52
-                    cornerRadius: 26
-                    accessibleName: Theme.backgroundTheme(themeIndex).name
-                    readonly property int accessibleRole: Accessible.RadioButton
-                    Accessible.role: accessibleRole
-                    Accessible.checkable: true
-                    Accessible.checked: selected
-                    onClicked: pane.viewModel.chooseSwatch(themeIndex)
-                    contentItem: Item {
-                        Rectangle {
-                            objectName: "settings-swatch-circle"
-                            anchors.centerIn: parent
-                            width: 44
-                            height: 44
-                            radius: 22
-                            gradient: Gradient {
-                                GradientStop { position: 0; color: swatch.topColor }
-                                GradientStop { position: 1; color: swatch.bottomColor }
-                            }
-                        }
-                        Rectangle {
-                            objectName: "settings-swatch-ring"
-                            anchors.fill: parent
-                            opacity: swatch.selected ? 1 : 0
-                            visible: opacity > 0
-                            Behavior on opacity {
-                                NumberAnimation {
-                                    objectName: "settings-swatch-ring-fade"
-                                    duration: Theme.reduceMotion ? 0 : pane.viewModel.swatchChangeMs
-                                    easing.type: Easing.InOutQuad
+                    width: swatches.columnWidth
+                    height: 44
+                    HoverScaleButton {
+                        id: swatch
+                        objectName: "settings-swatch"
+                        anchors.centerIn: parent
+                        width: 44
+                        height: 44
+                        cornerRadius: 22
+                        accessibleName: Theme.backgroundTheme(cell.themeIndex).name
+                        readonly property int accessibleRole: Accessible.RadioButton
+                        Accessible.role: accessibleRole
+                        Accessible.checkable: true
+                        Accessible.checked: cell.selected
+                        onClicked: pane.viewModel.chooseSwatch(cell.themeIndex)
+                        contentItem: Item {
+                            Rectangle {
+                                objectName: "settings-swatch-circle"
+                                anchors.fill: parent
+                                radius: 22
+                                gradient: Gradient {
+                                    GradientStop { position: 0; color: cell.topColor }
+                                    GradientStop { position: 1; color: cell.bottomColor }
                                 }
                             }
-                            radius: Theme.capsuleRadius(width)
-                            color: "transparent"
-                            border.width: 2
-                            border.color: Theme.current.withOpacity(Theme.lightCardInk, 0.75)
+                            // Laid over the swatch, 4 points beyond it, taking no room of its own.
+                            Rectangle {
+                                objectName: "settings-swatch-ring"
+                                anchors.centerIn: parent
+                                width: 52
+                                height: 52
+                                opacity: cell.selected ? 1 : 0
+                                visible: opacity > 0
+                                Behavior on opacity {
+                                    NumberAnimation {
+                                        objectName: "settings-swatch-ring-fade"
+                                        duration: pane.viewModel.swatchChangeMs
+                                        easing.type: Easing.InOutQuad
+                                    }
+                                }
+                                radius: 26
+                                color: "transparent"
+                                border.width: 2
+                                border.color: Theme.current.withOpacity(Theme.lightCardInk, 0.75)
+                            }
                         }
                     }
                 }

@@ -26,7 +26,7 @@ FocusScope {
         anchors.fill: parent
         themeIndex: page.viewModel.themeIndex
         // A swatch choice eases in and out over the pane's time.
-        changeMs: Theme.reduceMotion ? 0 : page.viewModel.swatchChangeMs
+        changeMs: page.viewModel.swatchChangeMs
     }
 
     Item {
