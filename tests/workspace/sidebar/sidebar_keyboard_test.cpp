@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -139,6 +140,75 @@ TEST_F(SidebarKeyboard, TheAccountMenuOpensWithARowFocusedAndEscapeClosesIt) {
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !account.isMenuPresented(); }));
 
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Opened with the pointer, the card gives its first row the keyboard but no fill: a row is filled
+// only while the pointer is over it, and the keyboard's row shows the focus ring instead.
+TEST_F(SidebarKeyboard, AMenuRowIsFilledOnlyWhileHovered) {
+    auto store = makeStore();
+    UnavailableUpdateService updates;
+    AccountMenuCardViewModel card({.store = store,
+                                   .updates = updates,
+                                   .openURL = [](const std::string&) {},
+                                   .signOut = [] {}});
+    SidebarAccountRowViewModel account(store, updates, nullptr);
+    account.setMenuCard(&card);
+
+    QQmlEngine engine;
+    QQuickWindow window;
+    window.resize(300, 640);
+    QQmlComponent component(
+        &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/sidebar/SidebarAccountRow.qml")));
+    std::unique_ptr<QObject> view(
+        component.createWithInitialProperties({{"viewModel", QVariant::fromValue(&account)}}));
+    auto* item = qobject_cast<QQuickItem*>(view.get());
+    ASSERT_NE(item, nullptr) << component.errorString().toStdString();
+    item->setParentItem(window.contentItem());
+    item->setWidth(window.width());
+    item->setY(window.height() - item->height());
+    window.show();
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    auto* button = item->findChild<QQuickItem*>(QStringLiteral("sidebar-account-button"));
+    ASSERT_NE(button, nullptr);
+    const QPoint onButton = button->mapToScene(button->boundingRect().center()).toPoint();
+    QTest::mouseClick(&window, Qt::LeftButton, {}, onButton);
+    ASSERT_TRUE(account.isMenuPresented());
+    QQuickItem* first = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        first = window.activeFocusItem();
+        return first && first->property("highlighted").isValid();
+    })) << "a row of the card has the focus";
+    const auto filled = [](QQuickItem* row) {
+        return row->property("highlighted").toBool() ||
+               row->property("fillColor").value<QColor>().alpha() > 0;
+    };
+    const auto ring = [](QQuickItem* row) {
+        for (auto* child : row->childItems())
+            if (child->objectName() == QStringLiteral("menu-row-focus"))
+                return child->isVisible();
+        return false;
+    };
+    EXPECT_FALSE(filled(first)) << "the focus given on opening is no hover";
+
+    QTest::mouseMove(&window, first->mapToScene(first->boundingRect().center()).toPoint());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return filled(first); }));
+    QTest::mouseMove(&window, QPoint(window.width() - 2, 2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !filled(first); }));
+
+    QTest::keyClick(&window, Qt::Key_Tab);
+    auto* next = window.activeFocusItem();
+    ASSERT_NE(next, first);
+    ASSERT_TRUE(next->property("highlighted").isValid());
+    EXPECT_FALSE(filled(next));
+    EXPECT_TRUE(ring(next)) << "the keyboard's row shows the ring";
+
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !account.isMenuPresented(); }));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     view.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -94,6 +94,17 @@ struct WorkspaceMenuViews : testing_workspace::WorkspaceStoreFixture {
     static bool focusReaches(QQuickWindow& window, const QString& name) {
         return QTest::qWaitFor([&] { return focused(window) == name; }, 2000);
     }
+    // The tooltip is drawn on the window's overlay, outside the hovered item's own children.
+    static bool shows(QQuickItem* item, const QString& wanted) {
+        if (!item->isVisible())
+            return false;
+        if (item->inherits("QQuickText") && item->property("text").toString() == wanted)
+            return true;
+        for (auto* child : item->childItems())
+            if (shows(child, wanted))
+                return true;
+        return false;
+    }
     static bool tabTo(QQuickWindow& window, const QString& name, int limit = 30) {
         for (int i = 0; i < limit && focused(window) != name; ++i)
             QTest::keyClick(&window, Qt::Key_Tab);
@@ -325,8 +336,34 @@ TEST_F(WorkspaceMenuViews, TheMenuHasItsArrowOnTheLeadingEdge) {
             });
 }
 
+// The trigger's hint is its tooltip whether the menu is closed or open.
+TEST_F(WorkspaceMenuViews, TheTriggerTooltipIsItsHintAlsoWhileTheMenuIsOpen) {
+    capture(false, "qml/shell/IconRailView.qml", {{"viewModel", QVariant::fromValue(&rail)}},
+            {420, 700}, onPanel, [&](QQuickWindow& window, QQuickItem&) {
+                window.requestActivate();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                auto* button = drawn(window, QStringLiteral("workspace-menu-trigger"));
+                ASSERT_NE(button, nullptr);
+                const QPoint center = button->mapToScene(button->boundingRect().center()).toPoint();
+                const auto tooltipShows = [&](const QString& wanted) {
+                    return QTest::qWaitFor([&] { return shows(window.contentItem(), wanted); },
+                                           3000);
+                };
+                // From outside, so the pointer enters the trigger.
+                QTest::mouseMove(&window, QPoint(300, 650));
+                QTest::mouseMove(&window, center);
+                EXPECT_TRUE(tooltipShows(QStringLiteral("Open workspace menu")));
+                QTest::mouseClick(&window, Qt::LeftButton, {}, center);
+                ASSERT_TRUE(trigger.menuPresented());
+                QTest::mouseMove(&window, center + QPoint(1, 1));
+                EXPECT_TRUE(tooltipShows(QStringLiteral("Close workspace menu")));
+                save(window.grabWindow(), "workspace-menu-open-tooltip-light");
+            });
+}
+
 // Each segment of the drawn theme control, clicked: that segment alone is selected (raised and
-// checked), and the application's appearance follows at once.
+// told as selected), and the application's appearance follows at once. Pressing a segment leaves
+// it as it is drawn, and only its capsule takes the pointer.
 TEST_F(WorkspaceMenuViews, ClickingEachThemeSegmentSelectsItAndAppliesTheTheme) {
     capture(
         true, "qml/workspace_menu/ThemeSegmentedControl.qml",
@@ -364,9 +401,30 @@ TEST_F(WorkspaceMenuViews, ClickingEachThemeSegmentSelectsItAndAppliesTheTheme) 
                     EXPECT_EQ(each->property("selected").toBool(), chosen) << mode.toStdString();
                     auto* face = QAccessible::queryAccessibleInterface(each);
                     ASSERT_NE(face, nullptr);
-                    EXPECT_EQ(bool(face->state().checked), chosen) << mode.toStdString();
+                    EXPECT_EQ(bool(face->state().selected), chosen) << mode.toStdString();
                 }
             }
+
+            // A plain segment: held down, it neither shrinks nor dims.
+            auto* dark = drawn(window, QStringLiteral("theme-dark"));
+            ASSERT_NE(dark, nullptr);
+            const QPoint middle = dark->mapToScene(dark->boundingRect().center()).toPoint();
+            QTest::mousePress(&window, Qt::LeftButton, {}, middle);
+            ASSERT_TRUE(dark->property("pressed").toBool());
+            // Longer than the kit's press feedback takes to settle.
+            EXPECT_FALSE(
+                QTest::qWaitFor([&] { return dark->scale() != 1 || dark->opacity() != 1; }, 500));
+            QTest::mouseRelease(&window, Qt::LeftButton, {}, middle);
+            EXPECT_EQ(theme("Theme.appearance.mode").toString(), "dark");
+
+            // The capsule is the hit area: a corner of the 26 by 20 frame, outside the rounded
+            // end, passes the press by; the middle of the end takes it.
+            auto* system = drawn(window, QStringLiteral("theme-system"));
+            ASSERT_NE(system, nullptr);
+            QTest::mouseClick(&window, Qt::LeftButton, {}, system->mapToScene({1, 1}).toPoint());
+            EXPECT_EQ(theme("Theme.appearance.mode").toString(), "dark");
+            QTest::mouseClick(&window, Qt::LeftButton, {}, system->mapToScene({1, 10}).toPoint());
+            EXPECT_EQ(theme("Theme.appearance.mode").toString(), "system");
         });
 }
 
@@ -465,19 +523,6 @@ TEST_F(WorkspaceMenuViews, UnavailableRailButtonsSayWhyAndTheOthersOpen) {
                 const auto center = [](QQuickItem* item) {
                     return item->mapToScene(item->boundingRect().center()).toPoint();
                 };
-                // The tooltip is drawn on the window's overlay, outside the rail's own items.
-                const std::function<bool(QQuickItem*, const QString&)> shows =
-                    [&](QQuickItem* item, const QString& wanted) {
-                        if (!item->isVisible())
-                            return false;
-                        if (item->inherits("QQuickText") &&
-                            item->property("text").toString() == wanted)
-                            return true;
-                        for (auto* child : item->childItems())
-                            if (shows(child, wanted))
-                                return true;
-                        return false;
-                    };
                 const auto tooltipShows = [&](const QString& wanted) {
                     return QTest::qWaitFor([&] { return shows(window.contentItem(), wanted); },
                                            3000);

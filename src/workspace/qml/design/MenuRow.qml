@@ -24,7 +24,9 @@ AbstractButton {
     // The title and the fill under it, as drawn: the contrast test reads them.
     readonly property color contentColor: Theme.primaryText
     readonly property color fillColor: highlighted ? Theme.current.wash(0.035) : "transparent"
-    readonly property bool highlighted: enabled && (hovered || visualFocus)
+    // Only the pointer fills the row; keyboard focus shows as the ring, so the focus a menu gives
+    // its first row on opening does not look like a hover.
+    readonly property bool highlighted: enabled && hovered
 
     implicitWidth: 176
     implicitHeight: 30
@@ -47,8 +49,13 @@ AbstractButton {
     background: Rectangle {
         radius: row.radius
         color: row.fillColor
-        border.width: row.visualFocus && Theme.increasedContrast ? 1 : 0
-        border.color: Theme.primaryText
+    }
+    // Inside the row: menus clip their rows at the card's edges.
+    FocusRing {
+        objectName: "menu-row-focus"
+        shown: row.visualFocus && row.Window.activeFocusItem === row
+        gap: -2
+        radius: row.radius
     }
     contentItem: Item {
         Item {

@@ -37,7 +37,21 @@ Rectangle {
                 // It draws its own focus ring, the segment's border.
                 showsFocusRing: false
                 accessibleName: control.viewModel.themeSegmentName(model.label)
-                Accessible.checked: selected
+                Accessible.selected: selected
+                // A plain segment: a press neither shrinks nor dims it.
+                scale: 1
+                opacity: 1
+                // Only the capsule takes the pointer, selected or not.
+                containmentMask: QtObject {
+                    function contains(point: point): bool {
+                        const r = segment.height / 2
+                        const cx = Math.min(Math.max(point.x, r), segment.width - r)
+                        const dx = point.x - cx
+                        const dy = point.y - r
+                        return point.y >= 0 && point.y <= segment.height
+                               && dx * dx + dy * dy <= r * r
+                    }
+                }
                 ToolTip.visible: hovered
                 ToolTip.text: control.viewModel.themeSegmentToolTip(model.label, selected)
                 onClicked: Theme.appearance.mode = model.value

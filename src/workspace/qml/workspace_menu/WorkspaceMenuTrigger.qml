@@ -31,7 +31,7 @@ RowButton {
     accessibleName: viewModel.accessibleName
     // Qt 6.4 has no accessible value or hint: both go to the description.
     accessibleDescription: viewModel.accessibleValue + ". " + viewModel.accessibleHint
-    ToolTip.visible: hovered && !viewModel.menuPresented
+    ToolTip.visible: hovered
     ToolTip.delay: 600
     ToolTip.text: viewModel.accessibleHint
 
