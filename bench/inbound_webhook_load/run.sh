@@ -1,23 +1,26 @@
 #!/usr/bin/env bash
 # Load run of the inbound webhook: wrk against the listener on 127.0.0.1, driven by the harness
-# (the real handler and router, an instant scripted runner). Goal: 64 connections for 30 s, at
-# least 5,000 requests/s, p99 under 10 ms, no socket errors or non-2xx, every completed request
-# routed exactly once. Then, against a fresh harness, 600 connections trickle one byte of a head a
+# (the real handler and router, an instant scripted runner). Goal at saturation: 64 connections
+# for 30 s, at least 5,000 requests/s, no socket errors or non-2xx, every completed request
+# routed exactly once. Then, against a fresh harness, the paced run: 5,000 requests/s for 30 s
+# sent by the clock (inbound_webhook_paced, open loop, each answer timed from when its request
+# was due), goal p99 under 10 ms with every request answered 2xx. Then, against a fresh harness, 600 connections trickle one byte of a head a
 # second and 600 more send a whole head declaring a 100,000-byte body and trickle one byte of it a
 # second (1,200, past the 1,024 waiting places), while signed requests are sent: each must be
 # answered 200 within a second, and no slow connection refused before its deadline beyond those
 # that gave their place to a newer connection (inbound_webhook_slow_heads, about 4 s). Not part
 # of `make test`.
 #
-# With the file stores (STORES=file) the goal is at least 2,000 requests/s with p99 under 50 ms,
-# and a third step kills the listener with SIGKILL while 64 connections send, then checks that
+# With the file stores (STORES=file) the goal is at least 2,000 requests/s at saturation and p99
+# under 50 ms paced at 2,000 requests/s, and a last step kills the listener with SIGKILL while 64 connections send, then checks that
 # every request answered "replied" before the kill is in the thread file and the send log
 # (inbound_webhook_kill_check).
 #
 #   bench/inbound_webhook_load/run.sh                 in-memory stores
 #   STORES=file bench/inbound_webhook_load/run.sh     the JSON file stores
+#   PACED=only bench/inbound_webhook_load/run.sh      only the paced run (PACED=0: without it)
 #
-# BUILD (default build-release, configured and built here when missing), CONNECTIONS, DURATION,
+# PACED_RATE (requests/s) and PACED_SECONDS set the paced run. BUILD (default build-release, configured and built here when missing), CONNECTIONS, DURATION,
 # THREADS, REQUESTS, CEILING and PORT can be set; TIMINGS=1 has the load run's harness print
 # where its handler's time went (TIMING lines). The pool of distinct requests is sized from the
 # duration: CEILING requests/s (110,000 in memory, 60,000 with the file stores) for the whole
@@ -31,15 +34,17 @@ CONNECTIONS=${CONNECTIONS:-64}
 DURATION=${DURATION:-30s}
 THREADS=${THREADS:-4}
 PORT=${PORT:-18788}
+PACED=${PACED:-1}
+PACED_SECONDS=${PACED_SECONDS:-30}
 case "$DURATION" in
   *m) seconds=$(( ${DURATION%m} * 60 )) ;;
   *s) seconds=${DURATION%s} ;;
   *) seconds=$DURATION ;;
 esac
 if [ "$STORES" = file ]; then
-  CEILING=${CEILING:-60000} min_rate=2000 max_p99_us=50000
+  CEILING=${CEILING:-60000} min_rate=2000 max_p99_us=50000 PACED_RATE=${PACED_RATE:-2000}
 else
-  CEILING=${CEILING:-110000} min_rate=5000 max_p99_us=10000
+  CEILING=${CEILING:-110000} min_rate=5000 max_p99_us=10000 PACED_RATE=${PACED_RATE:-5000}
 fi
 REQUESTS=${REQUESTS:-$(( seconds * CEILING ))}
 echo "request pool: $REQUESTS distinct requests, enough for $CEILING requests/s over ${seconds} s"
@@ -50,7 +55,7 @@ if [ ! -x "$BUILD/bench/inbound_webhook_load_harness" ]; then
   fi
   cmake --build "$BUILD" --target inbound_webhook_load_harness
 fi
-for tool in inbound_webhook_slow_heads inbound_webhook_kill_check; do
+for tool in inbound_webhook_slow_heads inbound_webhook_kill_check inbound_webhook_paced; do
   [ -x "$BUILD/bench/$tool" ] || cmake --build "$BUILD" --target "$tool"
 done
 
@@ -80,6 +85,42 @@ stop_harness() {
   harness_pid=""
 }
 
+value() { sed -n "s/.*[ ]$1=\([0-9]*\).*/\1/p" <<<" $2"; }
+ok=1
+
+# The listener at a fixed rate, on a harness of its own.
+paced() {
+  local folder="$work/paced" pool=$(( PACED_RATE * PACED_SECONDS + 1000 ))
+  mkdir -p "$folder"
+  if [ "${TIMINGS:-0}" = 1 ]; then
+    start_harness "$folder" "$pool" 1 --timings 1
+  else
+    start_harness "$folder" "$pool" 1
+  fi
+  "$BUILD/bench/inbound_webhook_paced" --folder "$folder" --port "$PORT" --rate "$PACED_RATE" \
+    --seconds "$PACED_SECONDS" | tee "$folder/paced.out"
+  stop_harness
+  cat "$folder/harness.out"
+  local line p99 failed
+  line=$(grep '^PACED' "$folder/paced.out")
+  p99=$(value p99_us "$line")
+  failed=$(( $(value connect_errors "$line") + $(value io_errors "$line") +
+             $(value unanswered "$line") + $(value non_2xx "$line") ))
+  echo "stores=$STORES paced at $PACED_RATE requests/s: p50=$(value p50_us "$line")us" \
+    "p99=${p99}us p99.9=$(value p999_us "$line")us unanswered_or_failed=$failed"
+  [ "$p99" -lt "$max_p99_us" ] ||
+    { echo "FAIL: paced p99 not under $(( max_p99_us / 1000 )) ms"; ok=0; }
+  [ "$failed" -eq 0 ] || { echo "FAIL: paced requests failed or went unanswered"; ok=0; }
+  [ "$(value duplicates "$(grep '^ROUTED' "$folder/harness.out")")" -eq 0 ] ||
+    { echo "FAIL: a paced request was routed twice"; ok=0; }
+}
+
+if [ "$PACED" = only ]; then
+  paced
+  [ "$ok" -eq 1 ] && echo "PASS"
+  exit
+fi
+
 if [ "${TIMINGS:-0}" = 1 ]; then
   start_harness "$work" "$REQUESTS" "$THREADS" --timings 1
 else
@@ -94,7 +135,6 @@ cat "$work/harness.out"
 
 result=$(grep '^RESULT' "$work/wrk.out")
 routed=$(grep '^ROUTED' "$work/harness.out")
-value() { sed -n "s/.*[ ]$1=\([0-9]*\).*/\1/p" <<<" $2"; }
 requests=$(value requests "$result")
 duration_us=$(value duration_us "$result")
 errors=$(( $(value connect_errors "$result") + $(value read_errors "$result") +
@@ -106,11 +146,10 @@ total=$(value total "$routed")
 duplicates=$(value duplicates "$routed")
 rate=$(( requests * 1000000 / duration_us ))
 
-echo "stores=$STORES requests/s=$rate p99=${p99_us}us socket_errors=$errors non_2xx=$non2xx" \
-  "completed=$requests routed=$total duplicates=$duplicates"
-ok=1
+# At saturation p99 is the wait in the queue wrk keeps full; the latency goal is the paced run's.
+echo "stores=$STORES saturation: requests/s=$rate p99=${p99_us}us socket_errors=$errors" \
+  "non_2xx=$non2xx completed=$requests routed=$total duplicates=$duplicates"
 [ "$rate" -ge "$min_rate" ] || { echo "FAIL: under $min_rate requests/s"; ok=0; }
-[ "$p99_us" -lt "$max_p99_us" ] || { echo "FAIL: p99 not under $(( max_p99_us / 1000 )) ms"; ok=0; }
 [ "$errors" -eq 0 ] || { echo "FAIL: socket errors"; ok=0; }
 [ "$exhausted" -eq 0 ] ||
   { echo "FAIL: the pool of $REQUESTS requests ran out ($exhausted asked past it): raise CEILING"; ok=0; }
@@ -119,6 +158,8 @@ ok=1
 # Requests wrk had sent when its time ran out are routed without being counted as completed.
 [ "$total" -ge "$requests" ] && [ "$total" -le $(( requests + CONNECTIONS )) ] ||
   { echo "FAIL: routed $total for $requests completed"; ok=0; }
+
+[ "$PACED" = 0 ] || paced
 
 # Slow heads beside signed requests, on a harness of their own.
 mkdir -p "$work/slow"
