@@ -8,9 +8,10 @@
 //   paced --folder DIR --port N --rate R --seconds S [--max-in-flight M] [--drain D]
 //
 // prints "PACED rate=... sent=... completed=... p50_us=... p99_us=... p999_us=... max_us=..."
-// with the errors and non-2xx answers; a request unanswered at the end counts as an error.
-// held_back counts the requests whose connection began over 1 ms after they were due (the
-// in-flight cap was reached or the client itself ran late); their wait is in the figures.
+// with the errors and non-2xx answers (by status on PACED_NON_2XX lines); a request unanswered at
+// the end counts as an error. held_back counts the requests whose connection began over 1 ms after
+// they were due (the in-flight cap was reached or the client itself ran late); their wait is in the
+// figures.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -28,6 +29,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -139,6 +141,7 @@ int main(int argc, char** argv) {
     std::deque<std::pair<std::size_t, Clock::time_point>> waiting;  // due, but at the in-flight cap
     std::vector<std::uint32_t> latencies;
     latencies.reserve(total);
+    std::map<std::string, std::size_t> statuses;  // of the non-2xx answers
     std::size_t sent = 0, connectErrors = 0, ioErrors = 0, non2xx = 0, heldBack = 0;
     const auto interval = std::chrono::duration<double>(1.0 / a.rate);
     const auto start = Clock::now();
@@ -158,8 +161,10 @@ int main(int argc, char** argv) {
             latencies.push_back(static_cast<std::uint32_t>(
                 std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - exchange.due)
                     .count()));
-            if (!exchange.answer.starts_with("HTTP/1.1 2"))
+            if (!exchange.answer.starts_with("HTTP/1.1 2")) {
                 ++non2xx;
+                ++statuses[exchange.answer.substr(9, 3)];
+            }
         }
         ::epoll_ctl(poll, EPOLL_CTL_DEL, fd, nullptr);
         ::close(fd);
@@ -258,6 +263,8 @@ int main(int argc, char** argv) {
         a.rate, sent, latencies.size(), static_cast<double>(latencies.size()) / elapsed, at(0.5),
         at(0.9), at(0.99), at(0.999), latencies.empty() ? 0 : latencies.back(), connectErrors,
         ioErrors, unanswered, non2xx, heldBack);
+    for (const auto& [status, n] : statuses)
+        std::printf("PACED_NON_2XX status=%s count=%zu\n", status.c_str(), n);
     std::fflush(stdout);
     return 0;
 }
