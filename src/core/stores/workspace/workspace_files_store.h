@@ -1,7 +1,7 @@
 #pragma once
 
 // What the files tab reads of the workspace store and asks of it: every attachment the workspace
-// refers to (newest first), the build's data policy (whether the demo rows show), the present
+// refers to (newest first, each ID once), the build's data policy (whether the demo rows show), the present
 // instant for relative dates, adding the files the user picked, and telling the user when the
 // picker cannot be opened.
 

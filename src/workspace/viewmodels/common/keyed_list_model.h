@@ -20,6 +20,7 @@
 #include <QHash>
 #include <QVariant>
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
@@ -151,9 +152,20 @@ class KeyedListModel : public KeyedListModelBase {
     }
 
     // Makes `next` the content of the model. A key that appears twice keeps its first row.
-    void apply(std::vector<Row> next) {
+    void apply(std::vector<Row> next) { applyChecked(std::move(next), true); }
+
+    // As apply(), for rows whose keys are distinct by how they are made (one row per ID a store
+    // already keeps unique): the first fill of a long list skips the search for repeats, which
+    // costs as much as making the rows' keys. A debug build still checks.
+    void applyDistinct(std::vector<Row> next) {
+        assert(!repeatsAKey(next));
+        applyChecked(std::move(next), false);
+    }
+
+  private:
+    void applyChecked(std::vector<Row> next, bool mayRepeat) {
         const int countBefore = rowCount();
-        if (rows_.empty() && !next.empty() && !repeatsAKey(next)) {
+        if (rows_.empty() && !next.empty() && !(mayRepeat && repeatsAKey(next))) {
             // The first fill (each visit of a view whose model is made anew): one insert of the
             // whole list, with no row to match.
             beginInsertRows({}, 0, static_cast<int>(next.size()) - 1);

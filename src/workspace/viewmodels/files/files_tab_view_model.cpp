@@ -205,7 +205,9 @@ void FilesTabViewModel::applyVisible() {
                         // None under the last row and none under the selected one.
                         .showsDivider = n + 1 < visible.size() && !selected});
     }
-    rows_.apply(std::move(rows));
+    // One row per attachment ID (the store gives each once) and per demo row, under prefixes
+    // that keep the two apart.
+    rows_.applyDistinct(std::move(rows));
     emit listingChanged();
     emit detailChanged();
 }
