@@ -9,6 +9,7 @@
 
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -76,6 +77,36 @@ TEST_F(AttachPicker, AttachOpensThePickerAndEscapeClosesIt) {
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }));
     EXPECT_TRUE(files.rows()->rowCount() > 0) << "the tab is still there";
+}
+
+// The hint under the pointer goes with the click that opens the picker, and stays gone after the
+// picker closes while the pointer rests on the button; it comes back once the pointer has left.
+TEST_F(AttachPicker, AttachsHintGoesWithTheClickUntilThePointerLeaves) {
+    QQuickItem* root = show();
+    ASSERT_NE(root, nullptr);
+    auto* attach = root->findChild<QQuickItem*>(QStringLiteral("files-attach"));
+    ASSERT_NE(attach, nullptr);
+    QQmlExpression hint(qmlContext(attach), attach, QStringLiteral("ToolTip.visible"));
+    const auto hinted = [&] { return hint.evaluate().toBool(); };
+    const QPoint centre =
+        attach->mapToScene(QPointF(attach->width() / 2, attach->height() / 2)).toPoint();
+    // From elsewhere first: a move to where the pointer already is (the last test's click) is
+    // dropped.
+    QTest::mouseMove(&window, QPoint(4, window.height() - 4));
+    QTest::mouseMove(&window, centre);
+    ASSERT_TRUE(QTest::qWaitFor(hinted)) << "the hint shows under the pointer";
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, centre);
+    QObject* dialog = picker(*root);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }));
+    EXPECT_FALSE(hinted()) << "the hint is drawn over the open picker";
+    QTest::keyClick(&window, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }));
+    QTest::mouseMove(&window, centre + QPoint(1, 0));
+    EXPECT_FALSE(hinted()) << "the pointer has not left the button";
+    QTest::mouseMove(&window, QPoint(4, window.height() - 4));
+    QTest::mouseMove(&window, centre);
+    EXPECT_TRUE(QTest::qWaitFor(hinted)) << "the hint comes back once the pointer returns";
 }
 
 TEST_F(AttachPicker, APickerThatCannotBeMadeIsSaidAndNeverOpened) {

@@ -103,7 +103,8 @@ Item {
                     cornerRadius: 20
                     accessibleName: qsTr("Attach files")
                     Accessible.description: tab.viewModel.attachHelp
-                    ToolTip.visible: hovered
+                    // Gone once pressed, also once the picker it opened has closed again.
+                    ToolTip.visible: showsHoverTip
                     ToolTip.text: tab.viewModel.attachHelp
                     ToolTip.delay: 600
                     onClicked: picker.open()
