@@ -16,6 +16,7 @@
 #include <QTest>
 #include <functional>
 
+#include "core/platform/concurrency/manual_clock.h"
 #include "core/platform/storage/user_defaults.h"
 #include "core/services/release/update_servicing.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
@@ -27,6 +28,7 @@
 #include "workspace/viewmodels/shell/desktop_prompts_view_model.h"
 #include "workspace/viewmodels/shell/icon_rail_view_model.h"
 #include "workspace/viewmodels/shell/shell_view_model.h"
+#include "workspace/viewmodels/shell/workspace_refresh_button_view_model.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 #include "workspace/viewmodels/sidebar/sidebar_account_row_view_model.h"
 
@@ -301,6 +303,58 @@ TEST_F(OverlayRenders, EveryRoadInStartsFromAllAcrossTheWorkspace) {
                 QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier);
                 expectFresh("Ctrl+K");
             });
+}
+
+// A hint of a control the overlay covers goes when the overlay is presented, though the pointer
+// has not moved: the refresh button's hint was drawn over the search panel.
+TEST_F(OverlayRenders, ACoveredControlsHintGoesWhenTheOverlayIsPresented) {
+    SearchOverlayViewModel overlay(store);
+    ManualClock clock;
+    WorkspaceRefreshButtonViewModel refresh(store, clock);
+    InMemoryUserDefaults defaults;
+    AppearanceController appearance(defaults);
+    QQmlEngine engine;
+    DesignTheme::attach(engine, appearance);
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        import QtQuick.Controls
+        import "../search"
+        Item {
+            required property var refresh
+            required property var overlay
+            WorkspaceRefreshButton { x: 560; y: 20; viewModel: refresh }
+            SearchOverlayView { anchors.fill: parent; viewModel: overlay }
+        })",
+                      QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/shell/CoveredHint.qml")));
+    std::unique_ptr<QObject> object(component.createWithInitialProperties(
+        {{"refresh", QVariant::fromValue(&refresh)}, {"overlay", QVariant::fromValue(&overlay)}}));
+    auto* root = qobject_cast<QQuickItem*>(object.get());
+    ASSERT_NE(root, nullptr) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1200, 900);
+    root->setParentItem(window.contentItem());
+    root->setSize(window.size());
+    window.show();
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* button = named(*root, "workspace-refresh-button");
+    ASSERT_TRUE(button);
+    QQmlExpression hint(qmlContext(button), button, QStringLiteral("ToolTip.visible"));
+    const auto hinted = [&] { return hint.evaluate().toBool(); };
+    const QPoint centre =
+        button->mapToScene({button->width() / 2, button->height() / 2}).toPoint();
+    QTest::mouseMove(&window, QPoint(4, window.height() - 4));
+    QTest::mouseMove(&window, centre);
+    ASSERT_TRUE(QTest::qWaitFor(hinted)) << "the hint shows under the pointer";
+    QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier);
+    ASSERT_TRUE(overlay.isPresented());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !hinted(); })) << "the hint is drawn over search";
+    QTest::mouseMove(&window, centre + QPoint(1, 0));
+    EXPECT_FALSE(hinted()) << "the covered button is under the pointer but not hovered";
+    overlay.dismiss();
+    QTest::mouseMove(&window, centre);
+    EXPECT_TRUE(QTest::qWaitFor(hinted)) << "uncovered, the button shows its hint again";
 }
 
 // The results follow the store while the overlay is open: a matching message that arrives after

@@ -107,12 +107,15 @@ Item {
                         }
                     }
 
-                    // The backdrop: a click outside the panel closes the overlay.
+                    // The backdrop: a click outside the panel closes the overlay. It takes the
+                    // hover too, so a control it covers is no longer hovered and its hint goes
+                    // as the overlay comes up, though the pointer has not moved.
                     Rectangle {
                         anchors.fill: parent
                         color: Theme.searchBackdrop
                         MouseArea {
                             anchors.fill: parent
+                            hoverEnabled: true
                             onClicked: overlay.viewModel.dismiss()
                         }
                     }
