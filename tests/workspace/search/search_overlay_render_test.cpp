@@ -342,8 +342,7 @@ TEST_F(OverlayRenders, ACoveredControlsHintGoesWhenTheOverlayIsPresented) {
     ASSERT_TRUE(button);
     QQmlExpression hint(qmlContext(button), button, QStringLiteral("ToolTip.visible"));
     const auto hinted = [&] { return hint.evaluate().toBool(); };
-    const QPoint centre =
-        button->mapToScene({button->width() / 2, button->height() / 2}).toPoint();
+    const QPoint centre = button->mapToScene({button->width() / 2, button->height() / 2}).toPoint();
     QTest::mouseMove(&window, QPoint(4, window.height() - 4));
     QTest::mouseMove(&window, centre);
     ASSERT_TRUE(QTest::qWaitFor(hinted)) << "the hint shows under the pointer";
