@@ -4,6 +4,7 @@
 #include <map>
 
 #include "core/platform/text/ascii.h"
+#include "core/platform/text/text.h"
 
 namespace velnor {
 
@@ -235,7 +236,10 @@ std::optional<std::string> AgentOrgRoster::brokenRule() const {
 }
 
 std::optional<AgentOrgRoster::Position> AgentOrgRoster::position(std::string_view name) const {
-    const auto it = index_.find(std::string(name));
+    auto it = index_.find(std::string(name));
+    // Canonically equivalent spellings name the same agent; the roster's own names are composed.
+    if (it == index_.end())
+        it = index_.find(text::nfc(name));
     if (it == index_.end())
         return std::nullopt;
     return it->second;
@@ -321,7 +325,9 @@ const AgentOrgMember* AgentOrgCatalog::resolveAgent(std::string_view name) {
     if (const auto* m = member(name))
         return m;
     const auto& aliases = templateAgentAliases();
-    const auto it = aliases.find(std::string(name));
+    auto it = aliases.find(std::string(name));
+    if (it == aliases.end())
+        it = aliases.find(text::nfc(name));
     if (it == aliases.end())
         return nullptr;
     // An alias is followed once; its target is never itself looked up as an alias.

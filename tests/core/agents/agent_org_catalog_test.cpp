@@ -36,6 +36,9 @@ TEST(AgentOrgCatalog, LooksNamesUpExactly) {
     EXPECT_EQ(AgentOrgCatalog::department("Oskel")->name, "Coordination");
     EXPECT_EQ(AgentOrgCatalog::department("oskel"), nullptr);
     EXPECT_EQ(AgentOrgCatalog::department(" Oskel"), nullptr);
+    // Exact, but a canonically equivalent spelling is the same name: the Kelvin sign is a K.
+    EXPECT_EQ(AgentOrgCatalog::member("\u212Aestra"), AgentOrgCatalog::member("Kestra"));
+    EXPECT_NE(AgentOrgCatalog::member("Kestra"), nullptr);
     EXPECT_EQ(AgentOrgCatalog::manager("Oskel"), nullptr);
     const auto& coordination = AgentOrgCatalog::departments()[0];
     EXPECT_EQ(AgentOrgCatalog::manager(coordination.reports[1].name)->name, "Oskel");
