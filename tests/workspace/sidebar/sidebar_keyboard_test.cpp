@@ -28,6 +28,51 @@ namespace {
 
 struct SidebarKeyboard : WorkspaceStoreFixture {};
 
+// The account row drawn at the foot of a window, its menu card behind it, and its button found.
+struct AccountRowScene {
+    explicit AccountRowScene(std::shared_ptr<WorkspaceStore> s)
+        : store(std::move(s)),
+          card({.store = store,
+                .updates = updates,
+                .openURL = [](const std::string&) {},
+                .signOut = [] {}}),
+          account(store, updates, nullptr) {
+        account.setMenuCard(&card);
+    }
+    ~AccountRowScene() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        view.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void show() {
+        window.resize(300, 640);
+        QQmlComponent component(
+            &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/sidebar/SidebarAccountRow.qml")));
+        view.reset(
+            component.createWithInitialProperties({{"viewModel", QVariant::fromValue(&account)}}));
+        auto* item = qobject_cast<QQuickItem*>(view.get());
+        ASSERT_NE(item, nullptr) << component.errorString().toStdString();
+        item->setParentItem(window.contentItem());
+        item->setWidth(window.width());
+        item->setY(window.height() - item->height());
+        window.show();
+        window.requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        button = item->findChild<QQuickItem*>(QStringLiteral("sidebar-account-button"));
+        ASSERT_NE(button, nullptr);
+    }
+
+    std::shared_ptr<WorkspaceStore> store;
+    UnavailableUpdateService updates;
+    AccountMenuCardViewModel card;
+    SidebarAccountRowViewModel account;
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> view;
+    QQuickItem* button = nullptr;
+};
+
 TEST_F(SidebarKeyboard, ArrowsHomeEndAndReturnWalkAndOpenRows) {
     auto store = makeStore();  // the fixture workspace
     ChannelSidebarViewModel sidebar(store);
@@ -95,33 +140,11 @@ TEST_F(SidebarKeyboard, ArrowsHomeEndAndReturnWalkAndOpenRows) {
 // The account menu from the keyboard: Return on the account button opens it with a row of the
 // card focused, Tab walks on inside it, and Escape closes it with the menu marked dismissed.
 TEST_F(SidebarKeyboard, TheAccountMenuOpensWithARowFocusedAndEscapeClosesIt) {
-    auto store = makeStore();
-    UnavailableUpdateService updates;
-    AccountMenuCardViewModel card({.store = store,
-                                   .updates = updates,
-                                   .openURL = [](const std::string&) {},
-                                   .signOut = [] {}});
-    SidebarAccountRowViewModel account(store, updates, nullptr);
-    account.setMenuCard(&card);
-
-    QQmlEngine engine;
-    QQuickWindow window;
-    window.resize(300, 640);
-    QQmlComponent component(
-        &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/sidebar/SidebarAccountRow.qml")));
-    std::unique_ptr<QObject> view(
-        component.createWithInitialProperties({{"viewModel", QVariant::fromValue(&account)}}));
-    auto* item = qobject_cast<QQuickItem*>(view.get());
-    ASSERT_NE(item, nullptr) << component.errorString().toStdString();
-    item->setParentItem(window.contentItem());
-    item->setWidth(window.width());
-    item->setY(window.height() - item->height());
-    window.show();
-    window.requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-
-    auto* button = item->findChild<QQuickItem*>(QStringLiteral("sidebar-account-button"));
-    ASSERT_NE(button, nullptr);
+    AccountRowScene scene(makeStore());
+    ASSERT_NO_FATAL_FAILURE(scene.show());
+    auto& window = scene.window;
+    auto& account = scene.account;
+    auto* button = scene.button;
     button->forceActiveFocus(Qt::TabFocusReason);
     QTest::keyClick(&window, Qt::Key_Return);
     ASSERT_TRUE(account.isMenuPresented());
@@ -139,42 +162,16 @@ TEST_F(SidebarKeyboard, TheAccountMenuOpensWithARowFocusedAndEscapeClosesIt) {
 
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !account.isMenuPresented(); }));
-
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    view.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Opened with the pointer, the card gives its first row the keyboard but no fill: a row is filled
 // only while the pointer is over it, and the keyboard's row shows the focus ring instead.
 TEST_F(SidebarKeyboard, AMenuRowIsFilledOnlyWhileHovered) {
-    auto store = makeStore();
-    UnavailableUpdateService updates;
-    AccountMenuCardViewModel card({.store = store,
-                                   .updates = updates,
-                                   .openURL = [](const std::string&) {},
-                                   .signOut = [] {}});
-    SidebarAccountRowViewModel account(store, updates, nullptr);
-    account.setMenuCard(&card);
-
-    QQmlEngine engine;
-    QQuickWindow window;
-    window.resize(300, 640);
-    QQmlComponent component(
-        &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/sidebar/SidebarAccountRow.qml")));
-    std::unique_ptr<QObject> view(
-        component.createWithInitialProperties({{"viewModel", QVariant::fromValue(&account)}}));
-    auto* item = qobject_cast<QQuickItem*>(view.get());
-    ASSERT_NE(item, nullptr) << component.errorString().toStdString();
-    item->setParentItem(window.contentItem());
-    item->setWidth(window.width());
-    item->setY(window.height() - item->height());
-    window.show();
-    window.requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-
-    auto* button = item->findChild<QQuickItem*>(QStringLiteral("sidebar-account-button"));
-    ASSERT_NE(button, nullptr);
+    AccountRowScene scene(makeStore());
+    ASSERT_NO_FATAL_FAILURE(scene.show());
+    auto& window = scene.window;
+    auto& account = scene.account;
+    auto* button = scene.button;
     const QPoint onButton = button->mapToScene(button->boundingRect().center()).toPoint();
     QTest::mouseClick(&window, Qt::LeftButton, {}, onButton);
     ASSERT_TRUE(account.isMenuPresented());
@@ -209,9 +206,6 @@ TEST_F(SidebarKeyboard, AMenuRowIsFilledOnlyWhileHovered) {
 
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !account.isMenuPresented(); }));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    view.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace
