@@ -306,7 +306,7 @@ bool PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(
     const PersistedWorkspaceState& s, const std::vector<WorkspaceChannel>& customChannels) {
     if (s.version != 1)
         return false;
-    if (customChannels.size() > 1000 || s.userMessages.size() > kMaxUserMessages ||
+    if (customChannels.size() > kMaxCustomChannels || s.userMessages.size() > kMaxUserMessages ||
         s.pendingAttachments.size() > 1000)
         return false;
     if (s.archivedChannelIDs && s.archivedChannelIDs->size() > 1000)

@@ -185,6 +185,8 @@ struct PersistedWorkspaceStateValidator {
     static bool isValidMessage(const WorkspaceMessage& message);
     // The most user messages a record holds.
     static constexpr std::size_t kMaxUserMessages = 10'000;
+    // The most of the user's channels a record holds.
+    static constexpr std::size_t kMaxCustomChannels = 1000;
 };
 
 constexpr auto enumNames(PersistedWorkspaceStateValidator::Classification) {

@@ -25,14 +25,11 @@ namespace {
 
 enum class SaveErrorEffect { repository, encoding, blocksRecovery };
 
-// The record holds at most this many of the user's channels (its validator's limit).
-constexpr std::size_t kMaxRecordedChannels = 1000;
-
 // More of the user's channels than a record holds: counted without copying or comparing them.
 bool exceedsRecordedChannels(const std::vector<WorkspaceChannel>& channels) {
     std::size_t count = 0;
     for (const auto& channel : channels)
-        if (!channel.isSeeded && ++count > kMaxRecordedChannels)
+        if (!channel.isSeeded && ++count > PersistedWorkspaceStateValidator::kMaxCustomChannels)
             return true;
     return false;
 }
