@@ -1,7 +1,8 @@
-// Template scripts: loading and validating one script file (aim under 20 ms), materialising the
-// largest template and adopting it into a workspace store including the persist and its write
-// (aim under 50 ms), and reading the whole catalogue at first use (reported; it is paid lazily,
-// when the gallery first needs it, never at start-up).
+// Template scripts: loading and validating one script file, as the build does before compiling it
+// in (aim under 20 ms), materialising the largest template and adopting it into a workspace store
+// including the persist and its write (aim under 50 ms), and building the whole catalogue from
+// its compiled scripts at first use (reported; it is paid lazily, when the gallery first needs
+// it, never at start-up).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -28,11 +29,10 @@ void BM_LoadAndValidateOneTemplate(benchmark::State& state) {
 BENCHMARK(BM_LoadAndValidateOneTemplate)->Unit(benchmark::kMillisecond);
 
 const OnboardingTemplate& largestTemplate() {
-    static const OnboardingTemplateCatalog::Loaded loaded =
-        OnboardingTemplateCatalog::load(kResources);
-    const OnboardingTemplate* largest = &loaded.templates.front();
+    const auto& templates = OnboardingTemplateCatalog::all();
+    const OnboardingTemplate* largest = &templates.front();
     std::size_t most = 0;
-    for (const auto& t : loaded.templates) {
+    for (const auto& t : templates) {
         std::size_t rows = 0;
         for (const auto& top : t.channels)
             for (const auto* node : top.flattened())
@@ -69,12 +69,12 @@ void BM_MaterializeAndAdoptLargestTemplate(benchmark::State& state) {
 }
 BENCHMARK(BM_MaterializeAndAdoptLargestTemplate)->Unit(benchmark::kMillisecond);
 
-void BM_LoadWholeCatalogue(benchmark::State& state) {
+void BM_BuildWholeCatalogue(benchmark::State& state) {
     for (auto _ : state) {
-        auto loaded = OnboardingTemplateCatalog::load(kResources);
-        benchmark::DoNotOptimize(loaded);
+        auto templates = OnboardingTemplateCatalog::build();
+        benchmark::DoNotOptimize(templates);
     }
 }
-BENCHMARK(BM_LoadWholeCatalogue)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildWholeCatalogue)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 
-// The application's resource folder: data files the program loads (property lists, template
-// scripts, icons) and its information dictionary.
+// The application's resource folder: data files the program loads (property lists, icons) and its
+// information dictionary. The agent roster and the template scripts kept beside them are compiled
+// into the program instead and never read here.
 
 #include <cstddef>
 #include <filesystem>

@@ -1,7 +1,6 @@
 #include "core/services/templates/onboarding_template_catalog.h"
 
-#include "core/platform/storage/resource_bundle.h"
-#include "core/services/templates/template_script_loader.h"
+#include "core/services/templates/compiled_template_script.h"
 
 namespace velnor {
 
@@ -168,45 +167,31 @@ std::vector<OnboardingTemplate> OnboardingTemplateCatalog::entries() {
     };
 }
 
-OnboardingTemplateCatalog::Loaded OnboardingTemplateCatalog::load(
-    const std::filesystem::path& resourcesDirectory) {
-    Loaded loaded;
-    loaded.templates = entries();
-    for (auto& templ : loaded.templates) {
-        const auto path = TemplateScriptLoader::scriptPath(resourcesDirectory, templ.id);
-        std::error_code ec;
-        if (!std::filesystem::exists(path, ec)) {
-            loaded.problems.emplace(templ.id, "no script file");
-            continue;
-        }
-        try {
-            templ.channels = TemplateScriptLoader::load(path, templ.id);
-        } catch (const TemplateScriptError& e) {
-            loaded.problems.emplace(templ.id, (e.row().empty() ? "" : e.row() + ": ") + e.detail());
-        }
-    }
-    return loaded;
+std::vector<OnboardingTemplate> OnboardingTemplateCatalog::build() {
+    namespace scripts = compiled_template_scripts;
+    static constexpr const CompiledTemplateScript* compiled[] = {
+        &scripts::aiStartup,   &scripts::marketingAgency, &scripts::eCommerce,
+        &scripts::product,     &scripts::fundraising,     &scripts::hiring,
+        &scripts::engineering, &scripts::marketing,       &scripts::sales,
+        &scripts::realEstate,  &scripts::pharma,          &scripts::lifeSciences,
+        &scripts::dentistry,   &scripts::hospitals,       &scripts::franchises,
+    };
+    auto templates = entries();
+    for (auto& templ : templates)
+        for (const auto* script : compiled)
+            if (script->templateID == templ.id)
+                templ.channels = script->channelTree();
+    return templates;
 }
-
-namespace {
-const OnboardingTemplateCatalog::Loaded& applicationCatalog() {
-    static const OnboardingTemplateCatalog::Loaded loaded =
-        OnboardingTemplateCatalog::load(ResourceBundle::application().resourcesDirectory());
-    return loaded;
-}
-}  // namespace
 
 const std::vector<OnboardingTemplate>& OnboardingTemplateCatalog::all() {
-    return applicationCatalog().templates;
+    static const std::vector<OnboardingTemplate> templates = build();
+    return templates;
 }
 
 const std::vector<OnboardingTemplate>& OnboardingTemplateCatalog::templates(
     const EnvironmentPolicy& /*policy*/) {
     return all();
-}
-
-const std::map<std::string, std::string, std::less<>>& OnboardingTemplateCatalog::problems() {
-    return applicationCatalog().problems;
 }
 
 const OnboardingTemplate* OnboardingTemplateCatalog::find(std::string_view id) {

@@ -5,6 +5,9 @@
 // lead}", "{first:Design lead}", "{coordinator}", "{name:agency}") are filled in here from the
 // cast, the coordinator's roster name and the file's own name table.
 //
+// The build runs it (template_script_compiler) to compile each script into the program; the
+// running program reads no script file (compiled_template_script.h).
+//
 // The loader refuses a damaged or altered file as a whole: malformed JSON, a missing, mistyped
 // or unknown field, an unknown builder or placeholder, a repeated channel or row id, a day offset
 // that rises, or clock times that do not rise within a day.

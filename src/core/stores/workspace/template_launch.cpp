@@ -29,10 +29,9 @@ bool TemplateLaunch::apply(WorkspaceStore& store, AuthBuildFlavor flavor,
         return false;
     }
     if (!OnboardingTemplateCatalog::isAdoptable(*templ)) {
-        const auto& problems = OnboardingTemplateCatalog::problems();
-        const auto it = problems.find(*id);
-        std::fprintf(stderr, "velnor: template \"%s\" cannot be adopted: %s\n", id->c_str(),
-                     it == problems.end() ? "its default channel is missing" : it->second.c_str());
+        std::fprintf(stderr,
+                     "velnor: template \"%s\" cannot be adopted: its default channel is missing\n",
+                     id->c_str());
         return false;
     }
     const auto space = store.adoptTemplate(*templ);

@@ -151,8 +151,7 @@ TEST_F(TemplateAdoptionTest, TheCastJoinsOnceByIDAndByName) {
 TEST_F(TemplateAdoptionTest, TheMarketingAgencyTemplateAdoptsAndPersists) {
     const auto* agency = OnboardingTemplateCatalog::find("marketing-agency");
     ASSERT_NE(agency, nullptr);
-    ASSERT_TRUE(OnboardingTemplateCatalog::isAdoptable(*agency))
-        << OnboardingTemplateCatalog::problems().count("marketing-agency");
+    ASSERT_TRUE(OnboardingTemplateCatalog::isAdoptable(*agency));
     auto store = makeStore();
     const auto space = store->adoptTemplate(*agency);
     EXPECT_EQ(space.name, "Marketing Agency");
@@ -177,8 +176,6 @@ TEST_F(TemplateAdoptionTest, EveryScriptedTemplateAdoptsIntoItsDefaultChannel) {
     auto store = makeStore();
     int adopted = 0;
     for (const auto& templ : OnboardingTemplateCatalog::all()) {
-        if (OnboardingTemplateCatalog::problems().contains(templ.id))
-            continue;  // listed in the gallery without a script yet
         SCOPED_TRACE(templ.id);
         ASSERT_TRUE(OnboardingTemplateCatalog::isAdoptable(templ));
         const auto space = store->adoptTemplate(templ);
@@ -197,7 +194,7 @@ TEST_F(TemplateAdoptionTest, EveryScriptedTemplateAdoptsIntoItsDefaultChannel) {
         EXPECT_EQ(selected->name, node->chatTitle.value_or(node->name));
         ++adopted;
     }
-    EXPECT_GE(adopted, 2);
+    EXPECT_EQ(adopted, 15);
 }
 
 }  // namespace

@@ -2425,8 +2425,6 @@ TEST(TemplateCatalogValidatorTest, TheCatalogueLoadsEveryScriptItHas) {
     EXPECT_EQ(&OnboardingTemplateCatalog::templates({RuntimeDataMode::production("p"), true}),
               &all);
     for (const auto& file : templateFiles()) {
-        EXPECT_FALSE(OnboardingTemplateCatalog::problems().contains(file.id))
-            << OnboardingTemplateCatalog::problems().at(file.id);
         const auto* templ = OnboardingTemplateCatalog::find(file.id);
         ASSERT_NE(templ, nullptr);
         EXPECT_TRUE(OnboardingTemplateCatalog::isAdoptable(*templ));
