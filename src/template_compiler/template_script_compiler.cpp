@@ -18,6 +18,7 @@
 
 #include "core/services/templates/compiled_template_script.h"
 #include "core/services/templates/human_cast_catalog.h"
+#include "core/services/templates/onboarding_template.h"
 #include "core/services/templates/template_script_loader.h"
 
 namespace velnor {
@@ -179,11 +180,23 @@ CompiledRow encode(const OnboardingChatRow& row, Tables& t) {
     return r;
 }
 
+CompiledChannelKind compiledKind(OnboardingChannel::Kind kind) {
+    switch (kind) {
+        case OnboardingChannel::Kind::channel:
+            return CompiledChannelKind::channel;
+        case OnboardingChannel::Kind::surface:
+            return CompiledChannelKind::surface;
+        case OnboardingChannel::Kind::group:
+            return CompiledChannelKind::group;
+    }
+    throw CompileFault("a channel of an unknown kind");
+}
+
 void encode(const OnboardingChannel& channel, Tables& t) {
     const std::size_t at = t.channels.size();
     t.channels.push_back({.id = t.intern(channel.id),
                           .name = t.intern(channel.name),
-                          .kind = channel.kind,
+                          .kind = compiledKind(channel.kind),
                           .chatTitle = t.optional(channel.chatTitle),
                           .childCount = Tables::size32(channel.children.size())});
     for (const auto& child : channel.children)
@@ -340,7 +353,7 @@ std::string source(std::string_view templateID, std::string_view scriptName, con
            " by template_script_compiler at build time; edit that file instead.\n";
     out += "#include \"core/services/templates/compiled_template_script.h\"\n\n";
     out += "namespace velnor::compiled_template_scripts {\n\nnamespace {\n\n";
-    out += "using B = CompiledBuilder;\nusing K = OnboardingChannel::Kind;\n\n";
+    out += "using B = CompiledBuilder;\nusing K = CompiledChannelKind;\n\n";
 
     // One piece of the literal per distinct text, in the block's order.
     out += "constexpr char kText[] =\n    \"\"";

@@ -1,5 +1,6 @@
 #include "core/services/templates/compiled_template_script.h"
 
+#include "core/services/templates/onboarding_template.h"
 #include "core/services/templates/script_rows.h"
 
 namespace velnor {
@@ -84,13 +85,25 @@ class Arguments {
         return {};  // every builder is handled above
     }
 
+    static OnboardingChannel::Kind kind(CompiledChannelKind k) {
+        switch (k) {
+            case CompiledChannelKind::channel:
+                return OnboardingChannel::Kind::channel;
+            case CompiledChannelKind::surface:
+                return OnboardingChannel::Kind::surface;
+            case CompiledChannelKind::group:
+                return OnboardingChannel::Kind::group;
+        }
+        return OnboardingChannel::Kind::channel;  // every kind is handled above
+    }
+
     // The channel at `next` with its descendants; `next` moves past them.
     OnboardingChannel channel(std::size_t& next) const {
         const auto& c = script_.channels[next++];
         OnboardingChannel node;
         node.id = text(c.id);
         node.name = text(c.name);
-        node.kind = c.kind;
+        node.kind = kind(c.kind);
         node.chatTitle = optional(c.chatTitle);
         node.children.reserve(c.childCount);
         for (std::uint32_t i = 0; i < c.childCount; ++i)

@@ -14,9 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/services/templates/onboarding_template.h"
-
+// Only what the generated tables need: each of them is compiled with this header alone.
 namespace velnor {
+
+struct OnboardingChannel;
 
 // `size` bytes from `offset` of the script's text block; `absent` stands for an argument not
 // given.
@@ -31,6 +32,9 @@ struct CompiledList {
     std::uint32_t first = 0;
     std::uint32_t count = 0;
 };
+
+// OnboardingChannel::Kind, case for case.
+enum class CompiledChannelKind : std::uint8_t { channel, surface, group };
 
 enum class CompiledBuilder : std::uint8_t {
     event,
@@ -84,7 +88,7 @@ struct CompiledRow {
 struct CompiledChannel {
     CompiledText id;
     CompiledText name;
-    OnboardingChannel::Kind kind = OnboardingChannel::Kind::channel;
+    CompiledChannelKind kind = CompiledChannelKind::channel;
     CompiledText chatTitle;
     std::uint32_t childCount = 0;
     CompiledList rows;  // of the script's rows
@@ -98,7 +102,7 @@ struct CompiledTemplateScript {
     std::span<const CompiledRow> rows;
     std::span<const CompiledChannel> channels;
 
-    // The script's channel tree, every row made by its builder.
+    // The script's channel tree, every row made by its builder (onboarding_template.h).
     std::vector<OnboardingChannel> channelTree() const;
 };
 
