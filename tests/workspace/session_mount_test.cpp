@@ -68,9 +68,17 @@ struct SessionMountTest : ::testing::Test {
             .openURL = [this](const std::string& url) { opened.push_back(url); },
             .flavor = AuthBuildFlavor::development,
             .environment = {{"VELNOR_WORKSPACE_TENANCY", "1"}, {"VELNOR_DEVELOPER_ID", "ada"}},
+            .infoDictionary = relayInfo(origin),
             .defaults = defaults,
             .connectorEnvironment = {{"COMPOSIO_PROXY_URL", origin + "/functions/v1/composio"}},
         });
+    }
+
+    // The application's information dictionary, naming the backend's inference relay.
+    static PropertyListDict relayInfo(const std::string& origin) {
+        PropertyListDict info;
+        info.set("VelnorInferenceRelayURL", origin + "/functions/v1/");
+        return info;
     }
 
     template <typename Condition>
@@ -179,6 +187,40 @@ TEST_F(SessionMountTest, SigningInMountsTheWorkspaceTheWindowShowsAndSigningOutU
     EXPECT_FALSE(root->workspaceEntry().isFollowingSession());
     EXPECT_EQ(root->workspaceEntry().screenName(), "canvas");
     EXPECT_EQ(root->sessionStore()->state().kind, K::signedOut);
+}
+
+// The mounted workspace's agents answer through the backend's inference relay, for that workspace
+// and on the session's token, although this device names no model of its own.
+TEST_F(SessionMountTest, TheMountedWorkspacesAgentsAnswerThroughTheInferenceRelay) {
+    server.on("POST", "/functions/v1/inference/stream",
+              FixtureResponse::sse(
+                  {R"({"type":"text","text":"Shipping Friday."})", R"({"type":"done"})"}));
+    admitAndSignIn();
+    ASSERT_TRUE(settle([&] {
+        return root->sessionStore() && root->sessionStore()->state().kind == K::workspaceReady &&
+               root->shownStore() == mountedStore();
+    }));
+    const std::shared_ptr<WorkspaceStore> mounted = mountedStore();
+    ASSERT_TRUE(mounted->agentRuntimeState().readyValue());
+    EXPECT_EQ(mounted->agentRuntimeState().readyValue()->label, "Model provider");
+
+    WorkspaceMember agent;
+    agent.id = Uuid::random();
+    agent.name = "Soline";
+    agent.role = "Agent";
+    agent.isAgent = true;
+    mounted->addMembers({agent});
+    const auto channel = mounted->addChannel("launch").id;
+    mounted->openChannel(channel);
+    mounted->sendMessage("When do we ship?");
+    ASSERT_TRUE(settle([&] { return !mounted->isReplyPending(channel); }));
+    EXPECT_EQ(mounted->messages(channel).back().text, "Shipping Friday.");
+    const auto requests = server.requests();
+    const auto relayed =
+        std::ranges::find(requests, "/functions/v1/inference/stream", &RecordedRequest::path);
+    ASSERT_NE(relayed, requests.end());
+    EXPECT_EQ(relayed->header("Authorization"), "Bearer access-1");
+    EXPECT_EQ(relayed->header("X-Velnor-Workspace-ID"), kWorkspaceID);
 }
 
 // The global record of builds without tenancy is sealed away when the session bootstraps; the

@@ -318,7 +318,7 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
             // The menu that asked has closed: the window says what became of the link.
             (shownStore_ ? shownStore_ : store_)
                 ->showFailureToast("Couldn't open " + url +
-                            ": no web browser is set up to open it on this computer.");
+                                   ": no web browser is set up to open it on this computer.");
         }),
         .pasteboard = std::make_shared<QtPasteboard>(deps_.executor),
         .filePicker = desktop_,
@@ -519,8 +519,7 @@ void CompositionRoot::buildCanvas() {
         // The signed-in session's tokens, and the relay the application names for the mounted
         // workspace.
         .agentInstaller = WorkspaceAgentPagesStore::relayInstaller(
-            tokens_, deps_.http, deps_.modelEnvironment,
-            ResourceBundle::application().infoDictionary(),
+            tokens_, deps_.http, deps_.modelEnvironment, infoDictionary(),
             EnvironmentPolicy::resolve(deps_.flavor, deps_.environment, true)),
     });
     accountRow_->setMenuCard(canvas_->accountMenu());
@@ -529,6 +528,11 @@ void CompositionRoot::buildCanvas() {
     QObject::connect(mainFrame_.get(), &MainFrameViewModel::geometryChanged, canvas_.get(),
                      handDown);
     handDown();
+}
+
+const PropertyListDict& CompositionRoot::infoDictionary() const {
+    return deps_.infoDictionary ? *deps_.infoDictionary
+                                : ResourceBundle::application().infoDictionary();
 }
 
 void CompositionRoot::wireInboundMessaging() {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/platform/concurrency/observable.h"
+#include "core/platform/storage/property_list.h"
 #include "core/services/desktop/platform_services.h"
 #include "core/services/release/environment_policy.h"
 #include "core/stores/auth_store.h"
@@ -118,8 +119,12 @@ class CompositionRoot {
         // VELNOR_DEVELOPER_ID); nothing else is read from it.
         EnvironmentPolicy::Environment environment;
         // What the agents' model providers read: vendor keys, VELNOR_SELFHOST_ENDPOINT and the
-        // other provider settings. Used only where the data mode allows client-held model keys.
+        // other provider settings, used only where the data mode allows client-held model keys;
+        // and VELNOR_INFERENCE_RELAY_URL, honoured in the development and test modes.
         std::map<std::string, std::string> modelEnvironment;
+        // The application's information dictionary, which names the inference relay; none: the
+        // application bundle's own.
+        std::optional<PropertyListDict> infoDictionary;
         // The application-support folder, where private key files may lie; none: not looked at.
         std::optional<std::filesystem::path> applicationSupportFolder;
         std::string shortVersion = build_info::kVersion;
@@ -282,6 +287,8 @@ class CompositionRoot {
     void signOutExplicitly();
     void buildSettings();
     std::optional<WorkspaceTenantNavigationContext> tenantNavigationContext() const;
+    // The information dictionary given, else the application bundle's.
+    const PropertyListDict& infoDictionary() const;
 
     Dependencies deps_;
     // Destroyed after every store and view model below, before the services of `deps_`: the

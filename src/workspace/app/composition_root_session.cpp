@@ -131,10 +131,12 @@ AppSessionStore& CompositionRoot::ensureAppSession() {
             .executor = deps_.executor,
             .dateProvider = *mountedDateProvider_,
             .environmentPolicy = policy,
-            // A mounted workspace's agents answer as the launch's do, through the services the
-            // root lends them (the approval prompt, the workspace's connector).
+            // A mounted workspace's agents answer through the inference relay, on the session's
+            // tokens, where the application names one; otherwise as the launch's do. Either way
+            // through the services the root lends them (the approval prompt, the workspace's
+            // connector).
             .replyRoad =
-                [this, policy] {
+                [this, policy](const MountContext& mount) {
                     if (!deps_.http)
                         return AgentReplyRoad::none();
                     return LocalAgentModel::road({
@@ -145,6 +147,9 @@ AppSessionStore& CompositionRoot::ensureAppSession() {
                         .sleeper = deps_.sleeper,
                         .applicationSupportDirectory = deps_.applicationSupportFolder,
                         .services = replyServices_,
+                        .workspaceID = mount.workspaceID,
+                        .accessTokens = tokens_,
+                        .infoDictionary = infoDictionary(),
                     });
                 },
         }),

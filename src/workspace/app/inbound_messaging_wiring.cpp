@@ -54,9 +54,8 @@ std::optional<std::string> webhookSigningSecret(const InboundMessagingWiring::In
 
 std::shared_ptr<AgentCompleting> completionProvider(const InboundMessagingWiring::Inputs& in,
                                                     Sleeper& sleeper) {
-    // The data mode decides first: where client-held keys are not allowed none is read.
-    if (!in.policy.allowsClientModelProviderKeys())
-        return nullptr;
+    // No workspace is mounted at start-up, so there is no relay here: the factory gives a
+    // client-configured model only where the data mode allows one, and reads no key elsewhere.
     AgentProviderFactory::Inputs factory;
     factory.environment = in.environment;
     factory.allowFileFallback = true;
@@ -84,8 +83,8 @@ std::optional<InboundMessagingWiring::Road> InboundMessagingWiring::build(const 
     auto webhookSecret = webhookSigningSecret(in, whyNot);
     if (!webhookSecret)
         return std::nullopt;
-    if (bridge->sharedSecret &&
-        WebhookSignatureVerifier::signsLike(bridge->sharedSecret->reveal(), asBytes(*webhookSecret))) {
+    if (bridge->sharedSecret && WebhookSignatureVerifier::signsLike(bridge->sharedSecret->reveal(),
+                                                                    asBytes(*webhookSecret))) {
         whyNot = std::string(kWebhookSecretVariable) +
                  " signs like VELNOR_IMESSAGE_BRIDGE_SECRET, which the bridge receives as a "
                  "bearer token; the bridge secret must not hold the webhook secret";

@@ -11,14 +11,16 @@ std::map<std::string, std::string> LocalAgentModel::processEnvironment() {
 }
 
 std::shared_ptr<AgentReplyRoad> LocalAgentModel::road(const Inputs& inputs) {
-    // The data mode decides first: where client-held keys are not allowed no key is even read.
-    if (!inputs.policy.allowsClientModelProviderKeys())
-        return AgentReplyRoad::none();
+    // The factory decides: the relay first, in every data mode; where client-held keys are not
+    // allowed it reads no key at all.
     AgentProviderFactory::Inputs factory;
     factory.environment = inputs.environment;
     factory.allowFileFallback = true;
     factory.policy = inputs.policy;
     factory.applicationSupportDirectory = inputs.applicationSupportDirectory;
+    factory.relayWorkspaceID = inputs.workspaceID;
+    factory.relayAccessTokenProvider = inputs.accessTokens;
+    factory.infoDictionary = inputs.infoDictionary;
     if (inputs.keychain)
         factory.keychain = ProviderKeyLookup::keychainReader(inputs.keychain);
     factory.transports = ProviderTransports::over(inputs.http, inputs.sleeper);

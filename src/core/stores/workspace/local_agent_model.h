@@ -1,9 +1,10 @@
 #pragma once
 
-// How the agents of a workspace without a backend reach a real model: a vendor key held by this
-// device (environment or keychain) or a self-hosted chat-completions endpoint, only where the data
-// mode allows client-held keys. Without either the road has no model provider, and the store falls
-// back to the simulated reply where that is allowed.
+// How the agents of a workspace reach a real model: for a mounted workspace with the signed-in
+// user's tokens at hand, the backend's inference relay the application names, in every data mode;
+// otherwise, only where the data mode allows client-held keys, a vendor key held by this device
+// (environment or keychain) or a self-hosted chat-completions endpoint. Without any the road has
+// no model provider, and the store falls back to the simulated reply where that is allowed.
 
 #include <filesystem>
 #include <memory>
@@ -14,12 +15,16 @@
 #include "core/platform/concurrency/clock.h"
 #include "core/platform/http/http_transport.h"
 #include "core/platform/storage/keychain_storing.h"
+#include "core/platform/storage/property_list.h"
+#include "core/tenancy/tenant_id.h"
 
 #include "core/services/release/environment_policy.h"
 #include "core/stores/workspace/agent_reply_road.h"
 #include "core/stores/workspace/agent_reply_services.h"
 
 namespace velnor {
+
+class AccessTokenProviding;
 
 struct LocalAgentModel {
     LocalAgentModel() = delete;
@@ -35,6 +40,13 @@ struct LocalAgentModel {
         std::optional<std::filesystem::path> applicationSupportDirectory;
         // The approval prompt and connector the application lends later; none: declined, none.
         std::shared_ptr<const AgentReplyServices> services;
+        // The mounted workspace and the signed-in user's tokens; with both, and a relay URL in
+        // `infoDictionary` (or, in the development and test modes, the environment), the agents
+        // answer through the inference relay.
+        std::optional<TenantID<WorkspaceScope>> workspaceID;
+        std::shared_ptr<AccessTokenProviding> accessTokens;
+        // The application's information dictionary; none: the application has none.
+        std::optional<PropertyListDict> infoDictionary;
     };
 
     // The variables of this process.

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/platform/http/curl_http_transport.h"
+#include "core/stores/workspace/local_agent_model.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/support/fake_access_tokens.h"
+#include "tests/support/fixture_http_server.h"
 
 namespace velnor::testing_workspace {
 namespace {
@@ -128,6 +132,70 @@ TEST_F(MountedWorkspaceStoreTest, SigningInMatchesTheMemberByStableIDNeverByName
     mounted->signIn({"user-9", "new.person@example.com", "New Person", std::nullopt});
     EXPECT_EQ(store.effectiveIdentity().name, "New Person");
     EXPECT_EQ(store.effectiveIdentity().id, WorkspaceStore::stableMemberID("user-9"));
+}
+
+// A mounted workspace's agents answer through the relay the application names, on the signed-in
+// user's token, in every data mode and whatever vendor the environment names; production and
+// staging have no other road.
+TEST_F(MountedWorkspaceStoreTest, AMountedWorkspaceAnswersThroughTheRelayInEveryDataMode) {
+    const EnvironmentPolicy policies[] = {{RuntimeDataMode::production("prod"), true},
+                                          {RuntimeDataMode::staging("stage"), true},
+                                          qaPolicy()};
+    for (const auto& policy : policies) {
+        SCOPED_TRACE(static_cast<int>(policy.mode.kind));
+        repository = std::make_shared<FakeWorkspaceStateRepository>();
+        FixtureHttpServer relayServer;
+        relayServer.on("POST", "/v1/inference/stream",
+                       FixtureResponse::sse(
+                           {R"({"type":"text","text":"Shipping Friday."})", R"({"type":"done"})"}));
+        auto tokens = std::make_shared<testing::FakeTokens>();
+        tokens->current = "user-token";
+        PropertyListDict info;
+        info.set("VelnorInferenceRelayURL", relayServer.url("/v1/"));
+        const auto factory = MountedWorkspaceStore::factory({
+            .executor = executor,
+            .dateProvider = dates,
+            .environmentPolicy = policy,
+            .replyRoad =
+                [&](const MountContext& mount) {
+                    return LocalAgentModel::road({
+                        .environment = {{"VELNOR_MODEL_PROVIDER", "openai"},
+                                        {"OPENAI_API_KEY", "sk-test"}},
+                        .policy = policy,
+                        .keychain = nullptr,
+                        .http = std::make_shared<CurlHttpTransport>(),
+                        .sleeper = executor.clock(),
+                        .applicationSupportDirectory = std::nullopt,
+                        .workspaceID = mount.workspaceID,
+                        .accessTokens = tokens,
+                        .infoDictionary = info,
+                    });
+                },
+        });
+        const auto workspace =
+            TenantID<WorkspaceScope>(Uuid::fromLiteral("E621E1F8-C36C-495A-93FC-0C247A3E6E5F"));
+        const auto mounted =
+            factory(MountContext{.workspaceID = workspace, .stateRepository = repository});
+        ASSERT_TRUE(mounted);
+        auto& store = *std::static_pointer_cast<MountedWorkspaceStore>(mounted)->store();
+        // A workspace of its own: production and staging have no fixtures.
+        WorkspaceMember agent;
+        agent.id = Uuid::random();
+        agent.name = "Soline";
+        agent.role = "Agent";
+        agent.isAgent = true;
+        store.addMembers({agent});
+        const auto channel = store.addChannel("launch").id;
+        store.openChannel(channel);
+        store.sendMessage("When do we ship?");
+        ASSERT_TRUE(executor.runUntil([&] { return !store.isReplyPending(channel); }));
+
+        EXPECT_EQ(store.messages(channel).back().text, "Shipping Friday.");
+        ASSERT_EQ(relayServer.requestCount(), 1u);
+        EXPECT_EQ(relayServer.lastRequest().header("Authorization"), "Bearer user-token");
+        EXPECT_EQ(relayServer.lastRequest().header("X-Velnor-Workspace-ID"),
+                  "e621e1f8-c36c-495a-93fc-0c247a3e6e5f");
+    }
 }
 
 }  // namespace
