@@ -14,13 +14,22 @@ namespace velnor {
 
 namespace {
 
-// The relay's answer to one token: the open stream once accepted, or for a 401 the refusal's text,
-// read to its end so the refused exchange is done with before any resend.
-struct RelayAnswer {
-    int status = 0;
-    StreamExchange exchange;
-    std::string refusal;
-};
+// The signed-in user's token for one stream, fetched once and trimmed of white space and newlines;
+// nothing when there is no session. A fetch that fails other than by cancellation is no session.
+std::optional<SecretString> streamToken(AccessTokenProviding& tokens, std::stop_token stop) {
+    std::optional<SecretString> fetched;
+    try {
+        fetched = tokens.validAccessToken(AccessTokenProviding::minimumTTL, stop);
+    } catch (const CancelledError&) {
+        throw;
+    } catch (...) {
+        return std::nullopt;
+    }
+    const std::string_view trimmed = providers::trimWhitespace(fetched->reveal());
+    if (trimmed.empty())
+        return std::nullopt;
+    return SecretString(std::string(trimmed));
+}
 
 }  // namespace
 
@@ -124,46 +133,39 @@ void InferenceRelayProvider::produceCompletionStream(const std::vector<AgentMess
         ~Publish() { recorder.publish(run, usage); }
     } publish{*usage_, run, streamUsage};
 
-    const auto signedOut = [] { throw KimiServiceError::http(401, std::string(noSessionMessage)); };
-    if (!config_.accessTokenProvider)
-        signedOut();
+    const auto token = config_.accessTokenProvider ? streamToken(*config_.accessTokenProvider, stop)
+                                                   : std::nullopt;
+    if (!token)
+        throw KimiServiceError::http(401, std::string(noSessionMessage));
+    if (stop.stop_requested())
+        throw CancelledError();
 
-    // The status retries of both tokens' requests share one wait budget.
+    // Only refusals the relay may lift by itself are sent again, all with this one token.
     int attempt = 0;
     std::chrono::milliseconds waited{0};
-    const auto send = [&](const SecretString& token) {
-        if (stop.stop_requested())
-            throw CancelledError();
-        while (true) {
-            StreamExchange exchange =
-                streamTransport_(makeRequest(messages, tools, modelConfig, token), stop);
-            const int status = exchange.response.status;
-            if (status >= 200 && status <= 299)
-                return RelayAnswer{status, std::move(exchange), {}};
-            std::string body = collectErrorBody(*exchange.body, /*byLine=*/false, stop);
-            if (status == 401)
-                return RelayAnswer{status, {}, std::move(body)};
-            if ((status == 429 || (status >= 500 && status <= 599)) && attempt < maxRetries) {
-                const double seconds =
-                    serverRequestedWait(exchange.response.header("Retry-After"), body)
-                        .value_or(std::min(std::pow(2.0, attempt + 1), 8.0));
-                const auto wait = secondsToMillis(seconds);
-                if (waited + wait <= requestTimeout) {
-                    sleeper_.sleep(wait, stop);
-                    if (stop.stop_requested())
-                        throw CancelledError();
-                    ++attempt;
-                    waited += wait;
-                    continue;
-                }
+    StreamExchange exchange;
+    while (true) {
+        exchange = streamTransport_(makeRequest(messages, tools, modelConfig, *token), stop);
+        const int status = exchange.response.status;
+        if (status >= 200 && status <= 299)
+            break;
+        std::string body = collectErrorBody(*exchange.body, /*byLine=*/false, stop);
+        if ((status == 429 || (status >= 500 && status <= 599)) && attempt < maxRetries) {
+            const double seconds =
+                serverRequestedWait(exchange.response.header("Retry-After"), body)
+                    .value_or(std::min(std::pow(2.0, attempt + 1), 8.0));
+            const auto wait = secondsToMillis(seconds);
+            if (waited + wait <= requestTimeout) {
+                sleeper_.sleep(wait, stop);
+                if (stop.stop_requested())
+                    throw CancelledError();
+                ++attempt;
+                waited += wait;
+                continue;
             }
-            throw KimiServiceError::http(status, std::move(body));
         }
-    };
-    RelayAnswer answer = sendWithAccessToken(*config_.accessTokenProvider, stop, send, signedOut);
-    if (answer.status == 401)
-        throw KimiServiceError::http(401, std::move(answer.refusal));
-    StreamExchange exchange = std::move(answer.exchange);
+        throw KimiServiceError::http(status, std::move(body));
+    }
 
     InferenceRelayStreamDecoder decoder;
     decoder.haltOnFailure(true);

@@ -49,8 +49,9 @@ class StreamedTextBox {
 };
 
 // The model provider of the main road: agent turns stream through the backend's inference relay,
-// addressed with the user's own access token and the workspace ID. After a 401 the request goes
-// once more with a refreshed token, as with every backend client.
+// addressed with the user's own access token and the workspace ID. The token is fetched once per
+// stream; a refusal other than a rate limit or a server error (401 and 403 included) ends the
+// stream at once.
 class InferenceRelayProvider final : public AgentCompleting,
                                      public AgentStreamingCompleting,
                                      public AgentReplyProviding {

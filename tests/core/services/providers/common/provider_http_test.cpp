@@ -116,57 +116,25 @@ struct RelayFixture {
 
 constexpr const char* kRelayPath = "/functions/v1/inference/stream";
 
-TEST(InferenceRelayOverHttp, A401IsSentOnceMoreWithTheRefreshedToken) {
-    const auto refused = [](const char* why) {
-        return FixtureResponse::json(401, Json{{"error", why}});
-    };
-    const auto accepted = [] {
-        return FixtureResponse::sse({R"({"type":"text","text":"ok"})", R"({"type":"done"})"});
-    };
-    struct Case {
-        const char* name;
-        std::string refreshed;
-        std::vector<FixtureResponse> answers;
-        std::vector<std::string> bearers;
-        std::optional<std::string> failure;  // the reported 401's body
-    };
-    const Case cases[] = {
-        {"refreshed token accepted",
-         "user-token-2",
-         {refused("expired"), accepted()},
-         {"Bearer user-token", "Bearer user-token-2"},
-         std::nullopt},
-        {"second 401 reported",
-         "user-token-2",
-         {refused("expired"), refused("revoked")},
-         {"Bearer user-token", "Bearer user-token-2"},
-         R"({"error":"revoked"})"},
-        {"same token not resent",
-         "user-token",
-         {refused("expired"), accepted()},
-         {"Bearer user-token"},
-         R"({"error":"expired"})"},
-    };
-    for (const auto& c : cases) {
+// A refusal of the user's token ends the stream after its one request: the token is neither
+// refreshed nor sent again.
+TEST(InferenceRelayOverHttp, A401Or403EndsTheStreamAfterOneRequest) {
+    for (const int status : {401, 403}) {
         RelayFixture relay;
-        relay.tokens->refreshed = c.refreshed;
-        relay.server.onSequence("POST", kRelayPath, c.answers);
+        relay.server.onSequence(
+            "POST", kRelayPath,
+            {FixtureResponse::json(status, Json{{"error", "expired"}}),
+             FixtureResponse::sse({R"({"type":"text","text":"ok"})", R"({"type":"done"})"})});
         std::optional<KimiServiceError> error;
-        std::string text;
         try {
-            text = relay.provider.generateReply("s", {});
+            relay.provider.generateReply("s", {});
         } catch (const KimiServiceError& e) {
             error = e;
         }
-        std::vector<std::string> bearers;
-        for (const auto& request : relay.server.requests())
-            bearers.push_back(request.header("Authorization").value_or(""));
-        EXPECT_EQ(bearers, c.bearers) << c.name;
-        EXPECT_EQ(relay.tokens->refreshCalls, 1) << c.name;
-        if (c.failure)
-            EXPECT_EQ(error, KimiServiceError::http(401, *c.failure)) << c.name;
-        else
-            EXPECT_EQ(text, "ok") << c.name << ": " << (error ? error->what() : "");
+        EXPECT_EQ(error, KimiServiceError::http(status, R"({"error":"expired"})")) << status;
+        EXPECT_EQ(relay.server.requests().size(), 1u) << status;
+        EXPECT_EQ(relay.tokens->currentCalls, 1) << status;
+        EXPECT_EQ(relay.tokens->refreshCalls, 0) << status;
     }
 }
 
@@ -283,9 +251,9 @@ TEST(InferenceRelayOverHttp, RefusalsRetryAfterTheRequestedWait) {
     auto worker2 = refused.start(second);
     ASSERT_TRUE(second.waitForEnd());
     EXPECT_EQ(describe(second.error()), R"(Kimi API error 401: {"error":"expired"})");
-    // A 401 is no status retry: no wait, only the one resend with the refreshed token.
+    // A 401 is no status retry: no wait and no second request.
     EXPECT_TRUE(refused.sleeper.waits().empty());
-    EXPECT_EQ(refused.server.requestCount(), 2u);
+    EXPECT_EQ(refused.server.requestCount(), 1u);
 }
 
 TEST(InferenceRelayOverHttp, ConsumerEndingTheStreamStopsTheWork) {

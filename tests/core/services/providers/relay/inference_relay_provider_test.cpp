@@ -25,7 +25,7 @@ struct Relay {
     RecordingSleeper sleeper;
     std::shared_ptr<testing::FakeTokens> tokens = [] {
         auto fake = std::make_shared<testing::FakeTokens>();
-        fake->current = " tok\n";
+        fake->current = "\u00A0 tok\u3000\r\n";  // trimmed as Unicode white space
         return fake;
     }();
     InferenceRelayProvider provider;
@@ -80,7 +80,7 @@ TEST(InferenceRelayProvider, NoSessionFailsBeforeAnyRequest) {
         401, "no signed-in session; the relay requires the user's own access token");
     {
         Relay blank({sse(kGood)});
-        blank.tokens->current = "  ";
+        blank.tokens->current = " \u3000\n";
         EXPECT_EQ(blank.stream().second, noSession);
         EXPECT_TRUE(blank.server.requests().empty());
     }
@@ -140,7 +140,9 @@ TEST(InferenceRelayProvider, RetriesWithinTheWaitBudget) {
          {2000ms},
          2,
          {}},
-        {"403 at once", {json(403, "forbidden")}, {}, 1, 403},
+        // The token is neither refreshed nor the request repeated after a refusal.
+        {"401 at once", {json(401, "expired"), sse(kGood)}, {}, 1, 401},
+        {"403 at once", {json(403, "forbidden"), sse(kGood)}, {}, 1, 403},
     };
     for (const auto& c : cases) {
         Relay relay(c.replies);
@@ -151,6 +153,8 @@ TEST(InferenceRelayProvider, RetriesWithinTheWaitBudget) {
         EXPECT_EQ(relay.tokens->refreshCalls, 0) << c.name;
         EXPECT_EQ(error ? std::optional(error->status()) : std::nullopt, c.failure) << c.name;
     }
+    Relay refused({json(401, R"({"error":"expired"})"), sse(kGood)});
+    EXPECT_EQ(refused.stream().second, KimiServiceError::http(401, R"({"error":"expired"})"));
 }
 
 TEST(InferenceRelayProvider, StreamEndings) {
