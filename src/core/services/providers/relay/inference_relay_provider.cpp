@@ -168,7 +168,6 @@ void InferenceRelayProvider::produceCompletionStream(const std::vector<AgentMess
     }
 
     InferenceRelayStreamDecoder decoder;
-    decoder.haltOnFailure(true);
     readStreamBody(
         *exchange.body, decoder,
         [&](StreamOutput&& item) {

@@ -31,8 +31,6 @@ std::vector<InferenceRelayStreamDecoder::Output> InferenceRelayStreamDecoder::fi
 
 void InferenceRelayStreamDecoder::dispatchFrame(const SseFrameReader::Frame& frame,
                                                 std::vector<Output>& out) {
-    if (haltOnFailure_ && failure_)
-        return;
     // An object's braces are no white space: such a frame (nearly every one) needs no trim.
     std::string_view payload = frame.data;
     if (payload.empty() || payload.front() != '{' || payload.back() != '}')

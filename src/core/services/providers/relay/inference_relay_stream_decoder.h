@@ -16,17 +16,14 @@
 namespace velnor {
 
 // Decodes the inference relay's event stream: its own small vocabulary (text, tool call, usage,
-// done, error) and OpenAI Responses events passed through unchanged. Never fails.
+// done, error) and OpenAI Responses events passed through unchanged. Never fails: an error event
+// only records the failure, and decoding goes on.
 //
 // A tool call is delivered once per call ID: a relay that repeats a call (a retried frame, or the
 // same call in its own and in the Responses vocabulary) must not make the runtime run it twice.
 class InferenceRelayStreamDecoder {
   public:
     using Output = StreamOutput;
-
-    // Drops every frame after a failure was recorded, so what a consumer sees does not depend on
-    // how the network cut the bytes into chunks (the provider ends the stream at the failure).
-    void haltOnFailure(bool halt) { haltOnFailure_ = halt; }
 
     std::vector<Output> ingest(std::string_view bytes);
     // The same, appending to `out`: the stream loop reuses one buffer for every chunk.
@@ -64,7 +61,6 @@ class InferenceRelayStreamDecoder {
     std::optional<ChatUsage> reportedUsage_;
     bool sawTerminalEvent_ = false;
     std::optional<std::string> failure_;
-    bool haltOnFailure_ = false;
 };
 
 }  // namespace velnor

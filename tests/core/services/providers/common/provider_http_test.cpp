@@ -206,16 +206,25 @@ TEST(InferenceRelayOverHttp, CutConnectionAndErrorEventEndWithErrors) {
         EXPECT_THROW(std::rethrow_exception(queue.error()), HttpError);
     }
     {
+        // The stream ends at the chunk of the error event: what the relay sends later is not
+        // read.
         RelayFixture relay;
+        auto gate = std::make_shared<FixtureGate>();
         relay.server.on(
             "POST", kRelayPath,
-            FixtureResponse::sse(
-                {R"({"type":"text","text":"Hi"})",
-                 R"({"type":"error","error":{"code":"upstream_unavailable","message":"model down"}})",
-                 R"({"type":"text","text":"never"})"}));
+            FixtureResponse::stream(
+                {"data: {\"type\":\"text\",\"text\":\"Hi\"}\n\n",
+                 "data: {\"type\":\"error\",\"error\":{\"code\":\"upstream_unavailable\","
+                 "\"message\":\"model down\"}}\n\n",
+                 "data: {\"type\":\"text\",\"text\":\"never\"}\n\n"})
+                .gatedBy(gate));
         ItemQueue queue;
         auto worker = relay.start(queue);
+        gate->release();
+        ASSERT_TRUE(queue.waitForCount(1));
+        gate->release();
         ASSERT_TRUE(queue.waitForEnd());
+        gate->open();
         EXPECT_EQ(queue.items(), Items{text("Hi")});
         EXPECT_EQ(describe(queue.error()), "Kimi API error 200: upstream_unavailable: model down");
     }

@@ -175,6 +175,19 @@ TEST(InferenceRelayProvider, StreamEndings) {
         EXPECT_EQ(error, KimiServiceError::http(200, "upstream_timeout: model timed out"));
     }
     {
+        // What the chunk of the error event holds after it is still delivered; nothing later.
+        testing::ScriptedReply reply;
+        reply.chunks = {
+            "data: {\"type\":\"text\",\"text\":\"Hi\"}\n\n"
+            "data: {\"type\":\"error\",\"message\":\"boom\"}\n\n"
+            "data: {\"type\":\"text\",\"text\":\" there\"}\n\n",
+            "data: {\"type\":\"text\",\"text\":\"never\"}\n\n"};
+        Relay relay({reply});
+        auto [items, error] = relay.stream();
+        EXPECT_EQ(items, (Items{text("Hi"), text(" there")}));
+        EXPECT_EQ(error, KimiServiceError::http(200, "error: boom"));
+    }
+    {
         auto cut = sse({R"(data: {"type":"text","text":"Hi"})", ""});
         cut.cutAfterChunks = true;
         Relay relay({cut});

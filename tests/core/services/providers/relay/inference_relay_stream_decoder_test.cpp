@@ -159,22 +159,3 @@ TEST(InferenceRelayStreamDecoder, TotalTokensDoNotOverflow) {
 
 }  // namespace
 }  // namespace velnor
-
-namespace velnor {
-namespace {
-
-TEST(InferenceRelayStreamDecoder, HaltOnFailureDropsWhatFollowsInTheSameChunk) {
-    const std::string chunk =
-        "data: {\"type\":\"text\",\"text\":\"Hi\"}\n\ndata: "
-        "{\"type\":\"error\",\"message\":\"boom\"}\n\n"
-        "data: {\"type\":\"text\",\"text\":\"never\"}\n\n";
-    InferenceRelayStreamDecoder halting;
-    halting.haltOnFailure(true);
-    EXPECT_EQ(halting.ingest(chunk), Items{text("Hi")});
-    EXPECT_EQ(halting.failure(), "error: boom");
-    InferenceRelayStreamDecoder plain;
-    EXPECT_EQ(plain.ingest(chunk), (Items{text("Hi"), text("never")}));
-}
-
-}  // namespace
-}  // namespace velnor
