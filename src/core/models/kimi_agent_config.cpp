@@ -3,10 +3,28 @@
 #include <cstdlib>
 
 #include "core/platform/http/url.h"
-#include "core/platform/text/ascii.h"
 #include "core/platform/text/decimal.h"
+#include "core/platform/text/text.h"
 
 namespace velnor {
+
+namespace {
+
+// Without leading and trailing horizontal white space (spaces, tabs, no-break and ideographic
+// spaces and the like); a line break stays part of the value.
+std::string trimmedHorizontally(std::string_view value) {
+    const auto horizontal = [](char32_t c) { return text::isWhitespace(c) && !text::isNewline(c); };
+    const std::u32string points = text::toCodePoints(value);
+    std::size_t begin = 0;
+    std::size_t end = points.size();
+    while (begin < end && horizontal(points[begin]))
+        ++begin;
+    while (end > begin && horizontal(points[end - 1]))
+        --end;
+    return text::fromCodePoints(std::u32string_view(points).substr(begin, end - begin));
+}
+
+}  // namespace
 
 std::string KimiAgentConfig::chatEndpoint() const {
     return appendingPathComponent(baseURL, "chat/completions");
@@ -34,14 +52,17 @@ KimiAgentConfig KimiAgentConfig::resolve(const std::map<std::string, std::string
 }
 
 KimiAgentConfig KimiAgentConfig::resolve(const Environment& environment) {
-    // Trimming removes spaces and tabs only: a trailing line break stays part of the value.
     KimiAgentConfig config;
-    if (auto v = environment("MOONSHOT_MODEL"); v && !text::trimBlanks(*v).empty())
-        config.model = std::string(text::trimBlanks(*v));
-    if (auto v = environment("MOONSHOT_REASONING_EFFORT"); v && !text::trimBlanks(*v).empty())
-        config.reasoningEffort = std::string(text::trimBlanks(*v));
-    if (auto v = environment("MOONSHOT_BASE_URL"); v && isValidEndpointUrl(text::trimBlanks(*v)))
-        config.baseURL = std::string(text::trimBlanks(*v));
+    if (auto v = environment("MOONSHOT_MODEL"))
+        if (auto model = trimmedHorizontally(*v); !model.empty())
+            config.model = std::move(model);
+    if (auto v = environment("MOONSHOT_REASONING_EFFORT"))
+        if (auto effort = trimmedHorizontally(*v); !effort.empty())
+            config.reasoningEffort = std::move(effort);
+    // Any text that parses as a URL is taken; the transport decides what it can reach.
+    if (auto v = environment("MOONSHOT_BASE_URL"))
+        if (auto url = trimmedHorizontally(*v); Url::parse(url))
+            config.baseURL = std::move(url);
     if (auto v = environment("MOONSHOT_MAX_TOKENS"))
         if (auto parsed = text::parseStrictInteger(*v))
             config.maxTokens = *parsed;

@@ -70,6 +70,20 @@ TEST(KimiAgentConfig, ResolveFromEnvironment) {
          "kimi-k3",
          16000,
          "https://kimi.example/v9"},
+        // Horizontal white space of any kind is trimmed; a line break is part of the value.
+        {{{"MOONSHOT_MODEL", "\u00A0kimi-k2.6\u3000\t"}}, "kimi-k2.6", 16000, base},
+        {{{"MOONSHOT_MODEL", "kimi-k2.6\n"}}, "kimi-k2.6\n", 16000, base},
+        {{{"MOONSHOT_BASE_URL", "\u2003https://kimi.example/v9\u00A0"}},
+         "kimi-k3",
+         16000,
+         "https://kimi.example/v9"},
+        // Whatever parses as a URL is taken, without a host or with user information.
+        {{{"MOONSHOT_BASE_URL", "https://user:pw@kimi.example/v1"}},
+         "kimi-k3",
+         16000,
+         "https://user:pw@kimi.example/v1"},
+        {{{"MOONSHOT_BASE_URL", "unix:/run/kimi.sock"}}, "kimi-k3", 16000, "unix:/run/kimi.sock"},
+        {{{"MOONSHOT_BASE_URL", "not a url"}}, "kimi-k3", 16000, base},
     };
     for (const auto& c : cases) {
         auto config = KimiAgentConfig::resolve(c.env);
