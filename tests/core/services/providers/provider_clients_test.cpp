@@ -344,6 +344,38 @@ TEST(KimiAgentProvider, CompletionRetriesAndModelFallback) {
     EXPECT_FALSE(KimiAgentProvider::make(std::string(""), nullptr, nullptr, sleeper));
 }
 
+template <typename Provider>
+concept KeyAssignable = requires(Provider provider) {
+    provider.apiKey = std::string();
+};
+
+// Every field but the key may be changed once the provider is made: a replaced network carries
+// the completion alone, and the reply stream takes the changed model, effort and endpoint.
+TEST(KimiAgentProvider, EveryFieldButTheKeyChangesAfterConstruction) {
+    static_assert(!KeyAssignable<KimiAgentProvider>);
+    RecordingSleeper sleeper;
+    ScriptedServer built({json(500, "the network it was built with")});
+    ScriptedServer replaced({json(200, R"({"choices":[{"message":{"content":"done"}}]})")});
+    auto provider = *KimiAgentProvider::make(std::string("k"), built.dataTransport(),
+                                             built.streamTransport(), sleeper);
+    provider.dataTransport = replaced.dataTransport();
+    EXPECT_EQ(provider.completion(kMessages, {}, KimiAgentConfig{}, {}).first.content, "done");
+    EXPECT_TRUE(built.requests().empty());
+    EXPECT_EQ(replaced.requests().at(0).header("Authorization"), "Bearer k");
+    EXPECT_EQ(provider.apiKey(), "k");
+
+    provider.model = "kimi-k2.6";
+    provider.reasoningEffort = "high";
+    provider.endpoint = "https://kimi.example/v2/chat";
+    EXPECT_EQ(captureError([&] { provider.produceReply("s", {}, [](std::string) {}, {}); }),
+              KimiServiceError::http(500, "the network it was built with"));
+    const auto reply = built.requests().at(0);
+    EXPECT_EQ(reply.url, "https://kimi.example/v2/chat");
+    const auto body = nlohmann::json::parse(reply.body);
+    EXPECT_EQ(body["model"], "kimi-k2.6");
+    EXPECT_EQ(body["reasoning_effort"], "high");
+}
+
 TEST(KimiAgentProvider, EventStreamAndReply) {
     RecordingSleeper sleeper;
     {

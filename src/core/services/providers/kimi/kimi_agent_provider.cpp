@@ -21,10 +21,10 @@ std::optional<KimiAgentProvider> KimiAgentProvider::make(const std::optional<std
                              sleeper);
 }
 
-KimiAgentProvider::KimiAgentProvider(std::string key, DataTransport dataTransport,
+KimiAgentProvider::KimiAgentProvider(std::string key, DataTransport completionTransport,
                                      StreamTransport streamTransport, Sleeper& sleeper)
-    : apiKey(std::move(key)),
-      dataTransport_(std::move(dataTransport)),
+    : dataTransport(std::move(completionTransport)),
+      apiKey_(std::move(key)),
       streamTransport_(std::move(streamTransport)),
       sleeper_(&sleeper) {}
 
@@ -34,7 +34,8 @@ ProviderRequest KimiAgentProvider::chatRequest(const KimiAgentConfig& config,
                                                const std::vector<ToolSpec>& tools) const {
     ProviderRequest request;
     request.url = config.chatEndpoint();
-    request.headers = {{"Authorization", "Bearer " + apiKey}, {"Content-Type", "application/json"}};
+    request.headers = {{"Authorization", "Bearer " + apiKey_},
+                       {"Content-Type", "application/json"}};
     request.body = kimiChatRequestBody(config, requestModel, stream, messages, tools).dump();
     return request;
 }
@@ -49,7 +50,7 @@ std::pair<std::string, ProviderResponse> KimiAgentProvider::send(
     std::chrono::milliseconds waited{0};
     while (true) {
         auto [body, response] =
-            dataTransport_(chatRequest(config, attemptModel, false, messages, tools), stop);
+            dataTransport(chatRequest(config, attemptModel, false, messages, tools), stop);
         const int status = response.status;
         if ((status == 429 || (status >= 500 && status <= 599)) && retriesLeft > 0) {
             const auto wait = secondsToMillis(
@@ -184,7 +185,8 @@ void KimiAgentProvider::produceReply(const std::string& system,
     ProviderRequest request;
     request.url = endpoint;
     request.timeout = std::chrono::seconds(60);
-    request.headers = {{"Authorization", "Bearer " + apiKey}, {"Content-Type", "application/json"}};
+    request.headers = {{"Authorization", "Bearer " + apiKey_},
+                       {"Content-Type", "application/json"}};
     request.body = nlohmann::json{
         {"model", model},
         {"messages", std::move(messages)},

@@ -21,10 +21,14 @@ class KimiAgentProvider final : public AgentCompleting, public AgentReplyProvidi
                                                  DataTransport dataTransport,
                                                  StreamTransport streamTransport, Sleeper& sleeper);
 
-    std::string apiKey;
+    // The key is fixed at construction; every other field may be changed afterwards.
+    const std::string& apiKey() const { return apiKey_; }
+    // The reply stream's model, reasoning effort and URL.
     std::string model = "kimi-k3";
     std::string reasoningEffort = "low";
     std::string endpoint = KimiAgentConfig{}.chatEndpoint();
+    // The network of the non-streamed completion alone.
+    DataTransport dataTransport;
 
     CompletionResult completion(const std::vector<AgentMessage>& messages,
                                 const std::vector<ToolSpec>& tools, const KimiAgentConfig& config,
@@ -41,8 +45,8 @@ class KimiAgentProvider final : public AgentCompleting, public AgentReplyProvidi
     static constexpr std::chrono::milliseconds waitBudget = std::chrono::seconds(120);
 
   private:
-    KimiAgentProvider(std::string key, DataTransport dataTransport, StreamTransport streamTransport,
-                      Sleeper& sleeper);
+    KimiAgentProvider(std::string key, DataTransport completionTransport,
+                      StreamTransport streamTransport, Sleeper& sleeper);
 
     ProviderRequest chatRequest(const KimiAgentConfig& config, const std::string& model,
                                 bool stream, const std::vector<AgentMessage>& messages,
@@ -55,7 +59,7 @@ class KimiAgentProvider final : public AgentCompleting, public AgentReplyProvidi
     StreamExchange openStream(const ProviderRequest& request, std::int64_t retriesLeft,
                               std::chrono::milliseconds& waited, std::stop_token stop) const;
 
-    DataTransport dataTransport_;
+    std::string apiKey_;
     StreamTransport streamTransport_;
     Sleeper* sleeper_;
 };
