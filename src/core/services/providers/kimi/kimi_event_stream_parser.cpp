@@ -19,9 +19,9 @@ void KimiEventStreamParser::emitUsage(const nlohmann::json& object,
 // Chunks with usage or tool-call fragments go to the full reader.
 bool KimiEventStreamParser::ingestFast(std::string_view payload, std::vector<AgentEvent>& events) {
     FastJson::Node content;
-    std::int64_t choiceIndex = 0;
+    std::int64_t choiceIndex = 0;  // the chunk's one choice is its first, whatever its index
     if (readChatContentChunk(payload, choiceIndex, content)) {
-        if (choiceIndex == 0 && !content.raw.empty())
+        if (!content.raw.empty())
             events.push_back(AgentEventText{FastJson::decoded(content)});
         return true;
     }
@@ -38,9 +38,7 @@ bool KimiEventStreamParser::ingestFast(std::string_view payload, std::vector<Age
     for (std::size_t i = 0, n = fast_.childCount(*choices); i < n; ++i)
         if (fast_.child(*choices, i)->kind != FastJson::Kind::object)
             return false;
-    const auto* choice = firstChatChoice(fast_, *choices);
-    if (!choice)
-        return true;  // pieces of another choice
+    const auto* choice = fast_.child(*choices, 0);
     if (fast_.member(*choice, "usage"))
         return false;
     if (const auto* delta = fast_.member(*choice, "delta");
@@ -52,9 +50,6 @@ bool KimiEventStreamParser::ingestFast(std::string_view payload, std::vector<Age
             events.push_back(AgentEventReasoning{FastJson::decoded(*reasoning)});
         if (const auto* content = fast_.text(*delta, "content"); content && !content->raw.empty())
             events.push_back(AgentEventText{FastJson::decoded(*content)});
-        // A declined request answers with the model's refusal: it is the answer's text.
-        if (const auto* refusal = fast_.text(*delta, "refusal"); refusal && !refusal->raw.empty())
-            events.push_back(AgentEventText{FastJson::decoded(*refusal)});
     }
     if (const auto* reason = fast_.text(*choice, "finish_reason"))
         finishReason_ = FastJson::decoded(*reason);
@@ -99,18 +94,13 @@ std::vector<AgentEvent> KimiEventStreamParser::ingest(std::string_view line) {
     const Json* choices = arrayMember(*object, "choices");
     if (!choices || choices->empty() || !isArrayOfObjects(*choices))
         return events;
-    const Json* first = firstChatChoice(*choices);
-    if (!first)
-        return events;
-    const Json& choice = *first;
+    const Json& choice = choices->front();
     emitUsage(choice, events);
     if (const Json* delta = objectMember(choice, "delta")) {
         if (const auto* reasoning = nonEmptyTextMember(*delta, "reasoning_content"))
             events.push_back(AgentEventReasoning{*reasoning});
         if (const auto* content = nonEmptyTextMember(*delta, "content"))
             events.push_back(AgentEventText{*content});
-        if (const auto* refusal = nonEmptyTextMember(*delta, "refusal"))
-            events.push_back(AgentEventText{*refusal});
         if (const Json* calls = arrayMember(*delta, "tool_calls");
             calls && isArrayOfObjects(*calls))
             assembler_.ingest(*calls);

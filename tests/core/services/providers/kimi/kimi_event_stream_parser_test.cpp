@@ -41,10 +41,9 @@ TEST(KimiEventStreamParser, EventsInOrderAndToolCallsAtTheEnd) {
                           AgentEventFinished{"tool_calls"}}));
 }
 
-// A stream of two choices sends each one's pieces under its index: the answer is choice 0's
-// alone, in the vendor's exact layout and in any other. A model that declines answers with its
-// refusal, which is the answer's text.
-TEST(KimiEventStreamParser, OnlyTheFirstChoiceIsReadAndARefusalIsTheAnswer) {
+// The choice is the first element of "choices", whatever its "index" says; a refusal is not
+// text.
+TEST(KimiEventStreamParser, TheFirstElementIsTheChoiceAndARefusalIsNoText) {
     const auto chunk = [](int index, const std::string& delta, const std::string& finish) {
         return R"(data: {"id":"chatcmpl-1","object":"chat.completion.chunk","created":1,)"
                R"("model":"m","choices":[{"index":)" +
@@ -53,15 +52,18 @@ TEST(KimiEventStreamParser, OnlyTheFirstChoiceIsReadAndARefusalIsTheAnswer) {
     };
     auto events = run({
         chunk(0, R"({"content":"Wor"})", "null"),
-        chunk(1, R"({"content":"Other"})", "null"),
-        R"(data: {"choices":[{"index":1,"delta":{"content":" words"}}]})",
-        R"(data: {"choices":[{"index":0,"delta":{"content":"ds"}}]})",
+        chunk(1, R"({"content":"ds"})", "null"),
+        R"(data: {"choices":[{"index":1,"delta":{"content":" and"}},)"
+        R"({"index":0,"delta":{"content":" not these"}}]})",
+        R"(data: {"choices":[{"index":2,"delta":{"tool_calls":[{"index":0,"id":"c1",)"
+        R"("function":{"name":"search","arguments":"{}"}}]}},{"index":0,"delta":{}}]})",
         chunk(1, "{}", R"("length")"),
-        chunk(0, "{}", R"("stop")"),
         "data: [DONE]",
     });
-    EXPECT_EQ(events, (std::vector<AgentEvent>{AgentEventText{"Wor"}, AgentEventText{"ds"},
-                                               AgentEventFinished{"stop"}}));
+    EXPECT_EQ(events,
+              (std::vector<AgentEvent>{
+                  AgentEventText{"Wor"}, AgentEventText{"ds"}, AgentEventText{" and"},
+                  AgentEventToolCall{{"c1", "search", "{}"}}, AgentEventFinished{"length"}}));
 
     const std::string declined = "I can't help with that.";
     for (const auto& line :
@@ -69,8 +71,11 @@ TEST(KimiEventStreamParser, OnlyTheFirstChoiceIsReadAndARefusalIsTheAnswer) {
           R"(data: {"choices":[{"delta":{"refusal":")" + declined + R"("}}]})"}) {
         SCOPED_TRACE(line);
         EXPECT_EQ(run({line, "data: [DONE]"}),
-                  (std::vector<AgentEvent>{AgentEventText{declined}, AgentEventFinished{"stop"}}));
+                  (std::vector<AgentEvent>{AgentEventFinished{"stop"}}));
     }
+    EXPECT_EQ(
+        run({R"(data: {"choices":[{"delta":{"content":"Yes","refusal":"No"}}]})", "data: [DONE]"}),
+        (std::vector<AgentEvent>{AgentEventText{"Yes"}, AgentEventFinished{"stop"}}));
 }
 
 TEST(KimiEventStreamParser, EndWithoutDoneStillFinishesWithStop) {
