@@ -1,10 +1,8 @@
 #include "core/services/providers/agent_provider_factory.h"
 
-#include "core/foundation/log.h"
 #include "core/services/providers/anthropic/anthropic_provider.h"
 #include "core/services/providers/common/model_escalation_log.h"
 #include "core/services/providers/common/provider_text.h"
-#include "core/services/providers/common/secret_redaction.h"
 #include "core/services/providers/kimi/kimi_agent_provider.h"
 #include "core/services/providers/openai/openai_provider.h"
 #include "core/services/providers/relay/inference_relay_provider.h"
@@ -69,10 +67,6 @@ std::shared_ptr<FallbackAgentProvider> AgentProviderFactory::fallbackChain(const
     return std::make_shared<FallbackAgentProvider>(
         std::move(rungs),
         [](const std::string& from, const std::string& to, const std::string& reason) {
-            // The reason is redacted by the chain; redact again in case a rung's own text slipped
-            // in.
-            log::info("model-providers", "escalated from {} to {}: {}", from, to,
-                      redactingSecrets(reason));
             ModelEscalationLog::session().record(from, to, reason);
         });
 }

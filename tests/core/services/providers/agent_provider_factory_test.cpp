@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "core/services/providers/common/model_escalation_log.h"
 #include "core/services/providers/kimi/kimi_agent_provider.h"
 #include "core/services/providers/openai/openai_provider.h"
 #include "core/services/providers/relay/inference_relay_provider.h"
 #include "core/services/providers/self_hosted/self_host_provider.h"
 #include "tests/core/services/providers/provider_fakes.h"
 #include "tests/support/fake_access_tokens.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 
 namespace velnor {
@@ -142,6 +144,23 @@ TEST_F(AgentProviderFactoryTest, KeyFilesOnlyPrivateAndWhenAllowed) {
                   ->settings()
                   .apiKey,
               "sk-keychain");
+}
+
+// The chain's escalations go to the session's escalation log and nowhere else.
+TEST_F(AgentProviderFactoryTest, EscalationsAreRecordedInTheSessionLogOnly) {
+    auto chain = std::dynamic_pointer_cast<FallbackAgentProvider>(
+        AgentProviderFactory::resolve(inputs({{"OPENAI_API_KEY", "sk"}})));
+    ASSERT_TRUE(chain);
+    ModelEscalationLog::session().clear();
+    testing::LogCapture log;
+    chain->onEscalate("gpt-5.6-luna", "gpt-5.6-terra", "HTTP 503");
+    const auto recorded = ModelEscalationLog::session().snapshot().entries;
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].from, "gpt-5.6-luna");
+    EXPECT_EQ(recorded[0].to, "gpt-5.6-terra");
+    EXPECT_EQ(recorded[0].reason, "HTTP 503");
+    EXPECT_TRUE(log.entries().empty()) << log.text();
+    ModelEscalationLog::session().clear();
 }
 
 }  // namespace

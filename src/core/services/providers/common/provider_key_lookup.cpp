@@ -1,5 +1,7 @@
 #include "core/services/providers/common/provider_key_lookup.h"
 
+#include "core/platform/storage/app_paths.h"
+#include "core/platform/storage/atomic_file.h"
 #include "core/platform/storage/regular_file.h"
 #include "core/services/providers/common/provider_text.h"
 
@@ -46,9 +48,27 @@ std::optional<std::string> ProviderKeyLookup::key(std::string_view variable,
                 return std::string(trimmed);
         }
     }
-    if (allowFileFallback && policy.allowsClientModelProviderKeys() && applicationSupportDirectory)
-        return readPrivateKeyFile(*applicationSupportDirectory / std::string(name));
-    return std::nullopt;
+    if (!allowFileFallback || !policy.allowsClientModelProviderKeys())
+        return std::nullopt;
+    const auto folder = applicationSupportDirectory ? applicationSupportDirectory
+                                                    : userApplicationSupportDirectory(environment);
+    if (!folder)
+        return std::nullopt;
+    return readPrivateKeyFile(*folder / std::string(name));
+}
+
+std::optional<std::filesystem::path> ProviderKeyLookup::userApplicationSupportDirectory(
+    const Environment& environment) {
+    try {
+        return AppPaths::fromEnvironment([&](const char* name) -> std::optional<std::string> {
+                   if (auto it = environment.find(name); it != environment.end())
+                       return it->second;
+                   return std::nullopt;
+               })
+            .applicationSupportFolder();
+    } catch (const FileError&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace velnor

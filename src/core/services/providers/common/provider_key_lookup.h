@@ -26,7 +26,8 @@ struct ProviderKeyLookup {
     KeychainReader keychain;
     bool allowFileFallback = false;
     EnvironmentPolicy policy;
-    // The application-support folder (…/Velnor); key files lie directly in it.
+    // The application-support folder (…/Velnor); key files lie directly in it. None: the user's,
+    // as `environment` places it.
     std::optional<std::filesystem::path> applicationSupportDirectory;
 
     // `variable` e.g. "OPENAI_API_KEY", `name` e.g. "openai-api-key" (keychain account and file).
@@ -38,6 +39,10 @@ struct ProviderKeyLookup {
 
     // The trimmed UTF-8 content of a regular file owned by this user with mode 0600, or nothing.
     static std::optional<std::string> readPrivateKeyFile(const std::filesystem::path& file);
+    // The user's application-support folder (…/Velnor) by the XDG rules over `environment`;
+    // none when no home folder can be found.
+    static std::optional<std::filesystem::path> userApplicationSupportDirectory(
+        const Environment& environment);
 };
 
 }  // namespace velnor

@@ -76,5 +76,21 @@ TEST_F(ProviderKeyLookupTest, KeyFileOnlyPrivateAndOnlyInDevelopmentModes) {
     EXPECT_EQ(lookup({}, true, kDevelopment).key("OPENAI_API_KEY", "openai-api-key"), std::nullopt);
 }
 
+// Without a folder given, the key file is looked for in the user's own application-support
+// folder, as the XDG rules of the environment place it.
+TEST_F(ProviderKeyLookupTest, WithoutAFolderTheUsersOwnIsLookedUp) {
+    const auto folder = dir / "data" / "Velnor";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "openai-api-key") << "sk-user\n";
+    ::chmod((folder / "openai-api-key").c_str(), 0600);
+    const Environment env{{"XDG_DATA_HOME", (dir / "data").string()},
+                          {"XDG_CONFIG_HOME", (dir / "config").string()}};
+    EXPECT_EQ(ProviderKeyLookup::userApplicationSupportDirectory(env), folder);
+    ProviderKeyLookup keys{env, nullptr, true, kDevelopment, std::nullopt};
+    EXPECT_EQ(keys.key("OPENAI_API_KEY", "openai-api-key"), "sk-user");
+    keys.policy = kProduction;
+    EXPECT_EQ(keys.key("OPENAI_API_KEY", "openai-api-key"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace velnor
