@@ -2,6 +2,7 @@
 
 #include "core/foundation/error.h"
 #include "core/services/providers/common/chat_completion_reply.h"
+#include "core/services/providers/common/provider_key_lookup.h"
 #include "core/services/providers/common/provider_text.h"
 #include "core/services/providers/kimi/kimi_event_stream_parser.h"
 #include "core/services/providers/kimi/kimi_request_body.h"
@@ -19,6 +20,22 @@ std::optional<KimiAgentProvider> KimiAgentProvider::make(const std::optional<std
         return std::nullopt;
     return KimiAgentProvider(*apiKey, std::move(dataTransport), std::move(streamTransport),
                              sleeper);
+}
+
+std::optional<std::string> KimiAgentProvider::resolveKey() {
+    return resolveKey(processEnvironment(), std::nullopt);
+}
+
+std::optional<std::string> KimiAgentProvider::resolveKey(
+    const Environment& environment, const std::optional<std::filesystem::path>& folder) {
+    if (auto it = environment.find("MOONSHOT_API_KEY"); it != environment.end())
+        if (auto key = providers::trimWhitespace(it->second); !key.empty())
+            return std::string(key);
+    const auto directory =
+        folder ? folder : ProviderKeyLookup::userApplicationSupportDirectory(environment);
+    if (!directory)
+        return std::nullopt;
+    return ProviderKeyLookup::readPrivateKeyFile(*directory / "moonshot-api-key");
 }
 
 KimiAgentProvider::KimiAgentProvider(std::string key, DataTransport completionTransport,

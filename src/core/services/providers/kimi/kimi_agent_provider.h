@@ -1,6 +1,8 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,13 @@ class KimiAgentProvider final : public AgentCompleting, public AgentReplyProvidi
     // error.
     void produceReply(const std::string& system, const std::vector<AgentTurn>& history,
                       const TextEmit& emit, std::stop_token stop) override;
+
+    // The Moonshot API key: MOONSHOT_API_KEY trimmed of white space and line breaks, else the
+    // private key file "moonshot-api-key" of the user's application-support folder (or of
+    // `folder`), else none. The provider factory does its own lookup.
+    static std::optional<std::string> resolveKey();
+    static std::optional<std::string> resolveKey(
+        const Environment& environment, const std::optional<std::filesystem::path>& folder);
 
     // All waits of one request together stay within the request timeout.
     static constexpr std::chrono::milliseconds waitBudget = std::chrono::seconds(120);

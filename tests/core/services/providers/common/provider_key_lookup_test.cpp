@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/platform/storage/in_memory_keychain_store.h"
+#include "core/services/providers/kimi/kimi_agent_provider.h"
 #include "tests/core/platform/storage/blocking_call_guard.h"
 #include "tests/support/temp_dir.h"
 
@@ -90,6 +91,34 @@ TEST_F(ProviderKeyLookupTest, WithoutAFolderTheUsersOwnIsLookedUp) {
     EXPECT_EQ(keys.key("OPENAI_API_KEY", "openai-api-key"), "sk-user");
     keys.policy = kProduction;
     EXPECT_EQ(keys.key("OPENAI_API_KEY", "openai-api-key"), std::nullopt);
+}
+
+// The Moonshot provider's own lookup: the variable, else the private key file of the user's
+// folder; the same file rule as the factory's, without the keychain and in every mode.
+TEST_F(ProviderKeyLookupTest, TheMoonshotKeyFromTheEnvironmentElseItsFile) {
+    const auto folder = dir / "data" / "Velnor";
+    std::filesystem::create_directories(folder);
+    const auto writeMoonshotKey = [&](const std::string& content, mode_t mode) {
+        std::ofstream(folder / "moonshot-api-key") << content;
+        ::chmod((folder / "moonshot-api-key").c_str(), mode);
+    };
+    const Environment home{{"XDG_DATA_HOME", (dir / "data").string()},
+                           {"XDG_CONFIG_HOME", (dir / "config").string()}};
+    const auto with = [&](std::optional<std::string> variable) {
+        auto env = home;
+        if (variable)
+            env["MOONSHOT_API_KEY"] = *variable;
+        return env;
+    };
+    writeMoonshotKey("mk-file\n", 0600);
+    EXPECT_EQ(KimiAgentProvider::resolveKey(with("\u00A0mk-env\n"), std::nullopt), "mk-env");
+    EXPECT_EQ(KimiAgentProvider::resolveKey(with(" \n"), std::nullopt), "mk-file");
+    EXPECT_EQ(KimiAgentProvider::resolveKey(with(std::nullopt), std::nullopt), "mk-file");
+    EXPECT_EQ(KimiAgentProvider::resolveKey({}, folder), "mk-file");
+    writeMoonshotKey("\n", 0600);
+    EXPECT_EQ(KimiAgentProvider::resolveKey(with(std::nullopt), std::nullopt), std::nullopt);
+    writeMoonshotKey("mk-file", 0644);
+    EXPECT_EQ(KimiAgentProvider::resolveKey(with(std::nullopt), std::nullopt), std::nullopt);
 }
 
 }  // namespace
