@@ -175,8 +175,6 @@ OpenedAgentConversation SupabaseAgentConversationRepository::openConversation(
     } catch (...) {
         throw AgentConversationRepositoryError(Kind::notSignedIn);
     }
-    if (text::trimmed(request.accessToken).empty())
-        throw AgentConversationRepositoryError(Kind::notSignedIn);
 
     auto response = send(request, stop);
     if (response.status == 401) {
@@ -191,7 +189,7 @@ OpenedAgentConversation SupabaseAgentConversationRepository::openConversation(
         } catch (...) {
             // The first answer stands.
         }
-        if (!fresh || *fresh == request.accessToken || text::trimmed(*fresh).empty())
+        if (!fresh || *fresh == request.accessToken)
             throw errorFor(response);
         request.accessToken = std::move(*fresh);
         response = send(request, stop);

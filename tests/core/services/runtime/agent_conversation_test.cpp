@@ -434,6 +434,13 @@ TEST(SupabaseAgentConversationRepository, A401IsResentOnceWithADifferentRefreshe
     EXPECT_EQ(twice.failure().kind(), RepoKind::unauthenticated);
     EXPECT_EQ(twice.server.requestCount(), 2u);
 
+    // A blank refreshed token is still a different one: it is sent.
+    RepositoryFixture blankRefresh;
+    blankRefresh.tokens->refreshed = " ";
+    blankRefresh.server.on("POST", RepositoryFixture::path, FixtureResponse::empty(401));
+    EXPECT_EQ(blankRefresh.failure().kind(), RepoKind::unauthenticated);
+    EXPECT_EQ(blankRefresh.server.requestCount(), 2u);
+
     RepositoryFixture noRefresh;
     noRefresh.tokens->failRefresh = true;
     noRefresh.server.on("POST", RepositoryFixture::path, FixtureResponse::empty(401));
@@ -535,6 +542,13 @@ TEST(SupabaseAgentConversationRepository, NoSessionAndNoNetworkAreTyped) {
     signedOut.tokens->failCurrent = true;
     EXPECT_EQ(signedOut.failure().kind(), RepoKind::notSignedIn);
     EXPECT_EQ(signedOut.server.requestCount(), 0u);
+
+    // A token the provider returns is the backend's to judge, even a blank one.
+    RepositoryFixture blank;
+    blank.tokens->current = "";
+    blank.server.on("POST", RepositoryFixture::path, FixtureResponse::json(200, envelope()));
+    EXPECT_EQ(blank.open(), conversation());
+    EXPECT_EQ(blank.server.requestCount(), 1u);
 
     // An unreachable backend is offline, so the direct-message service says so.
     SupabaseAgentConversationRepository unreachable(
