@@ -67,11 +67,14 @@ TEST(UIDescriptionExpressions, ListsObjectsAndTheBuiltinRule) {
         return parseStatementValue(splitStatements(tokenize("v = " + source)).front().tokens);
     };
     EXPECT_EQ(value("[1 2 3]").items.size(), 3u);
-    const auto object = value("{ 3: 'x', 1.5: 'y', $v: 1 }");
-    ASSERT_EQ(object.pairs.size(), 3u);
+    const auto object = value("{ 3: 'x', 1.5: 'y', $v: 1, -0: 2, -7: 3 }");
+    ASSERT_EQ(object.pairs.size(), 5u);
     EXPECT_EQ(object.pairs[0].first, "3");
     EXPECT_EQ(object.pairs[1].first, "1.5");
     EXPECT_EQ(object.pairs[2].first, "v");
+    // Whole numbers are keyed by their integer digits, so -0 is "0".
+    EXPECT_EQ(object.pairs[3].first, "0");
+    EXPECT_EQ(object.pairs[4].first, "-7");
     EXPECT_EQ(value("Count(items)").kind, Expression::Kind::reference);
     EXPECT_EQ(value("Action(x)").kind, Expression::Kind::call);
     EXPECT_EQ(value("1 // 2").kind, Expression::Kind::dynamic);
