@@ -136,4 +136,10 @@ AgentCapabilityResolution AgentCapabilityPolicy::resolve(const AgentIdentity& id
     return out;
 }
 
+// ---- hashing ----------------------------------------------------------------------------------
+
+std::size_t AgentCapabilityRefusal::hashValue() const {
+    return Hasher().combine(kind).combine(action).value();
+}
+
 }  // namespace velnor

@@ -10,6 +10,7 @@
 
 #include "core/agents/agent_identity.h"
 #include "core/foundation/timestamp.h"
+#include "core/models/hashing.h"
 #include "core/platform/crypto/uuid.h"
 #include "core/platform/json/json_document.h"
 #include "core/platform/json/json_support.h"
@@ -48,6 +49,7 @@ struct AgentCapabilityRefusal {
     std::string action;  // the capability ID, for requiresApproval only
 
     bool operator==(const AgentCapabilityRefusal&) const = default;
+    std::size_t hashValue() const;
 
     static AgentCapabilityRefusal requiresApprovalOf(std::string action) {
         return {Kind::requiresApproval, std::move(action)};

@@ -356,4 +356,42 @@ AgentContextPacket AgentContextPacketBuilder::build(const AgentIdentity& recipie
     return packet;
 }
 
+// ---- hashing ----------------------------------------------------------------------------------
+
+std::size_t AgentContextMessage::hashValue() const {
+    return Hasher()
+        .combine(id)
+        .combine(author)
+        .combine(authorName)
+        .combine(text)
+        .combine(sentAt)
+        .value();
+}
+
+std::size_t AgentFactProvenance::hashValue() const {
+    return Hasher()
+        .combine(origin)
+        .combine(sourceIdentifier)
+        .combine(sourceLabel)
+        .combine(observedAt)
+        .combine(workspaceID)
+        .value();
+}
+
+std::size_t AgentRetrievedFact::hashValue() const {
+    return Hasher().combine(statement).combine(provenance).combine(relevance).value();
+}
+
+std::size_t AgentArtifactReference::hashValue() const {
+    return Hasher().combine(identifier).combine(label).combine(kind).value();
+}
+
+std::size_t AgentRunBudgetRemaining::hashValue() const {
+    return Hasher().combine(tokens).combine(toolCalls).combine(wallClockSeconds).value();
+}
+
+std::size_t AgentCancellationToken::hashValue() const {
+    return Hasher().combine(taskID).combine(version).value();
+}
+
 }  // namespace velnor

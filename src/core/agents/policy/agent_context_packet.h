@@ -15,6 +15,7 @@
 #include "core/agents/policy/agent_routing_policy.h"
 #include "core/agents/policy/agent_task_state.h"
 #include "core/foundation/error.h"
+#include "core/models/hashing.h"
 
 namespace velnor {
 
@@ -50,6 +51,7 @@ struct AgentContextMessage {
     std::string text;
     Timestamp sentAt{};
     bool operator==(const AgentContextMessage&) const = default;
+    std::size_t hashValue() const;
 };
 
 struct AgentFactProvenance {
@@ -60,6 +62,7 @@ struct AgentFactProvenance {
     Timestamp observedAt{};
     Uuid workspaceID;
     bool operator==(const AgentFactProvenance&) const = default;
+    std::size_t hashValue() const;
 };
 
 struct AgentRetrievedFact {
@@ -67,6 +70,7 @@ struct AgentRetrievedFact {
     AgentFactProvenance provenance;
     double relevance = 0;
     bool operator==(const AgentRetrievedFact&) const = default;
+    std::size_t hashValue() const;
 };
 
 struct AgentArtifactReference {
@@ -74,6 +78,7 @@ struct AgentArtifactReference {
     std::string label;
     std::string kind;
     bool operator==(const AgentArtifactReference&) const = default;
+    std::size_t hashValue() const;
 };
 
 struct AgentRunBudgetRemaining {
@@ -81,6 +86,7 @@ struct AgentRunBudgetRemaining {
     std::int64_t toolCalls = 0;
     std::int64_t wallClockSeconds = 0;
     bool operator==(const AgentRunBudgetRemaining&) const = default;
+    std::size_t hashValue() const;
 
     bool isExhausted() const { return tokens < 1 || toolCalls < 1 || wallClockSeconds < 1; }
     AgentRunBudgetRemaining narrowed(const AgentRunBudgetRemaining& other) const;
@@ -90,6 +96,7 @@ struct AgentCancellationToken {
     Uuid taskID;
     std::int64_t version = 0;
     bool operator==(const AgentCancellationToken&) const = default;
+    std::size_t hashValue() const;
 
     bool supersedes(const AgentCancellationToken& other) const {
         return taskID == other.taskID && version > other.version;

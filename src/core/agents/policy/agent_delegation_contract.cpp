@@ -482,4 +482,29 @@ AgentReconciledResult AgentResultReconciler::combine(const std::vector<AgentChil
     return out;
 }
 
+// ---- hashing ----------------------------------------------------------------------------------
+
+std::size_t AgentEvidenceItem::hashValue() const {
+    return Hasher().combine(claim).combine(provenance).value();
+}
+
+std::size_t AgentToolCallRecord::hashValue() const {
+    return Hasher()
+        .combine(toolName)
+        .combine(capabilityID)
+        .combine(idempotencyKey)
+        .combine(succeeded)
+        .combine(at)
+        .value();
+}
+
+std::size_t AgentRunUsage::hashValue() const {
+    return Hasher()
+        .combine(promptTokens)
+        .combine(completionTokens)
+        .combine(toolCalls)
+        .combine(wallClockSeconds)
+        .value();
+}
+
 }  // namespace velnor

@@ -16,6 +16,7 @@
 #include "core/agents/policy/agent_context_packet.h"
 #include "core/agents/policy/agent_request_signals.h"
 #include "core/foundation/error.h"
+#include "core/models/hashing.h"
 
 namespace velnor {
 
@@ -132,6 +133,7 @@ struct AgentEvidenceItem {
     std::string claim;
     AgentFactProvenance provenance;
     bool operator==(const AgentEvidenceItem&) const = default;
+    std::size_t hashValue() const;
 };
 
 struct AgentToolCallRecord {
@@ -141,6 +143,7 @@ struct AgentToolCallRecord {
     bool succeeded = false;
     Timestamp at{};
     bool operator==(const AgentToolCallRecord&) const = default;
+    std::size_t hashValue() const;
 };
 
 struct AgentRunUsage {
@@ -149,6 +152,7 @@ struct AgentRunUsage {
     std::int64_t toolCalls = 0;
     std::int64_t wallClockSeconds = 0;
     bool operator==(const AgentRunUsage&) const = default;
+    std::size_t hashValue() const;
 
     static AgentRunUsage zero() { return {}; }
     std::int64_t totalTokens() const { return promptTokens + completionTokens; }

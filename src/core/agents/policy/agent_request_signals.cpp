@@ -642,4 +642,27 @@ AgentRequestSignals AgentRequestScanner::scan(std::string_view text,
     return out;
 }
 
+// ---- hashing ----------------------------------------------------------------------------------
+
+std::size_t AgentMentionSignal::hashValue() const {
+    return Hasher()
+        .combine(identityID)
+        .combine(matchedText)
+        .combine(position)
+        .combine(isExplicitToken)
+        .value();
+}
+
+std::size_t AgentMethodConstraints::hashValue() const {
+    return Hasher()
+        .combine(requiredTools)
+        .combine(requiredSources)
+        .combine(requiredFormat)
+        .combine(requiredOrder)
+        .combine(deadlinePhrase)
+        .combine(budgetPhrase)
+        .combine(prohibitedActions)
+        .value();
+}
+
 }  // namespace velnor

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/agents/agent_identity_registry.h"
+#include "core/models/hashing.h"
 #include "core/platform/crypto/uuid.h"
 #include "core/platform/json/json_document.h"
 #include "core/platform/json/json_support.h"
@@ -24,6 +25,7 @@ struct AgentMentionSignal {
     std::int64_t position = 0;  // in characters of the normal form; the "@" for a token
     bool isExplicitToken = false;
     bool operator==(const AgentMentionSignal&) const = default;
+    std::size_t hashValue() const;
 };
 
 struct AgentMethodConstraints {
@@ -36,6 +38,7 @@ struct AgentMethodConstraints {
     std::vector<std::string> prohibitedActions;
 
     bool operator==(const AgentMethodConstraints&) const = default;
+    std::size_t hashValue() const;
     bool isEmpty() const;
     // True when `other` keeps every requirement this value pins.
     bool areHonoured(const AgentMethodConstraints& other) const;

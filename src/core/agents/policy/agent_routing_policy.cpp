@@ -512,4 +512,10 @@ AgentRoutingDecision AgentRoutingPolicy::route(const AgentRoutingRequest& reques
     return {router.outcomeOnly(signals, request.text, request.maximumSpecialists)};
 }
 
+// ---- hashing ----------------------------------------------------------------------------------
+
+std::size_t AgentRoutingBlock::hashValue() const {
+    return Hasher().combine(requested).combine(missingRequirement).value();
+}
+
 }  // namespace velnor

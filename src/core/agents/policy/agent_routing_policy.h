@@ -14,6 +14,7 @@
 #include "core/agents/agent_identity_registry.h"
 #include "core/agents/policy/agent_capability_policy.h"
 #include "core/agents/policy/agent_request_signals.h"
+#include "core/models/hashing.h"
 
 namespace velnor {
 
@@ -65,6 +66,7 @@ struct AgentRoutingBlock {
     std::string requested;
     std::string missingRequirement;
     bool operator==(const AgentRoutingBlock&) const = default;
+    std::size_t hashValue() const;
 };
 
 struct AgentRoutingPlan {

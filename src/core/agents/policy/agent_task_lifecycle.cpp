@@ -628,4 +628,39 @@ std::vector<Uuid> InMemoryAgentTaskLedger::cancel(const Uuid& taskID, Timestamp 
     return out;
 }
 
+// ---- hashing ----------------------------------------------------------------------------------
+
+std::size_t AgentTaskLease::hashValue() const {
+    return Hasher()
+        .combine(workerID)
+        .combine(acquiredAt)
+        .combine(expiresAt)
+        .combine(lastHeartbeat)
+        .value();
+}
+
+std::size_t AgentRetryPolicy::hashValue() const {
+    return Hasher()
+        .combine(maximumAttempts)
+        .combine(baseDelaySeconds)
+        .combine(maximumDelaySeconds)
+        .value();
+}
+
+std::size_t AgentTaskBudget::hashValue() const {
+    return Hasher()
+        .combine(maximumTokens)
+        .combine(maximumToolCalls)
+        .combine(maximumWallClockSeconds)
+        .value();
+}
+
+std::size_t AgentTaskAuditEntry::hashValue() const {
+    return Hasher().combine(at).combine(from).combine(to).combine(actor).combine(note).value();
+}
+
+std::size_t AgentIdempotentOutcome::hashValue() const {
+    return Hasher().combine(key).combine(result).combine(recordedAt).value();
+}
+
 }  // namespace velnor

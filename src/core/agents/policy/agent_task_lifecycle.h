@@ -15,6 +15,7 @@
 #include "core/agents/policy/agent_context_packet.h"
 #include "core/agents/policy/agent_task_state.h"
 #include "core/foundation/error.h"
+#include "core/models/hashing.h"
 
 namespace velnor {
 
@@ -24,6 +25,7 @@ struct AgentTaskLease {
     Timestamp expiresAt{};  // valid strictly before this instant
     Timestamp lastHeartbeat{};
     bool operator==(const AgentTaskLease&) const = default;
+    std::size_t hashValue() const;
     bool isValid(Timestamp at) const { return at < expiresAt; }
 };
 
@@ -32,6 +34,7 @@ struct AgentRetryPolicy {
     double baseDelaySeconds = 0;
     double maximumDelaySeconds = 0;
     bool operator==(const AgentRetryPolicy&) const = default;
+    std::size_t hashValue() const;
 
     // base × 2^(attempt − 1), capped; the base itself, uncapped, below attempt 1.
     double delay(std::int64_t forAttempt) const;
@@ -43,6 +46,7 @@ struct AgentTaskBudget {
     std::int64_t maximumToolCalls = 0;
     std::int64_t maximumWallClockSeconds = 0;
     bool operator==(const AgentTaskBudget&) const = default;
+    std::size_t hashValue() const;
     // Never below zero.
     AgentRunBudgetRemaining remaining(std::int64_t spentTokens, std::int64_t spentToolCalls,
                                       std::int64_t elapsedSeconds) const;
@@ -55,6 +59,7 @@ struct AgentTaskAuditEntry {
     std::string actor;
     std::string note;
     bool operator==(const AgentTaskAuditEntry&) const = default;
+    std::size_t hashValue() const;
 };
 
 struct AgentTaskRecord {
@@ -102,6 +107,7 @@ struct AgentIdempotentOutcome {
     std::string result;
     Timestamp recordedAt{};
     bool operator==(const AgentIdempotentOutcome&) const = default;
+    std::size_t hashValue() const;
 };
 
 struct AgentIdempotencyKey {

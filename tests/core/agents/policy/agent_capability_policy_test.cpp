@@ -141,5 +141,20 @@ TEST(AgentCapabilityPolicyTest, JsonFormRoundTripsAndReadsStrictly) {
             << bad;
 }
 
+// Refusals are kept in sets: by case and, for an approval, by its action.
+TEST(AgentCapabilityPolicyTest, RefusalsHashByCaseAndAction) {
+    expectHashedByEveryField<AgentCapabilityRefusal>(
+        AgentCapabilityRefusal::requiresApprovalOf("email.send"),
+        {{"case", [](auto& r) { r.kind = Kind::malformedCapabilityID; }},
+         {"action", [](auto& r) { r.action = "email.draft"; }}});
+    std::unordered_set<AgentCapabilityRefusal> all;
+    for (const auto kind : {Kind::notRequestedByRole, Kind::notGrantedByWorkspace,
+                            Kind::authorityExpired, Kind::malformedCapabilityID})
+        all.insert(AgentCapabilityRefusal{kind, {}});
+    all.insert(AgentCapabilityRefusal::requiresApprovalOf("email.send"));
+    all.insert(AgentCapabilityRefusal::requiresApprovalOf("email.send"));
+    EXPECT_EQ(all.size(), 5u);
+}
+
 }  // namespace
 }  // namespace velnor

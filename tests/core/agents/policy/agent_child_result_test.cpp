@@ -145,5 +145,25 @@ TEST(AgentChildResultTest, JsonForm) {
     EXPECT_THROW(policy_json::decodeDocument<AgentChildResult>(missing.dump()), DecodingError);
 }
 
+TEST(AgentChildResultTest, EvidenceToolCallsAndUsageHashByEveryField) {
+    const AgentEvidenceItem evidence{
+        "revenue grew", {AgentFactOrigin::connectorResult, "crm-1", "CRM", at(3), uuid(200)}};
+    expectHashedByEveryField<AgentEvidenceItem>(
+        evidence, {{"claim", [](auto& e) { e.claim = "revenue fell"; }},
+                   {"provenance", [](auto& e) { e.provenance.observedAt = at(4); }}});
+    expectHashedByEveryField<AgentToolCallRecord>(
+        {"web_search", "search.web", "key-1", true, at(7)},
+        {{"toolName", [](auto& t) { t.toolName = "fetch_url"; }},
+         {"capabilityID", [](auto& t) { t.capabilityID.reset(); }},
+         {"idempotencyKey", [](auto& t) { t.idempotencyKey = "key-2"; }},
+         {"succeeded", [](auto& t) { t.succeeded = false; }},
+         {"at", [](auto& t) { t.at = at(8); }}});
+    expectHashedByEveryField<AgentRunUsage>(
+        {10, 20, 3, 40}, {{"promptTokens", [](auto& u) { u.promptTokens = 11; }},
+                          {"completionTokens", [](auto& u) { u.completionTokens = 21; }},
+                          {"toolCalls", [](auto& u) { u.toolCalls = 4; }},
+                          {"wallClockSeconds", [](auto& u) { u.wallClockSeconds = 41; }}});
+}
+
 }  // namespace
 }  // namespace velnor

@@ -244,5 +244,37 @@ TEST_F(AgentContextPacketTest, JsonRoundTripWithOptionalsLeftOut) {
     EXPECT_THROW(policy_json::decodeDocument<AgentContextPacket>(badAuthor.dump()), DecodingError);
 }
 
+// The nested records are kept in sets, so each hashes over all of its fields.
+TEST(AgentContextRecordsTest, NestedRecordsHashByEveryField) {
+    expectHashedByEveryField<AgentContextMessage>(
+        message(1, 5), {{"id", [](auto& m) { m.id = "m2"; }},
+                        {"author", [](auto& m) { m.author = AgentContextMessage::Author::agent; }},
+                        {"authorName", [](auto& m) { m.authorName = "Kim"; }},
+                        {"text", [](auto& m) { m.text = "bye"; }},
+                        {"sentAt", [](auto& m) { m.sentAt = at(6); }}});
+    const AgentRetrievedFact f = fact("doc-1", 0.5);
+    expectHashedByEveryField<AgentFactProvenance>(
+        f.provenance, {{"origin", [](auto& p) { p.origin = AgentFactOrigin::agentMemory; }},
+                       {"sourceIdentifier", [](auto& p) { p.sourceIdentifier = "doc-2"; }},
+                       {"sourceLabel", [](auto& p) { p.sourceLabel = "Sheet"; }},
+                       {"observedAt", [](auto& p) { p.observedAt = at(2); }},
+                       {"workspaceID", [](auto& p) { p.workspaceID = uuid(99); }}});
+    expectHashedByEveryField<AgentRetrievedFact>(
+        f, {{"statement", [](auto& x) { x.statement = "another fact"; }},
+            {"provenance", [](auto& x) { x.provenance.sourceLabel = "Sheet"; }},
+            {"relevance", [](auto& x) { x.relevance = 0.75; }}});
+    expectHashedByEveryField<AgentArtifactReference>(
+        {"a-1", "Plan", "document"}, {{"identifier", [](auto& a) { a.identifier = "a-2"; }},
+                                      {"label", [](auto& a) { a.label = "Draft"; }},
+                                      {"kind", [](auto& a) { a.kind = "sheet"; }}});
+    expectHashedByEveryField<AgentRunBudgetRemaining>(
+        {100, 5, 60}, {{"tokens", [](auto& b) { b.tokens = 99; }},
+                       {"toolCalls", [](auto& b) { b.toolCalls = 4; }},
+                       {"wallClockSeconds", [](auto& b) { b.wallClockSeconds = 61; }}});
+    expectHashedByEveryField<AgentCancellationToken>(
+        {kTask, 2}, {{"taskID", [](auto& t) { t.taskID = uuid(9); }},
+                     {"version", [](auto& t) { t.version = 3; }}});
+}
+
 }  // namespace
 }  // namespace velnor

@@ -213,5 +213,32 @@ TEST(AgentMethodConstraintsTest, JsonForm) {
                  DecodingError);
 }
 
+TEST(AgentMethodConstraintsTest, MentionsAndConstraintsHashByEveryField) {
+    expectHashedByEveryField<AgentMentionSignal>(
+        {uuid(1), "Soline", 4, true},
+        {{"identityID", [](auto& m) { m.identityID = uuid(2); }},
+         {"matchedText", [](auto& m) { m.matchedText = "soline"; }},
+         {"position", [](auto& m) { m.position = 5; }},
+         {"isExplicitToken", [](auto& m) { m.isExplicitToken = false; }}});
+
+    const AgentMethodConstraints pinned{{"web_search"},      {"q3 sales"}, "table",
+                                        {"draft", "review"}, "by friday",  "under $500",
+                                        {"purchase"}};
+    expectHashedByEveryField<AgentMethodConstraints>(
+        pinned,
+        {{"requiredTools", [](auto& c) { c.requiredTools.push_back("fetch_url"); }},
+         {"requiredSources", [](auto& c) { c.requiredSources.clear(); }},
+         {"requiredFormat", [](auto& c) { c.requiredFormat.reset(); }},
+         {"requiredOrder", [](auto& c) { std::swap(c.requiredOrder[0], c.requiredOrder[1]); }},
+         {"deadlinePhrase", [](auto& c) { c.deadlinePhrase = "by monday"; }},
+         {"budgetPhrase", [](auto& c) { c.budgetPhrase.reset(); }},
+         {"prohibitedActions", [](auto& c) { c.prohibitedActions = {"delete_data"}; }}});
+    // A text moved from one list to the next is a different value.
+    AgentMethodConstraints a, b;
+    a.requiredTools = {"x"};
+    b.requiredSources = {"x"};
+    EXPECT_NE(a.hashValue(), b.hashValue());
+}
+
 }  // namespace
 }  // namespace velnor

@@ -374,5 +374,14 @@ TEST(DepartmentIntentClassifierTest, RanksDepartmentsByWholeWordKeywords) {
     EXPECT_EQ(words, 82u);
 }
 
+TEST(AgentRoutingPolicyTest, BlocksHashByBothFields) {
+    expectHashedByEveryField<AgentRoutingBlock>(
+        {"Design", "the Design lead is not currently selectable"},
+        {{"requested", [](auto& b) { b.requested = "Data"; }},
+         {"missingRequirement", [](auto& b) { b.missingRequirement += "!"; }}});
+    EXPECT_NE((AgentRoutingBlock{"ab", "c"}).hashValue(),
+              (AgentRoutingBlock{"a", "bc"}).hashValue());
+}
+
 }  // namespace
 }  // namespace velnor

@@ -175,5 +175,34 @@ TEST(AgentTaskRecordTest, JsonForm) {
     EXPECT_EQ(policy_json::decodeDocument<AgentIdempotentOutcome>(toJson(outcome).dump()), outcome);
 }
 
+TEST(AgentTaskRecordTest, LeasesPoliciesBudgetsAuditAndOutcomesHashByEveryField) {
+    expectHashedByEveryField<AgentTaskLease>(
+        {"w1", at(1), at(11), at(2)},
+        {{"workerID", [](auto& l) { l.workerID = "w2"; }},
+         {"acquiredAt", [](auto& l) { l.acquiredAt = at(0); }},
+         {"expiresAt", [](auto& l) { l.expiresAt = at(12); }},
+         {"lastHeartbeat", [](auto& l) { l.lastHeartbeat = at(3); }}});
+    expectHashedByEveryField<AgentRetryPolicy>(
+        {3, 2.0, 30.0}, {{"maximumAttempts", [](auto& p) { p.maximumAttempts = 4; }},
+                         {"baseDelaySeconds", [](auto& p) { p.baseDelaySeconds = 2.5; }},
+                         {"maximumDelaySeconds", [](auto& p) { p.maximumDelaySeconds = 60.0; }}});
+    expectHashedByEveryField<AgentTaskBudget>(
+        {1000, 10, 60},
+        {{"maximumTokens", [](auto& b) { b.maximumTokens = 999; }},
+         {"maximumToolCalls", [](auto& b) { b.maximumToolCalls = 11; }},
+         {"maximumWallClockSeconds", [](auto& b) { b.maximumWallClockSeconds = 59; }}});
+    expectHashedByEveryField<AgentTaskAuditEntry>(
+        {at(5), S::queued, S::leased, "w1", "leased"},
+        {{"at", [](auto& e) { e.at = at(6); }},
+         {"from", [](auto& e) { e.from.reset(); }},
+         {"to", [](auto& e) { e.to = S::running; }},
+         {"actor", [](auto& e) { e.actor = "scheduler"; }},
+         {"note", [](auto& e) { e.note = "queued"; }}});
+    expectHashedByEveryField<AgentIdempotentOutcome>(
+        {"T:R:step:fp", "done", at(9)}, {{"key", [](auto& o) { o.key = "T:R:step:fp2"; }},
+                                         {"result", [](auto& o) { o.result = "redone"; }},
+                                         {"recordedAt", [](auto& o) { o.recordedAt = at(10); }}});
+}
+
 }  // namespace
 }  // namespace velnor

@@ -4,8 +4,13 @@
 // UUIDs by number and instants by seconds.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/agents/agent_identity.h"
 #include "core/agents/agent_identity_registry.h"
@@ -23,6 +28,28 @@ inline Uuid uuid(std::uint8_t n) {
 
 inline Timestamp at(std::int64_t seconds) {
     return timestampFromMillis(seconds * 1000);
+}
+
+template <typename T>
+using FieldEdits = std::vector<std::pair<const char*, std::function<void(T&)>>>;
+
+// A value record kept in sets: a copy hashes as the original does, and each edit (one field
+// changed) gives a different value with a different hash, so no field is left out of either.
+template <typename T>
+void expectHashedByEveryField(const T& value, const FieldEdits<T>& edits) {
+    const T copy = value;
+    EXPECT_EQ(copy.hashValue(), value.hashValue());
+    EXPECT_EQ(std::hash<T>{}(copy), value.hashValue());
+    std::unordered_set<T> set{value};
+    for (const auto& [what, edit] : edits) {
+        T changed = value;
+        edit(changed);
+        EXPECT_NE(changed, value) << what;
+        EXPECT_NE(changed.hashValue(), value.hashValue()) << what;
+        set.insert(changed);
+    }
+    EXPECT_TRUE(set.contains(copy));
+    EXPECT_EQ(set.size(), edits.size() + 1);
 }
 
 struct IdentityBuilder {
