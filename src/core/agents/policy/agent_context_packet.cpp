@@ -4,6 +4,7 @@
 
 #include "core/agents/agent_secret_scanner.h"
 #include "core/agents/policy/policy_json.h"
+#include "core/platform/text/text.h"
 
 namespace velnor {
 
@@ -322,13 +323,24 @@ AgentContextPacket AgentContextPacketBuilder::build(const AgentIdentity& recipie
     const std::size_t keepMessages = std::min(countLimit(recentMessageLimit), messages.size());
     messages.erase(messages.begin(), messages.end() - static_cast<std::ptrdiff_t>(keepMessages));
 
-    std::vector<AgentRetrievedFact> facts = run.candidateFacts;
-    std::stable_sort(facts.begin(), facts.end(), [](const auto& a, const auto& b) {
-        if (a.relevance != b.relevance)
-            return a.relevance > b.relevance;
-        return a.provenance.sourceIdentifier < b.provenance.sourceIdentifier;
+    // Ties in relevance go by source identifier in its composed form, so canonically equivalent
+    // identifiers are equal and keep their given order.
+    std::vector<std::pair<std::string, std::size_t>> order;
+    order.reserve(run.candidateFacts.size());
+    for (std::size_t i = 0; i < run.candidateFacts.size(); ++i)
+        order.emplace_back(text::nfc(run.candidateFacts[i].provenance.sourceIdentifier), i);
+    std::stable_sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+        const double ra = run.candidateFacts[a.second].relevance;
+        const double rb = run.candidateFacts[b.second].relevance;
+        if (ra != rb)
+            return ra > rb;
+        return a.first < b.first;
     });
-    facts.resize(std::min(countLimit(factLimit), facts.size()));
+    order.resize(std::min(countLimit(factLimit), order.size()));
+    std::vector<AgentRetrievedFact> facts;
+    facts.reserve(order.size());
+    for (const auto& [_, i] : order)
+        facts.push_back(run.candidateFacts[i]);
 
     AgentContextPacket packet;
     packet.workspaceID = request.workspaceID;

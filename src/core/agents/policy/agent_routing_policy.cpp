@@ -206,21 +206,21 @@ int levelRank(AgentLevel level) {
     return 3;
 }
 
-// Specialists first, then fewer declared capabilities, then roster name; the earlier candidate
-// wins a complete tie.
+// Specialists first, then fewer declared capabilities, then roster name in its composed form (so
+// canonically equivalent names tie); the earlier candidate wins a complete tie.
 const Identity* firstInSelectionOrder(const std::vector<const Identity*>& candidates) {
     const Identity* best = nullptr;
+    const auto key = [](const Identity* i) {
+        return std::tuple(levelRank(i->level), i->requestedCapabilities.size(),
+                          text::nfc(i->rosterName));
+    };
+    std::optional<decltype(key(nullptr))> bestKey;
     for (const Identity* candidate : candidates) {
-        if (!best) {
+        auto candidateKey = key(candidate);
+        if (!best || candidateKey < *bestKey) {
             best = candidate;
-            continue;
+            bestKey = std::move(candidateKey);
         }
-        const auto key = [](const Identity* i) {
-            return std::tuple(levelRank(i->level), i->requestedCapabilities.size(),
-                              std::string_view(i->rosterName));
-        };
-        if (key(candidate) < key(best))
-            best = candidate;
     }
     return best;
 }

@@ -165,7 +165,9 @@ TEST_F(AgentContextPacketTest, KeepsTheNewestMessagesAndMostRelevantFacts) {
         run.conversationHistory.push_back(message(i, 100 + i));
     run.conversationHistory.push_back(
         {"tie-a", AgentContextMessage::Author::agent, "Ada", "x", at(114)});
-    run.candidateFacts = {fact("b", 0.5), fact("z", 0.9), fact("a", 0.5)};
+    // The composed and decomposed "é" are equal identifiers: they keep their given order.
+    run.candidateFacts = {fact("b", 0.5), fact("z", 0.9), fact("\u00E9", 0.5), fact("a", 0.5),
+                          fact("e\u0301", 0.5)};
     const auto packet = build();
     std::vector<std::string> ids;
     for (const auto& m : packet.recentMessages)
@@ -176,7 +178,7 @@ TEST_F(AgentContextPacketTest, KeepsTheNewestMessagesAndMostRelevantFacts) {
     std::vector<std::string> sources;
     for (const auto& f : packet.retrievedFacts)
         sources.push_back(f.provenance.sourceIdentifier);
-    EXPECT_EQ(sources, (std::vector<std::string>{"z", "a", "b"}));
+    EXPECT_EQ(sources, (std::vector<std::string>{"z", "a", "b", "\u00E9", "e\u0301"}));
 
     builder = {0, 0, 3};
     const auto empty = build();

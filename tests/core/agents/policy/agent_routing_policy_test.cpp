@@ -277,6 +277,22 @@ TEST(AgentRoutingPolicyTest, ExplicitDepartmentOrRole) {
     });
 }
 
+// Roster names that are canonically equivalent are equal, so the earlier candidate wins the tie,
+// whichever of the two is composed.
+TEST(AgentRoutingPolicyTest, CanonicallyEquivalentRosterNamesTie) {
+    for (const auto& [first, second] :
+         {std::pair{"Jos\u00E9", "Jose\u0301"}, std::pair{"Jose\u0301", "Jos\u00E9"}}) {
+        const AgentRoutingPolicy policy{AgentIdentityRegistry(std::vector<AgentIdentity>{
+            agent(10, "Cora").level(AgentLevel::coordinator).department("Coordination"),
+            agent(15, "Analyst One").roster(first),
+            agent(16, "Analyst Two").roster(second),
+        })};
+        const auto decision = policy.route(request("find me an analyst"));
+        ASSERT_NE(decision.plan(), nullptr);
+        EXPECT_EQ(decision.plan()->delegateTo, std::vector{uuid(15)}) << first;
+    }
+}
+
 TEST(AgentRoutingPolicyTest, OutcomeOnly) {
     const Uuid cora = uuid(10);
     expectPlans({
