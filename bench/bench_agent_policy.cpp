@@ -121,7 +121,9 @@ void BM_BuildContextPacket200Messages100Facts(benchmark::State& state) {
              {AgentFactOrigin::workspaceDocument, "doc-" + std::to_string(i), "Report", second(1),
               workspace},
              static_cast<double>(i % 17) / 17.0});
-    const AgentContextPacketBuilder builder;
+    const AgentContextPacketBuilder builder{AgentContextPacketBuilder::defaultRecentMessageLimit,
+                                            AgentContextPacketBuilder::defaultFactLimit,
+                                            AgentContextPacketBuilder::defaultDepthLimit};
     for (auto _ : state)
         benchmark::DoNotOptimize(builder.build(recipient, request, plan, run));
 }

@@ -193,10 +193,15 @@ struct AgentContextPacketBuilder {
     static constexpr std::int64_t defaultFactLimit = 20;
     static constexpr std::int64_t defaultDepthLimit = 3;
 
-    // A negative count limit keeps nothing, as 0 does.
-    std::int64_t recentMessageLimit = defaultRecentMessageLimit;
-    std::int64_t factLimit = defaultFactLimit;
-    std::int64_t depthLimit = defaultDepthLimit;
+    // Every limit is given: a builder never quietly takes the standard ones. Stored as given; a
+    // negative count limit keeps nothing, as 0 does.
+    AgentContextPacketBuilder(std::int64_t recentMessageLimit, std::int64_t factLimit,
+                              std::int64_t depthLimit)
+        : recentMessageLimit(recentMessageLimit), factLimit(factLimit), depthLimit(depthLimit) {}
+
+    std::int64_t recentMessageLimit;
+    std::int64_t factLimit;
+    std::int64_t depthLimit;
 
     struct Run {
         Uuid runID;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,9 @@ struct Scenario {
         p.constraints.requiredFormat = "table";
         return p;
     }();
-    AgentContextPacketBuilder builder{};
+    AgentContextPacketBuilder builder{AgentContextPacketBuilder::defaultRecentMessageLimit,
+                                      AgentContextPacketBuilder::defaultFactLimit,
+                                      AgentContextPacketBuilder::defaultDepthLimit};
     AgentContextPacketBuilder::Run run = [] {
         AgentContextPacketBuilder::Run r;
         r.runID = uuid(203);
@@ -79,6 +82,18 @@ struct Scenario {
 };
 
 class AgentContextPacketTest : public ::testing::Test, protected Scenario {};
+
+// A builder has no limits of its own: the caller names all three, and they are kept as given.
+static_assert(!std::is_default_constructible_v<AgentContextPacketBuilder>);
+TEST(AgentContextPacketBuilderTest, StoresTheThreeLimitsAsGiven) {
+    const AgentContextPacketBuilder builder{7, -2, 0};
+    EXPECT_EQ(builder.recentMessageLimit, 7);
+    EXPECT_EQ(builder.factLimit, -2);
+    EXPECT_EQ(builder.depthLimit, 0);
+    EXPECT_EQ(AgentContextPacketBuilder::defaultRecentMessageLimit, 12);
+    EXPECT_EQ(AgentContextPacketBuilder::defaultFactLimit, 20);
+    EXPECT_EQ(AgentContextPacketBuilder::defaultDepthLimit, 3);
+}
 
 TEST_F(AgentContextPacketTest, ChecksInOrderTheFirstFailureDecides) {
     const auto foreignAuthority = [](auto& t) { t.run.authority.workspaceID = uuid(99); };
