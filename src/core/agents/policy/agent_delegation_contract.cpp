@@ -81,16 +81,6 @@ AgentDelegationRefusal::AgentDelegationRefusal(Kind kind, Payload payload)
       kind_(kind),
       payload_(std::move(payload)) {}
 
-bool AgentDelegationRefusal::operator==(const AgentDelegationRefusal& other) const {
-    if (kind_ != other.kind_)
-        return false;
-    auto a = payload_;
-    auto b = other.payload_;
-    std::sort(a.capabilities.begin(), a.capabilities.end());
-    std::sort(b.capabilities.begin(), b.capabilities.end());
-    return a == b;
-}
-
 AgentDelegationRefusal AgentDelegationRefusal::depthLimitReached(std::int64_t depth,
                                                                  std::int64_t limit) {
     Payload p;

@@ -76,8 +76,10 @@ class AgentDelegationRefusal : public Error {
 
     Kind kind() const { return kind_; }
     const Payload& payload() const { return payload_; }
-    // Capabilities compare as a set: their order carries nothing.
-    bool operator==(const AgentDelegationRefusal& other) const;
+    // By value: same case and equal payloads, lists in order.
+    bool operator==(const AgentDelegationRefusal& other) const {
+        return kind_ == other.kind_ && payload_ == other.payload_;
+    }
     std::string explanation() const { return userMessage(); }
 
   private:

@@ -182,8 +182,12 @@ TEST(AgentDelegationGuardTest, ATokenOfAnotherTaskNeverShowsThisTaskUncancelled)
 TEST(AgentDelegationGuardTest, RefusalSentencesAndConstraintCheck) {
     EXPECT_EQ(Refusal::widerAuthorityRequested({"z.z", "a.a"}).explanation(),
               "a child may not hold capabilities its parent lacks: a.a, z.z");
+    // Compared by value: the same capabilities in another order are another refusal.
     EXPECT_EQ(Refusal::widerAuthorityRequested({"z.z", "a.a"}),
+              Refusal::widerAuthorityRequested({"z.z", "a.a"}));
+    EXPECT_NE(Refusal::widerAuthorityRequested({"z.z", "a.a"}),
               Refusal::widerAuthorityRequested({"a.a", "z.z"}));
+    EXPECT_NE(Refusal::widerAuthorityRequested({"a.a"}), Refusal::widerAuthorityRequested({}));
     EXPECT_EQ(Refusal::crossWorkspace(uuid(1), uuid(2)).explanation(),
               "child context belongs to workspace 00000000-0000-0000-0000-000000000002 but the "
               "parent runs in 00000000-0000-0000-0000-000000000001");
