@@ -4,7 +4,6 @@
 #include <map>
 
 #include "core/agents/agent_secret_scanner.h"
-#include "core/agents/policy/request_text.h"
 #include "core/models/composio_tool_map.h"
 #include "core/platform/json/iso8601.h"
 #include "core/platform/text/text.h"
@@ -125,14 +124,118 @@ const std::vector<AgentRoutingPolicy::IntentRow>& AgentRoutingPolicy::intentKeyw
     return rows;
 }
 
-std::vector<std::string> AgentRoutingPolicy::inferredDepartments(std::string_view text) {
-    const RequestText c(text);
+namespace {
+char32_t firstCodePoint(std::string_view character) {
+    // Four bytes always hold the first code point whole.
+    const auto points = text::toCodePoints(character.substr(0, 4));
+    return points.empty() ? U'\0' : points.front();
+}
+
+bool isAscii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// A request as the classifier reads it: its characters (grapheme clusters) once white space is
+// collapsed, composed and lower-cased. A character is white space, or a letter or number, by its
+// first code point, so a space carrying a combining mark is white space as a whole.
+class IntentText {
+  public:
+    explicit IntentText(std::string_view raw) {
+        if (isAscii(raw))
+            readAscii(raw);
+        else
+            readUnicode(raw);
+    }
+
+    bool empty() const { return wordy_.empty(); }
+
+    // The word (in normal form) occurs, character for character, with neither a letter nor a
+    // number on either side: the leftmost such place of the window scan, found by byte search
+    // and kept only where it starts and ends between characters.
+    bool containsWord(std::string_view word) const {
+        if (word.empty())
+            return false;
+        const std::string_view haystack(text_);
+        for (auto b = haystack.find(word); b != std::string_view::npos;
+             b = haystack.find(word, b + 1)) {
+            const auto begin = atByte_[b];
+            const auto end = atByte_[b + word.size()];
+            if (begin < 0 || end < 0)
+                continue;
+            const auto i = static_cast<std::size_t>(begin);
+            const auto after = static_cast<std::size_t>(end);
+            if ((i == 0 || !wordy_[i - 1]) && (after == wordy_.size() || !wordy_[after]))
+                return true;
+        }
+        return false;
+    }
+
+  private:
+    // Every ASCII character is a cluster of its own, and ASCII is its own composed form.
+    void readAscii(std::string_view raw) {
+        const auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+        bool pendingSpace = false;
+        for (const char c : raw) {
+            if (isSpace(c)) {
+                pendingSpace = !text_.empty();
+                continue;
+            }
+            if (pendingSpace)
+                text_ += ' ';
+            pendingSpace = false;
+            text_ += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        atByte_.resize(text_.size() + 1);
+        for (std::size_t i = 0; i < text_.size(); ++i) {
+            const char c = text_[i];
+            atByte_[i] = static_cast<std::int32_t>(i);
+            wordy_.push_back((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'));
+        }
+        atByte_[text_.size()] = static_cast<std::int32_t>(text_.size());
+    }
+
+    void readUnicode(std::string_view raw) {
+        std::string joined;
+        bool pendingSpace = false;
+        const auto rawStarts = text::graphemeBoundaries(raw);
+        for (std::size_t i = 0; i + 1 < rawStarts.size(); ++i) {
+            const auto character = raw.substr(rawStarts[i], rawStarts[i + 1] - rawStarts[i]);
+            if (text::isWhitespace(firstCodePoint(character))) {
+                pendingSpace = !joined.empty();
+                continue;
+            }
+            if (pendingSpace)
+                joined += ' ';
+            pendingSpace = false;
+            joined += character;
+        }
+        text_ = text::lowercased(text::nfc(joined));
+        const auto starts = text::graphemeBoundaries(text_);
+        atByte_.assign(text_.size() + 1, -1);
+        for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
+            atByte_[starts[i]] = static_cast<std::int32_t>(i);
+            const char32_t c = firstCodePoint(
+                std::string_view(text_).substr(starts[i], starts[i + 1] - starts[i]));
+            wordy_.push_back(text::isAlphabetic(c) || text::hasNumericType(c));
+        }
+        atByte_[text_.size()] = static_cast<std::int32_t>(wordy_.size());
+    }
+
+    std::string text_;
+    std::vector<std::int32_t> atByte_;  // the character starting at each byte, -1 inside one
+    std::vector<bool> wordy_;           // per character: a letter or a number
+};
+}  // namespace
+
+std::vector<std::string> AgentRoutingPolicy::inferredDepartments(std::string_view raw) {
+    const IntentText request(raw);
     std::vector<std::pair<std::size_t, std::string_view>> scored;
-    if (c.count() > 0) {
+    if (!request.empty()) {
         for (const auto& row : intentKeywords()) {
             std::size_t score = 0;
             for (const auto word : row.words)
-                if (c.boundedOccurrence(word))
+                if (request.containsWord(word))
                     ++score;
             if (score > 0)
                 scored.emplace_back(score, row.department);

@@ -406,6 +406,13 @@ Category category(char32_t c) {
 bool isLetter(char32_t c) {
     return category(c) == Category::letter;
 }
+bool isAlphabetic(char32_t c) {
+    return c <= 0x10FFFF && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC);
+}
+bool hasNumericType(char32_t c) {
+    return c <= 0x10FFFF &&
+           u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
 bool isDigit(char32_t c) {
     return c <= 0x10FFFF && u_charType(static_cast<UChar32>(c)) == U_DECIMAL_DIGIT_NUMBER;
 }

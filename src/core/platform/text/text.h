@@ -62,6 +62,8 @@ enum class Category {
 };
 Category category(char32_t c);
 bool isLetter(char32_t c);        // category L
+bool isAlphabetic(char32_t c);    // the Alphabetic property: category L, Nl and Other_Alphabetic
+bool hasNumericType(char32_t c);  // a Numeric_Type other than None
 bool isDigit(char32_t c);         // decimal digits of any script
 bool isAlphanumeric(char32_t c);  // letters, marks and numbers (categories L, M and N)
 bool isPunctuation(char32_t c);

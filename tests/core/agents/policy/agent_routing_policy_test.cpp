@@ -375,6 +375,11 @@ TEST(DepartmentIntentClassifierTest, RanksDepartmentsByWholeWordKeywords) {
         {"the customer   \n issue", {"Support"}},
         {"bug bug bug", {"Engineering"}},
         {"a bug\u0301 here", {}},
+        // A circled letter is alphabetic, so it is no boundary; a space carrying a combining
+        // mark is white space as a whole and collapses with its neighbours.
+        {"\u24D0bug fix", {}},
+        {"a customer \u0301issue", {"Support"}},
+        {"a customer\u00A0\u0301 issue", {"Support"}},
         {"onboarding", {"Sales & Success"}},
         {"coordination", {}},
         // Higher score first, then name.

@@ -165,6 +165,15 @@ TEST(Text, Categories) {
     EXPECT_TRUE(isAlphanumeric(0x2460));
     EXPECT_FALSE(isAlphanumeric(U'_'));
     EXPECT_FALSE(isLetter(0x0301));
+    // Alphabetic reaches past category L: circled letters and vowel signs are alphabetic.
+    for (const char32_t c : {U'a', U'\u24D0', U'\u0945', U'\u2160'})
+        EXPECT_TRUE(isAlphabetic(c)) << std::hex << static_cast<std::uint32_t>(c);
+    for (const char32_t c : {U'7', U'\u0301', U'_', char32_t{0x110000}})
+        EXPECT_FALSE(isAlphabetic(c)) << std::hex << static_cast<std::uint32_t>(c);
+    for (const char32_t c : {U'7', U'\u00BD', U'\u2460', U'\u4E09'})
+        EXPECT_TRUE(hasNumericType(c)) << std::hex << static_cast<std::uint32_t>(c);
+    for (const char32_t c : {U'a', U'\u24D0', U'-', char32_t{0x110000}})
+        EXPECT_FALSE(hasNumericType(c)) << std::hex << static_cast<std::uint32_t>(c);
     EXPECT_TRUE(isControl(0x85));
     EXPECT_FALSE(isControl(0x200D));
     EXPECT_TRUE(isEmojiPresentation(0x1F600));
