@@ -123,8 +123,6 @@ TEST(OpenAIResponsesStreamParser, FramingSplitsCharactersLinesAndFrames) {
     EXPECT_TRUE(parser.sawTerminalEvent());
 }
 
-// The event-stream format ends a line with LF, CR or CRLF: a vendor that sends CR alone is read
-// as any other.
 TEST(OpenAIResponsesStreamParser, EveryLineEndingIsReadWholeOrCut) {
     expectEveryLineEndingReads(
         {"event: response.output_text.delta",
@@ -133,6 +131,34 @@ TEST(OpenAIResponsesStreamParser, EveryLineEndingIsReadWholeOrCut) {
          R"(data: {"type":"response.completed","response":{"usage":{"input_tokens":3,"output_tokens":4}}})",
          ""},
         {text("Hi"), usage(3, 4, 7), done()}, [] { return OpenAIResponsesStreamParser(); });
+}
+
+// Only a line feed ends a line: a carriage return elsewhere is part of the line, however the
+// bytes are cut.
+TEST(OpenAIResponsesStreamParser, ALoneCarriageReturnStaysInItsLine) {
+    const struct {
+        const char* name;
+        std::string body;
+        Items items;
+    } cases[] = {
+        {"inside a data line",
+         "data: {\"type\":\"response.output_text.delta\",\r\"delta\":\"Hi\"}\n\n",
+         {text("Hi")}},
+        {"CR alone never ends an event",
+         "data: {\"type\":\"response.output_text.delta\",\"delta\":\"a\"}\r\r"
+         "data: {\"type\":\"response.output_text.delta\",\"delta\":\"b\"}\r\r\n\n",
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::size_t cut = 0; cut <= c.body.size(); ++cut) {
+            OpenAIResponsesStreamParser parser;
+            auto items = feed(parser, {c.body.substr(0, cut), c.body.substr(cut)});
+            for (auto& item : parser.finish())
+                items.push_back(std::move(item));
+            EXPECT_EQ(items, c.items) << "cut at " << cut;
+        }
+    }
 }
 
 TEST(OpenAIResponsesStreamParser, ToolCallsCompleteOnce) {

@@ -50,12 +50,12 @@ inline StreamOutput done() {
 using Items = std::vector<StreamOutput>;
 
 // Feeds an event stream, given as its lines, to fresh readers (ingest(bytes) and finish(), both
-// giving items) with each line ending the format allows, whole, cut at every byte, and in runs
+// giving items) with its lines ending in LF and in CRLF, whole, cut at every byte, and in runs
 // of one to seven bytes; each way must read `expected`.
 template <typename MakeReader>
 void expectEveryLineEndingReads(const std::vector<std::string>& lines, const Items& expected,
                                 const MakeReader& make) {
-    for (const std::string eol : {"\n", "\r", "\r\n"}) {
+    for (const std::string eol : {"\n", "\r\n"}) {
         std::string body;
         for (const auto& line : lines)
             body += line + eol;
@@ -70,7 +70,7 @@ void expectEveryLineEndingReads(const std::vector<std::string>& lines, const Ite
             return items;
         };
         const auto where = [&](const std::string& how) {
-            std::string shown = eol == "\n" ? "LF" : eol == "\r" ? "CR" : "CRLF";
+            std::string shown = eol == "\n" ? "LF" : "CRLF";
             return shown + ", " + how;
         };
         EXPECT_EQ(read({body}), expected) << where("whole");

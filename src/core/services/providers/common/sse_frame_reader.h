@@ -1,8 +1,8 @@
 #pragma once
 
 // Server-sent-event framing shared by the byte-fed stream parsers: cuts bytes into lines at line
-// feeds, carriage returns or both, decodes each line as UTF-8 with replacement, and
-// gathers the "data" (and "event") fields of a frame until its blank line.
+// feeds (a carriage return before one is dropped), decodes each line as UTF-8 with replacement,
+// and gathers the "data" (and "event") fields of a frame until its blank line.
 
 #include <cstdint>
 #include <cstring>
@@ -23,15 +23,10 @@ class SseFrameReader {
     };
 
     // Appends bytes; `onFrame(const Frame&)` runs for every frame whose blank line they complete.
-    // A line ends at a line feed, a carriage return, or the two together, even when the two
-    // arrive in different chunks.
+    // Only a line feed ends a line; a carriage return before it is dropped, one anywhere else
+    // stays in the line.
     template <typename F>
     void ingest(std::string_view bytes, F&& onFrame) {
-        if (skipLineFeed_ && !bytes.empty()) {
-            skipLineFeed_ = false;
-            if (bytes.front() == '\n')
-                bytes.remove_prefix(1);
-        }
         if (bytes.empty())
             return;
         // A blank line on its own (transports often deliver a line per chunk) ends the frame.
@@ -42,8 +37,6 @@ class SseFrameReader {
         // A chunk that is exactly one line: one pass settles that and whether it is plain ASCII.
         if (buffer_.empty() && bytes.back() == '\n') {
             std::string_view line = bytes.substr(0, bytes.size() - 1);
-            if (!line.empty() && line.back() == '\r')
-                line.remove_suffix(1);
             bool ascii;
             if (singleLine(line, ascii)) {
                 handleLine(line, onFrame, ascii);
@@ -56,12 +49,9 @@ class SseFrameReader {
         while (start < size) {
             const auto* lfAt =
                 static_cast<const char*>(std::memchr(base + start, '\n', size - start));
-            std::size_t end = lfAt ? static_cast<std::size_t>(lfAt - base) : size;
-            if (const auto* crAt =
-                    static_cast<const char*>(std::memchr(base + start, '\r', end - start)))
-                end = static_cast<std::size_t>(crAt - base);
-            else if (!lfAt)
+            if (!lfAt)
                 break;
+            const auto end = static_cast<std::size_t>(lfAt - base);
             if (buffer_.empty()) {
                 handleLine(bytes.substr(start, end - start), onFrame);
             } else {
@@ -71,12 +61,6 @@ class SseFrameReader {
                 handleLine(line, onFrame);
             }
             start = end + 1;
-            if (base[end] == '\r') {
-                if (start == size)
-                    skipLineFeed_ = true;  // its line feed, if any, opens the next chunk
-                else if (base[start] == '\n')
-                    ++start;
-            }
         }
         if (start < size)
             buffer_.append(bytes.substr(start));
@@ -95,14 +79,14 @@ class SseFrameReader {
     }
 
   private:
-    // True when `line` holds no line break; `ascii` tells whether every byte is below 0x80.
+    // True when `line` holds no line feed; `ascii` tells whether every byte is below 0x80.
     static bool singleLine(std::string_view line, bool& ascii) {
         constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
         auto has = [](std::uint64_t word, char c) {
             const std::uint64_t x = word ^ (ones * static_cast<unsigned char>(c));
             return ((x - ones) & ~x & highs) != 0;
         };
-        auto hasLineFeed = [&](std::uint64_t word) { return has(word, '\n') || has(word, '\r'); };
+        auto hasLineFeed = [&](std::uint64_t word) { return has(word, '\n'); };
         const char* p = line.data();
         const std::size_t n = line.size();
         std::uint64_t seen = 0;
@@ -124,7 +108,7 @@ class SseFrameReader {
             i = n;
         }
         for (; i < n; ++i) {
-            if (p[i] == '\n' || p[i] == '\r')
+            if (p[i] == '\n')
                 return false;
             seen |= static_cast<unsigned char>(p[i]);
         }
@@ -188,7 +172,6 @@ class SseFrameReader {
     }
 
     std::string buffer_;
-    bool skipLineFeed_ = false;  // the last chunk ended in a carriage return
     std::string data_;
     bool hasData_ = false;
     std::optional<std::string> eventName_;

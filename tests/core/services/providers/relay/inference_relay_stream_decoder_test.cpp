@@ -29,6 +29,18 @@ TEST(InferenceRelayStreamDecoder, EveryLineEndingIsReadWholeOrCut) {
         {text("Hi"), usage(1, 2, 3), done()}, [] { return InferenceRelayStreamDecoder(); });
 }
 
+// Only a line feed ends a line: a carriage return elsewhere is part of the line.
+TEST(InferenceRelayStreamDecoder, ALoneCarriageReturnStaysInItsLine) {
+    for (const std::string cut : {"", "\r"}) {
+        InferenceRelayStreamDecoder decoder;
+        const std::string body = "data: {\"type\":\"text\",\r\"text\":\"Hi\"}\n\n";
+        const auto at = body.find('\r') + cut.size();
+        EXPECT_EQ(feed(decoder, {body.substr(0, at), body.substr(at)}), (Items{text("Hi")}));
+    }
+    InferenceRelayStreamDecoder decoder;
+    EXPECT_TRUE(feed(decoder, {"data: {\"type\":\"text\",\"text\":\"a\"}\r\r"}).empty());
+}
+
 TEST(InferenceRelayStreamDecoder, FramesTable) {
     struct Case {
         const char* name;
