@@ -212,23 +212,40 @@ TEST(OpenAIResponsesStreamParser, TerminalAndErrorFailures) {
         bool terminal;
     };
     const Case cases[] = {
-        // Cut short after some text: the text came, but the turn never ends as done.
+        // Cut short after some text or a finished call: what came is the answer, as if completed.
         {{R"({"type":"response.output_text.delta","delta":"x"})",
-          R"({"type":"response.incomplete","response":{"status":"incomplete","incomplete_details":{"reason":"max_output_tokens"}}})"},
-         {text("x")},
-         "OpenAI /v1/responses stream ended incomplete (reason: max_output_tokens)",
+          R"({"type":"response.incomplete","response":{"status":"incomplete","incomplete_details":{"reason":"max_output_tokens"},"usage":{"input_tokens":2,"output_tokens":5}}})"},
+         {text("x"), usage(2, 5, 7), done()},
+         std::nullopt,
          true},
-        // A function call still pending when the limit hit is reported, never run.
-        {{R"({"type":"response.output_item.added","output_index":0,"item":{"type":"function_call","name":"web_search","call_id":"c1"}})",
-          R"({"type":"response.function_call_arguments.delta","output_index":0,"delta":"{\"q\":\"ve"})",
+        {{R"({"type":"response.output_item.done","output_index":0,"item":{"type":"function_call","name":"f","call_id":"c0","arguments":"{}"}})",
+          R"({"type":"response.incomplete","response":{"status":"incomplete"}})"},
+         {completed("c0", "f", "{}"), done()},
+         std::nullopt,
+         true},
+        // A function call still pending when the limit hit is reported, never run, even after text.
+        {{R"({"type":"response.output_text.delta","delta":"x"})",
+          R"({"type":"response.output_item.added","output_index":1,"item":{"type":"function_call","name":"web_search","call_id":"c1"}})",
+          R"({"type":"response.function_call_arguments.delta","output_index":1,"delta":"{\"q\":\"ve"})",
           R"({"type":"response.incomplete","response":{"status":"incomplete","incomplete_details":{"reason":"max_output_tokens"}}})"},
-         {started("c1", "web_search")},
+         {text("x"), started("c1", "web_search")},
          "OpenAI /v1/responses stream ended incomplete (reason: max_output_tokens); the "
          "unfinished web_search call was not run",
          true},
         {{R"({"type":"response.incomplete"})"},
          {},
-         "OpenAI /v1/responses stream ended incomplete (reason: no reason given)",
+         "OpenAI /v1/responses stream produced no usable output (status: incomplete, reason: no "
+         "reason given)",
+         true},
+        {{R"({"type":"response.failed","response":{"status":"incomplete","incomplete_details":{"reason":"content_filter"}}})"},
+         {},
+         "OpenAI /v1/responses stream produced no usable output (status: incomplete, reason: "
+         "content_filter)",
+         true},
+        {{R"({"type":"response.failed","response":{"status":"failed"}})",
+          R"({"type":"error","code":"server_error","message":"later"})"},
+         {},
+         "server_error: later",
          true},
         {{R"({"type":"response.failed","response":{"status":"failed","error":{"message":"boom"}}})"},
          {},

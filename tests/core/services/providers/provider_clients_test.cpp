@@ -236,6 +236,34 @@ TEST(OpenAIProvider, ResponsesStreamAndReplay) {
                   KimiServiceError::http(200, "server_error: oops"));
     }
     {
+        // Events delivered together: the later error's text is the one reported.
+        ScriptedReply reply;
+        reply.chunks = {
+            "data: {\"type\":\"error\",\"code\":\"server_error\",\"message\":\"first\"}\n\n"
+            "data: {\"type\":\"error\",\"code\":\"server_error\",\"message\":\"last\"}\n\n"};
+        ScriptedServer server({reply});
+        OpenAIProvider provider(settings, server.dataTransport(), server.streamTransport(),
+                                sleeper);
+        EXPECT_EQ(captureError([&] {
+                      provider.produceCompletionStream(kMessages, {}, {}, [](StreamOutput) {}, {});
+                  }),
+                  KimiServiceError::http(200, "server_error: last"));
+    }
+    {
+        // Cut short at the output limit after some text: the text is the answer.
+        ScriptedServer server(
+            {sse({"data: {\"type\":\"response.output_text.delta\",\"delta\":\"Hi\"}", "",
+                  "data: {\"type\":\"response.incomplete\",\"response\":{\"status\":\"incomplete\","
+                  "\"incomplete_details\":{\"reason\":\"max_output_tokens\"}}}",
+                  ""})});
+        OpenAIProvider provider(settings, server.dataTransport(), server.streamTransport(),
+                                sleeper);
+        Items items;
+        EXPECT_NO_THROW(provider.produceCompletionStream(
+            kMessages, {}, {}, [&](StreamOutput i) { items.push_back(i); }, {}));
+        EXPECT_EQ(items, (Items{text("Hi"), done()}));
+    }
+    {
         settings.reasoningEffort = "none";
         ScriptedServer server({json(200, R"({"choices":[{"message":{"content":"","tool_calls":[
             {"id":"a","function":{"name":"x"}},{"id":"b","function":{"name":"y","arguments":"{}"}}]}}]})")});

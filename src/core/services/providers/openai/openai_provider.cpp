@@ -83,7 +83,6 @@ void OpenAIProvider::produceCompletionStream(const std::vector<AgentMessage>& me
         throw KimiServiceError::http(status,
                                      collectErrorBody(*exchange.body, /*byLine=*/false, stop));
     OpenAIResponsesStreamParser parser;
-    parser.haltOnFailure(true);
     readStreamBody(*exchange.body, parser, emit, stop);
     if (!parser.sawTerminalEvent())
         throw KimiServiceError::decode(

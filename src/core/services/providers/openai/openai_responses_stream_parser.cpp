@@ -36,8 +36,6 @@ std::vector<OpenAIResponsesStreamParser::Output> OpenAIResponsesStreamParser::ha
 }
 
 void OpenAIResponsesStreamParser::dispatchFrame(std::string_view data, std::vector<Output>& items) {
-    if (haltOnFailure_ && failure_)
-        return;
     std::string_view payload = trimWhitespace(data);
     if (payload.empty() || payload == "[DONE]")
         return;
@@ -124,19 +122,22 @@ void OpenAIResponsesStreamParser::handle(const nlohmann::json& event, std::vecto
     } else if (*type == "response.completed") {
         sawTerminalEvent_ = true;
         terminalOutputs(event, items);
-    } else if (*type == "response.incomplete") {
-        // Cut short (for example at max_output_tokens): never an ordinary end. The text that came
-        // stays with the caller; a function call still pending is unfinished and never run.
+    } else if (*type == "response.incomplete" || *type == "response.failed") {
         sawTerminalEvent_ = true;
-        std::string cut;
-        for (const auto& [index, call] : pending_)
-            if (!completed_.contains(index))
-                cut = call.name;
-        failure_ = failureReasonFromTerminal(event);
-        if (!cut.empty())
-            *failure_ += "; the unfinished " + cut + " call was not run";
-    } else if (*type == "response.failed") {
-        sawTerminalEvent_ = true;
+        // Cut short inside a function call (for example at max_output_tokens): its arguments are
+        // unfinished, so the call is never run and the turn fails naming it.
+        if (*type == "response.incomplete") {
+            std::string cut;
+            for (const auto& [index, call] : pending_)
+                if (!completed_.contains(index))
+                    cut = call.name;
+            if (!cut.empty()) {
+                failure_ = "OpenAI /v1/responses stream ended incomplete (reason: " +
+                           incompleteReason(event) + "); the unfinished " + cut +
+                           " call was not run";
+                return;
+            }
+        }
         if (hasUsableOutput())
             terminalOutputs(event, items);
         else
@@ -207,13 +208,24 @@ std::string OpenAIResponsesStreamParser::outputText(const nlohmann::json& messag
     return text;
 }
 
-std::string OpenAIResponsesStreamParser::failureReasonFromTerminal(const nlohmann::json& event) {
+std::string OpenAIResponsesStreamParser::incompleteReason(const nlohmann::json& event) {
     static const Json empty = Json::object();
     const Json* response = objectMember(event, "response");
     if (!response)
         response = &empty;
+    const Json* details = objectMember(*response, "incomplete_details");
+    const Json* error = objectMember(*response, "error");
+    if (const auto* r = details ? textMember(*details, "reason") : nullptr)
+        return *r;
+    if (const auto* m = error ? textMember(*error, "message") : nullptr)
+        return *m;
+    return "no reason given";
+}
+
+std::string OpenAIResponsesStreamParser::failureReasonFromTerminal(const nlohmann::json& event) {
+    const Json* response = objectMember(event, "response");
     std::string status;
-    if (const auto* s = textMember(*response, "status")) {
+    if (const auto* s = response ? textMember(*response, "status") : nullptr) {
         status = *s;
     } else if (const auto* type = textMember(event, "type")) {
         status = *type;
@@ -223,17 +235,8 @@ std::string OpenAIResponsesStreamParser::failureReasonFromTerminal(const nlohman
     } else {
         status = "unknown";
     }
-    std::string reason = "no reason given";
-    const Json* details = objectMember(*response, "incomplete_details");
-    const Json* error = objectMember(*response, "error");
-    if (const auto* r = details ? textMember(*details, "reason") : nullptr)
-        reason = *r;
-    else if (const auto* m = error ? textMember(*error, "message") : nullptr)
-        reason = *m;
-    if (status == "incomplete")
-        return "OpenAI /v1/responses stream ended incomplete (reason: " + reason + ")";
     return "OpenAI /v1/responses stream produced no usable output (status: " + status +
-           ", reason: " + reason + ")";
+           ", reason: " + incompleteReason(event) + ")";
 }
 
 std::string OpenAIResponsesStreamParser::failureReasonFromErrorEvent(const nlohmann::json& event) {

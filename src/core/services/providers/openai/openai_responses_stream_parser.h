@@ -22,10 +22,6 @@ class OpenAIResponsesStreamParser {
   public:
     using Output = StreamOutput;
 
-    // Drops every event after a failure was recorded, so what a consumer sees does not depend on
-    // how the network cut the bytes into chunks (the provider ends the stream at the failure).
-    void haltOnFailure(bool halt) { haltOnFailure_ = halt; }
-
     std::vector<Output> ingest(std::string_view bytes);
     // The same, appending to `out`: the stream loop reuses one buffer for every chunk.
     void ingest(std::string_view bytes, std::vector<Output>& out);
@@ -57,6 +53,8 @@ class OpenAIResponsesStreamParser {
     static std::optional<PendingCall> pendingCall(const nlohmann::json& item);
     static std::string outputText(const nlohmann::json& messageItem);
     static std::string failureReasonFromTerminal(const nlohmann::json& event);
+    // The terminal response's "incomplete_details" reason, else its error message.
+    static std::string incompleteReason(const nlohmann::json& event);
 
   public:
     static std::string failureReasonFromErrorEvent(const nlohmann::json& event);
@@ -70,7 +68,6 @@ class OpenAIResponsesStreamParser {
     std::optional<ChatUsage> reportedUsage_;
     bool sawTerminalEvent_ = false;
     std::optional<std::string> failure_;
-    bool haltOnFailure_ = false;
 };
 
 }  // namespace velnor
