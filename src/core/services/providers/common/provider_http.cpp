@@ -177,6 +177,8 @@ ProviderResponse toProviderResponse(int status, const HttpHeaders& headers) {
     return out;
 }
 
+// Delivers the body a line at a time: each chunk ends with a line feed, except a last line
+// without one. A reader that caps what it keeps per chunk (an error body) so keeps whole lines.
 class HttpChunkStream final : public ByteChunkStream {
   public:
     explicit HttpChunkStream(std::unique_ptr<HttpStream> stream) : stream_(std::move(stream)) {}
@@ -187,16 +189,43 @@ class HttpChunkStream final : public ByteChunkStream {
         return chunk;
     }
     bool nextInto(std::string& chunk, std::stop_token stop) override {
-        if (stop.stop_requested())
-            throw CancelledError();
-        char buffer[16 * 1024];
-        const std::size_t n = stream_->readSome(std::span<char>(buffer, sizeof buffer));
-        chunk.assign(buffer, n);
-        return n != 0;
+        while (true) {
+            if (stop.stop_requested())
+                throw CancelledError();
+            const std::size_t size = buffer_.size();
+            if (const auto* lf = static_cast<const char*>(
+                    std::memchr(buffer_.data() + scanned_, '\n', size - scanned_))) {
+                const auto end = static_cast<std::size_t>(lf - buffer_.data()) + 1;
+                chunk.assign(buffer_.data() + start_, end - start_);
+                start_ = scanned_ = end;
+                return true;
+            }
+            scanned_ = size;
+            if (ended_) {
+                chunk.assign(buffer_.data() + start_, size - start_);
+                start_ = scanned_ = size;
+                return !chunk.empty();
+            }
+            // Only the unfinished line is kept; the next read lands behind it.
+            buffer_.erase(0, start_);
+            scanned_ -= start_;
+            start_ = 0;
+            const std::size_t kept = buffer_.size();
+            buffer_.resize(kept + kReadSize);
+            const std::size_t n =
+                stream_->readSome(std::span<char>(buffer_.data() + kept, kReadSize));
+            buffer_.resize(kept + n);
+            ended_ = n == 0;
+        }
     }
 
   private:
+    static constexpr std::size_t kReadSize = 16 * 1024;
     std::unique_ptr<HttpStream> stream_;
+    std::string buffer_;
+    std::size_t start_ = 0;    // first byte not yet delivered
+    std::size_t scanned_ = 0;  // bytes before this hold no line feed of the current line
+    bool ended_ = false;
 };
 
 }  // namespace

@@ -154,8 +154,9 @@ std::string exchangeWithStatusRetry(const std::function<ProviderRequest()>& buil
 
 std::chrono::milliseconds secondsToMillis(double seconds);
 
-// The default exchanges, over the platform's HTTP transport. The stream delivers body bytes as
-// soon as they arrive.
+// The default exchanges, over the platform's HTTP transport. The stream delivers the body a
+// line at a time as it arrives: each chunk is the bytes up to and including a line feed, and a
+// last line without one is the final chunk.
 DataTransport makeDataTransport(std::shared_ptr<HttpTransport> transport);
 StreamTransport makeStreamTransport(std::shared_ptr<HttpTransport> transport);
 

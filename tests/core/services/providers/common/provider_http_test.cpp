@@ -370,14 +370,32 @@ TEST(OpenAIOverHttp, ResponsesStreamAndChatReply) {
     EXPECT_EQ(items, (Items{text("Hel"), text("lo"), usage(4, 2, 6), done()}));
     EXPECT_EQ(server.lastRequest().header("Authorization"), "Bearer sk-test");
 
-    server.on("POST", "/v1/responses", FixtureResponse::text(401, std::string(2000, 'x')));
-    try {
-        provider.produceCompletionStream({AgentMessage::user("hi")}, {}, {}, [](StreamOutput) {},
-                                         {});
-        ADD_FAILURE();
-    } catch (const KimiServiceError& e) {
-        EXPECT_EQ(e.status(), 401);
-        EXPECT_GE(e.text().size(), 600u);
+    {
+        // A 2,000-character error line, its two halves sent apart: the line is kept whole (the
+        // cap is checked before each line is appended), and what follows it is dropped.
+        const std::string line = R"({"error":{"message":")" + std::string(1976, 'x') + R"("}})";
+        ASSERT_EQ(line.size(), 2000u);
+        auto gate = std::make_shared<FixtureGate>();
+        auto refused =
+            FixtureResponse::stream({line.substr(0, 1000), line.substr(1000) + "\n", "more\n"},
+                                    "application/json")
+                .gatedBy(gate);
+        refused.status = 401;
+        server.on("POST", "/v1/responses", refused);
+        std::optional<KimiServiceError> error;
+        std::jthread reading([&] {
+            try {
+                provider.produceCompletionStream({AgentMessage::user("hi")}, {}, {},
+                                                 [](StreamOutput) {}, {});
+            } catch (const KimiServiceError& e) {
+                error = e;
+            }
+        });
+        gate->release();
+        ASSERT_TRUE(gate->waitForArrivals(2));
+        gate->open();
+        reading.join();
+        EXPECT_EQ(error, KimiServiceError::http(401, line + "\n"));
     }
 
     server.on(
