@@ -3,6 +3,7 @@
 
 #include "core/services/providers/anthropic/anthropic_messages.h"
 #include "core/services/providers/common/chat_completion_reply.h"
+#include "core/services/providers/common/provider_text.h"
 #include "core/services/providers/kimi/kimi_service_error.h"
 #include "core/services/providers/openai/openai_settings.h"
 #include "tests/core/services/providers/error_capture.h"
@@ -162,6 +163,35 @@ TEST(OpenAISettings, FromEnvironment) {
     EXPECT_FALSE(OpenAISettings::fromEnvironment(std::string(""), {}));
 }
 
+// A base URL or endpoint is any text that parses as a URL: one without a host, or with a user and
+// password in it, is taken as given.
+TEST(ProviderSettings, AnEndpointIsAnyTextThatParsesAsAURL) {
+    const struct {
+        const char* url;
+        bool taken;
+    } cases[] = {
+        {" https://user:pw@proxy.example/v1 ", true},
+        {"http:///v1", true},
+        {"not a url", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        const std::string given = c.taken ? std::string(providers::trimWhitespace(c.url)) : "";
+        auto anthropic =
+            AnthropicSettings::fromEnvironment(std::string("k"), {{"ANTHROPIC_BASE_URL", c.url}});
+        EXPECT_EQ(anthropic->baseURL,
+                  c.taken ? given : std::string(AnthropicSettings::defaultBaseURL));
+        auto openAI =
+            OpenAISettings::fromEnvironment(std::string("k"), {{"OPENAI_BASE_URL", c.url}});
+        EXPECT_EQ(openAI->baseURL, c.taken ? given : OpenAISettings{}.baseURL);
+        auto selfHost = SelfHostSettings::fromEnvironment({{"VELNOR_SELFHOST_ENDPOINT", c.url}});
+        EXPECT_EQ(selfHost.has_value(), c.taken);
+        if (selfHost) {
+            EXPECT_EQ(selfHost->baseURL, given);
+        }
+    }
+}
+
 TEST(OpenAISettings, ChatRequestBodyEffort) {
     std::vector<ToolSpec> tools{{"a", "", "{}"}, {"b", "", "{}"}};
     auto withTools = OpenAISettings::chatRequestBody("gpt-5.6-luna", 10, std::nullopt, false, {},
@@ -224,9 +254,12 @@ TEST(SelfHostSettings, BearerTokenNeverTravelsInClearToARemoteHost) {
         const char* endpoint;
         bool provider;
     };
-    for (auto c : {Case{"http://gpu-box.example:8000/v1", false},
-                   Case{"https://gpu-box.example/v1", true}, Case{"http://127.0.0.1:8000/v1", true},
-                   Case{"http://localhost:8000/v1", true}, Case{"http://[::1]:8000/v1", true}}) {
+    for (auto c :
+         {Case{"http://gpu-box.example:8000/v1", false}, Case{"https://gpu-box.example/v1", true},
+          Case{"http://127.0.0.1:8000/v1", true}, Case{"http://localhost:8000/v1", true},
+          Case{"http://[::1]:8000/v1", true}, Case{"https://user:pw@gpu-box.example/v1", true},
+          Case{"http://user@gpu-box.example/v1", false}, Case{"http:///v1", false},
+          Case{"ftp://127.0.0.1/v1", false}}) {
         auto s = SelfHostSettings::fromEnvironment(
             {{"VELNOR_SELFHOST_ENDPOINT", c.endpoint}, {"VELNOR_SELFHOST_TOKEN", "secret"}});
         EXPECT_EQ(s.has_value(), c.provider) << c.endpoint;

@@ -24,7 +24,8 @@ std::optional<AnthropicSettings> AnthropicSettings::fromEnvironment(
     };
     if (const auto* v = value("ANTHROPIC_MODEL"); v && !trimWhitespace(*v).empty())
         settings.model = std::string(trimWhitespace(*v));
-    if (const auto* v = value("ANTHROPIC_BASE_URL"); v && isValidEndpointUrl(trimWhitespace(*v)))
+    if (const auto* v = value("ANTHROPIC_BASE_URL");
+        v && !trimWhitespace(*v).empty() && Url::parse(trimWhitespace(*v)))
         settings.baseURL = std::string(trimWhitespace(*v));
     if (const auto* v = value("ANTHROPIC_MAX_TOKENS"))
         if (auto parsed = text::parseStrictInteger(*v))

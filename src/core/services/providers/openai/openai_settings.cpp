@@ -22,6 +22,22 @@ const std::string* lookup(const Environment& environment, const char* key) {
     auto it = environment.find(key);
     return it == environment.end() ? nullptr : &it->second;
 }
+
+// A bearer token goes over https, or over plain http only to this computer: anywhere else
+// anyone on the way could read it.
+bool tokenWouldTravelInClear(std::string_view url) {
+    const auto parsed = Url::parse(url);
+    if (!parsed)
+        return true;
+    if (parsed->scheme == "https")
+        return false;
+    if (parsed->scheme != "http" || !parsed->host)
+        return true;
+    std::string_view host = *parsed->host;
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    return !isLoopbackHost(text::asciiLowercased(host));
+}
 }  // namespace
 
 std::optional<OpenAISettings> OpenAISettings::fromEnvironment(
@@ -33,7 +49,7 @@ std::optional<OpenAISettings> OpenAISettings::fromEnvironment(
     if (const auto* v = lookup(environment, "OPENAI_MODEL"); v && !trimWhitespace(*v).empty())
         s.model = std::string(trimWhitespace(*v));
     if (const auto* v = lookup(environment, "OPENAI_BASE_URL");
-        v && isValidEndpointUrl(trimWhitespace(*v)))
+        v && !trimWhitespace(*v).empty() && Url::parse(trimWhitespace(*v)))
         s.baseURL = std::string(trimWhitespace(*v));
     if (const auto* v = lookup(environment, "OPENAI_MAX_TOKENS"))
         if (auto parsed = text::parseStrictInteger(*v))
@@ -81,7 +97,7 @@ std::optional<SelfHostSettings> SelfHostSettings::fromEnvironment(const Environm
     if (!endpoint)
         return std::nullopt;
     auto trimmed = trimWhitespace(*endpoint);
-    if (trimmed.empty() || !isValidEndpointUrl(trimmed))
+    if (trimmed.empty() || !Url::parse(trimmed))
         return std::nullopt;
     SelfHostSettings s;
     s.baseURL = std::string(trimmed);
@@ -91,7 +107,7 @@ std::optional<SelfHostSettings> SelfHostSettings::fromEnvironment(const Environm
     if (const auto* v = lookup(environment, "VELNOR_SELFHOST_TOKEN");
         v && !trimWhitespace(*v).empty())
         s.token = std::string(trimWhitespace(*v));
-    if (s.token && !isCredentialSafeUrl(s.baseURL))
+    if (s.token && tokenWouldTravelInClear(s.baseURL))
         return std::nullopt;
     return s;
 }
