@@ -7,6 +7,10 @@
 
 namespace velnor {
 
+std::optional<std::string> AnthropicProvider::resolveKey(const EnvironmentPolicy& policy) {
+    return ProviderKeyLookup::ofProcess(policy).key("ANTHROPIC_API_KEY", "anthropic-api-key");
+}
+
 AnthropicProvider::AnthropicProvider(AnthropicSettings settings, DataTransport transport,
                                      StreamTransport streamTransport, Sleeper& sleeper)
     : settings_(std::move(settings)),

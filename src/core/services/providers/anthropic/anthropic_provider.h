@@ -12,6 +12,7 @@
 #include "core/services/providers/common/agent_messaging.h"
 #include "core/services/providers/common/agent_providers.h"
 #include "core/services/providers/common/provider_http.h"
+#include "core/services/providers/common/provider_key_lookup.h"
 
 namespace velnor {
 
@@ -24,6 +25,12 @@ class AnthropicProvider final : public AgentCompleting,
                       StreamTransport streamTransport, Sleeper& sleeper);
 
     const AnthropicSettings& settings() const { return settings_; }
+
+    // The API key from ANTHROPIC_API_KEY in this process's environment (trimmed), else from the key
+    // file "anthropic-api-key" in the user's application-support folder under the key-file rule of
+    // ProviderKeyLookup; none otherwise. Reads a file: for configuration time only.
+    static std::optional<std::string> resolveKey(
+        const EnvironmentPolicy& policy = EnvironmentPolicy::current());
 
     // One non-streamed completion with the status retry of 429 and 5xx.
     CompletionResult completion(const std::vector<AgentMessage>& messages,

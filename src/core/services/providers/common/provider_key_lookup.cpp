@@ -1,5 +1,6 @@
 #include "core/services/providers/common/provider_key_lookup.h"
 
+#include "core/foundation/error.h"
 #include "core/platform/storage/app_paths.h"
 #include "core/platform/storage/atomic_file.h"
 #include "core/platform/storage/regular_file.h"
@@ -32,6 +33,16 @@ ProviderKeyLookup::KeychainReader ProviderKeyLookup::keychainReader(
                 return std::nullopt;
             }
         };
+}
+
+ProviderKeyLookup ProviderKeyLookup::ofProcess(const EnvironmentPolicy& policy) {
+    ProviderKeyLookup lookup{processEnvironment(), nullptr, true, policy, std::nullopt};
+    try {
+        lookup.applicationSupportDirectory = AppPaths::fromEnvironment().applicationSupportFolder();
+    } catch (const Error&) {
+        // No home folder: no key file either.
+    }
+    return lookup;
 }
 
 std::optional<std::string> ProviderKeyLookup::key(std::string_view variable,

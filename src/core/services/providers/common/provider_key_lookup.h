@@ -37,6 +37,11 @@ struct ProviderKeyLookup {
     // read gives no key.
     static KeychainReader keychainReader(std::shared_ptr<const KeychainStoring> keychain);
 
+    // The lookup of a provider configured outside the factory: this process's environment and,
+    // where `policy` allows client keys, the key files of the user's application-support folder;
+    // no keychain. Without a home folder there is no such folder and so no file.
+    static ProviderKeyLookup ofProcess(const EnvironmentPolicy& policy);
+
     // The trimmed UTF-8 content of a regular file owned by this user with mode 0600, or nothing.
     static std::optional<std::string> readPrivateKeyFile(const std::filesystem::path& file);
     // The user's application-support folder (…/Velnor) by the XDG rules over `environment`;

@@ -10,6 +10,10 @@
 
 namespace velnor {
 
+std::optional<std::string> OpenAIProvider::resolveKey(const EnvironmentPolicy& policy) {
+    return ProviderKeyLookup::ofProcess(policy).key("OPENAI_API_KEY", "openai-api-key");
+}
+
 OpenAIProvider::OpenAIProvider(OpenAISettings settings, DataTransport transport,
                                StreamTransport streamTransport, Sleeper& sleeper)
     : settings_(std::move(settings)),

@@ -8,6 +8,7 @@
 #include "core/platform/concurrency/clock.h"
 #include "core/services/providers/common/agent_providers.h"
 #include "core/services/providers/common/provider_http.h"
+#include "core/services/providers/common/provider_key_lookup.h"
 #include "core/services/providers/openai/openai_settings.h"
 
 namespace velnor {
@@ -22,6 +23,12 @@ class OpenAIProvider final : public AgentCompleting,
                    StreamTransport streamTransport, Sleeper& sleeper);
 
     const OpenAISettings& settings() const { return settings_; }
+
+    // The API key from OPENAI_API_KEY in this process's environment (trimmed), else from the key
+    // file "openai-api-key" in the user's application-support folder under the key-file rule of
+    // ProviderKeyLookup; none otherwise. Reads a file: for configuration time only.
+    static std::optional<std::string> resolveKey(
+        const EnvironmentPolicy& policy = EnvironmentPolicy::current());
 
     CompletionResult completion(const std::vector<AgentMessage>& messages,
                                 const std::vector<ToolSpec>& tools, const KimiAgentConfig& config,

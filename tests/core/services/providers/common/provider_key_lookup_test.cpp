@@ -8,6 +8,8 @@
 
 #include "core/platform/storage/in_memory_keychain_store.h"
 #include "core/services/providers/kimi/kimi_agent_provider.h"
+#include "core/services/providers/anthropic/anthropic_provider.h"
+#include "core/services/providers/openai/openai_provider.h"
 #include "tests/core/platform/storage/blocking_call_guard.h"
 #include "tests/support/temp_dir.h"
 
@@ -119,6 +121,57 @@ TEST_F(ProviderKeyLookupTest, TheMoonshotKeyFromTheEnvironmentElseItsFile) {
     EXPECT_EQ(KimiAgentProvider::resolveKey(with(std::nullopt), std::nullopt), std::nullopt);
     writeMoonshotKey("mk-file", 0644);
     EXPECT_EQ(KimiAgentProvider::resolveKey(with(std::nullopt), std::nullopt), std::nullopt);
+}
+
+// Sets (or, given nothing, unsets) an environment variable for one scope.
+class ScopedVariable {
+  public:
+    ScopedVariable(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name))
+            previous_ = old;
+        set(value);
+    }
+    ~ScopedVariable() { set(previous_); }
+    void set(const std::optional<std::string>& value) {
+        if (value)
+            ::setenv(name_, value->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> previous_;
+};
+
+// The providers' own key lookup: the process environment, else the private key file in the
+// user's application-support folder (…/Velnor below the data home), where client keys are allowed.
+TEST_F(ProviderKeyLookupTest, ProvidersResolveTheirKeysFromTheProcess) {
+    ScopedVariable dataHome("XDG_DATA_HOME", dir.path().string());
+    std::filesystem::create_directories(dir / "Velnor");
+    const struct {
+        const char* variable;
+        const char* file;
+        std::optional<std::string> (*resolve)(const EnvironmentPolicy&);
+    } providers[] = {
+        {"ANTHROPIC_API_KEY", "anthropic-api-key", &AnthropicProvider::resolveKey},
+        {"OPENAI_API_KEY", "openai-api-key", &OpenAIProvider::resolveKey},
+    };
+    for (const auto& p : providers) {
+        SCOPED_TRACE(p.variable);
+        const auto file = dir / "Velnor" / p.file;
+        ScopedVariable variable(p.variable, " sk-env \n");
+        std::ofstream(file) << "  sk-file\n";
+        ::chmod(file.c_str(), 0600);
+        EXPECT_EQ(p.resolve(kDevelopment), "sk-env");
+        variable.set(" ");
+        EXPECT_EQ(p.resolve(kDevelopment), "sk-file");
+        EXPECT_EQ(p.resolve(kProduction), std::nullopt);
+        ::chmod(file.c_str(), 0644);
+        EXPECT_EQ(p.resolve(kDevelopment), std::nullopt);
+        std::filesystem::remove(file);
+        EXPECT_EQ(p.resolve(kDevelopment), std::nullopt);
+    }
 }
 
 }  // namespace
