@@ -1,6 +1,7 @@
 #pragma once
 
-// Pieces of a chat-completions event stream, as loopback model servers in tests send them.
+// Chat-completions answers as loopback model servers in tests send them: the pieces of an event
+// stream, and a whole (non-streamed) completion.
 
 #include <string>
 
@@ -11,9 +12,15 @@ namespace velnor {
 // One streamed delta of an answer, as a server sends it before it knows how the answer ends
 // ("finish_reason": null).
 inline std::string chatCompletionDelta(const std::string& text) {
-    return Json{{"choices",
-                 Json::array({{{"delta", {{"content", text}}}, {"finish_reason", nullptr}}})}}
+    return Json{
+        {"choices", Json::array({{{"delta", {{"content", text}}}, {"finish_reason", nullptr}}})}}
         .dump();
+}
+
+// A whole completion whose answer is `text`, as a server that does not stream sends it.
+inline Json chatCompletion(const std::string& text) {
+    return Json{{"choices", Json::array({{{"message", {{"role", "assistant"}, {"content", text}}},
+                                          {"finish_reason", "stop"}}})}};
 }
 
 }  // namespace velnor

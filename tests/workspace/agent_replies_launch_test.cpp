@@ -1,6 +1,7 @@
 // The internal-QA launch without a backend: its agents answer through a model the device is
-// configured for (here a self-hosted chat-completions server on loopback), streamed into the
-// channel; without one they give the simulated reply.
+// configured for (here loopback servers: a self-hosted chat-completions model, which answers in
+// one piece, and Anthropic's Messages API, whose answers stream into the channel); without one
+// they give the simulated reply.
 
 // Before any Qt header: the store's state has a member named `signals`, a Qt keyword macro.
 #include "core/stores/workspace/workspace_store.h"
@@ -26,6 +27,7 @@
 #include "core/platform/storage/json_file_user_defaults.h"
 #include "core/platform/storage/user_defaults.h"
 #include "core/stores/workspace/workspace_reply_rules.h"
+#include "tests/support/anthropic_stream_events.h"
 #include "tests/support/build_slowdown.h"
 #include "tests/support/chat_completion_chunks.h"
 #include "tests/support/fixture_http_server.h"
@@ -34,8 +36,10 @@ namespace velnor {
 namespace {
 
 std::string chunk(const std::string& text) {
-    return chatCompletionDelta(text);
+    return anthropicTextDelta(text);
 }
+
+constexpr const char* kMessagesPath = "/v1/messages";
 
 struct QaLaunch : ::testing::Test {
     FixtureHttpServer model;
@@ -76,11 +80,9 @@ struct QaLaunch : ::testing::Test {
     }
 };
 
-TEST_F(QaLaunch, AgentsAnswerThroughASelfHostedModelStreamedIntoTheChannel) {
-    auto gate = std::make_shared<FixtureGate>();
+TEST_F(QaLaunch, AgentsAnswerThroughASelfHostedModelInOnePiece) {
     model.on("POST", "/v1/chat/completions",
-             FixtureResponse::sse({chunk("The launch "), chunk("is on track."), "[DONE]"})
-                 .gatedBy(gate));
+             FixtureResponse::json(200, chatCompletion("The launch is on track.")));
     const auto root = launch({{"VELNOR_SELFHOST_ENDPOINT", model.url("/v1")},
                               {"VELNOR_SELFHOST_MODEL", "local/test-model"}});
     const auto& store = root->workspaceStore();
@@ -90,19 +92,13 @@ TEST_F(QaLaunch, AgentsAnswerThroughASelfHostedModelStreamedIntoTheChannel) {
 
     const auto sent = store->sendMessage("How is the launch going?");
     ASSERT_TRUE(sent);
-    ASSERT_TRUE(model.waitForRequests(1));
+    ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(channel); }));
+    ASSERT_EQ(model.requestCount(), 1u);
+    // One whole completion is asked for, not a stream.
     const auto request = model.lastRequest().json();
     EXPECT_EQ(request.at("model"), "local/test-model");
-    EXPECT_EQ(request.at("stream"), true);
+    EXPECT_FALSE(request.contains("stream"));
     EXPECT_EQ(request.at("messages").back().at("content"), sent->text);
-
-    // The first piece shows before the rest has come: the answer streams.
-    gate->release();
-    ASSERT_TRUE(
-        executor.runUntil([&] { return store->messages(channel).back().text == "The launch "; }));
-    EXPECT_TRUE(store->isReplyPending(channel));
-    gate->open();
-    ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(channel); }));
 
     const auto& answer = store->messages(channel).back();
     EXPECT_EQ(answer.text, "The launch is on track.");
@@ -111,8 +107,32 @@ TEST_F(QaLaunch, AgentsAnswerThroughASelfHostedModelStreamedIntoTheChannel) {
     EXPECT_EQ(store->agentUsageLedger().records.front().status, AgentRunRecord::Status::completed);
 }
 
-// A stream that stops before "[DONE]" and before any finish_reason is an interrupted run, however
-// the server ends it: the text received stays, marked as cut with its "Try again", in the
+TEST_F(QaLaunch, AgentsAnswerThroughAStreamingModelPieceByPiece) {
+    auto gate = std::make_shared<FixtureGate>();
+    model.on(
+        "POST", kMessagesPath,
+        FixtureResponse::sse({chunk("The launch "), chunk("is on track."), kAnthropicMessageStop})
+            .gatedBy(gate));
+    const auto root = launch(anthropicModelEnvironment(model.baseUrl()));
+    const auto& store = root->workspaceStore();
+    const auto channel = *store->selectedChannelID();
+    ASSERT_TRUE(store->sendMessage("How is the launch going?"));
+    ASSERT_TRUE(model.waitForRequests(1));
+    EXPECT_EQ(model.lastRequest().json().at("stream"), true);
+
+    // The first piece shows before the rest has come: the answer streams.
+    gate->release();
+    ASSERT_TRUE(
+        executor.runUntil([&] { return store->messages(channel).back().text == "The launch "; }));
+    EXPECT_TRUE(store->isReplyPending(channel));
+    gate->open();
+    ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(channel); }));
+    EXPECT_EQ(store->messages(channel).back().text, "The launch is on track.");
+    EXPECT_EQ(store->agentUsageLedger().records.front().status, AgentRunRecord::Status::completed);
+}
+
+// A stream that stops before its closing "message_stop" is an interrupted run, however the server
+// ends it: the text received stays, marked as cut with its "Try again", in the
 // conversation and in the saved record a restart reads; the run is recorded failed.
 TEST_F(QaLaunch, AStreamCutBeforeItsEndKeepsItsTextMarkedAsCutAlsoAfterARestart) {
     const std::vector<std::string> pieces = {chunk("Hello from the "), chunk("**mock model**! "),
@@ -124,16 +144,15 @@ TEST_F(QaLaunch, AStreamCutBeforeItsEndKeepsItsTextMarkedAsCutAlsoAfterARestart)
         FixtureResponse response;
     } cases[] = {
         {"socket shut without a length", FixtureResponse::sse(firstThree).endingAtClose()},
-        {"body ended without [DONE]", FixtureResponse::sse(firstThree)},
+        {"body ended without message_stop", FixtureResponse::sse(firstThree)},
         {"chunked, cut between chunks", FixtureResponse::sse(pieces).cutAfterChunks(3)},
         {"chunked, cut inside a chunk", FixtureResponse::sse(pieces).cutInsideChunk(3)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FixtureHttpServer server;
-        server.on("POST", "/v1/chat/completions", c.response);
-        const std::map<std::string, std::string> environment{
-            {"VELNOR_SELFHOST_ENDPOINT", server.url("/v1")}};
+        server.on("POST", kMessagesPath, c.response);
+        const auto environment = anthropicModelEnvironment(server.baseUrl());
         const auto defaults = std::make_shared<InMemoryUserDefaults>();
         Uuid answerID;
         {
@@ -168,11 +187,10 @@ TEST_F(QaLaunch, AStreamCutBeforeItsEndKeepsItsTextMarkedAsCutAlsoAfterARestart)
 // The app killed while an answer streams: what was saved on the way comes back marked as cut.
 TEST_F(QaLaunch, AnAnswerSavedMidStreamAndNeverFinishedComesBackMarkedAsCut) {
     auto gate = std::make_shared<FixtureGate>();
-    model.on(
-        "POST", "/v1/chat/completions",
-        FixtureResponse::sse({chunk("Half of an "), chunk("answer."), "[DONE]"}).gatedBy(gate));
-    const std::map<std::string, std::string> environment{
-        {"VELNOR_SELFHOST_ENDPOINT", model.url("/v1")}};
+    model.on("POST", kMessagesPath,
+             FixtureResponse::sse({chunk("Half of an "), chunk("answer."), kAnthropicMessageStop})
+                 .gatedBy(gate));
+    const auto environment = anthropicModelEnvironment(model.baseUrl());
     const auto defaults = std::make_shared<InMemoryUserDefaults>();
     const auto saved = std::make_shared<InMemoryUserDefaults>();
     Uuid answerID;
@@ -213,9 +231,9 @@ TEST_F(QaLaunch, ChildAsksAndWaitsToBeKilledMidAnswer) {
     const auto folder = qEnvironmentVariable(kFolderVariable).toStdString();
     if (folder.empty())
         GTEST_SKIP() << "the child process of the test below";
-    const auto root = launch(
-        {{"VELNOR_SELFHOST_ENDPOINT", qEnvironmentVariable(kEndpointVariable).toStdString()}},
-        std::make_shared<JsonFileUserDefaults>(folder, "standard"));
+    const auto root =
+        launch(anthropicModelEnvironment(qEnvironmentVariable(kEndpointVariable).toStdString()),
+               std::make_shared<JsonFileUserDefaults>(folder, "standard"));
     const auto& store = root->workspaceStore();
     const auto channel = *store->selectedChannelID();
     ASSERT_TRUE(store->sendMessage("Summarise the week"));
@@ -238,15 +256,15 @@ TEST_F(QaLaunch, AnAnswerStreamingWhenTheProcessIsKilledComesBackMarkedAsCut) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     auto gate = std::make_shared<FixtureGate>();
-    model.on(
-        "POST", "/v1/chat/completions",
-        FixtureResponse::sse({chunk("Half of an "), chunk("answer."), "[DONE]"}).gatedBy(gate));
+    model.on("POST", kMessagesPath,
+             FixtureResponse::sse({chunk("Half of an "), chunk("answer."), kAnthropicMessageStop})
+                 .gatedBy(gate));
     gate->release();  // the first part only
 
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(kFolderVariable, folder.path());
-    environment.insert(kEndpointVariable, QString::fromStdString(model.url("/v1")));
+    environment.insert(kEndpointVariable, QString::fromStdString(model.baseUrl()));
     child.setProcessEnvironment(environment);
     QString out;
     QObject::connect(&child, &QProcess::readyReadStandardOutput,
@@ -269,7 +287,7 @@ TEST_F(QaLaunch, AnAnswerStreamingWhenTheProcessIsKilledComesBackMarkedAsCut) {
     ASSERT_TRUE(answerID);
 
     const auto restarted =
-        launch({{"VELNOR_SELFHOST_ENDPOINT", model.url("/v1")}},
+        launch(anthropicModelEnvironment(model.baseUrl()),
                std::make_shared<JsonFileUserDefaults>(folder.path().toStdString(), "standard"));
     const auto& store = *restarted->workspaceStore();
     const auto& list = store.messages(*store.selectedChannelID());
@@ -289,12 +307,12 @@ TEST_F(QaLaunch, AnAnswerStreamingWhenTheProcessIsKilledComesBackMarkedAsCut) {
 // does not take away, nor a restart.
 TEST_F(QaLaunch, AStoppedAnswerKeepsItsStoppedLineAfterTheNextMessageAndARestart) {
     auto gate = std::make_shared<FixtureGate>();
-    model.onSequence("POST", "/v1/chat/completions",
-                     {FixtureResponse::sse({chunk("Drafting the "), chunk("milestones."), "[DONE]"})
-                          .gatedBy(gate),
-                      FixtureResponse::sse({chunk("Noted."), "[DONE]"})});
-    const std::map<std::string, std::string> environment{
-        {"VELNOR_SELFHOST_ENDPOINT", model.url("/v1")}};
+    model.onSequence(
+        "POST", kMessagesPath,
+        {FixtureResponse::sse({chunk("Drafting the "), chunk("milestones."), kAnthropicMessageStop})
+             .gatedBy(gate),
+         FixtureResponse::sse({chunk("Noted."), kAnthropicMessageStop})});
+    const auto environment = anthropicModelEnvironment(model.baseUrl());
     const auto defaults = std::make_shared<InMemoryUserDefaults>();
     Uuid answerID;
     {
@@ -345,10 +363,10 @@ TEST_F(QaLaunch, AnAnswerLongerThanAMessageHoldsSaysItWasCutAtTheLimit) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> payloads(c.pieces, chunk(piece));
-        payloads.push_back("[DONE]");
+        payloads.push_back(kAnthropicMessageStop);
         FixtureHttpServer server;
-        server.on("POST", "/v1/chat/completions", FixtureResponse::sse(payloads));
-        const auto root = launch({{"VELNOR_SELFHOST_ENDPOINT", server.url("/v1")}});
+        server.on("POST", kMessagesPath, FixtureResponse::sse(payloads));
+        const auto root = launch(anthropicModelEnvironment(server.baseUrl()));
         const auto& store = root->workspaceStore();
         const auto channel = *store->selectedChannelID();
         store->sendMessage("Write it all out");

@@ -1,12 +1,13 @@
 // Answers that did not end whole, drawn: a stream the model's server cut keeps its text with the
 // cut line and its "Try again", which a click answers again below it; a stopped answer keeps its
-// "Stopped." line after the conversation goes on. Over a loopback chat-completions server.
+// "Stopped." line after the conversation goes on. Over a loopback server of Anthropic's streamed
+// Messages API.
 
 // First: the store and the model provider, before Qt defines its keywords.
 #include "workspace/viewmodels/common/workspace_store_access.h"
 
 #include "core/platform/http/curl_http_transport.h"
-#include "core/services/providers/self_hosted/self_host_provider.h"
+#include "core/services/providers/anthropic/anthropic_provider.h"
 #include "core/stores/workspace/provider_agent_reply_road.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@
 
 #include "core/platform/storage/user_defaults.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
-#include "tests/support/chat_completion_chunks.h"
+#include "tests/support/anthropic_stream_events.h"
 #include "tests/support/fixture_http_server.h"
 #include "workspace/services/appearance_fonts.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
@@ -33,7 +34,7 @@ namespace velnor {
 namespace {
 
 std::string chunk(const std::string& text) {
-    return chatCompletionDelta(text);
+    return anthropicTextDelta(text);
 }
 
 // The visible text items under `item` that show `part`.
@@ -73,9 +74,10 @@ struct DrawnConversation {
 
     explicit DrawnConversation(std::vector<FixtureResponse> answers) {
         AppearanceFonts::load();
-        server.onSequence("POST", "/v1/chat/completions", std::move(answers));
-        SelfHostSettings settings;
-        settings.baseURL = server.url("/v1");
+        server.onSequence("POST", "/v1/messages", std::move(answers));
+        AnthropicSettings settings;
+        settings.apiKey = "sk-ant-test";
+        settings.baseURL = server.baseUrl();
         auto http = std::make_shared<CurlHttpTransport>();
         executor.clock().setNow(testing_workspace::kReference);
         store = WorkspaceStore::create({
@@ -84,8 +86,8 @@ struct DrawnConversation {
             .dateProvider = dates,
             .environmentPolicy = testing_workspace::qaPolicy(),
             .clock = executor.clock(),
-            .replyRoad = ProviderAgentReplyRoad::over(std::make_shared<SelfHostProvider>(
-                settings, makeDataTransport(http), makeStreamTransport(http))),
+            .replyRoad = ProviderAgentReplyRoad::over(std::make_shared<AnthropicProvider>(
+                settings, makeDataTransport(http), makeStreamTransport(http), executor.clock())),
         });
         conversation = std::make_unique<ConversationViewModel>(store);
         DesignTheme::attach(engine, appearance);
@@ -133,7 +135,8 @@ TEST(ConversationRender, ACutAnswerKeepsItsTextAndItsTryAgainAnswersBelowIt) {
         FixtureResponse::sse(
             {chunk("Hello from the "), chunk("**mock model**! "), chunk("I received your")})
             .endingAtClose(),
-        FixtureResponse::sse({chunk("The whole answer, with **bold** kept as written."), "[DONE]"}),
+        FixtureResponse::sse(
+            {chunk("The whole answer, with **bold** kept as written."), kAnthropicMessageStop}),
     });
     ASSERT_TRUE(drawn.shown());
     drawn.send(QStringLiteral("Say hello"));
@@ -157,7 +160,9 @@ TEST(ConversationRender, ACutAnswerKeepsItsTextAndItsTryAgainAnswersBelowIt) {
     EXPECT_FALSE(list.back().answerEnd);
     EXPECT_EQ(list.back().author, cut.author);
     EXPECT_EQ(list[list.size() - 2].id, cut.id);
-    EXPECT_EQ(drawn.server.requests()[1].json().at("messages").back().at("content"), "Say hello");
+    EXPECT_EQ(
+        drawn.server.requests()[1].json().at("messages").back().at("content").back().at("text"),
+        "Say hello");
     // An agent's answer is drawn as written: its markdown marks show, as plain text.
     ASSERT_TRUE(drawn.until([&] {
         return !textsShowing(drawn.view->rootObject(), QStringLiteral("**bold**")).empty();
@@ -172,8 +177,9 @@ TEST(ConversationRender, ACutAnswerKeepsItsTextAndItsTryAgainAnswersBelowIt) {
 TEST(ConversationRender, AStoppedAnswerKeepsItsStoppedLineWhenTheConversationGoesOn) {
     auto gate = std::make_shared<FixtureGate>();
     DrawnConversation drawn({
-        FixtureResponse::sse({chunk("Drafting the "), chunk("milestones"), "[DONE]"}).gatedBy(gate),
-        FixtureResponse::sse({chunk("Noted."), "[DONE]"}),
+        FixtureResponse::sse({chunk("Drafting the "), chunk("milestones"), kAnthropicMessageStop})
+            .gatedBy(gate),
+        FixtureResponse::sse({chunk("Noted."), kAnthropicMessageStop}),
     });
     ASSERT_TRUE(drawn.shown());
     drawn.send(QStringLiteral("Plan the launch"));
@@ -207,7 +213,7 @@ TEST(ConversationRender, AStoppedAnswerKeepsItsStoppedLineWhenTheConversationGoe
 TEST(ConversationRender, TheStopButtonsHintGoesWithTheClick) {
     auto gate = std::make_shared<FixtureGate>();
     DrawnConversation drawn(
-        {FixtureResponse::sse({chunk("Drafting the "), chunk("milestones"), "[DONE]"})
+        {FixtureResponse::sse({chunk("Drafting the "), chunk("milestones"), kAnthropicMessageStop})
              .gatedBy(gate)});
     ASSERT_TRUE(drawn.shown());
     drawn.send(QStringLiteral("Plan the launch"));
@@ -286,22 +292,24 @@ TEST(ConversationRender, AFocusRingShowsOnlyWhereTheKeyboardIs) {
     };
     // A control before the conversation, as the channel header is in the application.
     QQmlComponent component(&drawn.engine);
-    component.setData("import QtQuick.Controls\nButton { objectName: \"header\"; text: \"Channel\" }",
-                      QUrl());
+    component.setData(
+        "import QtQuick.Controls\nButton { objectName: \"header\"; text: \"Channel\" }", QUrl());
     std::unique_ptr<QObject> made(component.create());
     auto* header = qobject_cast<QQuickItem*>(made.get());
     ASSERT_NE(header, nullptr) << component.errorString().toStdString();
     header->setParentItem(drawn.view->contentItem());
     header->stackBefore(root);
     // Back from the composer: the cut answer's "Try again", then on before the list.
-    itemsNamed(root, QStringLiteral("composer-editor")).front()->forceActiveFocus(
-        Qt::MouseFocusReason);
+    itemsNamed(root, QStringLiteral("composer-editor"))
+        .front()
+        ->forceActiveFocus(Qt::MouseFocusReason);
     for (int step = 0; step < 4; ++step) {
         QTest::keyClick(drawn.view.get(), Qt::Key_Backtab, Qt::ShiftModifier);
         check("Shift+Tab from the composer", step);
     }
-    itemsNamed(root, QStringLiteral("conversation-list")).front()->forceActiveFocus(
-        Qt::TabFocusReason);
+    itemsNamed(root, QStringLiteral("conversation-list"))
+        .front()
+        ->forceActiveFocus(Qt::TabFocusReason);
     for (int step = 0; step < 8; ++step) {
         QTest::keyClick(drawn.view.get(), Qt::Key_Tab);
         check("Tab", step);

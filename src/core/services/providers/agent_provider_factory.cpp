@@ -20,8 +20,7 @@ std::shared_ptr<SelfHostProvider> selfHost(const AgentProviderFactory::Inputs& i
     auto settings = SelfHostSettings::fromEnvironment(inputs.environment);
     if (!settings)
         return nullptr;
-    return std::make_shared<SelfHostProvider>(*settings, inputs.transports.data,
-                                              inputs.transports.stream);
+    return std::make_shared<SelfHostProvider>(*settings, inputs.transports.data);
 }
 
 std::shared_ptr<KimiAgentProvider> kimi(const AgentProviderFactory::Inputs& inputs,

@@ -172,10 +172,10 @@ TEST(LoopbackListener, AnotherUsersListenerOnTheModelPortGetsNoToken) {
     settings.baseURL = "http://127.0.0.1:" + std::to_string(port) + "/v1";
     settings.token = "model-token";
     auto http = std::make_shared<CurlHttpTransport>();
-    SelfHostProvider provider(settings, makeDataTransport(http), makeStreamTransport(http));
-    for (const bool streamed : {false, true}) {
+    SelfHostProvider provider(settings, makeDataTransport(http));
+    for (const bool reply : {false, true}) {
         try {
-            if (streamed)
+            if (reply)
                 provider.produceReply("s", {}, [](std::string) {}, {});
             else
                 provider.completion({AgentMessage::user("hi")}, {}, {}, {});

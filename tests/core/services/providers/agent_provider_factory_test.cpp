@@ -83,6 +83,25 @@ TEST_F(AgentProviderFactoryTest, ProductionAndStagingNeverUseClientKeys) {
     EXPECT_EQ(AgentProviderFactory::resolve(in), nullptr);
 }
 
+// The self-hosted server is asked for one whole completion, for a reply as for a turn of the
+// tool loop (which streams only a provider that streams); the reply is that answer, in one piece.
+TEST_F(AgentProviderFactoryTest, TheSelfHostedProviderAnswersInOnePiece) {
+    testing::ScriptedServer model{
+        {testing::json(200, R"({"choices":[{"message":{"content":"The whole answer."}}]})")}};
+    auto in = inputs({{"VELNOR_SELFHOST_ENDPOINT", "http://127.0.0.1:8000/v1"}});
+    in.transports = {model.dataTransport(), model.streamTransport(), &sleeper};
+    auto provider = AgentProviderFactory::resolve(in);
+    ASSERT_TRUE(std::dynamic_pointer_cast<SelfHostProvider>(provider));
+    EXPECT_FALSE(std::dynamic_pointer_cast<AgentStreamingCompleting>(provider));
+    std::vector<std::string> pieces;
+    provider->produceReply("sys", {{"user", "hi"}}, [&](std::string p) { pieces.push_back(p); },
+                           {});
+    EXPECT_EQ(pieces, std::vector<std::string>{"The whole answer."});
+    ASSERT_EQ(model.requests().size(), 1u);
+    EXPECT_FALSE(nlohmann::json::parse(model.requests()[0].body).contains("stream"));
+    EXPECT_EQ(model.requests()[0].header("Accept"), std::nullopt);
+}
+
 TEST_F(AgentProviderFactoryTest, ChainsAndSingleProviders) {
     auto chain = AgentProviderFactory::resolve(inputs({{"OPENAI_API_KEY", "sk"}}));
     EXPECT_EQ(labels(chain),

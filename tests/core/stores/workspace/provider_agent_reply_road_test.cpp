@@ -202,22 +202,24 @@ struct MultiAgentChannel {
 // each speaker's words as that speaker's, its instructions say where it is and whom it answers,
 // and no tool its prompt names is left unexplained when it is not offered.
 TEST_F(ProviderRoad, InAMultiAgentChannelEachSpeakersWordsReachTheModelAsThatSpeakers) {
-    const auto chunk = chatCompletionDelta;
     FixtureHttpServer server;
-    server.on("POST", "/v1/chat/completions",
-              FixtureResponse::sse({chunk("Milestones: freeze Monday, ship Friday."), "[DONE]"}));
+    server.on(
+        "POST", "/v1/chat/completions",
+        FixtureResponse::json(200, chatCompletion("Milestones: freeze Monday, ship Friday.")));
     SelfHostSettings settings;
     settings.baseURL = server.url("/v1");
     auto http = std::make_shared<CurlHttpTransport>();
-    const auto store =
-        makeAnsweringStore(ProviderAgentReplyRoad::over(std::make_shared<SelfHostProvider>(
-            settings, makeDataTransport(http), makeStreamTransport(http))));
+    const auto store = makeAnsweringStore(ProviderAgentReplyRoad::over(
+        std::make_shared<SelfHostProvider>(settings, makeDataTransport(http))));
     MultiAgentChannel::fill(*store, pod());
     const auto sent = store->sendMessage("@Delivery Agent what is the plan?");
     ASSERT_TRUE(sent && sent->author);
     ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
     ASSERT_EQ(server.requestCount(), 1u);
     const auto body = server.lastRequest().json();
+    // The self-hosted server is asked for one whole completion, and its answer is the reply.
+    EXPECT_FALSE(body.contains("stream"));
+    EXPECT_EQ(store->messages(pod()).back().text, "Milestones: freeze Monday, ship Friday.");
 
     std::vector<std::string> system;
     std::vector<std::pair<std::string, std::string>> turns;
@@ -325,14 +327,12 @@ TEST_F(ProviderRoad, AStoppedAnswerStaysOutOfTheNextTurnsHistory) {
     EXPECT_TRUE(said(plainTurns, "Cut but said"));
 
     FixtureHttpServer server;
-    server.on("POST", "/v1/chat/completions",
-              FixtureResponse::sse({chatCompletionDelta("On it."), "[DONE]"}));
+    server.on("POST", "/v1/chat/completions", FixtureResponse::json(200, chatCompletion("On it.")));
     SelfHostSettings settings;
     settings.baseURL = server.url("/v1");
     auto http = std::make_shared<CurlHttpTransport>();
-    withEarlierAnswers(
-        *makeAnsweringStore(ProviderAgentReplyRoad::over(std::make_shared<SelfHostProvider>(
-            settings, makeDataTransport(http), makeStreamTransport(http)))));
+    withEarlierAnswers(*makeAnsweringStore(ProviderAgentReplyRoad::over(
+        std::make_shared<SelfHostProvider>(settings, makeDataTransport(http)))));
     ASSERT_EQ(server.requestCount(), 1u);
     const auto body = server.lastRequest().json();
     std::vector<std::string> sent;

@@ -12,18 +12,15 @@
 namespace velnor {
 
 // A user-run chat-completions server (vLLM, SGLang and the like). One attempt per request, no
-// retry. With a stream transport its turns and replies stream ("stream": true, the chat-completions
-// event stream); without one they arrive whole.
-class SelfHostProvider final : public AgentCompleting,
-                               public AgentStreamingCompleting,
-                               public AgentReplyProviding {
+// retry. It does not stream: a turn is one completion, and a reply is that completion's text
+// delivered as a single piece.
+class SelfHostProvider final : public AgentCompleting, public AgentReplyProviding {
   public:
     // Why the token may not go to `url`, or nothing when it may (loopbackCredentialRefusal by
     // default: over plain http to a loopback port, only to a server of this user).
     using CredentialRouteCheck = std::function<std::optional<std::string>(std::string_view url)>;
 
     SelfHostProvider(SelfHostSettings settings, DataTransport transport,
-                     StreamTransport streamTransport = {},
                      CredentialRouteCheck credentialRouteCheck = {});
 
     const SelfHostSettings& settings() const { return settings_; }
@@ -31,21 +28,15 @@ class SelfHostProvider final : public AgentCompleting,
     CompletionResult completion(const std::vector<AgentMessage>& messages,
                                 const std::vector<ToolSpec>& tools, const KimiAgentConfig& config,
                                 std::stop_token stop) override;
-    // A stream that ends without "[DONE]" or carries an error payload fails; its unfinished tool
-    // calls are never delivered.
-    void produceCompletionStream(const std::vector<AgentMessage>& messages,
-                                 const std::vector<ToolSpec>& tools, const KimiAgentConfig& config,
-                                 const StreamEmit& emit, std::stop_token stop) override;
     void produceReply(const std::string& system, const std::vector<AgentTurn>& history,
                       const TextEmit& emit, std::stop_token stop) override;
 
   private:
     ProviderRequest request(const std::vector<AgentMessage>& messages,
-                            const std::vector<ToolSpec>& tools, bool stream) const;
+                            const std::vector<ToolSpec>& tools) const;
 
     SelfHostSettings settings_;
     DataTransport transport_;
-    StreamTransport streamTransport_;
     CredentialRouteCheck credentialRouteCheck_;
 };
 
