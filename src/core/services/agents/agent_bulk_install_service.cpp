@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/platform/http/url.h"
+#include "core/platform/text/text.h"
 
 namespace velnor {
 
@@ -68,12 +69,24 @@ AgentBulkInstallService::AgentBulkInstallService(
 }
 
 AgentBulkInstallSummary AgentBulkInstallService::installAll(std::stop_token stop) const {
+    // The token comes first: without one nothing is sent and no idempotency key is drawn.
+    std::string token;
+    try {
+        token = text::trimmed(
+            tokens_->validAccessToken(AccessTokenProviding::minimumTTL, stop).reveal());
+    } catch (...) {
+        throw AgentBulkInstallError(K::unauthenticated);
+    }
+    if (token.empty())
+        throw AgentBulkInstallError(K::unauthenticated);
+
     const std::string idempotencyKey = requestIDProvider_().lowercaseString();
     const std::string workspace = config_.workspaceID.description();
 
     AgentBulkInstallRequest request;
     request.url = appendingPathComponent(config_.baseURL, endpointPath);
     request.method = "POST";
+    request.accessToken = SecretString(std::move(token));
     request.timeout = std::chrono::seconds(30);
     request.headers = {{"X-Velnor-Workspace-ID", workspace},
                        {"Content-Type", "application/json"},
@@ -82,21 +95,16 @@ AgentBulkInstallSummary AgentBulkInstallService::installAll(std::stop_token stop
     request.body =
         OrderedJson{{"workspaceId", workspace}, {"idempotencyKey", idempotencyKey}}.dump();
 
-    const AgentBulkInstallResponse response = sendWithAccessToken(
-        *tokens_, stop,
-        [&](const SecretString& token) {
-            request.accessToken = token;
-            try {
-                return transport_->send(request, stop);
-            } catch (const AgentBulkInstallError&) {
-                throw;
-            } catch (const CancelledError&) {
-                throw;
-            } catch (const std::exception&) {
-                throw AgentBulkInstallError(K::temporarilyUnavailable);
-            }
-        },
-        [] { throw AgentBulkInstallError(K::unauthenticated); });
+    // Sent once: a 401 is the relay's answer, not a cue to refresh and resend.
+    AgentBulkInstallResponse response;
+    try {
+        response = transport_->send(request, stop);
+    } catch (const AgentBulkInstallError&) {
+        throw;
+    } catch (...) {
+        // A network failure, a time-out or a cancellation alike.
+        throw AgentBulkInstallError(K::temporarilyUnavailable);
+    }
 
     if (response.body.size() > maximumResponseBytes)
         throw AgentBulkInstallError(K::invalidResponse);

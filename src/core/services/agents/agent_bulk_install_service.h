@@ -96,8 +96,7 @@ class AgentBulkInstallService {
                             std::shared_ptr<AgentBulkInstallTransport> transport,
                             std::function<Uuid()> requestIDProvider);
 
-    // One call, sent once more only after a 401 with a refreshed token (same idempotency key).
-    // Throws AgentBulkInstallError.
+    // One call, never resent. Throws AgentBulkInstallError.
     AgentBulkInstallSummary installAll(std::stop_token stop = {}) const;
 
   private:

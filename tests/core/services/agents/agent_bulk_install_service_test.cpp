@@ -1,3 +1,5 @@
+#include <atomic>
+
 #include <gtest/gtest.h>
 
 #include "core/services/agents/agent_bulk_install_service.h"
@@ -41,9 +43,13 @@ struct Fixture {
         return fake;
     }();
     std::string baseURL = "https://relay.example/v1";
+    std::shared_ptr<std::atomic<int>> keysDrawn = std::make_shared<std::atomic<int>>(0);
     AgentBulkInstallService service() {
         InferenceRelayConfig config{baseURL, workspace, {}};
-        return AgentBulkInstallService(config, tokens, transport, [] { return requestID; });
+        return AgentBulkInstallService(config, tokens, transport, [keys = keysDrawn] {
+            ++*keys;
+            return requestID;
+        });
     }
     K failure() {
         try {
@@ -87,37 +93,39 @@ TEST(AgentBulkInstallService, PostsTheWorkspaceAndKeyAndReturnsTheCheckedSummary
               "https://relay.example/v1/agents/install-all?region=eu");
 }
 
-TEST(AgentBulkInstallService, MissingOrBlankTokenSendsNothing) {
+TEST(AgentBulkInstallService, MissingOrBlankTokenSendsNothingAndDrawsNoKey) {
+    // Unicode blanks and line breaks count as white space too.
+    for (const char* blank : {" \t ", "\u00A0\u2028", "\r\n\u3000"}) {
+        Fixture f;
+        f.tokens->current = blank;
+        EXPECT_EQ(f.failure(), K::unauthenticated) << blank;
+        f.tokens->current = "tok";
+        f.tokens->failCurrent = true;
+        EXPECT_EQ(f.failure(), K::unauthenticated);
+        EXPECT_TRUE(f.transport->sent.empty()) << blank;
+        EXPECT_EQ(*f.keysDrawn, 0) << blank;
+    }
+
     Fixture f;
-    f.tokens->current = " \t ";
-    EXPECT_EQ(f.failure(), K::unauthenticated);
-    f.tokens->failCurrent = true;
-    EXPECT_EQ(f.failure(), K::unauthenticated);
-    EXPECT_TRUE(f.transport->sent.empty());
+    f.tokens->current = "\u00A0tok-9\u2029";
+    f.transport->answer = {200, summary(1, 1, 0, 0, {})};
+    f.service().installAll();
+    EXPECT_EQ(f.transport->sent.at(0).accessToken.reveal(), "tok-9");
 }
 
-TEST(AgentBulkInstallService, A401IsSentOnceMoreWithARefreshedTokenAndTheSameKey) {
+TEST(AgentBulkInstallService, A401IsTheAnswerAndNothingIsResent) {
     Fixture f;
     f.transport->answer = {401, ""};
+    // A resend would be answered with a summary.
     f.transport->raise = [&] {
         if (f.transport->sent.size() == 2)
             f.transport->answer = {200, summary(1, 1, 0, 0, {})};
     };
-    EXPECT_TRUE(f.service().installAll().isComplete());
-    ASSERT_EQ(f.transport->sent.size(), 2u);
-    EXPECT_EQ(f.transport->sent[1].accessToken.reveal(), "token-2");
-    EXPECT_EQ(f.transport->sent[1].body, f.transport->sent[0].body);
-
-    // Still refused after the refresh, or no fresh token: unauthenticated, nothing more is sent.
-    Fixture refused;
-    refused.transport->answer = {401, ""};
-    EXPECT_EQ(refused.failure(), K::unauthenticated);
-    EXPECT_EQ(refused.transport->sent.size(), 2u);
-    Fixture stale;
-    stale.transport->answer = {401, ""};
-    stale.tokens->failRefresh = true;
-    EXPECT_EQ(stale.failure(), K::unauthenticated);
-    EXPECT_EQ(stale.transport->sent.size(), 1u);
+    EXPECT_EQ(f.failure(), K::unauthenticated);
+    EXPECT_EQ(f.transport->sent.size(), 1u);
+    EXPECT_EQ(f.tokens->refreshCalls, 0);
+    EXPECT_EQ(f.tokens->currentCalls, 1);
+    EXPECT_EQ(*f.keysDrawn, 1);
 }
 
 TEST(AgentBulkInstallService, MapsStatusesBodiesAndTransportFailures) {
@@ -155,6 +163,10 @@ TEST(AgentBulkInstallService, MapsStatusesBodiesAndTransportFailures) {
     Fixture forbidden;
     forbidden.transport->raise = [] { throw AgentBulkInstallError(K::forbidden); };
     EXPECT_EQ(forbidden.failure(), K::forbidden);
+    // A cancelled send is one more failure of the call, not an escape from it.
+    Fixture cancelled;
+    cancelled.transport->raise = [] { throw CancelledError(); };
+    EXPECT_EQ(cancelled.failure(), K::temporarilyUnavailable);
 }
 
 TEST(InferenceRelayConfig, OverrideOnlyInDevelopmentAndOnlyToSafeURLs) {
