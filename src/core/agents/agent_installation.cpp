@@ -157,7 +157,7 @@ namespace {
 template <typename T>
 T decodeIdentifier(const Json& j, const char* description) {
     if (!j.is_string())
-        throw DecodingError(description);
+        throw DecodingError("expected a string");
     auto parsed = T::make(j.get_ref<const std::string&>());
     if (!parsed)
         throw DecodingError(description);
@@ -305,9 +305,7 @@ std::optional<Timestamp> internetDateTime(const std::string& s) {
 }
 
 Timestamp timestamp(const Json& j, const char* key) {
-    const Json& value = requiredValue(j, key);
-    const auto parsed =
-        value.is_string() ? internetDateTime(value.get_ref<const std::string&>()) : std::nullopt;
+    const auto parsed = internetDateTime(asString(requiredValue(j, key), key));
     if (!parsed)
         throw DecodingError(std::string(key) + " is not an ISO-8601 timestamp.");
     return *parsed;
@@ -319,19 +317,18 @@ std::optional<Timestamp> optionalTimestamp(const Json& j, const char* key) {
     return timestamp(j, key);
 }
 
+// Identifiers, enumerations and UUIDs decode themselves; their failure names the field.
+template <typename T>
+T typedValue(const Json& value, const char* key) {
+    try {
+        return value.get<T>();
+    } catch (const DecodingError& e) {
+        throw DecodingError(std::string(key) + ": " + e.detail());
+    }
+}
 template <typename T>
 T typed(const Json& j, const char* key) {
-    const Json& value = requiredValue(j, key);
-    if constexpr (NamedEnum<T>) {
-        // Enumerations report the coder's data-corruption error naming the field.
-        try {
-            return value.get<T>();
-        } catch (const DecodingError& e) {
-            throw DecodingError(std::string(key) + ": " + e.detail());
-        }
-    } else {
-        return value.get<T>();
-    }
+    return typedValue<T>(requiredValue(j, key), key);
 }
 
 }  // namespace decoding
@@ -345,11 +342,9 @@ CatalogAgentVersionRecord decodeCatalogAgentVersionRecord(const Json& j) {
     auto displayName = nonEmpty(j, "display_name");
     auto status = typed<CatalogAgentVersionStatus>(j, "status");
     auto publishedAt = timestamp(j, "published_at");
-    const auto& digestValue = requiredValue(j, "manifest_digest");
-    const bool digestOK = digestValue.is_string() &&
-                          digestValue.get_ref<const std::string&>().size() == 64 &&
-                          std::all_of(digestValue.get_ref<const std::string&>().begin(),
-                                      digestValue.get_ref<const std::string&>().end(),
+    const auto& digest = asString(requiredValue(j, "manifest_digest"), "manifest_digest");
+    const bool digestOK = digest.size() == 64 &&
+                          std::all_of(digest.begin(), digest.end(),
                                       [](char c) { return isDigit(c) || (c >= 'a' && c <= 'f'); });
     if (!digestOK)
         throw DecodingError("manifest_digest is not a lowercase sha256 hex digest.");
@@ -359,7 +354,7 @@ CatalogAgentVersionRecord decodeCatalogAgentVersionRecord(const Json& j) {
                                      std::move(displayName),
                                      status,
                                      publishedAt,
-                                     digestValue.get<std::string>(),
+                                     digest,
                                      deprecatedAt};
 }
 
@@ -368,11 +363,9 @@ AgentInstallationRecord decodeAgentInstallationRecord(const Json& j) {
     assertKeys(j, AgentInstallationRecord::requiredFields(),
                AgentInstallationRecord::optionalFields(), "workspace_agent_installation");
     const auto tenantID = [&](const char* key) {
-        const Json& value = requiredValue(j, key);
-        const auto parsed =
-            value.is_string() ? Uuid::parse(value.get_ref<const std::string&>()) : std::nullopt;
+        const auto parsed = Uuid::parse(asString(requiredValue(j, key), key));
         if (!parsed)
-            throw DecodingError(std::string(kTenantIDDecodingMessage));
+            throw DecodingError(std::string(key) + ": " + std::string(kTenantIDDecodingMessage));
         return *parsed;
     };
     const AgentInstallationID id(tenantID("installation_id"));
@@ -397,7 +390,7 @@ AgentInstallationRecord decodeAgentInstallationRecord(const Json& j) {
     const auto reviewedAt = optionalTimestamp(j, "reviewed_at");
     std::optional<Uuid> reviewAuditEventID;
     if (const Json* v = present(j, "review_audit_event_id"))
-        reviewAuditEventID = v->get<Uuid>();
+        reviewAuditEventID = typedValue<Uuid>(*v, "review_audit_event_id");
     auto displayName = optionalNonEmpty(j, "display_name_snapshot");
     auto avatar = optionalNonEmpty(j, "avatar_asset_key_snapshot");
     auto ciphertext = optionalNonEmpty(j, "configuration_ciphertext_ref");
@@ -410,9 +403,8 @@ AgentInstallationRecord decodeAgentInstallationRecord(const Json& j) {
     // The same name in another Unicode normalisation form is the same label.
     if (text::nfc(label) != text::nfc(expectedLabel))
         throw DecodingError(
-            "accessible_label must equal the display snapshot, or the name-unavailable label when "
-            "no "
-            "snapshot exists.");
+            "accessible_label must equal the display snapshot, or the name-unavailable label "
+            "when no snapshot exists.");
     return AgentInstallationRecord{id,
                                    workspaceID,
                                    std::move(agentKey),
@@ -429,20 +421,6 @@ AgentInstallationRecord decodeAgentInstallationRecord(const Json& j) {
                                    std::move(ciphertext),
                                    reviewedAt,
                                    reviewAuditEventID};
-}
-
-AgentInstallationRows decodeAgentInstallationRows(const Json& rows) {
-    if (!rows.is_array())
-        throw DecodingError("workspace_agent_installations: expected an array");
-    AgentInstallationRows out;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        try {
-            out.records.push_back(decodeAgentInstallationRecord(rows[i]));
-        } catch (const DecodingError& e) {
-            out.rejected.push_back({i, e.detail()});
-        }
-    }
-    return out;
 }
 
 AgentInstallationDocument AgentInstallationDocument::decode(const Json& j) {

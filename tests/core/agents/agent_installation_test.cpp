@@ -128,9 +128,23 @@ TEST(AgentInstallationRecord, RefusesRowsWithTheContractsDescriptions) {
              j["handle"] = "Admin";
              j["handle_fold"] = "admin";
          },
-         "Expected a lowercase hyphenated agent handle."},
+         "handle: Expected a lowercase hyphenated agent handle."},
+        // Each failure names its own field, so two UUID fields are told apart.
         {[](Json& j) { j["workspace_id"] = "nope"; },
-         "Expected a UUID string for a tenant identifier."},
+         "workspace_id: Expected a UUID string for a tenant identifier."},
+        {[](Json& j) { j["installation_id"] = "nope"; },
+         "installation_id: Expected a UUID string for a tenant identifier."},
+        {[](Json& j) { j["agent_key"] = "Velnor.qa"; },
+         "agent_key: Expected an opaque dotted catalog agent key."},
+        {[](Json& j) { j["manifest_version"] = "1.0"; },
+         "manifest_version: Expected an exact Semantic Versioning 2.0.0 value."},
+        {[](Json& j) { j["review_audit_event_id"] = "nope"; },
+         "review_audit_event_id: malformed UUID"},
+        // A value of the wrong JSON type is a type mismatch, not a breach of the field's rule.
+        {[](Json& j) { j["agent_key"] = 7; }, "agent_key: expected a string"},
+        {[](Json& j) { j["installation_id"] = 7; }, "installation_id: expected a string"},
+        {[](Json& j) { j["created_at"] = 1700000000; }, "created_at: expected a string"},
+        {[](Json& j) { j["snapshot_taken_at"] = true; }, "snapshot_taken_at: expected a string"},
         {[](Json& j) { j["configuration_ciphertext_ref"] = "  "; },
          "configuration_ciphertext_ref must not be empty when present."},
         {[](Json& j) { j["accessible_label"] = "\u2003\n"; },
@@ -157,19 +171,6 @@ TEST(AgentInstallationRecord, RefusesRowsWithTheContractsDescriptions) {
               "when no snapshot exists.");
 }
 
-TEST(AgentInstallationRows, ABadRowIsSkippedAndReportedWhileGoodRowsSurvive) {
-    auto bad = validRow();
-    bad["configuration_revision"] = 0;
-    const Json rows = Json::array({validRow(), bad, "not an object", validRow()});
-    const auto decoded = decodeAgentInstallationRows(rows);
-    EXPECT_EQ(decoded.records.size(), 2u);
-    ASSERT_EQ(decoded.rejected.size(), 2u);
-    EXPECT_EQ(decoded.rejected[0],
-              (AgentInstallationRows::Rejected{1, "configuration_revision must be at least 1."}));
-    EXPECT_EQ(decoded.rejected[1].index, 2u);
-    EXPECT_THROW(decodeAgentInstallationRows(Json::object()), DecodingError);
-}
-
 TEST(CatalogAgentVersionRecord, RequiresALowercaseSha256Digest) {
     Json j{{"agent_key", "velnor.first_party.qa"},
            {"manifest_version", "1.0.0"},
@@ -186,6 +187,13 @@ TEST(CatalogAgentVersionRecord, RequiresALowercaseSha256Digest) {
         } catch (const DecodingError& e) {
             EXPECT_EQ(e.detail(), "manifest_digest is not a lowercase sha256 hex digest.");
         }
+    }
+    j["manifest_digest"] = 64;
+    try {
+        decodeCatalogAgentVersionRecord(j);
+        ADD_FAILURE() << "a number read as a digest";
+    } catch (const DecodingError& e) {
+        EXPECT_EQ(e.detail(), "manifest_digest: expected a string");
     }
 }
 
