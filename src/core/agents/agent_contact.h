@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/models/hashing.h"
+
 namespace velnor {
 
 struct AgentContact {
@@ -13,6 +15,9 @@ struct AgentContact {
     std::string iMessage;
     std::string email;
     bool operator==(const AgentContact&) const = default;
+    std::size_t hashValue() const {
+        return Hasher().combine(phone).combine(iMessage).combine(email).value();
+    }
 };
 
 class AgentContactDirectory {

@@ -23,6 +23,25 @@ std::optional<std::string> unavailabilityReason(AgentLifecycleState state) {
     return std::nullopt;
 }
 
+std::size_t AgentOutputContract::hashValue() const {
+    return Hasher()
+        .combine(requiredSections)
+        .combine(requiresCitations)
+        .combine(requiresOpenQuestions)
+        .combine(requiresRecommendedNextAction)
+        .combine(maximumWords)
+        .value();
+}
+
+std::size_t AgentEvidenceRules::hashValue() const {
+    return Hasher()
+        .combine(requiresProvenanceForRetrievedFacts)
+        .combine(allowsUncitedInference)
+        .combine(minimumIndependentSources)
+        .combine(acceptedSourceKinds)
+        .value();
+}
+
 bool AgentIdentity::mayDelegate(const AgentIdentity& other) const {
     return std::find(mayDelegateTo.begin(), mayDelegateTo.end(), other.id) != mayDelegateTo.end();
 }

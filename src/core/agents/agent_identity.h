@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/models/hashing.h"
 #include "core/platform/crypto/uuid.h"
 #include "core/platform/json/json_support.h"
 
@@ -119,6 +120,7 @@ struct AgentOutputContract {
     bool requiresRecommendedNextAction = false;
     std::optional<std::int64_t> maximumWords;  // absent: no limit
     bool operator==(const AgentOutputContract&) const = default;
+    std::size_t hashValue() const;
 };
 
 struct AgentEvidenceRules {
@@ -127,6 +129,7 @@ struct AgentEvidenceRules {
     std::int64_t minimumIndependentSources = 0;
     std::vector<std::string> acceptedSourceKinds;
     bool operator==(const AgentEvidenceRules&) const = default;
+    std::size_t hashValue() const;
 };
 
 struct AgentIdentity {

@@ -12,6 +12,10 @@
 
 namespace velnor {
 
+std::size_t AgentIdentityDefect::hashValue() const {
+    return Hasher().combine(kind).combine(subject).combine(detail).value();
+}
+
 std::string AgentIdentityDefect::description() const {
     std::string out = "[";
     out.append(enumName(kind));

@@ -42,6 +42,7 @@ struct AgentIdentityDefect {
     // "[kind] subject: detail", the subject only when present.
     std::string description() const;
     bool operator==(const AgentIdentityDefect&) const = default;
+    std::size_t hashValue() const;
 };
 
 constexpr auto enumNames(AgentIdentityDefect::Kind) {

@@ -227,6 +227,39 @@ const std::set<std::string>& AgentInstallationRecord::optionalFields() {
     return keys;
 }
 
+std::size_t CatalogAgentVersionRecord::hashValue() const {
+    return Hasher()
+        .combine(agentKey)
+        .combine(manifestVersion)
+        .combine(displayName)
+        .combine(status)
+        .combine(publishedAt)
+        .combine(manifestDigest)
+        .combine(deprecatedAt)
+        .value();
+}
+
+std::size_t AgentInstallationRecord::hashValue() const {
+    return Hasher()
+        .combine(id)
+        .combine(workspaceID)
+        .combine(agentKey)
+        .combine(manifestVersion)
+        .combine(lifecycle)
+        .combine(handle)
+        .combine(configurationRevision)
+        .combine(reviewState)
+        .combine(createdAt)
+        .combine(updatedAt)
+        .combine(displayNameSnapshot)
+        .combine(avatarAssetKeySnapshot)
+        .combine(snapshotTakenAt)
+        .combine(configurationCiphertextReference)
+        .combine(reviewedAt)
+        .combine(reviewAuditEventID)
+        .value();
+}
+
 std::string AgentInstallationRecord::description() const {
     return "AgentInstallation(id: " + id.description() +
            ", workspace: " + workspaceID.description() + ")";

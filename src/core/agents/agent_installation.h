@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/foundation/timestamp.h"
+#include "core/models/hashing.h"
 #include "core/platform/crypto/uuid.h"
 #include "core/platform/json/json_support.h"
 #include "core/tenancy/tenant_id.h"
@@ -31,6 +32,7 @@ class CatalogAgentKey {
     static std::optional<CatalogAgentKey> make(std::string_view raw);
     const std::string& rawValue() const { return raw_; }
     auto operator<=>(const CatalogAgentKey&) const = default;
+    std::size_t hashValue() const { return std::hash<std::string>{}(raw_); }
 
   private:
     explicit CatalogAgentKey(std::string raw) : raw_(std::move(raw)) {}
@@ -48,6 +50,7 @@ class AgentHandle {
     // The comparison form: the handle without its hyphens.
     std::string fold() const;
     auto operator<=>(const AgentHandle&) const = default;
+    std::size_t hashValue() const { return std::hash<std::string>{}(raw_); }
 
   private:
     explicit AgentHandle(std::string raw) : raw_(std::move(raw)) {}
@@ -60,6 +63,7 @@ class AgentManifestVersion {
     static std::optional<AgentManifestVersion> make(std::string_view raw);
     const std::string& rawValue() const { return raw_; }
     auto operator<=>(const AgentManifestVersion&) const = default;
+    std::size_t hashValue() const { return std::hash<std::string>{}(raw_); }
 
   private:
     explicit AgentManifestVersion(std::string raw) : raw_(std::move(raw)) {}
@@ -113,6 +117,8 @@ struct AgentInstallationDisplayName {
     bool isAvailable() const { return name.has_value(); }
     std::string accessibleLabel() const { return name ? *name : std::string(unavailableLabel); }
     bool operator==(const AgentInstallationDisplayName&) const = default;
+    // By case, then the name.
+    std::size_t hashValue() const { return Hasher().combine(name).value(); }
 };
 
 struct CatalogAgentVersionRecord {
@@ -127,6 +133,7 @@ struct CatalogAgentVersionRecord {
     static const std::set<std::string>& requiredFields();
     static const std::set<std::string>& optionalFields();
     bool operator==(const CatalogAgentVersionRecord&) const = default;
+    std::size_t hashValue() const;
 };
 
 struct AgentInstallationRecord {
@@ -156,6 +163,7 @@ struct AgentInstallationRecord {
     // Identifies the record in logs without any of its content.
     std::string description() const;
     bool operator==(const AgentInstallationRecord&) const = default;
+    std::size_t hashValue() const;
 };
 
 // Strict decoders; a breach throws DecodingError whose detail is the contract's description.

@@ -20,6 +20,15 @@ struct FirstPartyCatalogAgent {
     std::string contractKind;
     std::string displayName;
     bool operator==(const FirstPartyCatalogAgent&) const = default;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(agentKey)
+            .combine(manifestVersion)
+            .combine(legacyRuntimeAgentID)
+            .combine(contractKind)
+            .combine(displayName)
+            .value();
+    }
 };
 
 struct FirstPartyCatalogResolution {
@@ -31,6 +40,8 @@ struct FirstPartyCatalogResolution {
                      : std::string(AgentInstallationDisplayName::unavailableLabel);
     }
     bool operator==(const FirstPartyCatalogResolution&) const = default;
+    // By case, then the agent.
+    std::size_t hashValue() const { return Hasher().combine(agent).value(); }
 };
 
 class FirstPartyAgentCatalog {

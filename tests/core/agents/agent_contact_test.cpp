@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "core/agents/agent_contact.h"
+#include "tests/support/value_hashing.h"
 
 namespace velnor {
 namespace {
@@ -26,6 +27,19 @@ TEST(AgentContactDirectory, PhoneNumbersAreFictionalAndStable) {
     const auto card = AgentContactDirectory::contact("Night Owl");
     EXPECT_EQ(card.iMessage, card.email);
     EXPECT_EQ(card.email, "night-owl@agents.velnor.app");
+}
+
+TEST(AgentContact, HashesEveryField) {
+    const auto card = AgentContactDirectory::contact("Night Owl");
+    const auto with = [&](std::string AgentContact::*field, std::string value) {
+        auto v = card;
+        v.*field = std::move(value);
+        return v;
+    };
+    testing::expectEveryFieldHashed<AgentContact>(
+        card, {{"phone", with(&AgentContact::phone, "+1 (404) 555-0108")},
+               {"iMessage", with(&AgentContact::iMessage, "owl@agents.velnor.app")},
+               {"email", with(&AgentContact::email, "owl@agents.velnor.app")}});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/agents/agent_identity.h"
+#include "tests/support/value_hashing.h"
 
 namespace velnor {
 namespace {
@@ -60,6 +61,42 @@ TEST(AgentIdentity, RoundTripsThroughJsonWithOptionalKeysOmitted) {
     extra["unknown"] = 1;
     extra["escalatesTo"] = nullptr;
     EXPECT_EQ(extra.get<AgentIdentity>(), a);
+}
+
+TEST(AgentIdentity, NestedRecordsHashEveryField) {
+    using testing::expectEveryFieldHashed;
+    const AgentOutputContract contract{{"Summary", "Evidence"}, true, false, true, std::nullopt};
+    const auto output = [&](auto edit) {
+        auto v = contract;
+        edit(v);
+        return v;
+    };
+    expectEveryFieldHashed<AgentOutputContract>(
+        contract,
+        {{"requiredSections", output([](auto& v) {
+              v.requiredSections = {"Evidence", "Summary"};
+          })},
+         {"requiresCitations", output([](auto& v) { v.requiresCitations = false; })},
+         {"requiresOpenQuestions", output([](auto& v) { v.requiresOpenQuestions = true; })},
+         {"requiresRecommendedNextAction",
+          output([](auto& v) { v.requiresRecommendedNextAction = false; })},
+         // An absent limit differs from every present one, zero included.
+         {"maximumWords", output([](auto& v) { v.maximumWords = 0; })}});
+
+    const AgentEvidenceRules rules{true, false, 2, {"workspace document", "web page"}};
+    const auto evidence = [&](auto edit) {
+        auto v = rules;
+        edit(v);
+        return v;
+    };
+    expectEveryFieldHashed<AgentEvidenceRules>(
+        rules,
+        {{"requiresProvenanceForRetrievedFacts",
+          evidence([](auto& v) { v.requiresProvenanceForRetrievedFacts = false; })},
+         {"allowsUncitedInference", evidence([](auto& v) { v.allowsUncitedInference = true; })},
+         {"minimumIndependentSources", evidence([](auto& v) { v.minimumIndependentSources = 3; })},
+         {"acceptedSourceKinds",
+          evidence([](auto& v) { v.acceptedSourceKinds = {"workspace document"}; })}});
 }
 
 TEST(AgentIdentity, DecodingFailsAsAWholeOnBadFields) {

@@ -3,6 +3,7 @@
 #include "core/agents/agent_identity_catalog.h"
 #include "core/agents/agent_identity_validation.h"
 #include "core/agents/agent_secret_scanner.h"
+#include "tests/support/value_hashing.h"
 
 namespace velnor {
 namespace {
@@ -28,6 +29,17 @@ std::vector<K> kinds(const std::vector<AgentIdentityDefect>& defects) {
     for (const auto& d : defects)
         out.push_back(d.kind);
     return out;
+}
+
+TEST(AgentIdentityDefect, HashesAllThreeFields) {
+    const AgentIdentityDefect defect{K::selfDelegation, "Maren", "Maren delegates to itself"};
+    testing::expectEveryFieldHashed<AgentIdentityDefect>(
+        defect, {{"kind", {K::specialistDelegates, "Maren", "Maren delegates to itself"}},
+                 {"subject", {K::selfDelegation, "Oskel", "Maren delegates to itself"}},
+                 // No subject differs from an empty one.
+                 {"subject absent", {K::selfDelegation, std::nullopt, "Maren delegates to itself"}},
+                 {"subject empty", {K::selfDelegation, "", "Maren delegates to itself"}},
+                 {"detail", {K::selfDelegation, "Maren", "Maren delegates to itself."}}});
 }
 
 TEST(AgentIdentityValidation, EmptyListAndCounts) {

@@ -2,6 +2,7 @@
 
 #include "core/agents/agent_installation.h"
 #include "core/agents/first_party_agent_catalog.h"
+#include "tests/support/value_hashing.h"
 
 namespace velnor {
 namespace {
@@ -248,6 +249,115 @@ struct Member {
     Uuid id;
     bool isAgent;
 };
+
+TEST(AgentInstallationHashing, IdentifiersByRawValueAndRecordsOverEveryField) {
+    using testing::expectEveryFieldHashed;
+    const auto key = *CatalogAgentKey::make("velnor.first_party.qa");
+    const auto handle = *AgentHandle::make("risk-team");
+    const auto version = *AgentManifestVersion::make("1.0.0");
+    EXPECT_EQ(std::hash<CatalogAgentKey>{}(key), std::hash<std::string>{}(key.rawValue()));
+    EXPECT_EQ(std::hash<AgentHandle>{}(handle), std::hash<std::string>{}(handle.rawValue()));
+    EXPECT_EQ(std::hash<AgentManifestVersion>{}(version),
+              std::hash<std::string>{}(version.rawValue()));
+
+    using Name = AgentInstallationDisplayName;
+    // The label of the unavailable case is still another value than a name spelled like it.
+    expectEveryFieldHashed<Name>(Name::unavailable(),
+                                 {{"case", Name::available("Ops Desk")},
+                                  {"name", Name::available(std::string(Name::unavailableLabel))}});
+    expectEveryFieldHashed<Name>(Name::available("Ops Desk"),
+                                 {{"name", Name::available("Ops desk")}});
+
+    auto row = validRow();
+    row["display_name_snapshot"] = "Ops Desk";
+    row["accessible_label"] = "Ops Desk";
+    row["avatar_asset_key_snapshot"] = "avatars/ops.png";
+    row["snapshot_taken_at"] = "2025-03-02T09:00:00Z";
+    row["configuration_ciphertext_ref"] = "vault/ops";
+    row["reviewed_at"] = "2025-03-02T08:00:00Z";
+    row["review_audit_event_id"] = "11111111-2222-4333-8444-555555555555";
+    const auto record = decodeAgentInstallationRecord(row);
+    const auto later = record.createdAt + std::chrono::seconds(1);
+    const auto with = [&](auto edit) {
+        auto v = record;
+        edit(v);
+        return v;
+    };
+    expectEveryFieldHashed<AgentInstallationRecord>(
+        record,
+        {{"id", with([](auto& v) { v.id = AgentInstallationID(Uuid::random()); })},
+         {"workspaceID",
+          with([](auto& v) { v.workspaceID = TenantID<WorkspaceScope>(Uuid::random()); })},
+         {"agentKey",
+          with([](auto& v) { v.agentKey = *CatalogAgentKey::make("velnor.first_party.risk"); })},
+         {"manifestVersion",
+          with([](auto& v) { v.manifestVersion = *AgentManifestVersion::make("1.0.1"); })},
+         {"lifecycle", with([](auto& v) { v.lifecycle = AgentInstallationLifecycle::disabled; })},
+         {"handle", with([](auto& v) { v.handle = *AgentHandle::make("risk-team-2"); })},
+         {"configurationRevision", with([](auto& v) { v.configurationRevision = 2; })},
+         {"reviewState",
+          with([](auto& v) { v.reviewState = AgentInstallationReviewState::pending; })},
+         {"createdAt", with([&](auto& v) { v.createdAt = later; })},
+         {"updatedAt", with([&](auto& v) { v.updatedAt = later; })},
+         {"displayNameSnapshot",
+          with([](auto& v) { v.displayNameSnapshot = Name::unavailable(); })},
+         {"avatarAssetKeySnapshot", with([](auto& v) { v.avatarAssetKeySnapshot.reset(); })},
+         {"snapshotTakenAt", with([&](auto& v) { v.snapshotTakenAt = later; })},
+         {"configurationCiphertextReference",
+          with([](auto& v) { v.configurationCiphertextReference = "vault/ops-2"; })},
+         {"reviewedAt", with([](auto& v) { v.reviewedAt.reset(); })},
+         {"reviewAuditEventID", with([](auto& v) { v.reviewAuditEventID = Uuid::random(); })}});
+
+    const auto catalogVersion =
+        decodeCatalogAgentVersionRecord(Json{{"agent_key", "velnor.first_party.qa"},
+                                             {"manifest_version", "1.0.0"},
+                                             {"display_name", "QA"},
+                                             {"status", "deprecated"},
+                                             {"published_at", "2025-01-01T00:00:00Z"},
+                                             {"manifest_digest", std::string(64, 'a')},
+                                             {"deprecated_at", "2025-02-01T00:00:00Z"}});
+    const auto withVersion = [&](auto edit) {
+        auto v = catalogVersion;
+        edit(v);
+        return v;
+    };
+    expectEveryFieldHashed<CatalogAgentVersionRecord>(
+        catalogVersion,
+        {{"agentKey", withVersion([](auto& v) {
+              v.agentKey = *CatalogAgentKey::make("velnor.first_party.risk");
+          })},
+         {"manifestVersion",
+          withVersion([](auto& v) { v.manifestVersion = *AgentManifestVersion::make("2.0.0"); })},
+         {"displayName", withVersion([](auto& v) { v.displayName = "QA Agent"; })},
+         {"status", withVersion([](auto& v) { v.status = CatalogAgentVersionStatus::withdrawn; })},
+         {"publishedAt",
+          withVersion([](auto& v) { v.publishedAt += std::chrono::milliseconds(1); })},
+         {"manifestDigest", withVersion([](auto& v) { v.manifestDigest = std::string(64, 'b'); })},
+         {"deprecatedAt", withVersion([](auto& v) { v.deprecatedAt.reset(); })}});
+}
+
+TEST(FirstPartyAgentCatalog, EntriesAndResolutionsHashEveryField) {
+    using testing::expectEveryFieldHashed;
+    const auto qa = FirstPartyAgentCatalog::all()[3];
+    const auto with = [&](auto edit) {
+        auto v = qa;
+        edit(v);
+        return v;
+    };
+    expectEveryFieldHashed<FirstPartyCatalogAgent>(
+        qa,
+        {{"agentKey",
+          with([](auto& v) { v.agentKey = *CatalogAgentKey::make("velnor.first_party.qa2"); })},
+         {"manifestVersion",
+          with([](auto& v) { v.manifestVersion = *AgentManifestVersion::make("1.0.1"); })},
+         {"legacyRuntimeAgentID", with([](auto& v) { v.legacyRuntimeAgentID = Uuid::random(); })},
+         {"contractKind", with([](auto& v) { v.contractKind = "risk"; })},
+         {"displayName", with([](auto& v) { v.displayName = "QA agent"; })}});
+    expectEveryFieldHashed<FirstPartyCatalogResolution>(
+        FirstPartyCatalogResolution{qa},
+        {{"case", FirstPartyCatalogResolution{}},
+         {"agent", FirstPartyCatalogResolution{FirstPartyAgentCatalog::all()[4]}}});
+}
 
 TEST(FirstPartyAgentCatalog, ResolvesBuiltInAgentsByIdKeyAndAgentMember) {
     ASSERT_EQ(FirstPartyAgentCatalog::all().size(), 5u);
