@@ -9,15 +9,16 @@ namespace {
 void BM_FirstUseRosterAndRegistry(benchmark::State& state) {
     for (auto _ : state) {
         auto roster = velnor::AgentOrgRoster::compiled();
-        velnor::AgentIdentityRegistry registry(
-            velnor::AgentIdentityCatalog::identities(roster.departments()));
+        velnor::AgentIdentityRegistry registry(velnor::AgentIdentityCatalog::identities(
+            roster.departments(), velnor::EnvironmentPolicy::current()));
         benchmark::DoNotOptimize(registry);
     }
 }
 BENCHMARK(BM_FirstUseRosterAndRegistry)->Unit(benchmark::kMillisecond);
 
 void BM_LookupIdentityByID(benchmark::State& state) {
-    const auto& registry = velnor::AgentIdentityCatalog::registry();
+    const auto& registry =
+        velnor::AgentIdentityCatalog::registry(velnor::EnvironmentPolicy::current());
     const auto id = registry.identities()[200].id;
     for (auto _ : state)
         benchmark::DoNotOptimize(registry.identity(id));
@@ -25,7 +26,8 @@ void BM_LookupIdentityByID(benchmark::State& state) {
 BENCHMARK(BM_LookupIdentityByID);
 
 void BM_LookupIdentityByName(benchmark::State& state) {
-    const auto& registry = velnor::AgentIdentityCatalog::registry();
+    const auto& registry =
+        velnor::AgentIdentityCatalog::registry(velnor::EnvironmentPolicy::current());
     const std::string name = registry.identities()[200].rosterName;
     for (auto _ : state)
         benchmark::DoNotOptimize(registry.identity(std::string_view(name)));
@@ -47,7 +49,8 @@ void BM_LookupDepartmentOfAgent(benchmark::State& state) {
 BENCHMARK(BM_LookupDepartmentOfAgent);
 
 void BM_IdentitiesInDepartment(benchmark::State& state) {
-    const auto& registry = velnor::AgentIdentityCatalog::registry();
+    const auto& registry =
+        velnor::AgentIdentityCatalog::registry(velnor::EnvironmentPolicy::current());
     for (auto _ : state)
         benchmark::DoNotOptimize(registry.identities("Legal & Risk"));
 }

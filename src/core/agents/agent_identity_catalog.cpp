@@ -200,12 +200,12 @@ const std::vector<std::string>& AgentIdentityCatalog::approvalGatedActions() {
     return actions;
 }
 
-std::vector<AgentIdentity> AgentIdentityCatalog::identities() {
-    return identities(AgentOrgCatalog::departments());
+std::vector<AgentIdentity> AgentIdentityCatalog::identities(const EnvironmentPolicy& policy) {
+    return identities(AgentOrgCatalog::departments(), policy);
 }
 
 std::vector<AgentIdentity> AgentIdentityCatalog::identities(
-    const std::vector<AgentOrgDepartment>& departments) {
+    const std::vector<AgentOrgDepartment>& departments, const EnvironmentPolicy& policy) {
     std::vector<AgentIdentity> result;
     const auto coordinationIt =
         std::find_if(departments.begin(), departments.end(),
@@ -258,7 +258,7 @@ std::vector<AgentIdentity> AgentIdentityCatalog::identities(
             a.level = level;
             a.mission = member.charter;
             a.acceptedInputs = profile.acceptedInputs(level);
-            a.coreSkillIDs = AgentSkillAssignment::skillIDs(member.name);
+            a.coreSkillIDs = AgentSkillAssignment::skillIDs(member.name, policy);
             std::set<std::string> tools;
             for (const auto& skill : a.coreSkillIDs)
                 if (auto tool = SkillToolBinding::toolName(skill))
@@ -402,8 +402,8 @@ std::vector<AgentIdentity> AgentIdentityCatalog::identities(
     return result;
 }
 
-const AgentIdentityRegistry& AgentIdentityCatalog::registry() {
-    static const AgentIdentityRegistry shared(identities());
+const AgentIdentityRegistry& AgentIdentityCatalog::registry(const EnvironmentPolicy& policy) {
+    static const AgentIdentityRegistry shared(identities(policy));
     return shared;
 }
 

@@ -11,6 +11,7 @@
 #include "core/agents/agent_identity.h"
 #include "core/agents/agent_identity_registry.h"
 #include "core/agents/agent_org_catalog.h"
+#include "core/services/release/environment_policy.h"
 
 namespace velnor {
 
@@ -43,12 +44,13 @@ class AgentIdentityCatalog {
     static constexpr std::string_view coordinatorRosterName = "Oskel";
     static const std::vector<std::string>& approvalGatedActions();
 
-    // One identity per roster agent, in roster order.
-    static std::vector<AgentIdentity> identities();
-    static std::vector<AgentIdentity> identities(
-        const std::vector<AgentOrgDepartment>& departments);
-    // Built once from the shipped roster.
-    static const AgentIdentityRegistry& registry();
+    // One identity per roster agent, in roster order. The roster is the same in every
+    // environment, so the policy does not change the result.
+    static std::vector<AgentIdentity> identities(const EnvironmentPolicy& policy);
+    static std::vector<AgentIdentity> identities(const std::vector<AgentOrgDepartment>& departments,
+                                                 const EnvironmentPolicy& policy);
+    // Built once from the shipped roster; the same for every policy.
+    static const AgentIdentityRegistry& registry(const EnvironmentPolicy& policy);
 };
 
 // The display name of the coordinator entry of the conversation views' mention list.

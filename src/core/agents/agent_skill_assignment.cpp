@@ -80,7 +80,8 @@ const std::vector<std::string>& AgentSkillAssignment::departmentSkillIDs(
     return it == table.end() ? none : it->second;
 }
 
-std::vector<std::string> AgentSkillAssignment::skillIDs(std::string_view agentName) {
+std::vector<std::string> AgentSkillAssignment::skillIDs(std::string_view agentName,
+                                                        const EnvironmentPolicy&) {
     const auto& base = coreSkillIDs();
     std::vector<std::string> out(base);
     const auto* dep = AgentOrgCatalog::department(agentName);
@@ -109,8 +110,9 @@ std::vector<std::string> AgentSkillAssignment::skillIDs(std::string_view agentNa
     return out;
 }
 
-std::vector<WorkspaceSkill> AgentSkillAssignment::skills(std::string_view agentName) {
-    return SkillCatalog::skills(skillIDs(agentName));
+std::vector<WorkspaceSkill> AgentSkillAssignment::skills(std::string_view agentName,
+                                                         const EnvironmentPolicy& policy) {
+    return SkillCatalog::skills(skillIDs(agentName, policy));
 }
 
 }  // namespace velnor

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/models/skill_catalog.h"
+#include "core/services/release/environment_policy.h"
 
 namespace velnor {
 
@@ -16,8 +17,11 @@ class AgentSkillAssignment {
     static const std::vector<std::string>& coreSkillIDs();
     // The ordered skill list of a department, empty for a name the table does not know.
     static const std::vector<std::string>& departmentSkillIDs(std::string_view department);
-    static std::vector<std::string> skillIDs(std::string_view agentName);
-    static std::vector<WorkspaceSkill> skills(std::string_view agentName);
+    // The roster is the same in every environment, so the policy does not change the result.
+    static std::vector<std::string> skillIDs(std::string_view agentName,
+                                             const EnvironmentPolicy& policy);
+    static std::vector<WorkspaceSkill> skills(std::string_view agentName,
+                                              const EnvironmentPolicy& policy);
 };
 
 }  // namespace velnor

@@ -7,8 +7,10 @@
 namespace velnor {
 namespace {
 
+const EnvironmentPolicy policy = EnvironmentPolicy::unitTesting();
+
 const AgentIdentityRegistry& registry() {
-    return AgentIdentityCatalog::registry();
+    return AgentIdentityCatalog::registry(policy);
 }
 
 TEST(AgentIdentityCatalog, DerivesOneValidIdentityPerRosterAgent) {
@@ -17,7 +19,15 @@ TEST(AgentIdentityCatalog, DerivesOneValidIdentityPerRosterAgent) {
     EXPECT_TRUE(
         AgentIdentityValidation::validate(all, AgentIdentityValidation::expectedIdentityCount)
             .empty());
-    EXPECT_EQ(all, AgentIdentityCatalog::identities());  // deterministic
+    EXPECT_EQ(all, AgentIdentityCatalog::identities(policy));  // deterministic
+    // The roster is the same in every environment.
+    for (const EnvironmentPolicy& other :
+         {EnvironmentPolicy::productionLike(),
+          EnvironmentPolicy{RuntimeDataMode::staging("stage-1"), true},
+          EnvironmentPolicy{RuntimeDataMode::qaFixtures("run-7"), true}}) {
+        EXPECT_EQ(AgentIdentityCatalog::identities(other), all);
+        EXPECT_EQ(AgentIdentityCatalog::registry(other).identities(), all);
+    }
 
     const auto& c = all.front();
     EXPECT_EQ(c.rosterName, "Oskel");
@@ -105,7 +115,7 @@ TEST(AgentIdentityCatalog, EscalationChainsStopAtCyclesAndUnknownTargets) {
     // Without a Coordination department there is nothing to derive.
     auto departments = AgentOrgCatalog::departments();
     departments.erase(departments.begin());
-    EXPECT_TRUE(AgentIdentityCatalog::identities(departments).empty());
+    EXPECT_TRUE(AgentIdentityCatalog::identities(departments, policy).empty());
 }
 
 TEST(AgentIdentityRegistry, EarlierIdentitiesKeepSharedIdsAndNames) {

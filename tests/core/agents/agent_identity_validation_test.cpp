@@ -14,7 +14,7 @@ using K = AgentIdentityDefect::Kind;
 struct Org {
     AgentIdentity c, l, s;
     Org() {
-        const auto& all = AgentIdentityCatalog::registry();
+        const auto& all = AgentIdentityCatalog::registry(EnvironmentPolicy::unitTesting());
         c = *all.coordinator();
         l = all.identities("Data")[0];
         s = all.identities("Data")[1];

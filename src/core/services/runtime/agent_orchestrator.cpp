@@ -59,7 +59,7 @@ PreferredResponder::PreferredResponder(const WorkspaceMember& member,
       charter(AgentOrgCatalog::charter(member.name)),
       memberID(member.id) {
     if (AgentOrgCatalog::department(member.name))
-        skillIDs = AgentSkillAssignment::skillIDs(member.name);
+        skillIDs = AgentSkillAssignment::skillIDs(member.name, policy);
     if (grantsRosterCapabilities(policy))
         grantedCapabilities = AgentOrgCatalog::grants(member.name);
 }

@@ -10,6 +10,7 @@
 #include "core/models/skill_catalog.h"
 #include "core/platform/text/gregorian_calendar.h"
 #include "core/platform/text/zoned_date_format.h"
+#include "core/services/release/environment_policy.h"
 
 namespace velnor {
 
@@ -113,7 +114,7 @@ AgentStats AgentStats::compute(const WorkspaceMember& member, const AgentUsageLe
     // Skills come from the roster: authored, not measured. An agent outside the roster has no
     // source for them.
     if (AgentOrgCatalog::department(member.name)) {
-        stats.skillIDs = AgentSkillAssignment::skillIDs(member.name);
+        stats.skillIDs = AgentSkillAssignment::skillIDs(member.name, EnvironmentPolicy::current());
         for (const auto& skill : SkillCatalog::skills(stats.skillIDs))
             stats.skills.push_back(skill.name);
         stats.skillProvenance = AgentStatProvenance::authoredContent;
