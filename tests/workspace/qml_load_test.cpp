@@ -40,6 +40,7 @@
 #include "tests/workspace/workspace_menu/scripted_navigation.h"
 #include "workspace/app/defaults_window_placement.h"
 #include "workspace/app/workspace_canvas_factory.h"
+#include "workspace/services/inbound_listener_keeper.h"
 #include "workspace/viewmodels/common/qt_text.h"
 #include "workspace/viewmodels/composer/tool_approval_mode_controller.h"
 #include "workspace/viewmodels/connectors/connectors_section_view_model.h"
@@ -60,7 +61,6 @@
 #include "workspace/viewmodels/settings/settings_view_model.h"
 #include "workspace/viewmodels/shell/desktop_prompts_view_model.h"
 #include "workspace/viewmodels/shell/icon_rail_view_model.h"
-#include "workspace/services/inbound_listener_keeper.h"
 #include "workspace/viewmodels/shell/inbound_listener_notice_view_model.h"
 #include "workspace/viewmodels/shell/main_frame_view_model.h"
 #include "workspace/viewmodels/shell/shell_view_model.h"
@@ -578,6 +578,35 @@ ViewFixture conversationRow(QString file, ConversationRow::Kind kind) {
                 for (const auto& [name, value] : states)
                     if (view.property(name).isValid())
                         view.setProperty(name, value);
+                EXPECT_GT(view.property("height").toReal(), 0);
+            }};
+}
+
+// A section of the agent passport over the passport of a presented agent, given the page's inks
+// it asks for, then walked through every tab.
+ViewFixture passportSection(QString file) {
+    return {[file](Stores& s) {
+                WorkspaceMember rook;
+                rook.id = Uuid::random();
+                rook.name = "Rook <i>";
+                rook.isAgent = true;
+                s.workspace->setPresentedPassportAgent(rook);
+                QVariantMap properties{{"viewModel", QVariant::fromValue(s.canvas.passport())},
+                                       {"width", 676}};
+                const QStringList required = requiredProperties(file);
+                const std::pair<const char*, QColor> inks[] = {
+                    {"ink", AgentPassportViewModel::surfaceText()},
+                    {"inkSecondary", AgentPassportViewModel::surfaceSecondaryText()},
+                    {"inkTertiary", AgentPassportViewModel::surfaceTertiaryText()},
+                };
+                for (const auto& [name, ink] : inks)
+                    if (required.contains(QString::fromUtf8(name)))
+                        properties.insert(QString::fromUtf8(name), ink);
+                return properties;
+            },
+            [](Stores& s, QObject& view) {
+                for (const auto& tab : s.canvas.passport()->tabs())
+                    s.canvas.passport()->selectTab(tab);
                 EXPECT_GT(view.property("height").toReal(), 0);
             }};
 }
@@ -1470,6 +1499,34 @@ const std::map<QString, ViewFixture>& fixtures() {
               s.canvas.passport()->activateMessage();  // no seam: nothing happens
               s.canvas.passport()->close();
           }}},
+        // The passport's sections, each as the page places it.
+        {QStringLiteral("qml/passport/PassportHeader.qml"),
+         passportSection(QStringLiteral("qml/passport/PassportHeader.qml"))},
+        {QStringLiteral("qml/passport/PassportStats.qml"),
+         passportSection(QStringLiteral("qml/passport/PassportStats.qml"))},
+        {QStringLiteral("qml/passport/ActivityHeatmap.qml"),
+         passportSection(QStringLiteral("qml/passport/ActivityHeatmap.qml"))},
+        {QStringLiteral("qml/passport/PassportTabBar.qml"),
+         passportSection(QStringLiteral("qml/passport/PassportTabBar.qml"))},
+        {QStringLiteral("qml/passport/RecentActivityList.qml"),
+         passportSection(QStringLiteral("qml/passport/RecentActivityList.qml"))},
+        {QStringLiteral("qml/passport/PassportSkillsList.qml"),
+         passportSection(QStringLiteral("qml/passport/PassportSkillsList.qml"))},
+        {QStringLiteral("qml/passport/PassportAuthorizationsTab.qml"),
+         passportSection(QStringLiteral("qml/passport/PassportAuthorizationsTab.qml"))},
+        {QStringLiteral("qml/passport/PassportMemoryList.qml"),
+         passportSection(QStringLiteral("qml/passport/PassportMemoryList.qml"))},
+        {QStringLiteral("qml/passport/RunStatusPill.qml"),
+         {[](Stores&) {
+              return QVariantMap{{"status", "completed"},
+                                 {"label", "Completed <b>"},
+                                 {"neutralInk", QColor(0x73, 0x73, 0x73)}};
+          },
+          [](Stores&, QObject& view) {
+              expectText(view, "agent-passport-run-status", QStringLiteral("Completed <b>"));
+              for (const char* status : {"failed", "running"})
+                  view.setProperty("status", status);
+          }}},
         {QStringLiteral("qml/shell/UpdateReadyCard.qml"),
          {[](Stores& s) {
               return QVariantMap{{"viewModel", QVariant::fromValue(s.canvas.updateCard())}};
@@ -1480,7 +1537,8 @@ const std::map<QString, ViewFixture>& fixtures() {
           }}},
         {QStringLiteral("qml/shell/InboundListenerNoticeCard.qml"),
          {[](Stores& s) {
-              s.listenerNotice.setNotice(InboundListenerKeeper::portTakenNotice(8788, std::chrono::seconds(10)));
+              s.listenerNotice.setNotice(
+                  InboundListenerKeeper::portTakenNotice(8788, std::chrono::seconds(10)));
               return QVariantMap{{"viewModel", QVariant::fromValue(&s.listenerNotice)}};
           },
           [](Stores&, QObject& view) {
@@ -2382,7 +2440,8 @@ const std::map<QString, ViewFixture>& fixtures() {
         {QStringLiteral("qml/design/Panel.qml"), designRow({{"width", 300}, {"height", 200}})},
         {QStringLiteral("qml/design/DimmingLayer.qml"), designRow({{"shown", false}})},
         {QStringLiteral("qml/design/FileThumbnailTile.qml"),
-         designRow({{"symbol", "folder.fill"}, {"size", 38}, {"cornerRadius", 11}, {"glyphSize", 16}})},
+         designRow(
+             {{"symbol", "folder.fill"}, {"size", 38}, {"cornerRadius", 11}, {"glyphSize", 16}})},
         {QStringLiteral("qml/design/FocusRing.qml"), designRow({{"shown", true}})},
         {QStringLiteral("qml/design/DesignGallery.qml"), designRow({})},
         {QStringLiteral("qml/design/FloatingPanel.qml"),
