@@ -2203,6 +2203,86 @@ const std::map<QString, ViewFixture>& fixtures() {
               s.conversation.composer()->setDraft(QString(100'001, QChar(u'x')));
               expectText(view, "composer-limit", s.conversation.composer()->limitMessage());
           }}},
+        // The pieces of the conversation view, each as the view places it.
+        {QStringLiteral("qml/conversation/ConversationList.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"conversation", QVariant::fromValue(&s.conversation)},
+                                 {"columnWidth", 878},
+                                 {"columnShift", -46},
+                                 {"compact", false},
+                                 {"width", 1000},
+                                 {"height", 600}};
+          },
+          [](Stores& s, QObject& view) {
+              EXPECT_EQ(view.objectName(), QStringLiteral("conversation-list"));
+              s.conversation.composer()->setDraft(QStringLiteral("Hello <b>team</b>"));
+              ASSERT_TRUE(s.conversation.composer()->send());
+              s.executor.advance(std::chrono::seconds(2));
+              EXPECT_GT(view.property("count").toInt(), 0);
+              s.conversation.setAtBottom(false);
+              view.setProperty("compact", true);
+          }}},
+        {QStringLiteral("qml/conversation/StoppedRunLine.qml"),
+         designRow({{"columnWidth", 878}, {"columnShift", -46}, {"width", 1000}})},
+        {QStringLiteral("qml/conversation/ChannelStartStateReasonNotice.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"conversation", QVariant::fromValue(&s.conversation)},
+                                 {"columnShift", -46},
+                                 {"width", 1000},
+                                 {"height", 600}};
+          },
+          [](Stores& s, QObject& view) {
+              EXPECT_EQ(view.property("visible").toBool(), s.conversation.showsStartNotice());
+          }}},
+        {QStringLiteral("qml/conversation/EmptyChannelStartView.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"conversation", QVariant::fromValue(&s.conversation)},
+                                 {"compact", false},
+                                 {"columnShift", -46},
+                                 {"width", 1000},
+                                 {"height", 600}};
+          },
+          [](Stores& s, QObject& view) {
+              EXPECT_EQ(view.property("visible").toBool(), s.conversation.showsStartView());
+              view.setProperty("compact", true);
+              s.conversation.taskEditor()->open();
+              s.conversation.taskEditor()->cancel();
+          }}},
+        {QStringLiteral("qml/conversation/StartActionCard.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"conversation", QVariant::fromValue(&s.conversation)},
+                                 {"entry", QVariantMap{{"id", "start-card-create-task"},
+                                                       {"symbol", "checklist"},
+                                                       {"title", "Create a <b>task</b>"},
+                                                       {"detail", "Add it to the board"},
+                                                       {"statusText", ""},
+                                                       {"available", true},
+                                                       {"pending", false},
+                                                       {"accessibleName", "Create a task"},
+                                                       {"accessibleHint", ""}}},
+                                 {"announcedAsButton", true},
+                                 {"width", 420}};
+          },
+          [](Stores&, QObject& view) {
+              EXPECT_EQ(view.objectName(), QStringLiteral("start-card-create-task"));
+              QVariantMap entry = view.property("entry").toMap();
+              entry.insert("pending", true);
+              entry.insert("statusText", "Adding <i>it</i>");
+              view.setProperty("entry", entry);
+              expectText(view, "start-card-status", QStringLiteral("Adding <i>it</i>"));
+              view.setProperty("announcedAsButton", false);
+          }}},
+        {QStringLiteral("qml/conversation/ScrollToBottomButton.qml"),
+         {[](Stores&) {
+              return QVariantMap{{"shown", true}};
+          },
+          [](Stores&, QObject& view) {
+              auto* button = view.findChild<QObject*>(QStringLiteral("jump-to-latest"));
+              ASSERT_NE(button, nullptr);
+              EXPECT_TRUE(button->property("enabled").toBool());
+              view.setProperty("shown", false);
+              EXPECT_FALSE(button->property("enabled").toBool());
+          }}},
         // One file per kind of conversation row.
         {QStringLiteral("qml/conversation/MessageRowFrame.qml"),
          conversationRow(QStringLiteral("qml/conversation/MessageRowFrame.qml"),

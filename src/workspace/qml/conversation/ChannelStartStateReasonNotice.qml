@@ -1,0 +1,40 @@
+// In place of the message list when no conversation can start in the channel: the reason, in
+// the standard truth-state notice, 22 points in from the sides where the start cards would be,
+// or its loading row while the reason is being worked out.
+//
+//   ChannelStartStateReasonNotice { anchors.fill: list; conversation: root.conversation; columnShift: -46 }
+import QtQuick
+import Velnor
+
+Item {
+    id: reasonNotice
+
+    required property ConversationViewModel conversation
+    required property real columnShift
+
+    objectName: "start-state-notice"
+    visible: reasonNotice.conversation.showsStartNotice
+    // The notice is made while it shows.
+    Loader {
+        anchors.fill: parent
+        active: reasonNotice.visible
+        sourceComponent: Component {
+            Item {
+                TruthStateNotice {
+                    x: 22 + Math.max((parent.width - 44 - width) / 2, 0) + reasonNotice.columnShift
+                    y: Math.max(parent.height * 0.18, 60)
+                    width: Math.min(878, parent.width - 44)
+                    visible: reasonNotice.conversation.startNotice.isLoading !== true
+                    notice: reasonNotice.conversation.startNotice
+                }
+                TruthStateLoadingRow {
+                    x: 22 + Math.max((parent.width - 44 - width) / 2, 0) + reasonNotice.columnShift
+                    y: Math.max(parent.height * 0.18, 60)
+                    width: Math.min(878, parent.width - 44)
+                    visible: reasonNotice.conversation.startNotice.isLoading === true
+                    row: reasonNotice.conversation.startNotice
+                }
+            }
+        }
+    }
+}

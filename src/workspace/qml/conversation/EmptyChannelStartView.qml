@@ -1,0 +1,91 @@
+// The start cards of an empty channel, at 18 % of the height but at least 60 points down, in
+// place of the message list: one adds a task to the board through the inline editor below the
+// cards, the other invites people. How the last task submission ended shows once the editor
+// closes.
+//
+//   EmptyChannelStartView { anchors.fill: list; conversation: root.conversation; compact: false
+//                           columnShift: -46 }
+import QtQuick
+import Velnor
+import "../design"
+
+Item {
+    id: startView
+
+    required property ConversationViewModel conversation
+    required property bool compact
+    required property real columnShift
+
+    objectName: "empty-channel-start"
+    visible: startView.conversation.showsStartView
+
+    // The cards are made while the channel is empty: most channels are not.
+    Loader {
+        anchors.fill: parent
+        active: startView.visible
+        sourceComponent: Component {
+            Item {
+                Column {
+                    x: (parent.width - width) / 2 + startView.columnShift
+                    y: Math.max(parent.height * 0.18, 60)
+                    width: Math.min(878, parent.width - 44)
+                    spacing: 16
+
+                    Flow {
+                        id: startCardFlow
+                        width: parent.width
+                        spacing: 16
+
+                        Repeater {
+                            model: startView.conversation.startCards
+                            delegate: CapabilityGated {
+                                id: slot
+                                required property var model
+                                // Offered, or dimmed with its reason, as the one capability gate says.
+                                gate: model.gate
+                                StartActionCard {
+                                    width: startView.compact ? startCardFlow.width
+                                                             : (startCardFlow.width - 16) / 2
+                                    conversation: startView.conversation
+                                    entry: slot.model
+                                    announcedAsButton: slot.announcedAsButton
+                                }
+                            }
+                        }
+                    }
+
+                    Loader {
+                        active: startView.conversation.taskEditor.presented
+                        visible: active
+                        width: parent.width
+                        // Compiled the first time the editor opens.
+                        Component.onCompleted: setSource("StartTaskEditor.qml", {
+                            editor: Qt.binding(() => startView.conversation.taskEditor)
+                        })
+                    }
+                    // How the last task submission ended, once the editor is closed.
+                    Row {
+                        visible: !startView.conversation.taskEditor.presented
+                                 && startView.conversation.taskEditor.showsOutcome
+                        spacing: 6
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: startView.conversation.taskEditor.outcomeText
+                        Icon {
+                            name: startView.conversation.taskEditor.outcomeSymbol
+                            visible: name.length > 0
+                            size: 13
+                            color: Theme.secondaryText
+                        }
+                        Text {
+                            objectName: "start-task-outcome"
+                            text: startView.conversation.taskEditor.outcomeText
+                            textFormat: Text.PlainText
+                            font: Theme.font("caption")
+                            color: Theme.secondaryText
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
