@@ -2377,6 +2377,84 @@ const std::map<QString, ViewFixture>& fixtures() {
               composer->removeSkill();
               composer->setApprovalMode(nullptr);
           }}},
+        // The pieces of the composer, each as the composer places it.
+        {QStringLiteral("qml/composer/ComposerSuggestionPopover.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"composer", QVariant::fromValue(s.conversation.composer())}};
+          },
+          [](Stores& s, QObject& view) {
+              EXPECT_FALSE(view.property("visible").toBool());
+              s.conversation.composer()->setDraft(QStringLiteral("@ve"));
+              s.conversation.composer()->setCaretPosition(3);
+              EXPECT_TRUE(view.property("visible").toBool());
+              EXPECT_GT(view.property("height").toReal(), 0);
+              s.conversation.composer()->insertTrigger(QStringLiteral("/"));
+          }}},
+        {QStringLiteral("qml/composer/ComposerSuggestionRow.qml"),
+         {[](Stores& s) {
+              auto* composer = s.conversation.composer();
+              composer->insertTrigger(QStringLiteral("/"));
+              QAbstractItemModel* suggestions = composer->suggestions();
+              EXPECT_GT(suggestions->rowCount(), 0);
+              QVariantMap model;
+              const auto roles = suggestions->roleNames();
+              for (auto it = roles.begin(); it != roles.end(); ++it)
+                  model.insert(QString::fromUtf8(it.value()),
+                               suggestions->data(suggestions->index(0, 0), it.key()));
+              return QVariantMap{{"composer", QVariant::fromValue(composer)},
+                                 {"model", model},
+                                 {"index", 0},
+                                 {"width", 274}};
+          },
+          [](Stores&, QObject& view) {
+              QVariantMap model = view.property("model").toMap();
+              model.insert("kind", int(ComposerViewModel::SuggestionKind::Member));
+              model.insert("title", "Velnor <b>");
+              view.setProperty("model", model);
+              EXPECT_EQ(view.property("height").toReal(), 44);
+          }}},
+        {QStringLiteral("qml/composer/PendingAttachmentChip.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"composer", QVariant::fromValue(s.conversation.composer())},
+                                 {"model", QVariantMap{{"id", "a1"},
+                                                       {"name", "report <b>.pdf"},
+                                                       {"symbol", "doc"},
+                                                       {"isImage", false},
+                                                       {"previewSource", QUrl()},
+                                                       {"removeLabel", "Remove report <b>.pdf"}}},
+                                 {"nameWidthLimit", 200}};
+          },
+          [](Stores&, QObject& view) {
+              EXPECT_EQ(view.property("height").toReal(), 32);
+              view.setProperty("nameWidthLimit", 0);
+          }}},
+        {QStringLiteral("qml/composer/ComposerSkillChip.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"composer", QVariant::fromValue(s.conversation.composer())}};
+          },
+          [](Stores& s, QObject& view) {
+              auto* composer = s.conversation.composer();
+              EXPECT_FALSE(view.property("visible").toBool());
+              composer->setDraft(QStringLiteral("@Velnor /recap"));
+              composer->setCaretPosition(14);
+              composer->commitSuggestion(0);
+              EXPECT_EQ(view.property("visible").toBool(), composer->showsSkillChip());
+              composer->removeSkill();
+          }}},
+        {QStringLiteral("qml/composer/ApprovalModeMenu.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"composer", QVariant::fromValue(s.conversation.composer())}};
+          },
+          [](Stores& s, QObject& view) {
+              auto* composer = s.conversation.composer();
+              EXPECT_FALSE(view.property("visible").toBool());
+              ToolApprovalModeController approval;
+              composer->setApprovalMode(&approval);
+              EXPECT_TRUE(view.property("visible").toBool());
+              for (const auto& mode : approval.modes())
+                  composer->chooseApprovalMode(mode);
+              composer->setApprovalMode(nullptr);
+          }}},
         {QStringLiteral("qml/conversation/AttachmentList.qml"),
          {[](Stores&) {
               WorkspaceAttachment image, file;

@@ -1,6 +1,6 @@
 // The composer's colours: its card, editor, toolbar and send button, for the current appearance.
 //
-//   ComposerPalette { id: palette }   // palette.glyph, palette.hoverWash, ...
+//   ComposerPalette { id: palette }   // palette.glyph, palette.hoverWash, palette.tinted(...)
 import QtQuick
 import Velnor
 
@@ -18,4 +18,11 @@ QtObject {
     readonly property color sendArrow: Theme.accentForeground
     readonly property color mentionChipFill: Theme.tiffanyBlueFill
     readonly property color mentionChipText: Theme.tiffanyBlueForeground
+
+    // A command's tint at `alpha`: the accent token as the current appearance has it, any other
+    // tint as given ("#rrggbb").
+    function tinted(hex, accent, alpha) {
+        const c = accent ? Theme.tiffanyBlueForeground : Qt.lighter(hex, 1)
+        return Qt.rgba(c.r, c.g, c.b, alpha)
+    }
 }
