@@ -1,9 +1,11 @@
-// The e-commerce template hangs six of its conversations on nodes that sit among the department
-// groups of its sidebar. Those nodes are channels: a group can be neither opened nor adopted, and
-// its rows would reach nobody.
+// The e-commerce template hangs six of its conversations on department groups of its sidebar.
+// A group that carries rows is still a group: the gallery lets it be picked and shows its rows,
+// and adoption makes it a channel of the new space with no system kind, its speakers joining
+// the workspace like any other channel's.
 
 #include <gtest/gtest.h>
 
+#include "core/services/templates/onboarding_gallery.h"
 #include "core/services/templates/onboarding_template_catalog.h"
 #include "core/services/templates/template_workspace_cloner.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
@@ -15,7 +17,7 @@ using testing_workspace::WorkspaceStoreFixture;
 
 struct ECommerceTemplateTest : WorkspaceStoreFixture {};
 
-TEST_F(ECommerceTemplateTest, EveryNodeThatCarriesAConversationIsAdoptedAsAnOpenableChannel) {
+TEST_F(ECommerceTemplateTest, GroupsThatCarryAConversationArePickedAndAdoptedWithTheirRows) {
     const auto* shop = OnboardingTemplateCatalog::find("e-commerce");
     ASSERT_NE(shop, nullptr);
 
@@ -30,34 +32,52 @@ TEST_F(ECommerceTemplateTest, EveryNodeThatCarriesAConversationIsAdoptedAsAnOpen
     auto store = makeStore();
     const auto space = store->adoptTemplate(*shop);
 
-    int conversations = 0;
+    std::vector<std::string> channels;
+    std::vector<std::string> groupsWithRows;
     std::size_t rows = 0;
     for (const auto* node : nodes) {
         SCOPED_TRACE(node->id);
         const auto id = materialized.channelIDsByTemplateID.at(node->id);
         const auto channel = std::ranges::find(materialized.channels, id, &WorkspaceChannel::id);
         ASSERT_NE(channel, materialized.channels.end());
+        EXPECT_EQ(channel->kind, WorkspaceChannel::Kind::channel);
         EXPECT_EQ(materialized.messagesByChannel.at(id).size(), node->rows.size());
         rows += node->rows.size();
-        if (node->rows.empty()) {
-            // The departments without a conversation of their own stay groups.
-            EXPECT_EQ(node->kind, OnboardingChannel::Kind::group);
+        if (node->kind == OnboardingChannel::Kind::channel)
+            channels.push_back(node->id);
+        if (node->kind != OnboardingChannel::Kind::group || node->rows.empty())
             continue;
-        }
-        ++conversations;
-        EXPECT_TRUE(node->isSelectable());
+        groupsWithRows.push_back(node->id);
+
+        // The gallery shows the group's conversation when it is picked.
+        OnboardingGalleryState gallery;
+        EXPECT_TRUE(isPickableOnboardingNode(*node));
+        EXPECT_TRUE(gallery.pick(*shop, *node));
+        EXPECT_EQ(gallery.shownChannel(*shop), node);
+
         ASSERT_TRUE(channel->identity);
-        EXPECT_EQ(channel->identity->systemKindRawValue, "channel");
-        // The adopted space holds it under the name the sidebar shows.
+        EXPECT_EQ(channel->identity->systemKindRawValue, std::nullopt);
+        // Adopted, it sits in the new space under the name the sidebar shows, and the people
+        // who speak in it are members of the workspace.
         const auto adopted =
             std::ranges::find_if(store->channels(), [&](const WorkspaceChannel& c) {
                 return c.spaceID == space.id && c.name == node->chatTitle.value_or(node->name);
             });
         ASSERT_NE(adopted, store->channels().end());
-        ASSERT_TRUE(adopted->identity);
-        EXPECT_EQ(adopted->identity->systemKindRawValue, "channel");
+        EXPECT_EQ(adopted->kind, WorkspaceChannel::Kind::channel);
+        for (const auto& message : materialized.messagesByChannel.at(id)) {
+            if (!message.author)
+                continue;
+            EXPECT_NE(
+                std::ranges::find(store->members(), message.author->name, &WorkspaceMember::name),
+                store->members().end())
+                << message.author->name;
+        }
     }
-    EXPECT_EQ(conversations, 10);
+    EXPECT_EQ(channels, std::vector<std::string>{"shop-all-hands"});
+    EXPECT_EQ(groupsWithRows,
+              (std::vector<std::string>{"shop-cx", "shop-demand", "shop-inventory",
+                                        "shop-warehouse", "shop-shipping", "shop-finance"}));
     EXPECT_EQ(rows, 881u);
     // The purchase order the template opens on is a surface two levels down.
     const auto* po = shop->channel("shop-po-1048");
