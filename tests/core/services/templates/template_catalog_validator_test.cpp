@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <span>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -2387,6 +2388,53 @@ TEST(TemplateCatalogValidatorTest, FixedTextsStandWordForWord) {
         {"marketing-agency", "agy/paid-038", "text", "platform specs"},
         {"e-commerce", "ecm/cx-012", "text", "spec table"},
         {"franchises", "fr/std-004", "text", "off-spec"},
+        {"product", "pro/def-003", "text", "Version zero of the spec asks"},
+        {"product", "pro/def-050", "text", "Spec line, then."},
+        {"product", "pro/def-055", "text", "Spec v3 is locked"},
+        {"product", "pro/us-019", "text", "Spec writing starts tomorrow"},
+        {"product", "pro/us-040", "text", "Spec v2 against v1"},
+        {"product", "pro/feat-071", "text", "Spec version 3 is frozen"},
+        {"pharma", "ph/hq-021", "text", "pooling specification"},
+        {"marketing-agency", "agy/nb-049", "text", "submission specification"},
+        {"e-commerce", "ecm/po48-009", "text", "foam specification"},
+        {"e-commerce", "ecm/po48-034", "lines", "38% against a 92% specification"},
+        {"e-commerce", "ecm/po48-038", "text", "material specification"},
+        // The briefs the texts were written from say it too.
+        {"product", "pro/feat-055c", "gist", "no specification"},
+        {"product", "pro/feat-058", "gist", "the specification debate"},
+        {"product", "pro/feat-064", "gist", "from the specification"},
+        {"product", "pro/feat-068", "gist", "every specification section"},
+        {"product", "pro/feat-071", "gist", "Specification version 3"},
+        {"product", "pro/feat-073a", "gist", "a locked specification"},
+        {"product", "pro/feat-083", "gist", "into the specification"},
+        {"product", "pro/feat-167", "gist", "it was a specification"},
+    };
+    // What a scene's message says in so many words: a figure of a table, a mark, who promises,
+    // which way a result points, and the names an outside party goes by in prose.
+    const Case said[]{
+        {"marketing-agency", "agy/perf-114", "rows", R"(["Brand-term spend","$22,400","$0"])"},
+        {"marketing", "mkt/con-027", "text",
+         "Zorarara Zoda \xE2\x80\x94 it\xE2\x80\x99s the only one"},
+        {"marketing", "mkt/con-142", "text", "I\xE2\x80\x99ll link it from every product page"},
+        {"e-commerce", "ecm/po52-011", "text", "comfortably ahead of the sale"},
+        {"real-estate", "re/lst-023", "text", "By Sunday evening {name:appraisalAddress} had"},
+        {"real-estate", "re/lst-041", "text", "The {name:appraisalAddress} row"},
+        {"real-estate", "re/lst-044", "text", "{name:appraisalAddress} is pending"},
+        {"ai-startup", "ai/la-167", "rows",
+         R"(["First-run documentation","{cast:Brand & content}")"},
+        {"ai-startup", "ai/ah-194", "text", "the word error rate is under target"},
+        {"fundraising", "fun/invc-047", "reactions",
+         "{first:Head of product}, {first:Finance & ops}, {first:Cofounder & CEO}\""},
+        {"fundraising", "fun/safe-058", "reactions",
+         "{first:Finance & ops}, {first:Legal & compliance}, {first:Cofounder & CTO}, "
+         "{first:Head of product}\""},
+        {"dentistry", "dn/hq-027", "text", "{name:lowPpo} covers 214 of our patients"},
+        {"dentistry", "dn/hq-041", "text", "The {name:lowPpo} analysis is done"},
+        {"dentistry", "dn/hq-048", "text", "We give {name:lowPpo} ninety days"},
+        {"dentistry", "dn/hq-072", "text", "The 214 {name:lowPpo} patients"},
+        {"dentistry", "dn/bil-029", "text", "Here\xE2\x80\x99s {name:lowPpo} broken down"},
+        {"dentistry", "dn/bil-032", "text", "If we leave {name:lowPpo}, I need"},
+        {"life-sciences", "ls/hq-002", "text", "The sponsor is {name:sponsor}, and"},
     };
     // The field of one row of a template file, or null when the row is missing.
     const auto fieldOf = [](const Case& c) {
@@ -2401,11 +2449,12 @@ TEST(TemplateCatalogValidatorTest, FixedTextsStandWordForWord) {
                     return row.value(c.field, json());
         return json();
     };
-    for (const auto& c : wording) {
-        SCOPED_TRACE(std::string(c.rowID) + " " + c.field);
-        const std::string text = fieldOf(c).dump();
-        EXPECT_NE(text.find(c.text), std::string::npos) << text;
-    }
+    for (const auto& table : {std::span<const Case>(wording), std::span<const Case>(said)})
+        for (const auto& c : table) {
+            SCOPED_TRACE(std::string(c.rowID) + " " + c.field);
+            const std::string text = fieldOf(c).dump();
+            EXPECT_NE(text.find(c.text), std::string::npos) << text;
+        }
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.rowID) + " " + c.field);
         const json value = fieldOf(c);
