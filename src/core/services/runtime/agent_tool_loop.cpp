@@ -16,7 +16,9 @@ bool isFailedResult(std::string_view result) {
     return result.starts_with("Error:") || result.starts_with("Not ");
 }
 
-// A model (or a parser) may repeat a call identifier; each identifier runs once, the first wins.
+// A model (or a parser) may repeat a call identifier within one message; each identifier runs once
+// there, the first wins. Identifiers are not unique across turns: calls without one from the server
+// are named after the tool and their index, so every turn's first call may carry the same id.
 void dropRepeatedCallIDs(AgentMessage& message) {
     if (!message.toolCalls)
         return;
@@ -108,10 +110,6 @@ class AgentToolLoop::Run {
     void handle(const AgentToolCall& call) {
         check();
         const auto& definition = loop_.definition_;
-        if (!handledIDs_.insert(call.id).second) {
-            answer(call, "Not executed: this tool call was already handled.");
-            return;
-        }
         if (!definition.toolNames.count(call.name)) {
             emitEvent(Event::ToolRefused{
                 call.id, call.name, {Event::RefusalReason::NotPermittedForAgent{}}});
@@ -270,7 +268,6 @@ class AgentToolLoop::Run {
     std::vector<AgentMessage> transcript_;
     std::vector<ToolSpec> offered_;
     std::vector<ChatUsage> usages_;
-    std::set<std::string> handledIDs_;
 };
 
 AgentToolLoopResult AgentToolLoop::run(const std::vector<AgentMessage>& messages,

@@ -170,19 +170,25 @@ TEST(AgentToolLoop, BudgetRefusalForcesTheAnswerAndReportsTheCap) {
     EXPECT_EQ(budget->stopReason(), "iteration budget (1) reached");
 }
 
-TEST(AgentToolLoop, ACallIdentifierRunsOnceWithinAMessageAndAcrossTurns) {
+TEST(AgentToolLoop, ACallIdentifierRunsOnceWithinAMessageButAgainInALaterTurn) {
     LoopFixture f;
-    f.provider->answer(
-        callsMessage({call("dup", "read_channel"), call("dup", "read_channel", R"({"limit":3})")}));
-    f.provider->answer(callsMessage({call("dup", "read_channel")}));
+    // A server without call ids gets them synthesized as name + "_" + index, so every turn's
+    // first call carries the same id; only a repeat inside one message is a duplicate.
+    f.provider->answer(callsMessage({call("read_channel_0", "read_channel"),
+                                     call("read_channel_0", "read_channel", R"({"limit":3})")}));
+    f.provider->answer(callsMessage({call("read_channel_0", "read_channel", R"({"limit":5})")}));
     f.provider->answer(AgentMessage::assistant("done"));
     auto result = f.loop(testDefinition({"read_channel"})).run({});
 
-    ASSERT_EQ(f.executor->calls.size(), 1u);
+    ASSERT_EQ(f.executor->calls.size(), 2u);
     EXPECT_EQ(f.executor->calls[0].arguments, "{}");
+    EXPECT_EQ(f.executor->calls[1].arguments, R"({"limit":5})");
     EXPECT_EQ(result.transcript[1].toolCalls->size(),
               1u);  // the transcript pairs each call with one answer
-    EXPECT_EQ(result.transcript[4].content, "Not executed: this tool call was already handled.");
+    ASSERT_EQ(result.transcript.size(), 6u);
+    EXPECT_EQ(result.transcript[4],
+              AgentMessage::toolResult("read_channel_0", "read_channel", "ok read_channel"));
+    EXPECT_EQ(result.finalText, "done");
 }
 
 struct CountingSink final : AgentActivitySink {
