@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <set>
 
 #include "core/agents/chief_of_staff_identity.h"
 #include "core/services/runtime/orchestrator_executor.h"
@@ -68,6 +69,29 @@ TEST(AgentOrchestrator, RosterGrantsOnlyOutsideReleaseAndProduction) {
     EXPECT_EQ(p.memberID, member.id);
     EXPECT_TRUE(p.grantedCapabilities.empty());
     EXPECT_TRUE(p.skillIDs.empty());
+
+    using K = RuntimeDataMode::Kind;
+    WorkspaceMember oskel;
+    oskel.name = "Oskel";
+    oskel.role = "Coordinator";
+    const std::set<std::string> oskelGrants{"search.web", "search.fetch_url"};
+    const struct {
+        K mode;
+        bool release;
+        bool grants;
+    } cases[] = {
+        {K::qaFixtures, true, true},        {K::qaFixtures, false, true},
+        {K::localDevelopment, false, true}, {K::unitTest, false, true},
+        {K::localDevelopment, true, false}, {K::unitTest, true, false},
+        {K::production, false, false},      {K::production, true, false},
+        {K::staging, false, false},
+    };
+    for (const auto& c : cases) {
+        const PreferredResponder r(oskel, EnvironmentPolicy{{c.mode, "id"}, c.release});
+        EXPECT_EQ(r.grantedCapabilities, c.grants ? oskelGrants : std::set<std::string>{})
+            << static_cast<int>(c.mode) << (c.release ? " release" : " not release");
+        EXPECT_TRUE(r.charter);
+    }
 }
 
 struct OrchestratorFixture {
