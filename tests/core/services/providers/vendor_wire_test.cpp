@@ -291,20 +291,33 @@ TEST(KimiSupport, ModelErrorContentDeltaAndBackoff) {
     EXPECT_EQ(KimiSupport::contentDelta(
                   R"({"created":1.5,"choices":[{"delta":{"content":"x"},"logprobs":null}]})"),
               "x");
-    // Only choice 0 is the answer, and a refusal is its text.
-    EXPECT_EQ(
-        KimiSupport::contentDelta(
-            R"({"id":"c","object":"chat.completion.chunk","created":1,"model":"m","choices":[{"index":1,"delta":{"content":"other"},"finish_reason":null}]})"),
-        std::nullopt);
-    EXPECT_EQ(KimiSupport::contentDelta(R"({"choices":[{"index":1,"delta":{"content":"other"}}]})"),
-              std::nullopt);
-    EXPECT_EQ(
-        KimiSupport::contentDelta(
-            R"({"choices":[{"index":1,"delta":{"content":"b"}},{"index":0,"delta":{"content":"a"}}]})"),
-        "a");
-    EXPECT_EQ(KimiSupport::contentDelta(
-                  R"({"choices":[{"index":0,"delta":{"content":null,"refusal":"No."}}]})"),
-              "No.");
+    // The first element is the choice whatever its "index" says, and a refusal is no text: in
+    // the vendor's exact layout, in a plain one, and where the fast reader hands over (fraction).
+    struct Case {
+        const char* payload;
+        std::optional<std::string> text;
+    };
+    for (
+        const auto& c : {
+            Case{
+                R"({"id":"c","object":"chat.completion.chunk","created":1,"model":"m","choices":[{"index":1,"delta":{"content":"other"},"finish_reason":null}]})",
+                "other"},
+            Case{R"({"choices":[{"index":1,"delta":{"content":"other"}}]})", "other"},
+            Case{R"({"created":1.5,"choices":[{"index":1,"delta":{"content":"other"}}]})", "other"},
+            Case{
+                R"({"choices":[{"index":1,"delta":{"content":"b"}},{"index":0,"delta":{"content":"a"}}]})",
+                "b"},
+            Case{
+                R"({"created":1.5,"choices":[{"index":1,"delta":{"content":"b"}},{"index":0,"delta":{"content":"a"}}]})",
+                "b"},
+            Case{R"({"choices":[{"delta":{}},{"index":0,"delta":{"content":"a"}}]})", std::nullopt},
+            Case{R"({"choices":[{"delta":{"content":null,"refusal":"No."}}]})", std::nullopt},
+            Case{R"({"created":1.5,"choices":[{"delta":{"refusal":"No."}}]})", std::nullopt},
+            Case{R"({"choices":[{"delta":{"content":"Yes","refusal":"No."}}]})", "Yes"},
+            Case{R"({"created":1.5,"choices":[{"delta":{"content":"Yes","refusal":"No."}}]})",
+                 "Yes"},
+        })
+        EXPECT_EQ(KimiSupport::contentDelta(c.payload), c.text) << c.payload;
     EXPECT_EQ(KimiSupport::backoffSeconds(2, std::nullopt), 2.0);
     EXPECT_EQ(KimiSupport::backoffSeconds(1, std::nullopt), 4.0);
     EXPECT_EQ(KimiSupport::backoffSeconds(0, std::nullopt), 8.0);

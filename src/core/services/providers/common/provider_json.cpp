@@ -66,19 +66,6 @@ bool isArrayOfObjects(const Json& value) {
     return true;
 }
 
-const Json* firstChatChoice(const Json& choices) {
-    if (!choices.is_array())
-        return nullptr;
-    for (std::size_t i = 0; i < choices.size(); ++i) {
-        const Json& choice = choices[i];
-        const Json* index = choice.is_object() ? member(choice, "index") : nullptr;
-        const auto position = static_cast<std::int64_t>(i);
-        if ((index && index->is_number_integer() ? index->get<std::int64_t>() : position) == 0)
-            return &choice;
-    }
-    return nullptr;
-}
-
 std::optional<Json> parseJsonLenient(std::string_view text) {
     // The strict reader's rules (nothing after the document, a NUL byte included; bounded
     // nesting) hold for vendor payloads too.

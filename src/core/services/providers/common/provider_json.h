@@ -28,9 +28,6 @@ std::optional<std::int64_t> integerValue(const Json& value);
 std::optional<std::int64_t> integerMember(const Json& object, std::string_view key);
 // True when `value` is an array whose elements are all objects.
 bool isArrayOfObjects(const Json& value);
-// The first choice of a Chat Completions "choices" array, by the rule of firstChatChoice
-// (stream_event_shapes.h): "index" 0, or position 0 for an element without an integer index.
-const Json* firstChatChoice(const Json& choices);
 
 // Parses text into a JSON value; nothing when it is not JSON.
 std::optional<Json> parseJsonLenient(std::string_view text);

@@ -58,15 +58,4 @@ bool readChatContentChunk(std::string_view payload, std::int64_t& choiceIndex,
            optionalText(shape, R"(,"obfuscation":)") && shape.literal("}") && shape.atEnd();
 }
 
-const FastJson::Node* firstChatChoice(const FastJson& json, const FastJson::Node& choices) {
-    for (std::size_t i = 0, n = json.childCount(choices); i < n; ++i) {
-        const auto* choice = json.child(choices, i);
-        const auto index =
-            choice->kind == FastJson::Kind::object ? json.integer(*choice, "index") : std::nullopt;
-        if (index.value_or(static_cast<std::int64_t>(i)) == 0)
-            return choice;
-    }
-    return nullptr;
-}
-
 }  // namespace velnor::providers

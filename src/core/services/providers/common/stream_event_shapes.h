@@ -28,13 +28,8 @@ bool readResponsesTextDelta(std::string_view payload, std::int64_t& outputIndex,
 // "service_tier", "system_fingerprint", "logprobs" and "obfuscation" members:
 // {"id":"…","object":"chat.completion.chunk","created":1,"model":"…","choices":[{"index":0,
 //  "delta":{"content":"…"},"finish_reason":null}]}
-// `choiceIndex` is the chunk's choice: only choice 0 is the answer.
+// `choiceIndex` is the "index" the chunk gives its one choice.
 bool readChatContentChunk(std::string_view payload, std::int64_t& choiceIndex,
                           FastJson::Node& content);
-
-// The first choice of a Chat Completions "choices" array: the element whose "index" is 0, an
-// element without an integer "index" standing for its position. A stream of several choices
-// sends each one's pieces under its own index; the answer is choice 0 alone. None when absent.
-const FastJson::Node* firstChatChoice(const FastJson& json, const FastJson::Node& choices);
 
 }  // namespace velnor::providers

@@ -150,9 +150,9 @@ namespace {
 // Nothing when the fast reader does not handle the payload; the full reader then decides.
 std::optional<std::optional<std::string>> fastContentDelta(std::string_view payload) {
     FastJson::Node shapeContent;
-    std::int64_t choiceIndex = 0;
+    std::int64_t choiceIndex = 0;  // the chunk's one choice is its first, whatever its index
     if (readChatContentChunk(payload, choiceIndex, shapeContent))
-        return shapeContent.raw.empty() || choiceIndex != 0
+        return shapeContent.raw.empty()
                    ? std::optional<std::string>()
                    : std::optional<std::string>(FastJson::decoded(shapeContent));
     thread_local FastJson fast;
@@ -172,16 +172,12 @@ std::optional<std::optional<std::string>> fastContentDelta(std::string_view payl
             content->kind != FastJson::Kind::null)
             return std::optional<std::string>();
     }
-    const auto* choice = firstChatChoice(fast, *choices);
-    if (!choice)
+    if (fast.childCount(*choices) == 0)
         return std::optional<std::string>();
-    const auto* delta = fast.member(*choice, "delta");
-    std::string text;
-    // A declined request answers with the model's refusal: it is the answer's text.
-    for (const auto* key : {"content", "refusal"})
-        if (const auto* piece = fast.text(*delta, key); piece && !piece->raw.empty())
-            text += FastJson::decoded(*piece);
-    return text.empty() ? std::optional<std::string>() : std::optional<std::string>(text);
+    const auto* content = fast.text(*fast.member(*fast.child(*choices, 0), "delta"), "content");
+    return !content || content->raw.empty()
+               ? std::optional<std::string>()
+               : std::optional<std::string>(FastJson::decoded(*content));
 }
 
 }  // namespace
@@ -204,17 +200,12 @@ std::optional<std::string> KimiSupport::contentDelta(std::string_view payload) {
         if (content && !content->is_string() && !content->is_null())
             return std::nullopt;
     }
-    const Json* choice = firstChatChoice(*choices);
-    if (!choice)
+    if (choices->empty())
         return std::nullopt;
-    const Json& delta = *objectMember(*choice, "delta");
-    std::string text;
-    for (const auto* key : {"content", "refusal"})
-        if (const auto* piece = nonEmptyTextMember(delta, key))
-            text += *piece;
-    if (text.empty())
-        return std::nullopt;
-    return text;
+    if (const auto* content =
+            nonEmptyTextMember(*objectMember(choices->front(), "delta"), "content"))
+        return *content;
+    return std::nullopt;
 }
 
 double KimiSupport::backoffSeconds(std::int64_t retriesLeft, std::optional<double> retryAfter) {
