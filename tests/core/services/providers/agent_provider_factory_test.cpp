@@ -108,8 +108,8 @@ TEST_F(AgentProviderFactoryTest, ChainsAndSingleProviders) {
               (std::vector<std::string>{"gpt-5.6-luna", "gpt-5.6-terra", "gpt-5.6-sol"}));
     auto rung = std::dynamic_pointer_cast<OpenAIProvider>(
         std::dynamic_pointer_cast<FallbackAgentProvider>(chain)->rungs()[1].provider);
-    EXPECT_EQ(rung->settings().reasoningEffort, "high");
-    EXPECT_EQ(rung->settings().maxTokens, 4096);
+    EXPECT_EQ(rung->reasoningEffort, "high");
+    EXPECT_EQ(rung->maxTokens, 4096);
 
     auto single = AgentProviderFactory::resolve(
         inputs({{"OPENAI_API_KEY", "sk"}, {"VELNOR_AGENT_FALLBACK", " OFF "}}));
@@ -131,8 +131,7 @@ TEST_F(AgentProviderFactoryTest, ChainsAndSingleProviders) {
                                                       "gpt-5.6-sol", "kimi-k3"}));
     EXPECT_EQ(std::dynamic_pointer_cast<OpenAIProvider>(
                   std::dynamic_pointer_cast<FallbackAgentProvider>(four)->rungs()[0].provider)
-                  ->settings()
-                  .reasoningEffort,
+                  ->reasoningEffort,
               "Medium");
     EXPECT_EQ(labels(AgentProviderFactory::resolve(inputs({{"OPENAI_API_KEY", "sk"},
                                                            {"MOONSHOT_API_KEY", "mk"},
@@ -149,7 +148,7 @@ TEST_F(AgentProviderFactoryTest, KeyFilesOnlyPrivateAndWhenAllowed) {
     auto in = inputs({{"OPENAI_API_KEY", "   "}, {"VELNOR_AGENT_FALLBACK", "off"}});
     auto provider = std::dynamic_pointer_cast<OpenAIProvider>(AgentProviderFactory::resolve(in));
     ASSERT_TRUE(provider);
-    EXPECT_EQ(provider->settings().apiKey, "sk-from-file");
+    EXPECT_EQ(provider->apiKey(), "sk-from-file");
     in.allowFileFallback = false;
     EXPECT_EQ(AgentProviderFactory::resolve(in), nullptr);
     in.allowFileFallback = true;
@@ -159,10 +158,9 @@ TEST_F(AgentProviderFactoryTest, KeyFilesOnlyPrivateAndWhenAllowed) {
         return account == "openai-api-key" ? std::optional<std::string>("sk-keychain")
                                            : std::nullopt;
     };
-    EXPECT_EQ(std::dynamic_pointer_cast<OpenAIProvider>(AgentProviderFactory::resolve(in))
-                  ->settings()
-                  .apiKey,
-              "sk-keychain");
+    EXPECT_EQ(
+        std::dynamic_pointer_cast<OpenAIProvider>(AgentProviderFactory::resolve(in))->apiKey(),
+        "sk-keychain");
 }
 
 // The chain's escalations go to the session's escalation log and nowhere else.

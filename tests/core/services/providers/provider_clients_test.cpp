@@ -24,6 +24,20 @@ using testing::sse;
 const std::vector<AgentMessage> kMessages{AgentMessage::user("hi")};
 const std::string kAnthropicOk = R"({"content":[{"type":"text","text":"ok"}]})";
 
+// The fields a made provider keeps as it was built.
+template <typename Provider>
+concept KeyAssignable = requires(Provider provider) {
+    provider.apiKey = std::string();
+};
+template <typename Provider>
+concept ModelAssignable = requires(Provider provider) {
+    provider.model = std::string();
+};
+template <typename Provider>
+concept BaseURLAssignable = requires(Provider provider) {
+    provider.baseURL = std::string();
+};
+
 TEST(StatusRetry, WaitsAndAttempts) {
     struct Case {
         const char* name;
@@ -101,6 +115,36 @@ TEST(AnthropicProvider, RequestHeadersAndBody) {
     EXPECT_EQ(request.header("anthropic-version"), "2023-06-01");
     EXPECT_EQ(request.timeout, 120s);
     EXPECT_EQ(nlohmann::json::parse(request.body)["model"], "claude-opus-4-8");
+}
+
+// Every field but the key may be changed once the provider is made: the next completion is
+// built from the changed fields and goes through the replaced exchange.
+TEST(AnthropicProvider, EveryFieldButTheKeyChangesAfterConstruction) {
+    static_assert(!KeyAssignable<AnthropicProvider>);
+    RecordingSleeper sleeper;
+    ScriptedServer built({json(200, kAnthropicOk)});
+    ScriptedServer replaced({json(503, "busy")});
+    AnthropicProvider provider(*AnthropicSettings::fromEnvironment(std::string("sk-ant"), {}),
+                               built.dataTransport(), built.streamTransport(), sleeper);
+    provider.model = "claude-haiku-9";
+    provider.baseURL = "https://anthropic.example/api";
+    provider.maxTokens = 77;
+    provider.version = "2099-01-01";
+    provider.maxRetries = 0;
+    provider.transport = replaced.dataTransport();
+    EXPECT_EQ(captureError([&] { provider.completion(kMessages, {}, {}, {}); }),
+              KimiServiceError::http(503, "busy"));
+    EXPECT_TRUE(built.requests().empty());
+    EXPECT_TRUE(sleeper.waits().empty());
+    ASSERT_EQ(replaced.requests().size(), 1u);
+    const auto request = replaced.requests()[0];
+    EXPECT_EQ(request.url, "https://anthropic.example/api/v1/messages");
+    EXPECT_EQ(request.header("x-api-key"), "sk-ant");
+    EXPECT_EQ(request.header("anthropic-version"), "2099-01-01");
+    const auto body = nlohmann::json::parse(request.body);
+    EXPECT_EQ(body["model"], "claude-haiku-9");
+    EXPECT_EQ(body["max_tokens"], 77);
+    EXPECT_EQ(provider.apiKey(), "sk-ant");
 }
 
 std::vector<std::string> anthropicLines(bool stop) {
@@ -319,6 +363,47 @@ TEST(OpenAIProvider, ReplyStream) {
               "Kimi API error 500: line oneline twoline three");
 }
 
+// The key and the model stay as built; the other fields may be changed once the provider is
+// made, and the next request of either kind uses them.
+TEST(OpenAIProvider, SettableFieldsChangeAfterConstruction) {
+    static_assert(!KeyAssignable<OpenAIProvider> && !ModelAssignable<OpenAIProvider>);
+    RecordingSleeper sleeper;
+    ScriptedServer built({json(200, "{}")});
+    ScriptedServer replaced(
+        {json(503, "busy"),
+         sse({R"(data: {"choices":[{"delta":{"content":"Hi"}}]})", "data: [DONE]"})});
+    OpenAIProvider provider(*OpenAISettings::fromEnvironment(std::string("sk-x"), {}),
+                            built.dataTransport(), built.streamTransport(), sleeper);
+    ASSERT_TRUE(provider.usesResponsesAPI());
+    provider.baseURL = "https://openai.example/v9";
+    provider.maxTokens = 55;
+    provider.temperature = 0.25;
+    provider.maxRetries = 0;
+    provider.reasoningEffort = "none";
+    provider.transport = replaced.dataTransport();
+    provider.streamTransport = replaced.streamTransport();
+    EXPECT_FALSE(provider.usesResponsesAPI());
+    EXPECT_EQ(captureError([&] { provider.completion(kMessages, {}, {}, {}); }),
+              KimiServiceError::http(503, "busy"));
+    EXPECT_TRUE(sleeper.waits().empty());
+    std::string text;
+    provider.produceReply("s", {}, [&](std::string piece) { text += piece; }, {});
+    EXPECT_EQ(text, "Hi");
+    EXPECT_TRUE(built.requests().empty());
+    ASSERT_EQ(replaced.requests().size(), 2u);
+    for (const auto& request : replaced.requests()) {
+        EXPECT_EQ(request.url, "https://openai.example/v9/chat/completions");
+        EXPECT_EQ(request.header("Authorization"), "Bearer sk-x");
+        const auto body = nlohmann::json::parse(request.body);
+        EXPECT_EQ(body["model"], "gpt-5.6-luna");
+        EXPECT_EQ(body["max_completion_tokens"], 55);
+        EXPECT_EQ(body["temperature"], 0.25);
+        EXPECT_EQ(body["reasoning_effort"], "none");
+    }
+    EXPECT_EQ(provider.apiKey(), "sk-x");
+    EXPECT_EQ(provider.model(), "gpt-5.6-luna");
+}
+
 TEST(KimiAgentProvider, CompletionRetriesAndModelFallback) {
     RecordingSleeper sleeper;
     const std::string ok = R"({"choices":[{"message":{"content":"done"}}]})";
@@ -371,11 +456,6 @@ TEST(KimiAgentProvider, CompletionRetriesAndModelFallback) {
     }
     EXPECT_FALSE(KimiAgentProvider::make(std::string(""), nullptr, nullptr, sleeper));
 }
-
-template <typename Provider>
-concept KeyAssignable = requires(Provider provider) {
-    provider.apiKey = std::string();
-};
 
 // Every field but the key may be changed once the provider is made: a replaced network carries
 // the completion alone, and the reply stream takes the changed model, effort and endpoint.
@@ -475,6 +555,44 @@ TEST(SelfHostProvider, OneAttemptAndOptionalBearer) {
     int pieces = 0;
     quiet.produceReply("s", {}, [&](std::string) { ++pieces; }, {});
     EXPECT_EQ(pieces, 0);
+}
+
+// Every field but the server may be changed once the provider is made, and the next request
+// uses them. A token given afterwards is held to the same rule as one from the environment: never
+// in clear to another computer.
+TEST(SelfHostProvider, EveryFieldButTheServerChangesAfterConstruction) {
+    static_assert(!BaseURLAssignable<SelfHostProvider>);
+    const auto noRefusal = [](std::string_view) { return std::optional<std::string>(); };
+    auto settings =
+        *SelfHostSettings::fromEnvironment({{"VELNOR_SELFHOST_ENDPOINT", "http://127.0.0.1:9/v1"}});
+    ScriptedServer built({json(200, "{}")});
+    ScriptedServer replaced({json(200, R"({"choices":[{"message":{"content":"done"}}]})")});
+    SelfHostProvider provider(settings, built.dataTransport(), noRefusal);
+    provider.model = "org/other-model";
+    provider.token = "tok";
+    provider.maxTokens = 99;
+    provider.transport = replaced.dataTransport();
+    EXPECT_EQ(provider.completion(kMessages, {}, {}, {}).first.content, "done");
+    EXPECT_TRUE(built.requests().empty());
+    ASSERT_EQ(replaced.requests().size(), 1u);
+    const auto request = replaced.requests()[0];
+    EXPECT_EQ(request.url, "http://127.0.0.1:9/v1/chat/completions");
+    EXPECT_EQ(request.header("Authorization"), "Bearer tok");
+    const auto body = nlohmann::json::parse(request.body);
+    EXPECT_EQ(body["model"], "org/other-model");
+    EXPECT_EQ(body["max_tokens"], 99);
+    EXPECT_EQ(provider.baseURL(), "http://127.0.0.1:9/v1");
+
+    ScriptedServer remote({json(200, "{}")});
+    SelfHostProvider clear(
+        *SelfHostSettings::fromEnvironment({{"VELNOR_SELFHOST_ENDPOINT", "http://gpu.example/v1"}}),
+        remote.dataTransport());
+    clear.token = "tok";
+    EXPECT_EQ(captureError([&] { clear.completion(kMessages, {}, {}, {}); }),
+              KimiServiceError::transport("the token was not sent: "
+                                          "http://gpu.example/v1/chat/completions is neither "
+                                          "https nor this computer"));
+    EXPECT_TRUE(remote.requests().empty());
 }
 
 }  // namespace

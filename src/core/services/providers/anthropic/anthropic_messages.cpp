@@ -35,7 +35,7 @@ std::optional<AnthropicSettings> AnthropicSettings::fromEnvironment(
     return settings;
 }
 
-std::string AnthropicSettings::messagesURL() const {
+std::string AnthropicSettings::messagesURL(std::string_view baseURL) {
     return appendingPathComponent(baseURL, "v1/messages");
 }
 

@@ -33,7 +33,8 @@ struct AnthropicSettings {
     static std::optional<AnthropicSettings> fromEnvironment(
         const std::optional<std::string>& apiKey, const Environment& environment);
 
-    std::string messagesURL() const;
+    std::string messagesURL() const { return messagesURL(baseURL); }
+    static std::string messagesURL(std::string_view baseURL);
 };
 
 struct AnthropicMessages {

@@ -11,10 +11,15 @@ std::optional<std::string> AnthropicProvider::resolveKey(const EnvironmentPolicy
     return ProviderKeyLookup::ofProcess(policy).key("ANTHROPIC_API_KEY", "anthropic-api-key");
 }
 
-AnthropicProvider::AnthropicProvider(AnthropicSettings settings, DataTransport transport,
+AnthropicProvider::AnthropicProvider(AnthropicSettings settings, DataTransport completionTransport,
                                      StreamTransport streamTransport, Sleeper& sleeper)
-    : settings_(std::move(settings)),
-      transport_(std::move(transport)),
+    : model(std::move(settings.model)),
+      baseURL(std::move(settings.baseURL)),
+      maxTokens(settings.maxTokens),
+      version(std::move(settings.version)),
+      maxRetries(settings.maxRetries),
+      transport(std::move(completionTransport)),
+      apiKey_(std::move(settings.apiKey)),
       streamTransport_(std::move(streamTransport)),
       sleeper_(sleeper) {}
 
@@ -22,14 +27,12 @@ ProviderRequest AnthropicProvider::makeRequest(bool stream,
                                                const std::vector<AgentMessage>& messages,
                                                const std::vector<ToolSpec>& tools) const {
     ProviderRequest request;
-    request.url = settings_.messagesURL();
-    request.headers = {{"x-api-key", settings_.apiKey},
-                       {"anthropic-version", settings_.version},
+    request.url = AnthropicSettings::messagesURL(baseURL);
+    request.headers = {{"x-api-key", apiKey_},
+                       {"anthropic-version", version},
                        {"Content-Type", "application/json"}};
     // Serialisation fails (throws) on text that is not UTF-8, before anything is sent.
-    request.body = AnthropicMessages::requestBody(settings_.model, settings_.maxTokens, stream,
-                                                  messages, tools)
-                       .dump();
+    request.body = AnthropicMessages::requestBody(model, maxTokens, stream, messages, tools).dump();
     return request;
 }
 
@@ -37,7 +40,7 @@ CompletionResult AnthropicProvider::completion(const std::vector<AgentMessage>& 
                                                const std::vector<ToolSpec>& tools,
                                                const KimiAgentConfig&, std::stop_token stop) {
     auto body = exchangeWithStatusRetry([&] { return makeRequest(false, messages, tools); },
-                                        transport_, settings_.maxRetries, sleeper_, stop);
+                                        transport, maxRetries, sleeper_, stop);
     return AnthropicMessages::parseCompletion(body);
 }
 

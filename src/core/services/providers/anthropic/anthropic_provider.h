@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <stop_token>
@@ -21,10 +22,19 @@ class AnthropicProvider final : public AgentCompleting,
                                 public AgentStreamingCompleting,
                                 public AgentReplyProviding {
   public:
-    AnthropicProvider(AnthropicSettings settings, DataTransport transport,
+    AnthropicProvider(AnthropicSettings settings, DataTransport completionTransport,
                       StreamTransport streamTransport, Sleeper& sleeper);
 
-    const AnthropicSettings& settings() const { return settings_; }
+    // The key is fixed at construction. Every other field may be changed afterwards, while no
+    // call runs on the provider (before it is shared): a call reads them as it goes.
+    const std::string& apiKey() const { return apiKey_; }
+    std::string model;
+    std::string baseURL;
+    std::int64_t maxTokens;
+    std::string version;
+    std::int64_t maxRetries;
+    // The exchange of the non-streamed completion; the streams keep the one they were made with.
+    DataTransport transport;
 
     // The API key from ANTHROPIC_API_KEY in this process's environment (trimmed), else from the key
     // file "anthropic-api-key" in the user's application-support folder under the key-file rule of
@@ -54,8 +64,7 @@ class AnthropicProvider final : public AgentCompleting,
   private:
     StreamExchange open(const ProviderRequest& request, std::stop_token stop) const;
 
-    AnthropicSettings settings_;
-    DataTransport transport_;
+    std::string apiKey_;
     StreamTransport streamTransport_;
     Sleeper& sleeper_;
 };

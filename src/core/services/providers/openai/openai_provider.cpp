@@ -14,12 +14,22 @@ std::optional<std::string> OpenAIProvider::resolveKey(const EnvironmentPolicy& p
     return ProviderKeyLookup::ofProcess(policy).key("OPENAI_API_KEY", "openai-api-key");
 }
 
-OpenAIProvider::OpenAIProvider(OpenAISettings settings, DataTransport transport,
-                               StreamTransport streamTransport, Sleeper& sleeper)
-    : settings_(std::move(settings)),
-      transport_(std::move(transport)),
-      streamTransport_(std::move(streamTransport)),
+OpenAIProvider::OpenAIProvider(OpenAISettings settings, DataTransport completionTransport,
+                               StreamTransport streamingTransport, Sleeper& sleeper)
+    : baseURL(std::move(settings.baseURL)),
+      maxTokens(settings.maxTokens),
+      temperature(settings.temperature),
+      maxRetries(settings.maxRetries),
+      transport(std::move(completionTransport)),
+      streamTransport(std::move(streamingTransport)),
+      reasoningEffort(std::move(settings.reasoningEffort)),
+      apiKey_(std::move(settings.apiKey)),
+      model_(std::move(settings.model)),
       sleeper_(sleeper) {}
+
+bool OpenAIProvider::usesResponsesAPI() const {
+    return OpenAIResponsesAPI::handles(model_, reasoningEffort);
+}
 
 namespace {
 
@@ -36,31 +46,29 @@ ProviderRequest postJson(std::string url, const std::string& bearer, const nlohm
 ProviderRequest OpenAIProvider::makeChatRequest(bool stream,
                                                 const std::vector<AgentMessage>& messages,
                                                 const std::vector<ToolSpec>& tools) const {
-    return postJson(
-        settings_.chatURL(), settings_.apiKey,
-        OpenAISettings::chatRequestBody(settings_.model, settings_.maxTokens, settings_.temperature,
-                                        stream, messages, tools, settings_.reasoningEffort));
+    return postJson(OpenAISettings::chatURL(baseURL), apiKey_,
+                    OpenAISettings::chatRequestBody(model_, maxTokens, temperature, stream,
+                                                    messages, tools, reasoningEffort));
 }
 
 ProviderRequest OpenAIProvider::makeResponsesRequest(bool stream,
                                                      const std::vector<AgentMessage>& messages,
                                                      const std::vector<ToolSpec>& tools) const {
-    return postJson(
-        settings_.responsesURL(), settings_.apiKey,
-        OpenAIResponsesAPI::requestBody(settings_.model, settings_.maxTokens, settings_.temperature,
-                                        messages, tools, settings_.reasoningEffort, stream));
+    return postJson(OpenAISettings::responsesURL(baseURL), apiKey_,
+                    OpenAIResponsesAPI::requestBody(model_, maxTokens, temperature, messages, tools,
+                                                    reasoningEffort, stream));
 }
 
 CompletionResult OpenAIProvider::completion(const std::vector<AgentMessage>& messages,
                                             const std::vector<ToolSpec>& tools,
                                             const KimiAgentConfig&, std::stop_token stop) {
-    const bool responses = settings_.usesResponsesAPI();
+    const bool responses = usesResponsesAPI();
     auto body = exchangeWithStatusRetry(
         [&] {
             return responses ? makeResponsesRequest(false, messages, tools)
                              : makeChatRequest(false, messages, tools);
         },
-        transport_, settings_.maxRetries, sleeper_, stop);
+        transport, maxRetries, sleeper_, stop);
     return responses ? OpenAIResponsesAPI::parseCompletion(body) : parseChatCompletion(body);
 }
 
@@ -68,7 +76,7 @@ void OpenAIProvider::produceCompletionStream(const std::vector<AgentMessage>& me
                                              const std::vector<ToolSpec>& tools,
                                              const KimiAgentConfig& config, const StreamEmit& emit,
                                              std::stop_token stop) {
-    if (!settings_.usesResponsesAPI()) {
+    if (!usesResponsesAPI()) {
         // Replay of one ordinary completion as stream items.
         auto [message, usage] = completion(messages, tools, config, stop);
         if (message.content && !message.content->empty())
@@ -81,7 +89,7 @@ void OpenAIProvider::produceCompletionStream(const std::vector<AgentMessage>& me
         emit(OutputDone{});
         return;
     }
-    auto exchange = streamTransport_(makeResponsesRequest(true, messages, tools), stop);
+    auto exchange = streamTransport(makeResponsesRequest(true, messages, tools), stop);
     const int status = exchange.response.status;
     if (status < 200 || status > 299)
         throw KimiServiceError::http(status,
@@ -118,7 +126,7 @@ void readChatReplyStream(ByteChunkStream& body, const TextEmit& emit, std::stop_
 void OpenAIProvider::produceReply(const std::string& system, const std::vector<AgentTurn>& history,
                                   const TextEmit& emit, std::stop_token stop) {
     auto exchange =
-        streamTransport_(makeChatRequest(true, replyConversation(system, history), {}), stop);
+        streamTransport(makeChatRequest(true, replyConversation(system, history), {}), stop);
     const int status = exchange.response.status;
     if (status < 200 || status > 299)
         throw KimiServiceError::http(status,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -19,10 +20,25 @@ class OpenAIProvider final : public AgentCompleting,
                              public AgentStreamingCompleting,
                              public AgentReplyProviding {
   public:
-    OpenAIProvider(OpenAISettings settings, DataTransport transport,
-                   StreamTransport streamTransport, Sleeper& sleeper);
+    OpenAIProvider(OpenAISettings settings, DataTransport completionTransport,
+                   StreamTransport streamingTransport, Sleeper& sleeper);
 
-    const OpenAISettings& settings() const { return settings_; }
+    // The key and the model are fixed at construction. The other fields may be changed
+    // afterwards, while no call runs on the provider (before it is shared): a call reads them as
+    // it goes.
+    const std::string& apiKey() const { return apiKey_; }
+    const std::string& model() const { return model_; }
+    std::string baseURL;
+    std::int64_t maxTokens;
+    std::optional<double> temperature;
+    std::int64_t maxRetries;
+    // The exchange of a non-streamed request, and that of a streamed one.
+    DataTransport transport;
+    StreamTransport streamTransport;
+    std::optional<std::string> reasoningEffort;
+
+    // Whether calls go to the Responses API (a "gpt-5" model with a reasoning effort).
+    bool usesResponsesAPI() const;
 
     // The API key from OPENAI_API_KEY in this process's environment (trimmed), else from the key
     // file "openai-api-key" in the user's application-support folder under the key-file rule of
@@ -47,9 +63,8 @@ class OpenAIProvider final : public AgentCompleting,
     ProviderRequest makeResponsesRequest(bool stream, const std::vector<AgentMessage>& messages,
                                          const std::vector<ToolSpec>& tools) const;
 
-    OpenAISettings settings_;
-    DataTransport transport_;
-    StreamTransport streamTransport_;
+    std::string apiKey_;
+    std::string model_;
     Sleeper& sleeper_;
 };
 

@@ -22,22 +22,6 @@ const std::string* lookup(const Environment& environment, const char* key) {
     auto it = environment.find(key);
     return it == environment.end() ? nullptr : &it->second;
 }
-
-// A bearer token goes over https, or over plain http only to this computer: anywhere else
-// anyone on the way could read it.
-bool tokenWouldTravelInClear(std::string_view url) {
-    const auto parsed = Url::parse(url);
-    if (!parsed)
-        return true;
-    if (parsed->scheme == "https")
-        return false;
-    if (parsed->scheme != "http" || !parsed->host)
-        return true;
-    std::string_view host = *parsed->host;
-    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
-        host = host.substr(1, host.size() - 2);
-    return !isLoopbackHost(text::asciiLowercased(host));
-}
 }  // namespace
 
 std::optional<OpenAISettings> OpenAISettings::fromEnvironment(
@@ -66,10 +50,10 @@ bool OpenAISettings::usesResponsesAPI() const {
     return OpenAIResponsesAPI::handles(model, reasoningEffort);
 }
 
-std::string OpenAISettings::chatURL() const {
+std::string OpenAISettings::chatURL(std::string_view baseURL) {
     return appendingPathComponent(baseURL, "chat/completions");
 }
-std::string OpenAISettings::responsesURL() const {
+std::string OpenAISettings::responsesURL(std::string_view baseURL) {
     return appendingPathComponent(baseURL, "responses");
 }
 
@@ -112,7 +96,21 @@ std::optional<SelfHostSettings> SelfHostSettings::fromEnvironment(const Environm
     return s;
 }
 
-std::string SelfHostSettings::chatURL() const {
+bool SelfHostSettings::tokenWouldTravelInClear(std::string_view url) {
+    const auto parsed = Url::parse(url);
+    if (!parsed)
+        return true;
+    if (parsed->scheme == "https")
+        return false;
+    if (parsed->scheme != "http" || !parsed->host)
+        return true;
+    std::string_view host = *parsed->host;
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    return !isLoopbackHost(text::asciiLowercased(host));
+}
+
+std::string SelfHostSettings::chatURL(std::string_view baseURL) {
     return appendingPathComponent(baseURL, "chat/completions");
 }
 

@@ -31,8 +31,10 @@ struct OpenAISettings {
                                                          const Environment& environment);
 
     bool usesResponsesAPI() const;
-    std::string chatURL() const;
-    std::string responsesURL() const;
+    std::string chatURL() const { return chatURL(baseURL); }
+    std::string responsesURL() const { return responsesURL(baseURL); }
+    static std::string chatURL(std::string_view baseURL);
+    static std::string responsesURL(std::string_view baseURL);
 
     static nlohmann::json chatRequestBody(const std::string& model, std::int64_t maxTokens,
                                           std::optional<double> temperature, bool stream,
@@ -55,7 +57,12 @@ struct SelfHostSettings {
     // provider.
     static std::optional<SelfHostSettings> fromEnvironment(const Environment& environment);
 
-    std::string chatURL() const;
+    std::string chatURL() const { return chatURL(baseURL); }
+    static std::string chatURL(std::string_view baseURL);
+
+    // True unless `url` is https, or plain http to a loopback host: a bearer token sent there
+    // could be read by anyone on the way.
+    static bool tokenWouldTravelInClear(std::string_view url);
 
     static nlohmann::json requestBody(const std::string& model, std::int64_t maxTokens, bool stream,
                                       const std::vector<AgentMessage>& messages,

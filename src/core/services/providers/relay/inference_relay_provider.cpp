@@ -52,8 +52,8 @@ std::optional<ChatUsage> RelayUsageRecorder::latest() const {
 }
 
 InferenceRelayProvider::InferenceRelayProvider(InferenceRelayConfig config,
-                                               StreamTransport streamTransport, Sleeper& sleeper)
-    : config_(std::move(config)), streamTransport_(std::move(streamTransport)), sleeper_(sleeper) {}
+                                               StreamTransport relayTransport, Sleeper& waits)
+    : streamTransport(std::move(relayTransport)), sleeper(waits), config_(std::move(config)) {}
 
 nlohmann::json InferenceRelayProvider::relayWire(const AgentMessage& message) {
     nlohmann::json out{{"role", std::string(rawValue(message.role))},
@@ -145,7 +145,7 @@ void InferenceRelayProvider::produceCompletionStream(const std::vector<AgentMess
     std::chrono::milliseconds waited{0};
     StreamExchange exchange;
     while (true) {
-        exchange = streamTransport_(makeRequest(messages, tools, modelConfig, *token), stop);
+        exchange = streamTransport(makeRequest(messages, tools, modelConfig, *token), stop);
         const int status = exchange.response.status;
         if (status >= 200 && status <= 299)
             break;
@@ -156,7 +156,7 @@ void InferenceRelayProvider::produceCompletionStream(const std::vector<AgentMess
                     .value_or(std::min(std::pow(2.0, attempt + 1), 8.0));
             const auto wait = secondsToMillis(seconds);
             if (waited + wait <= requestTimeout) {
-                sleeper_.sleep(wait, stop);
+                sleeper.get().sleep(wait, stop);
                 if (stop.stop_requested())
                     throw CancelledError();
                 ++attempt;

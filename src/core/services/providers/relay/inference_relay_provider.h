@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -59,11 +60,17 @@ class InferenceRelayProvider final : public AgentCompleting,
     static constexpr std::string_view noSessionMessage =
         "no signed-in session; the relay requires the user's own access token";
 
-    InferenceRelayProvider(InferenceRelayConfig config, StreamTransport streamTransport,
-                           Sleeper& sleeper);
+    InferenceRelayProvider(InferenceRelayConfig config, StreamTransport relayTransport,
+                           Sleeper& waits);
 
+    // The configuration is fixed at construction. The fields below may be changed afterwards,
+    // while no stream runs on the provider (before it is shared): a stream reads them as it goes.
     int maxRetries = 2;
     std::chrono::milliseconds requestTimeout = std::chrono::seconds(120);
+    // Opens the relay exchange of each attempt.
+    StreamTransport streamTransport;
+    // Waits between attempts.
+    std::reference_wrapper<Sleeper> sleeper;
 
     const InferenceRelayConfig& config() const { return config_; }
 
@@ -93,8 +100,6 @@ class InferenceRelayProvider final : public AgentCompleting,
 
   private:
     InferenceRelayConfig config_;
-    StreamTransport streamTransport_;
-    Sleeper& sleeper_;
     std::shared_ptr<RelayUsageRecorder> usage_ = std::make_shared<RelayUsageRecorder>();
 };
 

@@ -7,36 +7,49 @@
 
 namespace velnor {
 
-SelfHostProvider::SelfHostProvider(SelfHostSettings settings, DataTransport transport,
+namespace {
+
+// A token set after construction is held to the rule a token from the environment meets: never
+// in clear to another computer; and to a loopback port only when a server of this user listens.
+std::optional<std::string> defaultCredentialRefusal(std::string_view url) {
+    if (SelfHostSettings::tokenWouldTravelInClear(url))
+        return "the token was not sent: " + std::string(url) +
+               " is neither https nor this computer";
+    return loopbackCredentialRefusal(url);
+}
+
+}  // namespace
+
+SelfHostProvider::SelfHostProvider(SelfHostSettings settings, DataTransport completionTransport,
                                    CredentialRouteCheck credentialRouteCheck)
-    : settings_(std::move(settings)),
-      transport_(std::move(transport)),
+    : model(std::move(settings.model)),
+      token(std::move(settings.token)),
+      maxTokens(settings.maxTokens),
+      transport(std::move(completionTransport)),
+      baseURL_(std::move(settings.baseURL)),
       credentialRouteCheck_(credentialRouteCheck ? std::move(credentialRouteCheck)
-                                                 : [](std::string_view url) {
-                                                       return loopbackCredentialRefusal(url);
-                                                   }) {}
+                                                 : CredentialRouteCheck(defaultCredentialRefusal)) {
+}
 
 ProviderRequest SelfHostProvider::request(const std::vector<AgentMessage>& messages,
                                           const std::vector<ToolSpec>& tools) const {
     ProviderRequest request;
-    request.url = settings_.chatURL();
-    if (settings_.token) {
+    request.url = SelfHostSettings::chatURL(baseURL_);
+    if (token) {
         // Checked before every request: the server may have gone and its port been taken since.
         if (auto refusal = credentialRouteCheck_(request.url))
             throw KimiServiceError::transport(std::move(*refusal));
-        request.headers.emplace_back("Authorization", "Bearer " + *settings_.token);
+        request.headers.emplace_back("Authorization", "Bearer " + *token);
     }
     request.headers.emplace_back("Content-Type", "application/json");
-    request.body =
-        SelfHostSettings::requestBody(settings_.model, settings_.maxTokens, false, messages, tools)
-            .dump();
+    request.body = SelfHostSettings::requestBody(model, maxTokens, false, messages, tools).dump();
     return request;
 }
 
 CompletionResult SelfHostProvider::completion(const std::vector<AgentMessage>& messages,
                                               const std::vector<ToolSpec>& tools,
                                               const KimiAgentConfig&, std::stop_token stop) {
-    auto [body, response] = transport_(request(messages, tools), stop);
+    auto [body, response] = transport(request(messages, tools), stop);
     if (response.status < 200 || response.status > 299)
         throw KimiServiceError::http(response.status, providers::utf8OrEmpty(body));
     return parseChatCompletion(body);

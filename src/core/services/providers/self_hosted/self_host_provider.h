@@ -4,6 +4,7 @@
 #include "core/services/providers/common/provider_http.h"
 #include "core/services/providers/openai/openai_settings.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,14 +17,21 @@ namespace velnor {
 // delivered as a single piece.
 class SelfHostProvider final : public AgentCompleting, public AgentReplyProviding {
   public:
-    // Why the token may not go to `url`, or nothing when it may (loopbackCredentialRefusal by
-    // default: over plain http to a loopback port, only to a server of this user).
+    // Why the token may not go to `url`, or nothing when it may. By default it goes over https,
+    // or over plain http only to a loopback port of a server of this user
+    // (loopbackCredentialRefusal).
     using CredentialRouteCheck = std::function<std::optional<std::string>(std::string_view url)>;
 
-    SelfHostProvider(SelfHostSettings settings, DataTransport transport,
+    SelfHostProvider(SelfHostSettings settings, DataTransport completionTransport,
                      CredentialRouteCheck credentialRouteCheck = {});
 
-    const SelfHostSettings& settings() const { return settings_; }
+    // The server is fixed at construction. The other fields may be changed afterwards, while no
+    // call runs on the provider (before it is shared): a call reads them as it goes.
+    const std::string& baseURL() const { return baseURL_; }
+    std::string model;
+    std::optional<std::string> token;
+    std::int64_t maxTokens;
+    DataTransport transport;
 
     CompletionResult completion(const std::vector<AgentMessage>& messages,
                                 const std::vector<ToolSpec>& tools, const KimiAgentConfig& config,
@@ -35,8 +43,7 @@ class SelfHostProvider final : public AgentCompleting, public AgentReplyProvidin
     ProviderRequest request(const std::vector<AgentMessage>& messages,
                             const std::vector<ToolSpec>& tools) const;
 
-    SelfHostSettings settings_;
-    DataTransport transport_;
+    std::string baseURL_;
     CredentialRouteCheck credentialRouteCheck_;
 };
 

@@ -288,5 +288,22 @@ TEST(InferenceRelayProvider, RetryWaitsPassInVirtualTime) {
     EXPECT_EQ(server.requests().size(), 2u);
 }
 
+// The exchange and the sleeper may be replaced once the provider is made: the next stream opens
+// through the new exchange and waits on the new sleeper.
+TEST(InferenceRelayProvider, TheExchangeAndTheSleeperChangeAfterConstruction) {
+    Relay relay({sse(kGood)});
+    ScriptedServer replaced({testing::json(503, "busy"), sse(kGood)});
+    RecordingSleeper sleeper;
+    relay.provider.streamTransport = replaced.streamTransport();
+    relay.provider.sleeper = sleeper;
+    const auto [items, error] = relay.stream();
+    EXPECT_EQ(error, std::nullopt);
+    EXPECT_FALSE(items.empty());
+    EXPECT_TRUE(relay.server.requests().empty());
+    EXPECT_TRUE(relay.sleeper.waits().empty());
+    EXPECT_EQ(replaced.requests().size(), 2u);
+    EXPECT_EQ(sleeper.waits(), (std::vector<std::chrono::milliseconds>{2s}));
+}
+
 }  // namespace
 }  // namespace velnor
