@@ -25,33 +25,39 @@ Timestamp second(std::int64_t s) {
     return timestampFromMillis(s * 1000);
 }
 
+// An active agent with the given names, place, capabilities and delegates; nothing else set.
+AgentIdentity benchIdentity(const Uuid& id, std::string rosterName, std::string displayName,
+                            std::string department, std::string title, AgentLevel level,
+                            std::vector<std::string> capabilities, std::vector<Uuid> delegates) {
+    return AgentIdentity(id, {}, std::move(rosterName), std::move(displayName),
+                         std::move(department), std::move(title), level, "", {}, {}, {},
+                         AgentOutputContract({}, false, false, false, {}), {}, {},
+                         std::move(capabilities), AgentSensitivityClass::publicOnly, {},
+                         std::nullopt, std::move(delegates), {}, {},
+                         AgentEvidenceRules(false, false, 0, {}), AgentCostPreference::balanced,
+                         AgentLatencyPreference::standard, AgentModelPolicyClass::deepReasoning,
+                         AgentMemoryVisibility::none, AgentMemoryVisibility::none,
+                         AgentRetentionClass::runScoped, 0, AgentLifecycleState::active);
+}
+
 // A coordinator and 49 agents spread over the roster's departments.
 AgentIdentityRegistry registry50() {
     static const char* departments[] = {
         "Engineering",     "Research",   "Data",    "Finance", "Legal & Risk", "People",
         "Sales & Success", "Operations", "Support", "Product", "Design",       "Marketing"};
     std::vector<AgentIdentity> identities;
-    AgentIdentity coordinator;
-    coordinator.id = uuidOf(1);
-    coordinator.rosterName = coordinator.canonicalDisplayName = "Cora";
-    coordinator.department = "Coordination";
-    coordinator.title = "Chief of Staff";
-    coordinator.level = AgentLevel::coordinator;
-    coordinator.lifecycle = AgentLifecycleState::active;
+    std::vector<Uuid> everyone;
     for (std::uint32_t i = 2; i <= 50; ++i)
-        coordinator.mayDelegateTo.push_back(uuidOf(i));
-    identities.push_back(coordinator);
+        everyone.push_back(uuidOf(i));
+    identities.push_back(benchIdentity(uuidOf(1), "Cora", "Cora", "Coordination", "Chief of Staff",
+                                       AgentLevel::coordinator, {}, std::move(everyone)));
     for (std::uint32_t i = 2; i <= 50; ++i) {
-        AgentIdentity a;
-        a.id = uuidOf(i);
-        a.canonicalDisplayName = "Agent Persona " + std::to_string(i);
-        a.rosterName = "persona-" + std::to_string(i);
-        a.department = departments[i % 12];
-        a.title = (i % 4 == 0 ? "Lead " : "Specialist ") + a.department;
-        a.level = i % 4 == 0 ? AgentLevel::departmentLead : AgentLevel::specialist;
-        a.lifecycle = AgentLifecycleState::active;
-        a.requestedCapabilities = {"search.web", "drive.read"};
-        identities.push_back(a);
+        const std::string department = departments[i % 12];
+        identities.push_back(benchIdentity(
+            uuidOf(i), "persona-" + std::to_string(i), "Agent Persona " + std::to_string(i),
+            department, (i % 4 == 0 ? "Lead " : "Specialist ") + department,
+            i % 4 == 0 ? AgentLevel::departmentLead : AgentLevel::specialist,
+            {"search.web", "drive.read"}, {}));
     }
     return AgentIdentityRegistry(std::move(identities));
 }
@@ -92,8 +98,8 @@ BENCHMARK(BM_RouteRequestEndToEnd)->Unit(benchmark::kMicrosecond);
 
 void BM_BuildContextPacket200Messages100Facts(benchmark::State& state) {
     const Uuid workspace = uuidOf(900);
-    AgentIdentity recipient;
-    recipient.id = uuidOf(2);
+    const AgentIdentity recipient =
+        benchIdentity(uuidOf(2), "", "", "", "", AgentLevel::specialist, {}, {});
     const AgentRoutingRequest request{workspace,
                                       uuidOf(901),
                                       std::nullopt,

@@ -15,20 +15,26 @@ using namespace velnor;
 
 const AgentRoutingPolicy& policy() {
     static const AgentRoutingPolicy instance{[] {
-        std::vector<AgentIdentity> identities(4);
+        std::vector<AgentIdentity> identities;
         const char* names[] = {"Cora", "Soline", "Q", "Data Desk"};
         const char* departments[] = {"Coordination", "Research", "Design", "Data"};
-        for (std::size_t i = 0; i < identities.size(); ++i) {
+        for (std::size_t i = 0; i < 4; ++i) {
             Uuid::Bytes bytes{};
             bytes[15] = static_cast<std::uint8_t>(i + 1);
-            identities[i].id = Uuid(bytes);
-            identities[i].canonicalDisplayName = names[i];
-            identities[i].rosterName = std::string(names[i]) + "-r";
-            identities[i].department = departments[i];
-            identities[i].title = std::string("Title ") + names[i];
-            identities[i].level = i == 0 ? AgentLevel::coordinator : AgentLevel::specialist;
-            identities[i].lifecycle = AgentLifecycleState::active;
-            identities[i].requestedCapabilities = {"search.web"};
+            identities.emplace_back(
+                Uuid(bytes), std::vector<Uuid>{}, std::string(names[i]) + "-r", names[i],
+                departments[i], std::string("Title ") + names[i],
+                i == 0 ? AgentLevel::coordinator : AgentLevel::specialist, "",
+                std::vector<std::string>{}, std::vector<std::string>{},
+                std::vector<AgentInputType>{}, AgentOutputContract({}, false, false, false, {}),
+                std::vector<std::string>{}, std::vector<std::string>{},
+                std::vector<std::string>{"search.web"}, AgentSensitivityClass::publicOnly,
+                std::vector<std::string>{}, std::nullopt, std::vector<Uuid>{},
+                std::vector<std::string>{}, std::vector<std::string>{},
+                AgentEvidenceRules(false, false, 0, {}), AgentCostPreference::balanced,
+                AgentLatencyPreference::standard, AgentModelPolicyClass::deepReasoning,
+                AgentMemoryVisibility::none, AgentMemoryVisibility::none,
+                AgentRetentionClass::runScoped, 0, AgentLifecycleState::active);
             if (i > 0)
                 identities[0].mayDelegateTo.push_back(identities[i].id);
         }

@@ -116,13 +116,16 @@ void to_json(Json& j, const AgentOutputContract& v) {
     putOptional(j, "maximumWords", v.maximumWords);
 }
 
-void from_json(const Json& j, AgentOutputContract& v) {
+AgentOutputContract agentOutputContractFromJson(const Json& j) {
     requireObject(j, "outputContract");
-    v.requiredSections = listField<std::string>(j, "requiredSections");
-    v.requiresCitations = required<bool>(j, "requiresCitations");
-    v.requiresOpenQuestions = required<bool>(j, "requiresOpenQuestions");
-    v.requiresRecommendedNextAction = required<bool>(j, "requiresRecommendedNextAction");
-    v.maximumWords = optional<std::int64_t>(j, "maximumWords");
+    // One statement per key, so the first bad key in field order is the one reported.
+    auto requiredSections = listField<std::string>(j, "requiredSections");
+    const auto requiresCitations = required<bool>(j, "requiresCitations");
+    const auto requiresOpenQuestions = required<bool>(j, "requiresOpenQuestions");
+    const auto requiresRecommendedNextAction = required<bool>(j, "requiresRecommendedNextAction");
+    const auto maximumWords = optional<std::int64_t>(j, "maximumWords");
+    return AgentOutputContract(std::move(requiredSections), requiresCitations,
+                               requiresOpenQuestions, requiresRecommendedNextAction, maximumWords);
 }
 
 void to_json(Json& j, const AgentEvidenceRules& v) {
@@ -132,13 +135,13 @@ void to_json(Json& j, const AgentEvidenceRules& v) {
              {"acceptedSourceKinds", v.acceptedSourceKinds}};
 }
 
-void from_json(const Json& j, AgentEvidenceRules& v) {
+AgentEvidenceRules agentEvidenceRulesFromJson(const Json& j) {
     requireObject(j, "evidenceRules");
-    v.requiresProvenanceForRetrievedFacts =
-        required<bool>(j, "requiresProvenanceForRetrievedFacts");
-    v.allowsUncitedInference = required<bool>(j, "allowsUncitedInference");
-    v.minimumIndependentSources = required<std::int64_t>(j, "minimumIndependentSources");
-    v.acceptedSourceKinds = listField<std::string>(j, "acceptedSourceKinds");
+    const auto provenance = required<bool>(j, "requiresProvenanceForRetrievedFacts");
+    const auto uncitedInference = required<bool>(j, "allowsUncitedInference");
+    const auto minimumSources = required<std::int64_t>(j, "minimumIndependentSources");
+    auto sourceKinds = listField<std::string>(j, "acceptedSourceKinds");
+    return AgentEvidenceRules(provenance, uncitedInference, minimumSources, std::move(sourceKinds));
 }
 
 void to_json(Json& j, const AgentIdentity& v) {
@@ -174,41 +177,50 @@ void to_json(Json& j, const AgentIdentity& v) {
     putOptional(j, "escalatesTo", v.escalatesTo);
 }
 
-void from_json(const Json& j, AgentIdentity& v) {
+AgentIdentity agentIdentityFromJson(const Json& j) {
     requireObject(j, "agent identity");
-    AgentIdentity out;
-    out.id = field<Uuid>(j, "id");
-    out.alternateIDs = listField<Uuid>(j, "alternateIDs");
-    out.rosterName = required<std::string>(j, "rosterName");
-    out.canonicalDisplayName = required<std::string>(j, "canonicalDisplayName");
-    out.department = required<std::string>(j, "department");
-    out.title = required<std::string>(j, "title");
-    out.level = field<AgentLevel>(j, "level");
-    out.mission = required<std::string>(j, "mission");
-    out.responsibilities = listField<std::string>(j, "responsibilities");
-    out.nonResponsibilities = listField<std::string>(j, "nonResponsibilities");
-    out.acceptedInputs = listField<AgentInputType>(j, "acceptedInputs");
-    out.outputContract = field<AgentOutputContract>(j, "outputContract");
-    out.coreSkillIDs = listField<std::string>(j, "coreSkillIDs");
-    out.optionalToolNames = listField<std::string>(j, "optionalToolNames");
-    out.requestedCapabilities = listField<std::string>(j, "requestedCapabilities");
-    out.sensitivityCeiling = field<AgentSensitivityClass>(j, "sensitivityCeiling");
-    out.actionsRequiringApproval = listField<std::string>(j, "actionsRequiringApproval");
+    // One statement per key, so the first bad key in field order is the one reported.
+    auto id = field<Uuid>(j, "id");
+    auto alternateIDs = listField<Uuid>(j, "alternateIDs");
+    auto rosterName = required<std::string>(j, "rosterName");
+    auto canonicalDisplayName = required<std::string>(j, "canonicalDisplayName");
+    auto department = required<std::string>(j, "department");
+    auto title = required<std::string>(j, "title");
+    auto level = field<AgentLevel>(j, "level");
+    auto mission = required<std::string>(j, "mission");
+    auto responsibilities = listField<std::string>(j, "responsibilities");
+    auto nonResponsibilities = listField<std::string>(j, "nonResponsibilities");
+    auto acceptedInputs = listField<AgentInputType>(j, "acceptedInputs");
+    auto outputContract = field<AgentOutputContract>(j, "outputContract");
+    auto coreSkillIDs = listField<std::string>(j, "coreSkillIDs");
+    auto optionalToolNames = listField<std::string>(j, "optionalToolNames");
+    auto requestedCapabilities = listField<std::string>(j, "requestedCapabilities");
+    auto sensitivityCeiling = field<AgentSensitivityClass>(j, "sensitivityCeiling");
+    auto actionsRequiringApproval = listField<std::string>(j, "actionsRequiringApproval");
+    std::optional<Uuid> escalatesTo;
     if (auto it = j.find("escalatesTo"); it != j.end() && !it->is_null())
-        out.escalatesTo = field<Uuid>(j, "escalatesTo");
-    out.mayDelegateTo = listField<Uuid>(j, "mayDelegateTo");
-    out.acceptsWorkFrom = listField<std::string>(j, "acceptsWorkFrom");
-    out.qualityChecklist = listField<std::string>(j, "qualityChecklist");
-    out.evidenceRules = field<AgentEvidenceRules>(j, "evidenceRules");
-    out.costPreference = field<AgentCostPreference>(j, "costPreference");
-    out.latencyPreference = field<AgentLatencyPreference>(j, "latencyPreference");
-    out.modelPolicyClass = field<AgentModelPolicyClass>(j, "modelPolicyClass");
-    out.memoryReadScope = field<AgentMemoryVisibility>(j, "memoryReadScope");
-    out.memoryWriteScope = field<AgentMemoryVisibility>(j, "memoryWriteScope");
-    out.retentionClass = field<AgentRetentionClass>(j, "retentionClass");
-    out.version = required<std::int64_t>(j, "version");
-    out.lifecycle = field<AgentLifecycleState>(j, "lifecycle");
-    v = std::move(out);
+        escalatesTo = field<Uuid>(j, "escalatesTo");
+    auto mayDelegateTo = listField<Uuid>(j, "mayDelegateTo");
+    auto acceptsWorkFrom = listField<std::string>(j, "acceptsWorkFrom");
+    auto qualityChecklist = listField<std::string>(j, "qualityChecklist");
+    auto evidenceRules = field<AgentEvidenceRules>(j, "evidenceRules");
+    auto costPreference = field<AgentCostPreference>(j, "costPreference");
+    auto latencyPreference = field<AgentLatencyPreference>(j, "latencyPreference");
+    auto modelPolicyClass = field<AgentModelPolicyClass>(j, "modelPolicyClass");
+    auto memoryReadScope = field<AgentMemoryVisibility>(j, "memoryReadScope");
+    auto memoryWriteScope = field<AgentMemoryVisibility>(j, "memoryWriteScope");
+    auto retentionClass = field<AgentRetentionClass>(j, "retentionClass");
+    auto version = required<std::int64_t>(j, "version");
+    auto lifecycle = field<AgentLifecycleState>(j, "lifecycle");
+    return AgentIdentity(
+        id, std::move(alternateIDs), std::move(rosterName), std::move(canonicalDisplayName),
+        std::move(department), std::move(title), level, std::move(mission),
+        std::move(responsibilities), std::move(nonResponsibilities), std::move(acceptedInputs),
+        std::move(outputContract), std::move(coreSkillIDs), std::move(optionalToolNames),
+        std::move(requestedCapabilities), sensitivityCeiling, std::move(actionsRequiringApproval),
+        escalatesTo, std::move(mayDelegateTo), std::move(acceptsWorkFrom),
+        std::move(qualityChecklist), std::move(evidenceRules), costPreference, latencyPreference,
+        modelPolicyClass, memoryReadScope, memoryWriteScope, retentionClass, version, lifecycle);
 }
 
 }  // namespace velnor

@@ -113,33 +113,100 @@ constexpr auto enumNames(AgentInputType) {
                       std::pair{AgentInputType::externalReference, "externalReference"}};
 }
 
+// The three records below are built only with every field given: nothing is defaulted, so a
+// field cannot be forgotten and silently filled.
+
 struct AgentOutputContract {
+    AgentOutputContract(std::vector<std::string> requiredSections, bool requiresCitations,
+                        bool requiresOpenQuestions, bool requiresRecommendedNextAction,
+                        std::optional<std::int64_t> maximumWords)
+        : requiredSections(std::move(requiredSections)),
+          requiresCitations(requiresCitations),
+          requiresOpenQuestions(requiresOpenQuestions),
+          requiresRecommendedNextAction(requiresRecommendedNextAction),
+          maximumWords(maximumWords) {}
+
     std::vector<std::string> requiredSections;
-    bool requiresCitations = false;
-    bool requiresOpenQuestions = false;
-    bool requiresRecommendedNextAction = false;
+    bool requiresCitations;
+    bool requiresOpenQuestions;
+    bool requiresRecommendedNextAction;
     std::optional<std::int64_t> maximumWords;  // absent: no limit
     bool operator==(const AgentOutputContract&) const = default;
     std::size_t hashValue() const;
 };
 
 struct AgentEvidenceRules {
-    bool requiresProvenanceForRetrievedFacts = false;
-    bool allowsUncitedInference = false;
-    std::int64_t minimumIndependentSources = 0;
+    AgentEvidenceRules(bool requiresProvenanceForRetrievedFacts, bool allowsUncitedInference,
+                       std::int64_t minimumIndependentSources,
+                       std::vector<std::string> acceptedSourceKinds)
+        : requiresProvenanceForRetrievedFacts(requiresProvenanceForRetrievedFacts),
+          allowsUncitedInference(allowsUncitedInference),
+          minimumIndependentSources(minimumIndependentSources),
+          acceptedSourceKinds(std::move(acceptedSourceKinds)) {}
+
+    bool requiresProvenanceForRetrievedFacts;
+    bool allowsUncitedInference;
+    std::int64_t minimumIndependentSources;
     std::vector<std::string> acceptedSourceKinds;
     bool operator==(const AgentEvidenceRules&) const = default;
     std::size_t hashValue() const;
 };
 
 struct AgentIdentity {
+    AgentIdentity(Uuid id, std::vector<Uuid> alternateIDs, std::string rosterName,
+                  std::string canonicalDisplayName, std::string department, std::string title,
+                  AgentLevel level, std::string mission, std::vector<std::string> responsibilities,
+                  std::vector<std::string> nonResponsibilities,
+                  std::vector<AgentInputType> acceptedInputs, AgentOutputContract outputContract,
+                  std::vector<std::string> coreSkillIDs, std::vector<std::string> optionalToolNames,
+                  std::vector<std::string> requestedCapabilities,
+                  AgentSensitivityClass sensitivityCeiling,
+                  std::vector<std::string> actionsRequiringApproval,
+                  std::optional<Uuid> escalatesTo, std::vector<Uuid> mayDelegateTo,
+                  std::vector<std::string> acceptsWorkFrom,
+                  std::vector<std::string> qualityChecklist, AgentEvidenceRules evidenceRules,
+                  AgentCostPreference costPreference, AgentLatencyPreference latencyPreference,
+                  AgentModelPolicyClass modelPolicyClass, AgentMemoryVisibility memoryReadScope,
+                  AgentMemoryVisibility memoryWriteScope, AgentRetentionClass retentionClass,
+                  std::int64_t version, AgentLifecycleState lifecycle)
+        : id(id),
+          alternateIDs(std::move(alternateIDs)),
+          rosterName(std::move(rosterName)),
+          canonicalDisplayName(std::move(canonicalDisplayName)),
+          department(std::move(department)),
+          title(std::move(title)),
+          level(level),
+          mission(std::move(mission)),
+          responsibilities(std::move(responsibilities)),
+          nonResponsibilities(std::move(nonResponsibilities)),
+          acceptedInputs(std::move(acceptedInputs)),
+          outputContract(std::move(outputContract)),
+          coreSkillIDs(std::move(coreSkillIDs)),
+          optionalToolNames(std::move(optionalToolNames)),
+          requestedCapabilities(std::move(requestedCapabilities)),
+          sensitivityCeiling(sensitivityCeiling),
+          actionsRequiringApproval(std::move(actionsRequiringApproval)),
+          escalatesTo(escalatesTo),
+          mayDelegateTo(std::move(mayDelegateTo)),
+          acceptsWorkFrom(std::move(acceptsWorkFrom)),
+          qualityChecklist(std::move(qualityChecklist)),
+          evidenceRules(std::move(evidenceRules)),
+          costPreference(costPreference),
+          latencyPreference(latencyPreference),
+          modelPolicyClass(modelPolicyClass),
+          memoryReadScope(memoryReadScope),
+          memoryWriteScope(memoryWriteScope),
+          retentionClass(retentionClass),
+          version(version),
+          lifecycle(lifecycle) {}
+
     Uuid id;
     std::vector<Uuid> alternateIDs;
     std::string rosterName;
     std::string canonicalDisplayName;
     std::string department;
     std::string title;
-    AgentLevel level = AgentLevel::specialist;
+    AgentLevel level;
     std::string mission;
     std::vector<std::string> responsibilities;
     std::vector<std::string> nonResponsibilities;
@@ -148,21 +215,21 @@ struct AgentIdentity {
     std::vector<std::string> coreSkillIDs;
     std::vector<std::string> optionalToolNames;
     std::vector<std::string> requestedCapabilities;
-    AgentSensitivityClass sensitivityCeiling = AgentSensitivityClass::publicOnly;
+    AgentSensitivityClass sensitivityCeiling;
     std::vector<std::string> actionsRequiringApproval;
     std::optional<Uuid> escalatesTo;
     std::vector<Uuid> mayDelegateTo;
     std::vector<std::string> acceptsWorkFrom;
     std::vector<std::string> qualityChecklist;
     AgentEvidenceRules evidenceRules;
-    AgentCostPreference costPreference = AgentCostPreference::balanced;
-    AgentLatencyPreference latencyPreference = AgentLatencyPreference::standard;
-    AgentModelPolicyClass modelPolicyClass = AgentModelPolicyClass::deepReasoning;
-    AgentMemoryVisibility memoryReadScope = AgentMemoryVisibility::none;
-    AgentMemoryVisibility memoryWriteScope = AgentMemoryVisibility::none;
-    AgentRetentionClass retentionClass = AgentRetentionClass::runScoped;
-    std::int64_t version = 0;
-    AgentLifecycleState lifecycle = AgentLifecycleState::draft;
+    AgentCostPreference costPreference;
+    AgentLatencyPreference latencyPreference;
+    AgentModelPolicyClass modelPolicyClass;
+    AgentMemoryVisibility memoryReadScope;
+    AgentMemoryVisibility memoryWriteScope;
+    AgentRetentionClass retentionClass;
+    std::int64_t version;
+    AgentLifecycleState lifecycle;
 
     bool operator==(const AgentIdentity&) const = default;
 
@@ -183,13 +250,41 @@ struct AgentIdentity {
 };
 
 void to_json(Json& j, const AgentOutputContract& v);
-void from_json(const Json& j, AgentOutputContract& v);
 void to_json(Json& j, const AgentEvidenceRules& v);
-void from_json(const Json& j, AgentEvidenceRules& v);
 void to_json(Json& j, const AgentIdentity& v);
-void from_json(const Json& j, AgentIdentity& v);
+// Decoding fails as a whole with a DecodingError; there is no partial value.
+AgentOutputContract agentOutputContractFromJson(const Json& j);
+AgentEvidenceRules agentEvidenceRulesFromJson(const Json& j);
+AgentIdentity agentIdentityFromJson(const Json& j);
 
 }  // namespace velnor
+
+// The records have no default value, so they convert through these serializers.
+template <>
+struct nlohmann::adl_serializer<velnor::AgentOutputContract> {
+    static velnor::AgentOutputContract from_json(const velnor::Json& j) {
+        return velnor::agentOutputContractFromJson(j);
+    }
+    static void to_json(velnor::Json& j, const velnor::AgentOutputContract& v) {
+        velnor::to_json(j, v);
+    }
+};
+template <>
+struct nlohmann::adl_serializer<velnor::AgentEvidenceRules> {
+    static velnor::AgentEvidenceRules from_json(const velnor::Json& j) {
+        return velnor::agentEvidenceRulesFromJson(j);
+    }
+    static void to_json(velnor::Json& j, const velnor::AgentEvidenceRules& v) {
+        velnor::to_json(j, v);
+    }
+};
+template <>
+struct nlohmann::adl_serializer<velnor::AgentIdentity> {
+    static velnor::AgentIdentity from_json(const velnor::Json& j) {
+        return velnor::agentIdentityFromJson(j);
+    }
+    static void to_json(velnor::Json& j, const velnor::AgentIdentity& v) { velnor::to_json(j, v); }
+};
 
 template <>
 struct std::hash<velnor::AgentIdentity> {

@@ -250,38 +250,25 @@ std::vector<AgentIdentity> AgentIdentityCatalog::identities(
             const AgentLevel level = !isLead                      ? AgentLevel::specialist
                                      : dep.name == "Coordination" ? AgentLevel::coordinator
                                                                   : AgentLevel::departmentLead;
-            AgentIdentity a;
-            a.id = idIt->second;
-            a.rosterName = member.name;
-            a.department = dep.name;
-            a.title = member.role;
-            a.level = level;
-            a.mission = member.charter;
-            a.acceptedInputs = profile.acceptedInputs(level);
-            a.coreSkillIDs = AgentSkillAssignment::skillIDs(member.name, policy);
+            std::vector<std::string> coreSkillIDs =
+                AgentSkillAssignment::skillIDs(member.name, policy);
             std::set<std::string> tools;
-            for (const auto& skill : a.coreSkillIDs)
+            for (const auto& skill : coreSkillIDs)
                 if (auto tool = SkillToolBinding::toolName(skill))
                     tools.insert(*tool);
-            a.optionalToolNames.assign(tools.begin(), tools.end());
+            std::vector<std::string> requestedCapabilities;
             for (const auto& cap : member.grantedCapabilities)
                 if (profile.requestableCapabilities.count(cap))
-                    a.requestedCapabilities.push_back(cap);
-            a.actionsRequiringApproval = gated;
-            a.version = contractVersion;
-            a.lifecycle = AgentLifecycleState::active;
-            a.latencyPreference = profile.latencyPreference(level);
-            a.modelPolicyClass = profile.modelPolicyClass(level);
-            a.retentionClass = profile.retentionClass(level);
+                    requestedCapabilities.push_back(cap);
 
-            a.nonResponsibilities = {
+            std::vector<std::string> nonResponsibilities = {
                 "Overriding, broadening, or weakening the user's instructions about who does the "
                 "work, which tools are used, or how it is done.",
                 "Running any of " + gatedList + " without a recorded approval.",
                 "Granting itself a tool, a connector capability, or an authority it was not "
                 "handed.",
             };
-            a.qualityChecklist = {
+            std::vector<std::string> qualityChecklist = {
                 "Every required output section is present.",
                 "Every retrieved fact carries its source; anything inferred is labelled as "
                 "inference.",
@@ -289,22 +276,37 @@ std::vector<AgentIdentity> AgentIdentityCatalog::identities(
                 "No approval-gated action was taken without a recorded approval.",
             };
 
+            // Every identity is built whole below; these hold what differs by level.
+            std::vector<Uuid> alternateIDs;
+            std::string displayName = member.name;
+            std::vector<std::string> responsibilities;
+            std::vector<std::string> sections;
+            std::int64_t maximumWords = 0;
+            AgentSensitivityClass sensitivityCeiling = profile.sensitivityCeiling;
+            std::optional<Uuid> escalatesTo;
+            std::vector<Uuid> mayDelegateTo;
+            std::vector<std::string> acceptsWorkFrom;
+            AgentEvidenceRules evidenceRules = profile.evidenceRules;
+            AgentCostPreference costPreference = AgentCostPreference::balanced;
+            AgentMemoryVisibility memoryReadScope = AgentMemoryVisibility::department;
+            AgentMemoryVisibility memoryWriteScope = AgentMemoryVisibility::department;
+
             switch (level) {
                 case AgentLevel::coordinator:
-                    a.alternateIDs = {AgentOrgCatalog::memberID(coordinatorName)};
-                    a.canonicalDisplayName = coordinatorDisplay;
-                    a.responsibilities = {
+                    alternateIDs = {AgentOrgCatalog::memberID(coordinatorName)};
+                    displayName = coordinatorDisplay;
+                    responsibilities = {
                         "Understand the outcome the user asked for before any work starts.",
                         member.charter,
                         "Decide whether specialists are needed, call the minimum useful set, "
                         "supervise them, and return one reconciled answer.",
                         "Disclose every substitution, block, and unresolved disagreement rather "
                         "than smoothing it over."};
-                    a.nonResponsibilities.push_back(
+                    nonResponsibilities.push_back(
                         "Claiming a specialist ran, or reporting a failed or timed-out child as "
                         "successful.");
-                    a.qualityChecklist.insert(
-                        a.qualityChecklist.end(),
+                    qualityChecklist.insert(
+                        qualityChecklist.end(),
                         {"Specialist results are reconciled on evidence — contradictions are "
                          "surfaced, not pasted side by side.",
                          "No agent is described as having run unless it actually returned a "
@@ -312,27 +314,21 @@ std::vector<AgentIdentity> AgentIdentityCatalog::identities(
                          "Every user constraint on agent, tool, method, order, format, deadline "
                          "and "
                          "budget survived the plan."});
-                    a.outputContract = {{"Answer", "What was done", "Evidence", "Open questions",
-                                         "Recommended next action"},
-                                        true,
-                                        true,
-                                        true,
-                                        600};
-                    a.sensitivityCeiling = AgentSensitivityClass::restricted;
-                    a.mayDelegateTo = coordinatorDelegates;
-                    a.acceptsWorkFrom = {std::string(AgentIdentity::anySource)};
-                    a.evidenceRules = {
-                        true,
-                        false,
-                        1,
-                        {"specialist result", "workspace document", "channel transcript"}};
-                    a.costPreference = AgentCostPreference::qualityFirst;
-                    a.memoryReadScope = AgentMemoryVisibility::workspace;
-                    a.memoryWriteScope = AgentMemoryVisibility::workspace;
+                    sections = {"Answer", "What was done", "Evidence", "Open questions",
+                                "Recommended next action"};
+                    maximumWords = 600;
+                    sensitivityCeiling = AgentSensitivityClass::restricted;
+                    mayDelegateTo = coordinatorDelegates;
+                    acceptsWorkFrom = {std::string(AgentIdentity::anySource)};
+                    evidenceRules = AgentEvidenceRules(
+                        true, false, 1,
+                        {"specialist result", "workspace document", "channel transcript"});
+                    costPreference = AgentCostPreference::qualityFirst;
+                    memoryReadScope = AgentMemoryVisibility::workspace;
+                    memoryWriteScope = AgentMemoryVisibility::workspace;
                     break;
                 case AgentLevel::departmentLead:
-                    a.canonicalDisplayName = member.name;
-                    a.responsibilities = {
+                    responsibilities = {
                         "Own " + dep.name +
                             " outcomes end to end, including work done by this department's "
                             "specialists.",
@@ -341,62 +337,55 @@ std::vector<AgentIdentity> AgentIdentityCatalog::identities(
                             " task to the specialist whose contract actually covers it.",
                         "Report result, evidence, risks and blockers back to " +
                             coordinatorDisplay + "."};
-                    a.nonResponsibilities.push_back("Work owned by a department other than " +
-                                                    dep.name + ", unless " + coordinatorDisplay +
-                                                    " re-plans it.");
-                    a.qualityChecklist.push_back(
+                    nonResponsibilities.push_back("Work owned by a department other than " +
+                                                  dep.name + ", unless " + coordinatorDisplay +
+                                                  " re-plans it.");
+                    qualityChecklist.push_back(
                         "The specialist chosen was the one whose contract covers the task.");
-                    a.outputContract = {{"Result", "Evidence", "Risks", "Open questions",
-                                         "Recommended next action"},
-                                        true,
-                                        true,
-                                        true,
-                                        500};
-                    a.sensitivityCeiling = profile.sensitivityCeiling;
-                    a.escalatesTo = coordinatorID;
-                    a.mayDelegateTo = leadDelegates;
-                    a.acceptsWorkFrom = {"Coordination"};
-                    a.evidenceRules = profile.evidenceRules;
-                    a.costPreference = AgentCostPreference::balanced;
-                    a.memoryReadScope = AgentMemoryVisibility::department;
-                    a.memoryWriteScope = AgentMemoryVisibility::department;
+                    sections = {"Result", "Evidence", "Risks", "Open questions",
+                                "Recommended next action"};
+                    maximumWords = 500;
+                    escalatesTo = coordinatorID;
+                    mayDelegateTo = leadDelegates;
+                    acceptsWorkFrom = {"Coordination"};
                     break;
-                case AgentLevel::specialist: {
-                    a.canonicalDisplayName = member.name;
-                    a.responsibilities = {"Own the " + text::lowercased(member.role) +
-                                              " work handed to this agent inside " + dep.name + ".",
-                                          member.charter,
-                                          "Return result, evidence, open questions and a "
-                                          "recommended next action to the " +
-                                              dep.name + " lead."};
-                    a.nonResponsibilities.push_back(
+                case AgentLevel::specialist:
+                    responsibilities = {"Own the " + text::lowercased(member.role) +
+                                            " work handed to this agent inside " + dep.name + ".",
+                                        member.charter,
+                                        "Return result, evidence, open questions and a "
+                                        "recommended next action to the " +
+                                            dep.name + " lead."};
+                    nonResponsibilities.push_back(
                         "Delegating onward: this is a leaf agent, and unowned work goes back to "
                         "the " +
                         dep.name + " lead.");
-                    a.qualityChecklist.push_back(
+                    qualityChecklist.push_back(
                         "Work outside this agent's ownership boundary was returned to the lead "
                         "rather "
                         "than attempted.");
-                    a.outputContract = {
-                        {"Result", "Evidence", "Open questions", "Recommended next action"},
-                        true,
-                        true,
-                        true,
-                        400};
-                    a.sensitivityCeiling = profile.sensitivityCeiling;
+                    sections = {"Result", "Evidence", "Open questions", "Recommended next action"};
+                    maximumWords = 400;
                     if (auto lead = ids.find(dep.lead.name); lead != ids.end())
-                        a.escalatesTo = lead->second;
-                    a.acceptsWorkFrom = dep.name == "Coordination"
-                                            ? std::vector<std::string>{"Coordination"}
-                                            : std::vector<std::string>{"Coordination", dep.name};
-                    a.evidenceRules = profile.evidenceRules;
-                    a.costPreference = AgentCostPreference::balanced;
-                    a.memoryReadScope = AgentMemoryVisibility::department;
-                    a.memoryWriteScope = AgentMemoryVisibility::ownAgent;
+                        escalatesTo = lead->second;
+                    acceptsWorkFrom = dep.name == "Coordination"
+                                          ? std::vector<std::string>{"Coordination"}
+                                          : std::vector<std::string>{"Coordination", dep.name};
+                    memoryWriteScope = AgentMemoryVisibility::ownAgent;
                     break;
-                }
             }
-            result.push_back(std::move(a));
+
+            result.emplace_back(
+                idIt->second, std::move(alternateIDs), member.name, std::move(displayName),
+                dep.name, member.role, level, member.charter, std::move(responsibilities),
+                std::move(nonResponsibilities), profile.acceptedInputs(level),
+                AgentOutputContract(std::move(sections), true, true, true, maximumWords),
+                std::move(coreSkillIDs), std::vector<std::string>(tools.begin(), tools.end()),
+                std::move(requestedCapabilities), sensitivityCeiling, gated, escalatesTo,
+                std::move(mayDelegateTo), std::move(acceptsWorkFrom), std::move(qualityChecklist),
+                std::move(evidenceRules), costPreference, profile.latencyPreference(level),
+                profile.modelPolicyClass(level), memoryReadScope, memoryWriteScope,
+                profile.retentionClass(level), contractVersion, AgentLifecycleState::active);
         }
     }
     return result;

@@ -131,7 +131,8 @@ TEST(AgentIdentityRegistry, EarlierIdentitiesKeepSharedIdsAndNames) {
 }
 
 TEST(AgentIdentity, AddressableNamesDropARosterNameThatDiffersOnlyInCase) {
-    AgentIdentity a;
+    AgentIdentity a =
+        *AgentIdentityCatalog::registry(EnvironmentPolicy::unitTesting()).coordinator();
     a.rosterName = "Oskel";
     a.canonicalDisplayName = "oskel";
     EXPECT_EQ(a.addressableNames(), std::vector<std::string>{"oskel"});

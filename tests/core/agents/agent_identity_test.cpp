@@ -1,3 +1,5 @@
+#include <type_traits>
+
 #include <gtest/gtest.h>
 
 #include "core/agents/agent_identity.h"
@@ -7,37 +9,59 @@ namespace velnor {
 namespace {
 
 AgentIdentity sampleIdentity() {
-    AgentIdentity a;
-    a.id = Uuid::fromLiteral("11111111-1111-4111-8111-111111111111");
-    a.alternateIDs = {Uuid::fromLiteral("22222222-2222-4222-8222-222222222222")};
-    a.rosterName = "Oskel";
-    a.canonicalDisplayName = "Velnor";
-    a.department = "Coordination";
-    a.title = "Workspace coordinator";
-    a.level = AgentLevel::coordinator;
-    a.mission = "Routes work.";
-    a.responsibilities = {"Own it."};
-    a.nonResponsibilities = {"Not that."};
-    a.acceptedInputs = {AgentInputType::document, AgentInputType::codeChange};
-    a.outputContract = {{"Answer"}, true, true, false, std::nullopt};
-    a.coreSkillIDs = {"catch-me-up"};
-    a.optionalToolNames = {"read_channel"};
-    a.requestedCapabilities = {"search.web"};
-    a.sensitivityCeiling = AgentSensitivityClass::restricted;
-    a.actionsRequiringApproval = {"purchase"};
-    a.mayDelegateTo = {Uuid::fromLiteral("33333333-3333-4333-8333-333333333333")};
-    a.acceptsWorkFrom = {"Coordination", "Data"};
-    a.qualityChecklist = {"Checked."};
-    a.evidenceRules = {true, false, 2, {"workspace document"}};
-    a.costPreference = AgentCostPreference::qualityFirst;
-    a.latencyPreference = AgentLatencyPreference::interactive;
-    a.modelPolicyClass = AgentModelPolicyClass::coordination;
-    a.memoryReadScope = AgentMemoryVisibility::workspace;
-    a.memoryWriteScope = AgentMemoryVisibility::ownAgent;
-    a.retentionClass = AgentRetentionClass::workspaceLifetime;
-    a.version = 1;
-    a.lifecycle = AgentLifecycleState::active;
-    return a;
+    return AgentIdentity(
+        Uuid::fromLiteral("11111111-1111-4111-8111-111111111111"),
+        {Uuid::fromLiteral("22222222-2222-4222-8222-222222222222")}, "Oskel", "Velnor",
+        "Coordination", "Workspace coordinator", AgentLevel::coordinator, "Routes work.",
+        {"Own it."}, {"Not that."}, {AgentInputType::document, AgentInputType::codeChange},
+        AgentOutputContract({"Answer"}, true, true, false, std::nullopt), {"catch-me-up"},
+        {"read_channel"}, {"search.web"}, AgentSensitivityClass::restricted, {"purchase"},
+        std::nullopt, {Uuid::fromLiteral("33333333-3333-4333-8333-333333333333")},
+        {"Coordination", "Data"}, {"Checked."},
+        AgentEvidenceRules(true, false, 2, {"workspace document"}),
+        AgentCostPreference::qualityFirst, AgentLatencyPreference::interactive,
+        AgentModelPolicyClass::coordination, AgentMemoryVisibility::workspace,
+        AgentMemoryVisibility::ownAgent, AgentRetentionClass::workspaceLifetime, 1,
+        AgentLifecycleState::active);
+}
+
+TEST(AgentIdentity, IsBuiltOnlyWithEveryFieldGiven) {
+    // A forgotten field must not compile into a silently filled default.
+    static_assert(!std::is_default_constructible_v<AgentIdentity>);
+    static_assert(!std::is_default_constructible_v<AgentOutputContract>);
+    static_assert(!std::is_default_constructible_v<AgentEvidenceRules>);
+    static_assert(!std::is_constructible_v<AgentIdentity, Uuid>);
+    static_assert(
+        !std::is_constructible_v<AgentOutputContract, std::vector<std::string>, bool, bool, bool>);
+    static_assert(!std::is_constructible_v<AgentEvidenceRules, bool, bool, std::int64_t>);
+
+    // Stored unchanged: nothing is trimmed, de-duplicated or checked.
+    const AgentIdentity a(Uuid::fromLiteral("11111111-1111-4111-8111-111111111111"), {}, " r ", "",
+                          "d", "t", AgentLevel::departmentLead, "m", {"x", "x"}, {}, {},
+                          AgentOutputContract({}, true, false, false, -1), {}, {}, {},
+                          AgentSensitivityClass::confidential, {}, std::nullopt, {}, {}, {},
+                          AgentEvidenceRules(false, true, -3, {}), AgentCostPreference::economical,
+                          AgentLatencyPreference::batch, AgentModelPolicyClass::reviewCritique,
+                          AgentMemoryVisibility::department, AgentMemoryVisibility::none,
+                          AgentRetentionClass::auditWindow, 7, AgentLifecycleState::paused);
+    EXPECT_EQ(a.rosterName, " r ");
+    EXPECT_EQ(a.canonicalDisplayName, "");
+    EXPECT_EQ(a.level, AgentLevel::departmentLead);
+    EXPECT_EQ(a.responsibilities, (std::vector<std::string>{"x", "x"}));
+    EXPECT_TRUE(a.outputContract.requiresCitations);
+    EXPECT_FALSE(a.outputContract.requiresOpenQuestions);
+    EXPECT_EQ(a.outputContract.maximumWords, -1);
+    EXPECT_EQ(a.sensitivityCeiling, AgentSensitivityClass::confidential);
+    EXPECT_EQ(a.evidenceRules.minimumIndependentSources, -3);
+    EXPECT_TRUE(a.evidenceRules.allowsUncitedInference);
+    EXPECT_EQ(a.costPreference, AgentCostPreference::economical);
+    EXPECT_EQ(a.latencyPreference, AgentLatencyPreference::batch);
+    EXPECT_EQ(a.modelPolicyClass, AgentModelPolicyClass::reviewCritique);
+    EXPECT_EQ(a.memoryReadScope, AgentMemoryVisibility::department);
+    EXPECT_EQ(a.memoryWriteScope, AgentMemoryVisibility::none);
+    EXPECT_EQ(a.retentionClass, AgentRetentionClass::auditWindow);
+    EXPECT_EQ(a.version, 7);
+    EXPECT_EQ(a.lifecycle, AgentLifecycleState::paused);
 }
 
 TEST(AgentIdentity, RoundTripsThroughJsonWithOptionalKeysOmitted) {
@@ -149,12 +173,14 @@ TEST(AgentIdentity, DelegationAndWorkSourcesCompareExactly) {
 }
 
 TEST(AgentIdentity, ScannableStringsListFreeTextsInOrder) {
-    AgentIdentity empty;
-    empty.rosterName = "r";
-    empty.canonicalDisplayName = "c";
-    empty.department = "d";
-    empty.title = "t";
-    empty.mission = "m";
+    const AgentIdentity empty(Uuid::random(), {}, "r", "c", "d", "t", AgentLevel::specialist, "m",
+                              {}, {}, {}, AgentOutputContract({}, false, false, false, {}), {}, {},
+                              {}, AgentSensitivityClass::publicOnly, {}, std::nullopt, {}, {}, {},
+                              AgentEvidenceRules(false, false, 0, {}),
+                              AgentCostPreference::balanced, AgentLatencyPreference::standard,
+                              AgentModelPolicyClass::deepReasoning, AgentMemoryVisibility::none,
+                              AgentMemoryVisibility::none, AgentRetentionClass::runScoped, 0,
+                              AgentLifecycleState::draft);
     EXPECT_EQ(empty.scannableStrings(), (std::vector<std::string>{"r", "c", "d", "t", "m"}));
     const auto all = sampleIdentity().scannableStrings();
     EXPECT_EQ(all.size(), 5u + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 2 + 1 + 1);

@@ -11,13 +11,15 @@ namespace {
 using K = AgentIdentityDefect::Kind;
 
 // A small sound organisation: coordinator C, lead L escalating to C, specialist S under L.
+const AgentIdentityRegistry& catalogue() {
+    return AgentIdentityCatalog::registry(EnvironmentPolicy::unitTesting());
+}
+
 struct Org {
-    AgentIdentity c, l, s;
+    AgentIdentity c = *catalogue().coordinator();
+    AgentIdentity l = catalogue().identities("Data")[0];
+    AgentIdentity s = catalogue().identities("Data")[1];
     Org() {
-        const auto& all = AgentIdentityCatalog::registry(EnvironmentPolicy::unitTesting());
-        c = *all.coordinator();
-        l = all.identities("Data")[0];
-        s = all.identities("Data")[1];
         c.mayDelegateTo = {l.id};
         l.mayDelegateTo = {s.id};
     }

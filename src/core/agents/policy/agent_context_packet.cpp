@@ -69,11 +69,13 @@ OrderedJson toJson(const AgentOutputContract& v) {
 
 void decodeJsonValue(const JsonValue& v, AgentOutputContract& out) {
     requireObject(v, "output contract");
-    out.requiredSections = required<std::vector<std::string>>(v, "requiredSections");
-    out.requiresCitations = required<bool>(v, "requiresCitations");
-    out.requiresOpenQuestions = required<bool>(v, "requiresOpenQuestions");
-    out.requiresRecommendedNextAction = required<bool>(v, "requiresRecommendedNextAction");
-    out.maximumWords = optional<std::int64_t>(v, "maximumWords");
+    auto requiredSections = required<std::vector<std::string>>(v, "requiredSections");
+    const auto requiresCitations = required<bool>(v, "requiresCitations");
+    const auto requiresOpenQuestions = required<bool>(v, "requiresOpenQuestions");
+    const auto requiresRecommendedNextAction = required<bool>(v, "requiresRecommendedNextAction");
+    const auto maximumWords = optional<std::int64_t>(v, "maximumWords");
+    out = AgentOutputContract(std::move(requiredSections), requiresCitations, requiresOpenQuestions,
+                              requiresRecommendedNextAction, maximumWords);
 }
 
 OrderedJson toJson(const AgentContextMessage& v) {
@@ -208,7 +210,14 @@ void decodeJsonValue(const JsonValue& v, AgentContextPacket& out) {
     out.userRequest = required<std::string>(v, "userRequest");
     out.explicitAgentIDs = required<std::vector<Uuid>>(v, "explicitAgentIDs");
     out.constraints = required<AgentMethodConstraints>(v, "constraints");
-    out.expectedResultSchema = required<AgentOutputContract>(v, "expectedResultSchema");
+    // An output contract has no empty value for the generic reader to fill, so it is read into
+    // the packet's own field.
+    const JsonValue schema = requiredValue(v, "expectedResultSchema");
+    try {
+        decodeJsonValue(schema, out.expectedResultSchema);
+    } catch (const DecodingError& e) {
+        throw DecodingError("expectedResultSchema: " + e.detail());
+    }
     out.qualityGates = required<std::vector<std::string>>(v, "qualityGates");
     out.recentMessages = required<std::vector<AgentContextMessage>>(v, "recentMessages");
     out.rollingSummary = required<std::string>(v, "rollingSummary");

@@ -111,7 +111,8 @@ struct AgentContextPacket {
     std::string userRequest;
     std::vector<Uuid> explicitAgentIDs;
     AgentMethodConstraints constraints;
-    AgentOutputContract expectedResultSchema;
+    // No sections and no requirements until the recipient's own contract is copied in.
+    AgentOutputContract expectedResultSchema{{}, false, false, false, std::nullopt};
     std::vector<std::string> qualityGates;
     std::vector<AgentContextMessage> recentMessages;
     std::string rollingSummary;

@@ -35,10 +35,7 @@ TEST(AgentChildResultTest, OnlyACompletedRunCarriesItsAnswer) {
 }
 
 TEST(AgentChildResultTest, ShortfallsAgainstTheOutputContract) {
-    AgentOutputContract contract;
-    contract.requiresCitations = true;
-    contract.requiresRecommendedNextAction = true;
-    contract.maximumWords = 3;
+    const AgentOutputContract contract({}, true, false, true, 3);
     const struct {
         AgentChildResult value;
         std::vector<std::string> shortfalls;

@@ -52,20 +52,24 @@ void expectHashedByEveryField(const T& value, const FieldEdits<T>& edits) {
     EXPECT_EQ(set.size(), edits.size() + 1);
 }
 
+// A whole identity with every field given: a Research specialist, active, taking natural
+// language requests from any department, with empty lists and the lowest settings elsewhere.
+inline AgentIdentity baseIdentity(const Uuid& id, const std::string& name) {
+    return AgentIdentity(id, {}, name, name, "Research", "Analyst", AgentLevel::specialist, "", {},
+                         {}, {AgentInputType::naturalLanguageRequest},
+                         AgentOutputContract({}, false, false, false, {}), {}, {}, {},
+                         AgentSensitivityClass::publicOnly, {}, std::nullopt, {}, {"*"}, {},
+                         AgentEvidenceRules(false, false, 0, {}), AgentCostPreference::balanced,
+                         AgentLatencyPreference::standard, AgentModelPolicyClass::deepReasoning,
+                         AgentMemoryVisibility::none, AgentMemoryVisibility::none,
+                         AgentRetentionClass::runScoped, 0, AgentLifecycleState::active);
+}
+
+// Starts from baseIdentity and changes only the fields a rule reads.
 struct IdentityBuilder {
     AgentIdentity value;
 
-    IdentityBuilder(std::uint8_t n, std::string name) {
-        value.id = uuid(n);
-        value.rosterName = name;
-        value.canonicalDisplayName = std::move(name);
-        value.department = "Research";
-        value.title = "Analyst";
-        value.level = AgentLevel::specialist;
-        value.lifecycle = AgentLifecycleState::active;
-        value.acceptedInputs = {AgentInputType::naturalLanguageRequest};
-        value.acceptsWorkFrom = {"*"};
-    }
+    IdentityBuilder(std::uint8_t n, std::string name) : value(baseIdentity(uuid(n), name)) {}
     IdentityBuilder& roster(std::string name) {
         value.rosterName = std::move(name);
         return *this;
