@@ -19,7 +19,7 @@ BENCHMARK(BM_FirstUseRosterAndRegistry)->Unit(benchmark::kMillisecond);
 void BM_LookupIdentityByID(benchmark::State& state) {
     const auto& registry =
         velnor::AgentIdentityCatalog::registry(velnor::EnvironmentPolicy::current());
-    const auto id = registry.identities()[200].id;
+    const auto id = registry.identities[200].id;
     for (auto _ : state)
         benchmark::DoNotOptimize(registry.identity(id));
 }
@@ -28,7 +28,7 @@ BENCHMARK(BM_LookupIdentityByID);
 void BM_LookupIdentityByName(benchmark::State& state) {
     const auto& registry =
         velnor::AgentIdentityCatalog::registry(velnor::EnvironmentPolicy::current());
-    const std::string name = registry.identities()[200].rosterName;
+    const std::string name = registry.identities[200].rosterName;
     for (auto _ : state)
         benchmark::DoNotOptimize(registry.identity(std::string_view(name)));
 }
@@ -52,7 +52,7 @@ void BM_IdentitiesInDepartment(benchmark::State& state) {
     const auto& registry =
         velnor::AgentIdentityCatalog::registry(velnor::EnvironmentPolicy::current());
     for (auto _ : state)
-        benchmark::DoNotOptimize(registry.identities("Legal & Risk"));
+        benchmark::DoNotOptimize(registry.identitiesInDepartment("Legal & Risk"));
 }
 BENCHMARK(BM_IdentitiesInDepartment);
 

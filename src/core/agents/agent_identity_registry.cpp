@@ -17,44 +17,43 @@ std::vector<std::string> AgentIdentity::addressableNames() const {
 }
 
 AgentIdentityRegistry::AgentIdentityRegistry(std::vector<AgentIdentity> identities)
-    : identities_(std::move(identities)) {
-    for (std::size_t i = 0; i < identities_.size(); ++i) {
-        const auto& identity = identities_[i];
+    : identities(std::move(identities)) {
+    for (const auto& identity : this->identities) {
         for (const auto& id : identity.resolvableIDs())
-            byID_.emplace(id, i);
+            byID.try_emplace(id, identity);
         for (const auto& name : velnor::addressableNames(identity))
-            byLoweredName_.emplace(text::lowercased(name), i);
-        byDepartment_[identity.department].push_back(identity);
+            byLoweredName.try_emplace(text::lowercased(name), identity);
+        byDepartment[identity.department].push_back(identity);
     }
 }
 
 const AgentIdentity* AgentIdentityRegistry::identity(const Uuid& id) const {
-    const auto it = byID_.find(id);
-    return it == byID_.end() ? nullptr : &identities_[it->second];
+    const auto it = byID.find(id);
+    return it == byID.end() ? nullptr : &it->second;
 }
 
 const AgentIdentity* AgentIdentityRegistry::identity(std::string_view name) const {
-    const auto it = byLoweredName_.find(text::lowercased(text::trimmed(name)));
-    return it == byLoweredName_.end() ? nullptr : &identities_[it->second];
+    const auto it = byLoweredName.find(text::lowercased(text::trimmed(name)));
+    return it == byLoweredName.end() ? nullptr : &it->second;
 }
 
-const std::vector<AgentIdentity>& AgentIdentityRegistry::identities(
+const std::vector<AgentIdentity>& AgentIdentityRegistry::identitiesInDepartment(
     std::string_view department) const {
     static const std::vector<AgentIdentity> none;
-    const auto it = byDepartment_.find(department);
-    return it == byDepartment_.end() ? none : it->second;
+    const auto it = byDepartment.find(department);
+    return it == byDepartment.end() ? none : it->second;
 }
 
 std::vector<std::string> AgentIdentityRegistry::departments() const {
     std::vector<std::string> out;
     // std::map over std::string orders by unsigned bytes, which is code-point order for UTF-8.
-    for (const auto& [name, _] : byDepartment_)
+    for (const auto& [name, _] : byDepartment)
         out.push_back(name);
     return out;
 }
 
 const AgentIdentity* AgentIdentityRegistry::coordinator() const {
-    for (const auto& identity : identities_)
+    for (const auto& identity : identities)
         if (identity.isCoordinator())
             return &identity;
     return nullptr;
@@ -62,7 +61,7 @@ const AgentIdentity* AgentIdentityRegistry::coordinator() const {
 
 std::vector<AgentIdentity> AgentIdentityRegistry::selectable() const {
     std::vector<AgentIdentity> out;
-    for (const auto& identity : identities_)
+    for (const auto& identity : identities)
         if (isSelectable(identity.lifecycle))
             out.push_back(identity);
     return out;
@@ -72,7 +71,7 @@ std::vector<AgentIdentity> AgentIdentityRegistry::escalationChain(const AgentIde
     std::vector<AgentIdentity> chain;
     std::unordered_set<Uuid> seen{from.id};
     const AgentIdentity* current = &from;
-    while (chain.size() <= identities_.size()) {
+    while (chain.size() <= identities.size()) {
         if (!current->escalatesTo)
             break;
         const AgentIdentity* next = identity(*current->escalatesTo);

@@ -14,32 +14,30 @@
 
 namespace velnor {
 
-class AgentIdentityRegistry {
-  public:
-    AgentIdentityRegistry() = default;
+// A plain value: the identities in their order and three indexes over them, each holding copies
+// of the identities, so a copy of the registry is whole on its own.
+struct AgentIdentityRegistry {
     explicit AgentIdentityRegistry(std::vector<AgentIdentity> identities);
 
-    const std::vector<AgentIdentity>& identities() const { return identities_; }
+    std::vector<AgentIdentity> identities;
+    // Every primary and alternate id; the first identity to claim an id keeps it.
+    std::unordered_map<Uuid, AgentIdentity> byID;
+    // Every addressable name, lower-cased; the first identity to claim a name keeps it.
+    std::unordered_map<std::string, AgentIdentity> byLoweredName;
+    // Department name to its identities, in list order.
+    std::map<std::string, std::vector<AgentIdentity>, std::less<>> byDepartment;
 
-    // Primary and alternate ids alike; the first identity to claim an id keeps it.
     const AgentIdentity* identity(const Uuid& id) const;
-    // Trimmed and lower-cased, then matched against every addressable name.
+    // Trimmed and lower-cased, then looked up among the lower-cased names.
     const AgentIdentity* identity(std::string_view name) const;
     // Exact, case-sensitive department name; empty for an unknown one.
-    const std::vector<AgentIdentity>& identities(std::string_view department) const;
+    const std::vector<AgentIdentity>& identitiesInDepartment(std::string_view department) const;
     // Department names in code-point order.
     std::vector<std::string> departments() const;
     const AgentIdentity* coordinator() const;
     std::vector<AgentIdentity> selectable() const;
     // The agents above `from`, nearest first; stops at a cycle or an unknown target.
     std::vector<AgentIdentity> escalationChain(const AgentIdentity& from) const;
-
-  private:
-    std::vector<AgentIdentity> identities_;
-    // Indexes hold positions into identities_, so copies of the registry stay valid.
-    std::unordered_map<Uuid, std::size_t> byID_;
-    std::unordered_map<std::string, std::size_t> byLoweredName_;
-    std::map<std::string, std::vector<AgentIdentity>, std::less<>> byDepartment_;
 };
 
 // The display name, then the roster name unless the two differ only in letter case.

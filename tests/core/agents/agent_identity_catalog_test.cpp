@@ -1,8 +1,11 @@
+#include <type_traits>
+
 #include <gtest/gtest.h>
 
 #include "core/agents/agent_identity_catalog.h"
 #include "core/agents/agent_identity_validation.h"
 #include "core/agents/agent_kind.h"
+#include "core/platform/text/text.h"
 
 namespace velnor {
 namespace {
@@ -14,7 +17,7 @@ const AgentIdentityRegistry& registry() {
 }
 
 TEST(AgentIdentityCatalog, DerivesOneValidIdentityPerRosterAgent) {
-    const auto& all = registry().identities();
+    const auto& all = registry().identities;
     ASSERT_EQ(all.size(), 363u);
     EXPECT_TRUE(
         AgentIdentityValidation::validate(all, AgentIdentityValidation::expectedIdentityCount)
@@ -26,7 +29,7 @@ TEST(AgentIdentityCatalog, DerivesOneValidIdentityPerRosterAgent) {
           EnvironmentPolicy{RuntimeDataMode::staging("stage-1"), true},
           EnvironmentPolicy{RuntimeDataMode::qaFixtures("run-7"), true}}) {
         EXPECT_EQ(AgentIdentityCatalog::identities(other), all);
-        EXPECT_EQ(AgentIdentityCatalog::registry(other).identities(), all);
+        EXPECT_EQ(AgentIdentityCatalog::registry(other).identities, all);
     }
 
     const auto& c = all.front();
@@ -57,7 +60,7 @@ TEST(AgentIdentityCatalog, FindsTheCoordinatorUnderEveryNameAndId) {
 }
 
 TEST(AgentIdentityCatalog, LevelsFollowTheirDepartmentProfiles) {
-    const auto engineering = registry().identities("Engineering");
+    const auto engineering = registry().identitiesInDepartment("Engineering");
     ASSERT_EQ(engineering.size(), 30u);
     const auto& lead = engineering[0];
     const auto& specialist = engineering[5];
@@ -76,15 +79,17 @@ TEST(AgentIdentityCatalog, LevelsFollowTheirDepartmentProfiles) {
     EXPECT_EQ(specialist.outputContract.maximumWords, 400);
     EXPECT_EQ(lead.escalatesTo, registry().coordinator()->id);
 
-    const auto supportLead = registry().identities("Support")[0];
+    const auto supportLead = registry().identitiesInDepartment("Support")[0];
     EXPECT_EQ(supportLead.acceptedInputs.size(), 4u);  // threadTranscript not repeated
     for (const char* dep : {"Research", "Data", "Legal & Risk"})
-        EXPECT_EQ(registry().identities(dep)[1].latencyPreference, AgentLatencyPreference::batch)
+        EXPECT_EQ(registry().identitiesInDepartment(dep)[1].latencyPreference,
+                  AgentLatencyPreference::batch)
             << dep;
     for (const char* dep : {"Finance", "People", "Legal & Risk"})
-        EXPECT_EQ(registry().identities(dep)[0].retentionClass, AgentRetentionClass::auditWindow)
+        EXPECT_EQ(registry().identitiesInDepartment(dep)[0].retentionClass,
+                  AgentRetentionClass::auditWindow)
             << dep;
-    const auto coordinationReport = registry().identities("Coordination")[1];
+    const auto coordinationReport = registry().identitiesInDepartment("Coordination")[1];
     EXPECT_EQ(coordinationReport.level, AgentLevel::specialist);
     EXPECT_EQ(coordinationReport.acceptsWorkFrom, std::vector<std::string>{"Coordination"});
     EXPECT_EQ(coordinationReport.retentionClass, AgentRetentionClass::auditWindow);
@@ -95,7 +100,7 @@ TEST(AgentIdentityCatalog, LevelsFollowTheirDepartmentProfiles) {
 }
 
 TEST(AgentIdentityCatalog, EscalationChainsStopAtCyclesAndUnknownTargets) {
-    const auto engineering = registry().identities("Engineering");
+    const auto engineering = registry().identitiesInDepartment("Engineering");
     const auto chain = registry().escalationChain(engineering[3]);
     ASSERT_EQ(chain.size(), 2u);
     EXPECT_EQ(chain[0].id, engineering[0].id);
@@ -119,15 +124,54 @@ TEST(AgentIdentityCatalog, EscalationChainsStopAtCyclesAndUnknownTargets) {
 }
 
 TEST(AgentIdentityRegistry, EarlierIdentitiesKeepSharedIdsAndNames) {
-    auto first = registry().identities("Design")[1];
-    auto second = registry().identities("Design")[2];
+    auto first = registry().identitiesInDepartment("Design")[1];
+    auto second = registry().identitiesInDepartment("Design")[2];
     second.id = first.id;
     second.canonicalDisplayName = first.canonicalDisplayName;
     const AgentIdentityRegistry r({first, second});
     EXPECT_EQ(r.identity(first.id)->rosterName, first.rosterName);
     EXPECT_EQ(r.identity(std::string_view(first.canonicalDisplayName))->rosterName,
               first.rosterName);
-    EXPECT_EQ(r.identities("Design").size(), 2u);
+    EXPECT_EQ(r.identitiesInDepartment("Design").size(), 2u);
+    // The indexes themselves hold the first claimant; the department list keeps both.
+    EXPECT_EQ(r.byID.size(), 1u);
+    EXPECT_EQ(r.byID.at(first.id), first);
+    EXPECT_EQ(r.byLoweredName.at(text::lowercased(first.canonicalDisplayName)), first);
+    EXPECT_EQ(r.byDepartment.at("Design"), (std::vector<AgentIdentity>{first, second}));
+}
+
+TEST(AgentIdentityRegistry, IsAPlainValueOfItsIdentitiesAndIndexes) {
+    static_assert(
+        std::is_same_v<decltype(AgentIdentityRegistry::identities), std::vector<AgentIdentity>>);
+    static_assert(
+        std::is_same_v<decltype(AgentIdentityRegistry::byID)::mapped_type, AgentIdentity>);
+    static_assert(
+        std::is_same_v<decltype(AgentIdentityRegistry::byLoweredName)::key_type, std::string>);
+    static_assert(
+        std::is_same_v<decltype(AgentIdentityRegistry::byLoweredName)::mapped_type, AgentIdentity>);
+    static_assert(std::is_same_v<decltype(AgentIdentityRegistry::byDepartment)::mapped_type,
+                                 std::vector<AgentIdentity>>);
+
+    const AgentIdentity coordinator = *registry().coordinator();
+    const AgentIdentity designer = registry().identitiesInDepartment("Design")[1];
+    // A copy made after the original is gone still answers from its own indexes.
+    const AgentIdentityRegistry r = [&] {
+        const AgentIdentityRegistry original({designer, coordinator});
+        return AgentIdentityRegistry(original);
+    }();
+    EXPECT_EQ(r.identities, (std::vector<AgentIdentity>{designer, coordinator}));
+    ASSERT_EQ(r.byID.size(), 3u);
+    EXPECT_EQ(r.byID.at(coordinator.alternateIDs[0]), coordinator);
+    EXPECT_EQ(r.byID.at(designer.id), designer);
+    ASSERT_EQ(r.byLoweredName.size(), 3u);
+    EXPECT_EQ(r.byLoweredName.at("velnor"), coordinator);
+    EXPECT_EQ(r.byLoweredName.at("oskel"), coordinator);
+    EXPECT_EQ(r.byLoweredName.at(text::lowercased(designer.rosterName)), designer);
+    ASSERT_EQ(r.byDepartment.size(), 2u);
+    EXPECT_EQ(r.byDepartment.at("Coordination"), std::vector<AgentIdentity>{coordinator});
+    EXPECT_EQ(r.identity(std::string_view(" OSKEL\n")), &r.byLoweredName.at("oskel"));
+    EXPECT_EQ(r.identity(coordinator.id)->rosterName, "Oskel");
+    EXPECT_EQ(r.coordinator(), &r.identities[1]);
 }
 
 TEST(AgentIdentity, AddressableNamesDropARosterNameThatDiffersOnlyInCase) {

@@ -17,8 +17,8 @@ const AgentIdentityRegistry& catalogue() {
 
 struct Org {
     AgentIdentity c = *catalogue().coordinator();
-    AgentIdentity l = catalogue().identities("Data")[0];
-    AgentIdentity s = catalogue().identities("Data")[1];
+    AgentIdentity l = catalogue().identitiesInDepartment("Data")[0];
+    AgentIdentity s = catalogue().identitiesInDepartment("Data")[1];
     Org() {
         c.mayDelegateTo = {l.id};
         l.mayDelegateTo = {s.id};

@@ -424,7 +424,7 @@ std::vector<NamedForms> namesOf(const AgentIdentity& identity) {
 void findMentions(const RequestText& c, const AgentIdentityRegistry& registry,
                   std::vector<AgentMentionSignal>& out) {
     std::unordered_set<Uuid> mentioned;
-    const auto& identities = registry.identities();
+    const auto& identities = registry.identities;
     std::vector<std::vector<NamedForms>> names;
     names.reserve(identities.size());
     for (const auto& identity : identities)
@@ -587,7 +587,7 @@ std::vector<std::string> requestedDepartments(const RequestText& c,
 std::vector<std::string> roleTerms(const RequestText& c, const AgentIdentityRegistry& registry) {
     std::vector<std::pair<std::size_t, std::string>> found;
     std::unordered_set<std::string> contributed;
-    for (const auto& identity : registry.identities()) {
+    for (const auto& identity : registry.identities) {
         auto normal = requestNormalForm(identity.title);
         if (characterCount(normal) < 4 || contributed.contains(normal))
             continue;

@@ -340,7 +340,7 @@ class Router {
         : registry_(registry), coordinator_(coordinator) {}
 
     const Identity* departmentLead(std::string_view department) const {
-        for (const auto& identity : registry_.identities(department))
+        for (const auto& identity : registry_.identitiesInDepartment(department))
             if (identity.level != AgentLevel::specialist)
                 return &identity;
         return nullptr;
@@ -354,7 +354,7 @@ class Router {
                                             : unavailabilityReason(identity.lifecycle).value_or("");
         std::vector<const Identity*> peers;
         std::vector<const Identity*> sameLevel;
-        for (const auto& peer : registry_.identities(identity.department)) {
+        for (const auto& peer : registry_.identitiesInDepartment(identity.department)) {
             if (peer.id == identity.id || !selectable(peer) || !withinBoundary(coordinator_, peer))
                 continue;
             peers.push_back(&peer);
@@ -472,7 +472,7 @@ class Router {
         std::vector<Uuid> delegates;
         if (!capabilities.empty()) {
             std::vector<const Identity*> candidates;
-            for (const auto& identity : registry_.identities()) {
+            for (const auto& identity : registry_.identities) {
                 if (!selectable(identity) || identity.id == coordinator_.id ||
                     !withinBoundary(coordinator_, identity))
                     continue;
@@ -516,7 +516,7 @@ class Router {
             const std::string term = text::caseFolded(signals.requestedRoleTerms.front());
             std::vector<const Identity*> titled;
             std::vector<const Identity*> titledSelectable;
-            for (const auto& identity : registry_.identities()) {
+            for (const auto& identity : registry_.identities) {
                 if (text::caseFolded(identity.title) != term)
                     continue;
                 titled.push_back(&identity);

@@ -104,7 +104,8 @@ TEST_F(AgentRequestScannerTest, DepartmentsAndRoles) {
 TEST_F(AgentRequestScannerTest, EmptyTextAndEmptyRegistry) {
     EXPECT_EQ(scan(""), AgentRequestSignals::none());
     EXPECT_EQ(scan("   "), AgentRequestSignals::none());
-    const auto s = AgentRequestScanner::scan("@soline do it yourself by friday", {});
+    const auto s =
+        AgentRequestScanner::scan("@soline do it yourself by friday", AgentIdentityRegistry({}));
     EXPECT_TRUE(s.mentionedAgents.empty());
     EXPECT_EQ(s.prohibitionPhrase, "do it yourself");
     EXPECT_EQ(s.constraints.deadlinePhrase, "by friday");
