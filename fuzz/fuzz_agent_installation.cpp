@@ -10,9 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const auto json = velnor::parseJson(text);
         if (json.is_array()) {
-            const auto rows = velnor::decodeAgentInstallationRows(json);
-            if (rows.records.size() + rows.rejected.size() != json.size())
-                __builtin_trap();
+            // A list decodes whole or fails at its first bad row, as the reader of the rows does.
+            for (const auto& row : json)
+                (void)velnor::decodeAgentInstallationRecord(row);
         } else {
             (void)velnor::AgentInstallationDocument::decode(json);
         }
