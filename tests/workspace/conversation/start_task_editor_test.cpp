@@ -96,12 +96,12 @@ TEST_F(TaskEditor, ATaskGoesThroughTheCheckedServiceOnceAndClosesTheEditor) {
     EXPECT_TRUE(editor.title().isEmpty());
 }
 
-TEST_F(TaskEditor, AFailClosedSnapshotMakesNoTaskEvenWhenTheEditorWasOpen) {
+TEST_F(TaskEditor, AClosingSnapshotMakesNoTaskEvenWhenTheEditorWasOpen) {
     StartTaskEditorViewModel editor(startOf(store));
     editor.open();
     editor.setTitle(QStringLiteral("Plan"));
     // The snapshot closes while the editor is open: the service checks again and refuses.
-    store->setCapabilities(CapabilitySnapshot::failClosed(tenant.workspaceID));
+    verify(FeatureAvailability::unavailable(AvailabilityReason::notLaunched));
     EXPECT_FALSE(editor.available());
     const auto before = boardTaskCount();
     editor.submit();
@@ -118,15 +118,16 @@ TEST_F(TaskEditor, AFailClosedSnapshotMakesNoTaskEvenWhenTheEditorWasOpen) {
     editor.open();
     EXPECT_FALSE(editor.presented());
     verify(FeatureAvailability::denied({DenialReason::Code::insufficientRole, std::nullopt}));
-    EXPECT_EQ(editor.unavailableText(),
-              QStringLiteral("You don't have permission for this. Ask a workspace owner or admin."));
+    EXPECT_EQ(
+        editor.unavailableText(),
+        QStringLiteral("You don't have permission for this. Ask a workspace owner or admin."));
 }
 
 TEST_F(TaskEditor, OpeningKeepsTheTitleAndItsAttemptAndAnEditStartsANewOne) {
     StartTaskEditorViewModel editor(startOf(store));
     editor.open();
     editor.setTitle(QStringLiteral("Plan"));
-    store->setCapabilities(CapabilitySnapshot::failClosed(tenant.workspaceID));
+    verify(FeatureAvailability::unavailable(AvailabilityReason::notLaunched));
     editor.submit();  // refused by the service: the attempt stays
     executor.runUntilIdle();
     ASSERT_TRUE(editor.attempt().has_value());
@@ -167,9 +168,8 @@ TEST_F(TaskEditor, WithoutAMountOrABoardTheEditorSaysWhyAndMakesNothing) {
 TEST_F(TaskEditor, AnAnswerForAWorkspaceNoLongerMountedIsDropped) {
     StartTaskEditorViewModel editor(startOf(store));
     std::function<void()> release;
-    store->setWorkspaceTaskBeforeInsertObserver([&](std::function<void()> done) {
-        release = std::move(done);
-    });
+    store->setWorkspaceTaskBeforeInsertObserver(
+        [&](std::function<void()> done) { release = std::move(done); });
     editor.open();
     editor.setTitle(QStringLiteral("Plan"));
     editor.submit();
@@ -194,9 +194,8 @@ TEST_F(TaskEditor, TheCreateCardFollowsAvailabilityAndSaysAddingTaskWhileASubmis
     EXPECT_EQ(createCard().gate.value("toolTip").toString(), createCard().help);
 
     std::function<void()> release;
-    store->setWorkspaceTaskBeforeInsertObserver([&](std::function<void()> done) {
-        release = std::move(done);
-    });
+    store->setWorkspaceTaskBeforeInsertObserver(
+        [&](std::function<void()> done) { release = std::move(done); });
     auto& editor = *conversation.taskEditor();
     conversation.activateStartCard(QStringLiteral("start-card-create-task"));
     ASSERT_TRUE(editor.presented());
@@ -214,12 +213,12 @@ TEST_F(TaskEditor, TheCreateCardFollowsAvailabilityAndSaysAddingTaskWhileASubmis
     EXPECT_FALSE(createCard().pending);
     EXPECT_TRUE(createCard().statusText.isEmpty());
 
-    // A snapshot that fails closed takes the card away, with its reason, and its tooltip is the
-    // title.
-    store->setCapabilities(CapabilitySnapshot::failClosed(tenant.workspaceID));
+    // A verified snapshot that closes the feature takes the card away, with its reason, and its
+    // tooltip is the title.
+    verify(FeatureAvailability::unavailable(AvailabilityReason::notLaunched));
     EXPECT_FALSE(createCard().available);
-    const auto reason = QString::fromStdString(
-        truth_state::unavailableHint(AvailabilityReason::notLaunched));
+    const auto reason =
+        QString::fromStdString(truth_state::unavailableHint(AvailabilityReason::notLaunched));
     EXPECT_EQ(createCard().statusText, reason);
     EXPECT_EQ(createCard().accessibleHint, reason);
     EXPECT_EQ(createCard().gate.value("toolTip").toString(), QStringLiteral("Create Task"));

@@ -44,14 +44,15 @@ class LocalWorkspaceTaskService final
             done(Outcome::deniedFor(Code::notAMember));
             return;
         }
-        const auto verdict = store->verifiedWorkspaceTaskAvailability(tenant_);
-        if (verdict.kind == FeatureAvailability::Kind::unavailable) {
-            done(Outcome::unavailable(verdict.reason));
-            return;
-        }
-        if (verdict.kind == FeatureAvailability::Kind::denied) {
-            done(Outcome::denied(verdict.denial));
-            return;
+        if (const auto verdict = store->verifiedWorkspaceTaskAvailability(tenant_)) {
+            if (verdict->kind == FeatureAvailability::Kind::unavailable) {
+                done(Outcome::unavailable(verdict->reason));
+                return;
+            }
+            if (verdict->kind == FeatureAvailability::Kind::denied) {
+                done(Outcome::denied(verdict->denial));
+                return;
+            }
         }
         store->runWorkspaceTaskBeforeInsertObserver(
             [self = shared_from_this(), attempt, done = std::move(done)] {
@@ -163,14 +164,13 @@ std::optional<WorkspaceTaskTarget> WorkspaceStore::defaultWorkspaceTaskTarget() 
                                state_.issueColumns.front().id};
 }
 
-FeatureAvailability WorkspaceStore::verifiedWorkspaceTaskAvailability(
+std::optional<FeatureAvailability> WorkspaceStore::verifiedWorkspaceTaskAvailability(
     const SecondaryNavigationTenant& tenant) const {
     VELNOR_ASSERT_ON_THREAD(thread_);
-    // Fail closed: a snapshot that was never verified, or was verified for another workspace,
-    // does not open the feature.
+    // A snapshot never verified for this workspace gives no verdict, and blocks nothing.
     if (!capabilities_.verifiedAt || !capabilities_.workspaceID ||
         !(*capabilities_.workspaceID == tenant.workspaceID))
-        return FeatureAvailability::unavailable(AvailabilityReason::notLaunched);
+        return std::nullopt;
     const auto entry = capabilities_.entries.find(FeatureKey::boardTasks);
     return entry != capabilities_.entries.end() ? entry->second : capabilities_.defaultAvailability;
 }
@@ -179,7 +179,8 @@ FeatureAvailability WorkspaceStore::workspaceTaskCreationAvailability() const {
     VELNOR_ASSERT_ON_THREAD(thread_);
     if (!tenantPresentation_ || !tenantPresentation_->isMounted() || !defaultWorkspaceTaskTarget())
         return FeatureAvailability::unavailable(AvailabilityReason::notLaunched);
-    return verifiedWorkspaceTaskAvailability(tenantPresentation_->tenant());
+    return verifiedWorkspaceTaskAvailability(tenantPresentation_->tenant())
+        .value_or(FeatureAvailability::available());
 }
 
 }  // namespace velnor

@@ -79,7 +79,10 @@ struct BoardTasksTest : WorkspaceStoreFixture {
         store = makeStore();
         WorkspaceChannel board(kBoardID, "board", WorkspaceChannel::Kind::channel, kReference,
                                kReference, 0, 1, false, true, true);
-        store->installSpace({Uuid::random(), "Tasks", std::nullopt, kReference}, {board}, {});
+        // The board of the space that is shown: the default target.
+        const auto space = Uuid::random();
+        board.spaceID = space;
+        store->installSpace({space, "Tasks", std::nullopt, kReference}, {board}, {});
         store->mountTenantPresentation(tenant);
         verify(FeatureAvailability::available());
     }
@@ -121,18 +124,36 @@ TEST_F(BoardTasksTest, ACreateIsIdempotentPerKey) {
     EXPECT_EQ(reused.error.code, "task_attempt_reused");
 }
 
-// A snapshot that was never verified keeps the feature closed.
-TEST_F(BoardTasksTest, AnUnverifiedSnapshotDoesNotAllowTasks) {
-    store->setCapabilities(CapabilitySnapshot::failClosed(tenant.workspaceID));
-    EXPECT_EQ(store->workspaceTaskCreationAvailability(),
-              FeatureAvailability::unavailable(AvailabilityReason::notLaunched));
-    EXPECT_EQ(create(attempt("Write the brief", kKey)),
-              Outcome::unavailable(AvailabilityReason::notLaunched));
+// Only a snapshot verified for this workspace decides; one never verified, or verified for
+// another workspace, lets the create go on.
+TEST_F(BoardTasksTest, OnlyAVerifiedSnapshotDecides) {
+    auto unverified = CapabilitySnapshot::failClosed(tenant.workspaceID);
+    auto noWorkspace = CapabilitySnapshot::failClosed(std::nullopt);
+    noWorkspace.verifiedAt = kReference;
+    auto otherWorkspace = CapabilitySnapshot::failClosed(TenantID<WorkspaceScope>(Uuid::random()));
+    otherWorkspace.verifiedAt = kReference;
+    int n = 0;
+    for (const auto& snapshot : {unverified, noWorkspace, otherWorkspace}) {
+        store->setCapabilities(snapshot);
+        EXPECT_EQ(store->verifiedWorkspaceTaskAvailability(tenant), std::nullopt) << n;
+        EXPECT_EQ(store->workspaceTaskCreationAvailability(), FeatureAvailability::available())
+            << n;
+        std::string key(32, '0');
+        key.back() = static_cast<char>('0' + n++);
+        EXPECT_EQ(create(attempt("Write the brief", key)).kind, Outcome::Kind::created) << n;
+    }
 
     verify(FeatureAvailability::denied({DenialReason::Code::insufficientRole, std::nullopt}));
     EXPECT_EQ(create(attempt("Write the brief", kKey)).kind, Outcome::Kind::denied);
+    verify(FeatureAvailability::unavailable(AvailabilityReason::notInPlan));
+    EXPECT_EQ(store->workspaceTaskCreationAvailability(),
+              FeatureAvailability::unavailable(AvailabilityReason::notInPlan));
+    EXPECT_EQ(create(attempt("Write the brief", kKey)),
+              Outcome::unavailable(AvailabilityReason::notInPlan));
     verify(FeatureAvailability::available());
-    EXPECT_TRUE(store->verifiedWorkspaceTaskAvailability(tenant).isAvailable());
+    EXPECT_EQ(store->verifiedWorkspaceTaskAvailability(tenant), FeatureAvailability::available());
+    ASSERT_TRUE(store->defaultWorkspaceTaskTarget());
+    EXPECT_EQ(store->defaultWorkspaceTaskTarget()->boardChannelID, kBoardID);
 }
 
 TEST_F(BoardTasksTest, AnotherWorkspaceOrAnEndedMountIsDenied) {
