@@ -6,6 +6,7 @@
 // workspace store implements it.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,8 +49,9 @@ class WorkspacePresentationStore : public virtual WorkspaceStoreReading {
     virtual void setSearchPresented(bool presented) = 0;
     virtual void setSidebarCollapsed(bool collapsed) = 0;
     virtual void toggleSidebar() = 0;
-    // Reloads the workspace from its backend; false when no refresh started.
-    virtual bool refreshWorkspace() = 0;
+    // Reloads the workspace from its backend; `done` is told whether every step ran and the
+    // refresh was announced (false at once when no refresh started).
+    virtual void refreshWorkspace(std::function<void(bool)> done = {}) = 0;
     virtual void showToast(std::string message, ToastTone tone = ToastTone::confirmation) = 0;
     // The tone of the toast shown (of the last one, while none is).
     virtual ToastTone toastTone() const = 0;

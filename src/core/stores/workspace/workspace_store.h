@@ -279,10 +279,13 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     // unavailable, degraded, denied or failed.
     bool shouldSurfaceAgentRuntimeState() const;
     bool canPresentShipIt() const;
-    // The refresh by hand: the runtime state, the pulls that exist, then the usage reconcile; a
-    // success stamps the time and shows "Workspace refreshed". False when refused (a refresh
-    // runs, tenant work is inactive or recovery is blocked); true when it started.
-    bool refreshWorkspace();
+    // The refresh by hand: the runtime state, then the user state, the selected channel, the
+    // board when a board is selected, the author directory and the usage reconcile, each awaited
+    // and each only while the mount it started for holds; a success stamps the time and shows
+    // "Workspace refreshed". `done` runs once on the main thread: true when every step ran and
+    // the toast was shown, false otherwise (at once when refused: a refresh runs, tenant work is
+    // inactive or recovery is blocked).
+    void refreshWorkspace(std::function<void(bool)> done = {});
     // Fetches the workspace's capability snapshot in the background and applies it while the same
     // tenant work holds; a failed fetch applies the fail-closed snapshot of that workspace, and no
     // workspace applies the fail-closed snapshot at once.
@@ -519,6 +522,9 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     // From a worker: sends pending runs and refreshes the credit balance; nothing without a
     // repository.
     void reconcileAgentUsage(std::stop_token stop);
+    // The same from the main thread, on a worker of the store; `done` runs on the main thread
+    // once it has ended (at once without a repository: there is no server to reconcile with).
+    void reconcileAgentUsage(std::function<void()> done);
     CreditAccount creditAccount() const;
     // 64-bit FNV-1a of the text's UTF-8 bytes.
     static std::uint64_t stableSeed(std::string_view text);
@@ -767,8 +773,9 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     const std::shared_ptr<ChannelMessageSyncSession>& channelMessageSession() const;
     // One read of the selected channel, on a worker; its result is applied when it arrives.
     void pullSelectedChannelFromServer();
-    // Reloads the people who may author server messages (forced: even when loaded).
-    void refreshAuthorDirectory(bool force);
+    // Reloads the people who may author server messages (forced: even when loaded); `done` runs
+    // on the main thread once the reload has ended (at once when none starts).
+    void refreshAuthorDirectory(bool force, std::function<void()> done = {});
     void recordChannelMessageProjection(ChannelMessageProjectionState state, const Uuid& channelID,
                                         const SecondaryNavigationTenant& tenant);
     ChannelMessageProjectionState channelMessageProjection(
@@ -788,8 +795,10 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     void startChannelSync(std::shared_ptr<ChannelSyncing> service,
                           std::chrono::milliseconds interval);
     void startBoardSync(std::shared_ptr<BoardSyncing> service, std::chrono::milliseconds interval);
-    void pullSelectedChannelFromSync();
-    void pullBoardFromSync();
+    // One pull, outside the loop; `done` runs on the main thread once its result was applied (at
+    // once when no pull starts).
+    void pullSelectedChannelFromSync(std::function<void()> done = {});
+    void pullBoardFromSync(std::function<void()> done = {});
     // Adopts the board when it is newer than the one held, and saves it with its stamp.
     void applyRemoteBoard(const BoardDocument& document);
     // Offers the channel's own messages (seeded ones left out) to the snapshot service, and the
@@ -861,7 +870,10 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     void stopReply(const Uuid& channelID);
     // Runs left `running` by a quit are failed; at restore.
     void reconcileInterruptedAgentRuns();
-    void finishRefresh(std::uint64_t epoch);
+    // The refresh by hand, one step after the other (workspace_store_agent_runtime.cpp).
+    struct RefreshRun;
+    void continueRefresh(std::shared_ptr<RefreshRun> run, int step);
+    void finishRefresh(const RefreshRun& run, bool succeeded);
     // At tear-down: stops every delivery and answer; nothing they return is applied.
     void endSendAndReplyWork();
 
@@ -963,7 +975,7 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     std::optional<std::string> agentRunDiagnostic_;
     bool isRefreshing_ = false;
     std::optional<Timestamp> lastRefreshedAt_;
-    StoreTask refreshTask_;
+    StoreTask usageReconcileTask_;
     StoreTask capabilityTask_;
     struct FoldedName {
         std::string name;
@@ -1080,8 +1092,10 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     };
     SnapshotPolling snapshotPolling_;
     // One pull; a pull of the polling loop schedules the next one after it has been applied.
-    void pullChannelSnapshot(std::optional<std::chrono::milliseconds> loopInterval);
-    void pullBoardSnapshot(std::optional<std::chrono::milliseconds> loopInterval);
+    void pullChannelSnapshot(std::optional<std::chrono::milliseconds> loopInterval,
+                             std::function<void()> done = {});
+    void pullBoardSnapshot(std::optional<std::chrono::milliseconds> loopInterval,
+                           std::function<void()> done = {});
     // After a local change of the channel's messages: what the store now holds is known.
     void recordHeldMessageProjection(const Uuid& channelID);
     // After the installation snapshot changed: both presented members resolve again.

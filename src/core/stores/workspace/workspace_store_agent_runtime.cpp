@@ -67,44 +67,84 @@ const std::optional<Timestamp>& WorkspaceStore::lastRefreshedAt() const {
     return lastRefreshedAt_;
 }
 
-bool WorkspaceStore::refreshWorkspace() {
+// One refresh: the mount it started for and who waits for its answer.
+struct WorkspaceStore::RefreshRun {
+    AgentExecutionValidityGate gate;
+    std::function<void(bool)> done;
+};
+
+namespace {
+
+enum RefreshStep : int {
+    userStateStep,
+    selectedChannelStep,
+    boardStep,
+    authorDirectoryStep,
+    usageStep,
+    announceStep,
+};
+
+}  // namespace
+
+void WorkspaceStore::refreshWorkspace(std::function<void(bool)> done) {
     VELNOR_ASSERT_ON_THREAD(thread_);
-    if (!isTenantWorkActive_ || isRecoveryBlocked() || isRefreshing_)
-        return false;
-    if (!captureAgentExecutionValidityGate())
-        return false;
-    const auto epoch = tenantWorkFence_->epoch();
+    if (!done)
+        done = [](bool) {};
+    if (!isTenantWorkActive_ || isRecoveryBlocked() || isRefreshing_) {
+        done(false);
+        return;
+    }
+    auto gate = captureAgentExecutionValidityGate();
+    if (!gate) {
+        done(false);
+        return;
+    }
     observable_.set(isRefreshing_, true, WorkspaceStoreAspect::of(K::indicators));
     refreshAgentRuntimeState();
-    // The user state first; once it is in, the selected channel, the board when a board is
-    // selected, the author directory and the usage, each only while this mount holds.
-    pullUserStateFromSync([weak = weak_from_this(), epoch] {
-        auto self = weak.lock();
-        if (!self || !self->isTenantWorkActive_ || self->tenantWorkFence_->epoch() != epoch)
+    continueRefresh(std::make_shared<RefreshRun>(RefreshRun{std::move(*gate), std::move(done)}),
+                    userStateStep);
+}
+
+void WorkspaceStore::continueRefresh(std::shared_ptr<RefreshRun> run, int step) {
+    // Each step starts once the one before has ended, and only while the mount the refresh
+    // started for holds; the usage reconcile is followed by the last check instead.
+    if (step != userStateStep && step != announceStep && !run->gate.isValid()) {
+        finishRefresh(*run, false);
+        return;
+    }
+    std::function<void()> next = [weak = weak_from_this(), run, step] {
+        if (auto self = weak.lock())
+            self->continueRefresh(run, step + 1);
+    };
+    switch (step) {
+        case userStateStep:
+            pullUserStateFromSync(std::move(next));
             return;
-        self->pullSelectedChannelFromSync();
-        if (const auto* channel = self->selectedChannel(); channel && channel->isBoard == true)
-            self->pullBoardFromSync();
-        self->refreshAuthorDirectory(true);
-        if (!self->usesServerUsageLedger()) {
-            self->finishRefresh(epoch);
+        case selectedChannelStep:
+            pullSelectedChannelFromSync(std::move(next));
             return;
-        }
-        self->refreshTask_ =
-            StoreTask::start([weak, &executor = self->executor_, hop = self->hop_.get(),
-                              epoch](std::stop_token stop) {
-                try {
-                    reconcileAgentUsage(weak, executor, stop);
-                } catch (const std::exception&) {
-                    // A failed reconcile is the usage sync's concern; the refresh goes on.
-                }
-                hop->post([weak, epoch] {
-                    if (auto self = weak.lock())
-                        self->finishRefresh(epoch);
-                });
-            });
-    });
-    return true;
+        case boardStep:
+            if (const auto* channel = selectedChannel(); channel && channel->isBoard == true)
+                pullBoardFromSync(std::move(next));
+            else
+                next();
+            return;
+        case authorDirectoryStep:
+            refreshAuthorDirectory(true, std::move(next));
+            return;
+        case usageStep:
+            reconcileAgentUsage(std::move(next));
+            return;
+        default:
+            break;
+    }
+    const bool succeeded = run->gate.isValid() && !isRecoveryBlocked();
+    if (succeeded) {
+        observable_.set(lastRefreshedAt_, std::optional(dateProvider_.now()),
+                        WorkspaceStoreAspect::of(K::indicators));
+        showToast("Workspace refreshed");
+    }
+    finishRefresh(*run, succeeded);
 }
 
 void WorkspaceStore::refreshCapabilities(std::shared_ptr<CapabilityRepository> repository,
@@ -140,16 +180,11 @@ void WorkspaceStore::refreshCapabilities(std::shared_ptr<CapabilityRepository> r
     });
 }
 
-void WorkspaceStore::finishRefresh(std::uint64_t epoch) {
-    // Work started for another mount never finishes in this one.
-    if (!isTenantWorkActive_ || tenantWorkFence_->epoch() != epoch)
-        return;
-    if (!isRecoveryBlocked()) {
-        observable_.set(lastRefreshedAt_, std::optional(dateProvider_.now()),
-                        WorkspaceStoreAspect::of(K::indicators));
-        showToast("Workspace refreshed");
-    }
-    observable_.set(isRefreshing_, false, WorkspaceStoreAspect::of(K::indicators));
+void WorkspaceStore::finishRefresh(const RefreshRun& run, bool succeeded) {
+    // Another workspace's refresh state is not this one's to clear.
+    if (run.gate.isValid())
+        observable_.set(isRefreshing_, false, WorkspaceStoreAspect::of(K::indicators));
+    run.done(succeeded);
 }
 
 }  // namespace velnor

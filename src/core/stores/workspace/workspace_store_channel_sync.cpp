@@ -708,17 +708,24 @@ void WorkspaceStore::pullSelectedChannelFromServer() {
         });
 }
 
-void WorkspaceStore::refreshAuthorDirectory(bool force) {
+void WorkspaceStore::refreshAuthorDirectory(bool force, std::function<void()> done) {
     VELNOR_ASSERT_ON_THREAD(thread_);
+    if (!done)
+        done = [] {};
     const auto session = channelMessageSession_;
-    if (!session || !isTenantWorkActive_ || isRecoveryBlocked())
+    if (!session || !isTenantWorkActive_ || isRecoveryBlocked()) {
+        done();
         return;
-    session->directoryTask = StoreTask::start(
-        [c = ChannelMessageSyncWork::context(*this, session), force](std::stop_token stop) {
+    }
+    session->directoryTask =
+        StoreTask::start([c = ChannelMessageSyncWork::context(*this, session), force,
+                          done = std::move(done)](std::stop_token stop) mutable {
             try {
                 ChannelMessageSyncWork::refreshDirectory(c, force, stop);
             } catch (const CancelledError&) {
             }
+            // After the directory was applied: that happened on the main thread already.
+            c.hop->post(std::move(done));
         });
 }
 

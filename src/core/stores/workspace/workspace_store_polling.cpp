@@ -29,21 +29,26 @@ void WorkspaceStore::startBoardSync(std::shared_ptr<BoardSyncing> service,
     pullBoardSnapshot(interval);
 }
 
-void WorkspaceStore::pullSelectedChannelFromSync() {
+void WorkspaceStore::pullSelectedChannelFromSync(std::function<void()> done) {
     VELNOR_ASSERT_ON_THREAD(thread_);
-    pullChannelSnapshot(std::nullopt);
+    pullChannelSnapshot(std::nullopt, std::move(done));
 }
 
-void WorkspaceStore::pullBoardFromSync() {
+void WorkspaceStore::pullBoardFromSync(std::function<void()> done) {
     VELNOR_ASSERT_ON_THREAD(thread_);
-    pullBoardSnapshot(std::nullopt);
+    pullBoardSnapshot(std::nullopt, std::move(done));
 }
 
-void WorkspaceStore::pullChannelSnapshot(std::optional<std::chrono::milliseconds> loopInterval) {
+void WorkspaceStore::pullChannelSnapshot(std::optional<std::chrono::milliseconds> loopInterval,
+                                         std::function<void()> done) {
+    if (!done)
+        done = [] {};
     const auto gate = captureAgentExecutionValidityGate();
     const auto service = snapshotPolling_.channelSync;
-    if (!isTenantWorkActive_ || isRecoveryBlocked() || !gate || !service)
+    if (!isTenantWorkActive_ || isRecoveryBlocked() || !gate || !service) {
+        done();
         return;
+    }
     const auto epoch = syncEpochs_.channel;
     // Ticks go on with no channel selected; they just read nothing.
     const auto next = [weak = weak_from_this(), epoch, loopInterval] {
@@ -58,13 +63,14 @@ void WorkspaceStore::pullChannelSnapshot(std::optional<std::chrono::milliseconds
     };
     if (!state_.selectedChannelID) {
         next();
+        done();
         return;
     }
     const auto channelID = *state_.selectedChannelID;
     const auto request = ++snapshotPolling_.nextRequest;
-    snapshotPolling_.channelPulls[request] =
-        StoreTask::start([service, gate = *gate, channelID, hop = hop_.get(),
-                          weak = weak_from_this(), epoch, request, next](std::stop_token stop) {
+    snapshotPolling_.channelPulls[request] = StoreTask::start(
+        [service, gate = *gate, channelID, hop = hop_.get(), weak = weak_from_this(), epoch,
+         request, next, done = std::move(done)](std::stop_token stop) mutable {
             std::optional<std::vector<WorkspaceMessage>> result;
             try {
                 if (gate.isValid() && !stop.stop_requested())
@@ -73,7 +79,8 @@ void WorkspaceStore::pullChannelSnapshot(std::optional<std::chrono::milliseconds
                 // A failed pull is followed by the next tick.
                 log::warning("workspace", "channel pull failed: {}", describeCurrentException());
             }
-            hop->post([weak, epoch, request, channelID, next, result = std::move(result)] {
+            hop->post([weak, epoch, request, channelID, next, done = std::move(done),
+                       result = std::move(result)] {
                 auto self = weak.lock();
                 if (!self)
                     return;
@@ -83,20 +90,26 @@ void WorkspaceStore::pullChannelSnapshot(std::optional<std::chrono::milliseconds
                     self->syncEpochs_.channel == epoch)
                     self->mergeRemoteMessages(*result, channelID);
                 next();
+                done();
             });
         });
 }
 
-void WorkspaceStore::pullBoardSnapshot(std::optional<std::chrono::milliseconds> loopInterval) {
+void WorkspaceStore::pullBoardSnapshot(std::optional<std::chrono::milliseconds> loopInterval,
+                                       std::function<void()> done) {
+    if (!done)
+        done = [] {};
     const auto gate = captureAgentExecutionValidityGate();
     const auto service = snapshotPolling_.boardSync;
-    if (!isTenantWorkActive_ || isRecoveryBlocked() || !gate || !service)
+    if (!isTenantWorkActive_ || isRecoveryBlocked() || !gate || !service) {
+        done();
         return;
+    }
     const auto epoch = syncEpochs_.board;
     const auto request = ++snapshotPolling_.nextRequest;
-    snapshotPolling_.boardPulls[request] =
-        StoreTask::start([service, gate = *gate, hop = hop_.get(), weak = weak_from_this(), epoch,
-                          request, loopInterval](std::stop_token stop) {
+    snapshotPolling_.boardPulls[request] = StoreTask::start(
+        [service, gate = *gate, hop = hop_.get(), weak = weak_from_this(), epoch, request,
+         loopInterval, done = std::move(done)](std::stop_token stop) mutable {
             std::optional<BoardDocument> result;
             try {
                 if (gate.isValid() && !stop.stop_requested())
@@ -104,22 +117,23 @@ void WorkspaceStore::pullBoardSnapshot(std::optional<std::chrono::milliseconds> 
             } catch (...) {
                 log::warning("workspace", "board pull failed: {}", describeCurrentException());
             }
-            hop->post([weak, epoch, request, loopInterval, result = std::move(result)] {
+            hop->post([weak, epoch, request, loopInterval, done = std::move(done),
+                       result = std::move(result)] {
                 auto self = weak.lock();
                 if (!self)
                     return;
                 self->snapshotPolling_.boardPulls.erase(request);
-                if (self->syncEpochs_.board != epoch)
-                    return;
-                if (result && self->isTenantWorkActive_ && !self->isRecoveryBlocked())
-                    self->applyRemoteBoard(*result);
-                if (!loopInterval)
-                    return;
-                self->executor_.postAfter(*loopInterval, [weak, epoch, loopInterval] {
-                    auto again = weak.lock();
-                    if (again && again->syncEpochs_.board == epoch)
-                        again->pullBoardSnapshot(loopInterval);
-                });
+                if (self->syncEpochs_.board == epoch) {
+                    if (result && self->isTenantWorkActive_ && !self->isRecoveryBlocked())
+                        self->applyRemoteBoard(*result);
+                    if (loopInterval)
+                        self->executor_.postAfter(*loopInterval, [weak, epoch, loopInterval] {
+                            auto again = weak.lock();
+                            if (again && again->syncEpochs_.board == epoch)
+                                again->pullBoardSnapshot(loopInterval);
+                        });
+                }
+                done();
             });
         });
 }

@@ -106,6 +106,27 @@ void WorkspaceStore::reconcileAgentUsage(std::stop_token stop) {
     reconcileAgentUsage(weak_from_this(), executor_, std::move(stop));
 }
 
+void WorkspaceStore::reconcileAgentUsage(std::function<void()> done) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    if (!done)
+        done = [] {};
+    // Without a repository the ledger syncs whole through the user state: nothing to send.
+    if (!usesServerUsageLedger()) {
+        done();
+        return;
+    }
+    usageReconcileTask_ =
+        StoreTask::start([weak = weak_from_this(), &executor = executor_, hop = hop_.get(),
+                          done = std::move(done)](std::stop_token stop) mutable {
+            try {
+                reconcileAgentUsage(weak, executor, stop);
+            } catch (...) {
+                // A failed reconciliation leaves the runs pending for the next one.
+            }
+            hop->post(std::move(done));
+        });
+}
+
 void WorkspaceStore::reconcileAgentUsage(std::weak_ptr<WorkspaceStore> weak, MainExecutor& executor,
                                          std::stop_token stop) {
     struct Snapshot {

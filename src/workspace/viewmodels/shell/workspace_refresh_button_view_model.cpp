@@ -57,7 +57,7 @@ double WorkspaceRefreshButtonViewModel::angle() const {
 
 void WorkspaceRefreshButtonViewModel::refresh() {
     // Refused while a refresh runs (the button is disabled then too); the result is the store's.
-    (void)store_->refreshWorkspace();
+    store_->refreshWorkspace();
 }
 
 void WorkspaceRefreshButtonViewModel::tick() {

@@ -524,12 +524,16 @@ TEST_F(Streaming, TheRuntimeStateFollowsTheRoadAndTheDataModeAndARefreshSaysSo) 
     // Nothing is said about the runtime before anyone tried to use it.
     EXPECT_FALSE(production->shouldSurfaceAgentRuntimeState());
 
-    EXPECT_TRUE(simulated->refreshWorkspace());
+    std::optional<bool> refreshed;
+    simulated->refreshWorkspace([&](bool ok) { refreshed = ok; });
+    ASSERT_TRUE(executor.runUntil([&] { return refreshed.has_value(); }));
+    EXPECT_TRUE(*refreshed);
     EXPECT_FALSE(simulated->isRefreshing());
     EXPECT_EQ(simulated->lastRefreshedAt(), kReference);
     EXPECT_EQ(simulated->toastMessage(), "Workspace refreshed");
     simulated->tearDownTenantWork();
-    EXPECT_FALSE(simulated->refreshWorkspace());
+    simulated->refreshWorkspace([&](bool ok) { refreshed = ok; });
+    EXPECT_EQ(refreshed, false);
 }
 
 // A capability fetch on a worker: applied while the same tenant work holds, fail-closed on error.

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 
 #include "core/platform/concurrency/task.h"
@@ -12,9 +13,12 @@ using namespace std::chrono_literals;
 class FakeChannelSync final : public ChannelSyncing {
   public:
     void push(const Uuid&, const std::vector<WorkspaceMessage>&, std::stop_token) override {}
-    std::vector<WorkspaceMessage> pull(const Uuid& channel, std::stop_token) override {
-        std::lock_guard lock(mutex);
+    std::vector<WorkspaceMessage> pull(const Uuid& channel, std::stop_token stop) override {
+        std::unique_lock lock(mutex);
         pulls.push_back(channel);
+        changed.notify_all();
+        // Held pulls wait for the test (or their stop).
+        changed.wait(lock, stop, [&] { return !hold; });
         if (fail)
             throw ChannelSyncError(ChannelSyncError::Kind::requestFailed);
         return answer;
@@ -23,10 +27,17 @@ class FakeChannelSync final : public ChannelSyncing {
         std::lock_guard lock(mutex);
         return pulls.size();
     }
+    void setHold(bool held) {
+        std::lock_guard lock(mutex);
+        hold = held;
+        changed.notify_all();
+    }
     std::mutex mutex;
+    std::condition_variable_any changed;
     std::vector<Uuid> pulls;
     std::vector<WorkspaceMessage> answer;
     bool fail = false;
+    bool hold = false;
 };
 
 class FakeBoardSync final : public BoardSyncing {
@@ -47,7 +58,18 @@ struct PollingFixture : WorkspaceStoreFixture {
     std::shared_ptr<FakeChannelSync> channels = std::make_shared<FakeChannelSync>();
     std::shared_ptr<FakeBoardSync> boards = std::make_shared<FakeBoardSync>();
 
+    // The fixture workspace's board channel becomes the selected one.
+    void selectBoard() {
+        const auto& all = store->channels();
+        const auto board = std::ranges::find_if(
+            all, [](const WorkspaceChannel& c) { return c.isBoard.value_or(false); });
+        ASSERT_NE(board, all.end());
+        store->openChannel(board->id);
+        ASSERT_EQ(store->selectedChannelID(), board->id);
+    }
+
     void TearDown() override {
+        channels->setHold(false);
         store->tearDownTenantWork();
         store.reset();
         joinAbandonedWorkers();
@@ -124,13 +146,86 @@ TEST_F(PollingFixture, ARefreshPullsTheSelectedChannelAndSaysSo) {
     store->startBoardSync(boards, 60s);
     ASSERT_TRUE(
         executor.runUntil([&] { return channels->pullCount() == 1 && boards->pulls == 1; }));
-    ASSERT_TRUE(store->refreshWorkspace());
-    ASSERT_TRUE(executor.runUntil([&] { return channels->pullCount() == 2; }));
-    ASSERT_TRUE(executor.runUntil([&] { return !store->isRefreshing(); }));
+    std::optional<bool> result;
+    store->refreshWorkspace([&](bool ok) { result = ok; });
+    ASSERT_TRUE(executor.runUntil([&] { return result.has_value(); }));
+    EXPECT_TRUE(*result);
+    EXPECT_FALSE(store->isRefreshing());
     EXPECT_EQ(store->toastMessage(), "Workspace refreshed");
+    EXPECT_EQ(store->lastRefreshedAt(), kReference);
+    EXPECT_EQ(channels->pullCount(), 2u);
     EXPECT_EQ(channels->pulls.back(), *store->selectedChannelID());
     executor.runUntilIdle();
     EXPECT_EQ(boards->pulls, 1);
+}
+
+// Each step waits for the one before: while the selected board's pull runs, the board is not
+// pulled and nothing is answered; a second refresh meanwhile is refused and changes nothing.
+TEST_F(PollingFixture, ARefreshAwaitsEachPullAndAnswersOnlyAtTheEnd) {
+    selectBoard();
+    store->startChannelSync(channels, 60s);
+    store->startBoardSync(boards, 60s);
+    ASSERT_TRUE(
+        executor.runUntil([&] { return channels->pullCount() == 1 && boards->pulls == 1; }));
+    channels->setHold(true);
+    std::optional<bool> result;
+    store->refreshWorkspace([&](bool ok) { result = ok; });
+    ASSERT_TRUE(executor.runUntil([&] { return channels->pullCount() == 2; }));
+    executor.runUntilIdle();
+    EXPECT_EQ(boards->pulls, 1);
+    EXPECT_FALSE(result.has_value());
+    EXPECT_TRUE(store->isRefreshing());
+    std::optional<bool> second;
+    store->refreshWorkspace([&](bool ok) { second = ok; });
+    EXPECT_EQ(second, false);
+    EXPECT_TRUE(store->isRefreshing());
+
+    channels->setHold(false);
+    ASSERT_TRUE(executor.runUntil([&] { return result.has_value(); }));
+    EXPECT_TRUE(*result);
+    EXPECT_EQ(boards->pulls, 2);
+    EXPECT_EQ(store->toastMessage(), "Workspace refreshed");
+}
+
+// The mount ends while the selected channel is pulled: nothing after it runs, no toast, the
+// answer is false and the refresh state, another mount's now, is left as it was.
+TEST_F(PollingFixture, ARefreshForAnEndedMountStopsWithoutAToast) {
+    selectBoard();
+    store->startChannelSync(channels, 60s);
+    store->startBoardSync(boards, 60s);
+    ASSERT_TRUE(
+        executor.runUntil([&] { return channels->pullCount() == 1 && boards->pulls == 1; }));
+    channels->setHold(true);
+    std::optional<bool> result;
+    store->refreshWorkspace([&](bool ok) { result = ok; });
+    ASSERT_TRUE(executor.runUntil([&] { return channels->pullCount() == 2; }));
+    store->tearDownTenantWork();
+    channels->setHold(false);
+    ASSERT_TRUE(executor.runUntil([&] { return result.has_value(); }));
+    EXPECT_FALSE(*result);
+    EXPECT_TRUE(store->isRefreshing());
+    EXPECT_EQ(store->lastRefreshedAt(), std::nullopt);
+    EXPECT_NE(store->toastMessage(), "Workspace refreshed");
+    executor.runUntilIdle();
+    EXPECT_EQ(boards->pulls, 1);
+}
+
+// Recovery blocked during the refresh: every step still ends, the last one shows nothing, sets
+// no time, clears the refresh state and answers false.
+TEST_F(PollingFixture, ARefreshMeetingBlockedRecoveryEndsUnannounced) {
+    store->startChannelSync(channels, 60s);
+    ASSERT_TRUE(executor.runUntil([&] { return channels->pullCount() == 1; }));
+    channels->setHold(true);
+    std::optional<bool> result;
+    store->refreshWorkspace([&](bool ok) { result = ok; });
+    ASSERT_TRUE(executor.runUntil([&] { return channels->pullCount() == 2; }));
+    store->setBlockingRecoveryCondition(WorkspaceRecoveryCondition::recoveryRequired);
+    channels->setHold(false);
+    ASSERT_TRUE(executor.runUntil([&] { return result.has_value(); }));
+    EXPECT_FALSE(*result);
+    EXPECT_FALSE(store->isRefreshing());
+    EXPECT_EQ(store->lastRefreshedAt(), std::nullopt);
+    EXPECT_NE(store->toastMessage(), "Workspace refreshed");
 }
 
 }  // namespace
