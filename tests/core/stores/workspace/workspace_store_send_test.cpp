@@ -456,15 +456,21 @@ TEST(ReplyRules, ThePlanFollowsTheMendedRules) {
         {"Ship it!", false, false, true, false, {K::shipIt, false}},
         {"  ship IT ", false, true, false, false, {K::shipIt, false}},
         {"ship it", false, false, false, false, {K::ignored, false}},
-        // Only the command is the command.
+        {"can we Ship It today?", true, true, true, false, {K::shipIt, false}},
+        // A text that merely starts with "ship" is answered.
         {"shipping notes are ready", false, true, true, false, {K::simulated, false}},
-        {"can we ship it today?", true, true, true, false, {K::provider, false}},
-        // The keyword demo only where simulated output is allowed and no provider exists.
-        {"a markdown table please", true, true, false, false, {K::provider, false}},
+        {"shipment arrived", true, false, false, false, {K::provider, false}},
+        // The formatted demo stands in even for a provider where simulated output is allowed;
+        // where it is not, the provider answers.
+        {"a MarkDown table please", true, true, false, false, {K::simulated, true}},
         {"a Structured summary", false, true, false, false, {K::simulated, true}},
+        {"a markdown table please", true, false, false, false, {K::provider, false}},
         {"a markdown table please", false, false, false, false, {K::unavailable, false}},
+        // A chosen skill runs first when a provider exists; without one it is dropped.
         {"use the skill", true, true, false, true, {K::skill, false}},
+        {"a structured skill answer", true, true, false, true, {K::skill, false}},
         {"use the skill", false, true, false, true, {K::simulated, false}},
+        {"a structured skill answer", false, true, false, true, {K::simulated, true}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -582,6 +588,15 @@ TEST_F(SimulatedReplies, TheShipItCommandOpensItsSurfaceInsteadOfAnAnswer) {
     store->sendMessage("shipping is late, why?");
     EXPECT_FALSE(store->isShipItPresented());
     EXPECT_TRUE(store->isReplyPending(pod()));
+
+    // "ship it" anywhere in the text is the command.
+    executor.advance(5s);
+    const auto before = store->messages(pod()).size();
+    store->sendMessage("OK, can we Ship It today?");
+    EXPECT_TRUE(store->isShipItPresented());
+    EXPECT_FALSE(store->isReplyPending(pod()));
+    executor.advance(5s);
+    EXPECT_EQ(store->messages(pod()).size(), before + 1);
 }
 
 // ---- answers through the reply road --------------------------------------------------------
@@ -590,6 +605,28 @@ struct RoadReplies : SendFixture {
     std::shared_ptr<DrivenRoad> driven = std::make_shared<DrivenRoad>();
     RoadReplies() { road = driven; }
 };
+
+// Asked for Markdown, the formatted demo answers even though a provider exists: no run starts.
+TEST_F(RoadReplies, AMarkdownRequestGetsTheFormattedDemoEvenWithAProvider) {
+    const auto store = make();
+    ASSERT_TRUE(store->sendMessage("Show me some MARKDOWN"));
+    const auto* ready = store->agentRuntimeState().readyValue();
+    ASSERT_TRUE(ready);
+    EXPECT_TRUE(ready->isSimulated);
+    EXPECT_TRUE(store->activeAgentRuns().empty());
+    executor.advance(1100ms);
+    const auto& answer = store->messages(pod()).back();
+    ASSERT_TRUE(answer.author);
+    EXPECT_EQ(answer.author->id, kSoline);
+    EXPECT_EQ(answer.isStructured, true);
+    EXPECT_EQ(answer.workedDuration, "Worked for 51 seconds");
+    EXPECT_EQ(answer.text.size(), 395u);
+    EXPECT_TRUE(answer.text.starts_with("# Structured Markdown Message\n## Summary\n"));
+    EXPECT_TRUE(answer.text.ends_with("\n3. Assign an owner if this needs execution"));
+    EXPECT_EQ(answer.reactions, (std::vector<MessageReaction>{{"\xF0\x9F\x98\x80", "Teku, You"}}));
+    EXPECT_TRUE(store->activeAgentRuns().empty());
+    EXPECT_FALSE(store->isReplyPending(pod()));
+}
 
 TEST_F(RoadReplies, AStreamedAnswerGrowsOneMessageAndWakesOnlyItsChannel) {
     const auto store = make();
@@ -600,7 +637,7 @@ TEST_F(RoadReplies, AStreamedAnswerGrowsOneMessageAndWakesOnlyItsChannel) {
     auto b = store->observe({Aspect::messages(other)}, [&] { ++otherWakes; });
     auto c = store->observe({Aspect::agentRuns(pod())}, [&] { ++runWakes; });
 
-    const auto sent = store->sendMessage("Plan the launch in a markdown table");
+    const auto sent = store->sendMessage("Plan the launch in a table");
     ASSERT_TRUE(driven->waitStarted(1));
     EXPECT_EQ(driven->request(0).message.id, sent->id);
     ASSERT_EQ(store->activeAgentRuns().size(), 1u);
