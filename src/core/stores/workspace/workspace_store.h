@@ -612,7 +612,8 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     const std::optional<std::string>& directoryPassportAgentName() const;
     void setDirectoryPassportAgentName(std::optional<std::string> name);
     // Reads the mounted workspace's installations again (every page, through the channel-message
-    // session's repository) and rebuilds the seam's directory; a failed read keeps what was.
+    // session's repository) and, while a direct-message service runs, builds the seam anew over
+    // it; a failed read keeps what was.
     void refreshAgentInstallationRuntimeSnapshot(std::function<void()> done = {});
     // Installs every published agent into the workspace, then refreshes the snapshot. The relay
     // configuration comes from `relayConfig` for the workspace and `tokens`.
@@ -1110,6 +1111,9 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     StoreTask agentInstallationRefresh_;
     StoreTask agentBulkInstall_;
     bool isLiveMount(const SecondaryNavigationTenant& tenant, std::uint64_t epoch) const;
+    // The seam's opener over `service`, holding this store weakly.
+    std::shared_ptr<AgentConversationOpening> makeAgentConversationOpener(
+        std::shared_ptr<AgentDirectMessageService> service);
     void installAgentConversationRuntime(
         AgentInstallationListing listing,
         const std::shared_ptr<AgentConversationRepositing>& repository,

@@ -107,17 +107,13 @@ void WorkspaceStore::refreshAgentInstallationRuntimeSnapshot(std::function<void(
                     for (auto& record : listing->records)
                         if (record.workspaceID == tenant.workspaceID)
                             snapshot.records.push_back(std::move(record));
-                    if (auto service = self->agentDirectMessageService_) {
-                        auto directory = std::make_shared<MountedAgentInstallationDirectory>(
-                            self->state_.members, tenant, snapshot);
-                        auto opener = self->agentConversationSeam_
-                                          ? self->agentConversationSeam_->opener
-                                          : nullptr;
-                        if (opener)
-                            self->agentConversationSeam_ =
-                                AgentConversationSeam{directory, opener, tenant, gate};
-                    }
-                    self->agentInstallationSnapshot_ = std::move(snapshot);
+                    self->agentInstallationSnapshot_ = snapshot;
+                    // The seam is made anew over the running service, whatever seam there was.
+                    if (auto service = self->agentDirectMessageService_)
+                        self->agentConversationSeam_ = AgentConversationSeam{
+                            std::make_shared<MountedAgentInstallationDirectory>(
+                                self->state_.members, tenant, std::move(snapshot)),
+                            self->makeAgentConversationOpener(std::move(service)), tenant, gate};
                     self->refreshPresentedAgentResolutions();
                     self->observable_.notify(
                         WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::agentConversations));

@@ -53,6 +53,12 @@ class StoreBackedAgentConversationOpener final : public AgentConversationOpening
 
 }  // namespace
 
+std::shared_ptr<AgentConversationOpening> WorkspaceStore::makeAgentConversationOpener(
+    std::shared_ptr<AgentDirectMessageService> service) {
+    return std::make_shared<StoreBackedAgentConversationOpener>(weak_from_this(),
+                                                                std::move(service));
+}
+
 bool WorkspaceStore::isLiveMount(const SecondaryNavigationTenant& tenant,
                                  std::uint64_t epoch) const {
     return tenantWorkFence_->isActive() && tenantWorkFence_->epoch() == epoch &&
@@ -125,7 +131,7 @@ void WorkspaceStore::installAgentConversationRuntime(
     auto directory =
         std::make_shared<MountedAgentInstallationDirectory>(state_.members, tenant, snapshot);
     auto service = AgentDirectMessageService::create(repository, tenant, gate, executor_);
-    auto opener = std::make_shared<StoreBackedAgentConversationOpener>(weak_from_this(), service);
+    auto opener = makeAgentConversationOpener(service);
     agentInstallationSnapshot_ = std::move(snapshot);
     refreshPresentedAgentResolutions();
     agentDirectMessageService_ = service;

@@ -249,6 +249,60 @@ TEST_F(AgentConversationRuntimeTest, StartBuildsTheSnapshotDirectoryServiceAndSe
     EXPECT_NE(store->agentDirectMessageService(), first);
 }
 
+// Messages over nothing; the installations come from the test's reader.
+struct InstallationsOnlyRepository final : ChannelMessageRepositing {
+    explicit InstallationsOnlyRepository(std::shared_ptr<FakeInstallationReader> r)
+        : reader(std::move(r)) {}
+    CreatedChannel createChannel(const TenantID<WorkspaceScope>&, const Uuid&, const std::string&,
+                                 RemoteChannelVisibility, const std::string&,
+                                 std::stop_token) override {
+        throw ChannelMessageError(ChannelMessageError::Kind::offline);
+    }
+    SentMessageReceipt send(const TenantID<WorkspaceScope>&, const Uuid&, const std::string&,
+                            RemoteMessageKind, const Uuid&, const std::optional<Uuid>&,
+                            std::stop_token) override {
+        throw ChannelMessageError(ChannelMessageError::Kind::offline);
+    }
+    ChannelMessagePage fetch(const TenantID<WorkspaceScope>&, const Uuid&,
+                             std::optional<std::int64_t>, int, std::stop_token) override {
+        return {};
+    }
+    AgentInstallationDirectoryReading* agentInstallationReader() override { return reader.get(); }
+    std::shared_ptr<FakeInstallationReader> reader;
+};
+
+// A reloaded snapshot makes the seam anew over the running service: a new opener for that
+// service, and a directory that knows what changed since.
+TEST_F(AgentConversationRuntimeTest, AReloadedSnapshotMakesTheSeamAnewOverTheService) {
+    ASSERT_TRUE(start());
+    store->startChannelMessageSync(
+        {.repository = std::make_shared<InstallationsOnlyRepository>(reader),
+         .workspaceID = kWorkspace});
+    const auto service = store->agentDirectMessageService();
+    const auto opener = store->agentConversationSeam()->opener;
+    reader->records = {record(*FirstPartyAgentCatalog::resolve(agent).agent, L::disabled,
+                              kWorkspace, installation.rawValue)};
+    bool finished = false;
+    store->refreshAgentInstallationRuntimeSnapshot([&] { finished = true; });
+    ASSERT_TRUE(executor.runUntil([&] { return finished; }));
+
+    EXPECT_EQ(store->agentInstallationSnapshot()->records.size(), 1u);
+    EXPECT_EQ(store->agentDirectMessageService(), service);
+    const auto& seam = store->agentConversationSeam();
+    ASSERT_TRUE(seam);
+    EXPECT_NE(seam->opener, opener);
+    EXPECT_EQ(seam->directory->subject(agent.id),
+              Subject::unresolved(AvailabilityReason::disabledByOperator));
+    // The new opener opens through that service.
+    std::optional<AgentConversationServerResult> opened;
+    seam->opener->openOrCreateAgentConversation(
+        installation, tenant, AgentConversationIdempotencyKey(tenant, installation),
+        [&](AgentConversationServerResult r) { opened = r; });
+    ASSERT_TRUE(executor.runUntil([&] { return opened.has_value(); }));
+    EXPECT_EQ(repository->calls, 1);
+    store->stopChannelMessageSync();
+}
+
 TEST_F(AgentConversationRuntimeTest, StartsThatMayNotRunChangeNothing) {
     ASSERT_TRUE(start());
     const auto running = store->agentDirectMessageService();
