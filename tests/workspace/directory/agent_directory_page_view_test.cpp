@@ -180,6 +180,39 @@ TEST_F(DirectoryLayoutViews, AChosenDepartmentIsForgottenWhenThePageComesBack) {
             });
 }
 
+struct FailingReader final : AgentInstallationDirectoryReading {
+    std::vector<AgentInstallationRecord> listInstallations(const TenantID<WorkspaceScope>&, int,
+                                                           std::stop_token) override {
+        throw std::runtime_error("offline");
+    }
+};
+
+// A mounted workspace whose installations could not be read has no snapshot: the page draws its
+// loading row, and no notice.
+TEST_F(DirectoryStatusViews, AFailedReadLeavesTheLoadingRowDrawn) {
+    const auto tenant = navigation_test::tenant();
+    store->mountTenantPresentation(tenant);
+    bool finished = false;
+    store->startAgentConversationRuntime(std::make_shared<FailingReader>(),
+                                         std::make_shared<UnavailableAgentConversationRepository>(),
+                                         tenant, [&] { finished = true; });
+    ASSERT_TRUE(executor.runUntil([&] { return finished; }));
+    store->showAgentDirectory();
+    capture(false, "qml/directory/AgentDirectoryView.qml",
+            {{"viewModel", QVariant::fromValue(&directory)}}, {1400, 1000}, {},
+            [&](QQuickWindow&, QQuickItem& root) {
+                QQuickItem* loading =
+                    testing_render::itemNamed(&root, QStringLiteral("directory-loading"));
+                QQuickItem* notice =
+                    testing_render::itemNamed(&root, QStringLiteral("directory-notice"));
+                ASSERT_NE(loading, nullptr);
+                ASSERT_NE(notice, nullptr);
+                EXPECT_TRUE(loading->isVisible());
+                EXPECT_GT(loading->height(), 0);
+                EXPECT_FALSE(notice->isVisible());
+            });
+}
+
 TEST_F(DirectoryStatusViews, EachInstallOutcomeIsSaidInItsColour) {
     // Installing needs a mounted workspace; the listing may be empty.
     store->mountTenantPresentation(navigation_test::tenant());

@@ -21,7 +21,6 @@ namespace {
 
 using namespace testing_directory;
 using VM = AgentDirectoryViewModel;
-using Read = WorkspaceAgentPagesStore::InstallationRead;
 
 struct DirectoryTest : ::testing::Test {
     ManualMainExecutor executor;
@@ -51,28 +50,17 @@ struct DirectoryTest : ::testing::Test {
     }
 };
 
-// The loading row shows only while a read runs; otherwise the page says why nobody is listed.
+// Until the installations are known the page shows its loading row, whatever became of a read;
+// without a mounted workspace it says why nobody is listed.
 TEST_F(DirectoryTest, ThePageSaysWhyItListsNoAgent) {
     store->snapshot = false;
     install({agentNamed(coordination.lead.name)});
-    const struct {
-        bool tenant;
-        Read read;
-        VM::Content content;
-        bool installEnabled;
-    } cases[] = {
-        {true, Read::reading, VM::Content::Loading, true},
-        {false, Read::idle, VM::Content::Unavailable, false},
-        {true, Read::failed, VM::Content::Failed, true},
-        {true, Read::idle, VM::Content::Unavailable, true},
-    };
-    for (const auto& c : cases) {
-        store->tenant = c.tenant;
-        store->read = c.read;
+    for (const bool tenant : {true, false}) {
+        store->tenant = tenant;
         auto vm = page();
-        EXPECT_EQ(vm->content(), c.content);
+        EXPECT_EQ(vm->content(), tenant ? VM::Content::Loading : VM::Content::Unavailable);
         EXPECT_EQ(vm->countText(), "0 agents");  // nothing resolves without a snapshot
-        EXPECT_EQ(vm->installEnabled(), c.installEnabled);
+        EXPECT_EQ(vm->installEnabled(), tenant);
         EXPECT_TRUE(vm->rowValues().empty());
     }
     store->tenant = false;
@@ -85,12 +73,9 @@ TEST_F(DirectoryTest, ThePageSaysWhyItListsNoAgent) {
     EXPECT_TRUE(store->installs.empty());  // nothing to install into
 
     store->tenant = true;
-    store->read = Read::failed;
     store->announce(FakeAgentPagesStore::K::agentConversations);
-    EXPECT_EQ(vm->content(), VM::Content::Failed);
-    EXPECT_EQ(vm->notice().value("actionTitle").toString(), "Retry");
-    vm->retry();
-    EXPECT_EQ(store->retries, 1);
+    EXPECT_EQ(vm->content(), VM::Content::Loading);
+    EXPECT_TRUE(vm->notice().isEmpty());
 
     store->snapshot = true;
     store->resolvedNames.clear();

@@ -272,10 +272,8 @@ Item {
             TruthStateNotice {
                 objectName: "directory-notice"
                 visible: page.viewModel.content === AgentDirectoryViewModel.Unavailable
-                         || page.viewModel.content === AgentDirectoryViewModel.Failed
                 width: parent.width
                 notice: page.viewModel.notice
-                onActionTriggered: page.viewModel.retry()
             }
 
             // Department pills.

@@ -15,8 +15,6 @@ namespace velnor {
 
 namespace {
 
-using Read = WorkspaceAgentPagesStore::InstallationRead;
-
 // The delayed passport comes in with a slow ease-in-out fade, so its arrival can be watched.
 constexpr int kSlowPassportFadeMs = 2000;
 
@@ -54,7 +52,15 @@ AgentDirectoryViewModel::AgentDirectoryViewModel(Dependencies d, QObject* parent
         refresh();
         emit installChanged();  // whether a tenant is there decides the button
     });
-    bridge_.on(WorkspaceStoreAspect::of(K::presentation), [this] { refreshPresented(); });
+    bridge_.on(WorkspaceStoreAspect::of(K::presentation), [this] {
+        refreshPresented();
+        // A workspace mounted or gone decides between the loading row and the notice, and the
+        // button.
+        if (store_->hasTenant() != hadTenant_) {
+            refresh();
+            emit installChanged();
+        }
+    });
     bridge_.attach(*store_);
     refresh();
     refreshPresented();
@@ -130,14 +136,13 @@ void AgentDirectoryViewModel::refresh() {
         });
     installedCount_ = static_cast<int>(installed.size());
 
+    hadTenant_ = store_->hasTenant();
     if (store_->hasInstallationSnapshot())
         content_ = installed.empty() ? Content::Empty : Content::Listing;
-    else if (store_->installationRead() == Read::reading)
+    else if (store_->hasTenant())
         content_ = Content::Loading;
-    else if (store_->hasTenant() && store_->installationRead() == Read::failed)
-        content_ = Content::Failed;
     else
-        content_ = Content::Unavailable;  // nothing mounted, or nothing reads the installations
+        content_ = Content::Unavailable;  // nothing mounted: nothing will be read
 
     std::vector<DepartmentPillRow> pills;
     std::vector<DirectoryRow> rows;
@@ -183,14 +188,6 @@ QVariantMap AgentDirectoryViewModel::notice() const {
                           .arg(toQString(headline(AvailabilityReason::notLaunched)))
                           .toStdString(),
              .message = std::string(nextStep(AvailabilityReason::notLaunched))});
-    if (content_ == Content::Failed)
-        return truthStateNoticeMap({.kind = TruthStateKind::failed,
-                                    .title = tr("Agents couldn't load").toStdString(),
-                                    .message = tr("The agents installed in this workspace could "
-                                                  "not be read.")
-                                                   .toStdString(),
-                                    .actionTitle = tr("Retry").toStdString(),
-                                    .hasAction = true});
     return {};
 }
 
@@ -284,11 +281,6 @@ void AgentDirectoryViewModel::openProfile(const QString& memberID) {
 
 void AgentDirectoryViewModel::openGallery() {
     store_->showAvatarGallery();
-}
-
-void AgentDirectoryViewModel::retry() {
-    if (content_ == Content::Failed)
-        store_->retryInstallationRead();
 }
 
 }  // namespace velnor

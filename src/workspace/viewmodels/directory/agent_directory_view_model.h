@@ -2,9 +2,9 @@
 
 // The agent directory: every installed agent of the workspace grouped by the roster's departments,
 // a department filter, a seeded Shuffle, the bulk installation of the published agents with its
-// status line, and the profile and passport hand-offs. The page says why it lists nobody: a read
-// still running, no workspace mounted for tenant work (installing is then unavailable too), or a
-// read that failed (with Retry).
+// status line, and the profile and passport hand-offs. Until the installations are known it shows
+// its loading row, or, with no workspace mounted for tenant work, why nobody is listed (installing
+// is then unavailable too).
 
 #define VELNOR_CORE_HEADER "core/stores/workspace/workspace_agent_pages_store.h"
 #include "workspace/viewmodels/common/core_header_access.h"
@@ -88,7 +88,7 @@ class AgentDirectoryViewModel : public QObject {
   public:
     enum class RowKind { SectionHeader, AgentCard };
     Q_ENUM(RowKind)
-    enum class Content { Loading, Unavailable, Failed, Empty, Listing };
+    enum class Content { Loading, Unavailable, Empty, Listing };
     Q_ENUM(Content)
     enum class StatusTone { Secondary, Success, Partial, Refused };
     Q_ENUM(StatusTone)
@@ -130,7 +130,6 @@ class AgentDirectoryViewModel : public QObject {
     Q_INVOKABLE void installAllAgents();
     Q_INVOKABLE void openProfile(const QString& memberID);
     Q_INVOKABLE void openGallery();
-    Q_INVOKABLE void retry();
 
   signals:
     void listingChanged();
@@ -153,6 +152,7 @@ class AgentDirectoryViewModel : public QObject {
     std::uint64_t installGeneration_ = 0;  // a page closed meanwhile drops the answer
     bool wasPresented_ = false;
     Content content_ = Content::Loading;
+    bool hadTenant_ = false;  // at the last refresh
     int installedCount_ = 0;
     std::vector<WorkspaceMember> listed_;  // the members behind the card rows
     MainExecutor& executor_;
