@@ -288,9 +288,13 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     void refreshWorkspace(std::function<void(bool)> done = {});
     // Fetches the workspace's capability snapshot in the background and applies it while the same
     // tenant work holds; a failed fetch applies the fail-closed snapshot of that workspace, and no
-    // workspace applies the fail-closed snapshot at once.
+    // workspace applies the fail-closed snapshot at once. Fetches run side by side: a later one
+    // does not stop an earlier one.
     void refreshCapabilities(std::shared_ptr<CapabilityRepository> repository,
                              std::optional<TenantID<WorkspaceScope>> workspaceID);
+    // Called once, and then forgotten, when the next tenant child task (a capability fetch) has
+    // been registered; for tests that act while it runs.
+    void setTenantChildTaskRegistrationObserver(std::function<void()> observer);
     bool isRefreshing() const;
     const std::optional<Timestamp>& lastRefreshedAt() const;
     // ---- asking an agent again (workspace_store_retry.cpp) -----------------------------------
@@ -973,7 +977,10 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     bool isRefreshing_ = false;
     std::optional<Timestamp> lastRefreshedAt_;
     StoreTask usageReconcileTask_;
-    StoreTask capabilityTask_;
+    // The capability fetches under way, by the number each was given.
+    std::map<std::uint64_t, StoreTask> capabilityRefreshTasks_;
+    std::uint64_t nextCapabilityRefresh_ = 0;
+    std::function<void()> tenantChildTaskRegistrationObserver_;
     struct FoldedName {
         std::string name;
         std::string folded;

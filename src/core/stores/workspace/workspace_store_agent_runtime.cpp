@@ -156,28 +156,41 @@ void WorkspaceStore::refreshCapabilities(std::shared_ptr<CapabilityRepository> r
         setCapabilities(CapabilitySnapshot::failClosed(workspaceID));
         return;
     }
-    if (!captureAgentExecutionValidityGate())
+    auto gate = captureAgentExecutionValidityGate();
+    if (!gate)
         return;
-    const auto epoch = tenantWorkFence_->epoch();
-    capabilityTask_ = StoreTask::start([weak = weak_from_this(), hop = hop_.get(),
-                                        repository = std::move(repository),
-                                        workspace = *workspaceID, epoch](std::stop_token stop) {
+    const auto id = ++nextCapabilityRefresh_;
+    capabilityRefreshTasks_[id] = StoreTask::start([weak = weak_from_this(), hop = hop_.get(),
+                                                    repository = std::move(repository),
+                                                    workspace = *workspaceID, gate = *gate,
+                                                    id](std::stop_token stop) {
         std::optional<CapabilitySnapshot> snapshot;
         try {
-            snapshot = repository->snapshot(workspace, stop);
+            if (gate.isValid() && !stop.stop_requested())
+                snapshot = repository->snapshot(workspace, stop);
         } catch (const std::exception&) {
             // Fail closed below, never open.
         }
         if (stop.stop_requested())
             return;
-        hop->post([weak, workspace, epoch, snapshot = std::move(snapshot)] {
+        hop->post([weak, workspace, gate, id, snapshot = std::move(snapshot)] {
             auto self = weak.lock();
+            if (!self)
+                return;
+            self->capabilityRefreshTasks_.erase(id);
             // A fetch for another mount never lands in this one.
-            if (!self || !self->isTenantWorkActive_ || self->tenantWorkFence_->epoch() != epoch)
+            if (!self->isTenantWorkActive_ || !gate.isValid())
                 return;
             self->setCapabilities(snapshot ? *snapshot : CapabilitySnapshot::failClosed(workspace));
         });
     });
+    if (auto observer = std::exchange(tenantChildTaskRegistrationObserver_, nullptr))
+        observer();
+}
+
+void WorkspaceStore::setTenantChildTaskRegistrationObserver(std::function<void()> observer) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    tenantChildTaskRegistrationObserver_ = std::move(observer);
 }
 
 void WorkspaceStore::finishRefresh(const RefreshRun& run, bool succeeded) {

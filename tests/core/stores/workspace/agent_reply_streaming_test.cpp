@@ -573,6 +573,50 @@ TEST_F(Streaming, CapabilitiesAreFetchedForTheMountAndFailClosed) {
     EXPECT_EQ(store->capabilities(), CapabilitySnapshot::failClosed(std::nullopt));
 }
 
+// Holds its answer until released (or stopped).
+class HeldCapabilities final : public CapabilityRepository {
+  public:
+    explicit HeldCapabilities(CapabilitySnapshot answer) : answer_(std::move(answer)) {}
+    CapabilitySnapshot snapshot(const TenantID<WorkspaceScope>&, std::stop_token stop) override {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, stop, [&] { return released_; });
+        return answer_;
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+  private:
+    CapabilitySnapshot answer_;
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    bool released_ = false;
+};
+
+// Fetches run side by side: a later one does not stop an earlier one, whose answer still lands.
+// The registration observer is told once, when the first fetch is registered.
+TEST_F(Streaming, CapabilityFetchesRunSideBySideAndTheObserverIsToldOnce) {
+    const TenantID<WorkspaceScope> workspace{Uuid::random()};
+    auto first = CapabilitySnapshot::failClosed(workspace);
+    first.revision = 1;
+    auto second = first;
+    second.revision = 2;
+    const auto store = makeAnsweringStore(AgentReplyRoad::none());
+    int told = 0;
+    store->setTenantChildTaskRegistrationObserver([&] { ++told; });
+    const auto held = std::make_shared<HeldCapabilities>(first);
+    store->refreshCapabilities(held, workspace);
+    EXPECT_EQ(told, 1);
+    store->refreshCapabilities(std::make_shared<ScriptedCapabilities>(second), workspace);
+    EXPECT_EQ(told, 1);
+    ASSERT_TRUE(executor.runUntil([&] { return store->capabilities() == second; }));
+    held->release();
+    ASSERT_TRUE(executor.runUntil([&] { return store->capabilities() == first; }));
+    store->tearDownTenantWork();
+}
+
 TEST(AgentRunFailure, ReportsSayWhatHappenedInFixedWords) {
     const auto now = kReference;
     struct Case {
