@@ -563,6 +563,17 @@ void WorkspaceStore::applyReplyBatch(const Uuid& channelID, std::uint64_t genera
         setPresence(reply->responder.id, WorkspaceMember::Presence::working);
         run->second.agentID = batch.answerAs->id;
         run->second.agentName = batch.answerAs->name;
+        // The usage ledger counts the run for the agent that answers.
+        const auto& records = state_.agentUsageLedger.records;
+        if (const auto record = std::ranges::find(records, runID, &AgentRunRecord::id);
+            record != records.end() && record->agentName != batch.answerAs->name) {
+            auto renamed = *record;
+            renamed.agentName = batch.answerAs->name;
+            auto ledger = state_.agentUsageLedger;
+            ledger.upsert(std::move(renamed));
+            set(&WorkspaceStoreState::agentUsageLedger, std::move(ledger),
+                WorkspaceStoreAspect::Kind::usage);
+        }
         if (message != list.rend()) {
             message->author = reply->responder;
             messageChanged = true;

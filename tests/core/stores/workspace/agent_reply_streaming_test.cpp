@@ -31,13 +31,18 @@ struct Script {
     std::optional<std::string> budgetStop;
     std::exception_ptr failure;
     std::vector<std::string> delegations;
+    std::string answerAs;  // an agent member's name: the road settles on that agent
 };
 
 class ScriptedRoad final : public AgentReplyRoad {
   public:
     explicit ScriptedRoad(Script script) : script_(std::move(script)) {}
     bool hasModelProvider() const override { return true; }
-    void respond(const AgentReplyRequest&, AgentReplyWriter& writer, std::stop_token) override {
+    void respond(const AgentReplyRequest& request, AgentReplyWriter& writer,
+                 std::stop_token) override {
+        for (const auto& member : request.members)
+            if (member.isAgent && member.name == script_.answerAs)
+                writer.answerAs(member);
         for (const auto& name : script_.delegations)
             writer.delegationStarted(name);
         for (const auto& chunk : script_.chunks)
@@ -290,6 +295,27 @@ TEST_F(Streaming, ASpecialistBroughtInShowsInTheChannel) {
     }
     // A member of that name (in any letter case) is the member; another name a passing agent.
     EXPECT_EQ(brought, (std::vector<std::string>{"Research Agent", "Outside Expert"}));
+}
+
+// The road settled on another agent than the one the store chose: the answer, its activity and
+// its record in the usage ledger all name the agent that answered.
+TEST_F(Streaming, AnAnswerWrittenAsAnotherAgentIsRecordedUnderThatAgent) {
+    Script script;
+    script.chunks = {"Found it."};
+    script.answerAs = "Research Agent";
+    const auto store = makeAnsweringStore(std::make_shared<ScriptedRoad>(script));
+    store->sendMessage("Dig into the numbers");
+    const auto chosen = store->messages(pod()).back().author->name;
+    ASSERT_NE(chosen, "Research Agent");
+    const auto runID = store->activeRunInChannel(pod())->id;
+    ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
+    const auto& answer = store->messages(pod()).back();
+    EXPECT_EQ(answer.text, "Found it.");
+    ASSERT_TRUE(answer.author);
+    EXPECT_EQ(answer.author->name, "Research Agent");
+    EXPECT_EQ(store->lastConcludedRun(pod())->agentName, "Research Agent");
+    EXPECT_EQ(record(*store, runID).agentName, "Research Agent");
+    EXPECT_EQ(record(*store, runID).status, S::completed);
 }
 
 TEST_F(Streaming, ChunksReplaceThePlaceholderAndCountUserPerceivedCharacters) {
