@@ -303,15 +303,13 @@ TEST_F(QaLaunch, AnAnswerStreamingWhenTheProcessIsKilledComesBackMarkedAsCut) {
     EXPECT_EQ(store.agentUsageLedger().records.front().status, AgentRunRecord::Status::failed);
 }
 
-// Stopped during a slow stream: the text stays with its "Stopped." line, which the next message
-// does not take away, nor a restart.
-TEST_F(QaLaunch, AStoppedAnswerKeepsItsStoppedLineAfterTheNextMessageAndARestart) {
+// Stopped during a slow stream: the answer goes with its cancelled run, the conversation ends
+// with its "Stopped." line, and a restart brings nothing of the answer back.
+TEST_F(QaLaunch, AStoppedAnswerGoesWithItsRunAndARestartBringsNothingOfItBack) {
     auto gate = std::make_shared<FixtureGate>();
-    model.onSequence(
-        "POST", kMessagesPath,
-        {FixtureResponse::sse({chunk("Drafting the "), chunk("milestones."), kAnthropicMessageStop})
-             .gatedBy(gate),
-         FixtureResponse::sse({chunk("Noted."), kAnthropicMessageStop})});
+    model.on("POST", kMessagesPath,
+             FixtureResponse::sse({chunk("Drafting the "), chunk("milestones."), kAnthropicMessageStop})
+                 .gatedBy(gate));
     const auto environment = anthropicModelEnvironment(model.baseUrl());
     const auto defaults = std::make_shared<InMemoryUserDefaults>();
     Uuid answerID;
@@ -327,25 +325,17 @@ TEST_F(QaLaunch, AStoppedAnswerKeepsItsStoppedLineAfterTheNextMessageAndARestart
         store->stopAgentRun();
         gate->open();
         ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(channel); }));
-        store->sendMessage("Never mind");
-        ASSERT_TRUE(executor.runUntil([&] {
-            return !store->isReplyPending(channel) &&
-                   store->messages(channel).back().text == "Noted.";
-        }));
         const auto [message, row] = answer(*root, answerID);
-        ASSERT_TRUE(message && row);
-        EXPECT_EQ(message->text, "Drafting the ");
-        EXPECT_EQ(message->answerEnd, WorkspaceMessage::AnswerEnd::stopped);
-        EXPECT_EQ(row->answerEnd, ConversationRow::AnswerEnd::stopped);
-        EXPECT_EQ(row->answerEndText, QStringLiteral("Stopped."));
-        EXPECT_FALSE(row->canRetryAnswer);
+        EXPECT_FALSE(message);
+        EXPECT_FALSE(row);
+        EXPECT_TRUE(root->conversation().showsStoppedLine());
+        ASSERT_FALSE(store->agentUsageLedger().records.empty());
+        EXPECT_EQ(store->agentUsageLedger().records.front().status,
+                  AgentRunRecord::Status::cancelled);
         store->flushPersistence();
     }
     const auto restarted = launch(environment, defaults);
-    const auto [message, row] = answer(*restarted, answerID);
-    ASSERT_TRUE(message && row);
-    EXPECT_EQ(row->answerEnd, ConversationRow::AnswerEnd::stopped);
-    EXPECT_EQ(row->answerEndText, QStringLiteral("Stopped."));
+    EXPECT_FALSE(answer(*restarted, answerID).first);
 }
 
 // Longer than a message holds: a finished answer keeps its first 100,000 characters and says so;

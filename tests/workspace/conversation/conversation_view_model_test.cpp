@@ -320,24 +320,21 @@ TEST_F(Conversation, AStreamedAnswerGrowsOneRowAndKeepsTheViewPinnedOnlyWhileAtT
     ASSERT_TRUE(executor.runUntil([&] { return lastText().endsWith(QStringLiteral("More.")); }));
     EXPECT_EQ(scrolls.count(), 0);
 
-    // Stopping the answer ends its run and keeps its text, which carries the "Stopped." line; the
-    // list does not end with a second one.
+    // Stopping the answer cancels its run: its row goes, and the list ends with the "Stopped."
+    // line.
     conversation.composer()->pressSendButton();
-    EXPECT_FALSE(conversation.composer()->isStopping());
-    EXPECT_EQ(model->at(count - 1).runState, Row::RunState::none);
-    EXPECT_EQ(lastText(), QStringLiteral("Here is the plan. More."));
-    EXPECT_EQ(model->at(count - 1).answerEnd, Row::AnswerEnd::stopped);
-    EXPECT_EQ(model->at(count - 1).answerEndText, QStringLiteral("Stopped."));
-    EXPECT_FALSE(conversation.showsStoppedLine());
+    ASSERT_TRUE(executor.runUntil([&] { return !conversation.composer()->isStopping(); }));
+    EXPECT_EQ(model->rowCount(), count - 1);
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_NE(lastText(), QStringLiteral("Here is the plan. More."));
+    EXPECT_TRUE(conversation.showsStoppedLine());
 
-    // A new message always brings the newest row into view again.
+    // A new message always brings the newest row into view again, and the line goes.
     conversation.composer()->setDraft(QStringLiteral("Thanks"));
     ASSERT_TRUE(conversation.composer()->send());
     EXPECT_GE(scrolls.count(), 1);
     EXPECT_TRUE(conversation.atBottom());
     EXPECT_FALSE(conversation.showsStoppedLine());
-    // The stopped answer keeps its line after the conversation went on.
-    EXPECT_EQ(model->at(count - 1).answerEnd, Row::AnswerEnd::stopped);
     EXPECT_EQ(reset.count(), 0);
 }
 

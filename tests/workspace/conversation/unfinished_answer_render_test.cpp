@@ -1,7 +1,7 @@
 // Answers that did not end whole, drawn: a stream the model's server cut keeps its text with the
-// cut line and its "Try again", which a click answers again below it; a stopped answer keeps its
-// "Stopped." line after the conversation goes on. Over a loopback server of Anthropic's streamed
-// Messages API.
+// cut line and its "Try again", which a click answers again below it; a stopped answer goes and the
+// conversation ends with the "Stopped." line until it goes on. Over a loopback server of
+// Anthropic's streamed Messages API.
 
 // First: the store and the model provider, before Qt defines its keywords.
 #include "workspace/viewmodels/common/workspace_store_access.h"
@@ -174,7 +174,7 @@ TEST(ConversationRender, ACutAnswerKeepsItsTextAndItsTryAgainAnswersBelowIt) {
     EXPECT_EQ(drawn.endLines().size(), 1u);
 }
 
-TEST(ConversationRender, AStoppedAnswerKeepsItsStoppedLineWhenTheConversationGoesOn) {
+TEST(ConversationRender, AStoppedAnswerGoesAndTheConversationEndsWithTheStoppedLine) {
     auto gate = std::make_shared<FixtureGate>();
     DrawnConversation drawn({
         FixtureResponse::sse({chunk("Drafting the "), chunk("milestones"), kAnthropicMessageStop})
@@ -186,26 +186,34 @@ TEST(ConversationRender, AStoppedAnswerKeepsItsStoppedLineWhenTheConversationGoe
     gate->release();
     ASSERT_TRUE(drawn.until(
         [&] { return drawn.store->messages(drawn.channel()).back().text == "Drafting the "; }));
+    ASSERT_TRUE(drawn.until([&] {
+        return !textsShowing(drawn.view->rootObject(), QStringLiteral("Drafting the")).empty();
+    }));
     // The composer's send button stops the answer being written.
     drawn.conversation->composer()->pressSendButton();
     gate->open();
     ASSERT_TRUE(drawn.until([&] { return !drawn.store->isReplyPending(drawn.channel()); }));
-    const auto stopped = drawn.store->messages(drawn.channel()).back();
-    EXPECT_EQ(stopped.text, "Drafting the ");
-    EXPECT_EQ(stopped.answerEnd, WorkspaceMessage::AnswerEnd::stopped);
-    ASSERT_TRUE(drawn.until([&] { return drawn.endLines().size() == 1; }));
-    EXPECT_EQ(drawn.endLines().front(), QStringLiteral("Stopped."));
+    // The stopped answer goes with its run; the list ends with the "Stopped." line.
+    EXPECT_TRUE(std::ranges::none_of(drawn.store->messages(drawn.channel()),
+                                     [](const auto& m) { return m.text == "Drafting the "; }));
+    ASSERT_TRUE(drawn.until([&] {
+        return itemsNamed(drawn.view->rootObject(), QStringLiteral("stopped-run-line")).size() == 1;
+    }));
+    const auto line = itemsNamed(drawn.view->rootObject(), QStringLiteral("stopped-run-line"));
+    EXPECT_FALSE(textsShowing(line.front(), QStringLiteral("Stopped.")).empty());
+    EXPECT_TRUE(textsShowing(drawn.view->rootObject(), QStringLiteral("Drafting the")).empty());
+    EXPECT_TRUE(drawn.endLines().empty());
     EXPECT_EQ(drawn.retryButton(), nullptr);
-    // The list does not end with a second "Stopped." under the one the answer carries.
-    EXPECT_TRUE(itemsNamed(drawn.view->rootObject(), QStringLiteral("stopped-run-line")).empty());
 
+    // The conversation goes on: the line goes.
     drawn.send(QStringLiteral("Never mind, just note it"));
     ASSERT_TRUE(drawn.until([&] {
         return drawn.server.requestCount() == 2 && !drawn.store->isReplyPending(drawn.channel());
     }));
     EXPECT_EQ(drawn.store->messages(drawn.channel()).back().text, "Noted.");
-    ASSERT_TRUE(drawn.until([&] { return drawn.endLines().size() == 1; }));
-    EXPECT_EQ(drawn.endLines().front(), QStringLiteral("Stopped."));
+    ASSERT_TRUE(drawn.until([&] {
+        return itemsNamed(drawn.view->rootObject(), QStringLiteral("stopped-run-line")).empty();
+    }));
 }
 
 // The send button's hint under the pointer goes with the click that stops the answer, and stays

@@ -16,12 +16,6 @@ namespace velnor {
 
 namespace {
 
-// An answer the user stopped is not the agent's word on what it answered: the model does not
-// read it back as one of its turns.
-bool isStoppedAnswer(const WorkspaceMessage& message) {
-    return message.answerEnd == WorkspaceMessage::AnswerEnd::stopped;
-}
-
 // One earlier message as the model reads it: the answering agent's own words are its turns;
 // anyone else's (people, other agents, the coordinator) are the user's side of the conversation,
 // opened by who said them, so no agent takes another speaker's words for its own.
@@ -47,7 +41,7 @@ class ReplyChannelContext final : public AgentChannelContext {
         for (auto it = messages.end() - static_cast<std::ptrdiff_t>(count); it != messages.end();
              ++it) {
             auto body = text::trimmed(it->text);
-            if (body.empty() || isStoppedAnswer(*it))
+            if (body.empty())
                 continue;
             lines_.push_back((it->author ? it->author->name : std::string("Someone")) + ": " +
                              body);
@@ -348,7 +342,7 @@ void ProviderAgentReplyRoad::respondPlainly(const AgentReplyRequest& request,
     std::vector<AgentTurn> history;
     for (const auto* message : recent) {
         auto body = text::trimmed(message->text);
-        if (body.empty() || isStoppedAnswer(*message))
+        if (body.empty())
             continue;
         // The answering agent's own words are its turns; everyone else's are marked as theirs.
         auto turn = message == &request.message

@@ -838,7 +838,8 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
         Uuid messageID;  // of the answer's placeholder
         std::optional<Uuid> runID;
         bool isSimulated = false;
-        bool hasText = false;  // something other than white space arrived
+        bool hasText = false;      // something other than white space arrived
+        bool isCancelled = false;  // stopped: it ends as cancelled at its next hop
         std::shared_ptr<ReplyStreamWriter> writer;
         StoreTask task;
     };
@@ -865,9 +866,8 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     void applyReplyBatch(const Uuid& channelID, std::uint64_t generation, ReplyBatch batch);
     void finishReply(const Uuid& channelID, std::uint64_t generation, ReplyBatch batch,
                      std::exception_ptr failure);
-    void concludeReply(Uuid channelID, AgentRunActivity::Outcome outcome);
-    // Ends the channel's reply for a stop or a newer message: an answer whose stream had already
-    // ended is kept and finished as it ended; anything else is cancelled.
+    void concludeReply(Uuid channelID);
+    // Cancels the channel's reply for a stop; the reply then ends itself as cancelled.
     void stopReply(const Uuid& channelID);
     // Runs left `running` by a quit are failed; at restore.
     void reconcileInterruptedAgentRuns();

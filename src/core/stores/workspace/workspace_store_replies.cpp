@@ -129,7 +129,7 @@ class WorkspaceStore::ReplyStreamWriter final : public AgentReplyWriter {
         shared_->hop->post([shared = shared_]() mutable {
             auto ended = takeEnded(*shared);
             if (!ended)
-                return;  // already finished by a stop that found the stream ended
+                return;
             if (auto self = shared->store.lock())
                 self->finishReply(shared->channelID, shared->generation, std::move(ended->rest),
                                   ended->failure);
@@ -140,27 +140,6 @@ class WorkspaceStore::ReplyStreamWriter final : public AgentReplyWriter {
         ReplyBatch rest;
         std::exception_ptr failure;
     };
-    // How the stream ended, once it has and nobody took it yet; everything written before it is
-    // included, so taking it finishes the reply exactly as the posted hop would.
-    std::optional<Ended> takeEnded() {
-        auto ended = takeEnded(*shared_);
-        if (!ended)
-            return ended;
-        std::lock_guard lock(shared_->mutex);
-        // Text of a hop still queued belongs before the end.
-        auto early = std::exchange(shared_->pending, ReplyBatch{});
-        early.text += ended->rest.text;
-        if (ended->rest.answerAs)
-            early.answerAs = ended->rest.answerAs;
-        if (ended->rest.tool)
-            early.tool = ended->rest.tool;
-        early.delegations.insert(early.delegations.end(), ended->rest.delegations.begin(),
-                                 ended->rest.delegations.end());
-        early.usage = ended->rest.usage;
-        early.budgetStop = ended->rest.budgetStop;
-        ended->rest = std::move(early);
-        return ended;
-    }
 
   private:
     // What a cancelled run spent, reported after it was closed: its record counts it. A run that
@@ -270,17 +249,19 @@ void WorkspaceStore::stopAgentRun() {
     stopReply(it->first);
 }
 
+// The stop cancels the reply's task and nothing else; the reply ends itself as cancelled in the
+// hop after whatever it had already posted, and applies nothing more meanwhile.
 void WorkspaceStore::stopReply(const Uuid& channelID) {
     const auto it = pendingReplies_.find(channelID);
-    if (it == pendingReplies_.end())
+    if (it == pendingReplies_.end() || it->second.isCancelled)
         return;
-    // An answer that already arrived whole is not thrown away by a stop that came late.
-    if (it->second.writer)
-        if (auto ended = it->second.writer->takeEnded()) {
-            finishReply(channelID, it->second.generation, std::move(ended->rest), ended->failure);
-            return;
-        }
-    concludeReply(channelID, AgentRunActivity::Outcome::cancelled);
+    auto& reply = it->second;
+    reply.isCancelled = true;
+    reply.task.cancel();
+    hop_.get()->post([weak = weak_from_this(), channelID, generation = reply.generation] {
+        if (auto self = weak.lock(); self && self->currentReply(channelID, generation))
+            self->concludeReply(channelID);
+    });
 }
 
 // ---- scheduling ----------------------------------------------------------------------------
@@ -400,7 +381,7 @@ WorkspaceStore::PendingReply& WorkspaceStore::replaceReply(const Uuid& channelID
                                                            const WorkspaceMember& responder) {
     if (const auto it = pendingReplies_.find(channelID); it != pendingReplies_.end()) {
         if (it->second.runID)
-            stopReply(channelID);
+            concludeReply(channelID);      // cancelled: its message goes and its run says so
         pendingReplies_.erase(channelID);  // cancels the task; its worker runs out alone
     }
     auto& reply = pendingReplies_[channelID];
@@ -540,7 +521,8 @@ void WorkspaceStore::startRoadReply(const WorkspaceMessage& message, const Uuid&
 void WorkspaceStore::applyReplyBatch(const Uuid& channelID, std::uint64_t generation,
                                      ReplyBatch batch) {
     auto* reply = const_cast<PendingReply*>(currentReply(channelID, generation));
-    if (!reply || !reply->runID)
+    // A cancelled reply applies nothing more: it ends as cancelled.
+    if (!reply || !reply->runID || reply->isCancelled)
         return;
     const auto runID = *reply->runID;
     const auto run = activeAgentRuns_.find(runID);
@@ -656,13 +638,14 @@ void WorkspaceStore::finishReply(const Uuid& channelID, std::uint64_t generation
     const auto* current = currentReply(channelID, generation);
     if (!current || !current->runID)
         return;
+    // Cancelled, however much had arrived (even all of it): it ends as cancelled.
+    if (current->isCancelled || isCancellation(failure)) {
+        concludeReply(channelID);
+        return;
+    }
     const auto usage = batch.usage.value_or(AgentReplySpend{});
     const auto budgetStop = batch.budgetStop;
     applyReplyBatch(channelID, generation, std::move(batch));
-    if (isCancellation(failure)) {
-        concludeReply(channelID, O::cancelled);
-        return;
-    }
 
     auto node = pendingReplies_.extract(channelID);
     auto& reply = node.mapped();
@@ -765,11 +748,10 @@ void WorkspaceStore::finishReply(const Uuid& channelID, std::uint64_t generation
     concludeRunActivity(runID, outcome);
 }
 
-// Ends the channel's reply as cancelled: its run is recorded cancelled, text it had already
-// written stays marked as stopped (the user stopped a visible answer), and a placeholder with
-// nothing in it goes.
+// Ends the channel's reply as cancelled: its message goes, whatever it had written, and its run
+// is recorded cancelled with what it spent so far. Nothing is saved or pushed for it.
 // Takes the channel by value: callers pass the key of the entry it erases.
-void WorkspaceStore::concludeReply(Uuid channelID, AgentRunActivity::Outcome outcome) {
+void WorkspaceStore::concludeReply(Uuid channelID) {
     const auto it = pendingReplies_.find(channelID);
     if (it == pendingReplies_.end())
         return;
@@ -778,29 +760,18 @@ void WorkspaceStore::concludeReply(Uuid channelID, AgentRunActivity::Outcome out
     reply.task.cancel();
     if (!reply.runID)
         return;
-    activeAgentReplyMessageIDs_.erase(reply.messageID);
-    auto& list = state_.messagesByChannel[channelID];
-    const auto message = std::ranges::find(list, reply.messageID, &WorkspaceMessage::id);
-    if (message != list.end()) {
-        if (!reply.hasText) {
-            list.erase(message);
-        } else {
-            message->answerEnd = WorkspaceMessage::AnswerEnd::stopped;
-            if (auto channel = std::ranges::find(state_.channels, channelID, &WorkspaceChannel::id);
-                channel != state_.channels.end() && channel->lastActivityAt != message->timestamp) {
-                channel->lastActivityAt = message->timestamp;
-                notifyChannels();
-            }
-        }
-        observable_.notify(WorkspaceStoreAspect::messages(channelID));
-    }
     const auto spent = reply.writer ? reply.writer->cancelAs(*reply.runID) : AgentReplySpend{};
     finishAgentRun(*reply.runID, AgentRunRecord::Status::cancelled, spent.promptTokens,
                    spent.completionTokens);
+    auto& list = state_.messagesByChannel[channelID];
+    if (const auto message = std::ranges::find(list, reply.messageID, &WorkspaceMessage::id);
+        message != list.end()) {
+        list.erase(message);
+        observable_.notify(WorkspaceStoreAspect::messages(channelID));
+    }
     setPresence(reply.responder.id, WorkspaceMember::Presence::online);
-    if (reply.hasText)
-        persist();
-    concludeRunActivity(*reply.runID, outcome);
+    concludeRunActivity(*reply.runID, AgentRunActivity::Outcome::cancelled);
+    activeAgentReplyMessageIDs_.erase(reply.messageID);
 }
 
 void WorkspaceStore::endSendAndReplyWork() {

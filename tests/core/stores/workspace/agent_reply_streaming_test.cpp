@@ -378,42 +378,53 @@ TEST_F(Streaming, AnAnswerIsLabelledWithTheTimeTheAgentWorked) {
     }
 }
 
-TEST_F(Streaming, AStopBeforeTheEndCancelsButAStopAfterTheStreamEndedKeepsTheAnswer) {
-    // Stopped mid-stream with nothing written: the placeholder goes, the run is cancelled.
-    {
+// A stop cancels the reply's task; the reply then ends itself as cancelled: its message goes and
+// its run is cancelled, however much of the answer had arrived, even all of it with its end still
+// queued for the main thread.
+TEST_F(Streaming, AStoppedReplyIsRemovedAndCancelledHoweverMuchOfItHadArrived) {
+    enum class Arrived { nothing, someText, wholeAnswer };
+    for (const auto arrived : {Arrived::nothing, Arrived::someText, Arrived::wholeAnswer}) {
+        SCOPED_TRACE(static_cast<int>(arrived));
         auto road = std::make_shared<GatedRoad>();
         const auto store = makeAnsweringStore(road);
         const auto before = store->messages(pod()).size();
-        store->sendMessage("hello");
-        ASSERT_TRUE(road->waitStarted(pod()));
-        ASSERT_TRUE(store->canStopAgentRun());
-        const auto runID = store->activeRunInChannel(pod())->id;
-        store->stopAgentRun();
-        EXPECT_EQ(store->messages(pod()).size(), before + 1);
-        EXPECT_EQ(record(*store, runID).status, S::cancelled);
-        EXPECT_EQ(store->lastConcludedRun(pod())->outcome, O::cancelled);
-        EXPECT_FALSE(store->canStopAgentRun());
-    }
-    // The whole answer had arrived (its end still queued for the main thread) when the stop came.
-    {
-        auto road = std::make_shared<GatedRoad>();
-        const auto store = makeAnsweringStore(road);
         executor.runUntilIdle();
         repository->hold();  // no save reports back meanwhile
         store->sendMessage("hello");
         ASSERT_TRUE(road->waitStarted(pod()));
+        const auto messageID = store->messages(pod()).back().id;
+        const auto agentID = store->messages(pod()).back().author->id;
         const auto runID = store->activeRunInChannel(pod())->id;
-        const auto waiting = executor.pendingCount();
-        road->feed(pod(), "All done.");
-        road->feed(pod(), std::nullopt);
-        ASSERT_TRUE(executor.waitForPending(waiting + 2));  // the text's hop and the end's hop
+        if (arrived == Arrived::someText) {
+            road->feed(pod(), "Half an");
+            ASSERT_TRUE(executor.runUntil(
+                [&] { return messageByID(*store, pod(), messageID)->text == "Half an"; }));
+        }
+        if (arrived == Arrived::wholeAnswer) {
+            const auto waiting = executor.pendingCount();
+            road->feed(pod(), "All done.");
+            road->feed(pod(), std::nullopt);
+            ASSERT_TRUE(executor.waitForPending(waiting + 2));  // the text's hop and the end's
+        }
+        const auto activity =
+            std::ranges::find(store->channels(), pod(), &WorkspaceChannel::id)->lastActivityAt;
+        ASSERT_TRUE(store->canStopAgentRun());
         store->stopAgentRun();
-        EXPECT_FALSE(store->isReplyPending(pod()));
-        EXPECT_EQ(store->messages(pod()).back().text, "All done.");
-        EXPECT_EQ(record(*store, runID).status, S::completed);
-        EXPECT_EQ(store->lastConcludedRun(pod())->outcome, O::completed);
+        // The stop only cancels; the reply concludes its own run.
+        EXPECT_TRUE(store->activeAgentRuns().contains(runID));
+        ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
         executor.runUntilIdle();
-        EXPECT_EQ(store->messages(pod()).back().text, "All done.");
+        EXPECT_EQ(messageByID(*store, pod(), messageID), nullptr);
+        EXPECT_EQ(store->messages(pod()).size(), before + 1);
+        EXPECT_EQ(record(*store, runID).status, S::cancelled);
+        EXPECT_EQ(store->lastConcludedRun(pod())->outcome, O::cancelled);
+        EXPECT_TRUE(store->activeAgentRuns().empty());
+        EXPECT_TRUE(store->activeAgentReplyMessageIDs().empty());
+        EXPECT_FALSE(store->isWorking(agentID));
+        EXPECT_FALSE(store->canStopAgentRun());
+        EXPECT_EQ(
+            std::ranges::find(store->channels(), pod(), &WorkspaceChannel::id)->lastActivityAt,
+            activity);
         repository->release();
     }
 }

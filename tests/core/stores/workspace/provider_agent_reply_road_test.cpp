@@ -293,9 +293,9 @@ TEST_F(ProviderRoad, APlainReplyProviderReadsEachSpeakersWordsAsThatSpeakers) {
         expected);
 }
 
-// An answer the user stopped does not go back to the model as the agent's turn, on either road;
-// one cut off by a failure is an answer and does.
-TEST_F(ProviderRoad, AStoppedAnswerStaysOutOfTheNextTurnsHistory) {
+// Earlier answers that did not end whole (one kept by an earlier version after a stop, one cut off
+// by a failure) are read back like any other message, on either road.
+TEST_F(ProviderRoad, AnUnfinishedAnswerIsReadBackLikeAnyOtherMessage) {
     const auto withEarlierAnswers = [&](WorkspaceStore& store) {
         WorkspaceMember agent;
         agent.id = Uuid::random();
@@ -323,7 +323,7 @@ TEST_F(ProviderRoad, AStoppedAnswerStaysOutOfTheNextTurnsHistory) {
     std::vector<std::string> plainTurns;
     for (const auto& turn : plain->history())
         plainTurns.push_back(turn.content);
-    EXPECT_FALSE(said(plainTurns, "Half a pl"));
+    EXPECT_TRUE(said(plainTurns, "Half a pl"));
     EXPECT_TRUE(said(plainTurns, "Cut but said"));
 
     FixtureHttpServer server;
@@ -339,7 +339,7 @@ TEST_F(ProviderRoad, AStoppedAnswerStaysOutOfTheNextTurnsHistory) {
     for (const auto& m : body.at("messages"))
         if (m.contains("content") && m.at("content").is_string())
             sent.push_back(m.at("content"));
-    EXPECT_FALSE(said(sent, "Half a pl"));
+    EXPECT_TRUE(said(sent, "Half a pl"));
     EXPECT_TRUE(said(sent, "Cut but said"));
 }
 

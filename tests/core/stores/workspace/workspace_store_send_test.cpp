@@ -766,13 +766,15 @@ TEST_F(RoadReplies, StopEndsTheSelectedChannelsRunAsCancelled) {
     ASSERT_TRUE(driven->waitStarted(1));
     driven->feed(DrivenRoad::Text{"Some"});
     ASSERT_TRUE(executor.runUntil([&] { return store->messages(pod()).back().text == "Some"; }));
+    const auto messageID = store->messages(pod()).back().id;
     store->stopAgentRun();
-    EXPECT_FALSE(store->isReplyPending(pod()));
+    ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
     EXPECT_EQ(store->lastConcludedAgentRuns().at(pod()).outcome,
               AgentRunActivity::Outcome::cancelled);
+    // The stopped answer goes with its run, and text the road writes late brings nothing back.
     driven->feed(DrivenRoad::Text{" more"});
     executor.runUntilIdle();
-    EXPECT_EQ(store->messages(pod()).back().text, "Some");
+    EXPECT_EQ(std::ranges::count(store->messages(pod()), messageID, &WorkspaceMessage::id), 0);
 }
 
 }  // namespace
