@@ -660,7 +660,8 @@ void WorkspaceStore::finishReply(const Uuid& channelID, std::uint64_t generation
         !reply.hasText && !failure && environmentPolicy_.allowsSimulatedAgentOutput();
 
     if (!reply.hasText && !acknowledges) {
-        // A failed run never shows as the agent's answer: nothing of it stays in the channel.
+        // A failed run never shows as the agent's answer: nothing of it stays in the channel, and
+        // the agent runtime state says what went wrong.
         if (message != list.end()) {
             list.erase(message);
             observable_.notify(WorkspaceStoreAspect::messages(channelID));
@@ -677,7 +678,6 @@ void WorkspaceStore::finishReply(const Uuid& channelID, std::uint64_t generation
         setPresence(reply.responder.id, WorkspaceMember::Presence::online);
         activeAgentReplyMessageIDs_.erase(reply.messageID);
         concludeRunActivity(runID, O::failed);
-        showFailureToast(report.error.message);
         return;
     }
 

@@ -83,7 +83,7 @@ TEST_F(ProviderRoad, AFailingModelLeavesNoAnswerAndSaysWhy) {
     auto model = std::make_shared<ScriptedStreamingProvider>();
     model->stream({{}, {}, std::make_exception_ptr(KimiServiceError::http(502, "bad gateway"))});
     // The question is delivered (with its own toast) once saved: settled before the model
-    // answers, so that the toast read below is the answer's.
+    // answers, so that a toast read below would be the answer's.
     std::binary_semaphore answer(0);
     model->onCall = [&] { answer.acquire(); };
     const auto store = makeAnsweringStore(std::make_shared<ProviderAgentReplyRoad>(model, nullptr));
@@ -95,11 +95,13 @@ TEST_F(ProviderRoad, AFailingModelLeavesNoAnswerAndSaysWhy) {
     ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
     EXPECT_EQ(store->messages(pod()).size(), count + 1);
     EXPECT_EQ(store->lastConcludedAgentRuns().at(pod()).outcome, AgentRunActivity::Outcome::failed);
-    EXPECT_EQ(store->toastMessage(),
-              "The agent run failed because the model provider returned HTTP 502. Nothing was "
-              "saved.");
+    // The agent runtime state says why; no toast does.
+    const std::string why =
+        "The agent run failed because the model provider returned HTTP 502. Nothing was saved.";
     const auto& failed = std::get<feature_state::Failed>(store->agentRuntimeState().variant());
     EXPECT_EQ(failed.error.code, "agent_provider_failure");
+    EXPECT_EQ(failed.error.message, why);
+    EXPECT_NE(store->toastMessage(), why);
 }
 
 TEST_F(ProviderRoad, APlainReplyProviderStreamsItsChunksAfterTheChannelHistory) {
