@@ -249,10 +249,10 @@ TEST_F(QaLaunch, ChildAsksAndWaitsToBeKilledMidAnswer) {
 }
 
 // The process killed (SIGKILL) while an answer streams, and started again over the same settings
-// file: the text read so far is there, marked as cut off. The process that dies is this test
-// binary run again as a child (the test above), over a file in a folder of its own and answered
-// by this process's loopback model server.
-TEST_F(QaLaunch, AnAnswerStreamingWhenTheProcessIsKilledComesBackMarkedAsCut) {
+// file: the question is there; the answer, saved only once answered, is not, and no run is left
+// running. The process that dies is this test binary run again as a child (the test above), over
+// a file in a folder of its own and answered by this process's loopback model server.
+TEST_F(QaLaunch, AnAnswerStreamingWhenTheProcessIsKilledIsNotSavedButTheQuestionIs) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     auto gate = std::make_shared<FixtureGate>();
@@ -291,16 +291,13 @@ TEST_F(QaLaunch, AnAnswerStreamingWhenTheProcessIsKilledComesBackMarkedAsCut) {
                std::make_shared<JsonFileUserDefaults>(folder.path().toStdString(), "standard"));
     const auto& store = *restarted->workspaceStore();
     const auto& list = store.messages(*store.selectedChannelID());
-    const auto message = std::ranges::find(list, *answerID, &WorkspaceMessage::id);
-    ASSERT_NE(message, list.end()) << "the answer read so far is gone";
-    EXPECT_EQ(message->text, "Half of an ");
-    EXPECT_EQ(message->answerEnd, WorkspaceMessage::AnswerEnd::interrupted);
-    const auto row = answer(*restarted, *answerID).second;
-    ASSERT_TRUE(row);
-    EXPECT_EQ(row->answerEnd, ConversationRow::AnswerEnd::interrupted);
-    // The run was still going when the process died: the ledger says it failed.
-    ASSERT_FALSE(store.agentUsageLedger().records.empty());
-    EXPECT_EQ(store.agentUsageLedger().records.front().status, AgentRunRecord::Status::failed);
+    EXPECT_TRUE(std::ranges::any_of(
+        list, [](const WorkspaceMessage& m) { return m.text == "Summarise the week"; }));
+    EXPECT_EQ(std::ranges::find(list, *answerID, &WorkspaceMessage::id), list.end());
+    EXPECT_FALSE(answer(*restarted, *answerID).second);
+    EXPECT_TRUE(std::ranges::none_of(store.agentUsageLedger().records, [](const auto& record) {
+        return record.status == AgentRunRecord::Status::running;
+    }));
 }
 
 // Stopped during a slow stream: the answer goes with its cancelled run, the conversation ends

@@ -17,9 +17,6 @@ namespace {
 // The road's context window: the answer reads at most this many earlier messages.
 constexpr std::size_t kReplyContextMessages = 24;
 
-// How often an answer's text is saved while it streams.
-constexpr auto kStreamedAnswerSaveInterval = std::chrono::seconds(1);
-
 // Stands in for an answer that came back empty, where simulated output is allowed.
 constexpr std::string_view kEmptyAnswerAcknowledgement =
     "On it. I'll pull the latest context from this channel, draft a first pass, and report back "
@@ -61,15 +58,6 @@ class WorkspaceStore::ReplyStreamWriter final : public AgentReplyWriter {
         shared_->store = std::move(store);
         shared_->channelID = channelID;
         shared_->generation = generation;
-    }
-
-    // Main thread: whether the answer's text is to be saved now, while it streams; due at the
-    // first text and then once the interval has passed.
-    bool isSaveDue(Clock::Instant now) {
-        if (savedAt_ && now - *savedAt_ < kStreamedAnswerSaveInterval)
-            return false;
-        savedAt_ = now;
-        return true;
     }
 
     void answerAs(const WorkspaceMember& member) override {
@@ -198,7 +186,6 @@ class WorkspaceStore::ReplyStreamWriter final : public AgentReplyWriter {
     }
 
     std::shared_ptr<Shared> shared_;
-    std::optional<Clock::Instant> savedAt_;  // main thread only
 };
 
 // ---- accessors and commands ----------------------------------------------------------------
@@ -480,7 +467,8 @@ void WorkspaceStore::startRoadReply(const WorkspaceMessage& message, const Uuid&
     placeholder.text = std::string(kReplyPlaceholderText);
     placeholder.timestamp = clock_.now();  // messages are stamped by the store's clock
     placeholder.kind = WorkspaceMessage::Kind::message;
-    // Unfinished until it finishes: saved on the way and never finished, it comes back as cut.
+    // Unfinished until it finishes: saved meanwhile by another change and never finished, it
+    // comes back as cut.
     placeholder.answerEnd = WorkspaceMessage::AnswerEnd::interrupted;
     reply.messageID = placeholder.id;
     state_.messagesByChannel[channelID].push_back(std::move(placeholder));
@@ -621,11 +609,6 @@ void WorkspaceStore::applyReplyBatch(const Uuid& channelID, std::uint64_t genera
     // follow rows update that one.
     if (messageChanged)
         observable_.notify(WorkspaceStoreAspect::messageChanged(channelID, reply->messageID));
-    // The text read so far is saved on the way (still marked as cut), so a process that dies
-    // mid-answer does not take it along; at most once a second, the writer keeps the newest.
-    if (messageChanged && reply->hasText && reply->writer &&
-        reply->writer->isSaveDue(clock_.monotonicNow()))
-        persist();
     if (runChanged)
         observable_.notify(WorkspaceStoreAspect::agentRunChanged(channelID, reply->messageID));
 }

@@ -330,6 +330,7 @@ TEST_F(Streaming, ChunksReplaceThePlaceholderAndCountUserPerceivedCharacters) {
     store->flushPersistence();
     const auto saved = repository->record()->userMessages;
     EXPECT_EQ(std::ranges::count(saved, messageID, &WorkspaceMessage::id), 0);
+    const auto saves = repository->saveCalls();
 
     road->feed(pod(), "abc");
     ASSERT_TRUE(executor.runUntil([&] { return store->messages(pod()).back().text == "abc"; }));
@@ -338,8 +339,16 @@ TEST_F(Streaming, ChunksReplaceThePlaceholderAndCountUserPerceivedCharacters) {
     road->feed(pod(), "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
     ASSERT_TRUE(executor.runUntil(
         [&] { return store->activeAgentRuns().at(runID).charactersReceived == 4; }));
+    // Nothing is saved while the answer streams; it is, once answered.
+    settle(*store);
+    EXPECT_EQ(repository->saveCalls(), saves);
     road->feed(pod(), std::nullopt);
     ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
+    settle(*store);
+    EXPECT_GT(repository->saveCalls(), saves);
+    EXPECT_EQ(
+        std::ranges::count(repository->record()->userMessages, messageID, &WorkspaceMessage::id),
+        1);
     EXPECT_TRUE(messageByID(*store, pod(), messageID)->text.starts_with("abc"));
     EXPECT_EQ(store->lastConcludedRun(pod())->charactersReceived, 4);
 }
