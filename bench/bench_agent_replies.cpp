@@ -5,7 +5,8 @@
 //    100,000 characters in 10,000 chunks), and the time per chunk, to show how it grows with the
 //    reply's length.
 //  - BM_ReplyFreeRunning: the same reply written as fast as the worker can: the writer posts
-//    without waiting, and what arrives while a hop waits is applied with it.
+//    without waiting, and what arrives while a hop waits goes with it, each chunk still applied
+//    on its own (one message update per chunk).
 //  - BM_ChunkToStoreLatency: from a chunk leaving the provider (the road's append) to the message
 //    changing in the store through the main executor; aim under 2 ms at the 99th percentile.
 #include <benchmark/benchmark.h>

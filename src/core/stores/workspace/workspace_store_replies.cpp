@@ -39,7 +39,7 @@ bool isCancellation(const std::exception_ptr& failure) {
 // Changes of the answer that reached the main thread together.
 struct WorkspaceStore::ReplyBatch {
     std::optional<WorkspaceMember> answerAs;
-    std::string text;
+    std::vector<std::string> chunks;  // in the order written, each applied on its own
     std::optional<std::optional<std::string>> tool;
     std::vector<std::string> delegations;  // specialists brought in, in order
     std::optional<AgentReplySpend> usage;
@@ -47,8 +47,8 @@ struct WorkspaceStore::ReplyBatch {
 };
 
 // The road's writer: collects what the worker writes and posts it to the main thread without
-// waiting, one hop at a time; whatever arrives while a hop waits goes with it, so the deltas of
-// one frame are applied together.
+// waiting, one hop at a time; whatever arrives while a hop waits goes with it, and each chunk in
+// it is still applied on its own, in order.
 class WorkspaceStore::ReplyStreamWriter final : public AgentReplyWriter {
   public:
     ReplyStreamWriter(std::shared_ptr<StoreHop> hop, std::weak_ptr<WorkspaceStore> store,
@@ -69,7 +69,7 @@ class WorkspaceStore::ReplyStreamWriter final : public AgentReplyWriter {
         if (text.empty())
             return;
         std::lock_guard lock(shared_->mutex);
-        shared_->pending.text.append(text);
+        shared_->pending.chunks.emplace_back(text);
         scheduleLocked();
     }
     void usingTool(std::optional<std::string> toolName) override {
@@ -574,31 +574,36 @@ void WorkspaceStore::applyReplyBatch(const Uuid& channelID, std::uint64_t genera
     if (!batch.delegations.empty())
         message = std::find_if(list.rbegin(), list.rend(),
                                [&](const WorkspaceMessage& m) { return m.id == reply->messageID; });
-    // An answer keeps what the record can save; text past the limit is dropped.
-    const auto room = static_cast<std::int64_t>(reply_rules::kMaxMessageCharacters) -
-                      run->second.charactersReceived;
-    auto characters = static_cast<std::int64_t>(text::graphemeCount(batch.text));
-    if (characters > room) {
-        batch.text = room > 0 ? text::prefixGraphemes(batch.text, static_cast<std::size_t>(room))
-                              : std::string();
-        characters = std::max<std::int64_t>(room, 0);
-        // The message says it keeps only its first part.
-        if (message != list.rend() && message->isCutAtLimit != true) {
-            message->isCutAtLimit = true;
-            messageChanged = true;
+    // Every chunk makes the message read the whole reply so far, and counts its own characters.
+    for (auto& chunk : batch.chunks) {
+        // An answer keeps what the record can save; text past the limit is dropped.
+        const auto room = static_cast<std::int64_t>(reply_rules::kMaxMessageCharacters) -
+                          run->second.charactersReceived;
+        auto characters = static_cast<std::int64_t>(text::graphemeCount(chunk));
+        if (characters > room) {
+            chunk = room > 0 ? text::prefixGraphemes(chunk, static_cast<std::size_t>(room))
+                             : std::string();
+            characters = std::max<std::int64_t>(room, 0);
+            // The message says it keeps only its first part.
+            if (message != list.rend() && message->isCutAtLimit != true) {
+                message->isCutAtLimit = true;
+                messageChanged = true;
+            }
         }
-    }
-    if (!batch.text.empty()) {
+        if (chunk.empty())
+            continue;
         if (!reply->hasText)
-            reply->hasText = !text::trimmed(batch.text).empty();
+            reply->hasText = !text::trimmed(chunk).empty();
         if (message != list.rend()) {
-            // The first text replaces the placeholder.
+            // The first text replaces the placeholder; the message holds the reply so far.
             if (run->second.charactersReceived == 0)
-                message->text = std::move(batch.text);
+                message->text = std::move(chunk);
             else
-                message->text += batch.text;
+                message->text += chunk;
             messageChanged = true;
         }
+        if (std::exchange(messageChanged, false))
+            observable_.notify(WorkspaceStoreAspect::messageChanged(channelID, reply->messageID));
         noteRunActivityOutput(runID, characters);
     }
     if (batch.tool && run->second.toolName != *batch.tool) {

@@ -353,6 +353,35 @@ TEST_F(Streaming, ChunksReplaceThePlaceholderAndCountUserPerceivedCharacters) {
     EXPECT_EQ(store->lastConcludedRun(pod())->charactersReceived, 4);
 }
 
+// Chunks that reach the main thread together are still applied one by one, in order: each makes
+// the message read the whole reply so far, and counts its own characters.
+TEST_F(Streaming, ChunksThatArriveTogetherAreEachAppliedOnTheirOwn) {
+    const auto store = makeAnsweringStore(
+        std::make_shared<ScriptedRoad>(Script{{"Two ", "risks: ", "scope."}, AgentReplySpend{}}));
+    executor.runUntilIdle();
+    repository->hold();  // no save reports back meanwhile
+    const auto waiting = executor.pendingCount();
+    store->sendMessage("What are the risks?");
+    const auto messageID = store->messages(pod()).back().id;
+    // The whole reply and its end wait for the main thread, in the text's hop and the end's.
+    ASSERT_TRUE(executor.waitForPending(waiting + 2));
+    std::vector<std::string> texts;
+    std::vector<std::int64_t> characters;
+    auto onMessages = store->observe({WorkspaceStoreAspect::messages(pod())}, [&] {
+        if (const auto* message = messageByID(*store, pod(), messageID);
+            message && (texts.empty() || texts.back() != message->text))
+            texts.push_back(message->text);
+    });
+    auto onRuns = store->observe({WorkspaceStoreAspect::agentRuns(pod())}, [&] {
+        if (const auto run = store->activeRunForMessage(messageID))
+            characters.push_back(run->charactersReceived);
+    });
+    ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
+    EXPECT_EQ(texts, (std::vector<std::string>{"Two ", "Two risks: ", "Two risks: scope."}));
+    EXPECT_EQ(characters, (std::vector<std::int64_t>{4, 11, 17}));
+    repository->release();
+}
+
 // The label says how long the agent worked, from the run's start to its answer.
 TEST_F(Streaming, AnAnswerIsLabelledWithTheTimeTheAgentWorked) {
     const struct {
