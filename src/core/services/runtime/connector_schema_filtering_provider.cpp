@@ -13,8 +13,7 @@ class ConnectorSchemaFilteringProvider : public AgentCompleting {
     CompletionResult completion(const std::vector<AgentMessage>& messages,
                                 const std::vector<ToolSpec>& tools, const KimiAgentConfig& config,
                                 std::stop_token stop) override {
-        return base_->completion(withWithheldToolsNoted(messages, tools),
-                                 withoutConnectorTools(tools), config, stop);
+        return base_->completion(messages, withoutConnectorTools(tools), config, stop);
     }
 
   protected:
@@ -30,8 +29,8 @@ class ConnectorSchemaFilteringStreamingProvider final : public ConnectorSchemaFi
     void produceCompletionStream(const std::vector<AgentMessage>& messages,
                                  const std::vector<ToolSpec>& tools, const KimiAgentConfig& config,
                                  const StreamEmit& emit, std::stop_token stop) override {
-        streaming_.produceCompletionStream(withWithheldToolsNoted(messages, tools),
-                                           withoutConnectorTools(tools), config, emit, stop);
+        streaming_.produceCompletionStream(messages, withoutConnectorTools(tools), config, emit,
+                                           stop);
     }
 
   private:
@@ -47,28 +46,6 @@ std::vector<ToolSpec> withoutConnectorTools(const std::vector<ToolSpec>& tools) 
         if (!ComposioToolMap::isConnectorBacked(tool.name))
             kept.push_back(tool);
     return kept;
-}
-
-std::vector<AgentMessage> withWithheldToolsNoted(const std::vector<AgentMessage>& messages,
-                                                 const std::vector<ToolSpec>& tools) {
-    std::string names;
-    for (const auto& tool : tools) {
-        if (!ComposioToolMap::isConnectorBacked(tool.name))
-            continue;
-        names += (names.empty() ? "`" : ", `") + tool.name + "`";
-    }
-    if (names.empty())
-        return messages;
-    auto noted = messages;
-    const auto at = !noted.empty() && noted.front().role == AgentRole::system ? noted.begin() + 1
-                                                                              : noted.begin();
-    noted.insert(at, AgentMessage::system(
-                         "No connector is connected in this workspace, so these tools are not "
-                         "available to you here, whatever your instructions say: " +
-                         names +
-                         ". Do not call them or say you used them; say plainly what you could "
-                         "not do without them."));
-    return noted;
 }
 
 std::shared_ptr<AgentCompleting> connectorSchemaFilteringProvider(

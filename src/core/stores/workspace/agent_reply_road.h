@@ -27,7 +27,6 @@ namespace velnor {
 struct AgentReplyRequest {
     WorkspaceMessage message;  // the user's message being answered
     Uuid channelID;
-    std::string channelName;             // empty: the channel is not listed
     WorkspaceMember responder;           // the agent the store chose
     std::optional<std::string> skillID;  // a skill chosen in the composer
     // The channel as it was, oldest first, without `message`.

@@ -30,12 +30,10 @@ AgentMessage turnAs(const std::optional<WorkspaceMember>& author, std::string bo
 }
 
 // The channel as the agent reads it: model messages of what people and agents wrote, and the
-// same stretch as a plain transcript. The history opens with where the agent is and whom it
-// answers.
+// same stretch as a plain transcript.
 class ReplyChannelContext final : public AgentChannelContext {
   public:
-    ReplyChannelContext(const std::vector<WorkspaceMessage>& messages,
-                        const AgentReplyRequest& request) {
+    explicit ReplyChannelContext(const std::vector<WorkspaceMessage>& messages) {
         const auto count = std::min<std::size_t>(
             messages.size(), static_cast<std::size_t>(ProviderAgentReplyRoad::kContextMessages));
         for (auto it = messages.end() - static_cast<std::ptrdiff_t>(count); it != messages.end();
@@ -50,7 +48,6 @@ class ReplyChannelContext final : public AgentChannelContext {
                 continue;
             turns_.push_back({it->author, std::move(body)});
         }
-        situation_ = situation(request);
     }
 
     std::vector<AgentMessage> recentHistory(int limit) const override {
@@ -60,9 +57,7 @@ class ReplyChannelContext final : public AgentChannelContext {
         const auto n =
             std::min<std::size_t>(turns_.size(), static_cast<std::size_t>(std::max(0, limit)));
         std::vector<AgentMessage> history;
-        history.reserve(n + 1);
-        if (!situation_.empty())
-            history.push_back(AgentMessage::system(situation_));
+        history.reserve(n);
         for (auto it = turns_.end() - static_cast<std::ptrdiff_t>(n); it != turns_.end(); ++it)
             history.push_back(turnAs(it->author, it->body, reader));
         return history;
@@ -82,28 +77,12 @@ class ReplyChannelContext final : public AgentChannelContext {
     }
 
   private:
-    static std::string situation(const AgentReplyRequest& request) {
-        std::string out;
-        if (!request.channelName.empty())
-            out = "This conversation is in the channel #" + request.channelName +
-                  " of a Velnor workspace.";
-        if (request.message.author && !request.message.author->name.empty())
-            out += std::string(out.empty() ? "" : " ") + "You are answering " +
-                   request.message.author->name + ".";
-        if (!out.empty())
-            out +=
-                " Earlier messages by other people and agents begin with the speaker's name; "
-                "only your own earlier replies are yours.";
-        return out;
-    }
-
     struct Turn {
         std::optional<WorkspaceMember> author;
         std::string body;
     };
     std::vector<Turn> turns_;
     std::vector<std::string> lines_;
-    std::string situation_;
 };
 
 // Turns the run's events into writes of the reply. A specialist's text and the text of the agent
@@ -208,7 +187,7 @@ void ProviderAgentReplyRoad::respondThroughOrchestrator(const AgentReplyRequest&
         orchestrator.connector ? completing_ : connectorSchemaFilteringProvider(completing_);
     orchestrator.maxTotalIterations = agentRunIterationBudget();
     orchestrator.maxTotalTokens = agentRunTokenBudget();
-    orchestrator.context = std::make_shared<ReplyChannelContext>(request.channelMessages, request);
+    orchestrator.context = std::make_shared<ReplyChannelContext>(request.channelMessages);
     orchestrator.confirm = services_->confirm();
     orchestrator.validityGate = request.gate;
     orchestrator.events = sink;
@@ -290,7 +269,7 @@ bool ProviderAgentReplyRoad::respondWithSkill(const AgentReplyRequest& request,
     // The skill reads the channel with the message it answers.
     auto messages = request.channelMessages;
     messages.push_back(request.message);
-    auto context = std::make_shared<ReplyChannelContext>(messages, request);
+    auto context = std::make_shared<ReplyChannelContext>(messages);
     // Without a mounted connector the pass is offered no connector tools.
     const auto connector = services_->connector();
     const auto confirm = services_->confirm();

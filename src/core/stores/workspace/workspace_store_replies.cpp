@@ -430,9 +430,6 @@ void WorkspaceStore::startRoadReply(const WorkspaceMessage& message, const Uuid&
     AgentReplyRequest request;
     request.message = message;
     request.channelID = channelID;
-    if (const auto channel = std::ranges::find(state_.channels, channelID, &WorkspaceChannel::id);
-        channel != state_.channels.end())
-        request.channelName = channel->name;
     request.responder = reply.responder;
     request.skillID = std::move(skillID);
     const auto from = list.size() > kReplyContextMessages + 1

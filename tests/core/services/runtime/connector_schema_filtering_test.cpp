@@ -48,14 +48,12 @@ TEST(ConnectorSchemaFiltering, APlainProviderGetsTheFilteredToolsAndTheSameAnswe
     EXPECT_EQ(usage, testing_support::usage(3, 4));
     ASSERT_EQ(inner->requests.size(), 1u);
     EXPECT_EQ(names(inner->requests[0].tools), std::vector<std::string>{"read_channel"});
-    // The model is told, after its own instructions, which named tool it does not have.
+    // The messages go as they are, a tool withheld or not.
     const auto& sent = inner->requests[0].messages;
-    ASSERT_EQ(sent.size(), 3u);
+    ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].content, "be brief");
-    EXPECT_NE(sent[1].content.value_or("").find("`web_search`"), std::string::npos);
-    EXPECT_EQ(sent[2].content, "hi");
+    EXPECT_EQ(sent[1].content, "hi");
 
-    // Nothing withheld: the messages go as they are.
     inner->answer(AgentMessage::assistant("again"));
     filtered->completion({AgentMessage::user("hi")}, {}, KimiAgentConfig{}, {});
     EXPECT_EQ(inner->requests[1].messages.size(), 1u);
@@ -78,6 +76,8 @@ TEST(ConnectorSchemaFiltering, AStreamingProviderStaysStreamingWithItsItemsUncha
     ASSERT_EQ(inner->requests.size(), 1u);
     EXPECT_TRUE(inner->requests[0].streamed);
     EXPECT_EQ(names(inner->requests[0].tools), std::vector<std::string>{"read_channel"});
+    ASSERT_EQ(inner->requests[0].messages.size(), 1u);
+    EXPECT_EQ(inner->requests[0].messages[0].content, "hi");
 }
 
 }  // namespace

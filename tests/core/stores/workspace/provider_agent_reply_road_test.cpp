@@ -239,39 +239,20 @@ TEST_F(ProviderRoad, InAMultiAgentChannelEachSpeakersWordsReachTheModelAsThatSpe
         decltype(turns)(turns.end() - static_cast<std::ptrdiff_t>(expected.size()), turns.end()),
         expected);
 
-    ASSERT_GE(system.size(), 3u);
+    // The agent's own instructions are the one system message: the channel's history follows
+    // as it is, with nothing added about the channel or withheld tools.
+    ASSERT_EQ(system.size(), 1u);
     EXPECT_NE(system.front().find("You are Delivery Agent"), std::string::npos);
-    std::string instructions;
-    for (const auto& text : system)
-        instructions += text + "\n";
     const auto channel = std::ranges::find(store->channels(), pod(), &WorkspaceChannel::id);
     ASSERT_NE(channel, store->channels().end());
-    EXPECT_NE(instructions.find("the channel #" + channel->name), std::string::npos);
-    EXPECT_NE(instructions.find("You are answering " + sent->author->name + "."),
-              std::string::npos);
+    EXPECT_EQ(system.front().find("#" + channel->name), std::string::npos);
+    EXPECT_EQ(system.front().find("You are answering"), std::string::npos);
 
-    // Without a connector only the workspace's own tools are offered; every tool the prompt
-    // names is either offered or named as not available here.
+    // Without a connector only the workspace's own tools are offered.
     std::set<std::string> offered;
     for (const auto& tool : body.at("tools"))
         offered.insert(tool.at("function").at("name"));
     EXPECT_EQ(offered, (std::set<std::string>{"post_message", "read_channel"}));
-    const auto& prompt = system.front();
-    const auto note = std::ranges::find_if(system, [](const std::string& t) {
-        return t.find("not available to you") != std::string::npos;
-    });
-    ASSERT_NE(note, system.end());
-    for (auto at = prompt.find('`'); at != std::string::npos; at = prompt.find('`', at + 1)) {
-        const auto end = prompt.find('`', at + 1);
-        ASSERT_NE(end, std::string::npos);
-        const auto name = prompt.substr(at, end - at + 1);
-        at = end;
-        EXPECT_TRUE(offered.contains(name.substr(1, name.size() - 2)) ||
-                    note->find(name) != std::string::npos)
-            << name << " is promised but not offered";
-    }
-    EXPECT_NE(note->find("`drive_read`"), std::string::npos);
-    EXPECT_NE(note->find("`create_schedule`"), std::string::npos);
 }
 
 // A provider that writes plain replies is handed the same attribution, under the agent that
