@@ -85,9 +85,8 @@ class ReplyChannelContext final : public AgentChannelContext {
     std::vector<std::string> lines_;
 };
 
-// Turns the run's events into writes of the reply. A specialist's text and the text of the agent
-// that brought it in share the reply, each in a paragraph of its own; while a specialist works,
-// the run's status row names it (or the tool it is using).
+// Turns the run's events into writes of the reply: each text piece as it is, and each specialist
+// the answering agent brings in; every other event leaves the reply alone.
 class WriterSink final : public AgentActivitySink {
   public:
     explicit WriterSink(AgentReplyWriter& writer) : writer_(writer) {}
@@ -96,41 +95,17 @@ class WriterSink final : public AgentActivitySink {
         if (const auto* text = std::get_if<E::Text>(&event.value)) {
             if (text->text.empty())
                 return;
-            if (std::exchange(speakerChanged_, false) && streamed_)
-                writer_.append("\n\n");
             streamed_ = true;
             writer_.append(text->text);
         } else if (const auto* delegation = std::get_if<E::DelegationStarted>(&event.value)) {
-            speakerChanged_ = true;
-            specialists_.push_back(delegation->specialist);
             writer_.delegationStarted(delegation->specialist);
-            writer_.usingTool(delegation->specialist);
-        } else if (std::holds_alternative<E::DelegationFinished>(event.value)) {
-            speakerChanged_ = true;
-            if (!specialists_.empty())
-                specialists_.pop_back();
-            writer_.usingTool(working());
-        } else if (const auto* tool = std::get_if<E::ToolStarted>(&event.value)) {
-            // The delegation tool is shown by the specialist it brings in.
-            if (tool->name != "delegate_to_specialist")
-                writer_.usingTool(tool->name);
-        } else if (std::holds_alternative<E::ToolFinished>(event.value) ||
-                   std::holds_alternative<E::ToolRefused>(event.value)) {
-            writer_.usingTool(working());
         }
     }
     bool streamed() const { return streamed_; }
 
   private:
-    std::optional<std::string> working() const {
-        return specialists_.empty() ? std::nullopt : std::optional(specialists_.back());
-    }
-
     AgentReplyWriter& writer_;
-    // Only the run's own worker emits.
-    bool streamed_ = false;
-    bool speakerChanged_ = false;
-    std::vector<std::string> specialists_;
+    bool streamed_ = false;  // only the run's own worker emits
 };
 
 std::optional<WorkspaceMember> agentNamed(const std::vector<WorkspaceMember>& members,

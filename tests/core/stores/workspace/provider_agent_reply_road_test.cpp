@@ -453,7 +453,9 @@ class RecordingWriter final : public AgentReplyWriter {
 
 // The specialist's answer and the coordinator's share the reply in paragraphs of their own, and
 // the run's status names the specialist while it works (and its tool while it uses one).
-TEST_F(ProviderRoad, ASpecialistsTextIsItsOwnParagraphAndItsWorkShowsInTheRunStatus) {
+// The text pieces of the run reach the reply as they are, the specialist's and the coordinator's
+// alike; of the other events only the specialist brought in is told, never a tool.
+TEST_F(ProviderRoad, TheRunsTextPiecesGoAsTheyAreAndOnlyTheSpecialistBroughtInIsTold) {
     using testing_support::call;
     auto model = std::make_shared<ScriptedStreamingProvider>();
     model->stream({{OutputToolCallCompleted{call("d1", "delegate_to_specialist",
@@ -478,16 +480,9 @@ TEST_F(ProviderRoad, ASpecialistsTextIsItsOwnParagraphAndItsWorkShowsInTheRunSta
     RecordingWriter writer;
     road.respond(request, writer, {});
 
-    EXPECT_EQ(writer.text(), "Paint the north wall.\n\nThe purple one it is.");
-    const std::vector<std::string> expected{"brought in:Delivery Agent",
-                                            "tool:Delivery Agent",
-                                            "tool:read_channel",
-                                            "tool:Delivery Agent",
-                                            "text:Paint the north wall.",
-                                            "tool:-",
-                                            "tool:-",
-                                            "text:\n\n",
-                                            "text:The purple one it is."};
+    EXPECT_EQ(writer.text(), "Paint the north wall.The purple one it is.");
+    const std::vector<std::string> expected{
+        "brought in:Delivery Agent", "text:Paint the north wall.", "text:The purple one it is."};
     EXPECT_EQ(writer.calls, expected);
 }
 
