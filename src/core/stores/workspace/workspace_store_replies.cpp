@@ -514,11 +514,9 @@ void WorkspaceStore::applyReplyBatch(const Uuid& channelID, std::uint64_t genera
     if (run == activeAgentRuns_.end())
         return;
     auto& list = state_.messagesByChannel[channelID];
-    // The answer is the newest message or close to it: look from the end. Other code may have
-    // removed it; then the text goes nowhere and the run still counts it.
-    auto message = std::find_if(list.rbegin(), list.rend(), [&](const WorkspaceMessage& m) {
-        return m.id == reply->messageID;
-    });
+    // The first message of the answer's id gets its text. Other code may have removed it; then
+    // the text goes nowhere and the run still counts it.
+    auto message = std::ranges::find(list, reply->messageID, &WorkspaceMessage::id);
 
     bool messageChanged = false;
     bool runChanged = false;
@@ -541,7 +539,7 @@ void WorkspaceStore::applyReplyBatch(const Uuid& channelID, std::uint64_t genera
             set(&WorkspaceStoreState::agentUsageLedger, std::move(ledger),
                 WorkspaceStoreAspect::Kind::usage);
         }
-        if (message != list.rend()) {
+        if (message != list.end()) {
             message->author = reply->responder;
             messageChanged = true;
         }
@@ -569,8 +567,7 @@ void WorkspaceStore::applyReplyBatch(const Uuid& channelID, std::uint64_t genera
                                      {member}, channelID);
     }
     if (!batch.delegations.empty())
-        message = std::find_if(list.rbegin(), list.rend(),
-                               [&](const WorkspaceMessage& m) { return m.id == reply->messageID; });
+        message = std::ranges::find(list, reply->messageID, &WorkspaceMessage::id);
     // Every chunk makes the message read the whole reply so far, and counts its own characters.
     for (auto& chunk : batch.chunks) {
         // An answer keeps what the record can save; text past the limit is dropped.
@@ -582,7 +579,7 @@ void WorkspaceStore::applyReplyBatch(const Uuid& channelID, std::uint64_t genera
                              : std::string();
             characters = std::max<std::int64_t>(room, 0);
             // The message says it keeps only its first part.
-            if (message != list.rend() && message->isCutAtLimit != true) {
+            if (message != list.end() && message->isCutAtLimit != true) {
                 message->isCutAtLimit = true;
                 messageChanged = true;
             }
@@ -591,7 +588,7 @@ void WorkspaceStore::applyReplyBatch(const Uuid& channelID, std::uint64_t genera
             continue;
         if (!reply->hasText)
             reply->hasText = !text::trimmed(chunk).empty();
-        if (message != list.rend()) {
+        if (message != list.end()) {
             // The first text replaces the placeholder; the message holds the reply so far.
             if (run->second.charactersReceived == 0)
                 message->text = std::move(chunk);
@@ -647,10 +644,8 @@ void WorkspaceStore::finishReply(const Uuid& channelID, std::uint64_t generation
     if (!reply.hasText && !acknowledges) {
         // A failed run never shows as the agent's answer: nothing of it stays in the channel, and
         // the agent runtime state says what went wrong.
-        if (message != list.end()) {
-            list.erase(message);
+        if (std::erase_if(list, [&](const WorkspaceMessage& m) { return m.id == reply.messageID; }))
             observable_.notify(WorkspaceStoreAspect::messages(channelID));
-        }
         const auto report = AgentRunTexts::agentRunFailure(failure, budgetStop, now);
         observable_.set(
             agentRunDiagnostic_,
@@ -749,11 +744,9 @@ void WorkspaceStore::concludeReply(Uuid channelID) {
     finishAgentRun(*reply.runID, AgentRunRecord::Status::cancelled, spent.promptTokens,
                    spent.completionTokens);
     auto& list = state_.messagesByChannel[channelID];
-    if (const auto message = std::ranges::find(list, reply.messageID, &WorkspaceMessage::id);
-        message != list.end()) {
-        list.erase(message);
+    // Every message of its id goes.
+    if (std::erase_if(list, [&](const WorkspaceMessage& m) { return m.id == reply.messageID; }))
         observable_.notify(WorkspaceStoreAspect::messages(channelID));
-    }
     setPresence(reply.responder.id, WorkspaceMember::Presence::online);
     concludeRunActivity(*reply.runID, AgentRunActivity::Outcome::cancelled);
     activeAgentReplyMessageIDs_.erase(reply.messageID);

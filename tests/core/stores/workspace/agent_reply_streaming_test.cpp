@@ -382,6 +382,38 @@ TEST_F(Streaming, ChunksThatArriveTogetherAreEachAppliedOnTheirOwn) {
     repository->release();
 }
 
+// Two messages sharing the answer's id (an older copy came in meanwhile): the text goes into the
+// first of them; when the answer goes, both go.
+TEST_F(Streaming, AnAnswersTextGoesToTheFirstMessageOfItsIdAndItsRemovalTakesThemAll) {
+    auto road = std::make_shared<GatedRoad>();
+    const auto store = makeAnsweringStore(road);
+    const auto before = store->messages(pod()).size();
+    store->sendMessage("hello");
+    ASSERT_TRUE(road->waitStarted(pod()));
+    auto copy = store->messages(pod()).back();
+    copy.text = "a copy";
+    copy.timestamp = kReference - 24h;
+    store->insertMessage(copy);
+    ASSERT_EQ(std::ranges::find(store->messages(pod()), copy.id, &WorkspaceMessage::id)->text,
+              "a copy");
+    road->feed(pod(), "abc");
+    const auto withID = [&] {
+        std::vector<std::string> texts;
+        for (const auto& m : store->messages(pod()))
+            if (m.id == copy.id)
+                texts.push_back(m.text);
+        return texts;
+    };
+    ASSERT_TRUE(executor.runUntil(
+        [&] { return store->activeRunInChannel(pod())->charactersReceived == 3; }));
+    EXPECT_EQ(withID(), (std::vector<std::string>{
+                            "abc", std::string(WorkspaceStore::kReplyPlaceholderText)}));
+    store->stopAgentRun();
+    ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
+    EXPECT_TRUE(withID().empty());
+    EXPECT_EQ(store->messages(pod()).size(), before + 1);
+}
+
 // The label says how long the agent worked, from the run's start to its answer.
 TEST_F(Streaming, AnAnswerIsLabelledWithTheTimeTheAgentWorked) {
     const struct {
