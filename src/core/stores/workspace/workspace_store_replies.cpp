@@ -299,11 +299,13 @@ void WorkspaceStore::scheduleReply(const WorkspaceMessage& message, const Uuid& 
             return;
         case P::skill:
         case P::provider:
-            observable_.set(
-                agentRuntimeState_,
-                FeatureState<AgentRuntimeStatus>::ready({"Model provider", false, std::nullopt},
-                                                        Freshness::live(now, std::nullopt)),
-                WorkspaceStoreAspect::of(K::agentRuntime));
+            // A skill's reply starts without a word on the runtime; a plain one says it is ready.
+            if (plan.kind == P::provider)
+                observable_.set(
+                    agentRuntimeState_,
+                    FeatureState<AgentRuntimeStatus>::ready({"Model provider", false, std::nullopt},
+                                                            Freshness::live(now, std::nullopt)),
+                    WorkspaceStoreAspect::of(K::agentRuntime));
             replaceReply(channelID, *responder);
             startRoadReply(message, channelID, plan.kind == P::skill ? skillID : std::nullopt,
                            *gate);

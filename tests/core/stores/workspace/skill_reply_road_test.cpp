@@ -126,6 +126,23 @@ TEST_F(SkillRoad, AFailedPassRecordsWhatItSpent) {
     EXPECT_EQ(store->lastConcludedAgentRuns().at(pod()).outcome, AgentRunActivity::Outcome::failed);
 }
 
+// Scheduling a skill's reply leaves the agent runtime state as it was; a reply without a skill
+// says the model provider is ready.
+TEST_F(SkillRoad, ASkillsReplyIsScheduledWithoutTouchingTheRuntimeState) {
+    model->otherwise(AgentMessage::assistant("Summary."));
+    const auto before = store->agentRuntimeState().variant().index();
+    ASSERT_FALSE(store->agentRuntimeState().isReady());
+    ASSERT_TRUE(store->sendMessage("Summarize the channel", {}, std::string("summarize-channel")));
+    EXPECT_EQ(store->agentRuntimeState().variant().index(), before);
+    EXPECT_FALSE(store->agentRuntimeState().isReady());
+    ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
+
+    ASSERT_TRUE(store->sendMessage("And what next?"));
+    ASSERT_TRUE(store->agentRuntimeState().isReady());
+    EXPECT_EQ(store->agentRuntimeState().readyValue()->label, "Model provider");
+    ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
+}
+
 // Stopped while its final answer is being written: the run is cancelled and still counts what
 // the pass had spent, which reaches the store after the stop.
 TEST_F(SkillRoad, AStoppedPassRecordsWhatItSpent) {
