@@ -254,9 +254,10 @@ bool ProviderAgentReplyRoad::respondWithSkill(const AgentReplyRequest& request,
     SkillRunner runner;
     runner.provider = provider;
     runner.definition = AgentOrchestrator::definition(resolved);
-    // A skill never delegates: depth 0 of at most 0.
+    // A skill never delegates: depth 0 of at most 0. The executor gets the model as it is; the
+    // pass alone is filtered.
     runner.executor = std::make_shared<OrchestratorExecutor>(
-        provider, context, confirm, 0, 0, connector, nullptr, nullptr, nullptr, request.gate);
+        completing_, context, confirm, 0, 0, connector, nullptr, nullptr, nullptr, request.gate);
     runner.confirm = confirm;
     runner.validityGate = request.gate;
     runner.budget = budget;
