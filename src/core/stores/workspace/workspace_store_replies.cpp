@@ -598,9 +598,10 @@ void WorkspaceStore::applyReplyBatch(const Uuid& channelID, std::uint64_t genera
                 message->text += chunk;
             messageChanged = true;
         }
+        // Both changes of the chunk are in place before anyone hears of either.
+        noteRunActivityOutput(runID, characters);
         if (std::exchange(messageChanged, false))
             observable_.notify(WorkspaceStoreAspect::messageChanged(channelID, reply->messageID));
-        noteRunActivityOutput(runID, characters);
     }
     if (batch.tool && run->second.toolName != *batch.tool) {
         run->second.toolName = *batch.tool;
