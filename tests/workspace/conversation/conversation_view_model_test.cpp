@@ -400,12 +400,14 @@ TEST_F(Conversation, ALongChannelComputesOnlyTheRowsAskedForAndADeltaChangesOneR
     EXPECT_EQ(inserted.count() + structure.count(), 0);
     EXPECT_LE(model->computedCount(), computed + 1) << "the other rows stay as they were";
 
-    // A row computed before and changed since is announced; one never asked for is not.
-    changed.clear();
-    conversation.composer()->pressSendButton();  // stops the run: the answer's row changes
-    ASSERT_EQ(changed.count(), 1);
-    EXPECT_EQ(changed.front().at(0).toModelIndex().row(), answerRow);
-    EXPECT_EQ(model->at(answerRow).runState, Row::RunState::none);
+    // A stop: once the reply has ended itself, the answer's row goes, and only that row.
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+    conversation.composer()->pressSendButton();
+    ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.front().at(1).toInt(), answerRow);
+    EXPECT_EQ(removed.front().at(2).toInt(), answerRow);
+    EXPECT_EQ(model->rowCount(), answerRow);
 }
 
 TEST_F(Conversation, TheAuthorizationCardsButtonAuthorizesOnlyTheDriveAndOnlyWhereItCan) {
