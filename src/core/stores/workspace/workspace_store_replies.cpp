@@ -689,9 +689,6 @@ void WorkspaceStore::finishReply(const Uuid& channelID, std::uint64_t generation
                             AgentRuntimeStatus{"Model provider", false, std::nullopt}, std::nullopt,
                             std::nullopt),
                         WorkspaceStoreAspect::of(K::agentRuntime));
-        const auto summary = AgentRunTexts::failureSummary(failure);
-        showFailureToast(reply.responder.name + " stopped before finishing" +
-                         (summary ? ": " + *summary : std::string()) + ".");
         outcome = O::interrupted;
     } else {
         if (message != list.end() && message->answerEnd) {

@@ -711,8 +711,11 @@ TEST_F(RoadReplies, AFailureAfterSomeTextKeepsItAsAnInterruptedAnswerWithARedact
               AgentRunActivity::Outcome::interrupted);
     ASSERT_TRUE(store->agentRunDiagnostic());
     EXPECT_EQ(store->agentRunDiagnostic()->find("abcdefghijklmnop"), std::string::npos);
-    EXPECT_EQ(store->toastMessage(),
-              "Soline stopped before finishing: the model provider returned HTTP 503.");
+    // The failure shows through the runtime state and the answer's cut line, not a toast.
+    EXPECT_TRUE(std::holds_alternative<feature_state::Degraded<AgentRuntimeStatus>>(
+        store->agentRuntimeState().variant()));
+    EXPECT_EQ(store->toastMessage().value_or("").find("stopped before finishing"),
+              std::string::npos);
 
     // With no text at all the run failed and leaves no message behind.
     const auto count = store->messages(pod()).size();
