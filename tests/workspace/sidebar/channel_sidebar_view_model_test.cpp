@@ -166,16 +166,19 @@ TEST_F(SidebarFixture, FilterChipsAndEmptyStates) {
     }
     sidebar->selectFilter(QStringLiteral("unread"));
 
-    // Clearing the search is saved like a chip, so the stored filter follows the shown one.
+    // Clearing the search goes back to All; unlike a chip it does not save the workspace (here
+    // the filter is All already, so the store has no change of its own to queue).
+    sidebar->setSearchText(QStringLiteral("zzz"));
+    sidebar->clearSearch();
+    EXPECT_EQ(store->state().sidebarFilter, SidebarFilter::all);
+    EXPECT_TRUE(store->state().searchText.empty());
     sidebar->setSearchText(QStringLiteral("zzz"));
     settle(*store);
     const int saves = repository->saveCalls();
     sidebar->clearSearch();
     settle(*store);
-    EXPECT_EQ(store->state().sidebarFilter, SidebarFilter::all);
     EXPECT_TRUE(store->state().searchText.empty());
-    EXPECT_GE(repository->saveCalls(), saves + 1);
-    ASSERT_TRUE(repository->record());
+    EXPECT_EQ(repository->saveCalls(), saves);
 }
 
 TEST_F(SidebarFixture, SearchNarrowsRowsAndTheFieldClosesEmptyingIt) {

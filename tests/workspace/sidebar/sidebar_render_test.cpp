@@ -226,8 +226,8 @@ TEST(SidebarRenders, OnlyALongSubchannelNameHasItsTailTinted) {
     save(image, QStringLiteral("channel-sidebar-long-subchannel-light"));
 }
 
-// A direct conversation names its member only when the identity vouches for that very member: the
-// drawn row then shows the member's avatar and says who the conversation is with.
+// A direct conversation shows its member only when the identity vouches for that very member; the
+// row is spoken with the identity alone.
 TEST(SidebarRenders, ADirectConversationSpeaksAndShowsOnlyTheMemberItsIdentityNames) {
     FixtureWorkspace workspace;
     auto& store = workspace.store;
@@ -306,8 +306,10 @@ TEST(SidebarRenders, ADirectConversationSpeaksAndShowsOnlyTheMemberItsIdentityNa
         return false;
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return !spoken(QStringLiteral("zz known")).isEmpty(); }));
-    EXPECT_EQ(spoken(QStringLiteral("zz known")), QStringLiteral("zz known, Direct message with ") +
-                                                      QString::fromStdString(person->name));
+    // Said with the identity's own name, which this one does not carry: the member's current
+    // name is not put in its place.
+    EXPECT_EQ(spoken(QStringLiteral("zz known")),
+              QStringLiteral("zz known, Direct message participant"));
     EXPECT_TRUE(showsAvatar(QStringLiteral("zz known")));
     EXPECT_EQ(spoken(QStringLiteral("zz stranger")),
               QStringLiteral("zz stranger, Direct message participant"));
@@ -315,6 +317,117 @@ TEST(SidebarRenders, ADirectConversationSpeaksAndShowsOnlyTheMemberItsIdentityNa
     // Never verified: no mark of a member at all, and nothing more is said.
     EXPECT_EQ(spoken(QStringLiteral("zz unverified")), QStringLiteral("zz unverified"));
     EXPECT_FALSE(showsAvatar(QStringLiteral("zz unverified")));
+}
+
+// The drawn rows named channelRow-N, in the window.
+std::vector<QQuickItem*> drawnRows(QQuickWindow& window) {
+    std::vector<QQuickItem*> out;
+    const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        for (auto* child : item->childItems()) {
+            if (child->objectName().startsWith(QStringLiteral("channelRow-")) && child->isVisible())
+                out.push_back(child);
+            walk(child);
+        }
+    };
+    walk(window.contentItem());
+    return out;
+}
+
+// Whether a popup (a menu, a sheet) made anywhere in the window is open: popups are objects
+// of the items that made them, rows' popups included.
+bool aPopupIsOpen(QQuickWindow& window) {
+    const std::function<bool(QQuickItem*)> walk = [&](QQuickItem* item) {
+        for (auto* object : item->children())
+            if (object->inherits("QQuickPopup") && object->property("opened").toBool())
+                return true;
+        for (auto* child : item->childItems())
+            if (walk(child))
+                return true;
+        return false;
+    };
+    return walk(window.contentItem());
+}
+
+void closePopups(QQuickWindow& window) {
+    const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        for (auto* object : item->children())
+            if (object->inherits("QQuickPopup") && object->property("opened").toBool())
+                QMetaObject::invokeMethod(object, "close");
+        for (auto* child : item->childItems())
+            walk(child);
+    };
+    walk(window.contentItem());
+}
+
+// The secondary click shows a row's context menu and opens nothing; beside the new-message
+// canvas a destination has no menu, and the click keeps the canvas.
+TEST(SidebarRenders, ARightClickShowsTheMenuWithoutOpeningTheChannel) {
+    FixtureWorkspace workspace;
+    auto& store = workspace.store;
+    ChannelSidebarViewModel sidebar(store);
+    ShownSidebar view(false, sidebar);
+    ASSERT_TRUE(view.shown);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawnRows(view.window).size() > 2; }));
+    const auto selected = store->selectedChannelID();
+    QQuickItem* other = nullptr;
+    for (auto* row : drawnRows(view.window))
+        if (!row->property("isSelected").toBool())
+            other = row;
+    ASSERT_NE(other, nullptr);
+    const auto centre = [&](QQuickItem* row) {
+        return row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+    };
+    QTest::mouseClick(&view.window, Qt::RightButton, {}, centre(other));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return aPopupIsOpen(view.window); }))
+        << "the context menu shows";
+    EXPECT_EQ(store->selectedChannelID(), selected) << "the channel is not opened";
+
+    // Beside the new-message canvas.
+    closePopups(view.window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !aPopupIsOpen(view.window); }));
+    store->showNewMessage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar.isNewMessageActive(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !drawnRows(view.window).empty(); }));
+    QTest::mouseClick(&view.window, Qt::RightButton, {}, centre(drawnRows(view.window).back()));
+    QTest::qWait(0);
+    EXPECT_TRUE(sidebar.isNewMessageActive()) << "the canvas stays";
+    EXPECT_FALSE(aPopupIsOpen(view.window)) << "a destination has no room menu";
+}
+
+// The sub-channel sheet closes only by its buttons and Escape: a click beside it keeps it and the
+// name typed so far, which has no length limit.
+TEST(SidebarRenders, TheSubchannelSheetKeepsItsNameOnAClickOutside) {
+    FixtureWorkspace workspace;
+    ChannelSidebarViewModel sidebar(workspace.store);
+    int parentRow = -1;
+    for (int i = 0; i < sidebar.model().rowCount() && parentRow < 0; ++i)
+        if (sidebar.model().at(i).canAddSubchannel)
+            parentRow = i;
+    ASSERT_GE(parentRow, 0);
+    ShownSidebar view(false, sidebar);
+    ASSERT_TRUE(view.shown);
+    view.window.resize(900, 640);
+    sidebar.beginSubchannel(parentRow);
+    QObject* sheet = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        sheet = view.object->findChild<QObject*>(QStringLiteral("subchannelSheet"));
+        return sheet && sheet->property("opened").toBool();
+    }));
+    const QString name(100, QLatin1Char('n'));
+    for (int i = 0; i < name.size(); ++i)
+        QTest::keyClick(&view.window, Qt::Key_N);
+    auto* field = view.object->findChild<QQuickItem*>(QStringLiteral("subchannelName"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->property("text").toString(), name);
+
+    QTest::mouseClick(&view.window, Qt::LeftButton, {}, QPoint(4, 4));
+    QTest::qWait(0);
+    EXPECT_TRUE(sheet->property("opened").toBool());
+    EXPECT_TRUE(sidebar.isSubchannelSheetPresented());
+    EXPECT_EQ(field->property("text").toString(), name);
+
+    QTest::keyClick(&view.window, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sidebar.isSubchannelSheetPresented(); }));
 }
 
 }  // namespace

@@ -3,9 +3,10 @@ import Velnor
 import "../design"
 
 // The mark in front of a channel's name: the member's avatar when the channel's identity names
-// that member, else an emoji or a symbol on a round plate. Decorative: the row speaks for it.
+// that member, else an emoji or a symbol on a round plate, ringed in the accent while its row has
+// the keyboard focus. One accessible element, named by its label; what it draws is not read.
 //
-//   ChannelIdentityMark { kind: ChannelMark.Symbol; symbol: "lock.fill" }
+//   ChannelIdentityMark { kind: ChannelMark.Symbol; symbol: "lock.fill"; label: "Private channel" }
 Item {
     id: mark
 
@@ -18,10 +19,13 @@ Item {
     property string memberAvatarStyle: "neutral"
     property string memberAvatarURL
     property real size: 18
+    property string label
+    property bool isKeyboardFocused: false
 
     implicitWidth: size
     implicitHeight: size
-    Accessible.ignored: true
+    Accessible.role: Accessible.Graphic
+    Accessible.name: label
 
     Rectangle {
         anchors.fill: parent
@@ -36,6 +40,7 @@ Item {
         visible: mark.kind === ChannelMark.Emoji
         text: mark.glyph
         textFormat: Text.PlainText
+        Accessible.ignored: true
         font: Theme.font("cardTitle")
         fontSizeMode: Text.Fit
         horizontalAlignment: Text.AlignHCenter
@@ -46,6 +51,7 @@ Item {
         visible: mark.kind === ChannelMark.Hash
         text: "#"
         textFormat: Text.PlainText
+        Accessible.ignored: true
         font: Theme.font("label")
         color: Theme.primaryText
     }
@@ -59,6 +65,7 @@ Item {
     Loader {
         anchors.fill: parent
         active: mark.kind === ChannelMark.Member
+        Accessible.ignored: true
         sourceComponent: MemberAvatar {
             name: mark.memberName
             isAgent: mark.memberIsAgent
@@ -66,5 +73,16 @@ Item {
             avatarURL: mark.memberAvatarURL
             size: mark.size
         }
+    }
+    // The focus ring, 1 wide, centred on the plate's edge; a member's avatar has none.
+    Rectangle {
+        objectName: "markFocusRing"
+        anchors.fill: parent
+        anchors.margins: -0.5
+        radius: Theme.capsuleRadius(width)
+        color: "transparent"
+        border.width: 1
+        border.color: Theme.settingsAccent
+        visible: mark.isKeyboardFocused && mark.kind !== ChannelMark.Member
     }
 }

@@ -342,6 +342,8 @@ Item {
             anchors.centerIn: parent
             width: 420
             modal: true
+            // Only Cancel, Escape and Create close it: a stray click outside keeps the name.
+            closePolicy: Popup.CloseOnEscape
             padding: 26
             onAboutToShow: subchannelName.text = ""
             onClosed: root.sidebar.cancelSubchannel()
@@ -372,9 +374,9 @@ Item {
                 TextField {
                     id: subchannelName
 
+                    objectName: "subchannelName"
                     Layout.fillWidth: true
                     placeholderText: qsTr("Sub-channel name")
-                    maximumLength: 80
                     font: Theme.roundedFont(15, "regular")
                     onAccepted: root.sidebar.createSubchannel(text)
                 }

@@ -24,6 +24,7 @@ RowButton {
     required property bool memberIsAgent
     required property string memberAvatarStyle
     required property string memberAvatarURL
+    required property string markLabel
     required accessibleName
     required property string accessibleValue
     required property bool canAddSubchannel
@@ -70,6 +71,9 @@ RowButton {
         spacing: 9
         Item { visible: row.isSubchannel; Layout.preferredWidth: row.isDestination ? 7 : 14 }
         ChannelIdentityMark {
+            objectName: "channelMark"
+            label: row.markLabel
+            isKeyboardFocused: row.keyboardFocused
             kind: row.markKind
             glyph: row.markGlyph
             symbol: row.markSymbol
@@ -209,9 +213,12 @@ RowButton {
         color: Theme.tertiaryText
         rotation: 45
     }
-    TapHandler {
+    // The secondary click is the context menu's alone, so it never reaches the button and opens
+    // nothing; a destination beside the new-message canvas has no menu.
+    MouseArea {
+        anchors.fill: parent
         acceptedButtons: Qt.RightButton
-        onTapped: contextMenu.popup()
+        onClicked: if (!row.isDestination) contextMenu.popup()
     }
     PopupLoader {
         id: contextMenu

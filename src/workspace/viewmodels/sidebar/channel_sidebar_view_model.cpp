@@ -100,9 +100,9 @@ ChannelSidebarRow ChannelSidebarViewModel::makeRow(
         row.memberAvatarStyle = toQString(enumName(member->avatarStyle));
         row.memberAvatarURL = member->avatarURL ? toQString(*member->avatarURL) : QString();
     }
+    row.markLabel = toQString(channel_identity_copy::markLabel(identity));
     const std::string base = row.isDirect ? channel.name : "Channel " + channel.name;
-    row.accessibleName = toQString(channel_identity_copy::composedAnnouncement(
-        base, member ? identity.withDisplayName(member->name) : identity));
+    row.accessibleName = toQString(channel_identity_copy::composedAnnouncement(base, identity));
 
     QStringList value;
     if (channel.parentID) {
@@ -296,9 +296,8 @@ void ChannelSidebarViewModel::closeSearchField() {
 
 void ChannelSidebarViewModel::clearSearch() {
     store_->setSearchText({});
+    // Unlike the chips, not saved: the next save of the workspace carries it.
     store_->setSidebarFilter(SidebarFilter::all);
-    // Saved like the chips, so the stored filter and the shown one never part.
-    (void)store_->persist();
 }
 
 void ChannelSidebarViewModel::newChannel() {

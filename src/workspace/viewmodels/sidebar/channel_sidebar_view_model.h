@@ -43,6 +43,7 @@ struct ChannelSidebarRow {
     bool memberIsAgent = false;
     QString memberAvatarStyle;
     QString memberAvatarURL;
+    QString markLabel;  // what the mark says of itself
     QString accessibleName;
     QString accessibleValue;
     bool canAddSubchannel = false;
@@ -72,6 +73,7 @@ inline const RoleTable<ChannelSidebarRow> kChannelSidebarRoles{
     {"memberIsAgent", &ChannelSidebarRow::memberIsAgent},
     {"memberAvatarStyle", &ChannelSidebarRow::memberAvatarStyle},
     {"memberAvatarURL", &ChannelSidebarRow::memberAvatarURL},
+    {"markLabel", &ChannelSidebarRow::markLabel},
     {"accessibleName", &ChannelSidebarRow::accessibleName},
     {"accessibleValue", &ChannelSidebarRow::accessibleValue},
     {"canAddSubchannel", &ChannelSidebarRow::canAddSubchannel},
@@ -169,7 +171,7 @@ class ChannelSidebarViewModel : public QObject {
     Q_INVOKABLE void openSearchField();
     // Empties the search text, then hides the field.
     Q_INVOKABLE void closeSearchField();
-    // Empties the search text and shows every channel, saved like a chip.
+    // Empties the search text and shows every channel; saves nothing.
     Q_INVOKABLE void clearSearch();
     Q_INVOKABLE void newChannel();
     Q_INVOKABLE void openChannel(int row);
