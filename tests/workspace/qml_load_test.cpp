@@ -160,7 +160,7 @@ struct Stores {
     ChannelSidebarViewModel sidebar{workspace};
     MainFrameViewModel mainFrame{workspace};
     WorkspaceEntryViewModel workspaceEntry;
-    SidebarAccountRowViewModel accountRow{workspace, updates, [] {}};
+    SidebarAccountRowViewModel accountRow{workspace, updates};
     SearchOverlayViewModel searchOverlay{workspace};
     NewMessageCanvasViewModel newMessage{workspace};
     DesktopPromptsViewModel prompts;
@@ -2098,6 +2098,7 @@ const std::map<QString, ViewFixture>& fixtures() {
                                  {"accessibleName", "Ada"},
                                  {"symbol", "doc.fill"},
                                  {"glyph", ""},
+                                 {"markLabel", ""},
                                  {"markKind", int(ChannelMark::Kind::Symbol)},
                                  {"tint", QColor(Qt::gray)},
                                  {"memberName", "Ada"},

@@ -372,9 +372,7 @@ void CompositionRoot::buildWorkspaceViews() {
         store->environmentPolicy(),
         connectorMountedAnswer([this] { return shownStore_; }, deps_.connectorEnvironment,
                                EnvironmentPolicy::resolve(deps_.flavor, deps_.environment, true)));
-    // The pill asks the update service for the install, which it does at quit.
-    accountRow_ = std::make_unique<SidebarAccountRowViewModel>(
-        store, *updates_, [updates = updates_.get()] { updates->installStagedUpdate(); });
+    accountRow_ = std::make_unique<SidebarAccountRowViewModel>(store, *updates_);
     searchOverlay_ = std::make_unique<SearchOverlayViewModel>(store);
     newMessage_ = std::make_unique<NewMessageCanvasViewModel>(store);
     shell_ = std::make_unique<ShellViewModel>(store, *prompts_, *updates_, *windowPlacement_);

@@ -55,7 +55,7 @@ TEST_F(OverlayRenders, TheOverlayTheNewMessageCanvasAndTheSidebarInLightAndDark)
     NewMessageCanvasViewModel canvas(store);
     ChannelSidebarViewModel sidebar(store);
     UnavailableUpdateService updates;
-    SidebarAccountRowViewModel account(store, updates, nullptr);
+    SidebarAccountRowViewModel account(store, updates);
     for (const bool dark : {false, true}) {
         const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
         overlay.present();
@@ -137,6 +137,66 @@ TEST_F(OverlayRenders, TheOverlayIsDrivenByArrowsReturnAndEscape) {
                 EXPECT_FALSE(overlay.isPresented());
                 EXPECT_EQ(store->state().globalSearchText, "");
             });
+}
+
+// The panel's measures and colours as drawn: a frosted veil, a panel 760 wide even in a narrow
+// window, 8 points under the results, the light greys, and a highlighted row brought to the
+// middle with an ease rather than a jump.
+TEST_F(OverlayRenders, ThePanelItsVeilAndAnEasedScrollToTheHighlight) {
+    for (int i = 0; i < 24; ++i)
+        store->addChannel("scroll room " + std::to_string(i));
+    SearchOverlayViewModel overlay(store);
+    overlay.present();
+    overlay.selectScope(QStringLiteral("Channels"));
+    overlay.setQuery(QStringLiteral("scroll room"));
+    // Every match, not the first few.
+    for (int i = 0; i < overlay.resultRows().rowCount(); ++i)
+        if (overlay.resultRows().at(i).kind == SearchResultKind::viewAll) {
+            overlay.activate(overlay.resultRows().at(i).flatIndex);
+            break;
+        }
+    capture(
+        false, "qml/search/SearchOverlayView.qml", {{"viewModel", QVariant::fromValue(&overlay)}},
+        {700, 900}, {}, [&](QQuickWindow& window, QQuickItem& root) {
+            window.requestActivate();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            QQmlExpression frost(qmlContext(&root), &root,
+                                 QStringLiteral("Theme.current.frost(0.52)"));
+            QQmlExpression tertiary(qmlContext(&root), &root, QStringLiteral("Theme.tertiaryText"));
+            auto* veil = root.findChild<QQuickItem*>(QStringLiteral("search-backdrop"));
+            ASSERT_TRUE(veil);
+            EXPECT_EQ(veil->property("color").value<QColor>(), frost.evaluate().value<QColor>());
+            EXPECT_EQ(veil->property("color").value<QColor>(), QColor::fromRgbF(1, 1, 1, 0.52));
+            auto* panel = root.findChild<QQuickItem*>(QStringLiteral("search-panel"));
+            ASSERT_TRUE(panel);
+            EXPECT_EQ(panel->width(), 760);
+            auto* list = root.findChild<QQuickItem*>(QStringLiteral("search-results"));
+            auto* inset = root.findChild<QQuickItem*>(QStringLiteral("search-results-inset"));
+            ASSERT_TRUE(list);
+            ASSERT_TRUE(inset);
+            EXPECT_EQ(inset->height(), 8);
+            EXPECT_EQ(inset->y(), list->y() + list->height());
+            auto* clear = root.findChild<QQuickItem*>(QStringLiteral("search-clear"));
+            ASSERT_TRUE(clear);
+            EXPECT_EQ(clear->property("symbolColor").value<QColor>(),
+                      tertiary.evaluate().value<QColor>());
+
+            ASSERT_GT(list->property("contentHeight").toReal(), list->height())
+                << "enough channels to scroll";
+            // Down until the list has to move: it starts where it was and then eases there.
+            bool jumped = false;
+            bool eased = false;
+            for (int i = 0; i < 40 && !jumped && !eased; ++i) {
+                const qreal before = list->property("contentY").toReal();
+                QTest::keyClick(&window, Qt::Key_Down);
+                jumped = list->property("contentY").toReal() != before;
+                eased = !jumped &&
+                        QTest::qWaitFor(
+                            [&] { return list->property("contentY").toReal() != before; }, 300);
+            }
+            EXPECT_FALSE(jumped);
+            EXPECT_TRUE(eased);
+        });
 }
 
 // The item named `name` inside `root`, or a failure.

@@ -72,6 +72,32 @@ TEST_F(SearchOverlayTest, ReturnOnAChannelOpensItAndAFileShowsTheFilesTab) {
     EXPECT_EQ(store->state().selectedTab, WorkspaceTab::channel);
 }
 
+// A channel result is spoken with its identity's own name, never the member's current one.
+TEST_F(SearchOverlayTest, AChannelResultIsSpokenWithItsIdentityAlone) {
+    const auto person = std::ranges::find_if(store->members(), [&](const WorkspaceMember& m) {
+        return !m.isAgent && m.id != WorkspaceSeed::currentUser().id;
+    });
+    ASSERT_NE(person, store->members().end());
+    auto dm = store->addChannel("zz talk");
+    WorkspaceChannel::IdentityRecord record;
+    record.directMemberID = person->id;
+    record.sourceRawValue = "directMessage";
+    record.verifiedAt = dm.createdAt;
+    store->setChannelIdentity(record, dm.id);
+    overlay.present();
+    overlay.setQuery(QStringLiteral("zz talk"));
+    QString spoken;
+    for (int i = 0; i < overlay.resultRows().rowCount(); ++i) {
+        const auto& row = overlay.resultRows().at(i);
+        if (row.kind == SearchResultKind::channel && row.title == QStringLiteral("zz talk"))
+            spoken = row.accessibleName;
+    }
+    ASSERT_FALSE(spoken.isEmpty());
+    EXPECT_TRUE(spoken.endsWith(QStringLiteral(", Direct message participant")))
+        << spoken.toStdString();
+    EXPECT_FALSE(spoken.contains(QString::fromStdString(person->name))) << spoken.toStdString();
+}
+
 TEST_F(SearchOverlayTest, ViewAllLiftsTheCapAndKeepsTheOverlayOpen) {
     overlay.present();
     // The fixture must match "e" more often than a section shows, or there is nothing to lift.

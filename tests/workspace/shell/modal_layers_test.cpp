@@ -68,7 +68,7 @@ struct ModalLayers : testing_workspace::WorkspaceStoreFixture {
     ChannelSidebarViewModel sidebar{store};
     ConversationViewModel conversation{store};
     IconRailViewModel rail{store};
-    SidebarAccountRowViewModel account{store, updates, nullptr};
+    SidebarAccountRowViewModel account{store, updates};
     AccountMenuCardViewModel menuCard{{.store = store,
                                        .updates = updates,
                                        .openURL = [](const std::string&) {},
@@ -91,8 +91,7 @@ struct ModalLayers : testing_workspace::WorkspaceStoreFixture {
         appearance.setMode(QStringLiteral("light"));
         DesignTheme::attach(engine, appearance);
         window.resize(1234, 777);  // a scale of neither the design nor one
-        QQmlComponent component(&engine,
-                                QUrl("qrc:/qt/qml/Velnor/qml/shell/WorkspaceScene.qml"));
+        QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Velnor/qml/shell/WorkspaceScene.qml"));
         scene.reset(component.createWithInitialProperties(
             {{"mainFrame", QVariant::fromValue(&frame)},
              {"sidebar", QVariant::fromValue(&sidebar)},
@@ -172,7 +171,8 @@ TEST_F(ModalLayers, InviteWindowDimsTheWholeWindowIsADialogAndEscapeKeepsIt) {
     // Every edge of the picture is darker than before, the right and bottom strips too.
     const QImage after = window.grabWindow();
     const qreal dpr = after.devicePixelRatio();
-    const int w = static_cast<int>(window.width() * dpr), h = static_cast<int>(window.height() * dpr);
+    const int w = static_cast<int>(window.width() * dpr),
+              h = static_cast<int>(window.height() * dpr);
     for (const QPoint at : {QPoint(2, 2), QPoint(w - 3, 2), QPoint(2, h - 3), QPoint(w - 3, h - 3),
                             QPoint(w / 2, h - 3), QPoint(w - 3, h / 2)})
         EXPECT_LT(qGray(after.pixel(at)), qGray(before.pixel(at)))
@@ -359,7 +359,8 @@ TEST_F(ModalLayers, TheProfileCardKeepsTheKeyboardAndEscapeGivesItBack) {
     EXPECT_FALSE(overlay->presented());
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.activeFocusItem() == opener; }))
         << "focus went to "
-        << (window.activeFocusItem() ? window.activeFocusItem()->objectName().toStdString() : "none");
+        << (window.activeFocusItem() ? window.activeFocusItem()->objectName().toStdString()
+                                     : "none");
 
     // By a click on the name: the same, and the focus goes back to what had it before.
     // The name in the row whose avatar opened it the first time: on screen.

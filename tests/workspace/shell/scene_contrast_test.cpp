@@ -111,7 +111,7 @@ TEST(SceneContrast, EveryTextStandsOutAfterALiveSwitchEitherWay) {
     ConversationViewModel conversation(store);
     IconRailViewModel rail(store);
     UnavailableUpdateService updates;
-    SidebarAccountRowViewModel account(store, updates, nullptr);
+    SidebarAccountRowViewModel account(store, updates);
     AccountMenuCardViewModel menuCard({.store = store,
                                        .updates = updates,
                                        .openURL = [](const std::string&) {},

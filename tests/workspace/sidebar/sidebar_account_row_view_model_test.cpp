@@ -36,7 +36,6 @@ class StagedUpdates final : public UpdateServicing {
 
 struct AccountRowTest : testing_workspace::WorkspaceStoreFixture {
     StagedUpdates updates;
-    int deferredInstalls = 0;
 };
 
 TEST_F(AccountRowTest, NameAndAvatarFollowTheFallbackChainPerDataMode) {
@@ -56,7 +55,7 @@ TEST_F(AccountRowTest, NameAndAvatarFollowTheFallbackChainPerDataMode) {
     };
     for (const auto& row : rows) {
         auto store = makeStore(row.policy);
-        SidebarAccountRowViewModel account(store, updates, [] {});
+        SidebarAccountRowViewModel account(store, updates);
         EXPECT_EQ(account.displayName(), row.name) << static_cast<int>(row.policy.mode.kind);
         EXPECT_EQ(account.avatarKind(), row.avatar) << row.name;
     }
@@ -64,7 +63,7 @@ TEST_F(AccountRowTest, NameAndAvatarFollowTheFallbackChainPerDataMode) {
 
 TEST_F(AccountRowTest, TheProfileNameWinsButTheAvatarIgnoresIt) {
     auto store = makeStore({RuntimeDataMode::production("prod"), true});
-    SidebarAccountRowViewModel account(store, updates, [] {});
+    SidebarAccountRowViewModel account(store, updates);
     QSignalSpy changed(&account, &SidebarAccountRowViewModel::accountChanged);
     ASSERT_FALSE(store->saveAccountProfile("ada-lovelace", "  Ada Lovelace  "));
     EXPECT_EQ(account.displayName(), "Ada Lovelace");
@@ -77,7 +76,7 @@ TEST_F(AccountRowTest, TheProfileNameWinsButTheAvatarIgnoresIt) {
 // store of the same fixture may still be saving one in the background).
 TEST_F(AccountRowTest, ASignedInMembersNameAndPictureAreShownAsStored) {
     auto member = makeStore({RuntimeDataMode::production("prod"), true});
-    SidebarAccountRowViewModel signedIn(member, updates, [] {});
+    SidebarAccountRowViewModel signedIn(member, updates);
     WorkspaceMember ada;
     ada.name = " Ada ";
     ada.avatarURL = "https://example.com/a.png";
@@ -87,33 +86,31 @@ TEST_F(AccountRowTest, ASignedInMembersNameAndPictureAreShownAsStored) {
     EXPECT_EQ(signedIn.avatarURL(), "https://example.com/a.png");
 }
 
-TEST_F(AccountRowTest, TheUpdatePillDefersTheInstallToQuitAndNamesTheVersion) {
+TEST_F(AccountRowTest, TheUpdatePillInstallsAndRelaunchesAndNamesTheVersion) {
     auto store = makeStore();
-    SidebarAccountRowViewModel account(store, updates, [&] { ++deferredInstalls; });
+    SidebarAccountRowViewModel account(store, updates);
     EXPECT_FALSE(account.showsUpdatePill());
-    EXPECT_EQ(account.updateHelpText(), "Update Velnor when you quit");
+    EXPECT_EQ(account.updateHelpText(), "Update Velnor and relaunch");
 
     // Staged without an install action: shown, and pressing it does nothing.
     QSignalSpy changed(&account, &SidebarAccountRowViewModel::updateChanged);
     updates.stage("2.5.0", false);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_TRUE(account.showsUpdatePill());
-    EXPECT_EQ(account.updateHelpText(), "Update to Velnor 2.5.0 when you quit");
+    EXPECT_EQ(account.updateHelpText(), "Update to Velnor 2.5.0 and relaunch");
     account.update();
-    EXPECT_EQ(deferredInstalls, 0);
+    EXPECT_EQ(updates.installsNow, 0);
 
+    // With one, each press runs the service's install, which quits and relaunches.
     updates.stage("2.5.1", true);
     account.update();
-    account.update();
-    EXPECT_EQ(deferredInstalls, 1);
-    EXPECT_EQ(updates.installsNow, 0) << "never an install and relaunch at once";
-    EXPECT_TRUE(account.isUpdateScheduled());
-    EXPECT_EQ(account.updateHelpText(), "Velnor 2.5.1 installs when you quit");
+    EXPECT_EQ(updates.installsNow, 1);
+    EXPECT_EQ(account.updateHelpText(), "Update to Velnor 2.5.1 and relaunch");
 }
 
 TEST_F(AccountRowTest, TheMenuOpensAndCloses) {
     auto store = makeStore();
-    SidebarAccountRowViewModel account(store, updates, nullptr);
+    SidebarAccountRowViewModel account(store, updates);
     QSignalSpy menu(&account, &SidebarAccountRowViewModel::menuChanged);
     account.openMenu();
     account.openMenu();

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QColor>
 #include <QCoreApplication>
 #include <QQmlComponent>
@@ -36,7 +37,7 @@ struct AccountRowScene {
                 .updates = updates,
                 .openURL = [](const std::string&) {},
                 .signOut = [] {}}),
-          account(store, updates, nullptr) {
+          account(store, updates) {
         account.setMenuCard(&card);
     }
     ~AccountRowScene() {
@@ -106,6 +107,30 @@ TEST_F(SidebarKeyboard, ArrowsHomeEndAndReturnWalkAndOpenRows) {
     EXPECT_EQ(current(), 0);
     press(Qt::Key_Down);
     EXPECT_EQ(current(), 1);
+    // The focused row's mark wears the ring, and each mark is spoken by its own label.
+    const std::function<QQuickItem*(QQuickItem*, const QString&)> named =
+        [&](QQuickItem* at, const QString& name) -> QQuickItem* {
+        if (at->objectName() == name)
+            return at;
+        for (QQuickItem* child : at->childItems())
+            if (QQuickItem* found = named(child, name))
+                return found;
+        return nullptr;
+    };
+    const auto ringOf = [&](int row) -> QQuickItem* {
+        auto* drawn = named(list, QStringLiteral("channelRow-%1").arg(row));
+        auto* mark = drawn ? named(drawn, QStringLiteral("channelMark")) : nullptr;
+        return mark ? named(mark, QStringLiteral("markFocusRing")) : nullptr;
+    };
+    ASSERT_NE(ringOf(0), nullptr);
+    ASSERT_NE(ringOf(1), nullptr);
+    EXPECT_TRUE(ringOf(1)->isVisible());
+    EXPECT_FALSE(ringOf(0)->isVisible());
+    auto* mark = ringOf(1)->parentItem();
+    auto* spoken = QAccessible::queryAccessibleInterface(mark);
+    ASSERT_NE(spoken, nullptr);
+    EXPECT_FALSE(spoken->text(QAccessible::Name).isEmpty());
+    EXPECT_EQ(spoken->text(QAccessible::Name), sidebar.model().at(1).markLabel);
     press(Qt::Key_End);
     EXPECT_EQ(current(), rows - 1);
     press(Qt::Key_Down);  // no wrap-around
@@ -135,6 +160,31 @@ TEST_F(SidebarKeyboard, ArrowsHomeEndAndReturnWalkAndOpenRows) {
     filter->forceActiveFocus(Qt::TabFocusReason);
     store->switchToSpace(home, false);
     EXPECT_TRUE(filter->hasActiveFocus());
+}
+
+// A signed-in member without a picture is drawn as their initials on the workspace's theme
+// colour, not as a member avatar of their style.
+TEST_F(SidebarKeyboard, TheSignedInAccountIsDrawnAsItsMonogramOnTheThemeColour) {
+    auto store = makeStore({RuntimeDataMode::production("prod"), true});
+    WorkspaceMember ada;
+    ada.name = "Ada Lovelace";
+    store->setSignedInMember(ada, std::nullopt);
+    AccountRowScene scene(store);
+    ASSERT_NO_FATAL_FAILURE(scene.show());
+    const std::function<QQuickItem*(QQuickItem*)> monogram = [&](QQuickItem* at) -> QQuickItem* {
+        if (QString::fromUtf8(at->metaObject()->className())
+                .startsWith(QStringLiteral("InitialsAvatar")))
+            return at;
+        for (QQuickItem* child : at->childItems())
+            if (QQuickItem* found = monogram(child))
+                return found;
+        return nullptr;
+    };
+    QQuickItem* drawn = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (drawn = monogram(scene.button)) != nullptr; }));
+    EXPECT_TRUE(drawn->isVisible());
+    EXPECT_EQ(drawn->property("initials").toString(), QStringLiteral("AL"));
+    EXPECT_EQ(drawn->property("themeIndex").toInt(), int(store->state().backgroundSwatchIndex));
 }
 
 // The account menu from the keyboard: Return on the account button opens it with a row of the

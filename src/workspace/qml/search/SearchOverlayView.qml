@@ -24,9 +24,14 @@ Item {
         onActivated: overlay.viewModel.present()
     }
 
-    // The panel is white in either appearance: its texts are fixed dark and grey.
-    readonly property color panelText: Theme.lightCardInk
-    readonly property color panelSecondary: Theme.lightCardSecondaryInk
+    // The panel is white in either appearance. Its texts take the adaptive inks while those are
+    // dark; where they would be near white on white (the dark appearance) fixed dark inks.
+    readonly property bool adaptiveInksRead: Theme.primaryText.hslLightness < 0.5
+    readonly property color panelText: adaptiveInksRead ? Theme.primaryText : Theme.lightCardInk
+    readonly property color panelSecondary: adaptiveInksRead ? Theme.secondaryText
+                                                             : Theme.lightCardSecondaryInk
+    readonly property color panelTertiary: adaptiveInksRead ? Theme.tertiaryText
+                                                            : Theme.lightCardSecondaryInk
     readonly property color hairline: Theme.current.hairline(0.07)
 
     component KeyCap: Rectangle {
@@ -103,7 +108,7 @@ Item {
                         function onActiveIndexChanged() {
                             const row = overlay.viewModel.activeListRow
                             if (row >= 0)
-                                list.positionViewAtIndex(row, ListView.Center)
+                                list.scrollToCentre(row)
                         }
                     }
 
@@ -111,8 +116,9 @@ Item {
                     // hover too, so a control it covers is no longer hovered and its hint goes
                     // as the overlay comes up, though the pointer has not moved.
                     Rectangle {
+                        objectName: "search-backdrop"
                         anchors.fill: parent
-                        color: Theme.searchBackdrop
+                        color: Theme.current.frost(0.52)
                         MouseArea {
                             anchors.fill: parent
                             hoverEnabled: true
@@ -124,7 +130,7 @@ Item {
                         id: panel
 
                         objectName: "search-panel"
-                        width: Math.min(760, overlay.width - 32)
+                        width: 760
                         height: column.implicitHeight
                         anchors.horizontalCenter: parent.horizontalCenter
                         y: 74
@@ -187,7 +193,7 @@ Item {
                                         anchors.verticalCenter: parent.verticalCenter
                                         name: "magnifyingglass"
                                         size: 15
-                                        color: overlay.panelSecondary
+                                        color: overlay.panelTertiary
                                     }
                                     TextField {
                                         id: field
@@ -215,6 +221,7 @@ Item {
                                         anchors.verticalCenter: parent.verticalCenter
                                         visible: overlay.viewModel.showsClearButton
                                         symbol: "xmark.circle.fill"
+                                        symbolColor: overlay.panelTertiary
                                         accessibleName: qsTr("Clear search")
                                         onClicked: {
                                             overlay.viewModel.clearQuery()
@@ -343,10 +350,34 @@ Item {
                                 model: overlay.viewModel.results
                                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
+                                // Brings a row to the middle with a short ease-out, not a jump.
+                                function scrollToCentre(row) {
+                                    const from = contentY
+                                    positionViewAtIndex(row, ListView.Center)
+                                    const to = contentY
+                                    contentY = from
+                                    scroll.stop()
+                                    scroll.to = to
+                                    scroll.start()
+                                }
+                                NumberAnimation {
+                                    id: scroll
+                                    target: list
+                                    property: "contentY"
+                                    duration: 120
+                                    easing.type: Easing.OutQuad
+                                }
+
                                 delegate: SearchResultRow {
                                     width: list.width
                                     overlayModel: overlay.viewModel
                                 }
+                            }
+                            // The space under the list.
+                            Item {
+                                objectName: "search-results-inset"
+                                width: parent.width
+                                height: list.visible ? 8 : 0
                             }
                             Column {
                                 objectName: "search-empty"

@@ -25,6 +25,7 @@ RowButton {
     required accessibleName
     required property string symbol
     required property string glyph
+    required property string markLabel
     required property int markKind  // a ChannelMark.Kind
     required property color tint
     required property string memberName
@@ -35,8 +36,14 @@ RowButton {
 
     readonly property bool isHeader: kind === SearchOverlayViewModel.Header
     readonly property bool isActive: !isHeader && flatIndex === overlayModel.activeIndex
-    readonly property color ink: Theme.lightCardInk
-    readonly property color inkSecondary: Theme.lightCardSecondaryInk
+    // The adaptive inks while they are dark; on the white panel of the dark appearance, where
+    // they would be near white, fixed dark inks.
+    readonly property bool adaptiveInksRead: Theme.primaryText.hslLightness < 0.5
+    readonly property color ink: adaptiveInksRead ? Theme.primaryText : Theme.lightCardInk
+    readonly property color inkSecondary: adaptiveInksRead ? Theme.secondaryText
+                                                           : Theme.lightCardSecondaryInk
+    readonly property color inkTertiary: adaptiveInksRead ? Theme.tertiaryText
+                                                          : Theme.lightCardSecondaryInk
     contentColor: ink
 
     objectName: "search-row-" + rowId
@@ -124,6 +131,7 @@ RowButton {
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 size: 22
+                label: row.markLabel
                 kind: row.markKind
                 glyph: row.glyph
                 symbol: row.symbol
@@ -205,7 +213,7 @@ RowButton {
                     text: "#"
                     font.pixelSize: 11
                     font.weight: Font.Medium
-                    color: row.inkSecondary
+                    color: row.inkTertiary
                 }
                 Marked {
                     width: 168 - 16
@@ -238,9 +246,11 @@ RowButton {
                         color: row.ink
                     }
                     Plain {
+                        objectName: "search-message-age"
                         anchors.verticalCenter: parent.verticalCenter
                         text: row.trailing
                         font.pixelSize: 12
+                        color: row.inkTertiary
                     }
                 }
                 Marked {

@@ -42,12 +42,36 @@ Item {
             contentItem: Row {
                 spacing: 9
 
-                MemberAvatar {
+                // A signed-in member: their picture, else their initials on the workspace's
+                // theme colour. Otherwise the persona or the placeholder member.
+                Loader {
+                    objectName: "sidebar-account-avatar"
                     anchors.verticalCenter: parent.verticalCenter
-                    name: row.viewModel.avatarName
-                    avatarStyle: row.viewModel.avatarStyle
-                    avatarURL: row.viewModel.avatarURL
-                    size: 28
+                    width: 28
+                    height: 28
+                    sourceComponent: row.viewModel.avatarKind === "signedInMember" ? identityAvatar
+                                                                                   : memberAvatar
+                }
+                Component {
+                    id: identityAvatar
+                    RemoteAvatar {
+                        address: row.viewModel.avatarURL
+                        size: 28
+                        placeholder: InitialsAvatar {
+                            name: row.viewModel.avatarName
+                            size: 28
+                            themeIndex: row.viewModel.avatarThemeIndex
+                        }
+                    }
+                }
+                Component {
+                    id: memberAvatar
+                    MemberAvatar {
+                        name: row.viewModel.avatarName
+                        avatarStyle: row.viewModel.avatarStyle
+                        avatarURL: row.viewModel.avatarURL
+                        size: 28
+                    }
                 }
                 Text {
                     objectName: "sidebar-account-name"

@@ -221,11 +221,12 @@ void SearchOverlayViewModel::recompute() {
                 const std::string base = channel.name + ", " +
                                          workspace_search::channelKindLabel(channel) + ", " +
                                          workspace_search::memberCountText(channel.memberCount);
-                row.accessibleName = toQString(channel_identity_copy::composedAnnouncement(
-                    base, member ? identity.withDisplayName(member->name) : identity));
+                row.accessibleName =
+                    toQString(channel_identity_copy::composedAnnouncement(base, identity));
                 if (identity.kind == ChannelIdentity::Kind::emoji && identity.emoji)
                     row.glyph = toQString(identity.emoji->glyph);
                 row.symbol = toQString(channel_identity_copy::markSymbol(identity));
+                row.markLabel = toQString(channel_identity_copy::markLabel(identity));
                 // The slot shows the member only when the identity names that very member.
                 if (member && channel_identity_copy::isAuthoritativeMember(identity, member->id))
                     setMember(row, *member);

@@ -43,8 +43,9 @@ struct SearchOverlayRow {
     QString trailing;       // plain: member count, owner, role, section count, a message's age
     QString contextMarkup;  // a message's channel name, marked
     QString accessibleName;
-    QString symbol;  // a file's symbol, a channel's mark symbol
-    QString glyph;   // a channel's emoji
+    QString symbol;     // a file's symbol, a channel's mark symbol
+    QString glyph;      // a channel's emoji
+    QString markLabel;  // what a channel's mark says of itself
     ChannelMark::Kind markKind = ChannelMark::Kind::Symbol;  // a channel's mark
     QColor tint;                                             // a file's tile
     QString memberName;
@@ -99,6 +100,7 @@ inline const RoleTable<SearchOverlayRow> kSearchResultRoles{
     {"accessibleName", &SearchOverlayRow::accessibleName},
     {"symbol", &SearchOverlayRow::symbol},
     {"glyph", &SearchOverlayRow::glyph},
+    {"markLabel", &SearchOverlayRow::markLabel},
     {"markKind", [](const SearchOverlayRow& row) { return QVariant(int(row.markKind)); }},
     {"tint", &SearchOverlayRow::tint},
     {"memberName", &SearchOverlayRow::memberName},
