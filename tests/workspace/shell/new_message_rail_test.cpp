@@ -1,7 +1,7 @@
 // The rail of the new-message canvas, drawn in a window and used with the pointer: the inbox
 // badge shows any count (0 too), Download sits at the foot of the column only while the workspace
-// offers file downloads and leads to the files tab, and the sidebar toggle shows itself when the
-// pointer comes near it.
+// offers file downloads and leads to the files tab, People leaves for the people page, and the
+// sidebar toggle shows itself when the pointer comes near it.
 #include "workspace/viewmodels/common/workspace_store_access.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +41,8 @@ struct NewMessageRail : testing_workspace::WorkspaceStoreFixture {
         DesignTheme::attach(engine, appearance);
         window.resize(60, 900);
         QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Velnor/qml/shell/IconRailView.qml"));
-        view.reset(component.createWithInitialProperties({{"viewModel", QVariant::fromValue(&rail)}}));
+        view.reset(
+            component.createWithInitialProperties({{"viewModel", QVariant::fromValue(&rail)}}));
         root = qobject_cast<QQuickItem*>(view.get());
         if (!root) {
             ADD_FAILURE() << component.errorString().toStdString();
@@ -111,6 +112,20 @@ TEST_F(NewMessageRail, TheInboxBadgeShowsEveryCountZeroIncluded) {
     const QRectF cell = placed(inbox);
     EXPECT_DOUBLE_EQ(placed(badge).right(), cell.center().x() + 16 + 9);
     EXPECT_DOUBLE_EQ(placed(badge).top(), cell.center().y() - 14 - 9);
+}
+
+TEST_F(NewMessageRail, PeopleLeavesForTheWorkspaceWithThePeoplePageAndTheSidebarClosed) {
+    ASSERT_NE(root, nullptr);
+    store->setSidebarCollapsed(false);
+    store->showNewMessage();
+    QCoreApplication::processEvents();
+    auto* people = find("new-message-People");
+    ASSERT_NE(people, nullptr);
+    EXPECT_TRUE(people->isEnabled());
+    QTest::mouseClick(&window, Qt::LeftButton, {}, placed(people).center().toPoint());
+    EXPECT_EQ(store->state().activeSurface, WorkspaceSurface::workspace);
+    EXPECT_TRUE(store->isOverlayPresented(WorkspaceOverlay::people));
+    EXPECT_TRUE(store->state().isSidebarCollapsed);
 }
 
 TEST_F(NewMessageRail, TheSidebarToggleShowsWhenThePointerComesNear) {

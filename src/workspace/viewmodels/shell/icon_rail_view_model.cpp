@@ -36,8 +36,7 @@ static_assert(int(RailDestination::search) == int(WorkspaceRailDestination::sear
 
 IconRailViewModel::IconRailViewModel(std::shared_ptr<WorkspacePresentationStore> store,
                                      std::shared_ptr<WorkspaceOnboardingStore> gallery,
-                                     std::shared_ptr<WorkspaceRailStore> selection,
-                                     QObject* parent)
+                                     std::shared_ptr<WorkspaceRailStore> selection, QObject* parent)
     : QObject(parent),
       store_(std::move(store)),
       gallery_(std::move(gallery)),
@@ -72,16 +71,16 @@ IconRailViewModel::~IconRailViewModel() = default;
 RailPresence IconRailViewModel::presence(RailDestination destination) const {
     const auto& state = store_->state();
     const auto selection =
-        selection_ ? selection_->railSelection()
-                   : WorkspaceRailSelection::resolve({
-                         .isNewMessageSurface = store_->isNewMessageActive(),
-                         .tab = state.selectedTab,
-                         .isSearchPresented = state.isSearchPresented,
-                         .isOnboardingPresented = state.isOnboardingPresented,
-                         .secondaryDestination =
-                             SecondaryNavigationRouter(store_->tenantPresentation())
-                                 .activeDestination(),
-                     });
+        selection_
+            ? selection_->railSelection()
+            : WorkspaceRailSelection::resolve({
+                  .isNewMessageSurface = store_->isNewMessageActive(),
+                  .tab = state.selectedTab,
+                  .isSearchPresented = state.isSearchPresented,
+                  .isOnboardingPresented = state.isOnboardingPresented,
+                  .secondaryDestination =
+                      SecondaryNavigationRouter(store_->tenantPresentation()).activeDestination(),
+              });
     switch (selection.presence(static_cast<WorkspaceRailDestination>(destination))) {
         case WorkspaceRailPresence::selected:
             return RailPresence::selected;
@@ -209,7 +208,8 @@ void IconRailViewModel::refreshButtons() {
     inbox.inbox = true;
     const RailButtonRow people{.id = QStringLiteral("people"),
                                .symbol = QStringLiteral("person.2"),
-                               .label = tr("People")};
+                               .label = tr("People"),
+                               .enabled = true};
     // On the new-message canvas no destination is selected; Search shows as open while its
     // overlay is up.
     RailButtonRow search = standard[0];
