@@ -85,8 +85,7 @@ struct ContentFrame : testing_workspace::WorkspaceStoreFixture {
         appearance.setReduceMotionOverride("off");
         DesignTheme::attach(engine, appearance);
         window.resize(1234, 777);
-        QQmlComponent component(&engine,
-                                QUrl("qrc:/qt/qml/Velnor/qml/shell/WorkspaceScene.qml"));
+        QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Velnor/qml/shell/WorkspaceScene.qml"));
         scene.reset(component.createWithInitialProperties(
             {{"mainFrame", QVariant::fromValue(&frame)},
              {"sidebar", QVariant::fromValue(&sidebar)},
@@ -229,6 +228,57 @@ TEST_F(ContentFrame, CollapsingTheSidebarHandsItsFocusToTheToggle) {
     EXPECT_EQ(focused().toStdString(), railButton.toStdString());
 }
 
+// The sidebar toggle, from the menu command (what its key runs) or the rail's button, moves the
+// sidebar on the sidebar spring: part-way through the column is between its two widths, most of the
+// way across at half the time as a critically damped spring is, with the conversation's edge
+// following it. A change of the flag from elsewhere (a rail destination) sets the column at once.
+TEST_F(ContentFrame, TheSidebarToggleMovesTheSidebarOnItsSpring) {
+    ASSERT_NE(scene, nullptr);
+    store->setSidebarCollapsed(false);
+    executor.runUntilIdle();
+    frames.advanceBy(64);
+    auto* slot = find("sidebar-slot");
+    auto* tabs = find("tabs-slot");
+    auto* toggle = find("sidebar-toggle");
+    ASSERT_TRUE(slot && tabs && toggle);
+    const double open = MainFrameViewModel::sidebarDesignWidth;
+    ASSERT_DOUBLE_EQ(slot->width(), open);
+    const int spring = DesignTheme::sidebarSpringMs();
+    const auto tabsEdge = [&] { return tabs->mapToItem(slot->parentItem(), QPointF()).x(); };
+    const struct {
+        const char* way;
+        std::function<void()> toggle;
+    } ways[] = {
+        {"menu command", [&] { shell.toggleSidebar(); }},
+        // The rail button's action, with the keyboard on the button as after a click.
+        {"rail button",
+         [&] {
+             toggle->forceActiveFocus();
+             rail.toggleSidebar();
+         }},
+    };
+    for (const auto& way : ways) {
+        for (const double target : {0.0, open}) {
+            const double from = slot->width();
+            way.toggle();
+            executor.runUntilIdle();
+            ASSERT_EQ(store->state().isSidebarCollapsed, target == 0.0) << way.way;
+            frames.advanceBy(spring / 2);
+            const double travelled = (slot->width() - from) / (target - from);
+            EXPECT_GT(travelled, 0.8) << way.way << " to " << target;
+            EXPECT_LT(travelled, 1.0) << way.way << " to " << target;
+            EXPECT_TRUE(slot->isVisible()) << way.way << ": the column is still on screen";
+            EXPECT_DOUBLE_EQ(tabsEdge(), MainFrameViewModel::railDesignWidth + slot->width());
+            ASSERT_TRUE(frames.advanceUntil([&] { return slot->width() == target; })) << way.way;
+            EXPECT_EQ(slot->isVisible(), target > 0) << way.way;
+        }
+    }
+    store->setSidebarCollapsed(true);
+    executor.runUntilIdle();
+    EXPECT_EQ(slot->width(), 0.0);
+    EXPECT_FALSE(slot->isVisible());
+}
+
 // Search and the agent profile card come and go the same way: a fade at 98 % of their size
 // about the centre, still drawn while they fade out.
 TEST_F(ContentFrame, SearchAndTheProfileCardFadeAtNinetyEightPercentAboutTheCentre) {
@@ -261,8 +311,9 @@ TEST_F(ContentFrame, SearchAndTheProfileCardFadeAtNinetyEightPercentAboutTheCent
         EXPECT_LT(layer->scale(), 1.0) << row.layer;
         EXPECT_GE(layer->scale(), 0.98) << row.layer;
         EXPECT_EQ(layer->transformOrigin(), QQuickItem::Center) << row.layer;
-        ASSERT_TRUE(frames.advanceUntil([&] { return layer->opacity() == 1.0 && layer->scale() == 1.0; }))
-            << row.layer;
+        ASSERT_TRUE(frames.advanceUntil([&] {
+            return layer->opacity() == 1.0 && layer->scale() == 1.0;
+        })) << row.layer;
         EXPECT_TRUE(drawn(content)) << row.content;
 
         row.present(false);

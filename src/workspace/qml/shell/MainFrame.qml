@@ -95,9 +95,10 @@ Item {
         }
     }
 
+    // It follows the sidebar column as it moves: at rest its width is the frame's underlay width.
     Rectangle {
         objectName: "left-column-underlay"
-        width: frame.viewModel.underlayWidth
+        width: (rail.width + sidebar.width) * canvas.scale
         height: parent.height
         color: frame.viewModel.underlayFilled ? Theme.navigationSurface : "transparent"
     }
@@ -128,6 +129,16 @@ Item {
             width: frame.viewModel.sidebarWidth
             height: parent.height
             visible: width > 0
+            // The toggle collapses and expands it on the sidebar spring; what follows its edge
+            // (the tabs, the canvas, the underlay) moves with it.
+            Behavior on width {
+                enabled: frame.viewModel.sidebarAnimated
+                NumberAnimation {
+                    duration: Theme.sidebarSpringMs
+                    easing.type: Easing.BezierSpline
+                    easing.bezierCurve: Theme.sidebarSpringCurve
+                }
+            }
             sourceComponent: frame.sidebarView ? frame.sidebarView : sidebarPlaceholder
         }
 

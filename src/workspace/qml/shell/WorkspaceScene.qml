@@ -83,6 +83,16 @@ Item {
             canvasView: scene.canvas ? panelComponent
                                      : scene.newMessage && scene.newMessage.isActive
                                        ? newMessageComponent : conversationComponent
+
+            // The sidebar toggle, from the menu, its key or either rail, moves the sidebar.
+            Connections {
+                target: scene.shell
+                function onSidebarToggleRequested() { scene.mainFrame.animateNextSidebarChange() }
+            }
+            Connections {
+                target: scene.rail
+                function onSidebarToggleRequested() { scene.mainFrame.animateNextSidebarChange() }
+            }
         }
 
         // The update-ready card, at the foot of the sidebar column above the account row, while

@@ -274,6 +274,7 @@ void IconRailViewModel::activateNewMessageButton(int index) {
 }
 
 void IconRailViewModel::toggleSidebar() {
+    emit sidebarToggleRequested();
     store_->toggleSidebar();
 }
 

@@ -130,6 +130,8 @@ class IconRailViewModel : public QObject {
 
   signals:
     void sidebarToggleChanged();
+    // The sidebar toggle runs now: the view moves the collapse or expansion that follows.
+    void sidebarToggleRequested();
     void newMessageChanged();
     void inboxChanged();
 

@@ -30,8 +30,9 @@ MainFrameViewModel::MainFrameViewModel(std::shared_ptr<WorkspacePresentationStor
     : QObject(parent), store_(std::move(store)) {
     using K = WorkspaceStoreAspect::Kind;
     using Self = MainFrameViewModel;
-    bridge_.on(WorkspaceStoreAspect::of(K::presentation), this, &Self::presentationChanged,
-               &Self::geometryChanged);
+    // Whether the sidebar moves is settled before its width is announced.
+    bridge_.on(WorkspaceStoreAspect::of(K::presentation), this, &Self::noteSidebarChange,
+               &Self::presentationChanged, &Self::geometryChanged);
     bridge_.on(WorkspaceStoreAspect::of(K::selection), this, &Self::selectionChanged,
                &Self::noteSelectedChannel);
     // A renamed or removed channel changes the selected channel's name too. A channel's news (a
@@ -41,6 +42,19 @@ MainFrameViewModel::MainFrameViewModel(std::shared_ptr<WorkspacePresentationStor
     bridge_.on(WorkspaceStoreAspect::of(K::settings), this, &Self::settingsChanged);
     bridge_.attach(*store_);
     selectedChannelId_ = selectedChannelId();
+    sidebarCollapsed_ = sidebarCollapsed();
+}
+
+void MainFrameViewModel::noteSidebarChange() {
+    const bool collapsed = sidebarCollapsed();
+    if (collapsed == sidebarCollapsed_)
+        return;
+    sidebarCollapsed_ = collapsed;
+    const bool animated = std::exchange(sidebarTogglePending_, false);
+    if (animated == sidebarAnimated_)
+        return;
+    sidebarAnimated_ = animated;
+    emit sidebarAnimatedChanged();
 }
 
 MainFrameViewModel::~MainFrameViewModel() = default;

@@ -52,6 +52,10 @@ class MainFrameViewModel : public QObject {
     Q_PROPERTY(double railWidth READ railWidth CONSTANT)
     Q_PROPERTY(double sidebarWidth READ sidebarWidth NOTIFY presentationChanged)
     Q_PROPERTY(bool sidebarCollapsed READ sidebarCollapsed NOTIFY presentationChanged)
+    // The last collapse or expansion of the sidebar came from its toggle (the menu command, its
+    // key or the rail's button), which moves the sidebar on the sidebar spring; any other change
+    // of the store's flag sets the column at once.
+    Q_PROPERTY(bool sidebarAnimated READ sidebarAnimated NOTIFY sidebarAnimatedChanged)
     // On-screen width of the left-column underlay: (60 collapsed, else 312) × scale.
     Q_PROPERTY(double underlayWidth READ underlayWidth NOTIFY geometryChanged)
     // The underlay is filled only while the new-message canvas is in front.
@@ -83,6 +87,7 @@ class MainFrameViewModel : public QObject {
     double railWidth() const { return railDesignWidth; }
     double sidebarWidth() const { return sidebarCollapsed() ? 0 : sidebarDesignWidth; }
     bool sidebarCollapsed() const;
+    bool sidebarAnimated() const { return sidebarAnimated_; }
     double underlayWidth() const;
     bool underlayFilled() const;
     QString selectedChannelName() const;
@@ -103,6 +108,9 @@ class MainFrameViewModel : public QObject {
     // is to move to the sidebar toggle, "" when it stays where it is.
     Q_INVOKABLE QString focusAfterSidebarChange(const QString& zone) const;
 
+    // The sidebar toggle is about to run: the change of the collapse flag it makes moves.
+    Q_INVOKABLE void animateNextSidebarChange() { sidebarTogglePending_ = true; }
+
   signals:
     void geometryChanged();
     void presentationChanged();
@@ -110,9 +118,11 @@ class MainFrameViewModel : public QObject {
     void selectedChannelIdChanged();
     void channelsChanged();
     void settingsChanged();
+    void sidebarAnimatedChanged();
 
   private:
     void relayout();
+    void noteSidebarChange();
     void noteSelectedChannel();
 
     std::shared_ptr<WorkspacePresentationStore> store_;
@@ -124,6 +134,9 @@ class MainFrameViewModel : public QObject {
     FrameScaling scaling_;
     bool announcedShown_ = false;
     QString selectedChannelId_;
+    bool sidebarCollapsed_ = false;
+    bool sidebarTogglePending_ = false;
+    bool sidebarAnimated_ = false;
 };
 
 }  // namespace velnor

@@ -89,6 +89,7 @@ void ShellViewModel::toggleSearch() {
 }
 
 void ShellViewModel::toggleSidebar() {
+    emit sidebarToggleRequested();
     store_->toggleSidebar();
 }
 

@@ -123,6 +123,8 @@ class ShellViewModel : public QObject {
     void updatesChanged();
     // F10: the view opens the workspace menu.
     void menuRequested();
+    // The sidebar toggle runs now: the view moves the collapse or expansion that follows.
+    void sidebarToggleRequested();
 
   private:
     std::shared_ptr<WorkspacePresentationStore> store_;
