@@ -279,6 +279,29 @@ TEST_F(ContentFrame, TheSidebarToggleMovesTheSidebarOnItsSpring) {
     EXPECT_FALSE(slot->isVisible());
 }
 
+// The invite window eases out over 0.18 s as it comes and as it goes: past half its opacity at
+// half the time, and still drawn part-way through closing.
+TEST_F(ContentFrame, TheInviteWindowEasesOutBothWays) {
+    ASSERT_NE(scene, nullptr);
+    auto* layer = find("invite-layer");
+    ASSERT_NE(layer, nullptr);
+    const int half = DesignTheme::stateCrossfadeMs() / 2;
+    store->setOverlayPresented(WorkspaceOverlay::invite, true);
+    executor.runUntilIdle();
+    frames.advanceBy(half);
+    EXPECT_GT(layer->opacity(), 0.6);
+    EXPECT_LT(layer->opacity(), 1.0);
+    ASSERT_TRUE(frames.advanceUntil([&] { return layer->opacity() == 1.0; }));
+
+    store->setOverlayPresented(WorkspaceOverlay::invite, false);
+    executor.runUntilIdle();
+    frames.advanceBy(half);
+    EXPECT_GT(layer->opacity(), 0.0) << "the window is gone before it has faded";
+    EXPECT_LT(layer->opacity(), 0.4);
+    EXPECT_TRUE(layer->isVisible());
+    ASSERT_TRUE(frames.advanceUntil([&] { return !layer->isVisible(); }));
+}
+
 // Search and the agent profile card come and go the same way: a fade at 98 % of their size
 // about the centre, still drawn while they fade out.
 TEST_F(ContentFrame, SearchAndTheProfileCardFadeAtNinetyEightPercentAboutTheCentre) {

@@ -411,8 +411,8 @@ Item {
             opacity: presented ? 1 : 0
             visible: opacity > 0
             Behavior on opacity {
-                enabled: scene.motionAllowed && inviteLayer.presented
-                NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
+                enabled: scene.motionAllowed
+                NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.OutQuad }
             }
             // The loader fills the scene and sizes the layer to itself: the dimming covers all
             // of it.
