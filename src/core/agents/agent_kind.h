@@ -11,9 +11,7 @@
 
 namespace velnor {
 
-// `roster` marks a definition built for a roster agent; it is no built-in kind, has no raw value
-// a delegation request can name, and is not among `allAgentKinds`.
-enum class AgentKind { velnor, research, delivery, qa, risk, roster };
+enum class AgentKind { velnor, research, delivery, qa, risk };
 constexpr auto enumNames(AgentKind) {
     return std::array{std::pair{AgentKind::velnor, "velnor"},
                       std::pair{AgentKind::research, "research"},

@@ -49,8 +49,6 @@ std::string_view OrchestratorInboundRunner::agentName(AgentKind kind) {
             return "QA Agent";
         case AgentKind::risk:
             return "Risk Agent";
-        case AgentKind::roster:
-            break;
     }
     return "Soline";
 }
