@@ -243,6 +243,12 @@ TEST_F(ConversationAccessibility, TheApprovalMenuIsNamedAndMarksTheCurrentMode) 
         QTest::keyClick(&shown.window, Qt::Key_Escape);
         ASSERT_TRUE(QTest::qWaitFor([&] { return entries().empty(); }));
     }
+    // The chip tells what the chosen mode does; full access is the last mode.
+    QAccessibleInterface* chipFace = QAccessible::queryAccessibleInterface(chip);
+    ASSERT_NE(chipFace, nullptr);
+    EXPECT_EQ(chipFace->text(QAccessible::Description),
+              QStringLiteral(
+                  "Full access. Skip prompts after existing workspace and capability checks."));
     QAccessible::setActive(false);
 }
 

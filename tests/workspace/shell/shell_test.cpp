@@ -362,6 +362,19 @@ TEST_F(DesktopServicesTest, TheApprovalModeDecidesWhetherToAsk) {
     EXPECT_TRUE(asked);
     EXPECT_TRUE(approved);
 
+    // Full access shows no prompt at all, for a message or a tool nobody knows.
+    mode.setModeName("fullAccess");
+    for (const char* tool : {"send_message", "run_shell"}) {
+        auto [allowed, askedInFullAccess] = askOnWorker<bool>(
+            [&](std::stop_token stop) {
+                return services.confirmAgentTool(tool, R"({"to":"+1555"})", stop);
+            },
+            [&] { prompts.refuse(); });
+        EXPECT_TRUE(allowed) << tool;
+        EXPECT_FALSE(askedInFullAccess) << tool;
+    }
+    EXPECT_EQ(prompts.pendingCount(), 0);
+
     mode.setModeName("askForApproval");
     auto [refused, askedAgain] = askOnWorker<bool>(
         [&](std::stop_token stop) {

@@ -20,9 +20,7 @@ constexpr std::array kModeCopy{
     ModeCopy{"Approve for me", "Approve for me",
              "Approve reversible actions; ask before messages or unknown actions."},
     ModeCopy{"Full access", "Full access",
-             "Skip prompts after existing workspace and capability checks; messages to people "
-             "outside the "
-             "workspace are always confirmed."},
+             "Skip prompts after existing workspace and capability checks."},
 };
 
 const ModeCopy& copy(AgentToolApprovalMode mode) {
@@ -54,8 +52,7 @@ std::string_view detail(AgentToolApprovalMode mode) {
 AgentToolRisk AgentToolApprovalPolicy::risk(std::string_view toolName) {
     if (toolName == "create_schedule")
         return AgentToolRisk::reversibleWrite;
-    // "send_email" is no catalogue tool, but the connector map knows it as an outbound send.
-    if (toolName == "send_message" || toolName == "send_email")
+    if (toolName == "send_message")
         return AgentToolRisk::irreversibleWrite;
     return AgentToolRisk::unknown;
 }
@@ -63,8 +60,6 @@ AgentToolRisk AgentToolApprovalPolicy::risk(std::string_view toolName) {
 AgentToolApprovalDecision AgentToolApprovalPolicy::decision(AgentToolApprovalMode mode,
                                                             std::string_view toolName) {
     const auto r = risk(toolName);
-    if (r == AgentToolRisk::irreversibleWrite)
-        return AgentToolApprovalDecision::requireConfirmation;
     switch (mode) {
         case AgentToolApprovalMode::askForApproval:
             return AgentToolApprovalDecision::requireConfirmation;

@@ -123,7 +123,7 @@ TEST(AgentActivityEvent, ArgumentSummariesSortMaskAndShorten) {
     EXPECT_EQ(recorder.toolNames(), (std::vector<std::string>{"web_search", "web_search"}));
 }
 
-TEST(AgentToolApproval, ModesDecideAndOutboundSendsAreAlwaysAsked) {
+TEST(AgentToolApproval, ModesDecideByRiskAndFullAccessNeverAsks) {
     using M = AgentToolApprovalMode;
     using D = AgentToolApprovalDecision;
     EXPECT_EQ(agentToolApprovalModeFromRawValue("approveForMe"), M::approveForMe);
@@ -141,13 +141,17 @@ TEST(AgentToolApproval, ModesDecideAndOutboundSendsAreAlwaysAsked) {
         {M::approveForMe, "mystery", D::requireConfirmation},
         {M::fullAccess, "create_schedule", D::approve},
         {M::fullAccess, "mystery", D::approve},
-        {M::fullAccess, "send_message", D::requireConfirmation},
-        {M::fullAccess, "send_email", D::requireConfirmation},
+        {M::fullAccess, "send_message", D::approve},
+        {M::fullAccess, "send_email", D::approve},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AgentToolApprovalPolicy::decision(c.mode, c.tool), c.decision)
             << rawValue(c.mode) << " " << c.tool;
-    EXPECT_NE(std::string(detail(M::fullAccess)).find("always confirmed"), std::string::npos);
+    EXPECT_EQ(AgentToolApprovalPolicy::risk("send_message"), AgentToolRisk::irreversibleWrite);
+    EXPECT_EQ(AgentToolApprovalPolicy::risk("send_email"), AgentToolRisk::unknown);
+    EXPECT_EQ(AgentToolApprovalPolicy::risk("Send_message"), AgentToolRisk::unknown);
+    EXPECT_EQ(detail(M::fullAccess),
+              "Skip prompts after existing workspace and capability checks.");
     EXPECT_EQ(compactTitle(M::askForApproval), "Ask");
 }
 
