@@ -24,6 +24,7 @@ void StoppingTenantServices::stopUsageSync(WorkspaceStore& store) {
 
 void StoppingTenantServices::detachPeopleAccess(WorkspaceStore& store) {
     store.setTeamAccessWorkspaceID(std::nullopt);
+    store.setBackendAccessTokenProvider(nullptr);
     if (const auto& people = store.peopleAccess())
         people->cancelInFlightWork();
     store.setPeopleAccess(nullptr);
@@ -44,12 +45,17 @@ const ChannelSyncBackend& BackendTenantServices::backendFor(const WorkspaceStore
     return backend_;
 }
 
+void BackendTenantServices::attachBackendAccess(WorkspaceStore& store,
+                                                const TenantContext& tenant) {
+    store.setTeamAccessWorkspaceID(tenant.workspaceID);
+    store.setBackendAccessTokenProvider(deps_.tokens);
+}
+
 void BackendTenantServices::refreshAgentRuntimeState(WorkspaceStore& store) {
     store.refreshAgentRuntimeState();
 }
 
 void BackendTenantServices::attachPeopleAccess(WorkspaceStore& store, const TenantContext& tenant) {
-    store.setTeamAccessWorkspaceID(tenant.workspaceID);
     if (!deps_.teamAccess)
         return;
     store.setTeamAccessRepository(deps_.teamAccess);

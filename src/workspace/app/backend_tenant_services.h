@@ -40,6 +40,7 @@ class StoppingTenantServices : public TenantServices {
 // No backend: nothing starts, so the fixture workspace opens with no network.
 class NoBackendTenantServices final : public StoppingTenantServices {
   public:
+    void attachBackendAccess(WorkspaceStore&, const TenantContext&) override {}
     void refreshAgentRuntimeState(WorkspaceStore&) override {}
     void attachPeopleAccess(WorkspaceStore&, const TenantContext&) override {}
     void refreshCapabilities(WorkspaceStore&) override {}
@@ -70,6 +71,7 @@ class BackendTenantServices final : public StoppingTenantServices {
 
     explicit BackendTenantServices(Dependencies dependencies);
 
+    void attachBackendAccess(WorkspaceStore& store, const TenantContext& tenant) override;
     void refreshAgentRuntimeState(WorkspaceStore& store) override;
     void attachPeopleAccess(WorkspaceStore& store, const TenantContext& tenant) override;
     void refreshCapabilities(WorkspaceStore& store) override;

@@ -189,24 +189,29 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
     const auto policy = EnvironmentPolicy::resolve(deps_.flavor, deps_.environment, true);
     // Without a backend there is no relay: the agents answer through a model this device is
     // configured for, where the data mode allows that (the reference scene stays simulated).
-    auto replyRoad = AgentReplyRoad::none();
+    // Built anew by every runtime refresh, so a key configured meanwhile is picked up.
+    WorkspaceStore::ReplyProviderFactory agentProviderFactory =
+        WorkspaceStore::fixedAgentProvider(AgentReplyRoad::none());
     if (launchMode_ != VelnorLaunchMode::goldenScene && deps_.http)
-        replyRoad = LocalAgentModel::road({
-            .environment = deps_.modelEnvironment,
-            .policy = policy,
-            .keychain = deps_.keychain,
-            .http = deps_.http,
-            .sleeper = deps_.sleeper,
-            .applicationSupportDirectory = deps_.applicationSupportFolder,
-            .services = replyServices_,
-        });
+        agentProviderFactory = [this, policy](const std::optional<TenantID<WorkspaceScope>>&,
+                                              const std::shared_ptr<AccessTokenProviding>&) {
+            return LocalAgentModel::road({
+                .environment = deps_.modelEnvironment,
+                .policy = policy,
+                .keychain = deps_.keychain,
+                .http = deps_.http,
+                .sleeper = deps_.sleeper,
+                .applicationSupportDirectory = deps_.applicationSupportFolder,
+                .services = replyServices_,
+            });
+        };
     auto launched = launch_mode::makeStore(
         launchMode_, {
                          .userDefaults = defaults_,
                          .legacyUserDefaults = deps_.legacyDefaults,
                          .executor = deps_.executor,
                          .environmentPolicy = policy,
-                         .replyRoad = std::move(replyRoad),
+                         .agentProviderFactory = std::move(agentProviderFactory),
                          // Production never shows it: an earlier global record is the quarantine's.
                          .adoptsGlobalRecord = deps_.flavor != AuthBuildFlavor::production,
                      });

@@ -131,12 +131,14 @@ AppSessionStore& CompositionRoot::ensureAppSession() {
             .executor = deps_.executor,
             .dateProvider = *mountedDateProvider_,
             .environmentPolicy = policy,
-            // A mounted workspace's agents answer through the inference relay, on the session's
-            // tokens, where the application names one; otherwise as the launch's do. Either way
+            // A mounted workspace's agents answer through the inference relay, for the workspace
+            // and on the tokens the tenant wiring gives the store, where the application names
+            // one; otherwise as the launch's do. Either way
             // through the services the root lends them (the approval prompt, the workspace's
             // connector).
-            .replyRoad =
-                [this, policy](const MountContext& mount) {
+            .agentProviderFactory =
+                [this, policy](const std::optional<TenantID<WorkspaceScope>>& workspaceID,
+                               const std::shared_ptr<AccessTokenProviding>& tokens) {
                     if (!deps_.http)
                         return AgentReplyRoad::none();
                     return LocalAgentModel::road({
@@ -147,8 +149,8 @@ AppSessionStore& CompositionRoot::ensureAppSession() {
                         .sleeper = deps_.sleeper,
                         .applicationSupportDirectory = deps_.applicationSupportFolder,
                         .services = replyServices_,
-                        .workspaceID = mount.workspaceID,
-                        .accessTokens = tokens_,
+                        .workspaceID = workspaceID,
+                        .accessTokens = tokens,
                         .infoDictionary = infoDictionary(),
                     });
                 },

@@ -94,7 +94,7 @@ LaunchStore makeStore(VelnorLaunchMode mode, StoreDependencies d) {
         .environmentPolicy = std::move(d.environmentPolicy),
         .initialSurface = mode == VelnorLaunchMode::newMessage ? WorkspaceSurface::newMessage
                                                                : WorkspaceSurface::workspace,
-        .replyRoad = std::move(d.replyRoad),
+        .agentProviderFactory = std::move(d.agentProviderFactory),
         .adoptsGlobalRecord = d.adoptsGlobalRecord,
     });
     return result;

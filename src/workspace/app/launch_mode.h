@@ -6,6 +6,7 @@
 // turns the answers into objects.
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,9 +19,11 @@
 #include "core/services/release/environment_policy.h"
 #include "core/stores/workspace/agent_reply_road.h"
 #include "core/stores/workspace/workspace_date_provider.h"
+#include "core/tenancy/tenant_id.h"
 
 namespace velnor {
 
+class AccessTokenProviding;
 class WorkspaceStore;
 
 enum class VelnorLaunchMode {
@@ -72,7 +75,10 @@ struct StoreDependencies {
     MainExecutor& executor;
     EnvironmentPolicy environmentPolicy;
     // How the saved workspace's agents reach a model; the reference scene never uses one.
-    std::shared_ptr<AgentReplyRoad> replyRoad = AgentReplyRoad::none();
+    // WorkspaceStore::ReplyProviderFactory; none: the agents have no model provider.
+    std::function<std::shared_ptr<AgentReplyRoad>(const std::optional<TenantID<WorkspaceScope>>&,
+                                                  const std::shared_ptr<AccessTokenProviding>&)>
+        agentProviderFactory;
     // See LocalWorkspaceStore::Dependencies.
     bool adoptsGlobalRecord = true;
 };

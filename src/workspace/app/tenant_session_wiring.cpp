@@ -15,6 +15,7 @@ void StandInTenantServices::stopUsageSync(WorkspaceStore& store) {
 }
 
 void TenantSessionWiring::activate(const TenantContext& tenant, WorkspaceStore& store) {
+    services_.attachBackendAccess(store, tenant);
     services_.refreshAgentRuntimeState(store);
     services_.attachPeopleAccess(store, tenant);
     services_.refreshCapabilities(store);

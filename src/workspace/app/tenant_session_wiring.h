@@ -24,6 +24,9 @@ class WorkspaceStore;
 class TenantServices {
   public:
     virtual ~TenantServices() = default;
+    // The tenant's workspace and the session's token provider, which the runtime refresh after
+    // it builds the agents' provider from.
+    virtual void attachBackendAccess(WorkspaceStore& store, const TenantContext& tenant) = 0;
     virtual void refreshAgentRuntimeState(WorkspaceStore& store) = 0;
     virtual void attachPeopleAccess(WorkspaceStore& store, const TenantContext& tenant) = 0;
     virtual void refreshCapabilities(WorkspaceStore& store) = 0;
@@ -49,6 +52,7 @@ class StandInTenantServices final : public TenantServices {
   public:
     const std::vector<std::string>& started() const { return started_; }
 
+    void attachBackendAccess(WorkspaceStore&, const TenantContext&) override {}
     void refreshAgentRuntimeState(WorkspaceStore&) override { note("agent runtime state"); }
     void attachPeopleAccess(WorkspaceStore&, const TenantContext&) override {
         note("people access");

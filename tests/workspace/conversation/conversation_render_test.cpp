@@ -95,12 +95,13 @@ QImage renderConversation(const QString& mode, bool streaming, const std::string
         .dateProvider = dates,
         .environmentPolicy = testing_workspace::qaPolicy(),
         .clock = executor.clock(),
-        .replyRoad = streaming ? std::make_shared<MidStreamRoad>(
-                                     answer.empty() ? std::string("Drafting the milestones from "
-                                                                  "the roadmap and the last "
-                                                                  "stand-ups.")
-                                                    : answer)
-                               : AgentReplyRoad::none(),
+        .agentProviderFactory = WorkspaceStore::fixedAgentProvider(
+            streaming ? std::make_shared<MidStreamRoad>(
+                            answer.empty() ? std::string("Drafting the milestones from "
+                                                         "the roadmap and the last "
+                                                         "stand-ups.")
+                                           : answer)
+                      : AgentReplyRoad::none()),
     });
     ConversationViewModel conversation(store);
     conversation.composer()->setDraft(QStringLiteral("Can you turn the plan into milestones?"));
@@ -129,8 +130,8 @@ QImage renderConversation(const QString& mode, bool streaming, const std::string
                                                      : QColor(0xf2, 0xf2, 0xf4));
         view.setInitialProperties({{"conversation", QVariant::fromValue(&conversation)}});
         view.resize(1100, 820);
-        view.setSource(
-            QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/conversation/ChannelConversationView.qml")));
+        view.setSource(QUrl(
+            QStringLiteral("qrc:/qt/qml/Velnor/qml/conversation/ChannelConversationView.qml")));
         if (view.status() != QQuickView::Ready)
             return {};
         view.show();

@@ -79,13 +79,14 @@ struct ConversationFixture : ::testing::Test {
     std::shared_ptr<AgentReplyRoad> road = AgentReplyRoad::none();
 
     std::shared_ptr<WorkspaceStore> makeStore() {
-        return WorkspaceStore::create({.stateRepository = repository,
-                                       .executor = executor,
-                                       .dateProvider = dates,
-                                       .environmentPolicy = qaPolicy(),
-                                       .clock = executor.clock(),
-                                       .replyRoad = road,
-                                       .coordinatorID = kSoline});
+        return WorkspaceStore::create(
+            {.stateRepository = repository,
+             .executor = executor,
+             .dateProvider = dates,
+             .environmentPolicy = qaPolicy(),
+             .clock = executor.clock(),
+             .agentProviderFactory = WorkspaceStore::fixedAgentProvider(road),
+             .coordinatorID = kSoline});
     }
     static const Uuid& pod() { return WorkspaceChannel::productDeliveryPodID(); }
 };

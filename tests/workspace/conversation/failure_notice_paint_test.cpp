@@ -43,11 +43,11 @@ class FailingRoad final : public AgentReplyRoad {
 
 TEST(FailureNoticePaint, TheNoticeOfAFailedRunIsWholeTheFirstTimeItIsPainted) {
     AppearanceFonts::load();
-    for (const QSize size : {QSize(1600, 1000), QSize(1234, 777), QSize(1518, 1036),
-                             QSize(1400, 900)}) {
+    for (const QSize size :
+         {QSize(1600, 1000), QSize(1234, 777), QSize(1518, 1036), QSize(1400, 900)}) {
         for (const bool dark : {false, true}) {
-            SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height()
-                                            << (dark ? " dark" : " light"));
+            SCOPED_TRACE(testing::Message()
+                         << size.width() << "x" << size.height() << (dark ? " dark" : " light"));
             ManualMainExecutor executor;
             executor.clock().setNow(testing_workspace::kReference);
             FixedWorkspaceDateProvider dates{testing_workspace::kReference};
@@ -58,7 +58,8 @@ TEST(FailureNoticePaint, TheNoticeOfAFailedRunIsWholeTheFirstTimeItIsPainted) {
                 .dateProvider = dates,
                 .environmentPolicy = testing_workspace::qaPolicy(),
                 .clock = executor.clock(),
-                .replyRoad = std::make_shared<FailingRoad>(),
+                .agentProviderFactory =
+                    WorkspaceStore::fixedAgentProvider(std::make_shared<FailingRoad>()),
             });
             InMemoryUserDefaults defaults;
             AppearanceController appearance(defaults);
@@ -137,8 +138,8 @@ TEST(FailureNoticePaint, TheNoticeOfAFailedRunIsWholeTheFirstTimeItIsPainted) {
                 onScreen.copy(area).save(name + "-on-screen.png");
                 redrawn.copy(area).save(name + "-redrawn.png");
             }
-            EXPECT_EQ(differing, 0) << "pixels a full redraw draws otherwise, from row "
-                                    << firstRow << " of the notice at " << area.top();
+            EXPECT_EQ(differing, 0) << "pixels a full redraw draws otherwise, from row " << firstRow
+                                    << " of the notice at " << area.top();
             scene.reset();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }

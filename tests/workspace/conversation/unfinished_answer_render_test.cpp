@@ -86,8 +86,9 @@ struct DrawnConversation {
             .dateProvider = dates,
             .environmentPolicy = testing_workspace::qaPolicy(),
             .clock = executor.clock(),
-            .replyRoad = ProviderAgentReplyRoad::over(std::make_shared<AnthropicProvider>(
-                settings, makeDataTransport(http), makeStreamTransport(http), executor.clock())),
+            .agentProviderFactory = WorkspaceStore::fixedAgentProvider(ProviderAgentReplyRoad::over(
+                std::make_shared<AnthropicProvider>(settings, makeDataTransport(http),
+                                                    makeStreamTransport(http), executor.clock()))),
         });
         conversation = std::make_unique<ConversationViewModel>(store);
         DesignTheme::attach(engine, appearance);

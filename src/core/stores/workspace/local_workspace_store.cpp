@@ -11,7 +11,7 @@ std::shared_ptr<WorkspaceStore> LocalWorkspaceStore::create(Dependencies d) {
         .dateProvider = d.dateProvider,
         .environmentPolicy = std::move(d.environmentPolicy),
         .initialSurface = d.initialSurface,
-        .replyRoad = std::move(d.replyRoad),
+        .agentProviderFactory = std::move(d.agentProviderFactory),
     });
 }
 

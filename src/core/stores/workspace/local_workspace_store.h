@@ -21,7 +21,8 @@ struct LocalWorkspaceStore {
         EnvironmentPolicy environmentPolicy;
         WorkspaceSurface initialSurface = WorkspaceSurface::workspace;
         // How agents answer: ProviderAgentReplyRoad::resolve(...) when a model is configured.
-        std::shared_ptr<AgentReplyRoad> replyRoad = AgentReplyRoad::none();
+        WorkspaceStore::ReplyProviderFactory agentProviderFactory =
+            WorkspaceStore::fixedAgentProvider(AgentReplyRoad::none());
         // A build that shows this workspace takes over the record earlier builds kept under the
         // global state key; one that never shows it (production) leaves that to the quarantine.
         bool adoptsGlobalRecord = true;

@@ -70,7 +70,7 @@ MountedWorkspaceFactory MountedWorkspaceStore::factory(FactoryDependencies d) {
             .executor = d.executor,
             .dateProvider = d.dateProvider,
             .environmentPolicy = d.environmentPolicy,
-            .replyRoad = d.replyRoad(context),
+            .agentProviderFactory = d.agentProviderFactory,
         }));
     };
 }

@@ -32,9 +32,10 @@ class MountedWorkspaceStore final : public MountedWorkspace {
         MainExecutor& executor;
         const WorkspaceDateProvider& dateProvider;  // outlives every store it dates
         EnvironmentPolicy environmentPolicy;
-        // How each mounted store's agents answer, for the mount's workspace; none: they do not.
-        std::function<std::shared_ptr<AgentReplyRoad>(const MountContext&)> replyRoad =
-            [](const MountContext&) { return AgentReplyRoad::none(); };
+        // How each mounted store builds its agents' provider at every runtime refresh, for its
+        // team-access workspace and backend tokens; the default answers none.
+        WorkspaceStore::ReplyProviderFactory agentProviderFactory =
+            WorkspaceStore::fixedAgentProvider(AgentReplyRoad::none());
     };
     // Builds the store of each mount over the mount's cache repository; the store restores from
     // it inside its construction. Refuses a mount without a repository.

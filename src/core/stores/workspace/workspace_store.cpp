@@ -81,11 +81,16 @@ WorkspaceStore::WorkspaceStore(Dependencies& d)
       clock_(d.clock),
       diagnostics_(d.diagnostics),
       messagePublisher_(std::move(d.messagePublisher)),
-      replyRoad_(std::move(d.replyRoad)),
+      agentProviderFactory_(std::move(d.agentProviderFactory)),
+      // Until the first runtime refresh: the provider of neither workspace nor tokens.
+      replyRoad_(agentProviderFactory_ ? agentProviderFactory_(std::nullopt, nullptr) : nullptr),
       coordinatorID_(d.coordinatorID),
       deliveryRetryDelays_(std::move(d.deliveryRetryDelays)),
       suppressesMotion_(d.suppressesMotion),
-      hop_(d.executor) {}
+      hop_(d.executor) {
+    if (!replyRoad_)
+        replyRoad_ = AgentReplyRoad::none();
+}
 
 // ~WorkspaceStore is with the channel message sync (workspace_store_channel_sync.cpp), whose work
 // it ends.

@@ -122,6 +122,15 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
                        public virtual WorkspacePeopleStore,
                        public virtual WorkspaceSearchStore {
   public:
+    // How the store builds its agents' provider, from the mounted workspace and the signed-in
+    // user's token provider (either may be none); a road with no model provider, or null, when
+    // nothing is configured.
+    using ReplyProviderFactory = std::function<std::shared_ptr<AgentReplyRoad>(
+        const std::optional<TenantID<WorkspaceScope>>&,
+        const std::shared_ptr<AccessTokenProviding>&)>;
+    // A factory that always answers `road`, whatever the workspace and tokens.
+    static ReplyProviderFactory fixedAgentProvider(std::shared_ptr<AgentReplyRoad> road);
+
     struct Dependencies {
         std::shared_ptr<WorkspaceStateRepository> stateRepository;  // never null
         MainExecutor& executor;
@@ -135,9 +144,9 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
         // Where sent messages go; the local workspace keeps them on the device.
         std::shared_ptr<ChannelMessagePublishing> messagePublisher =
             ChannelMessagePublishing::localOnly();
-        // How agents answer through a model provider; without one, simulated replies where
-        // allowed.
-        std::shared_ptr<AgentReplyRoad> replyRoad = AgentReplyRoad::none();
+        // How agents answer through a model provider, built anew by every runtime refresh;
+        // without one, simulated replies where allowed.
+        ReplyProviderFactory agentProviderFactory = fixedAgentProvider(AgentReplyRoad::none());
         // The workspace's coordinator, by its identifier: it answers what names no other agent.
         Uuid coordinatorID = ChiefOfStaffIdentity::stableID();
         // The reference-scene launch: motion effects stay off whatever the setting says.
@@ -272,9 +281,18 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     std::optional<AvailabilityReason> closedReason(FeatureKey feature) const;
     // closedReason, except where simulated output is allowed (every feature shows enabled).
     std::optional<AvailabilityReason> disabledReason(FeatureKey feature) const;
-    // Re-derives the runtime state from the reply road: a model provider, else the simulated
-    // reply where allowed, else unavailable with the agent runtime feature's reason.
+    // Builds the provider anew from `agentProviderFactory` for the team-access workspace and the
+    // backend token provider, then re-derives the runtime state from it: a model provider, else
+    // the simulated reply where allowed, else unavailable with the agent runtime feature's reason.
+    // A reply already running keeps the provider it started with.
     void refreshAgentRuntimeState();
+    // The road replies start on; replaced by every runtime refresh.
+    const std::shared_ptr<AgentReplyRoad>& agentReplyProvider() const;
+    const ReplyProviderFactory& agentProviderFactory() const;
+    // Takes effect at the next runtime refresh.
+    void setAgentProviderFactory(ReplyProviderFactory factory);
+    const std::shared_ptr<AccessTokenProviding>& backendAccessTokenProvider() const;
+    void setBackendAccessTokenProvider(std::shared_ptr<AccessTokenProviding> provider);
     // Whether the views should speak about the runtime: after a first attempted run, while it is
     // unavailable, degraded, denied or failed.
     bool shouldSurfaceAgentRuntimeState() const;
@@ -1009,7 +1027,9 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     const Clock& clock_;
     WorkspaceStoreDiagnostics& diagnostics_;
     std::shared_ptr<ChannelMessagePublishing> messagePublisher_;
-    std::shared_ptr<AgentReplyRoad> replyRoad_;
+    ReplyProviderFactory agentProviderFactory_;
+    std::shared_ptr<AgentReplyRoad> replyRoad_;  // the agent reply provider, never null
+    std::shared_ptr<AccessTokenProviding> backendAccessTokenProvider_;
     Uuid coordinatorID_;
     std::vector<std::chrono::milliseconds> deliveryRetryDelays_;
     bool suppressesMotion_;

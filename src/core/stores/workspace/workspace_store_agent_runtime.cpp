@@ -23,6 +23,12 @@ void WorkspaceStore::refreshAgentRuntimeState() {
     VELNOR_ASSERT_ON_THREAD(thread_);
     if (!isTenantWorkActive_)
         return;
+    // Anew each time: a key or a sign-in that became usable since is picked up here.
+    replyRoad_ = agentProviderFactory_
+                     ? agentProviderFactory_(teamAccessWorkspaceID_, backendAccessTokenProvider_)
+                     : nullptr;
+    if (!replyRoad_)
+        replyRoad_ = AgentReplyRoad::none();
     const auto now = dateProvider_.now();
     if (replyRoad_->hasModelProvider()) {
         observable_.set(
@@ -38,6 +44,37 @@ void WorkspaceStore::refreshAgentRuntimeState() {
     } else {
         setAgentRuntimeUnavailable();
     }
+}
+
+WorkspaceStore::ReplyProviderFactory WorkspaceStore::fixedAgentProvider(
+    std::shared_ptr<AgentReplyRoad> road) {
+    return [road = std::move(road)](const std::optional<TenantID<WorkspaceScope>>&,
+                                    const std::shared_ptr<AccessTokenProviding>&) { return road; };
+}
+
+const std::shared_ptr<AgentReplyRoad>& WorkspaceStore::agentReplyProvider() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return replyRoad_;
+}
+
+const WorkspaceStore::ReplyProviderFactory& WorkspaceStore::agentProviderFactory() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return agentProviderFactory_;
+}
+
+void WorkspaceStore::setAgentProviderFactory(ReplyProviderFactory factory) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    agentProviderFactory_ = std::move(factory);
+}
+
+const std::shared_ptr<AccessTokenProviding>& WorkspaceStore::backendAccessTokenProvider() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return backendAccessTokenProvider_;
+}
+
+void WorkspaceStore::setBackendAccessTokenProvider(std::shared_ptr<AccessTokenProviding> provider) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    backendAccessTokenProvider_ = std::move(provider);
 }
 
 bool WorkspaceStore::shouldSurfaceAgentRuntimeState() const {

@@ -5,6 +5,7 @@
 #include <deque>
 #include <variant>
 
+#include "core/services/auth/access_token_provider.h"
 #include "core/services/providers/kimi/kimi_service_error.h"
 #include "core/stores/workspace/agent_run_texts.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
@@ -429,12 +430,13 @@ TEST_F(Streaming, AnAnswerIsLabelledWithTheTimeTheAgentWorked) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.worked.count());
         auto road = std::make_shared<GatedRoad>();
-        const auto store = WorkspaceStore::create({.stateRepository = repository,
-                                                   .executor = executor,
-                                                   .dateProvider = clockDates,
-                                                   .environmentPolicy = qaPolicy(),
-                                                   .clock = executor.clock(),
-                                                   .replyRoad = road});
+        const auto store = WorkspaceStore::create(
+            {.stateRepository = repository,
+             .executor = executor,
+             .dateProvider = clockDates,
+             .environmentPolicy = qaPolicy(),
+             .clock = executor.clock(),
+             .agentProviderFactory = WorkspaceStore::fixedAgentProvider(road)});
         store->sendMessage("hello");
         ASSERT_TRUE(road->waitStarted(pod()));
         const auto messageID = store->messages(pod()).back().id;
@@ -641,6 +643,56 @@ TEST_F(Streaming, TheRuntimeStateFollowsTheRoadAndTheDataModeAndARefreshSaysSo) 
     simulated->tearDownTenantWork();
     simulated->refreshWorkspace([&](bool ok) { refreshed = ok; });
     EXPECT_EQ(refreshed, false);
+}
+
+// Each runtime refresh builds the provider anew for the store's workspace and tokens: a key that
+// becomes usable during the session is picked up, one that goes is dropped, and a reply already
+// running keeps the provider it started with.
+TEST_F(Streaming, EachRuntimeRefreshBuildsTheProviderAnewAndARunningReplyKeepsItsOwn) {
+    const auto label = [](const WorkspaceStore& store) {
+        const auto* ready = store.agentRuntimeState().readyValue();
+        return ready ? ready->label : std::string("unavailable");
+    };
+    const auto store = makeAnsweringStore(AgentReplyRoad::none());
+    const auto workspace = TenantID<WorkspaceScope>(Uuid::random());
+    const std::shared_ptr<AccessTokenProviding> tokens =
+        std::make_shared<UnavailableAccessTokenProvider>();
+    std::shared_ptr<AgentReplyRoad> answer;  // what the factory builds; none at first
+    std::vector<std::optional<TenantID<WorkspaceScope>>> askedFor;
+    store->setAgentProviderFactory([&](const std::optional<TenantID<WorkspaceScope>>& workspaceID,
+                                       const std::shared_ptr<AccessTokenProviding>& given) {
+        askedFor.push_back(workspaceID);
+        EXPECT_EQ(given, tokens);
+        return answer;
+    });
+    store->setTeamAccessWorkspaceID(workspace);
+    store->setBackendAccessTokenProvider(tokens);
+    store->refreshAgentRuntimeState();
+    EXPECT_EQ(label(*store), "Simulated");
+    EXPECT_FALSE(store->agentReplyProvider()->hasModelProvider());
+
+    const auto first = std::make_shared<GatedRoad>();
+    answer = first;
+    store->refreshAgentRuntimeState();
+    EXPECT_EQ(label(*store), "Model provider");
+    EXPECT_EQ(store->agentReplyProvider(), first);
+    store->sendMessage("hello");
+    ASSERT_TRUE(first->waitStarted(pod()));
+
+    const auto second = std::make_shared<GatedRoad>();
+    answer = second;
+    store->refreshAgentRuntimeState();
+    EXPECT_EQ(store->agentReplyProvider(), second);
+    first->feed(pod(), "From the first provider.");
+    first->feed(pod(), std::nullopt);
+    ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
+    EXPECT_EQ(store->messages(pod()).back().text, "From the first provider.");
+
+    answer = nullptr;
+    store->refreshAgentRuntimeState();
+    EXPECT_FALSE(store->agentReplyProvider()->hasModelProvider());
+    EXPECT_EQ(label(*store), "Simulated");
+    EXPECT_EQ(askedFor, (std::vector<std::optional<TenantID<WorkspaceScope>>>(4, workspace)));
 }
 
 // A capability fetch on a worker: applied while the same tenant work holds, fail-closed on error.

@@ -156,8 +156,9 @@ TEST_F(MountedWorkspaceStoreTest, AMountedWorkspaceAnswersThroughTheRelayInEvery
             .executor = executor,
             .dateProvider = dates,
             .environmentPolicy = policy,
-            .replyRoad =
-                [&](const MountContext& mount) {
+            .agentProviderFactory =
+                [&](const std::optional<TenantID<WorkspaceScope>>& workspaceID,
+                    const std::shared_ptr<AccessTokenProviding>& accessTokens) {
                     return LocalAgentModel::road({
                         .environment = {{"VELNOR_MODEL_PROVIDER", "openai"},
                                         {"OPENAI_API_KEY", "sk-test"}},
@@ -166,8 +167,8 @@ TEST_F(MountedWorkspaceStoreTest, AMountedWorkspaceAnswersThroughTheRelayInEvery
                         .http = std::make_shared<CurlHttpTransport>(),
                         .sleeper = executor.clock(),
                         .applicationSupportDirectory = std::nullopt,
-                        .workspaceID = mount.workspaceID,
-                        .accessTokens = tokens,
+                        .workspaceID = workspaceID,
+                        .accessTokens = accessTokens,
                         .infoDictionary = info,
                     });
                 },
@@ -178,6 +179,10 @@ TEST_F(MountedWorkspaceStoreTest, AMountedWorkspaceAnswersThroughTheRelayInEvery
             factory(MountContext{.workspaceID = workspace, .stateRepository = repository});
         ASSERT_TRUE(mounted);
         auto& store = *std::static_pointer_cast<MountedWorkspaceStore>(mounted)->store();
+        // As the tenant wiring does: the workspace and the tokens, then the runtime refresh.
+        store.setTeamAccessWorkspaceID(workspace);
+        store.setBackendAccessTokenProvider(tokens);
+        store.refreshAgentRuntimeState();
         // A workspace of its own: production and staging have no fixtures.
         WorkspaceMember agent;
         agent.id = Uuid::random();

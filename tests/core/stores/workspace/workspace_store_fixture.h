@@ -140,12 +140,13 @@ struct WorkspaceStoreFixture : ::testing::Test {
     // A store whose agents answer through `road`.
     std::shared_ptr<WorkspaceStore> makeAnsweringStore(std::shared_ptr<AgentReplyRoad> road,
                                                        EnvironmentPolicy policy = qaPolicy()) {
-        return WorkspaceStore::create({.stateRepository = repository,
-                                       .executor = executor,
-                                       .dateProvider = dates,
-                                       .environmentPolicy = std::move(policy),
-                                       .clock = executor.clock(),
-                                       .replyRoad = std::move(road)});
+        return WorkspaceStore::create(
+            {.stateRepository = repository,
+             .executor = executor,
+             .dateProvider = dates,
+             .environmentPolicy = std::move(policy),
+             .clock = executor.clock(),
+             .agentProviderFactory = WorkspaceStore::fixedAgentProvider(std::move(road))});
     }
 
     // Lets the writer finish and delivers its reports.

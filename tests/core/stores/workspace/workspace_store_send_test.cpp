@@ -125,14 +125,15 @@ struct SendFixture : WorkspaceStoreFixture {
     Uuid coordinator = kSoline;
 
     std::shared_ptr<WorkspaceStore> make(EnvironmentPolicy policy = qaPolicy()) {
-        return WorkspaceStore::create({.stateRepository = repository,
-                                       .executor = executor,
-                                       .dateProvider = dates,
-                                       .environmentPolicy = std::move(policy),
-                                       .clock = executor.clock(),
-                                       .messagePublisher = publisher,
-                                       .replyRoad = road,
-                                       .coordinatorID = coordinator});
+        return WorkspaceStore::create(
+            {.stateRepository = repository,
+             .executor = executor,
+             .dateProvider = dates,
+             .environmentPolicy = std::move(policy),
+             .clock = executor.clock(),
+             .messagePublisher = publisher,
+             .agentProviderFactory = WorkspaceStore::fixedAgentProvider(road),
+             .coordinatorID = coordinator});
     }
     static const Uuid& pod() { return WorkspaceChannel::productDeliveryPodID(); }
     static const WorkspaceChannel& channel(const WorkspaceStore& store, const Uuid& id) {
