@@ -876,6 +876,8 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     void scheduleReply(const WorkspaceMessage& message, const Uuid& channelID);
     void setAgentRuntimeUnavailable();
     void setPresence(const Uuid& memberID, WorkspaceMember::Presence presence);
+    // After one of its replies ends: the agent is online again unless it still writes another.
+    void releasePresence(const Uuid& memberID, const PendingReply* ending = nullptr);
     PendingReply& replaceReply(const Uuid& channelID, const WorkspaceMember& responder);
     void startSimulatedReply(const Uuid& channelID, bool structured);
     void startRoadReply(const WorkspaceMessage& message, const Uuid& channelID,

@@ -365,6 +365,16 @@ void WorkspaceStore::setPresence(const Uuid& memberID, WorkspaceMember::Presence
         observable_.notify(WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::members));
 }
 
+// Replies are kept per channel but presence per member: the same agent may still be writing in
+// another channel, and then it stays working.
+void WorkspaceStore::releasePresence(const Uuid& memberID, const PendingReply* ending) {
+    const bool stillWriting = std::ranges::any_of(pendingReplies_, [&](const auto& entry) {
+        return &entry.second != ending && entry.second.responder.id == memberID;
+    });
+    if (!stillWriting)
+        setPresence(memberID, WorkspaceMember::Presence::online);
+}
+
 // A newer message supersedes only its own channel's answer: the other channels keep theirs.
 WorkspaceStore::PendingReply& WorkspaceStore::replaceReply(const Uuid& channelID,
                                                            const WorkspaceMember& responder) {
@@ -417,7 +427,7 @@ void WorkspaceStore::startSimulatedReply(const Uuid& channelID, bool structured)
             self->observable_.notify(
                 WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::channels));
         }
-        self->setPresence(responder.id, WorkspaceMember::Presence::online);
+        self->releasePresence(responder.id);
         self->persist();
         self->pushChannelToSync(channelID);
     });
@@ -525,7 +535,7 @@ void WorkspaceStore::applyReplyBatch(const Uuid& channelID, std::uint64_t genera
     // The road settled on another agent before writing anything: the answer is written as it.
     if (batch.answerAs && run->second.charactersReceived == 0 &&
         batch.answerAs->id != reply->responder.id) {
-        setPresence(reply->responder.id, WorkspaceMember::Presence::online);
+        releasePresence(reply->responder.id, reply);
         reply->responder = *batch.answerAs;
         setPresence(reply->responder.id, WorkspaceMember::Presence::working);
         run->second.agentID = batch.answerAs->id;
@@ -658,7 +668,7 @@ void WorkspaceStore::finishReply(const Uuid& channelID, std::uint64_t generation
                         FeatureState<AgentRuntimeStatus>::failed(report.error, report.retry),
                         WorkspaceStoreAspect::of(K::agentRuntime));
         finishAgentRun(runID, S::failed, usage.promptTokens, usage.completionTokens);
-        setPresence(reply.responder.id, WorkspaceMember::Presence::online);
+        releasePresence(reply.responder.id);
         activeAgentReplyMessageIDs_.erase(reply.messageID);
         concludeRunActivity(runID, O::failed);
         return;
@@ -721,7 +731,7 @@ void WorkspaceStore::finishReply(const Uuid& channelID, std::uint64_t generation
             notifyChannels();
         }
     }
-    setPresence(reply.responder.id, WorkspaceMember::Presence::online);
+    releasePresence(reply.responder.id);
     persist();
     pushChannelToSync(channelID);
     activeAgentReplyMessageIDs_.erase(reply.messageID);
@@ -747,7 +757,7 @@ void WorkspaceStore::concludeReply(Uuid channelID) {
     // Every message of its id goes.
     if (std::erase_if(list, [&](const WorkspaceMessage& m) { return m.id == reply.messageID; }))
         observable_.notify(WorkspaceStoreAspect::messages(channelID));
-    setPresence(reply.responder.id, WorkspaceMember::Presence::online);
+    releasePresence(reply.responder.id);
     concludeRunActivity(*reply.runID, AgentRunActivity::Outcome::cancelled);
     activeAgentReplyMessageIDs_.erase(reply.messageID);
 }

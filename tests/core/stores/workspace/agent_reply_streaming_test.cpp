@@ -518,12 +518,23 @@ TEST_F(Streaming, TwoChannelsReplyAtOnceAndANewerMessageReplacesOnlyItsOwnChanne
     EXPECT_TRUE(store->isReplyPending(a));
     EXPECT_TRUE(store->isReplyPending(b));
 
+    // The same agent answers in both: ending one answer leaves it working on the other.
+    const auto agentA = *store->messages(a).back().author;
+    const auto replyB = store->messages(b).back();
+    ASSERT_EQ(replyB.author->id, agentA.id);
     road->feed(a, "answer A");
-    road->feed(b, "answer B");
     road->feed(a, std::nullopt);
+    ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(a); }));
+    EXPECT_TRUE(store->isReplyPending(b));
+    EXPECT_TRUE(store->isWorking(agentA.id));
+    EXPECT_TRUE(store->isAgentReplyInFlight(replyB));
+    ASSERT_NE(store->workingAgent(), std::nullopt);
+    EXPECT_EQ(store->workingAgent()->id, agentA.id);
+
+    road->feed(b, "answer B");
     road->feed(b, std::nullopt);
-    ASSERT_TRUE(
-        executor.runUntil([&] { return !store->isReplyPending(a) && !store->isReplyPending(b); }));
+    ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(b); }));
+    EXPECT_FALSE(store->isWorking(agentA.id));
     EXPECT_EQ(store->messages(a).back().text, "answer A");
     EXPECT_EQ(store->messages(b).back().text, "answer B");
     EXPECT_EQ(store->lastConcludedRun(a)->outcome, O::completed);
