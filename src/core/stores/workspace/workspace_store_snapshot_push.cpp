@@ -24,11 +24,27 @@ void WorkspaceStore::pushChannelToSync(const Uuid& channelID) {
         std::ranges::copy_if(it->second, std::back_inserter(messages),
                              [](const WorkspaceMessage& m) { return !m.isSeeded; });
     const auto ticket = ++snapshotPolling_.nextRequest;
-    // A stop of the channel sync drops the handle, which asks the worker to stop; tickets are
-    // never reused, so the hop back only ever removes its own entry.
-    snapshotPolling_.channelPushes[ticket] =
-        StoreTask::start([service, gate = *gate, channelID, messages = std::move(messages),
-                          hop = hop_.get(), weak = weak_from_this(), ticket](std::stop_token stop) {
+    // The push begins on the main thread a turn later, after a fresh look: tenant work may have
+    // stopped or recovery become blocked since the change was saved. A stop of the channel sync
+    // (a restart included) drops the entry, which skips the push or asks its worker to stop;
+    // tickets are never reused, so each hop only ever touches its own entry.
+    snapshotPolling_.channelPushes[ticket];
+    executor_.post([weak = weak_from_this(), service, gate = *gate, channelID,
+                    messages = std::move(messages), ticket]() mutable {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        auto& pushes = self->snapshotPolling_.channelPushes;
+        const auto entry = pushes.find(ticket);
+        if (entry == pushes.end())
+            return;
+        if (!self->isTenantWorkActive_ || self->isRecoveryBlocked()) {
+            pushes.erase(entry);
+            return;
+        }
+        entry->second = StoreTask::start([service, gate, channelID, messages = std::move(messages),
+                                          hop = self->hop_.get(), weak,
+                                          ticket](std::stop_token stop) {
             try {
                 if (gate.isValid() && !stop.stop_requested())
                     service->push(channelID, messages, stop);
@@ -41,6 +57,7 @@ void WorkspaceStore::pushChannelToSync(const Uuid& channelID) {
                     self->snapshotPolling_.channelPushes.erase(ticket);
             });
         });
+    });
 }
 
 void WorkspaceStore::pushBoardToSync() {

@@ -89,6 +89,20 @@ TEST_F(SnapshotPushFixture, SendsAndMembershipEventsOfferTheChannelsOwnMessages)
     EXPECT_EQ(channels->pushCount(), stopped);
 }
 
+// A push looks again when its turn comes: recovery blocked after the change was offered sends
+// nothing.
+TEST_F(SnapshotPushFixture, APushOfferedBeforeRecoveryWasBlockedSendsNothing) {
+    store->startChannelSync(channels, 5s);
+    executor.runUntilIdle();
+    const auto channel = *store->selectedChannelID();
+    store->pushChannelToSync(channel);
+    store->setBlockingRecoveryCondition(WorkspaceRecoveryCondition::recoveryRequired);
+    executor.runUntilIdle();
+    store->tearDownTenantWork();
+    joinAbandonedWorkers();
+    EXPECT_EQ(channels->pushCount(), 0u);
+}
+
 TEST_F(SnapshotPushFixture, TheBoardGoesWithItsStamp) {
     store->pushBoardToSync();  // no service: nothing
     store->startBoardSync(boards, 5s);
