@@ -7,6 +7,7 @@
 // to one reply message.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -22,6 +23,8 @@
 
 namespace velnor {
 
+struct SkillRunOutcome;  // provider_agent_reply_road.h
+
 // One reply to answer, captured on the main thread when the reply was scheduled. The road reads
 // it from its worker and never reaches back into the store.
 struct AgentReplyRequest {
@@ -34,6 +37,9 @@ struct AgentReplyRequest {
     std::vector<WorkspaceMember> members;
     EnvironmentPolicy policy;
     AgentExecutionValidityGate gate = AgentExecutionValidityGate::alwaysValid();
+    // Told a skill pass's outcome once the skill's answer is written, while the gate holds. The
+    // reply scheduling gives none.
+    std::function<void(const SkillRunOutcome&)> onOutcome;
 };
 
 // What one reply's model run spent.

@@ -262,10 +262,12 @@ bool ProviderAgentReplyRoad::respondWithSkill(const AgentReplyRequest& request,
     runner.validityGate = request.gate;
     runner.budget = budget;
     const auto spend = [&] {
-        writer.reportUsage({std::max<std::int64_t>(0, budget->promptTokensUsed()),
-                            std::max<std::int64_t>(0, budget->completionTokensUsed())},
-                           std::nullopt);
+        const AgentReplySpend spent{std::max<std::int64_t>(0, budget->promptTokensUsed()),
+                                    std::max<std::int64_t>(0, budget->completionTokensUsed())};
+        writer.reportUsage(spent, std::nullopt);
+        return spent;
     };
+    SkillOutcomeBox outcomeBox;
     SkillRunResult result;
     try {
         result = runner.run(*invocation, request.message.text, stop);
@@ -276,10 +278,17 @@ bool ProviderAgentReplyRoad::respondWithSkill(const AgentReplyRequest& request,
         throw;
     }
     request.gate.check(stop);
-    spend();
+    const auto spent = spend();
+    request.gate.check(stop);
+    outcomeBox.set({invocation->skill.id, runner.definition.name, result.resolution,
+                    result.iterations, spent});
     auto text = text::trimmed(result.text);
     // A skill answers in one piece.
     writer.append(text.empty() ? invocation->skill.name + " produced no output." : text);
+    // The answer stands; the outcome is told only while the turn's tenant work is current.
+    if (const auto outcome = outcomeBox.value();
+        outcome && request.onOutcome && request.gate.isValid())
+        request.onOutcome(*outcome);
     return true;
 }
 

@@ -6,14 +6,45 @@
 // road (skills, connectors, run records) builds on this entry.
 
 #include <memory>
+#include <mutex>
+#include <optional>
 
 #include "core/services/providers/agent_provider_factory.h"
 #include "core/services/providers/common/agent_providers.h"
 #include "core/services/runtime/agent_tool_loop.h"
+#include "core/services/runtime/skill_runner.h"
 #include "core/stores/workspace/agent_reply_road.h"
 #include "core/stores/workspace/agent_reply_services.h"
 
 namespace velnor {
+
+// How a skill's pass ended: the skill, the agent it ran as, the runner's resolution and
+// iterations, and the spend recorded for the reply.
+struct SkillRunOutcome {
+    std::string skillID;
+    std::string agentName;
+    SkillRunResult::Resolution resolution;
+    std::int64_t iterations = 0;
+    AgentReplySpend usage;
+    bool operator==(const SkillRunOutcome&) const = default;
+};
+
+// Holds one pass's outcome: written by the pass on the road's worker, read after it.
+class SkillOutcomeBox {
+  public:
+    std::optional<SkillRunOutcome> value() const {
+        std::lock_guard lock(mutex_);
+        return value_;
+    }
+    void set(SkillRunOutcome outcome) {
+        std::lock_guard lock(mutex_);
+        value_ = std::move(outcome);
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::optional<SkillRunOutcome> value_;
+};
 
 class ProviderAgentReplyRoad final : public AgentReplyRoad {
   public:

@@ -200,5 +200,47 @@ TEST_F(SkillRoad, AConnectorToolIsOfferedOnlyWithAMountedConnector) {
     EXPECT_EQ(toolNames(model->requests[1].tools), std::set<std::string>{"web_search"});
 }
 
+// Keeps only the text the road writes.
+class TextWriter final : public AgentReplyWriter {
+  public:
+    void answerAs(const WorkspaceMember&) override {}
+    void append(std::string_view piece) override { text += piece; }
+    void usingTool(std::optional<std::string>) override {}
+    std::string text;
+};
+
+// Once its answer is written, a pass tells its outcome: the skill, the agent it ran as, how the
+// runner settled it, its iterations and the spend recorded. A failed pass tells none.
+TEST_F(SkillRoad, APassTellsItsOutcomeOnceItsAnswerIsWritten) {
+    ProviderAgentReplyRoad road(model, nullptr, services);
+    AgentReplyRequest request;
+    request.message.text = "Summarize the channel";
+    request.channelID = pod();
+    request.members = store->state().members;
+    request.responder = *std::ranges::find_if(request.members, &WorkspaceMember::isAgent);
+    request.policy = qaPolicy();
+    request.skillID = "summarize-channel";
+    std::vector<SkillRunOutcome> told;
+    request.onOutcome = [&](const SkillRunOutcome& outcome) { told.push_back(outcome); };
+
+    model->answer(callsMessage({call("r1", "read_channel")}), usage(300, 20));
+    model->answer(AgentMessage::assistant("Summary: all calm."), usage(100, 10));
+    TextWriter writer;
+    ASSERT_TRUE(road.respondWithSkill(request, writer, {}));
+    EXPECT_EQ(writer.text, "Summary: all calm.");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].skillID, "summarize-channel");
+    EXPECT_FALSE(told[0].agentName.empty());
+    EXPECT_EQ(told[0].resolution, SkillRunResult::Resolution(SkillRunResult::Answered{}));
+    EXPECT_EQ(told[0].iterations, 1);
+    EXPECT_EQ(told[0].usage, (AgentReplySpend{400, 30}));
+
+    told.clear();
+    model->then([](const auto&) -> CompletionResult { throw KimiServiceError::timeout(); });
+    TextWriter failed;
+    EXPECT_ANY_THROW(road.respondWithSkill(request, failed, {}));
+    EXPECT_TRUE(told.empty());
+}
+
 }  // namespace
 }  // namespace velnor::testing_workspace
