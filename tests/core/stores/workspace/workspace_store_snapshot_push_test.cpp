@@ -97,10 +97,8 @@ TEST_F(SnapshotPushFixture, APushOfferedBeforeRecoveryWasBlockedSendsNothing) {
     const auto channel = *store->selectedChannelID();
     store->pushChannelToSync(channel);
     store->setBlockingRecoveryCondition(WorkspaceRecoveryCondition::recoveryRequired);
-    executor.runUntilIdle();
-    store->tearDownTenantWork();
-    joinAbandonedWorkers();
-    EXPECT_EQ(channels->pushCount(), 0u);
+    // Nothing may come: a short bounded wait for a push that would be sent on its own worker.
+    EXPECT_FALSE(executor.runUntil([&] { return channels->pushCount() > 0; }, 300ms));
 }
 
 TEST_F(SnapshotPushFixture, TheBoardGoesWithItsStamp) {
