@@ -97,8 +97,10 @@ TEST_F(SnapshotPushFixture, APushOfferedBeforeRecoveryWasBlockedSendsNothing) {
     const auto channel = *store->selectedChannelID();
     store->pushChannelToSync(channel);
     store->setBlockingRecoveryCondition(WorkspaceRecoveryCondition::recoveryRequired);
-    // Nothing may come: a short bounded wait for a push that would be sent on its own worker.
-    EXPECT_FALSE(executor.runUntil([&] { return channels->pushCount() > 0; }, 300ms));
+    // The push's turn on the main thread finds recovery blocked and starts no worker at all.
+    executor.runUntilIdle();
+    EXPECT_EQ(executor.pendingCount(), 0u);
+    EXPECT_EQ(channels->pushCount(), 0u);
 }
 
 TEST_F(SnapshotPushFixture, TheBoardGoesWithItsStamp) {
