@@ -91,7 +91,7 @@ struct Bench {
              .dateProvider = dates,
              .environmentPolicy = policy,
              .clock = executor.clock(),
-             .replyRoad = road});
+             .agentProviderFactory = WorkspaceStore::fixedAgentProvider(road)});
         channel = *store->selectedChannelID();
     }
     std::size_t chunksInStore() const {

@@ -100,7 +100,7 @@ struct Scene {
             .dateProvider = dates,
             .environmentPolicy = {RuntimeDataMode::qaFixtures("bench"), true},
             .clock = executor.clock(),
-            .replyRoad = road,
+            .agentProviderFactory = WorkspaceStore::fixedAgentProvider(road),
         });
         big = *store->selectedChannelID();
         other = std::ranges::find_if(store->channels(), [&](const WorkspaceChannel& c) {
