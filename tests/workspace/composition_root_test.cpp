@@ -69,11 +69,12 @@ TEST_F(CompositionRootTest, ATestBuildIsAdmittedWithoutAskingTheBackend) {
 
 // A development build with a backend checks its version there, and is held on the gate until the
 // backend admits it. The loopback backend is not https, so the check cannot pass.
-// A production build whose configuration is blocked has no backend to ask: it shows the
-// configuration's support code rather than a version check that cannot succeed.
-TEST(CompositionRootAdmission, AProductionBuildWithABlockedConfigurationShowsWhy) {
+// A production build whose configuration is blocked has no backend to ask for its version
+// policy: the check cannot admit it, so the window stays on the version gate and no sign-in store
+// (nor its saved session) is touched.
+TEST(CompositionRootAdmission, AProductionBuildWithABlockedConfigurationIsNeverAdmitted) {
     ManualMainExecutor executor;
-    testing::LogCapture log;
+    int resolutions = 0;
     CompositionRoot root(CompositionRoot::Dependencies{
         .executor = executor,
         .clock = executor.clock(),
@@ -81,24 +82,22 @@ TEST(CompositionRootAdmission, AProductionBuildWithABlockedConfigurationShowsWhy
         .keychain = std::make_shared<InMemoryKeychainStore>(),
         .http = std::make_shared<CurlHttpTransport>(),
         .resolveConfiguration =
-            [] { return AuthConfigurationError{AuthConfigurationErrorCode::missingResource}; },
+            [&] {
+                ++resolutions;
+                return AuthConfigurationError{AuthConfigurationErrorCode::missingResource};
+            },
         .openURL = [](const std::string&) {},
         .flavor = AuthBuildFlavor::production,
     });
     EXPECT_TRUE(root.admissionStore()->requiresCheck());
+    EXPECT_EQ(resolutions, 1);
+    EXPECT_EQ(root.authStore(), nullptr);
     root.launchGate().activate();
-    executor.runUntilIdle();
-    // No backend to ask: the version check waits, and the one support code, on the screen and in
-    // the log, is the configuration's.
-    EXPECT_FALSE(root.admissionStore()->isFetching());
-    EXPECT_EQ(root.admissionStore()->state(), ClientVersionAdmissionState::checking());
-    EXPECT_EQ(root.launchGate().screenName(), "configurationBlocked");
-    const auto code = root.authStore()->blockedSupportCode();
-    ASSERT_TRUE(code);
-    EXPECT_TRUE(code->starts_with("AUTH-CONFIG-"));
-    EXPECT_EQ(root.configurationBlocked().supportCodeLine().toStdString(), "Support code: " + *code);
-    EXPECT_NE(log.text().find(*code), std::string::npos) << log.text();
-    EXPECT_EQ(log.text().find("CLIENT-POLICY"), std::string::npos) << log.text();
+    ASSERT_TRUE(executor.runUntil([&] { return !root.admissionStore()->isFetching(); }));
+    EXPECT_EQ(root.admissionStore()->state().kind, ClientVersionAdmissionState::Kind::failed);
+    EXPECT_EQ(root.launchGate().screenName(), "minimumVersion");
+    EXPECT_EQ(root.authStore(), nullptr);
+    EXPECT_EQ(resolutions, 1);
 }
 
 TEST(CompositionRootAdmission, ADevelopmentBuildWithABackendChecksItsVersion) {
@@ -209,7 +208,8 @@ TEST(CompositionRootLaunch, TheGateAcrossFlavoursLaunchModesAndBackends) {
          true,
          "minimumVersion",
          false},
-        // Production ignores its arguments; the placeholder configuration is blocked.
+        // Production ignores its arguments; the placeholder configuration is blocked, so the
+        // check has no backend to ask and cannot pass.
         {F::production,
          {"velnor", "--golden-scene"},
          blocked,
@@ -217,7 +217,17 @@ TEST(CompositionRootLaunch, TheGateAcrossFlavoursLaunchModesAndBackends) {
          true,
          true,
          true,
-         "configurationBlocked",
+         "minimumVersion",
+         false},
+        // A development build whose configuration is blocked checks too, and cannot pass.
+        {F::development,
+         {"velnor"},
+         blocked,
+         M::persistedWorkspace,
+         true,
+         true,
+         true,
+         "minimumVersion",
          false},
         {F::test, {"velnor"}, backend(), M::persistedWorkspace, true, true, false, "signIn", false},
     };
@@ -246,11 +256,13 @@ TEST(CompositionRootLaunch, TheGateAcrossFlavoursLaunchModesAndBackends) {
         EXPECT_EQ(resolved > 0, row.resolvesConfiguration);
         EXPECT_EQ(root->admissionStore()->requiresCheck(), row.checksVersion);
         EXPECT_EQ(root->workspaceStore()->allowsFixtureContent(), row.fixtures);
+        // A build that checks its version makes its sign-in store only once admitted.
+        EXPECT_EQ(root->authStore() == nullptr, row.checksVersion);
         root->launchGate().activate();
         ASSERT_TRUE(QTest::qWaitFor([&] {
             executor.runUntilIdle();
             return !root->admissionStore()->isFetching() &&
-                   root->authStore()->phase().kind != P::signingIn;
+                   (!root->authStore() || root->authStore()->phase().kind != P::signingIn);
         }));
         EXPECT_EQ(root->launchGate().screenName(), row.screen);
         root.reset();
@@ -328,9 +340,9 @@ TEST(CompositionRootLaunch, ASignInLinkWithoutSignInSetUpIsToldInTheWindow) {
 TEST(CompositionRootLaunch, ADamagedSavedWorkspaceIsToldInTheWindow) {
     ManualMainExecutor executor;
     const auto kept = std::filesystem::path("/tmp/velnor-test/standard.corrupt-1.json");
-    const auto root = qaLaunch(executor, JsonFileUserDefaults::LoadIssue{
-                                             JsonFileUserDefaults::LoadIssue::Kind::corrupt,
-                                             "not a JSON object", kept});
+    const auto root = qaLaunch(
+        executor, JsonFileUserDefaults::LoadIssue{JsonFileUserDefaults::LoadIssue::Kind::corrupt,
+                                                  "not a JSON object", kept});
     executor.runUntilIdle();
     const auto toast = root->workspaceStore()->toastMessage();
     ASSERT_TRUE(toast);

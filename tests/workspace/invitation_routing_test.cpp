@@ -1,7 +1,7 @@
 // Opened links through the composition root, against a loopback backend: an invitation hand-off
 // reaches the one acceptance store and an accepted invitation opens its workspace; a workspace
 // link reaches the session store, after asking when it would leave a mounted workspace; before
-// the build is admitted both wait.
+// the build is admitted both are dropped.
 
 // Before any Qt header: the store's state has a member named `signals`, a Qt keyword macro.
 #include "core/stores/workspace/workspace_store.h"
@@ -91,7 +91,6 @@ struct InvitationRoutingTest : ::testing::Test {
             .flavor = AuthBuildFlavor::development,
             .environment = {{"VELNOR_WORKSPACE_TENANCY", "1"}, {"VELNOR_DEVELOPER_ID", "ada"}},
         });
-        links.attach(root->authStore());
         root->routeLinks(links);
     }
 
@@ -144,16 +143,18 @@ struct InvitationRoutingTest : ::testing::Test {
 };
 
 TEST_F(InvitationRoutingTest,
-       AnInvitationWaitsForAdmissionAndSignInThenAcceptingOpensItsWorkspace) {
+       AnInvitationBeforeAdmissionIsDroppedOneAfterWaitsForSignInThenOpensItsWorkspace) {
     InvitationAcceptanceViewModel& overlay = root->invitationAcceptance();
+    // Before the build is admitted there is no sign-in store yet: the link is dropped, not kept.
+    EXPECT_EQ(root->authStore(), nullptr);
     links.open("velnor://invite/continue?code=invite-code-1");
-    EXPECT_EQ(links.queuedCount(), 1u);
-    EXPECT_EQ(root->invitationStore(), nullptr);
+    admit();
+    ASSERT_NE(root->invitationStore(), nullptr);
+    EXPECT_TRUE(invitationIs<Invitation::Idle>());
     EXPECT_FALSE(overlay.isPresenting());
 
     // Admitted but signed out: the hand-off waits for the person, and says so over the gate.
-    admit();
-    EXPECT_EQ(links.queuedCount(), 0u);
+    links.open("velnor://invite/continue?code=invite-code-1");
     ASSERT_TRUE(invitationIs<Invitation::WaitingForAuthentication>());
     EXPECT_TRUE(overlay.isPresenting());
     EXPECT_EQ(overlay.identifier(), QStringLiteral("invitation-waiting-auth"));
@@ -207,7 +208,8 @@ TEST_F(InvitationRoutingTest, SigningOutAbandonsTheInvitationAndTheOverlayWaitsF
     EXPECT_FALSE(root->invitationAcceptance().isPresenting());
 }
 
-TEST_F(InvitationRoutingTest, AWorkspaceLinkWaitsForAdmissionAndAsksBeforeLeavingTheMountedOne) {
+TEST_F(InvitationRoutingTest,
+       AWorkspaceLinkWhileRefusedIsDroppedAndOneLaterAsksBeforeLeavingTheMountedOne) {
     admit();
     signIn();
     const auto acme = TenantID<WorkspaceScope>::parse(kAcmeID);
@@ -216,20 +218,23 @@ TEST_F(InvitationRoutingTest, AWorkspaceLinkWaitsForAdmissionAndAsksBeforeLeavin
                mountedWorkspace() == acme;
     }));
 
-    // While a recheck refuses the build, the link waits.
+    // While a recheck refuses the build, the link is dropped.
     policy.refused = true;
     root->launchGate().activate();
     ASSERT_TRUE(settle([&] { return root->sessionStore()->isClientPolicySuspended(); }));
     links.open(workspaceLink(kBetaID));
-    EXPECT_EQ(links.queuedCount(), 1u);
     EXPECT_FALSE(root->shell().outsideLinkPending());
-
-    // Admitted again, it would leave the mounted workspace: the person is asked, and staying
-    // keeps the mount.
     policy.refused = false;
     root->launchGate().activate();
-    ASSERT_TRUE(settle([&] { return root->shell().outsideLinkPending(); }));
-    EXPECT_EQ(links.queuedCount(), 0u);
+    ASSERT_TRUE(settle([&] { return !root->sessionStore()->isClientPolicySuspended(); }));
+    executor.runUntilIdle();
+    EXPECT_FALSE(root->shell().outsideLinkPending());
+    EXPECT_EQ(mountedWorkspace(), acme);
+
+    // Admitted, a link that would leave the mounted workspace asks the person first, and staying
+    // keeps the mount.
+    links.open(workspaceLink(kBetaID));
+    ASSERT_TRUE(root->shell().outsideLinkPending());
     root->shell().answerOutsideLink(false);
     executor.runUntilIdle();
     EXPECT_EQ(mountedWorkspace(), acme);
@@ -269,7 +274,6 @@ TEST(InvitationRoutingGate, WithoutTheTenancyGateLinksAreDropped) {
             [] { return AuthConfigurationResult(AuthConfigurationUnconfigured{}); },
         .openURL = [](const std::string&) {},
     });
-    links.attach(root.authStore());
     root.routeLinks(links);
     root.launchGate().activate();
     ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -278,7 +282,6 @@ TEST(InvitationRoutingGate, WithoutTheTenancyGateLinksAreDropped) {
     }));
     links.open("velnor://invite/continue?code=invite-code-1");
     links.open(workspaceLink(kBetaID));
-    EXPECT_EQ(links.queuedCount(), 0u);
     EXPECT_FALSE(root.shell().outsideLinkPending());
     EXPECT_EQ(root.invitationStore(), nullptr);
     EXPECT_FALSE(root.invitationAcceptance().isPresenting());

@@ -20,7 +20,9 @@
 #include "core/tenancy/cache/legacy_data_quarantine.h"
 #include "tests/support/fixture_http_server.h"
 #include "tests/support/one_workspace_backend.h"
+#include "tests/support/temp_dir.h"
 #include "workspace/app/loopback_test_backend.h"
+#include "workspace/services/inbound_webhook_receiver.h"
 #include "workspace/viewmodels/entry/auth_view_model.h"
 #include "workspace/viewmodels/entry/launch_gate_view_model.h"
 #include "workspace/viewmodels/entry/workspace_entry_view_model.h"
@@ -47,6 +49,9 @@ struct SessionMountTest : ::testing::Test {
     std::unique_ptr<CompositionRoot> root;
     one_workspace_backend::VersionPolicy policy;
     std::shared_ptr<InMemoryUserDefaults> defaults = std::make_shared<InMemoryUserDefaults>();
+    // A fixture that builds the texting road gives its environment and data folder here.
+    std::map<std::string, std::string> modelEnvironment;
+    std::optional<std::filesystem::path> supportFolder;
 
     void SetUp() override {
         // The build is admitted until the backend asks for a version far ahead of it.
@@ -68,9 +73,12 @@ struct SessionMountTest : ::testing::Test {
             .openURL = [this](const std::string& url) { opened.push_back(url); },
             .flavor = AuthBuildFlavor::development,
             .environment = {{"VELNOR_WORKSPACE_TENANCY", "1"}, {"VELNOR_DEVELOPER_ID", "ada"}},
+            .modelEnvironment = modelEnvironment,
             .infoDictionary = relayInfo(origin),
+            .applicationSupportFolder = supportFolder,
             .defaults = defaults,
             .connectorEnvironment = {{"COMPOSIO_PROXY_URL", origin + "/functions/v1/composio"}},
+            .inboundListenerPort = 0,
         });
     }
 
@@ -302,6 +310,76 @@ TEST_F(SessionMountTest, ARefusedBuildSuspendsTheMountUntilItIsAdmittedAgain) {
     EXPECT_NE(root->replyServices()->connector(), nullptr);
     EXPECT_NE(mounted->peopleAccess(), nullptr);
     EXPECT_NE(mounted->channelMessageSession(), nullptr);
+}
+
+// The texting road's environment: a bridge, a webhook secret, a model and one linked sender.
+struct SessionMountWithTextingTest : SessionMountTest {
+    testing::TempDir folder;
+    SessionMountWithTextingTest() {
+        modelEnvironment = {
+            {"VELNOR_IMESSAGE_BRIDGE_URL", "http://127.0.0.1:9"},
+            {"VELNOR_IMESSAGE_BRIDGE_SECRET", "bridge-secret"},
+            {"VELNOR_INBOUND_WEBHOOK_SECRET", "webhook-secret"},
+            {"ANTHROPIC_API_KEY", "sk-ant-test"},
+            {"VELNOR_INBOUND_SENDER_LINKS", "ada@example.com=Ada"},
+        };
+        supportFolder = folder.path();
+    }
+};
+
+// Any state that does not admit the build holds the session and the listener, a recheck of an
+// admitted build included; so does each return to the front, before the check answers.
+TEST_F(SessionMountWithTextingTest, ARecheckAndAReturnToTheFrontHoldTheSessionAndTheListener) {
+    ASSERT_NE(root->inboundReceiver(), nullptr);
+    EXPECT_FALSE(root->inboundReceiver()->isListening()) << "built stopped";
+    admitAndSignIn();
+    ASSERT_TRUE(settle([&] { return mountedStore() && root->shownStore() == mountedStore(); }));
+    EXPECT_TRUE(root->inboundReceiver()->isListening()) << "allowed: listening";
+
+    root->launchGate().activate();
+    EXPECT_EQ(root->admissionStore()->state().kind, ClientVersionAdmissionState::Kind::checking);
+    EXPECT_TRUE(root->sessionStore()->isClientPolicySuspended());
+    EXPECT_FALSE(root->inboundReceiver()->isListening());
+    EXPECT_EQ(root->launchGate().screenName(), "minimumVersion");
+    ASSERT_TRUE(settle([&] { return !root->sessionStore()->isClientPolicySuspended(); }));
+    EXPECT_TRUE(root->inboundReceiver()->isListening());
+
+    root->launchGate().applicationInactive();
+    root->launchGate().applicationActive();
+    EXPECT_TRUE(root->sessionStore()->isClientPolicySuspended());
+    EXPECT_FALSE(root->inboundReceiver()->isListening());
+    ASSERT_TRUE(settle([&] { return !root->sessionStore()->isClientPolicySuspended(); }));
+    EXPECT_TRUE(root->inboundReceiver()->isListening());
+}
+
+// A build that needs no version check is `bypassed`: admitted, but it neither starts the
+// updater's checks nor listens for texts.
+TEST(SessionMountBypassed, ABypassedBuildDoesNotListenForTexts) {
+    ManualMainExecutor executor;
+    testing::TempDir folder;
+    CompositionRoot root({
+        .executor = executor,
+        .clock = executor.clock(),
+        .sleeper = executor.clock(),
+        .keychain = std::make_shared<InMemoryKeychainStore>(),
+        .http = std::make_shared<CurlHttpTransport>(),
+        .resolveConfiguration =
+            [] { return AuthConfigurationResult(AuthConfigurationUnconfigured{}); },
+        .openURL = [](const std::string&) {},
+        .flavor = AuthBuildFlavor::development,
+        .modelEnvironment = {{"VELNOR_IMESSAGE_BRIDGE_URL", "http://127.0.0.1:9"},
+                             {"VELNOR_IMESSAGE_BRIDGE_SECRET", "bridge-secret"},
+                             {"VELNOR_INBOUND_WEBHOOK_SECRET", "webhook-secret"},
+                             {"ANTHROPIC_API_KEY", "sk-ant-test"},
+                             {"VELNOR_INBOUND_SENDER_LINKS", "ada@example.com=Ada"}},
+        .applicationSupportFolder = folder.path(),
+        .inboundListenerPort = 0,
+    });
+    root.launchGate().activate();
+    executor.runUntilIdle();
+    EXPECT_EQ(root.admissionStore()->state(), ClientVersionAdmissionState::bypassed());
+    ASSERT_NE(root.inboundReceiver(), nullptr);
+    EXPECT_FALSE(root.inboundReceiver()->isListening());
 }
 
 // Outside the session mount the launch's own store is the signed-in person's, and a test build

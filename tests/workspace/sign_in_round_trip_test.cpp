@@ -119,15 +119,15 @@ TEST_F(RoundTrip, SignsInThroughTheSchemeHandlerRefreshesAndSignsOut) {
     EXPECT_FALSE(keychain->contains(configuration.keychainService(), "session.active.v2"));
 }
 
-TEST_F(RoundTrip, LinksThatArriveBeforeTheStoreAreQueued) {
+TEST_F(RoundTrip, ACallbackThatArrivesBeforeTheStoreIsDropped) {
     ASSERT_TRUE(settle(P::signedOut));
     store->continueWithGoogle();
     AuthLinkDispatcher links;
-    links.open("velnor://elsewhere/x");
     links.open(callbackFromAuthorizeUrl());
-    EXPECT_EQ(links.queuedCount(), 2u);
     links.attach(store);
-    EXPECT_EQ(links.queuedCount(), 0u);
+    executor.runUntilIdle();
+    EXPECT_NE(store->phase().kind, P::signedIn);
+    links.open(callbackFromAuthorizeUrl());
     ASSERT_TRUE(settle(P::signedIn));
 }
 

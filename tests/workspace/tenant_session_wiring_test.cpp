@@ -11,8 +11,6 @@
 namespace velnor {
 namespace {
 
-using S = ClientVersionAdmissionState;
-
 struct TenantSessionWiringTest : ::testing::Test {
     ManualMainExecutor executor;
     FixedWorkspaceDateProvider dates{testing_workspace::kReference};
@@ -41,23 +39,6 @@ TEST_F(TenantSessionWiringTest, AMountStartsTheTenantsWorkInOrder) {
     store->mountTenantPresentation({TenantID<WorkspaceScope>(Uuid::random()), 3});
     wiring.activate(tenant, *store);
     EXPECT_EQ(services.started()[8 + 7], "agent conversation runtime");
-}
-
-TEST(TenantSessionAdmission, OnlyARefusalStopsTheSyncsOfAnAdmittedBuild) {
-    const struct {
-        S state;
-        bool wasAdmitted;
-        bool run;
-    } rows[] = {
-        {S::bypassed(), false, true},
-        {S::checking(), false, false},
-        {S::checking(), true, true},
-        {S::failed("CLIENT-POLICY-002"), true, true},
-        {S::failed("CLIENT-POLICY-002"), false, false},
-    };
-    for (const auto& row : rows)
-        EXPECT_EQ(TenantSessionWiring::syncsRun(row.state, row.wasAdmitted), row.run)
-            << static_cast<int>(row.state.kind) << " " << row.wasAdmitted;
 }
 
 }  // namespace

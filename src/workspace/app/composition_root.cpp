@@ -172,9 +172,10 @@ std::unique_ptr<CompositionRoot> CompositionRoot::forApplication(
         .connectorEnvironment = connectorEnvironment,
         .defaultsLoadIssue = defaults->loadIssue(),
     });
-    links->attach(root->auth_);
     root->links_ = std::move(links);
     root->routeLinks();
+    // The window is up: the links this launch was started with arrive now, as any other does.
+    root->links_->openLaunchLinks();
     return root;
 }
 
@@ -239,31 +240,32 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
     AuthStore::ConfigurationResolver provider = deps_.resolveConfiguration;
     if (deps_.flavor != AuthBuildFlavor::production && !isGateEligible_)
         provider = [] { return AuthConfigurationResult(AuthConfigurationUnconfigured{}); };
-    auth_ = AuthStore::create({
-        .resolveConfiguration = std::move(provider),
-        .keychain = deps_.keychain,
-        .http = deps_.http,
-        // No in-app sign-in sheet on this platform: the default browser it is.
-        .webAuth = AuthStore::defaultBrowser(deps_.openURL),
-        .sessionTokens = *tokens_,
-        .executor = deps_.executor,
-        .clock = deps_.clock,
-        .sleeper = deps_.sleeper,
-    });
-    authObservation_ = observeStore(*auth_, [this](AuthStoreAspect aspect) {
-        if (aspect == AuthStoreAspect::notice && auth_->notice()) {
-            (shownStore_ ? shownStore_ : store_)->showFailureToast(*auth_->notice());
-            return;
-        }
-        if (aspect != AuthStoreAspect::phase)
-            return;
-        // The session hears a sign-out while the signed-in services still stand, so its
-        // tear-down stops what they started.
-        if (workspaceEntry_)
-            followAdmissionAndIdentity();
-        followSignIn();
-    });
-    followSignIn();
+    // Asked once now: whether this build checks its version, and with which backend.
+    const AuthConfigurationResult configuration = provider();
+    std::shared_ptr<const ClientVersionPolicyFetching> policies =
+        std::make_shared<UnavailableClientVersionPolicyRepository>();
+    if (const auto* ready = std::get_if<ValidatedAuthConfiguration>(&configuration))
+        policies =
+            std::make_shared<ClientVersionPolicyRepository>(ready->supabaseConfig(), deps_.http);
+    const bool requiresCheck =
+        client_version::requiresCheck(deps_.flavor, isGateEligible_, configuration);
+    makeAuth_ = [this, provider = std::move(provider)] {
+        return AuthStore::create({
+            .resolveConfiguration = provider,
+            .keychain = deps_.keychain,
+            .http = deps_.http,
+            // No in-app sign-in sheet on this platform: the default browser it is.
+            .webAuth = AuthStore::defaultBrowser(deps_.openURL),
+            .sessionTokens = *tokens_,
+            .executor = deps_.executor,
+            .clock = deps_.clock,
+            .sleeper = deps_.sleeper,
+        });
+    };
+    // A build that checks its version touches no saved session before it is admitted: the
+    // admission makes the sign-in store then.
+    if (!requiresCheck)
+        adoptAuth(makeAuth_());
     if (honoursDevelopmentArguments) {
         const auto hooks = development_launch::applyArgumentHooks(*store_, deps_.arguments);
         for (const auto& hook : hooks.applied)
@@ -272,21 +274,8 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
             log::info("shell", "launch argument has no page in this build: {}", hook);
     }
 
-    // The launch's own configuration decides the version check: it is read before the local demo
-    // can set it aside.
-    AuthConfigurationResult configuration = AuthConfigurationUnconfigured{};
-    std::shared_ptr<const ClientVersionPolicyFetching> policies =
-        std::make_shared<UnavailableClientVersionPolicyRepository>();
-    if (const auto& ready = auth_->configuration()) {
-        configuration = *ready;
-        policies =
-            std::make_shared<ClientVersionPolicyRepository>(ready->supabaseConfig(), deps_.http);
-    } else if (const auto& error = auth_->configurationError()) {
-        configuration = *error;
-    }
     admission_ = ClientVersionAdmissionStore::create({
-        .requiresCheck =
-            client_version::requiresCheck(deps_.flavor, isGateEligible_, configuration),
+        .requiresCheck = requiresCheck,
         .platform = ClientVersionPlatform::linuxDesktop,
         .shortVersion = deps_.shortVersion,
         .build = deps_.build,
@@ -361,11 +350,19 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
     // workspace, read-only. Production never shows a workspace it did not mount.
     if (!tenancyGateActive_ && deps_.flavor != AuthBuildFlavor::production && navigationSource_)
         navigationSource_->setFixture(development_launch::fixtureNavigationContext(fixtureTenant_));
+    // Coming back to the front rechecks a build that requires it: the session's syncs and the
+    // listener stop until the answer arrives.
+    launchGate_->setOnForeground([this] {
+        if (session_)
+            session_->suspendForClientPolicy();
+        if (inboundKeeper_)
+            inboundKeeper_->stop();
+    });
     admissionSession_ = observeStore(*admission_, [this](ClientVersionAdmissionAspect aspect) {
         if (aspect == ClientVersionAdmissionAspect::state)
-            followAdmissionAndIdentity();
+            applyClientAdmission();
     });
-    followAdmissionAndIdentity();
+    applyClientAdmission();
 }
 
 void CompositionRoot::buildWorkspaceViews() {
@@ -542,6 +539,8 @@ void CompositionRoot::wireInboundMessaging() {
     if (!deps_.http || !deps_.keychain)
         return;
     std::string whyNot;
+    InboundWebhookReceiver::Options listener;
+    listener.port = deps_.inboundListenerPort;
     auto road = InboundMessagingWiring::build(
         {
             .environment = deps_.modelEnvironment,
@@ -552,6 +551,7 @@ void CompositionRoot::wireInboundMessaging() {
             .sleeper = deps_.sleeper,
             .dataFolder = deps_.applicationSupportFolder,
             .desktopApproval = desktop_,
+            .listener = listener,
         },
         whyNot);
     if (!road) {
@@ -565,19 +565,7 @@ void CompositionRoot::wireInboundMessaging() {
     inboundKeeper_ = std::make_unique<InboundListenerKeeper>(
         *inboundReceiver_, deps_.executor,
         [this] { listenerNotice_->setNotice(inboundKeeper_->notice()); });
-    // Listening only while this build is admitted; an update, a failed check or a new check
-    // stops it.
-    const auto follow = [this] {
-        if (!admission_->state().admitsClient())
-            inboundKeeper_->stop();
-        else if (!inboundKeeper_->wantsToListen())
-            inboundKeeper_->listen();
-    };
-    inboundAdmission_ = observeStore(*admission_, [follow](ClientVersionAdmissionAspect aspect) {
-        if (aspect == ClientVersionAdmissionAspect::state)
-            follow();
-    });
-    follow();
+    // Started and stopped with the admission (applyClientAdmission).
 }
 
 CompositionRoot::~CompositionRoot() = default;
@@ -638,6 +626,35 @@ TenantServices& CompositionRoot::tenantServices() {
     if (!noBackendServices_)
         noBackendServices_ = std::make_unique<NoBackendTenantServices>();
     return *noBackendServices_;
+}
+
+void CompositionRoot::adoptAuth(std::shared_ptr<AuthStore> auth) {
+    if (auth_ || !auth)
+        return;
+    auth_ = std::move(auth);
+    authObservation_ = observeStore(*auth_, [this](AuthStoreAspect aspect) {
+        if (aspect == AuthStoreAspect::notice && auth_->notice()) {
+            (shownStore_ ? shownStore_ : store_)->showFailureToast(*auth_->notice());
+            return;
+        }
+        if (aspect != AuthStoreAspect::phase)
+            return;
+        // The session hears a sign-out while the signed-in services still stand, so its
+        // tear-down stops what they started.
+        if (workspaceEntry_)
+            followIdentity();
+        followSignIn();
+    });
+    followSignIn();
+    // Views built before it (a build that waited for its version check) take it now.
+    if (authViewModel_) {
+        authViewModel_->attach(auth_);
+        signInGate_->attach(auth_);
+        configurationBlocked_->attach(auth_);
+        launchGate_->attachAuth(auth_);
+    }
+    if (routedLinks_)
+        routedLinks_->attach(auth_);
 }
 
 void CompositionRoot::followSignIn() {

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 #include <QVariantMap>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -140,6 +141,8 @@ class CompositionRoot {
         // What the connector of a mounted workspace reads (COMPOSIO_PROXY_URL, honoured only in
         // development and test data modes).
         std::map<std::string, std::string, std::less<>> connectorEnvironment;
+        // The texting road's webhook port; 0: any free port (tests).
+        std::uint16_t inboundListenerPort = 8788;
         // How reading the settings file of `defaults` went wrong, if it did: the window says so.
         std::optional<JsonFileUserDefaults::LoadIssue> defaultsLoadIssue;
     };
@@ -177,6 +180,7 @@ class CompositionRoot {
     // The signed update service of a build with an update feed; null otherwise.
     SignedUpdateService* signedUpdates() const { return signedUpdates_; }
 
+    // Null while this build waits for its version check.
     const std::shared_ptr<AuthStore>& authStore() const { return auth_; }
     const std::shared_ptr<ClientVersionAdmissionStore>& admissionStore() const {
         return admission_;
@@ -219,8 +223,9 @@ class CompositionRoot {
     InboundWebhookReceiver* inboundReceiver() const { return inboundReceiver_.get(); }
 
     // Where opened links go: sign-in callbacks to the sign-in store, workspace links and
-    // invitation hand-offs to the session under the tenancy gate. They wait while this build is
-    // not admitted. The running application routes its own; `links` outlives this root.
+    // invitation hand-offs to the session under the tenancy gate. They are dropped while this
+    // build is not admitted or has no sign-in store yet. The running application routes its own;
+    // `links` outlives this root.
     void routeLinks(AuthLinkDispatcher& links);
     // The one invitation acceptance store, built with the session store; null before that.
     const std::shared_ptr<InvitationAcceptanceStore>& invitationStore() const {
@@ -261,10 +266,16 @@ class CompositionRoot {
     // Every view model that reads the shown store, built over it.
     void buildWorkspaceViews();
 
-    // The session mount (composition_root_session.cpp). Runs on every change of the admission
-    // state and of the signed-in identity: suspends the session while the build is refused,
-    // otherwise hands it the identity.
-    void followAdmissionAndIdentity();
+    // Takes the sign-in store: made at start-up by a build without a version check, otherwise by
+    // the first admission.
+    void adoptAuth(std::shared_ptr<AuthStore> auth);
+    // The session mount (composition_root_session.cpp). On every change of the admission state:
+    // a state that does not admit this build suspends the session and stops the listener; one
+    // that admits it makes the sign-in store if needed and hands the session the identity, and
+    // an `allowed` answer also starts the updater and the listener.
+    void applyClientAdmission();
+    // On every change of the signed-in identity, while this build is admitted.
+    void followIdentity();
     void reconcileAuthIdentity();
     AppSessionStore& ensureAppSession();
     void activateTenant(const TenantContext& tenant, MountedWorkspace& mounted);
@@ -305,7 +316,9 @@ class CompositionRoot {
     std::unique_ptr<WorkspaceDateProvider> dateProvider_;  // outlives the store
     std::shared_ptr<WorkspaceStore> store_;
     std::optional<development_launch::FixtureTenant> fixtureTenant_;
+    // Null until made: at start-up without a version check, else at the first admission.
     std::shared_ptr<AuthStore> auth_;
+    std::function<std::shared_ptr<AuthStore>()> makeAuth_;
     std::shared_ptr<ClientVersionAdmissionStore> admission_;
     // Until the shell brings the update service: a build without an update feed.
     std::unique_ptr<UpdateServicing> updates_;
@@ -315,6 +328,7 @@ class CompositionRoot {
     std::unique_ptr<TenantServices> noBackendServices_;
     std::unique_ptr<SignInServices> links_;  // the running application's only
     ObservationToken admissionLinks_;
+    AuthLinkDispatcher* routedLinks_ = nullptr;  // the sign-in store is handed to it once made
     std::unique_ptr<AuthViewModel> authViewModel_;
     std::unique_ptr<LaunchGateViewModel> launchGate_;
     std::unique_ptr<SignInGateViewModel> signInGate_;
@@ -352,7 +366,6 @@ class CompositionRoot {
     // The window's notice while that port is taken, shown over every screen; null without the
     // texting road.
     std::unique_ptr<InboundListenerNoticeViewModel> listenerNotice_;
-    ObservationToken inboundAdmission_;
 
     // The session mount. Declared last so it goes first: its tear-down still reaches the
     // services above.

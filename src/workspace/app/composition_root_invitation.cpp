@@ -22,6 +22,8 @@
 namespace velnor {
 
 void CompositionRoot::routeLinks(AuthLinkDispatcher& links) {
+    routedLinks_ = &links;
+    links.attach(auth_);
     links.setRoutes({
         // Only the session mount takes workspace links and invitations: without the tenancy gate
         // (or a backend) there is no session store, and the link is dropped with a log line.
@@ -56,13 +58,8 @@ void CompositionRoot::routeLinks(AuthLinkDispatcher& links) {
                 });
             },
     });
-    // Links wait while this build is not admitted; a recheck of an admitted build keeps them
-    // flowing, as it keeps the window.
-    const auto follow = [this, &links] {
-        links.setAdmitted(
-            LaunchGateViewModel::effectiveAdmission(admission_->state(), launchGate_->wasAdmitted())
-                .admitsClient());
-    };
+    // Links are dropped while this build is not admitted.
+    const auto follow = [this, &links] { links.setAdmitted(admission_->state().admitsClient()); };
     admissionLinks_ = observeStore(*admission_, [follow](ClientVersionAdmissionAspect aspect) {
         if (aspect == ClientVersionAdmissionAspect::state)
             follow();
@@ -92,9 +89,7 @@ void CompositionRoot::buildInvitationAcceptance(const SupabaseConfig& config) {
                 deps_.executor.post([this, alive = std::weak_ptr<int>(lifetime_)] {
                     if (!alive.lock())
                         return;
-                    if (LaunchGateViewModel::effectiveAdmission(admission_->state(),
-                                                                launchGate_->wasAdmitted())
-                            .admitsClient())
+                    if (admission_->state().admitsClient() && auth_)
                         auth_->signOut();
                 });
             },
@@ -121,11 +116,10 @@ void CompositionRoot::endAcceptedInvitation() {
 }
 
 void CompositionRoot::followInvitationIdentity() {
-    const bool admitted =
-        LaunchGateViewModel::effectiveAdmission(admission_->state(), launchGate_->wasAdmitted())
-            .admitsClient();
+    const bool admitted = admission_->state().admitsClient() && auth_;
     invitationView_->setGateOpen(admitted);
-    const std::optional<SignedInIdentity> identity = auth_->identity();
+    const std::optional<SignedInIdentity> identity =
+        auth_ ? auth_->identity() : std::optional<SignedInIdentity>();
     invitationView_->setSignedInEmail(identity ? std::optional(identity->email) : std::nullopt);
     if (!invitation_ || !admitted)
         return;

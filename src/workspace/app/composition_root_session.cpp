@@ -22,6 +22,7 @@
 #include "core/tenancy/cache/tenant_cache_key_store.h"
 #include "workspace/app/tenant_session_wiring.h"
 #include "workspace/app/workspace_connector.h"
+#include "workspace/services/inbound_listener_keeper.h"
 #include "workspace/support/workspace_navigation_source.h"
 #include "workspace/support/workspace_tenant_navigation_context.h"
 #include "workspace/viewmodels/connectors/connectors_section_view_model.h"
@@ -51,22 +52,33 @@ WorkspaceStore* workspaceOf(MountedWorkspace& mounted) {
 
 }  // namespace
 
-void CompositionRoot::followAdmissionAndIdentity() {
+void CompositionRoot::applyClientAdmission() {
     followInvitationIdentity();
     const ClientVersionAdmissionState& state = admission_->state();
-    // An admitted ordinary launch turns the updater's automatic checks on (once; a build without
-    // a feed then says why it cannot update).
-    if (state.kind == ClientVersionAdmissionState::Kind::allowed &&
-        launchMode_ == VelnorLaunchMode::persistedWorkspace)
-        updates_->start();
-    // A recheck of an admitted build keeps the session and its syncs as they are; only an answer
-    // that refuses the build (or no admission yet) holds the session.
-    if (!TenantSessionWiring::syncsRun(state, launchGate_->wasAdmitted())) {
+    if (!state.admitsClient()) {
         if (session_)
             session_->suspendForClientPolicy();
+        if (inboundKeeper_)
+            inboundKeeper_->stop();
         return;
     }
-    if (state.admitsClient())
+    if (!auth_) {
+        adoptAuth(makeAuth_());
+        followInvitationIdentity();
+    }
+    reconcileAuthIdentity();
+    // Only a build the backend admitted updates itself and listens for texts; one that needs no
+    // check (bypassed) does neither.
+    if (state.kind == ClientVersionAdmissionState::Kind::allowed && isGateEligible_) {
+        updates_->start();
+        if (inboundKeeper_ && !inboundKeeper_->wantsToListen())
+            inboundKeeper_->listen();
+    }
+}
+
+void CompositionRoot::followIdentity() {
+    followInvitationIdentity();
+    if (admission_->state().admitsClient() && auth_)
         reconcileAuthIdentity();
 }
 
@@ -244,7 +256,8 @@ void CompositionRoot::replaceShownStore() {
 void CompositionRoot::signOutExplicitly() {
     if (session_)
         session_->signOut();
-    auth_->signOut();
+    if (auth_)
+        auth_->signOut();
 }
 
 std::optional<WorkspaceTenantNavigationContext> CompositionRoot::tenantNavigationContext() const {

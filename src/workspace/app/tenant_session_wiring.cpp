@@ -36,11 +36,4 @@ void TenantSessionWiring::deactivate(WorkspaceStore& store) {
     services_.detachPeopleAccess(store);
 }
 
-bool TenantSessionWiring::syncsRun(const ClientVersionAdmissionState& state, bool wasAdmitted) {
-    using K = ClientVersionAdmissionState::Kind;
-    if (state.admitsClient())
-        return true;
-    return wasAdmitted && (state.kind == K::checking || state.kind == K::failed);
-}
-
 }  // namespace velnor

@@ -5,15 +5,11 @@
 // build the backend clients of a signed-in session; a stand-in records what would run. The session
 // store calls `activate` after a mount (and after a client-policy suspension is lifted) and
 // `deactivate` on teardown (and on suspension); the two always alternate for one store.
-//
-// Client admission: a recheck of an admitted build keeps the syncs running; only an answer that
-// refuses the build (update required, or never admitted) suspends them.
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "core/stores/admission/client_version_admission_state.h"
 #include "core/tenancy/tenant_context.h"
 
 namespace velnor {
@@ -90,10 +86,6 @@ class TenantSessionWiring {
 
     void activate(const TenantContext& tenant, WorkspaceStore& store);
     void deactivate(WorkspaceStore& store);
-
-    // Whether the session's syncs run under this admission, given whether this launch was
-    // admitted before: `checking` and `failed` after an admission keep them running.
-    static bool syncsRun(const ClientVersionAdmissionState& state, bool wasAdmitted);
 
   private:
     TenantServices& services_;

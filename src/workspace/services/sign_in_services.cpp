@@ -1,6 +1,7 @@
 #include "workspace/services/sign_in_services.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "core/stores/auth_store.h"
 #include "workspace/services/auth_link_dispatcher.h"
@@ -37,9 +38,9 @@ SignInServices::Launch SignInServices::handOverToRunningInstance(const QStringLi
     if (lock == InstanceLock::State::taken)
         return {std::move(instance), std::nullopt};
     if (instance->forwardToRunningInstance(links, timeoutMs)) {
-        std::fprintf(stderr, "velnor: already running; %s\n",
-                     links.isEmpty() ? "its window was brought forward"
-                                     : "the link was handed to it");
+        std::fprintf(
+            stderr, "velnor: already running; %s\n",
+            links.isEmpty() ? "its window was brought forward" : "the link was handed to it");
         return {nullptr, 0};
     }
     if (lock == InstanceLock::State::heldElsewhere) {
@@ -57,13 +58,17 @@ SignInServices::SignInServices(const QStringList& arguments,
                                std::unique_ptr<SingleInstance> instance)
     : instance_(instance ? std::move(instance) : std::make_unique<SingleInstance>()),
       links_(std::make_unique<AuthLinkDispatcher>()) {
-    // Links are queued from the start, before the store exists.
     QObject::connect(
         instance_.get(), &SingleInstance::urlReceived,
         [links = links_.get()](const QString& url) { links->open(url.toStdString()); });
     instance_->listen();
     for (const QString& url : velnorUrlsFromArguments(arguments))
-        links_->open(url.toStdString());
+        launchLinks_.push_back(url.toStdString());
+}
+
+void SignInServices::openLaunchLinks() {
+    for (const auto& url : std::exchange(launchLinks_, {}))
+        links_->open(url);
 }
 
 SignInServices::~SignInServices() = default;

@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <QObject>
 #include <QStringList>
@@ -37,12 +39,15 @@ class SignInServices final {
                                             int timeoutMs, const QString& lockPath);
 
     // Becomes the running instance through `instance` (one of its own when none is given) and
-    // queues the links of `arguments`.
+    // keeps the links of `arguments` for openLaunchLinks.
     explicit SignInServices(const QStringList& arguments,
                             std::unique_ptr<SingleInstance> instance = nullptr);
     ~SignInServices();
 
     void attach(std::shared_ptr<AuthStore> store);
+    // Opens the links this launch was started with, once the window routes links: as any later
+    // link, each is taken only if the gate is open by then.
+    void openLaunchLinks();
     // The socket later launches reach this process through.
     SingleInstance& instance() const { return *instance_; }
     AuthLinkDispatcher& links() const { return *links_; }
@@ -50,6 +55,7 @@ class SignInServices final {
   private:
     std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<AuthLinkDispatcher> links_;
+    std::vector<std::string> launchLinks_;
 };
 
 }  // namespace velnor

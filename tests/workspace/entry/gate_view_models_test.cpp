@@ -440,8 +440,9 @@ TEST(ConfigurationBlockedGate, RetryAndCheckForUpdatesShowProgressThenTheOutcome
 
 // ---- the choice between them --------------------------------------------------------------------
 
-// First match wins: a blocked configuration, then the version gate, then sign-in (only where the
-// gates apply and a backend exists), then the workspace.
+// First match wins: the version gate (also while no sign-in store exists), then a blocked
+// configuration, then sign-in (only where the gates apply and a backend exists), then the
+// workspace.
 TEST(LaunchGate, ChoosesAcrossAdmissionSignInBackendAndLaunch) {
     using S = ClientVersionAdmissionState;
     using L = LaunchScreen;
@@ -460,9 +461,11 @@ TEST(LaunchGate, ChoosesAcrossAdmissionSignInBackendAndLaunch) {
         {S::checking(), out, false, false, L::minimumVersion},
         {S::failed("CLIENT-POLICY-001"), out, true, true, L::minimumVersion},
         {S::updateRequired(policy()), demo, false, true, L::minimumVersion},
-        // ...except a blocked configuration, which names its own cause.
-        {S::checking(), blocked, false, true, L::configurationBlocked},
+        // ...a blocked configuration too; admitted, it wins over the sign-in gate.
+        {S::checking(), blocked, false, true, L::minimumVersion},
+        {S::failed("CLIENT-POLICY-001"), blocked, false, true, L::minimumVersion},
         {S::bypassed(), blocked, false, true, L::configurationBlocked},
+        {S::allowed(policy()), blocked, true, true, L::configurationBlocked},
         // Admitted with a backend and nobody signed in: the sign-in gate.
         {S::allowed(policy()), out, true, true, L::signIn},
         {S::bypassed(), AuthPhase::signingIn(), true, true, L::signIn},
@@ -475,15 +478,18 @@ TEST(LaunchGate, ChoosesAcrossAdmissionSignInBackendAndLaunch) {
         {S::bypassed(), AuthPhase::signedIn({"u", "u@x", "U", std::nullopt}), true, true,
          L::workspace},
     };
+    // Admitted before the sign-in store is made: still the version gate, never the workspace.
+    EXPECT_EQ(LaunchGateViewModel::choose(S::allowed(policy()), nullptr, false, true),
+              L::minimumVersion);
     for (const auto& row : rows)
         EXPECT_EQ(
-            LaunchGateViewModel::choose(row.admission, row.phase, row.hasConfiguration, row.gated),
+            LaunchGateViewModel::choose(row.admission, &row.phase, row.hasConfiguration, row.gated),
             row.screen)
             << static_cast<int>(row.phase.kind) << " configured " << row.hasConfiguration
             << " gated " << row.gated;
 }
 
-TEST(LaunchGate, FollowsBothStoresAndKeepsAnAdmittedWindowWhileRechecking) {
+TEST(LaunchGate, FollowsBothStoresAndShowsTheVersionGateWhileRechecking) {
     AuthHarness h;
     h.create();
     auto policies = std::make_shared<ScriptedPolicies>();
@@ -504,10 +510,12 @@ TEST(LaunchGate, FollowsBothStoresAndKeepsAnAdmittedWindowWhileRechecking) {
     EXPECT_TRUE(launch.admitsInvitations());
     EXPECT_EQ(screen.count(), 1);
 
-    launch.activate();  // checked anew; the admitted window stays while the check runs
-    EXPECT_EQ(launch.screenName(), "signIn");
+    launch.activate();  // checked anew: the version gate is up while the check runs
+    EXPECT_EQ(launch.screenName(), "minimumVersion");
+    EXPECT_FALSE(launch.admitsInvitations());
     ASSERT_TRUE(h.executor.runUntil([&] { return !admission->isFetching(); }));
     EXPECT_EQ(policies->calls, 2);
+    EXPECT_EQ(launch.screenName(), "signIn");
     h.store->enterDemoWorkspace("Ada", "");
     EXPECT_EQ(launch.screenName(), "workspace");
 }

@@ -528,10 +528,13 @@ struct ForegroundTest : ::testing::Test {
         .executor = executor,
     });
     LaunchGateViewModel gate{admission, auth};
-    std::chrono::steady_clock::time_point now{};
+    // What the session and the listener were told, in order, before each recheck started.
+    std::vector<std::string> events;
 
     void SetUp() override {
-        gate.setNow([this] { return now; });
+        gate.setOnForeground([this] {
+            events.push_back(admission->isFetching() ? "stopped while checking" : "stopped");
+        });
         policies->set(policyRequiring("1.0.0"));
         gate.activate();
         settle();
@@ -539,37 +542,59 @@ struct ForegroundTest : ::testing::Test {
     void settle() {
         executor.runUntil([&] { return !admission->isFetching(); });
     }
-    void awayFor(std::chrono::minutes minutes) {
+    void backToTheFront() {
         gate.applicationInactive();
-        now += minutes;
         gate.applicationActive();
     }
 };
 
-TEST_F(ForegroundTest, ShortFocusChangesDoNotRecheck) {
+TEST_F(ForegroundTest, EachReturnToTheFrontStopsTheSessionAndRechecksShowingTheGate) {
     EXPECT_EQ(gate.screenName(), "workspace");
     const int fetches = policies->fetches();
-    awayFor(std::chrono::minutes(9));
-    settle();
+    gate.applicationActive();  // the launch's own first activation is no return
     EXPECT_EQ(policies->fetches(), fetches);
-    EXPECT_FALSE(admission->isFetching());
-}
+    EXPECT_TRUE(events.empty());
 
-TEST_F(ForegroundTest, ALongAbsenceRechecksAndKeepsTheWindowUnlessTheBuildIsRefused) {
-    const int fetches = policies->fetches();
     policies->set(std::nullopt);  // the backend cannot be reached this time
-    awayFor(std::chrono::minutes(10));
+    backToTheFront();
+    // Stopped first, then checked: the version gate is up while the check runs.
+    EXPECT_EQ(events, (std::vector<std::string>{"stopped"}));
     EXPECT_EQ(admission->state().kind, ClientVersionAdmissionState::Kind::checking);
-    EXPECT_EQ(gate.screenName(), "workspace");  // in place while the recheck runs
+    EXPECT_EQ(gate.screenName(), "minimumVersion");
     settle();
     EXPECT_EQ(policies->fetches(), fetches + 1);
     EXPECT_EQ(admission->state().kind, ClientVersionAdmissionState::Kind::failed);
-    EXPECT_EQ(gate.screenName(), "workspace");
-
-    policies->set(policyRequiring("9.0.0", 2));
-    awayFor(std::chrono::minutes(30));
-    settle();
     EXPECT_EQ(gate.screenName(), "minimumVersion");
+
+    policies->set(policyRequiring("1.0.0", 2));
+    backToTheFront();  // however short the absence
+    settle();
+    EXPECT_EQ(events.size(), 2u);
+    EXPECT_EQ(gate.screenName(), "workspace");
+}
+
+TEST(ForegroundWithoutCheck, ABuildThatNeedsNoCheckIsNotRechecked) {
+    ManualMainExecutor executor;
+    auto policies = std::make_shared<ScriptedPolicies>();
+    auto admission = ClientVersionAdmissionStore::create({
+        .requiresCheck = false,
+        .shortVersion = "2.4.0",
+        .build = "100",
+        .repository = policies,
+        .executor = executor,
+    });
+    LaunchGateViewModel gate{admission,
+                             testing::makeTestAuthStore(executor, AuthConfigurationUnconfigured{})};
+    int stopped = 0;
+    gate.setOnForeground([&] { ++stopped; });
+    gate.activate();
+    executor.runUntilIdle();
+    gate.applicationInactive();
+    gate.applicationActive();
+    executor.runUntilIdle();
+    EXPECT_EQ(stopped, 0);
+    EXPECT_EQ(policies->fetches(), 0);
+    EXPECT_EQ(admission->state(), ClientVersionAdmissionState::bypassed());
 }
 
 }  // namespace

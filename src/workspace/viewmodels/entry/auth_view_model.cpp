@@ -12,18 +12,29 @@ using Kind = AuthPhase::Kind;
 
 }  // namespace
 
-AuthViewModel::AuthViewModel(std::shared_ptr<AuthStore> store, QObject* parent)
-    : QObject(parent), store_(std::move(store)) {
+AuthViewModel::AuthViewModel(std::shared_ptr<AuthStore> store, QObject* parent) : QObject(parent) {
     bridge_.on(AuthStoreAspect::phase, this, &AuthViewModel::phaseChanged,
                &AuthViewModel::messageChanged, &AuthViewModel::availabilityChanged);
     bridge_.on(AuthStoreAspect::browserFlow, this, &AuthViewModel::messageChanged,
                &AuthViewModel::availabilityChanged);
+    attach(std::move(store));
+}
+
+void AuthViewModel::attach(std::shared_ptr<AuthStore> store) {
+    if (store_ || !store)
+        return;
+    store_ = std::move(store);
     bridge_.attach(*store_);
+    emit phaseChanged();
+    emit messageChanged();
+    emit availabilityChanged();
 }
 
 AuthViewModel::~AuthViewModel() = default;
 
 QString AuthViewModel::phase() const {
+    if (!store_)
+        return {};
     switch (store_->phase().kind) {
         case Kind::signedOut:
             return QStringLiteral("signedOut");
@@ -40,6 +51,8 @@ QString AuthViewModel::phase() const {
 }
 
 QString AuthViewModel::message() const {
+    if (!store_)
+        return {};
     const AuthPhase& phase = store_->phase();
     switch (phase.kind) {
         case Kind::signedOut:
@@ -70,33 +83,47 @@ QString AuthViewModel::message() const {
 }
 
 bool AuthViewModel::messageIsError() const {
+    if (!store_)
+        return false;
     const Kind kind = store_->phase().kind;
     return kind == Kind::failed || kind == Kind::blocked;
 }
 
 bool AuthViewModel::busy() const {
+    if (!store_)
+        return false;
     return store_->phase().kind == Kind::signingIn;
 }
 
 bool AuthViewModel::signedIn() const {
+    if (!store_)
+        return false;
     return store_->phase().kind == Kind::signedIn;
 }
 
 bool AuthViewModel::signInAvailable() const {
+    if (!store_)
+        return false;
     return store_->configuration().has_value();
 }
 
 bool AuthViewModel::signInEnabled() const {
+    if (!store_)
+        return false;
     const Kind kind = store_->phase().kind;
     return signInAvailable() && (kind == Kind::signedOut || kind == Kind::failed);
 }
 
 bool AuthViewModel::localDemoAvailable() const {
+    if (!store_)
+        return false;
     const Kind kind = store_->phase().kind;
     return kind != Kind::signedIn && kind != Kind::blocked;
 }
 
 bool AuthViewModel::localDemoEnabled() const {
+    if (!store_)
+        return false;
     // While a saved session is being restored it may come back any moment; a browser sign-in, on
     // the other hand, can hang for minutes, and the demo ends it.
     const bool restoring =

@@ -34,8 +34,12 @@ class AuthViewModel : public QObject {
     Q_PROPERTY(QString demoName READ demoName WRITE setDemoName NOTIFY demoNameChanged)
 
   public:
+    // `store` is null while this build waits for its version check: the model then offers
+    // nothing until attach hands it the sign-in store.
     explicit AuthViewModel(std::shared_ptr<AuthStore> store, QObject* parent = nullptr);
     ~AuthViewModel() override;
+
+    void attach(std::shared_ptr<AuthStore> store);
 
     QString phase() const;
     QString message() const;

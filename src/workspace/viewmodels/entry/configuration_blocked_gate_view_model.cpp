@@ -6,10 +6,10 @@ namespace velnor {
 
 ConfigurationBlockedGateViewModel::ConfigurationBlockedGateViewModel(
     std::shared_ptr<AuthStore> auth, UpdateServicing& updates, QObject* parent)
-    : QObject(parent), auth_(std::move(auth)), updates_(updates) {
+    : QObject(parent), updates_(updates) {
     bridge_.on(AuthStoreAspect::phase, this,
                &ConfigurationBlockedGateViewModel::supportCodeChanged);
-    bridge_.attach(*auth_);
+    attach(std::move(auth));
     updateObservation_ = updates_.observe([this](UpdateServiceAspect aspect) {
         if (aspect == UpdateServiceAspect::checkStatus && awaitsUpdateCheck_)
             followUpdateCheck();
@@ -18,8 +18,16 @@ ConfigurationBlockedGateViewModel::ConfigurationBlockedGateViewModel(
 
 ConfigurationBlockedGateViewModel::~ConfigurationBlockedGateViewModel() = default;
 
+void ConfigurationBlockedGateViewModel::attach(std::shared_ptr<AuthStore> auth) {
+    if (auth_ || !auth)
+        return;
+    auth_ = std::move(auth);
+    bridge_.attach(*auth_);
+    emit supportCodeChanged();
+}
+
 bool ConfigurationBlockedGateViewModel::blocked() const {
-    return auth_->blockedSupportCode().has_value();
+    return auth_ && auth_->blockedSupportCode().has_value();
 }
 
 QString ConfigurationBlockedGateViewModel::title() const {
@@ -33,7 +41,7 @@ QString ConfigurationBlockedGateViewModel::message() const {
 }
 
 QString ConfigurationBlockedGateViewModel::supportCodeLine() const {
-    const auto code = auth_->blockedSupportCode();
+    const auto code = auth_ ? auth_->blockedSupportCode() : std::nullopt;
     if (!code)
         return {};
     return tr("Support code: %1").arg(QString::fromStdString(*code));
@@ -63,6 +71,8 @@ void ConfigurationBlockedGateViewModel::setStatus(QString text, bool busy) {
 
 // The resolution runs at once: the answer replaces the screen, or says it is still blocked.
 void ConfigurationBlockedGateViewModel::retry() {
+    if (!auth_)
+        return;
     awaitsUpdateCheck_ = false;
     setStatus(tr("Checking the configuration…"), true);
     auth_->retryConfigurationResolution();

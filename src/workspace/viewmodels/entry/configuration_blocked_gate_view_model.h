@@ -49,6 +49,8 @@ class ConfigurationBlockedGateViewModel : public QObject {
     static constexpr const char* checkForUpdatesIdentifier = "configuration-blocked-check-updates";
     static constexpr const char* statusIdentifier = "configuration-blocked-status";
 
+    // `auth` is null while this build waits for its version check; attach hands it over.
+    void attach(std::shared_ptr<AuthStore> auth);
     ConfigurationBlockedGateViewModel(std::shared_ptr<AuthStore> auth, UpdateServicing& updates,
                                       QObject* parent = nullptr);
     ~ConfigurationBlockedGateViewModel() override;

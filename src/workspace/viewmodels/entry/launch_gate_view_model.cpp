@@ -17,47 +17,45 @@ LaunchGateViewModel::LaunchGateViewModel(std::shared_ptr<ClientVersionAdmissionS
     admissionBridge_.on(ClientVersionAdmissionAspect::state, [this] { update(); });
     admissionBridge_.attach(*admission_);
     authBridge_.on(AuthStoreAspect::phase, [this] { update(); });
-    authBridge_.attach(*auth_);
-    wasAdmitted_ = admission_->state().admitsClient();
-    screen_ = choose(admission_->state(), auth_->phase(), auth_->configuration().has_value(),
-                     isGateEligible_);
+    if (auth_)
+        authBridge_.attach(*auth_);
+    screen_ = choose(admission_->state(), auth_ ? &auth_->phase() : nullptr,
+                     auth_ && auth_->configuration().has_value(), isGateEligible_);
 }
 
-ClientVersionAdmissionState LaunchGateViewModel::effectiveAdmission(
-    const ClientVersionAdmissionState& state, bool wasAdmitted) {
-    using K = ClientVersionAdmissionState::Kind;
-    if (wasAdmitted && (state.kind == K::checking || state.kind == K::failed))
-        return ClientVersionAdmissionState::bypassed();
-    return state;
+void LaunchGateViewModel::attachAuth(std::shared_ptr<AuthStore> auth) {
+    if (auth_ || !auth)
+        return;
+    auth_ = std::move(auth);
+    authBridge_.attach(*auth_);
+    update();
 }
 
 void LaunchGateViewModel::applicationInactive() {
-    if (!inactiveSince_)
-        inactiveSince_ = now_();
+    wentToBackground_ = true;
 }
 
 void LaunchGateViewModel::applicationActive() {
-    const auto since = inactiveSince_;
-    inactiveSince_.reset();
-    if (since && now_() - *since >= recheckAfterInactivity &&
-        auth_->phase().kind != AuthPhase::Kind::blocked)
-        admission_->recheck();
+    if (!std::exchange(wentToBackground_, false) || !admission_->requiresCheck())
+        return;
+    if (onForeground_)
+        onForeground_();
+    admission_->recheck();
 }
 
 LaunchGateViewModel::~LaunchGateViewModel() = default;
 
 LaunchScreen LaunchGateViewModel::choose(const ClientVersionAdmissionState& admission,
-                                         const AuthPhase& phase, bool hasConfiguration,
+                                         const AuthPhase* phase, bool hasConfiguration,
                                          bool isGateEligible) {
-    // A blocked configuration leaves no backend to ask for the version policy: the version gate
-    // could only ever say "CLIENT-POLICY-001", while this screen names the actual cause.
-    if (phase.kind == AuthPhase::Kind::blocked)
-        return LaunchScreen::configurationBlocked;
-    if (!admission.admitsClient())
+    // Until the sign-in store is made (the admission makes it) the version gate stays up.
+    if (!admission.admitsClient() || !phase)
         return LaunchScreen::minimumVersion;
+    if (phase->kind == AuthPhase::Kind::blocked)
+        return LaunchScreen::configurationBlocked;
     // Signing in needs a backend; without one (or after choosing the local demo, which sets the
     // backend aside) the workspace opens on this device's own data.
-    if (isGateEligible && hasConfiguration && !phase.identity)
+    if (isGateEligible && hasConfiguration && !phase->identity)
         return LaunchScreen::signIn;
     return LaunchScreen::workspace;
 }
@@ -77,30 +75,17 @@ QString LaunchGateViewModel::screenName() const {
 }
 
 void LaunchGateViewModel::activate() {
-    if (auth_->phase().kind == AuthPhase::Kind::blocked) {
-        checkAwaitsConfiguration_ = true;
-        return;
-    }
     admission_->recheck();
 }
 
 void LaunchGateViewModel::update() {
-    const auto& state = admission_->state();
-    if (state.kind == ClientVersionAdmissionState::Kind::updateRequired)
-        wasAdmitted_ = false;
-    else if (state.admitsClient())
-        wasAdmitted_ = true;
-    const LaunchScreen next = choose(effectiveAdmission(state, wasAdmitted_), auth_->phase(),
-                                     auth_->configuration().has_value(), isGateEligible_);
+    const LaunchScreen next = choose(admission_->state(), auth_ ? &auth_->phase() : nullptr,
+                                     auth_ && auth_->configuration().has_value(), isGateEligible_);
     if (next != screen_) {
         screen_ = next;
         // Followed from outside the process by the launch tests.
         log::info("shell", "launch screen: {}", screenName().toStdString());
         emit screenChanged();
-    }
-    if (checkAwaitsConfiguration_ && auth_->phase().kind != AuthPhase::Kind::blocked) {
-        checkAwaitsConfiguration_ = false;
-        admission_->recheck();
     }
 }
 

@@ -1,23 +1,20 @@
 #pragma once
 
 // Which screen the main window shows, and when the version check runs. In order: the
-// configuration-blocked screen while the sign-in configuration is blocked (there is then no
-// backend to check the version with); the minimum-version gate while this build is not admitted
-// (checking, update required, failed); the sign-in gate while a launch the gates apply to has a
-// backend and nobody is signed in to it; otherwise the workspace. A launch without a backend
-// (internal QA, development without one, the local demo) and a development launch with its own
-// arguments go straight to the workspace.
+// minimum-version gate while this build is not admitted (checking, update required, failed), and
+// while the sign-in store is not made yet; the configuration-blocked screen while the sign-in
+// configuration is blocked; the sign-in gate while a launch the gates apply to has a backend and
+// nobody is signed in to it; otherwise the workspace. A launch without a backend (internal QA,
+// development without one, the local demo) and a development launch with its own arguments go
+// straight to the workspace.
 //
-// The window reports when it is shown (the admission is checked) and when the application becomes
-// active or inactive. Desktop focus changes all the time, so the version is checked again only
-// after the application was inactive for `recheckAfterInactivity`. Once admitted, a recheck keeps
-// the window in place while it runs, and so does a check that fails to reach the backend: only an
-// answer that refuses this build (update required) takes the workspace away.
+// The window reports when it is shown (the version is checked) and when the application comes
+// back to the front: a build that requires the check is checked again then, and the session's
+// work stops until the answer arrives.
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,14 +46,18 @@ class LaunchGateViewModel : public QObject {
     };
     Q_ENUM(Screen)
 
-    // `isGateEligible`: whether the sign-in gate applies to this launch at all.
+    // `isGateEligible`: whether the sign-in gate applies to this launch at all. `auth` is null
+    // while this build waits for its version check; attachAuth hands it over once made.
     LaunchGateViewModel(std::shared_ptr<ClientVersionAdmissionStore> admission,
                         std::shared_ptr<AuthStore> auth, bool isGateEligible = true,
                         QObject* parent = nullptr);
     ~LaunchGateViewModel() override;
 
-    // The one decision, from the two stores' states and the launch.
-    static LaunchScreen choose(const ClientVersionAdmissionState& admission, const AuthPhase& phase,
+    void attachAuth(std::shared_ptr<AuthStore> auth);
+
+    // The one decision, from the two stores' states and the launch; `phase` is null while there
+    // is no sign-in store.
+    static LaunchScreen choose(const ClientVersionAdmissionState& admission, const AuthPhase* phase,
                                bool hasConfiguration, bool isGateEligible);
 
     LaunchScreen screen() const { return screen_; }
@@ -67,22 +68,15 @@ class LaunchGateViewModel : public QObject {
     // "minimumVersion", "configurationBlocked", "signIn" or "workspace", for the log and tests.
     QString screenName() const;
 
-    static constexpr std::chrono::minutes recheckAfterInactivity{10};
-    using Now = std::function<std::chrono::steady_clock::time_point()>;
-
     // The window appeared: check the version.
     Q_INVOKABLE void activate();
-    // The application lost or regained focus; regaining it after a long absence rechecks.
+    // The application went to the background, or came back to the front. Coming back (not the
+    // first activation of the launch) in a build that requires the check runs `onForeground`,
+    // then checks again.
     Q_INVOKABLE void applicationInactive();
     Q_INVOKABLE void applicationActive();
-    // Tests step the time of inactivity themselves.
-    void setNow(Now now) { now_ = std::move(now); }
-    // Whether this launch has been admitted once; rechecks after that keep the window.
-    bool wasAdmitted() const { return wasAdmitted_; }
-    // The admission as the window and the session follow it: after a first admission, `checking`
-    // and `failed` (the backend could not be asked) keep counting as admitted.
-    static ClientVersionAdmissionState effectiveAdmission(const ClientVersionAdmissionState& state,
-                                                          bool wasAdmitted);
+    // What stops before the recheck: the session's syncs and the inbound listener.
+    void setOnForeground(std::function<void()> stop) { onForeground_ = std::move(stop); }
 
   signals:
     void screenChanged();
@@ -96,12 +90,9 @@ class LaunchGateViewModel : public QObject {
     StoreBridge<AuthStoreAspect> authBridge_;
     bool isGateEligible_;
     LaunchScreen screen_ = LaunchScreen::minimumVersion;
-    bool wasAdmitted_ = false;
-    // The version check waits for a configuration: a blocked one leaves no backend to ask, and
-    // its screen names the cause itself.
-    bool checkAwaitsConfiguration_ = false;
-    Now now_ = [] { return std::chrono::steady_clock::now(); };
-    std::optional<std::chrono::steady_clock::time_point> inactiveSince_;
+    // The launch starts in the front: only a return after going to the background counts.
+    bool wentToBackground_ = false;
+    std::function<void()> onForeground_;
 };
 
 }  // namespace velnor

@@ -27,7 +27,7 @@ QUrl pictureUrl(std::string_view name) {
 }  // namespace
 
 SignInGateViewModel::SignInGateViewModel(std::shared_ptr<AuthStore> auth, QObject* parent)
-    : QObject(parent), auth_(std::move(auth)) {
+    : QObject(parent) {
     bridge_.on(AuthStoreAspect::phase, [this] {
         // Once signed in the gate is gone; shown again, it starts afresh.
         if (auth_->phase().kind == Kind::signedIn)
@@ -37,7 +37,16 @@ SignInGateViewModel::SignInGateViewModel(std::shared_ptr<AuthStore> auth, QObjec
     });
     bridge_.on(AuthStoreAspect::browserFlow, this, &SignInGateViewModel::storeChanged,
                &SignInGateViewModel::feedbackChanged);
+    attach(std::move(auth));
+}
+
+void SignInGateViewModel::attach(std::shared_ptr<AuthStore> auth) {
+    if (auth_ || !auth)
+        return;
+    auth_ = std::move(auth);
     bridge_.attach(*auth_);
+    emit storeChanged();
+    emit feedbackChanged();
 }
 
 SignInGateViewModel::~SignInGateViewModel() = default;
@@ -71,12 +80,12 @@ QString SignInGateViewModel::googleButtonTitle() const {
 }
 
 bool SignInGateViewModel::isSigningIn() const {
-    return auth_->phase().kind == Kind::signingIn;
+    return auth_ && auth_->phase().kind == Kind::signingIn;
 }
 
 bool SignInGateViewModel::googleEnabled() const {
     // A build without a sign-in configuration has no Google sign-in to start.
-    return !isSigningIn() && auth_->configuration().has_value();
+    return auth_ && !isSigningIn() && auth_->configuration().has_value();
 }
 
 QString SignInGateViewModel::dividerText() const {
@@ -100,7 +109,7 @@ QString SignInGateViewModel::emailAccessibleName() const {
 }
 
 QString SignInGateViewModel::emailContinueTitle() const {
-    return auth_->isBrowserFlowActive() ? tr("Sending link...") : tr("Continue");
+    return auth_ && auth_->isBrowserFlowActive() ? tr("Sending link...") : tr("Continue");
 }
 
 bool SignInGateViewModel::emailContinueEnabled() const {
@@ -146,6 +155,8 @@ double SignInGateViewModel::nameContinueBackgroundOpacity() const {
 }
 
 std::optional<SignInGateViewModel::Feedback> SignInGateViewModel::resolvedFeedback() const {
+    if (!auth_)
+        return feedback_;
     // The store's state comes first; the gate's own line shows again once the phase moves on.
     const AuthPhase& phase = auth_->phase();
     if (phase.kind == Kind::failed)
@@ -260,7 +271,7 @@ void SignInGateViewModel::submitEmail() {
 }
 
 void SignInGateViewModel::submitName() {
-    if (!isNamePrompt_ || !canEnterDemo())
+    if (!isNamePrompt_ || !canEnterDemo() || !auth_)
         return;
     // As typed: the store trims. Entering the demo ends a pending Google sign-in there.
     auth_->enterDemoWorkspace(firstName_.toStdString(), lastName_.toStdString());

@@ -85,7 +85,9 @@ class SignInGateViewModel : public QObject {
     enum class FocusTarget { Email, FirstName };
     Q_ENUM(FocusTarget)
 
+    // `auth` is null while this build waits for its version check; attach hands it over.
     explicit SignInGateViewModel(std::shared_ptr<AuthStore> auth, QObject* parent = nullptr);
+    void attach(std::shared_ptr<AuthStore> auth);
     ~SignInGateViewModel() override;
 
     QString title() const;
