@@ -51,7 +51,6 @@ std::unique_ptr<WorkspaceCanvasViewModel> makeWorkspaceCanvas(WorkspaceCanvasWir
     return std::make_unique<WorkspaceCanvasViewModel>(WorkspaceCanvasViewModel::Dependencies{
         .store = store,
         .tenantContext = std::move(w.tenantContext),
-        .reduceMotion = std::move(w.reduceMotion),
         .pages = std::move(pages),
     });
 }

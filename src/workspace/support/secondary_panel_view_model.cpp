@@ -11,8 +11,7 @@ using Availability = SecondaryFocusCandidateAvailability;
 SecondaryPanelViewModel::SecondaryPanelViewModel(Dependencies dependencies)
     : store_(std::move(dependencies.store)),
       primaryNavigation_(dependencies.primaryNavigation),
-      tenantContext_(std::move(dependencies.tenantContext)),
-      reduceMotion_(std::move(dependencies.reduceMotion)) {}
+      tenantContext_(std::move(dependencies.tenantContext)) {}
 
 SecondaryPanelViewModel::Page SecondaryPanelViewModel::page() const {
     const auto& presentation = store_->tenantPresentation();
@@ -87,8 +86,9 @@ SecondaryCommandContext SecondaryPanelViewModel::connectorCommandContext(
         Anchor::control(opener), inSettings ? Availability::hidden : Availability::enabled};
     fallback.search = SecondaryFocusCandidate{Anchor::search(SecondarySearchRoot::connectors()),
                                               Availability::enabled};
-    return {Integration::topLayer(*store_), std::move(fallback),
-            reduceMotion_ ? reduceMotion_() : false};
+    // The reducer is asked as with motion: the views quiet their own motion where the
+    // appearance asks for it.
+    return {Integration::topLayer(*store_), std::move(fallback), false};
 }
 
 std::optional<SecondaryCommandContext> SecondaryPanelViewModel::liveConnectorCommandContext(

@@ -54,6 +54,8 @@ struct CanvasTest : testing_workspace::WorkspaceStoreFixture {
     int signOuts = 0;
     std::shared_ptr<WorkspaceStore> store = makeStore();
 
+    bool reduceMotion = false;
+
     std::unique_ptr<WorkspaceCanvasViewModel> makeCanvas() {
         return makeWorkspaceCanvas({
             .store = store,
@@ -61,7 +63,7 @@ struct CanvasTest : testing_workspace::WorkspaceStoreFixture {
             .executor = executor,
             .updates = updates,
             .tenantContext = [] { return std::optional<WorkspaceTenantNavigationContext>(); },
-            .reduceMotion = [] { return false; },
+            .reduceMotion = [this] { return reduceMotion; },
             .openURL = [this](const std::string& url) { opened.push_back(url); },
             .signOut = [this] { ++signOuts; },
             .pricingURL = "https://pricing.test/plans",
@@ -152,6 +154,16 @@ TEST_F(CanvasTest, ThePanelShowsTheDetailColumnUntilTheRouteOpensAPage) {
     // Connectors without the workspace menu's context stay on the detail column.
     store->openConnectorsFromRail();
     EXPECT_EQ(canvas->panelPage(), "workspaceDetail");
+}
+
+// The connector commands' context asks the reducer as with motion, whatever the appearance says.
+TEST_F(CanvasTest, TheConnectorCommandContextNeverAsksForReducedMotion) {
+    reduceMotion = true;
+    auto canvas = makeCanvas();
+    store->mountTenantPresentation({TenantID<WorkspaceScope>(Uuid::random()), 3});
+    store->openConnectorsFromRail();
+    EXPECT_FALSE(
+        canvas->panel().connectorCommandContext(*store->tenantPresentation()).reduceMotion);
 }
 
 // ---- refresh button -----------------------------------------------------------------------------

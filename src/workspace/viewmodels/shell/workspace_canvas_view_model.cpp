@@ -89,7 +89,7 @@ WorkspaceCanvasViewModel::WorkspaceCanvasViewModel(Dependencies d, QObject* pare
     : QObject(parent),
       store_(std::move(d.store)),
       navigation_(*store_),
-      panel_({store_, navigation_, std::move(d.tenantContext), std::move(d.reduceMotion)}),
+      panel_({store_, navigation_, std::move(d.tenantContext)}),
       refreshButton_(adopt(std::move(d.pages.refreshButton), this)),
       profileOverlay_(adopt(std::move(d.pages.profileOverlay), this)),
       passport_(adopt(std::move(d.pages.passport), this)),
@@ -289,8 +289,8 @@ bool WorkspaceCanvasViewModel::findKeyPressed(int modifiers) {
         .shift = held.testFlag(Qt::ShiftModifier),
         .option = held.testFlag(Qt::AltModifier),
         .control = held.testFlag(Qt::MetaModifier),
-        .other = bool(held & ~(Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier |
-                               Qt::MetaModifier)),
+        .other = bool(
+            held & ~(Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier)),
     });
     if (connectors_)
         connectors_->setSearchFocusRequest(panel_.connectorSearchFocusRequest());
