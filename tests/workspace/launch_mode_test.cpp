@@ -1,4 +1,5 @@
 // Before any Qt header: the store's state has a member named `signals`, a Qt keyword macro.
+#include "core/models/golden_scene_contract.h"
 #include "core/stores/workspace/workspace_store.h"
 
 #include "workspace/app/launch_mode.h"
@@ -6,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "core/platform/concurrency/manual_main_executor.h"
+#include "core/platform/storage/atomic_file.h"
 #include "core/platform/storage/json_file_user_defaults.h"
 #include "core/platform/storage/user_defaults.h"
-#include "core/platform/storage/atomic_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace velnor {
@@ -98,13 +99,38 @@ TEST_F(LaunchStoreTest, TheGoldenSceneIsInMemoryOnItsFixedDate) {
     ASSERT_TRUE(stored);
 
     auto golden = make(M::goldenScene);
-    EXPECT_EQ(golden.store->currentDate(), launch_mode::goldenSceneDate);
+    EXPECT_EQ(golden.store->currentDate(), GoldenSceneContract::fixtureReferenceDate);
     EXPECT_FALSE(golden.store->state().didRestorePersistedState);
     EXPECT_EQ(golden.store->state().selectedChannelID, WorkspaceChannel::productDeliveryPodID());
     golden.store->persist();
     golden.store->flushPersistence();
     executor.runUntilIdle();
     EXPECT_EQ(defaults->value(VelnorWorkspacePersistence::launchStateKey), stored);
+}
+
+// The scene's contract says what the fixture seed gives it, and the scene is still: motion is off
+// under the reference scene whatever the setting, and on in a normal run.
+TEST_F(LaunchStoreTest, TheGoldenSceneShowsWhatItsContractSaysAndIsStill) {
+    using C = GoldenSceneContract;
+    auto golden = make(M::goldenScene);
+    const auto& store = *golden.store;
+    EXPECT_EQ(store.currentDate(), C::fixtureReferenceDate);
+    ASSERT_EQ(store.channels().size(), C::channelOrder.size());
+    for (std::size_t i = 0; i < C::channelOrder.size(); ++i)
+        EXPECT_EQ(store.channels()[i].name, C::channelOrder[i]) << i;
+    const auto* selected = store.selectedChannel();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->id, C::selectedChannelID());
+    EXPECT_EQ(selected->name, C::selectedChannelName);
+    EXPECT_EQ(selected->memberCount, C::memberCount);
+    EXPECT_EQ(store.messages(selected->id).size(), std::size_t(C::messageCount));
+    EXPECT_EQ(store.state().selectedTab, C::selectedTab);
+    EXPECT_EQ(store.state().driveDisplayPath, C::driveDisplayPath);
+    EXPECT_EQ(C::sourceRelativePath.size(), 74u);
+
+    ASSERT_TRUE(store.state().motionEffectsEnabled);
+    EXPECT_FALSE(store.motionEffectsActive());
+    EXPECT_TRUE(make(M::persistedWorkspace).store->motionEffectsActive());
 }
 
 TEST_F(LaunchStoreTest, TheNewMessageModeIsASavedRunThatOpensOnTheNewMessageCanvas) {
@@ -132,9 +158,9 @@ TEST(LaunchFlavourFiles, AProductionLaunchLeavesTheInternalQAWorkspaceAlone) {
 
     const auto launch = [&](F flavor, EnvironmentPolicy policy) {
         auto defaults = std::make_shared<JsonFileUserDefaults>(folder.path(), suite(flavor));
-        return launch_mode::makeStore(M::persistedWorkspace, {.userDefaults = defaults,
-                                                               .executor = executor,
-                                                               .environmentPolicy = policy});
+        return launch_mode::makeStore(
+            M::persistedWorkspace,
+            {.userDefaults = defaults, .executor = executor, .environmentPolicy = policy});
     };
     const auto quit = [&](WorkspaceStore& store) {
         store.persistIfChanged();
@@ -174,7 +200,8 @@ TEST(LaunchFlavourFiles, AProductionLaunchLeavesTheInternalQAWorkspaceAlone) {
     ASSERT_TRUE(record);
     EXPECT_TRUE(record->userMessages.empty());
     EXPECT_EQ(readFileIfPresent(qaFile), before);
-    EXPECT_EQ(mine(*launch(F::internalQA, qa).store), std::vector<std::string>{"written in the pod"});
+    EXPECT_EQ(mine(*launch(F::internalQA, qa).store),
+              std::vector<std::string>{"written in the pod"});
 
     // Even over the internal-QA file itself (the layout before flavours had files of their own),
     // a production launch that changed nothing leaves it as it was.
@@ -192,15 +219,15 @@ TEST(LaunchFlavourFiles, AProductionLaunchLeavesTheInternalQAWorkspaceAlone) {
 TEST(LaunchFlavourFiles, ADamagedSavedWorkspaceIsToldWithWhereTheOldFileIs) {
     using Issue = JsonFileUserDefaults::LoadIssue;
     const auto kept = std::filesystem::path("/home/u/.config/velnor/standard.corrupt-1.json");
-    const auto corrupt = launch_mode::savedWorkspaceNotice(Issue{Issue::Kind::corrupt, "x", kept},
-                                                           false);
+    const auto corrupt =
+        launch_mode::savedWorkspaceNotice(Issue{Issue::Kind::corrupt, "x", kept}, false);
     ASSERT_TRUE(corrupt);
     EXPECT_NE(corrupt->find("couldn't be read"), std::string::npos);
     EXPECT_NE(corrupt->find(kept.string()), std::string::npos);
-    EXPECT_TRUE(launch_mode::savedWorkspaceNotice(Issue{Issue::Kind::corrupt, "x", std::nullopt},
+    EXPECT_TRUE(
+        launch_mode::savedWorkspaceNotice(Issue{Issue::Kind::corrupt, "x", std::nullopt}, false));
+    EXPECT_TRUE(launch_mode::savedWorkspaceNotice(Issue{Issue::Kind::unreadable, "x", std::nullopt},
                                                   false));
-    EXPECT_TRUE(launch_mode::savedWorkspaceNotice(
-        Issue{Issue::Kind::unreadable, "x", std::nullopt}, false));
     EXPECT_TRUE(launch_mode::savedWorkspaceNotice(std::nullopt, true));
     EXPECT_FALSE(launch_mode::savedWorkspaceNotice(std::nullopt, false));
 }

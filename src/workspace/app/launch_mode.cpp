@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/models/golden_scene_contract.h"
 #include "core/stores/workspace/local_workspace_store.h"
 #include "core/stores/workspace/workspace_store.h"
 
@@ -76,12 +77,15 @@ std::optional<std::string> savedWorkspaceNotice(
 LaunchStore makeStore(VelnorLaunchMode mode, StoreDependencies d) {
     LaunchStore result;
     if (mode == VelnorLaunchMode::goldenScene) {
-        result.dateProvider = std::make_unique<FixedWorkspaceDateProvider>(goldenSceneDate);
+        result.dateProvider =
+            std::make_unique<FixedWorkspaceDateProvider>(GoldenSceneContract::fixtureReferenceDate);
         result.store = WorkspaceStore::create({
             .stateRepository = std::make_shared<InMemoryWorkspaceStateRepository>(),
             .executor = d.executor,
             .dateProvider = *result.dateProvider,
             .environmentPolicy = std::move(d.environmentPolicy),
+            // The reference scene renders the same every time: no motion, whatever the setting.
+            .suppressesMotion = true,
         });
         return result;
     }

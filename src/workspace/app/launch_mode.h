@@ -37,9 +37,6 @@ namespace launch_mode {
 inline constexpr std::string_view goldenSceneFlag = "--golden-scene";
 inline constexpr std::string_view newMessageFlag = "--new-message";
 
-// 2026-07-16 12:00:00 UTC: every relative time of the reference scene is computed from it.
-inline constexpr Timestamp goldenSceneDate{std::chrono::seconds(1'784'203'200)};
-
 // Whole, case-sensitive elements only; the golden scene wins over the new-message canvas.
 VelnorLaunchMode fromArguments(const std::vector<std::string>& arguments);
 
