@@ -38,7 +38,7 @@
 #include "tests/support/test_auth_store.h"
 #include "tests/workspace/workspace_entry_fixtures.h"
 #include "tests/workspace/workspace_menu/scripted_navigation.h"
-#include "workspace/app/defaults_window_placement.h"
+#include "workspace/app/screen_window_placement.h"
 #include "workspace/app/workspace_canvas_factory.h"
 #include "workspace/services/inbound_listener_keeper.h"
 #include "workspace/viewmodels/common/qt_text.h"
@@ -165,7 +165,7 @@ struct Stores {
     NewMessageCanvasViewModel newMessage{workspace};
     DesktopPromptsViewModel prompts;
     InMemoryUserDefaults shellDefaults;
-    DefaultsWindowPlacement placement{shellDefaults};
+    ScreenWindowPlacement placement;
     ShellViewModel shell{workspace, prompts, updates, placement};
     IconRailViewModel rail{workspace, WorkspaceOnboardingStore::over(workspace)};
     // The workspace menu over a scripted session: Acme mounted, Beta to switch to.
@@ -1687,8 +1687,8 @@ const std::map<QString, ViewFixture>& fixtures() {
               EXPECT_NE(findItem(view, QStringLiteral("workspace-menu-trigger")), nullptr);
               s.rail.toggleSidebar();
               s.workspace->showNewMessage();
-              EXPECT_NE(view.findChild<QObject*>("new-message-back"), nullptr);
-              s.rail.closeNewMessage();
+              EXPECT_EQ(view.findChild<QObject*>("new-message-back"), nullptr);
+              s.rail.activateNewMessageButton(1);
           }}},
         {QStringLiteral("qml/shell/RailButton.qml"),
          {[](Stores&) {
@@ -2479,16 +2479,15 @@ const std::map<QString, ViewFixture>& fixtures() {
                                  {"height", 700}};
           },
           [](Stores& s, QObject& view) {
-              EXPECT_FALSE(view.property("visible").toBool());
               s.workspace->presentShipIt();
-              EXPECT_TRUE(view.property("visible").toBool());
+              EXPECT_TRUE(s.conversation.shipIt()->presented());
               expectText(view, "ship-it-title", QStringLiteral("Ship it?"));
               expectText(view, "ship-it-subtitle", s.conversation.shipIt()->subtitle());
               auto* confirm = view.findChild<QObject*>(QStringLiteral("ship-it-confirm"));
               ASSERT_NE(confirm, nullptr);
               EXPECT_FALSE(confirm->property("enabled").toBool());
               s.conversation.shipIt()->dismiss();
-              EXPECT_FALSE(view.property("visible").toBool());
+              EXPECT_FALSE(s.conversation.shipIt()->presented());
           }}},
         {QStringLiteral("qml/conversation/StartTaskEditor.qml"),
          {[](Stores& s) {
@@ -2734,6 +2733,8 @@ class RequestedDocuments final : public QQmlAbstractUrlInterceptor {
 // shows, and a page, layer, sheet or menu the first time it is shown.
 TEST(QmlLoad, TheSceneCompilesAPageOrALayerWhenItIsFirstShown) {
     Stores stores;
+    // A workspace past its onboarding: the gallery would be shown, and so compiled, at once.
+    stores.workspace->completeOnboarding();
     QQmlEngine engine;
     RequestedDocuments requested;
     engine.addUrlInterceptor(&requested);

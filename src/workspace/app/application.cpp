@@ -168,9 +168,7 @@ int Application::exec() {
     // application never sees its last window close.
     root_->setViewReplacement([this] {
         auto previous = std::move(engine_);
-        // The new window opens where the old one stands.
-        for (QObject* window : previous->rootObjects())
-            QMetaObject::invokeMethod(window, "rememberPlacement");
+        // The new window is placed by the screen, as every window is.
         loadWindow();
     });
     // The start-up bench's stop watch: the first frame on screen ends the process. A development

@@ -182,7 +182,7 @@ std::unique_ptr<CompositionRoot> CompositionRoot::forApplication(
 CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(dependencies)) {
     syncHealth_ = SyncHealth::create(deps_.executor, deps_.clock);
     defaults_ = deps_.defaults ? deps_.defaults : std::make_shared<InMemoryUserDefaults>();
-    windowPlacement_ = std::make_unique<DefaultsWindowPlacement>(*defaults_);
+    windowPlacement_ = std::make_unique<ScreenWindowPlacement>();
 
     // The launch: which workspace opens, and whether the gates apply to it.
     launchMode_ = launch_mode::forLaunch(deps_.flavor, deps_.arguments);

@@ -22,9 +22,9 @@
 #include "core/stores/auth_store.h"
 #include "core/stores/workspace/agent_reply_services.h"
 #include "velnor/build_info.h"
-#include "workspace/app/defaults_window_placement.h"
 #include "workspace/app/development_launch.h"
 #include "workspace/app/launch_mode.h"
+#include "workspace/app/screen_window_placement.h"
 
 class QQmlEngine;
 
@@ -310,7 +310,7 @@ class CompositionRoot {
     std::shared_ptr<AuthSessionTokenProvider> tokens_ =
         std::make_shared<AuthSessionTokenProvider>();
     std::shared_ptr<UserDefaults> defaults_;
-    std::unique_ptr<DefaultsWindowPlacement> windowPlacement_;  // over defaults_
+    std::unique_ptr<ScreenWindowPlacement> windowPlacement_;
     VelnorLaunchMode launchMode_ = VelnorLaunchMode::persistedWorkspace;
     bool isGateEligible_ = true;
     std::unique_ptr<WorkspaceDateProvider> dateProvider_;  // outlives the store

@@ -30,10 +30,10 @@
 #include "core/services/auth/auth_configuration.h"
 #include "core/services/release/update_servicing.h"
 #include "core/stores/settings/settings_sections.h"
-#include "workspace/app/defaults_window_placement.h"
 #include "workspace/app/launch_mode.h"
 #include "workspace/app/qa_capture.h"
 #include "workspace/app/qa_capture_people.h"
+#include "workspace/app/screen_window_placement.h"
 #include "workspace/app/workspace_canvas_factory.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
 #include "workspace/viewmodels/conversation/new_message_canvas_view_model.h"
@@ -160,8 +160,7 @@ class Capture {
         IconRailViewModel rail(store);
         DesktopPromptsViewModel prompts;
         UnavailableUpdateService updates;
-        InMemoryUserDefaults shellDefaults;
-        DefaultsWindowPlacement placement(shellDefaults);
+        ScreenWindowPlacement placement;
         ShellViewModel shell(store, prompts, updates, placement);
         const auto canvasOwner = makeWorkspaceCanvas({
             .store = store,
@@ -198,7 +197,10 @@ class Capture {
                     {QStringLiteral("shell"), QVariant::fromValue(&shell)},
                     {QStringLiteral("newMessage"), QVariant::fromValue(&newMessage)},
                     {QStringLiteral("canvas"), QVariant::fromValue(&canvas)},
-                    {QStringLiteral("searchOverlay"), QVariant::fromValue(&searchOverlay)}}));
+                    {QStringLiteral("searchOverlay"), QVariant::fromValue(&searchOverlay)},
+                    // A picture of the scene, not the scene on screen: nothing comes up of
+                    // itself, onboarding included.
+                    {QStringLiteral("shownOnScreen"), false}}));
         QImage image = renderItem(window_, *root, {kDesignWidth, kDesignHeight}, abandonedGrabs_);
         discard(std::move(root));
         return image;

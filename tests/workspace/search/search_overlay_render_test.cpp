@@ -21,7 +21,7 @@
 #include "core/services/release/update_servicing.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/render_capture.h"
-#include "workspace/app/defaults_window_placement.h"
+#include "workspace/app/screen_window_placement.h"
 #include "workspace/viewmodels/composer/composer_view_model.h"
 #include "workspace/viewmodels/conversation/new_message_canvas_view_model.h"
 #include "workspace/viewmodels/search/search_overlay_view_model.h"
@@ -323,7 +323,7 @@ TEST_F(OverlayRenders, EveryRoadInStartsFromAllAcrossTheWorkspace) {
     DesktopPromptsViewModel prompts;
     UnavailableUpdateService updates;
     InMemoryUserDefaults defaults;
-    DefaultsWindowPlacement placement{defaults};
+    ScreenWindowPlacement placement;
     ShellViewModel shell{store, prompts, updates, placement};
     capture(false, "qml/shell/WorkspaceCommands.qml", {{"shell", QVariant::fromValue(&shell)}},
             {600, 600}, {}, [&](QQuickWindow& window, QQuickItem&) {

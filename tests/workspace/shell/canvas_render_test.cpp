@@ -8,7 +8,7 @@
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
-#include "workspace/app/defaults_window_placement.h"
+#include "workspace/app/screen_window_placement.h"
 #include "workspace/app/workspace_canvas_factory.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
 #include "workspace/viewmodels/shell/desktop_prompts_view_model.h"
@@ -72,7 +72,8 @@ TEST_F(CanvasRenders, TheCanvasViewsInEitherAppearance) {
         store->selectTab(WorkspaceTab::files);
         save(capture(dark, "qml/shell/WorkspaceDetailView.qml",
                      {{"canvas", QVariant::fromValue(&canvas)}}, {900, 600}, {},
-                     expectReadable({shownText(canvas, "headerTitle")}, "canvas-detail-column" + suffix)),
+                     expectReadable({shownText(canvas, "headerTitle")},
+                                    "canvas-detail-column" + suffix)),
              "canvas-detail-column" + suffix);
         store->setPresentedAgentProfile(scout);
         save(capture(dark, "qml/passport/AgentProfileOverlay.qml",
@@ -107,16 +108,16 @@ TEST_F(CanvasRenders, TheRelaunchCapsuleCastsItsAccentShadow) {
                     ASSERT_NE(button, nullptr);
                     const QImage shot = window.grabWindow();
                     const qreal ratio = shot.devicePixelRatio();
-                    const QPointF below = button->mapToScene({button->width() / 2,
-                                                              button->height() + 2});
-                    const QPointF beside = button->mapToScene({button->width() / 2,
-                                                               button->height() + 14});
+                    const QPointF below =
+                        button->mapToScene({button->width() / 2, button->height() + 2});
+                    const QPointF beside =
+                        button->mapToScene({button->width() / 2, button->height() + 14});
                     const QColor shadowed = shot.pixelColor((below * ratio).toPoint());
                     const QColor card = shot.pixelColor((beside * ratio).toPoint());
                     // The accent is blue: the shadow adds blue against red.
                     EXPECT_GT((shadowed.blue() - shadowed.red()) - (card.blue() - card.red()), 6)
-                        << (dark ? "dark" : "light") << " shadowed " << shadowed.name().toStdString()
-                        << " card " << card.name().toStdString();
+                        << (dark ? "dark" : "light") << " shadowed "
+                        << shadowed.name().toStdString() << " card " << card.name().toStdString();
                 });
     }
 }
@@ -150,43 +151,43 @@ TEST_F(CanvasRenders, TheProfileCardCastsItsShadowAndItsOffOptionsSayWhyOnHover)
     store->setPresentedAgentProfile(scout);
     ASSERT_FALSE(canvas.profileOverlay()->optionsEnabled());
     for (const bool dark : {false, true})
-        capture(dark, "qml/passport/AgentProfileOverlay.qml",
-                {{"viewModel", QVariant::fromValue(canvas.profileOverlay())}}, {700, 620}, {},
-                [&](QQuickWindow& window, QQuickItem& root) {
-                    QQuickItem* card = nullptr;
-                    QQuickItem* options = nullptr;
-                    for (auto* item : testing_render::itemTree(&root)) {
-                        if (item->objectName() == "agent-profile-card")
-                            card = item;
-                        if (item->objectName() == "agent-profile-options")
-                            options = item;
-                    }
-                    ASSERT_NE(card, nullptr);
-                    ASSERT_NE(options, nullptr);
-                    const QImage shot = window.grabWindow();
-                    const qreal ratio = shot.devicePixelRatio();
-                    const auto at = [&](QPointF point) {
-                        return shot.pixelColor((point * ratio).toPoint());
-                    };
-                    const QColor below = at(card->mapToScene({card->width() / 2,
-                                                              card->height() + 6}));
-                    const QColor dimming = at({8, 8});
-                    EXPECT_LT(below.lightness(), dimming.lightness())
-                        << (dark ? "dark" : "light") << ": no shadow under the card";
+        capture(
+            dark, "qml/passport/AgentProfileOverlay.qml",
+            {{"viewModel", QVariant::fromValue(canvas.profileOverlay())}}, {700, 620}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                QQuickItem* card = nullptr;
+                QQuickItem* options = nullptr;
+                for (auto* item : testing_render::itemTree(&root)) {
+                    if (item->objectName() == "agent-profile-card")
+                        card = item;
+                    if (item->objectName() == "agent-profile-options")
+                        options = item;
+                }
+                ASSERT_NE(card, nullptr);
+                ASSERT_NE(options, nullptr);
+                const QImage shot = window.grabWindow();
+                const qreal ratio = shot.devicePixelRatio();
+                const auto at = [&](QPointF point) {
+                    return shot.pixelColor((point * ratio).toPoint());
+                };
+                const QColor below = at(card->mapToScene({card->width() / 2, card->height() + 6}));
+                const QColor dimming = at({8, 8});
+                EXPECT_LT(below.lightness(), dimming.lightness())
+                    << (dark ? "dark" : "light") << ": no shadow under the card";
 
-                    QTest::mouseMove(&window, options->mapToScene({15, 15}).toPoint());
-                    const QString help = canvas.profileOverlay()->optionsHelp();
-                    EXPECT_TRUE(QTest::qWaitFor(
-                        [&] {
-                            for (auto* item : testing_render::itemTree(window.contentItem()))
-                                if (item->isVisible() && item->property("text").toString() == help)
-                                    return true;
-                            return false;
-                        },
-                        2000))
-                        << "no explanation on hover";
-                    QTest::mouseMove(&window, QPoint(5, 5));
-                });
+                QTest::mouseMove(&window, options->mapToScene({15, 15}).toPoint());
+                const QString help = canvas.profileOverlay()->optionsHelp();
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [&] {
+                        for (auto* item : testing_render::itemTree(window.contentItem()))
+                            if (item->isVisible() && item->property("text").toString() == help)
+                                return true;
+                        return false;
+                    },
+                    2000))
+                    << "no explanation on hover";
+                QTest::mouseMove(&window, QPoint(5, 5));
+            });
 }
 
 // The toast as the window draws it, in either appearance: a confirmation after the green check,
@@ -199,7 +200,7 @@ TEST_F(CanvasRenders, AFailureToastWearsTheWarningSignAndAConfirmationTheCheck) 
     ConversationViewModel conversation(store);
     IconRailViewModel rail(store);
     DesktopPromptsViewModel prompts;
-    DefaultsWindowPlacement placement(defaults);
+    ScreenWindowPlacement placement;
     ShellViewModel shell(store, prompts, updates, placement);
     const QVariantMap properties{{"mainFrame", QVariant::fromValue(&frame)},
                                  {"sidebar", QVariant::fromValue(&sidebar)},

@@ -7,6 +7,7 @@
 
 #include <QAnimationDriver>
 #include <QCoreApplication>
+#include <QFont>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -22,7 +23,7 @@
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/stepped_animations.h"
-#include "workspace/app/defaults_window_placement.h"
+#include "workspace/app/screen_window_placement.h"
 #include "workspace/app/workspace_canvas_factory.h"
 #include "workspace/support/workspace_settings_store_adapter.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
@@ -42,7 +43,8 @@ namespace {
 using testing_render::SteppedAnimationDriver;
 using Animations = testing_render::SteppedAnimations;
 
-struct ContentFrame : testing_workspace::WorkspaceStoreFixture {
+// `onboardingDone`: the workspace has been through its onboarding before it first shows.
+struct ContentFrameBase : testing_workspace::WorkspaceStoreFixture {
     Animations animations;
     SteppedAnimationDriver& frames = animations.driver;
     std::shared_ptr<WorkspaceStore> store = makeStore();
@@ -64,7 +66,7 @@ struct ContentFrame : testing_workspace::WorkspaceStoreFixture {
     SearchOverlayViewModel search{store};
     DesktopPromptsViewModel prompts;
     InMemoryUserDefaults defaults;
-    DefaultsWindowPlacement placement{defaults};
+    ScreenWindowPlacement placement;
     ShellViewModel shell{store, prompts, updates, placement};
     SettingsViewModel settings{{
         .store = std::make_shared<WorkspaceSettingsStoreAdapter>(store),
@@ -80,7 +82,9 @@ struct ContentFrame : testing_workspace::WorkspaceStoreFixture {
     QQuickWindow window;
     std::unique_ptr<QObject> scene;
 
-    ContentFrame() {
+    explicit ContentFrameBase(bool onboardingDone) {
+        if (onboardingDone)
+            store->completeOnboarding();
         appearance.setMode(QStringLiteral("light"));
         appearance.setReduceMotionOverride("off");
         DesignTheme::attach(engine, appearance);
@@ -105,7 +109,7 @@ struct ContentFrame : testing_workspace::WorkspaceStoreFixture {
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
-    ~ContentFrame() override {
+    ~ContentFrameBase() override {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         scene.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -132,7 +136,92 @@ struct ContentFrame : testing_workspace::WorkspaceStoreFixture {
         store->setOverlayPresented(WorkspaceOverlay::settings, true);
         executor.runUntilIdle();
     }
+    void closeSettings() {
+        store->setOverlayPresented(WorkspaceOverlay::settings, false);
+        executor.runUntilIdle();
+    }
 };
+
+struct ContentFrame : ContentFrameBase {
+    ContentFrame() : ContentFrameBase(true) {}
+};
+
+// A workspace whose onboarding is not done yet.
+struct FirstShow : ContentFrameBase {
+    FirstShow() : ContentFrameBase(false) {}
+};
+
+// Shown, the workspace opens on the template gallery until onboarding is done: at first, and
+// again each time the settings page gives the workspace back. The gallery fades in at its own
+// size and leaves growing to 1.03 as it fades out.
+TEST_F(FirstShow, AWorkspaceWhoseOnboardingIsNotDoneOpensOnTheGalleryEachTimeItShows) {
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(store->state().isOnboardingPresented);
+    auto* layer = find("onboarding-layer");
+    ASSERT_NE(layer, nullptr);
+    frames.advanceBy(100);
+    EXPECT_GT(layer->opacity(), 0.0);
+    EXPECT_LT(layer->opacity(), 1.0);
+    EXPECT_DOUBLE_EQ(layer->scale(), 1.0);
+    ASSERT_TRUE(frames.advanceUntil([&] { return layer->opacity() == 1.0; }));
+
+    // Closed without being done: the next showing brings it back.
+    store->setOnboardingPresented(false);
+    executor.runUntilIdle();
+    openSettings();
+    ASSERT_TRUE(frames.advanceUntil([&] { return !drawn(layer); }));
+    EXPECT_FALSE(store->state().isOnboardingPresented);
+    closeSettings();
+    EXPECT_TRUE(store->state().isOnboardingPresented);
+    ASSERT_TRUE(frames.advanceUntil([&] { return layer->opacity() == 1.0; }));
+
+    // Escape skips it: onboarding is done, and it grows as it leaves.
+    QTest::keyClick(&window, Qt::Key_Escape);
+    executor.runUntilIdle();
+    ASSERT_TRUE(store->state().hasCompletedOnboarding);
+    EXPECT_FALSE(store->state().isOnboardingPresented);
+    frames.advanceBy(100);
+    EXPECT_GT(layer->scale(), 1.0);
+    EXPECT_LT(layer->opacity(), 1.0);
+    ASSERT_TRUE(frames.advanceUntil([&] { return !drawn(layer); }));
+    openSettings();
+    closeSettings();
+    EXPECT_FALSE(store->state().isOnboardingPresented);
+}
+
+// The ship-it confirmation is a layer of the scene, not of the conversation: above the profile
+// card, under onboarding and the toast, over the whole window; it fades in and out at 98 % of its
+// size, and a click on its backdrop closes it.
+TEST_F(ContentFrame, ShipItIsASceneLayerThatFadesAndScales) {
+    ASSERT_NE(scene, nullptr);
+    store->presentShipIt();
+    executor.runUntilIdle();
+    auto* layer = find("ship-it-layer");
+    ASSERT_NE(layer, nullptr);
+    auto* body = find("workspace-body");
+    ASSERT_EQ(layer->parentItem(), body);
+    const auto order = body->childItems();
+    EXPECT_GT(order.indexOf(layer), order.indexOf(find("profile-layer")));
+    EXPECT_LT(order.indexOf(layer), order.indexOf(find("onboarding-layer")));
+    EXPECT_LT(order.indexOf(layer), order.indexOf(find("toast-layer")));
+    EXPECT_EQ(layer->size(), QSizeF(window.size()));
+    frames.advanceBy(90);
+    EXPECT_GT(layer->opacity(), 0.0);
+    EXPECT_LT(layer->opacity(), 1.0);
+    EXPECT_GT(layer->scale(), 0.98);
+    EXPECT_LT(layer->scale(), 1.0);
+    ASSERT_TRUE(frames.advanceUntil([&] { return layer->opacity() == 1.0; }));
+    EXPECT_DOUBLE_EQ(layer->scale(), 1.0);
+
+    // A click on the backdrop, beside the card, closes it; it fades out shrinking.
+    QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(20, window.height() - 20));
+    executor.runUntilIdle();
+    EXPECT_FALSE(store->isShipItPresented());
+    frames.advanceBy(90);
+    EXPECT_LT(layer->opacity(), 1.0);
+    EXPECT_LT(layer->scale(), 1.0);
+    ASSERT_TRUE(frames.advanceUntil([&] { return !drawn(layer); }));
+}
 
 TEST_F(ContentFrame, TheSettingsPageReplacesTheWorkspaceAndNoLayerDrawsOverIt) {
     ASSERT_NE(scene, nullptr);
@@ -146,6 +235,14 @@ TEST_F(ContentFrame, TheSettingsPageReplacesTheWorkspaceAndNoLayerDrawsOverIt) {
         sheet = scene->findChild<QObject*>("new-channel-sheet");
         return sheet && sheet->property("opened").toBool();
     }));
+
+    // The name is typed in the system's rounded face at 15 points, regular.
+    auto* field = find("channel-name");
+    ASSERT_NE(field, nullptr);
+    auto* text = testing_render::itemNamed(field, QStringLiteral("input-field-text"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->property("font").value<QFont>(),
+              DesignTheme(nullptr).roundedFont(15, QStringLiteral("regular")));
 
     openSettings();
     auto* page = find("settings-layer");

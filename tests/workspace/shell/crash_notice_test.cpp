@@ -17,7 +17,7 @@
 #include "core/services/release/update_servicing.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/render_capture.h"
-#include "workspace/app/defaults_window_placement.h"
+#include "workspace/app/screen_window_placement.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_theme.h"
 #include "workspace/viewmodels/shell/desktop_prompts_view_model.h"
@@ -35,7 +35,7 @@ struct CrashNotice : testing_workspace::WorkspaceStoreFixture {
     DesktopPromptsViewModel prompts;
     UnavailableUpdateService updates;
     InMemoryUserDefaults defaults;
-    DefaultsWindowPlacement placement{defaults};
+    ScreenWindowPlacement placement;
     ShellViewModel shell{store, prompts, updates, placement};
 };
 

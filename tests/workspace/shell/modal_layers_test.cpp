@@ -84,6 +84,8 @@ struct ModalLayers : testing_workspace::WorkspaceStoreFixture {
     QQuickItem* root = nullptr;
 
     ModalLayers() {
+        // A workspace past its onboarding, which would otherwise open on the gallery.
+        store->completeOnboarding();
         account.setMenuCard(&menuCard);
         source.set(actions.context({{testing_menu::workspaceID('b'), "Beta Research", 2},
                                     {testing_menu::workspaceID('c'), "Gamma", 1}}));

@@ -128,6 +128,29 @@ TEST_F(NewMessageRail, PeopleLeavesForTheWorkspaceWithThePeoplePageAndTheSidebar
     EXPECT_TRUE(store->state().isSidebarCollapsed);
 }
 
+// The column is the menu trigger and then the seven buttons, Search first: no way back of its
+// own. Files then goes to the files tab.
+TEST_F(NewMessageRail, TheButtonsStartWithSearchUnderTheMenuTrigger) {
+    ASSERT_NE(root, nullptr);
+    store->showNewMessage();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(find("new-message-back"), nullptr);
+    auto* search = find("new-message-Search", true);
+    ASSERT_NE(search, nullptr);
+    // Without a workspace menu there is no trigger: the buttons are the column's first row.
+    EXPECT_DOUBLE_EQ(placed(search).top(), 24);
+    // Without a tenant Connectors cannot be used, and is drawn as the others are.
+    auto* connectors = find("new-message-Connectors", true);
+    ASSERT_NE(connectors, nullptr);
+    EXPECT_FALSE(connectors->isEnabled());
+    EXPECT_DOUBLE_EQ(connectors->opacity(), 1.0);
+    auto* files = find("new-message-Files", true);
+    ASSERT_NE(files, nullptr);
+    QTest::mouseClick(&window, Qt::LeftButton, {}, placed(files).center().toPoint());
+    EXPECT_EQ(store->state().activeSurface, WorkspaceSurface::workspace);
+    EXPECT_EQ(store->state().selectedTab, WorkspaceTab::files);
+}
+
 TEST_F(NewMessageRail, TheSidebarToggleShowsWhenThePointerComesNear) {
     ASSERT_NE(root, nullptr);
     store->showNewMessage();

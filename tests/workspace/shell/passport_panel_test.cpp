@@ -68,12 +68,13 @@ struct PassportPanel : testing_workspace::WorkspaceStoreFixture {
 
     bool dark;
     explicit PassportPanel(bool dark = false) : dark(dark) {
+        // A workspace past its onboarding, which would otherwise open on the gallery.
+        store->completeOnboarding();
         appearance.setMode(dark ? QStringLiteral("dark") : QStringLiteral("light"));
         appearance.setReduceMotionOverride(QStringLiteral("off"));
         DesignTheme::attach(engine, appearance);
         window.resize(1234, 777);  // a scale of neither the design nor one
-        QQmlComponent component(&engine,
-                                QUrl("qrc:/qt/qml/Velnor/qml/shell/WorkspaceScene.qml"));
+        QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Velnor/qml/shell/WorkspaceScene.qml"));
         scene.reset(component.createWithInitialProperties(
             {{"mainFrame", QVariant::fromValue(&frame)},
              {"sidebar", QVariant::fromValue(&sidebar)},
@@ -103,9 +104,7 @@ struct PassportPanel : testing_workspace::WorkspaceStoreFixture {
         auto* layer = find("agent-passport-layer");
         return layer ? layer->childItems().value(0) : nullptr;
     }
-    QRectF sceneRect(QQuickItem* item) const {
-        return item->mapRectToScene(item->boundingRect());
-    }
+    QRectF sceneRect(QQuickItem* item) const { return item->mapRectToScene(item->boundingRect()); }
     // Lets every running animation finish, and what ended with them go.
     void settle() {
         animations.driver.advanceBy(1200);
@@ -242,8 +241,8 @@ TEST_F(PassportPanel, ItComesInFromTheTrailingEdgeAndLeavesToIt) {
     EXPECT_LT(rising, 8.5);
     // Straight on from the frame it comes to rest (the test's clock counts only while
     // something moves).
-    ASSERT_TRUE(animations.driver.advanceUntil(
-        [&] { return blur()->property("radius").toDouble() == 9; }));
+    ASSERT_TRUE(
+        animations.driver.advanceUntil([&] { return blur()->property("radius").toDouble() == 9; }));
     EXPECT_NEAR(left(), rest, 0.5);
 
     canvas->passport()->close();
@@ -315,10 +314,12 @@ TEST_F(PassportPanel, TheKeyboardStaysInThePanelAndEscapeGivesItBack) {
     };
     ASSERT_TRUE(inPanel()) << "the panel did not take the keyboard";
     // A dialog for a screen reader, with the workspace behind it out of the tree.
-    QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(find("agent-passport-layer"));
+    QAccessibleInterface* dialog =
+        QAccessible::queryAccessibleInterface(find("agent-passport-layer"));
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->role(), QAccessible::Dialog);
-    EXPECT_EQ(dialog->text(QAccessible::Name), QString::fromStdString(store->mountedPassportAgent()->name));
+    EXPECT_EQ(dialog->text(QAccessible::Name),
+              QString::fromStdString(store->mountedPassportAgent()->name));
     QAccessibleInterface* behind = QAccessible::queryAccessibleInterface(opener);
     ASSERT_NE(behind, nullptr);
     EXPECT_TRUE(behind->state().invisible) << "the workspace behind the passport is still heard";

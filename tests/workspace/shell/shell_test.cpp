@@ -24,7 +24,7 @@
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_auth_store.h"
-#include "workspace/app/defaults_window_placement.h"
+#include "workspace/app/screen_window_placement.h"
 #include "workspace/app/window_placement.h"
 #include "workspace/services/desktop_services.h"
 #include "workspace/viewmodels/composer/tool_approval_mode_controller.h"
@@ -61,26 +61,6 @@ TEST(WindowPlacement, TheFirstFrameFollowsTheScreen) {
     EXPECT_DOUBLE_EQ(second.y, 100 + 82);
 }
 
-TEST(WindowPlacement, EachScreenRemembersItsOwnFrameWhileItFits) {
-    InMemoryUserDefaults defaults;
-    const wp::Frame usable{0, 0, 2000, 1200};
-    const std::string laptop = wp::screenKey("eDP-1", 2000, 1200);
-    const std::string monitor = wp::screenKey("DP-2", 2560, 1440);
-    wp::remember(defaults, laptop, {10, 20, 1200, 900});
-    EXPECT_EQ(wp::placement(defaults, laptop, usable), (wp::Frame{10, 20, 1200, 900}));
-    EXPECT_EQ(wp::placement(defaults, monitor, {0, 0, 2560, 1440}),
-              wp::initialFrame({0, 0, 2560, 1440}));
-    // The screen shrank: the old frame would hang off it, so the rule places the window again.
-    EXPECT_EQ(wp::placement(defaults, laptop, {0, 0, 1000, 800}),
-              wp::initialFrame({0, 0, 1000, 800}));
-    // Frames below the minimum are not kept; a damaged record is ignored.
-    wp::remember(defaults, monitor, {0, 0, 300, 200});
-    EXPECT_EQ(wp::placement(defaults, monitor, {0, 0, 2560, 1440}),
-              wp::initialFrame({0, 0, 2560, 1440}));
-    defaults.setValue(wp::defaultsKey, Json{{laptop, {{"x", "left"}}}});
-    EXPECT_EQ(wp::placement(defaults, laptop, usable), wp::initialFrame(usable));
-}
-
 struct ShellTest : ::testing::Test {
     ManualMainExecutor executor;
     FixedWorkspaceDateProvider dates{testing_workspace::kReference};
@@ -94,9 +74,21 @@ struct ShellTest : ::testing::Test {
     DesktopPromptsViewModel prompts;
     UnavailableUpdateService updates;
     InMemoryUserDefaults defaults;
-    DefaultsWindowPlacement placement{defaults};
+    ScreenWindowPlacement placement;
     ShellViewModel shell{store, prompts, updates, placement};
 };
+
+// The window asks the shell where to open: always by the rule on the screen it is on, so a new
+// window (a relaunch, another workspace mounted) is placed again, never where an earlier one
+// was.
+TEST_F(ShellTest, EveryWindowIsPlacedByItsScreen) {
+    for (const QRectF usable : {QRectF(0, 0, 2000, 1200), QRectF(2000, 100, 1280, 800)}) {
+        const auto rule =
+            wp::initialFrame({usable.x(), usable.y(), usable.width(), usable.height()});
+        EXPECT_EQ(shell.placement(usable), QRectF(rule.x, rule.y, rule.width, rule.height));
+        EXPECT_EQ(shell.placement(usable), shell.placement(usable));
+    }
+}
 
 // Every toast goes after the store's 2.4 s, whatever its tone or length; a failure wears the
 // warning sign. A newer toast takes over at once with its own tone and a full 2.4 s, a

@@ -13,7 +13,7 @@
 #include "core/platform/storage/user_defaults.h"
 #include "core/services/release/update_servicing.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
-#include "workspace/app/defaults_window_placement.h"
+#include "workspace/app/screen_window_placement.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_theme.h"
@@ -44,7 +44,7 @@ TEST(ToastMotion, ReduceMotionAndTheMotionSwitchStopTheToastsMovement) {
     IconRailViewModel rail(store);
     DesktopPromptsViewModel prompts;
     UnavailableUpdateService updates;
-    DefaultsWindowPlacement placement(defaults);
+    ScreenWindowPlacement placement;
     ShellViewModel shell(store, prompts, updates, placement);
     {
         QQmlEngine engine;

@@ -94,14 +94,4 @@ Item {
             y: 10 - 13
         }
     }
-
-    // Over everything of the conversation while the store presents it.
-    // Compiled and made the first time it is presented.
-    Loader {
-        anchors.fill: parent
-        z: 10
-        active: root.conversation.shipIt.presented || status === Loader.Ready
-        Component.onCompleted: setSource("ShipItModalView.qml",
-                                         { shipIt: Qt.binding(() => root.conversation.shipIt) })
-    }
 }

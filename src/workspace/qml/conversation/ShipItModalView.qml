@@ -2,6 +2,8 @@
 // sentence and Cancel and Confirm. Cancel or a click on the backdrop closes it; Confirm says why
 // it cannot be used.
 //
+// The scene shows it, fades it and takes it away as the store presents it.
+//
 //   ShipItModalView { anchors.fill: parent; shipIt: conversation.shipIt }
 import QtQuick
 import QtQuick.Controls
@@ -13,7 +15,6 @@ Item {
 
     required property ShipItViewModel shipIt
 
-    visible: root.shipIt.presented
     implicitWidth: 800
     implicitHeight: 600
 

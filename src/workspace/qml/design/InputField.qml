@@ -27,6 +27,8 @@ FocusScope {
     property real cornerRadius: 10
     // Room between the box's edges and its glyph or text.
     property real sidePadding: 12
+    // The typed text's font.
+    property font textFont: Theme.font("caption")
     default property alias trailing: trailingHolder.data
 
     signal edited(string text)
@@ -75,7 +77,7 @@ FocusScope {
         color: control.contentColor
         selectionColor: Theme.settingsAccent
         selectedTextColor: Theme.accentForeground
-        font: Theme.font("caption")
+        font: control.textFont
         Accessible.name: control.accessibleName
         Accessible.description: control.accessibleDescription
         onTextEdited: control.edited(text)

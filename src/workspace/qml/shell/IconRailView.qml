@@ -139,14 +139,6 @@ Item {
                     sourceComponent: menuTrigger
                 }
 
-                RailButton {
-                    objectName: "new-message-back"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    symbol: "chevron.left"
-                    label: qsTr("Back to workspace")
-                    onClicked: rail.viewModel.closeNewMessage()
-                }
-
                 Column {
                     spacing: 3
 

@@ -44,13 +44,13 @@ ApplicationWindow {
     // after a long absence (the gate decides how long).
     Component.onCompleted: {
         launchGate.activate()
-        const frame = shell.placement(Screen.name, usableArea())
+        // Placed by the screen each time: no frame of an earlier window is restored.
+        const frame = shell.placement(usableArea())
         x = frame.x
         y = frame.y
         width = frame.width
         height = frame.height
     }
-    onClosing: rememberPlacement()
     function usableArea() {
         // The screen the window is on, less the desktop's panels when it is the only one.
         const single = Screen.desktopAvailableWidth <= Screen.width
@@ -58,15 +58,8 @@ ApplicationWindow {
                        single ? Screen.desktopAvailableWidth : Screen.width,
                        single ? Screen.desktopAvailableHeight : Screen.height)
     }
-    function rememberPlacement() {
-        shell.rememberPlacement(Screen.name, usableArea(), Qt.rect(x, y, width, height))
-    }
     Connections {
         target: Qt.application
-        // A quit by signal closes no window: the frame is remembered here too.
-        function onAboutToQuit() {
-            root.rememberPlacement()
-        }
         function onStateChanged() {
             if (Qt.application.state === Qt.ApplicationActive)
                 root.launchGate.applicationActive()

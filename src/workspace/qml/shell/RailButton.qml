@@ -20,7 +20,8 @@ ButtonBase {
 
     implicitWidth: 44
     implicitHeight: 44
-    disabledOpacity: 0.4
+    // A disabled destination is drawn as an enabled one; only its action is off.
+    disabledOpacity: 1
     // Its own ring, around the 35-point square.
     showsFocusRing: false
     accessibleName: label

@@ -30,6 +30,16 @@ Item {
     // The search overlay, the first layer over the frame; none: the scene has no search.
     property SearchOverlayViewModel searchOverlay: null
     property Component railView: rail ? railComponent : null
+    // Design-QA capture draws the scene as a picture and never shows it: false there.
+    property bool shownOnScreen: true
+
+    // Each time the workspace comes on screen, at first and again when the settings page gives
+    // it back, a workspace whose onboarding is not done opens on the template gallery.
+    function workspaceShown() {
+        if (scene.shownOnScreen && scene.canvas !== null)
+            scene.canvas.onboarding.workspaceShown()
+    }
+    Component.onCompleted: if (!settingsLayer.presenting) workspaceShown()
 
     // Motion the user did not ask to see is not shown: the desktop's reduce-motion setting and the
     // workspace's own motion switch both turn the toast's movement off.
@@ -40,6 +50,7 @@ Item {
     readonly property bool modalLayerShown: settingsLayer.presenting || inviteLayer.presented
                                             || searchLayer.presented
                                             || onboardingLayer.presented || profileLayer.presented
+                                            || shipItLayer.presented
                                             || passportLayer.presented
                                             || (scene.shell !== null && scene.shell.newChannelPresented)
                                             || menuShown || calendarSheetShown
@@ -164,6 +175,32 @@ Item {
             })
         }
 
+        // The ship-it confirmation, above the profile card and under onboarding and the toast:
+        // it fades in and out at 98 % of its size about the centre, as search does. Made the
+        // first time it is presented, and kept.
+        Loader {
+            id: shipItLayer
+            readonly property bool presented: scene.conversation.shipIt.presented
+            objectName: "ship-it-layer"
+            anchors.fill: parent
+            active: presented || status === Loader.Ready
+            opacity: presented ? 1 : 0
+            scale: presented ? 1 : 0.98
+            visible: opacity > 0
+            // Leaving, it takes no more clicks.
+            enabled: presented
+            Behavior on opacity {
+                enabled: scene.motionAllowed
+                NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
+            }
+            Behavior on scale {
+                enabled: scene.motionAllowed
+                NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
+            }
+            Component.onCompleted: setSource("../conversation/ShipItModalView.qml",
+                                             { shipIt: Qt.binding(() => scene.conversation.shipIt) })
+        }
+
         // The template gallery while it is presented: it fades in, and leaves growing slightly
         // as it fades out. It takes the keyboard while it is up.
         Loader {
@@ -182,11 +219,23 @@ Item {
                 enabled: scene.motionAllowed
                 NumberAnimation { duration: 350; easing.type: Easing.InOutQuad }
             }
-            Behavior on scale {
-                enabled: scene.motionAllowed && !onboardingLayer.presented
-                NumberAnimation { duration: 350; easing.type: Easing.InOutQuad }
+            // Only leaving grows it: it comes in at its own size.
+            NumberAnimation {
+                id: onboardingGrow
+                target: onboardingLayer
+                property: "scale"
+                from: 1
+                to: 1.03
+                duration: 350
+                easing.type: Easing.InOutQuad
             }
-            onPresentedChanged: if (presented) forceActiveFocus()
+            onPresentedChanged: {
+                onboardingGrow.stop()
+                if (presented)
+                    forceActiveFocus()
+                else if (scene.motionAllowed)
+                    onboardingGrow.start()
+            }
             onLoaded: if (presented) forceActiveFocus()
             Component.onCompleted: setSource("../onboarding/OnboardingView.qml",
                                              { viewModel: Qt.binding(() => scene.canvas.onboarding) })
@@ -499,6 +548,7 @@ Item {
         opacity: presenting ? 1 : 0
         visible: opacity > 0
         focus: presenting
+        onPresentingChanged: if (!presenting) scene.workspaceShown()
         Behavior on opacity {
             enabled: scene.motionAllowed
             NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }

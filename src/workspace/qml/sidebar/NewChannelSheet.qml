@@ -64,6 +64,7 @@ Popup {
             width: parent.width
             text: sheet.name
             prompt: qsTr("Channel name")
+            textFont: Theme.roundedFont(15, "regular")
             onEdited: (text) => sheet.name = text
             onAccepted: sheet.create()
         }

@@ -383,6 +383,11 @@ void OnboardingViewModel::skip() {
     store_->completeOnboarding();
 }
 
+void OnboardingViewModel::workspaceShown() {
+    if (!store_->state().hasCompletedOnboarding)
+        store_->presentTemplateGallery();
+}
+
 void OnboardingViewModel::getStarted() {
     const bool firstRun = !store_->state().hasCompletedOnboarding;
     store_->completeOnboarding();

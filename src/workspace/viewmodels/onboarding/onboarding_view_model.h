@@ -146,6 +146,8 @@ class OnboardingViewModel : public QObject {
     Q_INVOKABLE void skip();
     // "Get started" of the plain welcome: the first time, with the toast "Workspace ready".
     Q_INVOKABLE void getStarted();
+    // The workspace came on screen: one whose onboarding is not done opens on the gallery.
+    Q_INVOKABLE void workspaceShown();
 
     const std::vector<OnboardingTreeRow>& treeRows() const { return tree_.rows(); }
     const std::vector<OnboardingRoomRow>& roomRows() const { return rooms_.rows(); }

@@ -14,11 +14,10 @@ struct Button {
     const char* label;
 };
 
-// "Agents" draws the people symbol: the icon set has no connected-dots glyph.
 constexpr std::array kButtons{
     Button{RailDestination::search, "magnifyingglass", "Search"},
     Button{RailDestination::channels, "tray", "Channels"},
-    Button{RailDestination::agents, "person.2", "Agents"},
+    Button{RailDestination::agents, "point.3.connected.trianglepath.dotted", "Agents"},
     Button{RailDestination::files, "folder", "Files"},
     Button{RailDestination::connectors, "link.badge.plus", "Connectors"},
     Button{RailDestination::plugins, "puzzlepiece.extension", "Plugins and skills"},
@@ -239,7 +238,6 @@ bool IconRailViewModel::downloadShown() const {
 void IconRailViewModel::download() {
     if (!downloadShown())
         return;
-    closeNewMessage();
     store_->selectTab(WorkspaceTab::files);
     store_->setSidebarCollapsed(true);
 }
@@ -251,7 +249,6 @@ void IconRailViewModel::activateNewMessageButton(int index) {
             break;
         case 1:
             // Back to the channels, with the sidebar open.
-            closeNewMessage();
             store_->selectTab(WorkspaceTab::channel);
             store_->setSidebarCollapsed(false);
             break;
@@ -263,9 +260,6 @@ void IconRailViewModel::activateNewMessageButton(int index) {
         case 4:
         case 5:
         case 6:
-            if (!isEnabled(kButtons[static_cast<std::size_t>(index)].destination))
-                return;
-            closeNewMessage();
             activate(index);
             break;
         default:
@@ -276,11 +270,6 @@ void IconRailViewModel::activateNewMessageButton(int index) {
 void IconRailViewModel::toggleSidebar() {
     emit sidebarToggleRequested();
     store_->toggleSidebar();
-}
-
-void IconRailViewModel::closeNewMessage() {
-    if (const auto& selected = store_->selectedChannelID())
-        store_->openChannel(*selected);
 }
 
 }  // namespace velnor

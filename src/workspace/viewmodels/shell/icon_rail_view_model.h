@@ -125,8 +125,6 @@ class IconRailViewModel : public QObject {
     // The button at `index` in rail order; a disabled one does nothing.
     Q_INVOKABLE void activate(int index);
     Q_INVOKABLE void toggleSidebar();
-    // The new-message rail's way back to the workspace.
-    Q_INVOKABLE void closeNewMessage();
 
   signals:
     void sidebarToggleChanged();

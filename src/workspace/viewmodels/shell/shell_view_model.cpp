@@ -209,13 +209,8 @@ void ShellViewModel::dismissCrashNotice() {
     Q_EMIT crashNoticeChanged();
 }
 
-QRectF ShellViewModel::placement(const QString& screenName, const QRectF& usable) const {
-    return placement_.placement(screenName, usable);
-}
-
-void ShellViewModel::rememberPlacement(const QString& screenName, const QRectF& usable,
-                                       const QRectF& frame) {
-    placement_.remember(screenName, usable, frame);
+QRectF ShellViewModel::placement(const QRectF& usable) const {
+    return placement_.placement(usable);
 }
 
 }  // namespace velnor

@@ -109,9 +109,8 @@ class ShellViewModel : public QObject {
     QString crashNoticeText() const;
     Q_INVOKABLE void dismissCrashNotice();
 
-    Q_INVOKABLE QRectF placement(const QString& screenName, const QRectF& usable) const;
-    Q_INVOKABLE void rememberPlacement(const QString& screenName, const QRectF& usable,
-                                       const QRectF& frame);
+    // The window's frame on a screen with this usable area.
+    Q_INVOKABLE QRectF placement(const QRectF& usable) const;
 
   signals:
     void presentationChanged();

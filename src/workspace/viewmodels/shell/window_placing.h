@@ -1,18 +1,16 @@
 #pragma once
 
-// Where the main window opens on a screen, given the screen's usable area, and remembering where
-// the user left it. The composition root hands in the one kept in the user's defaults.
+// Where the main window opens, given the usable area of its screen. Every window is placed anew:
+// nothing of an earlier run's frame is kept.
 
 #include <QRectF>
-#include <QString>
 
 namespace velnor {
 
 class WindowPlacing {
   public:
     virtual ~WindowPlacing() = default;
-    virtual QRectF placement(const QString& screenName, const QRectF& usable) const = 0;
-    virtual void remember(const QString& screenName, const QRectF& usable, const QRectF& frame) = 0;
+    virtual QRectF placement(const QRectF& usable) const = 0;
 };
 
 }  // namespace velnor
