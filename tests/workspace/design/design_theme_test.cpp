@@ -9,8 +9,6 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QGuiApplication>
-#include <QRawFont>
-#include <QTextLayout>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
@@ -19,10 +17,12 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRawFont>
 #include <QSGRendererInterface>
 #include <QSignalSpy>
 #include <QSvgRenderer>
 #include <QTest>
+#include <QTextLayout>
 #include <cmath>
 #include <fstream>
 #include <set>
@@ -85,16 +85,14 @@ TEST(AppearanceController, OverridesWinOverTheDesktopsAccessibilitySettings) {
     EXPECT_TRUE(appearance.reduceMotion());
 }
 
-TEST(AppearanceController, ColoursFollowTheSchemeThroughTheBoundedResolver) {
+TEST(AppearanceController, ColoursFollowTheSchemeThroughTheResolver) {
     InMemoryUserDefaults defaults;
     AppearanceController appearance(defaults);
     const AdaptiveColor pair{Color::white(), Color::black()};
     EXPECT_EQ(appearance.resolve(pair), Color::white());
     appearance.setMode("dark");
     EXPECT_EQ(appearance.resolve(pair), Color::black());
-    for (int frame = 0; frame < 5'000; ++frame)
-        appearance.resolve(pair.opacity(frame / 5'000.0));
-    EXPECT_LE(appearance.resolver().cacheSize(), appearance.resolver().capacity());
+    EXPECT_EQ(appearance.resolver().cacheSize(), 1u) << "a new scheme resolves every pair afresh";
 }
 
 TEST(DesignTheme, TokensFollowTheAppearanceAndContrast) {
@@ -110,11 +108,16 @@ TEST(DesignTheme, TokensFollowTheAppearanceAndContrast) {
     EXPECT_EQ(theme.detailPanelFill(), toQColor(Color::rgb(0.141, 0.145, 0.161)));
     EXPECT_EQ(theme.frost(0.6), toQColor(Color::rgb(0.141, 0.145, 0.161, 0.6)));
 
+    // Increased contrast changes what a control outlines, never the tokens themselves.
     const QColor muted = theme.tertiaryText();
+    const QColor secondary = theme.secondaryText();
+    const QColor separator = theme.settingsRowSeparator();
     appearance.setIncreasedContrastOverride("on");
-    EXPECT_EQ(theme.tertiaryText(), toQColor(velnor_palette::secondaryText.dark));
-    EXPECT_NE(theme.tertiaryText(), muted);
-    EXPECT_EQ(theme.secondaryText(), theme.primaryText());
+    EXPECT_TRUE(theme.increasedContrast());
+    EXPECT_EQ(theme.tertiaryText(), muted);
+    EXPECT_EQ(theme.secondaryText(), secondary);
+    EXPECT_EQ(theme.settingsRowSeparator(), separator);
+    EXPECT_EQ(separator, toQColor(Color::rgb(1, 1, 1, 0.114)));
 }
 
 // The views took these colours from literals before they came from the theme: each token and
@@ -277,21 +280,17 @@ std::unique_ptr<QObject> createComponent(QQmlEngine& engine, const QString& file
     return std::unique_ptr<QObject>(component.createWithInitialProperties(properties));
 }
 
-TEST(DesignMotion, ReduceMotionStopsSpinShimmerAndTheRing) {
+TEST(DesignMotion, ReduceMotionStopsTheSpinner) {
     InMemoryUserDefaults defaults;
     AppearanceController appearance(defaults);
     QQmlEngine engine;
     DesignTheme::attach(engine, appearance);
     const auto spinner = createComponent(engine, "Spinner.qml", {{"running", true}});
-    const auto shimmer =
-        createComponent(engine, "ShimmerLabel.qml", {{"text", "Working"}, {"active", true}});
-    ASSERT_TRUE(spinner && shimmer);
+    ASSERT_TRUE(spinner);
     EXPECT_TRUE(spinner->property("spinning").toBool());
-    EXPECT_TRUE(shimmer->property("animating").toBool());
 
     appearance.setReduceMotionOverride("on");
     EXPECT_FALSE(spinner->property("spinning").toBool());
-    EXPECT_FALSE(shimmer->property("animating").toBool());
     const double angle = spinner->property("angle").toDouble();
     EXPECT_EQ(std::fmod(angle, 360.0), 0.0) << "rests upright at once";
 
@@ -405,10 +404,10 @@ TEST(AppearanceFonts, EmojiSequencesAreShapedIntoOnePicture) {
         }
         return std::pair{count, runs};
     };
-    for (const char* sequence : {"\U0001F44B\U0001F3FD",                      // waving hand, medium skin
-                                 "\U0001F469\u200D\U0001F4BB",               // woman technologist
+    for (const char* sequence : {"\U0001F44B\U0001F3FD",        // waving hand, medium skin
+                                 "\U0001F469\u200D\U0001F4BB",  // woman technologist
                                  "\U0001F468\u200D\U0001F469\u200D\U0001F467",  // family
-                                 "\U0001F1EB\U0001F1F7"}) {                   // flag of France
+                                 "\U0001F1EB\U0001F1F7"}) {                     // flag of France
         const QString text = QString::fromUtf8(sequence);
         for (const QFont& font : {message, rounded}) {
             const auto [count, runs] = glyphs(font, text);

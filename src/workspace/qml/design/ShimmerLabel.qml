@@ -1,7 +1,8 @@
 // A one-line label with the sunrise sweep that marks running work. A looping label sweeps every
 // 2.45 s, shifted by its seed so neighbours do not sweep together; a single sweep runs once each
-// time the label turns active. Reduced motion, an inactive label and the software renderer draw
-// the plain text only.
+// time the label turns active. An inactive label and the software renderer draw the plain text
+// only; whether motion is wanted at all is the caller's (the store's motion effects decide
+// `active`).
 //
 //   ShimmerLabel { text: qsTr("Thinking"); seed: agent.name; active: agent.working }
 import QtQuick
@@ -19,7 +20,7 @@ Item {
     property bool active: false
     property double sweepStartedAt: -1
     property real phase: 1
-    readonly property bool animating: active && !Theme.reduceMotion
+    readonly property bool animating: active
     // Always plain: text from data is never read as markup.
     readonly property alias textFormat: base.textFormat
     readonly property alias baselineOffsetOfText: base.baselineOffset

@@ -1,6 +1,6 @@
 // The rotating gradient ring that marks an agent at work; every ring turns with the wall clock,
-// one turn every 3 s, so rings on screen turn in step. Reduced motion holds it still. The ring is
-// one picture of the colour wheel (DesignImages), turned as a whole.
+// one turn every 3 s, so rings on screen turn in step, whenever the ring is shown. The ring is one
+// picture of the colour wheel (DesignImages), turned as a whole.
 //
 //   WorkingRing { size: 44; anchors.centerIn: avatar }
 import QtQuick
@@ -20,7 +20,7 @@ Item {
     Timer {
         interval: 33
         repeat: true
-        running: root.visible && !Theme.reduceMotion
+        running: root.visible
         onTriggered: root.angle = Theme.workingRingAngle(Date.now())
     }
 

@@ -174,20 +174,7 @@ QColor DesignTheme::resolve(const AdaptiveColor& color) const {
 }
 
 QColor DesignTheme::token(ColorToken token) const {
-    AdaptiveColor color = velnor_tokens::color(token);
-    if (increasedContrast()) {
-        // Muted text takes the secondary colour and secondary text the primary one, and lines
-        // are drawn twice as strong, so nothing depends on a faint difference.
-        if (token == ColorToken::tertiaryText)
-            color = velnor_tokens::color(ColorToken::secondaryText);
-        else if (token == ColorToken::secondaryText)
-            color = velnor_tokens::color(ColorToken::primaryText);
-        else if (token == ColorToken::settingsRowSeparator ||
-                 token == ColorToken::detailPanelStroke)
-            color = {color.light.withOpacity(color.light.opacity * 2),
-                     color.dark.withOpacity(color.dark.opacity * 2)};
-    }
-    return resolve(color);
+    return resolve(velnor_tokens::color(token));
 }
 
 QString DesignTheme::systemFamily() {
@@ -237,12 +224,23 @@ QFont DesignTheme::font(const QString& style) const {
     return qtFont(velnor_tokens::font(parsed.value_or(TypeStyle::body)));
 }
 
+namespace {
+
+FontWeight weightNamed(const QString& weight) {
+    return weight == QStringLiteral("medium")     ? FontWeight::medium
+           : weight == QStringLiteral("semibold") ? FontWeight::semibold
+           : weight == QStringLiteral("bold")     ? FontWeight::bold
+                                                  : FontWeight::regular;
+}
+
+}  // namespace
+
 QFont DesignTheme::roundedFont(qreal size, const QString& weight) const {
-    const auto parsed = weight == QStringLiteral("medium")     ? FontWeight::medium
-                        : weight == QStringLiteral("semibold") ? FontWeight::semibold
-                        : weight == QStringLiteral("bold")     ? FontWeight::bold
-                                                               : FontWeight::regular;
-    return qtFont(velnor_tokens::roundedFont(size, parsed));
+    return qtFont(velnor_tokens::roundedFont(size, weightNamed(weight)));
+}
+
+QFont DesignTheme::systemFont(qreal size, const QString& weight) const {
+    return qtFont(FontToken{size, weightNamed(weight), FontDesign::system});
 }
 
 QFont DesignTheme::fontForText(const QFont& font, const QString& text) const {
@@ -256,10 +254,13 @@ qreal DesignTheme::capsuleRadius(qreal extent) {
 QColor DesignTheme::systemTint(const QString& name) const {
     namespace p = velnor_palette;
     static const std::pair<const char*, AdaptiveColor> kTints[] = {
-        {"green", p::systemGreen},         {"blue", p::systemBlue},
-        {"orange", p::systemOrange},       {"red", p::systemRed},
+        {"green", p::systemGreen},
+        {"blue", p::systemBlue},
+        {"orange", p::systemOrange},
+        {"red", p::systemRed},
         {"gray", p::systemGray},
-        {"priorityHigh", p::priorityHigh}, {"priorityMedium", p::priorityMedium},
+        {"priorityHigh", p::priorityHigh},
+        {"priorityMedium", p::priorityMedium},
         {"priorityLow", p::priorityLow},
     };
     for (const auto& [tintName, color] : kTints)

@@ -252,6 +252,8 @@ class DesignTheme : public QObject {
     Q_INVOKABLE QFont font(const QString& style) const;
     // The rounded face at any size and weight ("regular", "medium", "semibold", "bold").
     Q_INVOKABLE QFont roundedFont(qreal size, const QString& weight) const;
+    // The plain system face (no rounded design) at a size and weight.
+    Q_INVOKABLE QFont systemFont(qreal size, const QString& weight) const;
     // `font` for drawing `text`: drawn from its own face alone when the characters the face
     // lacks are on no font of this machine (the same boxes, without Qt's search of every
     // fallback font), `font` itself otherwise.

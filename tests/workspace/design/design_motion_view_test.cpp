@@ -1,0 +1,215 @@
+// The design primitives' motion, driven in a shown window: what hovering a plain button does,
+// what turns the shimmer and the working ring, how a remote picture arrives and how the ambient
+// background moves from one theme to the next.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "core/platform/storage/user_defaults.h"
+#include "tests/support/fake_http_transport.h"
+#include "workspace/viewmodels/design/appearance_controller.h"
+#include "workspace/viewmodels/design/design_remote_avatar.h"
+#include "workspace/viewmodels/design/design_theme.h"
+
+namespace velnor {
+namespace {
+
+struct Scene {
+    InMemoryUserDefaults defaults;
+    AppearanceController appearance{defaults};
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> root;
+
+    explicit Scene(const QByteArray& qml, RemoteAvatarService* avatars = nullptr) {
+        appearance.setMode(QStringLiteral("light"));
+        DesignTheme::attach(engine, appearance, avatars);
+        window.resize(480, 360);
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Velnor\n" + qml,
+                          QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/design/Scene.qml")));
+        root.reset(component.create());
+        auto* item = qobject_cast<QQuickItem*>(root.get());
+        if (!item) {
+            ADD_FAILURE() << component.errorString().toStdString();
+            return;
+        }
+        item->setParentItem(window.contentItem());
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    QObject* find(const char* name) const {
+        return root->objectName() == QLatin1String(name) ? root.get()
+                                                         : root->findChild<QObject*>(name);
+    }
+    template <typename Predicate>
+    std::vector<QObject*> all(Predicate keep) const {
+        std::vector<QObject*> found;
+        for (QObject* child : root->findChildren<QObject*>())
+            if (keep(child))
+                found.push_back(child);
+        return found;
+    }
+};
+
+bool isA(const QObject* object, const char* className) {
+    return QByteArray(object->metaObject()->className()).startsWith(className);
+}
+
+// Where each Behavior of `item` is taking its property; a Behavior that has not run has none.
+std::vector<QVariant> behaviourTargets(QObject* item) {
+    std::vector<QVariant> targets;
+    for (QObject* child : item->children())
+        if (isA(child, "QQuickBehavior") && child->property("targetValue").isValid())
+            targets.push_back(child->property("targetValue"));
+    return targets;
+}
+
+TEST(DesignMotion, AHoverScaleButtonIsLeftAsItIsByHoverAndShrinksOnlyWhilePressed) {
+    Scene scene(R"(
+        HoverScaleButton {
+            objectName: "card"
+            x: 40; y: 40; width: 200; height: 120
+            accessibleName: "Card"
+            contentItem: Rectangle { color: "#d0d0d0" }
+        })");
+    auto* card = qobject_cast<QQuickItem*>(scene.find("card"));
+    ASSERT_NE(card, nullptr);
+    QTest::mouseMove(&scene.window, QPoint(140, 100));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->property("hovered").toBool(); }));
+    EXPECT_EQ(card->scale(), 1.0);
+    for (const QVariant& target : behaviourTargets(card))
+        EXPECT_EQ(target.toReal(), 1.0) << "hovering set something moving";
+
+    QTest::mousePress(&scene.window, Qt::LeftButton, {}, QPoint(140, 100));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qFuzzyCompare(card->scale(), 0.96); }));
+    EXPECT_TRUE(qFuzzyCompare(card->opacity(), 0.82));
+    QTest::mouseRelease(&scene.window, Qt::LeftButton, {}, QPoint(140, 100));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->scale() == 1.0 && card->opacity() == 1.0; }))
+        << "back to its own size under the pointer";
+}
+
+// Reduced motion is the callers' to weigh (the store's motion effects set `active`): an active
+// shimmer sweeps and a shown ring turns whatever the desktop asks.
+TEST(DesignMotion, AnActiveShimmerSweepsAndAShownRingTurnsUnderReducedMotion) {
+    Scene scene(R"(
+        Column {
+            ShimmerLabel { objectName: "shimmer"; text: "Working"; seed: "Scout"; active: true }
+            WorkingRing { objectName: "ring"; size: 30 }
+        })");
+    scene.appearance.setReduceMotionOverride(QStringLiteral("on"));
+    ASSERT_TRUE(scene.appearance.reduceMotion());
+    auto* shimmer = scene.find("shimmer");
+    auto* ring = scene.find("ring");
+    EXPECT_TRUE(shimmer->property("animating").toBool());
+    const double angle = ring->property("angle").toDouble();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ring->property("angle").toDouble() != angle; }))
+        << "the ring stood still";
+    shimmer->setProperty("active", false);
+    EXPECT_FALSE(shimmer->property("animating").toBool());
+}
+
+QByteArray png() {
+    QImage image(QSize(16, 16), QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "png").write(image);
+    return bytes;
+}
+
+TEST(DesignMotion, ARemotePictureEasesInOverItsPlaceholder) {
+    const std::string picture = png().toStdString();
+    auto http = std::make_shared<FakeHttpTransport>(
+        [&](const HttpRequest&) { return FakeHttpReply::text(200, picture); });
+    RemoteAvatarService avatars(http);
+    Scene scene(R"(
+        RemoteAvatar {
+            objectName: "avatar"
+            size: 32
+            address: "https://cdn.example.com/ada.png"
+            placeholder: Component { Rectangle { objectName: "initials"; color: "grey" } }
+        })",
+                &avatars);
+    auto* avatar = scene.find("avatar");
+    const auto pictures =
+        scene.all([](QObject* o) { return qobject_cast<RemoteAvatarPicture*>(o) != nullptr; });
+    ASSERT_EQ(pictures.size(), 1u);
+    auto* shown = qobject_cast<QQuickItem*>(pictures.front());
+    const auto placeholderShown = [&] {
+        return avatar->findChild<QObject*>("initials") != nullptr;
+    };
+    EXPECT_TRUE(placeholderShown());
+    EXPECT_EQ(shown->opacity(), 0.0);
+
+    // The first look after the picture arrived: the fade has only begun.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return avatar->property("showsPicture").toBool(); }, 10000));
+    EXPECT_LT(shown->opacity(), 1.0);
+    EXPECT_TRUE(placeholderShown()) << "the placeholder fades as the picture comes";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->opacity() == 1.0 && !placeholderShown(); }));
+}
+
+// The colours the background's gradients are drawn with, in order, as 8-bit values: an eased
+// colour ends on its target within the rounding of its steps.
+std::vector<QRgb> stopColours(const Scene& scene) {
+    std::vector<QRgb> colours;
+    for (QObject* stop : scene.all([](QObject* o) { return isA(o, "QQuickGradientStop"); }))
+        colours.push_back(stop->property("color").value<QColor>().rgba());
+    return colours;
+}
+
+bool near(const std::vector<QRgb>& a, const std::vector<QRgb>& b) {
+    if (a.size() != b.size())
+        return false;
+    const auto close = [](int x, int y) { return std::abs(x - y) <= 1; };
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!close(qRed(a[i]), qRed(b[i])) || !close(qGreen(a[i]), qGreen(b[i])) ||
+            !close(qBlue(a[i]), qBlue(b[i])) || !close(qAlpha(a[i]), qAlpha(b[i])))
+            return false;
+    return true;
+}
+
+QRgb baseColour(const Scene& scene) {
+    for (QObject* child : scene.all([](QObject* o) { return isA(o, "QQuickRectangle"); }))
+        return child->property("color").value<QColor>().rgba();
+    return {};
+}
+
+TEST(DesignMotion, AChangeOfThemeCrossFadesTheTintsAndAChangeOfAppearanceDoesNot) {
+    const QByteArray qml = R"(
+        AmbientBackground { objectName: "background"; width: 480; height: 360; themeIndex: %1 })";
+    Scene from(QByteArray(qml).replace("%1", "0"));
+    Scene to(QByteArray(qml).replace("%1", "1"));
+    const std::vector<QRgb> before = stopColours(from);
+    const std::vector<QRgb> after = stopColours(to);
+    ASSERT_EQ(before.size(), after.size());
+    ASSERT_NE(before, after);
+
+    from.find("background")->setProperty("themeIndex", 1);
+    EXPECT_EQ(stopColours(from), before) << "the tints jumped to the next theme";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stopColours(from) != before; }));
+    EXPECT_FALSE(near(stopColours(from), after)) << "between the two themes on the way";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return near(stopColours(from), after); }));
+    auto* background = from.find("background");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !background->property("fading").toBool(); }));
+
+    // Dark: drawn at once, base and tints.
+    from.appearance.setMode(QStringLiteral("dark"));
+    to.appearance.setMode(QStringLiteral("dark"));
+    EXPECT_EQ(baseColour(from), baseColour(to));
+    EXPECT_EQ(stopColours(from), stopColours(to));
+}
+
+}  // namespace
+}  // namespace velnor
