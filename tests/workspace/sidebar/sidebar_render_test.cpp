@@ -16,6 +16,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 
 #include "core/platform/concurrency/manual_main_executor.h"
@@ -317,6 +318,16 @@ TEST(SidebarRenders, ADirectConversationSpeaksAndShowsOnlyTheMemberItsIdentityNa
     // Never verified: no mark of a member at all, and nothing more is said.
     EXPECT_EQ(spoken(QStringLiteral("zz unverified")), QStringLiteral("zz unverified"));
     EXPECT_FALSE(showsAvatar(QStringLiteral("zz unverified")));
+
+    // A mark's symbol is drawn at the label size, 12, whatever the mark's own size.
+    int symbols = 0;
+    for (auto* mark : view.object->findChildren<QQuickItem*>(QStringLiteral("channelMark")))
+        for (auto* child : mark->childItems())
+            if (child->isVisible() && child->property("name").toString() == "person.fill") {
+                ++symbols;
+                EXPECT_EQ(child->property("size").toReal(), 12);
+            }
+    EXPECT_GT(symbols, 0);
 }
 
 // The drawn rows named channelRow-N, in the window.
@@ -428,6 +439,242 @@ TEST(SidebarRenders, TheSubchannelSheetKeepsItsNameOnAClickOutside) {
 
     QTest::keyClick(&view.window, Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !sidebar.isSubchannelSheetPresented(); }));
+}
+
+void typeText(QQuickWindow& window, const char* text) {
+    for (const char* c = text; *c; ++c)
+        QTest::keyClick(&window, *c);
+}
+
+// The drawn rows' names, top to bottom.
+QStringList drawnNames(QQuickWindow& window) {
+    auto rows = drawnRows(window);
+    std::sort(rows.begin(), rows.end(), [](QQuickItem* a, QQuickItem* b) {
+        return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y();
+    });
+    QStringList names;
+    for (auto* row : rows)
+        names << row->property("name").toString();
+    return names;
+}
+
+QQuickItem* namedItem(QQuickItem* root, const QString& name) {
+    for (auto* child : root->childItems()) {
+        if (child->objectName() == name && child->isVisible())
+            return child;
+        if (auto* found = namedItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// A search narrows the filter's tree in its order: a matching sub-channel keeps its place after
+// its parent's, before a later top-level match, even though the parent itself does not match.
+TEST(SidebarRenders, ASearchKeepsAMatchingSubchannelWhereItsParentStands) {
+    FixtureWorkspace workspace;
+    auto& store = workspace.store;
+    const auto parent = store->addChannel("Zq tracking");
+    store->addChannel("Zq delivery notes", parent.id);
+    store->addChannel("Zq later delivery");
+    ChannelSidebarViewModel sidebar(store);
+    ShownSidebar view(false, sidebar);
+    ASSERT_TRUE(view.shown);
+    view.window.resize(280, 4000);
+    view.object->setProperty("height", 4000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawnNames(view.window).contains("Zq tracking"); }));
+    QStringList expected;
+    for (const auto& name : drawnNames(view.window))
+        if (name.contains(QStringLiteral("deliv"), Qt::CaseInsensitive))
+            expected << name;
+    ASSERT_GE(expected.size(), 2);
+    ASSERT_LT(expected.indexOf("Zq delivery notes"), expected.indexOf("Zq later delivery"));
+
+    sidebar.openSearchField();
+    QQuickItem* field = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        field = namedItem(view.window.contentItem(), QStringLiteral("searchField"));
+        return field != nullptr;
+    }));
+    field->forceActiveFocus();
+    typeText(view.window, "DELIV");
+    ASSERT_EQ(store->state().searchText, "DELIV");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawnNames(view.window).size() == expected.size(); }));
+    EXPECT_EQ(drawnNames(view.window), expected);
+}
+
+// Beside the new-message canvas the rows are destinations: no pin glyph, no nesting or pin in
+// what they say, no compact search field and no text over an empty list.
+TEST(SidebarRenders, TheDestinationListShowsNoPinSearchFieldOrEmptyText) {
+    FixtureWorkspace workspace;
+    auto& store = workspace.store;
+    ChannelSidebarViewModel sidebar(store);
+    ASSERT_GT(sidebar.model().rowCount(), 3);
+    const auto pinned = sidebar.model().at(3).id;
+    store->togglePin(pinned);
+    store->openChannel(sidebar.model().at(0).id == pinned ? sidebar.model().at(1).id
+                                                          : sidebar.model().at(0).id);
+    sidebar.openSearchField();
+    ShownSidebar view(false, sidebar);
+    ASSERT_TRUE(view.shown);
+    auto* content = view.window.contentItem();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return namedItem(content, "pinGlyph") != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return namedItem(content, "compactSearch") != nullptr; }));
+
+    store->showNewMessage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar.isNewMessageActive(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return namedItem(content, "compactSearch") == nullptr; }))
+        << "the compact search stays open beside the new-message canvas";
+    EXPECT_EQ(namedItem(content, "pinGlyph"), nullptr) << "a destination shows its pin";
+    for (auto* row : drawnRows(view.window)) {
+        auto* spoken = QAccessible::queryAccessibleInterface(row);
+        ASSERT_NE(spoken, nullptr);
+        EXPECT_TRUE(spoken->text(QAccessible::Description).isEmpty())
+            << row->property("name").toString().toStdString();
+    }
+
+    store->setSearchText("zzz matches nothing");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawnRows(view.window).empty(); }));
+    EXPECT_EQ(namedItem(content, "emptyState"), nullptr)
+        << "an empty destination list says nothing";
+    EXPECT_NE(namedItem(content, "newChannel"), nullptr);
+    EXPECT_NE(namedItem(content, "filter-all"), nullptr);
+
+    // The standard sidebar says why its list is empty.
+    store->openChannel(store->state().channels.front().id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sidebar.isNewMessageActive(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return namedItem(content, "emptyState") != nullptr; }));
+}
+
+// The plain button style: pointing at "New channel" leaves its size and its capsule as they are.
+TEST(SidebarRenders, NewChannelIsLeftAsItIsByThePointer) {
+    FixtureWorkspace workspace;
+    ChannelSidebarViewModel sidebar(workspace.store);
+    ShownSidebar view(false, sidebar);
+    ASSERT_TRUE(view.shown);
+    auto* button = namedItem(view.window.contentItem(), "newChannel");
+    ASSERT_NE(button, nullptr);
+    auto* capsule = button->property("background").value<QQuickItem*>();
+    ASSERT_NE(capsule, nullptr);
+    const QColor resting = capsule->property("color").value<QColor>();
+    QTest::mouseMove(&view.window,
+                     button->mapToScene({button->width() / 2, button->height() / 2}).toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->property("hovered").toBool(); }));
+    EXPECT_EQ(capsule->property("color").value<QColor>(), resting);
+    EXPECT_EQ(button->scale(), 1.0);
+}
+
+// A row's name runs to 6 points before the row's trailing padding (the trailing control lies
+// over the row); the room actions' rows put an 18-point symbol column 10 points before the
+// title and fill at 5 % under the pointer.
+TEST(SidebarRenders, ARowsNameAndItsRoomActionsTakeTheirRoom) {
+    FixtureWorkspace workspace;
+    ChannelSidebarViewModel sidebar(workspace.store);
+    ShownSidebar view(false, sidebar);
+    ASSERT_TRUE(view.shown);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !drawnRows(view.window).empty(); }));
+    QQuickItem* row = nullptr;
+    for (auto* each : drawnRows(view.window))
+        if (each->property("isSelected").toBool())
+            row = each;
+    ASSERT_NE(row, nullptr);
+    auto* name = namedItem(row, "channelName");
+    ASSERT_NE(name, nullptr);
+    const qreal nameEnd = name->mapToItem(row, {name->width(), 0}).x();
+    EXPECT_NEAR(nameEnd, row->width() - 14 - 6, 0.5);
+
+    // The selected row shows its kebab: open the room actions and point at the first.
+    QQuickItem* kebab = nullptr;
+    for (auto* child : row->childItems())
+        if (child->property("symbol").toString() == QStringLiteral("ellipsis") &&
+            child->isVisible())
+            kebab = child;
+    ASSERT_NE(kebab, nullptr);
+    QTest::mouseClick(&view.window, Qt::LeftButton, {},
+                      kebab->mapToScene({kebab->width() / 2, kebab->height() / 2}).toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aPopupIsOpen(view.window); }));
+    QQuickItem* action = nullptr;
+    const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        for (auto* child : item->childItems()) {
+            if (!action && child->property("symbolInset").isValid() && child->isVisible() &&
+                child->property("text").toString() ==
+                    pinActionTitle(sidebar.model().at(row->property("index").toInt())))
+                action = child;
+            walk(child);
+        }
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        walk(view.window.contentItem());
+        return action != nullptr && action->isVisible() && action->width() > 0;
+    }));
+    QTest::mouseMove(&view.window,
+                     action->mapToScene({action->width() / 2, action->height() / 2}).toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return action->property("highlighted").toBool(); }));
+    EXPECT_NEAR(action->property("fillColor").value<QColor>().alphaF(), 0.05, 0.002);
+    QQuickItem* title = nullptr;
+    const std::function<void(QQuickItem*)> findTitle = [&](QQuickItem* item) {
+        for (auto* child : item->childItems()) {
+            if (!title &&
+                child->property("text").toString() == action->property("text").toString() &&
+                child->inherits("QQuickText"))
+                title = child;
+            findTitle(child);
+        }
+    };
+    findTitle(action);
+    ASSERT_NE(title, nullptr);
+    EXPECT_NEAR(title->mapToItem(action, {0, 0}).x(), 12 + 18 + 10, 0.5);
+}
+
+// The sub-channel sheet: Return creates wherever the focus is, a button included; its title
+// and field, like the filter chips, are in the plain system face.
+TEST(SidebarRenders, TheSubchannelSheetCreatesOnReturnFromAButton) {
+    FixtureWorkspace workspace;
+    auto& store = workspace.store;
+    ChannelSidebarViewModel sidebar(store);
+    int parentRow = -1;
+    for (int i = 0; i < sidebar.model().rowCount() && parentRow < 0; ++i)
+        if (sidebar.model().at(i).canAddSubchannel)
+            parentRow = i;
+    ASSERT_GE(parentRow, 0);
+    const auto parentID = sidebar.model().at(parentRow).id;
+    ShownSidebar view(false, sidebar);
+    ASSERT_TRUE(view.shown);
+    view.window.resize(900, 640);
+    auto* chip = namedItem(view.window.contentItem(), "filter-all");
+    ASSERT_NE(chip, nullptr);
+    auto* chipLabel = chip->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(chipLabel, nullptr);
+    EXPECT_EQ(chipLabel->property("font").value<QFont>().family(), DesignTheme::systemFamily());
+
+    sidebar.beginSubchannel(parentRow);
+    QObject* sheet = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        sheet = view.object->findChild<QObject*>(QStringLiteral("subchannelSheet"));
+        return sheet && sheet->property("opened").toBool();
+    }));
+    auto* field = view.object->findChild<QQuickItem*>(QStringLiteral("subchannelName"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->property("font").value<QFont>().family(), DesignTheme::systemFamily());
+    bool titled = false;
+    for (auto* text : view.object->findChildren<QQuickItem*>())
+        if (text->inherits("QQuickText") &&
+            text->property("text").toString() == QStringLiteral("Add sub-channel")) {
+            titled = true;
+            EXPECT_EQ(text->property("font").value<QFont>().family(), DesignTheme::systemFamily());
+        }
+    EXPECT_TRUE(titled);
+
+    typeText(view.window, "  Notes ");
+    auto* cancel = view.object->findChild<QQuickItem*>(QStringLiteral("subchannelCancel"));
+    ASSERT_NE(cancel, nullptr);
+    cancel->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(cancel->hasActiveFocus());
+    QTest::keyClick(&view.window, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sidebar.isSubchannelSheetPresented(); }));
+    const auto& channels = store->state().channels;
+    EXPECT_TRUE(std::ranges::any_of(channels, [&](const WorkspaceChannel& c) {
+        return c.name == "Notes" && c.parentID == parentID;
+    }));
 }
 
 }  // namespace

@@ -19,6 +19,8 @@ class WorkspaceSidebarStore : public virtual WorkspaceStoreReading {
     // The active space's channels under the filter and search text, sub-channels under their
     // parent.
     virtual std::vector<WorkspaceChannel> sidebarChannelTree() const = 0;
+    // The same tree with the search text left out.
+    virtual std::vector<WorkspaceChannel> unsearchedSidebarChannelTree() const = 0;
     virtual const std::optional<Uuid>& selectedChannelID() const = 0;
     virtual bool isPinned(const Uuid& channelID) const = 0;
     virtual bool isArchived(const Uuid& channelID) const = 0;

@@ -347,6 +347,8 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     bool canView(const WorkspaceChannel& channel) const;
     // Whether the Unread filter lists the channel (search aside); the inbox badge counts these.
     bool isListedUnread(const WorkspaceChannel& channel) const;
+    std::vector<WorkspaceChannel> listedChannels(bool searched) const;
+    std::vector<WorkspaceChannel> channelTree(std::vector<WorkspaceChannel> visible) const;
     std::string resolvedAccountUsername() const;
     // Trims and validates both; stores, stamps, confirms and pushes only a valid pair.
     std::optional<AccountProfileValidationError> saveAccountProfile(std::string_view username,
@@ -376,6 +378,9 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     std::vector<WorkspaceChannel> visibleChannels() const;
     // visibleChannels() with pinned roots first and each root's children right after it.
     std::vector<WorkspaceChannel> sidebarChannelTree() const;
+    // The same tree as if the search text were empty: the sidebar narrows this one itself, in its
+    // order, so a matching sub-channel keeps its place after its parent's.
+    std::vector<WorkspaceChannel> unsearchedSidebarChannelTree() const;
     std::vector<WorkspaceChannel> archivedChannels() const;
     bool hasSubchannels(const Uuid& channelID) const;
     bool isArchived(const Uuid& channelID) const;

@@ -70,8 +70,12 @@ bool WorkspaceStore::isListedUnread(const WorkspaceChannel& channel) const {
 
 std::vector<WorkspaceChannel> WorkspaceStore::visibleChannels() const {
     VELNOR_ASSERT_ON_THREAD(thread_);
+    return listedChannels(true);
+}
+
+std::vector<WorkspaceChannel> WorkspaceStore::listedChannels(bool searched) const {
     const bool archivedOnly = state_.sidebarFilter == SidebarFilter::archived;
-    const auto query = text::trimmed(state_.searchText);
+    const auto query = searched ? text::trimmed(state_.searchText) : std::string();
     const auto foldedQuery = query.empty() ? std::string() : text::searchFolded(query);
     const auto cutoff = clock_.now() - kRecentWindow;
     // Names of removed channels are dropped now and then, so the cache stays the list's size.
@@ -118,7 +122,16 @@ std::vector<WorkspaceChannel> WorkspaceStore::visibleChannels() const {
 
 std::vector<WorkspaceChannel> WorkspaceStore::sidebarChannelTree() const {
     VELNOR_ASSERT_ON_THREAD(thread_);
-    auto visible = visibleChannels();
+    return channelTree(listedChannels(true));
+}
+
+std::vector<WorkspaceChannel> WorkspaceStore::unsearchedSidebarChannelTree() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return channelTree(listedChannels(false));
+}
+
+std::vector<WorkspaceChannel> WorkspaceStore::channelTree(
+    std::vector<WorkspaceChannel> visible) const {
     std::unordered_map<Uuid, std::vector<std::size_t>> children;
     std::vector<std::size_t> roots;
     for (std::size_t i = 0; i < visible.size(); ++i) {

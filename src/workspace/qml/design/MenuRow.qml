@@ -19,11 +19,16 @@ AbstractButton {
     property string accessibleName: text
     property real radius: 0
     property real symbolInset: 14
+    // The symbol's column and the room between it and the title.
+    property real symbolWidth: 22
+    property real symbolSpacing: 0
+    // How strongly the pointer fills the row.
+    property real hoverWash: 0.035
     font: Theme.roundedFont(13, "regular")
     property real disabledOpacity: 0.52
     // The title and the fill under it, as drawn: the contrast test reads them.
     readonly property color contentColor: Theme.primaryText
-    readonly property color fillColor: highlighted ? Theme.current.wash(0.035) : "transparent"
+    readonly property color fillColor: highlighted ? Theme.current.wash(hoverWash) : "transparent"
     // Only the pointer fills the row; keyboard focus shows as the ring, so the focus a menu gives
     // its first row on opening does not look like a hover.
     readonly property bool highlighted: enabled && hovered
@@ -61,7 +66,7 @@ AbstractButton {
         Item {
             id: symbolFrame
             x: row.symbolInset
-            width: row.symbol.length > 0 ? 22 : 0
+            width: row.symbol.length > 0 ? row.symbolWidth : 0
             height: parent.height
             Icon {
                 anchors.verticalCenter: parent.verticalCenter
@@ -73,7 +78,7 @@ AbstractButton {
         }
         Text {
             anchors.left: symbolFrame.right
-            anchors.leftMargin: row.symbol.length > 0 ? 0 : row.symbolInset
+            anchors.leftMargin: row.symbol.length > 0 ? row.symbolSpacing : row.symbolInset
             anchors.right: trailing.left
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter

@@ -59,7 +59,8 @@ Item {
         anchors.centerIn: parent
         visible: mark.kind === ChannelMark.Symbol
         name: visible ? mark.symbol : ""
-        size: mark.size * 0.56
+        // At the label size, as the "#" beside it.
+        size: 12
         color: Theme.primaryText
     }
     Loader {

@@ -25,8 +25,9 @@ Item {
         anchors.fill: parent
         spacing: 0
 
-        // "New channel"
-        SecondaryButton {
+        // "New channel": the plain button style, which answers the press alone and leaves
+        // hover as it is.
+        HoverScaleButton {
             id: newChannelButton
 
             objectName: "newChannel"
@@ -37,18 +38,33 @@ Item {
             Layout.rightMargin: 12
             text: qsTr("New channel")
             font: Theme.roundedFont(15, "semibold")
+            cornerRadius: Theme.capsuleRadius(height)
             fillColor: Theme.current.frost(0.83)
-            rimColor: Theme.current.frostRim(0.44)
             onClicked: root.sidebar.newChannel()
+            contentItem: Text {
+                text: newChannelButton.text
+                textFormat: Text.PlainText
+                font: newChannelButton.font
+                color: Theme.primaryText
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+            background: Rectangle {
+                objectName: "newChannelCapsule"
+                radius: newChannelButton.cornerRadius
+                color: newChannelButton.fillColor
+                border.width: 1
+                border.color: Theme.current.frostRim(0.44)
 
-            // Under the capsule: a soft shadow, deeper in the dark appearance.
-            SoftShadow {
-                anchors.fill: parent
-                z: -1
-                radius: Theme.capsuleRadius(height)
-                blur: 12
-                offsetY: 4
-                color: Theme.current.shadowInk(0.025)
+                // Under the capsule: a soft shadow, deeper in the dark appearance.
+                SoftShadow {
+                    anchors.fill: parent
+                    z: -1
+                    radius: parent.radius
+                    blur: 12
+                    offsetY: 4
+                    color: Theme.current.shadowInk(0.025)
+                }
             }
         }
 
@@ -81,7 +97,9 @@ Item {
                         contentItem: Text {
                             text: chip.text
                             textFormat: Text.PlainText
-                            font: Theme.roundedFont(13, chip.model.active ? "semibold" : "regular")
+                            font: root.sidebar.isNewMessageActive
+                                  ? Theme.roundedFont(13, chip.model.active ? "semibold" : "regular")
+                                  : Theme.systemFont(13, chip.model.active ? "semibold" : "regular")
                             color: chip.model.active
                                    ? Theme.primaryText
                                    : root.fade(Theme.tertiaryText, 0.72)
@@ -154,18 +172,22 @@ Item {
             }
         }
 
-        // The compact channel search.
+        // The compact channel search; beside the new-message canvas the column holds only the
+        // button, the chips and the destinations.
         Rectangle {
             id: searchField
+
+            readonly property bool shown: root.sidebar.isSearchFieldVisible
+                                          && !root.sidebar.isNewMessageActive
 
             objectName: "compactSearch"
             Layout.fillWidth: true
             Layout.leftMargin: 12
             Layout.rightMargin: 12
-            Layout.bottomMargin: root.sidebar.isSearchFieldVisible ? 5 : 0
-            Layout.preferredHeight: root.sidebar.isSearchFieldVisible ? 36 : 0
+            Layout.bottomMargin: shown ? 5 : 0
+            Layout.preferredHeight: shown ? 36 : 0
             visible: Layout.preferredHeight > 0
-            opacity: root.sidebar.isSearchFieldVisible ? 1 : 0
+            opacity: shown ? 1 : 0
             Behavior on Layout.preferredHeight {
                 enabled: !Theme.reduceMotion
                 NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
@@ -276,10 +298,10 @@ Item {
                 keyboardFocused: list.activeFocus && list.currentIndex === index
             }
 
-            // Shown when nothing is listed.
+            // Shown when nothing is listed; an empty destination list shows nothing.
             Column {
                 objectName: "emptyState"
-                visible: root.sidebar.isEmpty
+                visible: root.sidebar.isEmpty && !root.sidebar.isNewMessageActive
                 width: list.width
                 y: 34
                 spacing: 8
@@ -355,13 +377,17 @@ Item {
                 border.color: Theme.detailPanelStroke
             }
             contentItem: ColumnLayout {
+                // Return is the sheet's default action wherever the focus is (the field,
+                // either button): it creates, unless the name is blank.
+                Keys.onReturnPressed: root.sidebar.createSubchannel(subchannelName.text)
+                Keys.onEnterPressed: root.sidebar.createSubchannel(subchannelName.text)
                 spacing: 20
                 ColumnLayout {
                     spacing: 6
                     Text {
                         text: qsTr("Add sub-channel")
                         textFormat: Text.PlainText
-                        font: Theme.roundedFont(22, "semibold")
+                        font: Theme.systemFont(22, "semibold")
                         color: Theme.primaryText
                     }
                     Text {
@@ -377,16 +403,17 @@ Item {
                     objectName: "subchannelName"
                     Layout.fillWidth: true
                     placeholderText: qsTr("Sub-channel name")
-                    font: Theme.roundedFont(15, "regular")
-                    onAccepted: root.sidebar.createSubchannel(text)
+                    font: Theme.systemFont(15, "regular")
                 }
                 RowLayout {
                     Item { Layout.fillWidth: true }
                     Button {
+                        objectName: "subchannelCancel"
                         text: qsTr("Cancel")
                         onClicked: subchannelSheet.close()
                     }
                     Button {
+                        objectName: "subchannelCreate"
                         text: qsTr("Create")
                         highlighted: true
                         enabled: root.sidebar.canCreateSubchannel(subchannelName.text)

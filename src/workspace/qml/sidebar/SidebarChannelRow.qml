@@ -62,7 +62,8 @@ RowButton {
     restingFill: isDestination ? Theme.current.frost(0.001) : "transparent"
     selectedStroke: Theme.current.hairline(0.035)
     focusStrokeWidth: 1
-    accessibleDescription: accessibleValue
+    // A destination speaks its label alone.
+    accessibleDescription: isDestination ? "" : accessibleValue
     accessibleSelected: isSelected
     Accessible.onPressAction: row.sidebar.openChannel(index)
     onClicked: row.sidebar.openChannel(index)
@@ -88,7 +89,8 @@ RowButton {
 
             objectName: "channelName"
             Layout.fillWidth: true
-            Layout.rightMargin: 30
+            // The least room after the name; the trailing control lies over the row.
+            Layout.rightMargin: row.isDestination ? 5 : 6
             text: row.name
             seed: row.name
             loops: false
@@ -179,6 +181,9 @@ RowButton {
                     height: 34
                     radius: 8
                     symbolInset: 12
+                    symbolWidth: 18
+                    symbolSpacing: 10
+                    hoverWash: 0.05
                     font: Theme.font("body")
                     text: row.pinActionTitle
                     symbol: row.pinActionSymbol
@@ -192,6 +197,9 @@ RowButton {
                     height: 34
                     radius: 8
                     symbolInset: 12
+                    symbolWidth: 18
+                    symbolSpacing: 10
+                    hoverWash: 0.05
                     font: Theme.font("body")
                     text: row.archiveActionTitle
                     symbol: row.archiveActionSymbol
@@ -207,7 +215,8 @@ RowButton {
         anchors.right: parent.right
         anchors.rightMargin: 15
         anchors.verticalCenter: parent.verticalCenter
-        visible: !row.showsKebab && row.isPinned
+        objectName: "pinGlyph"
+        visible: !row.isDestination && !row.showsKebab && row.isPinned
         name: "pin.fill"
         size: 10
         color: Theme.tertiaryText

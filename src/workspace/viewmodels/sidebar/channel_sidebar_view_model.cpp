@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_set>
 
 #include "core/models/channel_identity_copy.h"
 #include "core/platform/text/text.h"
@@ -150,7 +151,19 @@ void ChannelSidebarViewModel::rebuild() {
     }
     if (shownFaces_.empty())
         memberFacesChanged();
-    const auto tree = store_->sidebarChannelTree();
+    // The sidebar lists the filter's tree narrowed by the search, in that tree's order: a
+    // matching sub-channel stays after its parent's place even when the parent does not match.
+    // The destinations beside the new-message canvas are the store's own searched tree, where
+    // such a sub-channel comes last. The store's searched tree says which channels match.
+    const bool destinations = store_->isNewMessageActive();
+    auto tree =
+        destinations ? store_->sidebarChannelTree() : store_->unsearchedSidebarChannelTree();
+    if (!destinations && !text::trimmed(state.searchText).empty()) {
+        std::unordered_set<Uuid> matching;
+        for (const auto& channel : store_->sidebarChannelTree())
+            matching.insert(channel.id);
+        std::erase_if(tree, [&](const auto& channel) { return !matching.contains(channel.id); });
+    }
     // Looked up by ID for each sub-channel's parent: a search through the rows for each would
     // make a rebuild quadratic in the rows.
     std::unordered_map<Uuid, const std::string*> names;
