@@ -321,12 +321,17 @@ TEST(SidebarRenders, ADirectConversationSpeaksAndShowsOnlyTheMemberItsIdentityNa
 
     // A mark's symbol is drawn at the label size, 12, whatever the mark's own size.
     int symbols = 0;
-    for (auto* mark : view.object->findChildren<QQuickItem*>(QStringLiteral("channelMark")))
-        for (auto* child : mark->childItems())
-            if (child->isVisible() && child->property("name").toString() == "person.fill") {
+    const std::function<void(QQuickItem*)> marks = [&](QQuickItem* item) {
+        for (auto* child : item->childItems()) {
+            if (item->objectName() == QStringLiteral("channelMark") && child->isVisible() &&
+                child->property("name").toString() == QStringLiteral("person.fill")) {
                 ++symbols;
                 EXPECT_EQ(child->property("size").toReal(), 12);
             }
+            marks(child);
+        }
+    };
+    marks(view.window.contentItem());
     EXPECT_GT(symbols, 0);
 }
 
