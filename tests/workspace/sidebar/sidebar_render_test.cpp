@@ -463,6 +463,17 @@ QStringList drawnNames(QQuickWindow& window) {
     return names;
 }
 
+// The tilted pin a row shows at its trailing end, if any row shows one.
+QQuickItem* pinGlyph(QQuickItem* root) {
+    for (auto* child : root->childItems()) {
+        if (child->isVisible() && child->property("name").toString() == QStringLiteral("pin.fill"))
+            return child;
+        if (auto* found = child->isVisible() ? pinGlyph(child) : nullptr)
+            return found;
+    }
+    return nullptr;
+}
+
 QQuickItem* namedItem(QQuickItem* root, const QString& name) {
     for (auto* child : root->childItems()) {
         if (child->objectName() == name && child->isVisible())
@@ -522,14 +533,14 @@ TEST(SidebarRenders, TheDestinationListShowsNoPinSearchFieldOrEmptyText) {
     ShownSidebar view(false, sidebar);
     ASSERT_TRUE(view.shown);
     auto* content = view.window.contentItem();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return namedItem(content, "pinGlyph") != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pinGlyph(content) != nullptr; }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return namedItem(content, "compactSearch") != nullptr; }));
 
     store->showNewMessage();
     ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar.isNewMessageActive(); }));
     EXPECT_TRUE(QTest::qWaitFor([&] { return namedItem(content, "compactSearch") == nullptr; }))
         << "the compact search stays open beside the new-message canvas";
-    EXPECT_EQ(namedItem(content, "pinGlyph"), nullptr) << "a destination shows its pin";
+    EXPECT_EQ(pinGlyph(content), nullptr) << "a destination shows its pin";
     for (auto* row : drawnRows(view.window)) {
         auto* spoken = QAccessible::queryAccessibleInterface(row);
         ASSERT_NE(spoken, nullptr);
@@ -670,7 +681,11 @@ TEST(SidebarRenders, TheSubchannelSheetCreatesOnReturnFromAButton) {
     EXPECT_TRUE(titled);
 
     typeText(view.window, "  Notes ");
-    auto* cancel = view.object->findChild<QQuickItem*>(QStringLiteral("subchannelCancel"));
+    QQuickItem* cancel = nullptr;
+    for (auto* button : view.object->findChildren<QQuickItem*>())
+        if (button->inherits("QQuickButton") &&
+            button->property("text").toString() == QStringLiteral("Cancel"))
+            cancel = button;
     ASSERT_NE(cancel, nullptr);
     cancel->forceActiveFocus(Qt::TabFocusReason);
     ASSERT_TRUE(cancel->hasActiveFocus());
