@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -53,8 +54,8 @@ QImage render(ConversationViewModel& conversation, const QString& mode, const QS
                                                      : QColor(0xf2, 0xf2, 0xf4));
         view.setInitialProperties({{"conversation", QVariant::fromValue(&conversation)}});
         view.resize(1100, 820);
-        view.setSource(
-            QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/conversation/ChannelConversationView.qml")));
+        view.setSource(QUrl(
+            QStringLiteral("qrc:/qt/qml/Velnor/qml/conversation/ChannelConversationView.qml")));
         if (view.status() != QQuickView::Ready)
             return {};
         view.show();
@@ -118,6 +119,39 @@ void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& found) {
         found.append(item);
     for (auto* child : item->childItems())
         collect(child, name, found);
+}
+
+// A strong run of a structured answer is drawn semibold: as wide as the same words in the
+// semibold face, and wider than them at the regular weight.
+TEST(ConversationRender, AStrongRunOfAStructuredAnswerIsDrawnSemibold) {
+    AppearanceFonts::load();
+    InMemoryUserDefaults defaults;
+    AppearanceController appearance(defaults);
+    QQmlEngine engine;
+    DesignTheme::attach(engine, appearance);
+    QQuickView view(&engine, nullptr);
+    const QString words = QStringLiteral("Budget review ahead of the launch");
+    view.setInitialProperties({{"text", QStringLiteral("**%1**\n%1").arg(words)}, {"width", 600}});
+    view.setSource(
+        QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/conversation/StructuredMarkdownBody.qml")));
+    ASSERT_EQ(view.status(), QQuickView::Ready);
+    view.resize(640, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QList<QQuickItem*> paragraphs;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        paragraphs.clear();
+        collect(view.rootObject(), QStringLiteral("block-paragraph"), paragraphs);
+        return paragraphs.size() == 2;
+    }));
+    const qreal strong = paragraphs[0]->implicitWidth();
+    const qreal regular = paragraphs[1]->implicitWidth();
+    QFont semibold = paragraphs[1]->property("font").value<QFont>();
+    semibold.setWeight(QFont::DemiBold);
+    const qreal expected = QFontMetricsF(semibold).horizontalAdvance(words);
+    EXPECT_GT(strong, regular + 2) << strong << " " << regular;
+    EXPECT_NEAR(strong, expected, 1.5);
+    view.grabWindow().save(QStringLiteral("renders/structured-strong-run.png"));
 }
 
 TEST(ConversationRender, AMessageWithAMentionKeepsItsLinesAsThePlainOneDoes) {

@@ -1,7 +1,7 @@
 // The body of an agent's structured answer: one block per line (title, section, bullet,
 // numbered point, paragraph) with its own font, marker and spacing. The blocks are a list model
 // over the text, so while an answer streams in only its last block changes and the items of the
-// finished ones stay; bold runs arrive as styled text built over escaped text. Each kind of
+// finished ones stay; bold runs arrive as markup built over escaped text. Each kind of
 // block has a delegate of its own, so a paragraph, the most common, is one Text item.
 //
 //   StructuredMarkdownBody { text: row.text; width: 600 }
@@ -32,9 +32,10 @@ Column {
         font: Theme.roundedFont(kind === StructuredBlockListModel.Title ? 17 : 15, "bold")
         color: Theme.primaryText
     }
-    // The words of a line: styled runs built by the view model over escaped text, only bold.
+    // The words of a line: runs built by the view model over escaped text, only semibold ones.
+    // Rich text, because styled text draws a span's font weight as regular.
     component LineText: Text {
-        textFormat: Text.StyledText
+        textFormat: Text.RichText
         wrapMode: Text.Wrap
         lineHeight: 1.2
         font: Theme.roundedFont(14, "regular")
