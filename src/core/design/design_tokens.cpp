@@ -116,6 +116,8 @@ AdaptiveColor color(ColorToken token) {
             return p::shipItDiscLower;
         case ColorToken::shipItDiscBottom:
             return p::shipItDiscBottom;
+        case ColorToken::shipItDiscMint:
+            return p::shipItDiscMint;
         case ColorToken::shipItCancelFill:
             return p::shipItCancelFill;
         case ColorToken::shipItConfirmFill:

@@ -117,8 +117,8 @@ inline constexpr AdaptiveColor entryBodyInk =
 // The edge of a light card, stronger where the window around it is dark.
 inline constexpr AdaptiveColor lightCardStroke{Color::black().withOpacity(0.05),
                                                Color::black().withOpacity(0.2)};
-// The ship-it modal: the warm glow behind it, its pastel sky (left to right), the disc on the sky
-// (top to bottom), and its two buttons.
+// The ship-it modal: the warm glow behind it, its pastel sky (corner to corner), the disc on the
+// sky (round its rim), and its two buttons.
 inline constexpr AdaptiveColor shipItGlow =
     AdaptiveColor::fixed(Color::rgb(0.96, 0.72, 0.46, 0.14));
 inline constexpr AdaptiveColor shipItSkyLeft = AdaptiveColor::fixed(Color::rgb(0.78, 0.75, 0.92));
@@ -129,6 +129,7 @@ inline constexpr AdaptiveColor shipItDiscUpper = AdaptiveColor::fixed(Color::rgb
 inline constexpr AdaptiveColor shipItDiscLower = AdaptiveColor::fixed(Color::rgb(0.97, 0.74, 0.86));
 inline constexpr AdaptiveColor shipItDiscBottom =
     AdaptiveColor::fixed(Color::rgb(0.99, 0.87, 0.72));
+inline constexpr AdaptiveColor shipItDiscMint = AdaptiveColor::fixed(Color::rgb(0.83, 0.95, 0.80));
 inline constexpr AdaptiveColor shipItCancelFill =
     AdaptiveColor::fixed(Color::rgb(0.98, 0.965, 0.953));
 inline constexpr AdaptiveColor shipItConfirmFill =

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QSignalSpy>
 
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
@@ -62,6 +63,18 @@ TEST(MessageBody, MarkupInTextIsEscapedAndOnlyBoldAndChipsAreStyled) {
                              "<b><font color=\"teal\">@Ann</font></b>."));
     EXPECT_EQ(message_body::mentionStyledText("@Ann:\n- a", mentions, QString()),
               QStringLiteral("<b>@Ann</b>:<br>- a"));
+}
+
+// The compact bubble's opening handle: a chip only for "@" up to a space with words after it.
+TEST(MessageBody, TheCompactBubblesOpeningHandleIsAChip) {
+    const QString chip = QStringLiteral("<span style=\"background-color:%1; font-weight:500\">")
+                             .arg(QColor::fromRgbF(0.81f, 0.90f, 0.98f).name());
+    EXPECT_EQ(message_body::leadingHandleRichText("@Ana please <b>look</b>"),
+              chip + "&nbsp;@Ana&nbsp;</span>&nbsp;please &lt;b&gt;look&lt;/b&gt;");
+    EXPECT_EQ(message_body::leadingHandleRichText("@Ana  two"),
+              chip + "&nbsp;@Ana&nbsp;</span>&nbsp;&nbsp;two");
+    for (const char* plain : {"@Ana", "Hi @Ana there", "", " @Ana x"})
+        EXPECT_TRUE(message_body::leadingHandleRichText(plain).isEmpty()) << plain;
 }
 
 TEST_F(Bodies, AStructuredAnswerCarriesItsBlocksAndAMentionItsChips) {
@@ -135,7 +148,7 @@ TEST(TruthStateAnnouncer, AnnouncesEveryNonEmptyTextAgainAndNothingForAnEmptyOne
 namespace velnor {
 namespace {
 
-TEST_F(Bodies, ShipItIsPresentedByItsCommandAndConfirmStaysUnavailableWithItsReason) {
+TEST_F(Bodies, ShipItIsPresentedByItsCommandAndConfirmFollowsTheFeature) {
     const auto store = makeStore(testing_workspace::qaPolicy());
     ConversationViewModel conversation(store, kSoline);
     auto& shipIt = *conversation.shipIt();
@@ -145,10 +158,34 @@ TEST_F(Bodies, ShipItIsPresentedByItsCommandAndConfirmStaysUnavailableWithItsRea
     EXPECT_TRUE(shipIt.presented());
     EXPECT_GE(changed.count(), 1);
     EXPECT_EQ(shipIt.title(), QStringLiteral("Ship it?"));
-    // Nothing can be shipped yet, whether or not the workspace opens the feature.
+
+    // Open: ready, and Confirm can be pressed.
+    const TenantID<WorkspaceScope> workspace{Uuid::random()};
+    auto snapshot = CapabilitySnapshot::failClosed(workspace);
+    snapshot.revision = 1;
+    snapshot.entries[FeatureKey::shipIt] = FeatureAvailability::available();
+    store->setCapabilities(snapshot);
+    EXPECT_EQ(shipIt.subtitle(),
+              QStringLiteral("Everything is ready and waiting for your confirm"));
+    EXPECT_TRUE(shipIt.confirmEnabled());
+    EXPECT_TRUE(shipIt.confirmHelp().isEmpty());
+    EXPECT_TRUE(shipIt.confirmHint().isEmpty());
+
+    // Closed while shown: the reason's two sentences, Confirm explained, the modal stays.
+    const auto before = changed.count();
+    snapshot.revision = 2;
+    snapshot.entries[FeatureKey::shipIt] =
+        FeatureAvailability::unavailable(AvailabilityReason::clientUpgradeRequired);
+    store->setCapabilities(snapshot);
+    EXPECT_GT(changed.count(), before);
+    EXPECT_TRUE(shipIt.presented());
+    EXPECT_EQ(
+        shipIt.subtitle(),
+        QStringLiteral("Update Velnor to continue. Install the latest version, then try again."));
     EXPECT_FALSE(shipIt.confirmEnabled());
-    EXPECT_FALSE(shipIt.subtitle().isEmpty());
-    EXPECT_TRUE(shipIt.confirmHelp().startsWith(QStringLiteral("Ship It: ")));
+    EXPECT_EQ(shipIt.confirmHelp(),
+              QStringLiteral("Ship It: Update Velnor to continue. Install the latest version, then "
+                             "try again."));
     shipIt.dismiss();
     EXPECT_FALSE(shipIt.presented());
 }
@@ -221,8 +258,8 @@ TEST(ConversationRows, AMembershipEventsAgentsFindTheirProfilesByIdentifierThenN
     const auto scout = person("Scout", true);
     const auto renamed = person("Atlas", true);
     const std::vector<WorkspaceMember> members{person("Ada", false), scout, renamed};
-    auto byName = person("scout", true);        // another identifier, the name in lower case
-    auto byID = person("Old name", true);       // the store's identifier under another name
+    auto byName = person("scout", true);   // another identifier, the name in lower case
+    auto byID = person("Old name", true);  // the store's identifier under another name
     byID.id = renamed.id;
     const auto nobody = person("Nobody", true);  // no such member
     WorkspaceMessage message;
@@ -246,8 +283,7 @@ TEST(ConversationRows, AMembershipEventsAgentsFindTheirProfilesByIdentifierThenN
     EXPECT_EQ(row.eventTokens[1].profileMemberID, QString::fromStdString(scout.id.uuidString()));
     EXPECT_EQ(row.eventTokens[1].profileName, QStringLiteral("Scout"));
     EXPECT_FALSE(row.eventTokens[1].isStrong);
-    EXPECT_EQ(row.eventTokens[2].profileMemberID,
-              QString::fromStdString(renamed.id.uuidString()));
+    EXPECT_EQ(row.eventTokens[2].profileMemberID, QString::fromStdString(renamed.id.uuidString()));
     EXPECT_TRUE(row.eventTokens[3].profileMemberID.isEmpty());
 }
 

@@ -1,13 +1,14 @@
 #pragma once
 
-// The ship-it confirmation over the conversation while the store presents it: its title, the
-// status sentence, and the two buttons. Nothing can be shipped from the application yet, so
-// Confirm stays unavailable and says why, rather than offering a press that does nothing.
+// The ship-it confirmation while the store presents it: its title, the status sentence, and the
+// two buttons. Confirm can be pressed while the workspace opens the feature; there is no ship
+// operation behind it yet, so a press changes nothing. A closed feature disables it with why.
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #define VELNOR_CORE_HEADER "core/stores/workspace/workspace_conversation_store.h"
 #include "workspace/viewmodels/common/core_header_access.h"
@@ -32,10 +33,10 @@ class ShipItViewModel : public QObject {
                              QObject* parent = nullptr);
 
     bool presented() const;
-    QString title() const { return QStringLiteral("Ship it?"); }
-    // Why Confirm cannot be used: the feature's closed reason, else that shipping is not built.
+    QString title() const { return tr("Ship it?"); }
+    // That everything is ready, or the feature's closed reason.
     QString subtitle() const;
-    bool confirmEnabled() const { return false; }
+    bool confirmEnabled() const { return !reason(); }
     QString confirmHelp() const;
     QString confirmHint() const;
 
@@ -46,7 +47,7 @@ class ShipItViewModel : public QObject {
     void shipItChanged();
 
   private:
-    AvailabilityReason reason() const;
+    std::optional<AvailabilityReason> reason() const;
 
     std::shared_ptr<WorkspaceConversationStore> store_;
     StoreBridge<WorkspaceStoreAspect> bridge_;

@@ -105,6 +105,7 @@ class DesignTheme : public QObject {
     Q_PROPERTY(QColor shipItDiscUpper READ shipItDiscUpper NOTIFY appearanceChanged)
     Q_PROPERTY(QColor shipItDiscLower READ shipItDiscLower NOTIFY appearanceChanged)
     Q_PROPERTY(QColor shipItDiscBottom READ shipItDiscBottom NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor shipItDiscMint READ shipItDiscMint NOTIFY appearanceChanged)
     Q_PROPERTY(QColor shipItCancelFill READ shipItCancelFill NOTIFY appearanceChanged)
     Q_PROPERTY(QColor shipItConfirmFill READ shipItConfirmFill NOTIFY appearanceChanged)
     Q_PROPERTY(QColor creditsExhaustedInk READ creditsExhaustedInk NOTIFY appearanceChanged)
@@ -216,6 +217,7 @@ class DesignTheme : public QObject {
     QColor shipItDiscUpper() const { return token(ColorToken::shipItDiscUpper); }
     QColor shipItDiscLower() const { return token(ColorToken::shipItDiscLower); }
     QColor shipItDiscBottom() const { return token(ColorToken::shipItDiscBottom); }
+    QColor shipItDiscMint() const { return token(ColorToken::shipItDiscMint); }
     QColor shipItCancelFill() const { return token(ColorToken::shipItCancelFill); }
     QColor shipItConfirmFill() const { return token(ColorToken::shipItConfirmFill); }
     QColor creditsExhaustedInk() const { return token(ColorToken::creditsExhaustedInk); }
