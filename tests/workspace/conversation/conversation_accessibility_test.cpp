@@ -11,6 +11,8 @@
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QImage>
+#include <QLocale>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -23,6 +25,7 @@
 #include "workspace/viewmodels/composer/tool_approval_mode_controller.h"
 #include "workspace/viewmodels/conversation/conversation_rows.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
+#include "workspace/viewmodels/conversation/message_body_format.h"
 
 namespace velnor::testing_workspace {
 namespace {
@@ -160,6 +163,15 @@ TEST_F(ConversationAccessibility, EveryTimedRowIsHeardAsSentAndShowsNoYear) {
         EXPECT_EQ(row.kind, kind);
         EXPECT_FALSE(row.timeText.isEmpty());
         EXPECT_FALSE(row.timeText.contains(year)) << row.timeText.toStdString();
+        if (kind == K::membershipEvent) {
+            // The event's words, then the time alone: no "Sent", no date.
+            const auto time = QLocale::system().toString(
+                QDateTime::fromMSecsSinceEpoch(joined.timestamp.time_since_epoch().count()).time(),
+                QLocale::ShortFormat);
+            EXPECT_EQ(heard[id],
+                      QString::fromStdString(joined.channelMembershipEvent->text()) + ", " + time);
+            continue;
+        }
         EXPECT_TRUE(heard[id].contains(QStringLiteral("Sent ") + row.timeText))
             << heard[id].toStdString();
     }
@@ -321,10 +333,11 @@ TEST(ConversationRowLabel, PartsInOrderJoinedWithCommas) {
     ConversationRow event;
     event.kind = ConversationRow::Kind::membershipEvent;
     event.text = "Soline added QA Agent to the channel";
-    event.timeText = "8:19 PM";
-    event.timeAccessibleText = "Sent 8:19 PM";
+    event.timeText = "Mar 4, 8:19 PM";
+    event.timeAccessibleText = "Sent Mar 4, 8:19 PM";
+    event.eventAccessibleLabel = "Soline added QA Agent to the channel, 8:19 PM";
     EXPECT_EQ(conversationRowAccessibleLabel(event),
-              "Soline added QA Agent to the channel, Sent 8:19 PM");
+              "Soline added QA Agent to the channel, 8:19 PM");
 }
 
 }  // namespace
@@ -358,6 +371,7 @@ TEST(StructuredCard, NoRunLinesAndItsOwnCardValues) {
                                                        {"avatarStyle", ""},
                                                        {"avatarURL", ""},
                                                        {"authorIsAgent", true},
+                                                       {"hasAuthor", true},
                                                        {"isCoordinator", false},
                                                        {"text", "# Plan\n- one"},
                                                        {"timeText", "8:21 PM"},
@@ -424,6 +438,7 @@ TEST_F(WaitingDots, FollowTheStoresMotionSwitch) {
                            {"avatarStyle", ""},
                            {"avatarURL", ""},
                            {"authorIsAgent", true},
+                           {"hasAuthor", true},
                            {"isCoordinator", false},
                            {"text", ""},
                            {"timeText", "8:21 PM"},
@@ -466,6 +481,177 @@ TEST_F(WaitingDots, FollowTheStoresMotionSwitch) {
     EXPECT_FALSE(conversation.motionEffectsActive());
     for (const double opacity : dotOpacities())
         EXPECT_DOUBLE_EQ(opacity, 0.45);
+}
+
+// A message without an author shows the research orb and opens no profile; the ring fades in
+// and out at 34 points; the reply text keeps 4 points clear of the card's edge, except the
+// coordinator's.
+TEST_F(WaitingDots, AnAuthorlessRowTheRingAndTheTextsTrailingRoom) {
+    const auto store = makeStore();
+    ConversationViewModel conversation(store, Uuid::random());
+    QQmlEngine engine;
+    QQuickWindow window;
+    window.resize(900, 400);
+    QQmlComponent component(
+        &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/conversation/AgentMessageRow.qml")));
+    QVariantMap properties{{"messageId", "m1"},
+                           {"index", 0},
+                           {"topPadding", 13},
+                           {"reactions", QStringList()},
+                           {"accessibleLabel", "Agent"},
+                           {"authorName", "Agent"},
+                           {"authorRole", "Workspace agent"},
+                           {"avatarStyle", ""},
+                           {"avatarURL", ""},
+                           {"authorIsAgent", false},
+                           {"hasAuthor", false},
+                           {"isCoordinator", false},
+                           {"text", "On it."},
+                           {"timeText", "8:21 PM"},
+                           {"timeAccessibleText", "Sent 8:21 PM"},
+                           {"runState", static_cast<int>(ConversationRow::RunState::none)},
+                           {"toolName", ""},
+                           {"showsText", true},
+                           {"showsWorkingRing", false},
+                           {"workedDuration", ""},
+                           {"attachmentNames", QStringList()},
+                           {"attachments", QVariantList()},
+                           {"answerEnd", 0},
+                           {"answerEndText", ""},
+                           {"answerEndAccessibleText", ""},
+                           {"canRetryAnswer", false},
+                           {"cutAtLimitText", ""},
+                           {"cardMinimumHeight", 104},
+                           {"conversation", QVariant::fromValue(&conversation)}};
+    std::unique_ptr<QObject> view(component.createWithInitialProperties(properties));
+    auto* row = qobject_cast<QQuickItem*>(view.get());
+    ASSERT_NE(row, nullptr) << component.errorString().toStdString();
+    row->setParentItem(window.contentItem());
+    row->setWidth(window.width());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    EXPECT_NE(row->findChild<QQuickItem*>("author-orb"), nullptr);
+    EXPECT_FALSE(row->findChild<QQuickItem*>("author-avatar")->isVisible());
+    for (const char* name : {"author-avatar-target", "author-name-target"})
+        EXPECT_FALSE(row->findChild<QQuickItem*>(name)->property("isTarget").toBool()) << name;
+
+    auto* ring = row->findChild<QQuickItem*>("author-working-ring");
+    ASSERT_NE(ring, nullptr);
+    EXPECT_FALSE(ring->property("active").toBool());
+    row->setProperty("showsWorkingRing", true);
+    ASSERT_TRUE(ring->property("active").toBool());
+    EXPECT_LT(ring->opacity(), 1);  // fading in
+    auto* drawn = ring->property("item").value<QQuickItem*>();
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_DOUBLE_EQ(drawn->width(), 34);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ring->opacity() == 1; }));
+    row->setProperty("showsWorkingRing", false);
+    EXPECT_TRUE(ring->property("active").toBool());  // still fading out
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ring->property("active").toBool(); }));
+
+    auto* body = row->findChild<QQuickItem*>("message-body");
+    auto* card = row->findChild<QQuickItem*>("message-card");
+    ASSERT_TRUE(body && card);
+    const qreal contentWidth = card->width() - 2 * 16;
+    EXPECT_DOUBLE_EQ(body->width(), contentWidth - 4);
+    row->setProperty("isCoordinator", true);
+    EXPECT_DOUBLE_EQ(body->width(), card->width() - 2 * 17);
+}
+
+// A prompt card shows the typeset reference request when its natural width fits inside the
+// card, whatever the message says, and the message's own text otherwise; the card is as tall as
+// its text (72 at least) and sits 12 points left of centre.
+TEST(PromptCard, TheReferenceRequestWhenItFitsElseTheMessagesText) {
+    QQmlEngine engine;
+    QQuickWindow window;
+    window.resize(1000, 300);
+    QQmlComponent component(
+        &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/conversation/PromptRow.qml")));
+    std::unique_ptr<QObject> view(component.createWithInitialProperties(
+        {{"messageId", "p1"},
+         {"index", 0},
+         {"topPadding", 25},
+         {"reactions", QStringList()},
+         {"accessibleLabel", "Plan it"},
+         {"text", "Plan it"},
+         // A narrow face, so the fixed lines fit the card as they do in the reference scene.
+         {"bodyFamily", "Nimbus Sans Narrow"}}));
+    auto* row = qobject_cast<QQuickItem*>(view.get());
+    ASSERT_NE(row, nullptr) << component.errorString().toStdString();
+    row->setParentItem(window.contentItem());
+    row->setWidth(900);
+    row->setProperty("columnWidth", 878);
+    auto* reference = row->findChild<QQuickItem*>("prompt-reference");
+    auto* own = row->findChild<QQuickItem*>("message-body");
+    auto* chip = row->findChild<QQuickItem*>("prompt-chip");
+    ASSERT_TRUE(reference && own && chip);
+    EXPECT_TRUE(reference->isVisible());
+    EXPECT_FALSE(own->isVisible());
+    EXPECT_DOUBLE_EQ(chip->height(), 24);
+    auto* card = row->findChild<QQuickItem*>("prompt-card");
+    ASSERT_NE(card, nullptr);
+    EXPECT_DOUBLE_EQ(card->height(), std::max(reference->implicitHeight(), 72.0));
+    EXPECT_DOUBLE_EQ(card->x(), (878 - 697) / 2.0 - 12);
+
+    // Too narrow for the fixed lines: the message's own words, wrapped.
+    row->setProperty("columnWidth", 520);
+    EXPECT_FALSE(reference->isVisible());
+    EXPECT_TRUE(own->isVisible());
+    EXPECT_EQ(own->property("text").toString(), QStringLiteral("Plan it"));
+    EXPECT_DOUBLE_EQ(card->height(), 72);
+    EXPECT_DOUBLE_EQ(card->x(), -12);
+    row->setProperty("text", QString(400, QChar(u'w')).replace(QStringLiteral("wwww"), "www "));
+    EXPECT_DOUBLE_EQ(card->height(), std::max(own->implicitHeight(), 72.0));
+}
+
+// In the compact bubble a text that opens with a handle, with no mention records, draws the
+// handle on a light-blue chip.
+TEST(CompactBubble, AnOpeningHandleIsDrawnOnAChip) {
+    QQmlEngine engine;
+    QQuickWindow window;
+    window.resize(700, 160);
+    window.setColor(Qt::white);
+    QQmlComponent component(
+        &engine,
+        QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/conversation/PublicUserBubbleRow.qml")));
+    const std::string text = "@Ana please look";
+    std::unique_ptr<QObject> view(component.createWithInitialProperties(
+        {{"messageId", "b1"},
+         {"index", 0},
+         {"topPadding", 13},
+         {"reactions", QStringList()},
+         {"accessibleLabel", "You"},
+         {"text", QString::fromStdString(text)},
+         {"delivery", 0},
+         {"deliveryText", ""},
+         {"hasMentions", false},
+         {"styledText", message_body::escaped(text)},
+         {"leadingHandleText", message_body::leadingHandleRichText(text)},
+         {"columnWidth", 600}}));
+    auto* row = qobject_cast<QQuickItem*>(view.get());
+    ASSERT_NE(row, nullptr) << component.errorString().toStdString();
+    row->setParentItem(window.contentItem());
+    row->setWidth(600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* body = row->findChild<QQuickItem*>("message-body");
+    ASSERT_NE(body, nullptr);
+    const QColor fill = QColor::fromRgbF(0.81f, 0.90f, 0.98f);
+    int chipPixels = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QImage image = window.grabWindow();
+        const QRect area = body->mapRectToScene(body->boundingRect()).toRect();
+        chipPixels = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                chipPixels += std::abs(c.red() - fill.red()) <= 2 &&
+                              std::abs(c.green() - fill.green()) <= 2 &&
+                              std::abs(c.blue() - fill.blue()) <= 2;
+            }
+        return chipPixels > 150;
+    })) << chipPixels;
 }
 
 }  // namespace

@@ -183,6 +183,55 @@ TEST(ConversationRows, AnAgentCardsMinimumHeightFollowsSeedingAuthorAndOpening) 
             << c.text << " " << c.seeded << c.coordinator;
 }
 
+// The coordinator's card goes by the author's name, exactly; the ring needs both a run and the
+// store's word that the answer is in flight.
+TEST(ConversationRows, TheCoordinatorIsToldByNameAndTheRingByTheStoresInFlightAnswer) {
+    const std::vector<WorkspaceMessage> none;
+    const std::vector<WorkspaceMember> members;
+    const std::map<Uuid, AgentRunActivity> runs;
+    bool inFlight = false;
+    ConversationSource source{.messages = none,
+                              .members = members,
+                              .activeRuns = runs,
+                              .replyInFlight = [&](const WorkspaceMessage&) { return inFlight; },
+                              .now = kReference};
+    const auto rowBy = [&](std::optional<WorkspaceMember> author,
+                           const AgentRunActivity* run = nullptr) {
+        WorkspaceMessage message;
+        message.id = Uuid::random();
+        message.kind = WorkspaceMessage::Kind::message;
+        message.author = std::move(author);
+        message.text = "On it.";
+        return conversation_rows::messageRow(message, 1, source, run);
+    };
+    const auto agent = [](Uuid id, std::string name) {
+        return WorkspaceMember{id, std::move(name), "Chief of staff", {}, {}, true, std::nullopt};
+    };
+    struct Case {
+        const char* name;
+        std::optional<WorkspaceMember> author;
+        bool coordinator;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"named Soline, another identity", agent(Uuid::random(), "Soline"), true},
+             {"a person named Soline", person("Soline", WorkspaceMember::AvatarStyle::blue), true},
+             {"the coordinator renamed", agent(kSoline, "Mira"), false},
+             {"other letter case", agent(kSoline, "soline"), false},
+             {"a trailing space", agent(kSoline, "Soline "), false},
+             {"no author", std::nullopt, false},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rowBy(c.author).isCoordinator, c.coordinator);
+    }
+
+    AgentRunActivity run;
+    const auto soline = agent(kSoline, "Soline");
+    EXPECT_FALSE(rowBy(soline, &run).showsWorkingRing);  // a run the store has not in flight
+    inFlight = true;
+    EXPECT_TRUE(rowBy(soline, &run).showsWorkingRing);
+    EXPECT_FALSE(rowBy(soline).showsWorkingRing);  // in flight but no run
+}
+
 TEST(ConversationRows, SpacingRunStateAndTheStoppedLineFollowTheirTables) {
     using MK = WorkspaceMessage::Kind;
     const std::vector<std::tuple<std::size_t, MK, int>> paddings{

@@ -19,6 +19,8 @@ class WorkspaceRepliesStore : public virtual WorkspaceStoreReading {
     virtual bool isReplyPending(const Uuid& channelID) const = 0;
     virtual bool hasAgentReplyProvider() const = 0;
     virtual bool hasAttemptedAgentRun() const = 0;
+    // The message is still being written by an agent that is working.
+    virtual bool isAgentReplyInFlight(const WorkspaceMessage& message) const = 0;
     virtual const FeatureState<AgentRuntimeStatus>& agentRuntimeState() const = 0;
     // Runs `responder` again on `messageID`; false when nothing started.
     virtual bool respondAgain(const Uuid& messageID, const WorkspaceMember& responder,

@@ -17,6 +17,7 @@ MessageRowFrame {
     required property string avatarStyle
     required property string avatarURL
     required property bool authorIsAgent
+    required property bool hasAuthor
     required property bool isCoordinator
     required property string text
     required property string timeText
@@ -37,7 +38,7 @@ MessageRowFrame {
     // A structured answer: its blocks in place of plain text, on the wider card.
     property bool structured: false
     readonly property bool wide: isCoordinator || structured
-    readonly property bool opensProfile: authorIsAgent && conversation !== null
+    readonly property bool opensProfile: hasAuthor && authorIsAgent && conversation !== null
 
     function openProfile() {
         if (conversation !== null)
@@ -59,13 +60,44 @@ MessageRowFrame {
             isAgent: row.opensProfile
             onActivated: row.openProfile()
             MemberAvatar {
+                objectName: "author-avatar"
+                visible: row.hasAuthor
                 anchors.centerIn: parent
                 name: row.authorName
                 isAgent: row.authorIsAgent
                 avatarStyle: row.avatarStyle
                 avatarURL: row.avatarURL
                 size: 30
-                working: row.showsWorkingRing
+            }
+            // A message without an author.
+            Loader {
+                anchors.centerIn: parent
+                active: !row.hasAuthor
+                sourceComponent: Component {
+                    AgentOrb {
+                        objectName: "author-orb"
+                        style: "research"
+                        size: 30
+                    }
+                }
+            }
+            // While the store has the answer in flight: 2 points beyond the avatar all round,
+            // fading in and out. Made only while shown or fading.
+            Loader {
+                id: workingRing
+                objectName: "author-working-ring"
+                anchors.centerIn: parent
+                opacity: row.showsWorkingRing ? 1 : 0
+                active: row.showsWorkingRing || opacity > 0
+                Behavior on opacity {
+                    NumberAnimation {
+                        duration: Theme.runTerminalSettleMs
+                        easing.type: Easing.OutCubic
+                    }
+                }
+                sourceComponent: Component {
+                    WorkingRing { size: 34 }
+                }
             }
         }
         Column {
@@ -142,11 +174,12 @@ MessageRowFrame {
                     }
                     // The text as one Text item would show it, in settled pieces and an open
                     // tail: a streamed answer lays out only its tail again.
+                    // 4 points clear of the card's trailing edge, the coordinator's none.
                     Column {
                         objectName: "message-body"
                         readonly property string text: row.text
                         visible: row.showsText && !row.structured
-                        width: parent.width
+                        width: parent.width - (row.isCoordinator ? 0 : 4)
 
                         SettledTextModel {
                             id: settledText

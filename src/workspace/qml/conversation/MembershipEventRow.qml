@@ -76,7 +76,7 @@ MessageRowFrame {
     Item {
         anchors.fill: parent
         Accessible.role: Accessible.StaticText
-        Accessible.name: row.text + ", " + row.timeAccessibleText
+        Accessible.name: row.accessibleLabel
     }
 
     // Drawn when it fits; otherwise kept (see-through, not pressable) only to be measured.

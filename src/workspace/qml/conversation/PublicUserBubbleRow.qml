@@ -14,6 +14,8 @@ MessageRowFrame {
     required property string deliveryText
     required property bool hasMentions
     required property string styledText
+    // Without mention records, a text that opens with a handle shows it as a chip.
+    required property string leadingHandleText
 
     bodyHeight: bubble.height + (publicDelivery.visible ? publicDelivery.height + 4 : 0)
 
@@ -30,8 +32,12 @@ MessageRowFrame {
             x: 17
             y: 13
             width: parent.width - 34
-            text: row.hasMentions ? row.styledText : row.text
-            textFormat: row.hasMentions ? Text.StyledText : Text.PlainText
+            text: row.hasMentions ? row.styledText
+                                  : row.leadingHandleText.length > 0 ? row.leadingHandleText
+                                                                     : row.text
+            textFormat: row.hasMentions ? Text.StyledText
+                                        : row.leadingHandleText.length > 0 ? Text.RichText
+                                                                           : Text.PlainText
             wrapMode: Text.Wrap
             font.family: row.bodyFamily
             font.pixelSize: 14

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "core/agents/chief_of_staff_persona.h"
 #include "core/foundation/enum_names.h"
 #include "core/models/channel_membership_event.h"
 #include "core/platform/text/text.h"
@@ -78,6 +79,9 @@ QString conversationRowAccessibleLabel(const ConversationRow& row) {
             add(row.timeText);
             break;
         case K::membershipEvent:
+            // The event's own words and the time alone, in the locale's short form.
+            parts << row.eventAccessibleLabel;
+            break;
         case K::systemEvent:
             add(row.text);
             add(row.timeAccessibleText);
@@ -141,7 +145,10 @@ ConversationRow::EventToken eventToken(const WorkspaceMember& member, bool stron
     ConversationRow::EventToken token{toQString(member.name),
                                       QString::fromUtf8(enumName(member.avatarStyle)),
                                       member.avatarURL ? toQString(*member.avatarURL) : QString(),
-                                      member.isAgent, strong, {}, {}};
+                                      member.isAgent,
+                                      strong,
+                                      {},
+                                      {}};
     if (!member.isAgent)
         return token;
     const auto folded = text::caseFolded(member.name);
@@ -159,22 +166,28 @@ bool isCurrentUser(const WorkspaceMessage& message) {
            message.author->avatarStyle == WorkspaceMember::AvatarStyle::currentUser;
 }
 
-void fillAuthor(ConversationRow& row, const std::optional<WorkspaceMember>& author,
-                const Uuid& coordinatorID) {
+// The coordinator's answers are told by its display name, exactly.
+bool isCoordinatorName(std::string_view name) {
+    return name == ChiefOfStaffPersona::defaultName;
+}
+
+void fillAuthor(ConversationRow& row, const std::optional<WorkspaceMember>& author) {
     if (!author)
         return;
+    row.hasAuthor = true;
     row.authorName = toQString(author->name);
     row.authorRole = toQString(author->role);
     row.avatarStyle = QString::fromUtf8(enumName(author->avatarStyle));
     row.avatarURL = author->avatarURL ? toQString(*author->avatarURL) : QString();
     row.authorIsAgent = author->isAgent;
-    row.isCoordinator = author->isAgent && author->id == coordinatorID;
+    row.isCoordinator = isCoordinatorName(author->name);
 }
 
-// An agent's answer shows its text unless the run has produced none yet.
-void fillRun(ConversationRow& row, const AgentRunActivity* run) {
+// An agent's answer shows its text unless the run has produced none yet; the ring only while the
+// store has the answer in flight.
+void fillRun(ConversationRow& row, const AgentRunActivity* run, bool inFlight) {
     row.runState = runStateOf(run);
-    row.showsWorkingRing = run != nullptr;
+    row.showsWorkingRing = run != nullptr && inFlight;
     row.toolName = run && run->toolName ? toQString(*run->toolName) : QString();
     using R = ConversationRow::RunState;
     row.showsText = row.runState == R::none || row.runState == R::streaming ||
@@ -314,7 +327,7 @@ ConversationRow messageRow(const WorkspaceMessage& message, std::size_t position
     ConversationRow row;
     row.id = message.id.uuidString();
     row.kind = kindOf(message, isPublic, source.members);
-    fillAuthor(row, message.author, source.coordinatorID);
+    fillAuthor(row, message.author);
     row.text = toQString(message.text);
     row.timeText = source.captions ? source.captions->caption(message.timestamp, source.now)
                                    : timestampText(message.timestamp, source.now);
@@ -334,13 +347,13 @@ ConversationRow messageRow(const WorkspaceMessage& message, std::size_t position
 
     using K = ConversationRow::Kind;
     if (row.kind == K::agentMessage || row.kind == K::structuredAgentMessage) {
-        fillRun(row, run);
+        fillRun(row, run, run && source.replyInFlight && source.replyInFlight(message));
         if (!run)
             fillAnswerEnd(row, message, position, source);
+        // No author: the research orb and placeholder words, and no profile to open.
         if (!message.author) {
             row.authorName = ConversationRows::tr("Agent");
             row.authorRole = ConversationRows::tr("Workspace agent");
-            row.authorIsAgent = true;
         }
     }
     if (row.kind == K::userMessage || row.kind == K::publicUserBubble) {
@@ -370,6 +383,9 @@ ConversationRow messageRow(const WorkspaceMessage& message, std::size_t position
                                : ChannelMembershipEvent::inferred(message.text, source.members);
         const bool added = event->action == ChannelMembershipEvent::Action::added;
         row.eventActor = toQString(event->actor.name);
+        row.eventAccessibleLabel =
+            toQString(event->text()) + QStringLiteral(", ") +
+            QLocale::system().toString(localTime(message.timestamp).time(), QLocale::ShortFormat);
         row.eventVerb = added ? ConversationRows::tr("added") : ConversationRows::tr("removed");
         row.eventTokens.push_back(eventToken(event->actor, true, source.members));
         for (const auto& agent : event->agents) {
@@ -393,7 +409,8 @@ ConversationRow messageRow(const WorkspaceMessage& message, std::size_t position
                                                     : ConversationRows::tr("this agent");
         }
         const auto agentName = row.authorizationAgent.toStdString();
-        if (const auto member = std::ranges::find(source.members, agentName, &WorkspaceMember::name);
+        if (const auto member =
+                std::ranges::find(source.members, agentName, &WorkspaceMember::name);
             member != source.members.end())
             row.authorizationAgentMember = *member;
         // The store's one connector flow is the drive's: a card for another provider offers no
@@ -426,17 +443,22 @@ ConversationRow waitingRow(const AgentRunActivity& run, std::size_t position,
     row.kind = ConversationRow::Kind::agentMessage;
     const auto member = std::ranges::find(source.members, run.agentID, &WorkspaceMember::id);
     if (member != source.members.end()) {
-        fillAuthor(row, *member, source.coordinatorID);
+        fillAuthor(row, *member);
     } else {
         row.authorName = toQString(run.agentName);
         row.authorRole = ConversationRows::tr("Workspace agent");
         row.authorIsAgent = true;
-        row.isCoordinator = run.agentID == source.coordinatorID;
+        row.isCoordinator = isCoordinatorName(run.agentName);
     }
     row.timeText = timestampText(run.startedAt, source.now);
     row.timeAccessibleText = ConversationRows::tr("Sent %1").arg(row.timeText);
     row.topPadding = topPadding(position, WorkspaceMessage::Kind::message);
-    fillRun(row, &run);
+    // The same ring rule as the answer it stands for, asked of the message it will become.
+    WorkspaceMessage answer;
+    answer.id = run.messageID;
+    if (member != source.members.end())
+        answer.author = *member;
+    fillRun(row, &run, source.replyInFlight && source.replyInFlight(answer));
     return row;
 }
 

@@ -50,7 +50,8 @@ struct ConversationRow {
     QString avatarStyle;
     QString avatarURL;
     bool authorIsAgent = false;
-    bool isCoordinator = false;  // the workspace's coordinator, by identity
+    bool hasAuthor = false;      // none: a placeholder name stands in
+    bool isCoordinator = false;  // written by the coordinator: an author named "Soline"
     QString text;
     QString timeText;
     QString timeAccessibleText;
@@ -74,6 +75,7 @@ struct ConversationRow {
     QStringList attachmentNames;
     QStringList reactions;  // "emoji names" per chip
     // Membership events.
+    QString eventAccessibleLabel;  // a membership event as it is heard
     QString eventActor;
     QString eventVerb;
     QStringList eventAgents;
@@ -142,7 +144,8 @@ struct ConversationSource {
     // The runs in progress anywhere; only those of this channel's messages count.
     const std::map<Uuid, AgentRunActivity>& activeRuns;
     std::function<std::optional<MessageDelivery>(const Uuid&)> delivery;
-    Uuid coordinatorID;
+    // Whether the store has the message's answer in flight (none: never).
+    std::function<bool(const WorkspaceMessage&)> replyInFlight;
     bool isDriveAuthorized = false;  // the workspace's drive folder connection, really made
     std::string driveDisplayPath;
     // Why the drive cannot be authorized from here; none: it can.

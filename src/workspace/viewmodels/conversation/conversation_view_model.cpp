@@ -38,6 +38,7 @@ QHash<int, QByteArray> ConversationMessageListModel::roleNames() const {
         {AvatarStyleRole, "avatarStyle"},
         {AvatarURLRole, "avatarURL"},
         {AuthorIsAgentRole, "authorIsAgent"},
+        {HasAuthorRole, "hasAuthor"},
         {IsCoordinatorRole, "isCoordinator"},
         {TextRole, "text"},
         {TimeTextRole, "timeText"},
@@ -64,6 +65,7 @@ QHash<int, QByteArray> ConversationMessageListModel::roleNames() const {
         {BlocksRole, "blocks"},
         {HasMentionsRole, "hasMentions"},
         {StyledTextRole, "styledText"},
+        {LeadingHandleTextRole, "leadingHandleText"},
         {AttachmentsRole, "attachments"},
         {AuthorizationIsDriveRole, "authorizationIsDrive"},
         {AuthorizationFolderTextRole, "authorizationFolderText"},
@@ -234,6 +236,8 @@ QVariant ConversationMessageListModel::roleValue(const ConversationRow& row, int
             return row.avatarURL;
         case AuthorIsAgentRole:
             return row.authorIsAgent;
+        case HasAuthorRole:
+            return row.hasAuthor;
         case IsCoordinatorRole:
             return row.isCoordinator;
         case TextRole:
@@ -302,6 +306,10 @@ QVariant ConversationMessageListModel::roleValue(const ConversationRow& row, int
             return row.mentions.empty() ? message_body::escaped(row.text.toStdString())
                                         : message_body::mentionStyledText(row.text.toStdString(),
                                                                           row.mentions, QString());
+        case LeadingHandleTextRole:
+            return row.mentions.empty()
+                       ? message_body::leadingHandleRichText(row.text.toStdString())
+                       : QString();
         case AttachmentsRole: {
             static const attachment_policy::PreviewRoots kNone;
             return attachmentMaps(row.attachments, previewRoots_ ? *previewRoots_ : kNone);
@@ -354,9 +362,9 @@ ConversationViewModel::ConversationViewModel(const std::shared_ptr<WorkspaceStor
     : ConversationViewModel(store, std::make_shared<WorkspaceConversationStartAdapter>(store),
                             coordinatorID, parent) {}
 
-ConversationViewModel::ConversationViewModel(
-    std::shared_ptr<WorkspaceConversationStore> store,
-    std::shared_ptr<WorkspaceConversationStartStore> start, Uuid coordinatorID, QObject* parent)
+ConversationViewModel::ConversationViewModel(std::shared_ptr<WorkspaceConversationStore> store,
+                                             std::shared_ptr<WorkspaceConversationStartStore> start,
+                                             Uuid coordinatorID, QObject* parent)
     : QObject(parent),
       store_(std::move(store)),
       start_(std::move(start)),
@@ -462,26 +470,27 @@ void ConversationViewModel::refreshStartCards() {
                          QString accessibleName, QString help, FeatureAvailability availability,
                          QString statusText) {
         const bool available = availability.kind == FeatureAvailability::Kind::available;
-        StartCardRow row{.id = QString::fromUtf8(id),
-                         .title = title,
-                         .detail = detail,
-                         .symbol = QString::fromUtf8(symbol),
-                         .accessibleName = std::move(accessibleName),
-                         .help = help,
-                         .available = available,
-                         .statusText = statusText,
-                         .accessibleHint = !available && !statusText.isEmpty() ? statusText : detail,
-                         .gate = capabilityGateMap(title.toStdString(), availability)};
+        StartCardRow row{
+            .id = QString::fromUtf8(id),
+            .title = title,
+            .detail = detail,
+            .symbol = QString::fromUtf8(symbol),
+            .accessibleName = std::move(accessibleName),
+            .help = help,
+            .available = available,
+            .statusText = statusText,
+            .accessibleHint = !available && !statusText.isEmpty() ? statusText : detail,
+            .gate = capabilityGateMap(title.toStdString(), availability)};
         // The card's own tooltip: its help while offered, its title otherwise.
         row.gate[QStringLiteral("toolTip")] = available ? help : title;
         return row;
     };
     // The invitation is always offered; a task only where the mounted workspace can take one.
-    auto invite = card("start-card-invite-people", tr("Invite people"),
-                       tr("Open People & access and email an invitation."), "person.badge.plus",
-                       tr("Invite people"),
-                       tr("Opens People & access and requests the invite composer."),
-                       FeatureAvailability::available(), {});
+    auto invite =
+        card("start-card-invite-people", tr("Invite people"),
+             tr("Open People & access and email an invitation."), "person.badge.plus",
+             tr("Invite people"), tr("Opens People & access and requests the invite composer."),
+             FeatureAvailability::available(), {});
     const bool pending = taskEditor_.pending();
     auto create = card("start-card-create-task", tr("Create Task"),
                        tr("Add a task to this workspace's board."), "checklist", tr("Create task"),
@@ -608,7 +617,10 @@ ConversationSource ConversationViewModel::sourceFor(const WorkspaceChannel* chan
         .channel = channel,
         .activeRuns = store_->activeAgentRuns(),
         .delivery = [this](const Uuid& id) { return store_->delivery(id); },
-        .coordinatorID = coordinatorID_,
+        .replyInFlight =
+            [this](const WorkspaceMessage& message) {
+                return store_->isAgentReplyInFlight(message);
+            },
         // Authorized only when the store can really have made the connection.
         .isDriveAuthorized = store_->state().isDriveAuthorized && store_->allowsFixtureContent(),
         .driveDisplayPath = store_->state().driveDisplayPath,

@@ -36,7 +36,6 @@ namespace velnor {
 
 class WorkspaceStore;
 
-
 // One row of the conversation: the message it shows, or the answer a run is about to write.
 struct ConversationRowKey {
     Uuid id;
@@ -58,6 +57,7 @@ class ConversationMessageListModel final : public KeyedListModel<ConversationRow
         AvatarStyleRole,
         AvatarURLRole,
         AuthorIsAgentRole,
+        HasAuthorRole,
         IsCoordinatorRole,
         TextRole,
         TimeTextRole,
@@ -82,10 +82,11 @@ class ConversationMessageListModel final : public KeyedListModel<ConversationRow
         AuthorizationProviderRole,
         AuthorizationAgentRole,
         AuthorizationStatusRole,
-        BlocksRole,       // a structured answer's blocks, parsed when a delegate asks
-        HasMentionsRole,  // the text carries mention chips
-        StyledTextRole,   // the text with its mention chips, over escaped text
-        AttachmentsRole,  // see attachmentMaps
+        BlocksRole,             // a structured answer's blocks, parsed when a delegate asks
+        HasMentionsRole,        // the text carries mention chips
+        StyledTextRole,         // the text with its mention chips, over escaped text
+        LeadingHandleTextRole,  // the compact bubble's opening handle as a chip, rich text
+        AttachmentsRole,        // see attachmentMaps
         AuthorizationIsDriveRole,
         AuthorizationFolderTextRole,
         AuthorizationActionAvailableRole,
@@ -93,8 +94,8 @@ class ConversationMessageListModel final : public KeyedListModel<ConversationRow
         AuthorizationCanDisconnectRole,
         AuthorizationAuthorizedRole,
         AuthorizationAgentAvatarRole,  // name, avatarStyle, avatarURL, isAgent; empty: none
-        AccessibleLabelRole,  // what a screen reader hears for the row
-        AnswerEndRole,        // a ConversationViewModel::AnswerEnd
+        AccessibleLabelRole,           // what a screen reader hears for the row
+        AnswerEndRole,                 // a ConversationViewModel::AnswerEnd
         AnswerEndTextRole,
         AnswerEndAccessibleTextRole,
         CanRetryAnswerRole,

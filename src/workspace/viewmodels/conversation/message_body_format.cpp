@@ -1,5 +1,6 @@
 #include "workspace/viewmodels/conversation/message_body_format.h"
 
+#include <QColor>
 #include <QVariantMap>
 
 #include "core/models/mention_spans.h"
@@ -89,6 +90,22 @@ QString mentionStyledText(std::string_view text, const std::vector<MessageMentio
         if (span.isMention)
             out += QStringLiteral("</b>");
     }
+    return out;
+}
+
+QString leadingHandleRichText(std::string_view text) {
+    const auto space = text.find(' ');
+    if (!text.starts_with('@') || space == std::string_view::npos)
+        return {};
+    // The chip's fill: sRGB 0.81, 0.90, 0.98.
+    static const QString chipFill = QColor::fromRgbF(0.81f, 0.90f, 0.98f).name();
+    QString out =
+        QStringLiteral("<span style=\"background-color:%1; font-weight:500\">&nbsp;").arg(chipFill);
+    bool afterSpace = false;
+    appendEscaped(out, text.substr(0, space), afterSpace);
+    out += QStringLiteral("&nbsp;</span>&nbsp;");
+    afterSpace = true;  // the rest's own leading spaces are kept
+    appendEscaped(out, text.substr(space + 1), afterSpace);
     return out;
 }
 

@@ -32,4 +32,9 @@ QString blockStyledText(std::string_view text);
 QString mentionStyledText(std::string_view text, const std::vector<MessageMention>& mentions,
                           const QString& chipColor);
 
+// The compact bubble's text that opens with a handle ("@" up to the first space) and has words
+// after it, as rich text: the handle as a light-blue chip with a space either side, in the medium
+// weight, then a space and the rest. Empty for any other text.
+QString leadingHandleRichText(std::string_view text);
+
 }  // namespace velnor::message_body
