@@ -53,8 +53,7 @@ struct ConversationTabOrder : WorkspaceStoreFixture {
         if (!list)
             return nullptr;
         QTest::qWait(0);  // the list is placed at its end
-        return QTest::qWaitFor([&] { return list->property("atYEnd").toBool(); }) ? list
-                                                                                   : nullptr;
+        return QTest::qWaitFor([&] { return list->property("atYEnd").toBool(); }) ? list : nullptr;
     }
     QQuickItem* focusItem() const { return ui->window.activeFocusItem(); }
 };
@@ -114,15 +113,15 @@ TEST_F(ConversationTabOrder, ArrowsMoveTheCurrentRowAndTabLeavesToTheComposer) {
         EXPECT_EQ(passed, count - 1) << "Tab stopped in another row";
     QQuickItem* composerStop = focusItem();
     ASSERT_NE(composerStop, nullptr);
-    EXPECT_TRUE(composerStop->inherits("QQuickTextEdit")) << composerStop->metaObject()->className();
+    EXPECT_TRUE(composerStop->inherits("QQuickTextEdit"))
+        << composerStop->metaObject()->className();
     EXPECT_TRUE(list->property("atYEnd").toBool()) << "the newest reply is still on screen";
 
     // Shift+Tab from the composer: back to the current row (through its controls). The row
     // may have been made anew since: it is known by its index.
     const auto onCurrentRow = [&] {
         QQuickItem* row = rowOf(focusItem(), list);
-        return row && row == focusItem() &&
-               row->property("index").toInt() == count - 1;
+        return row && row == focusItem() && row->property("index").toInt() == count - 1;
     };
     for (int step = 0; step < 12 && !onCurrentRow(); ++step) {
         QTest::keyClick(&ui->window, Qt::Key_Backtab, Qt::ShiftModifier);
@@ -190,6 +189,31 @@ TEST_F(ConversationTabOrder, TabbingThroughKeepsTheListWhereTheReaderWas) {
     }
     EXPECT_EQ(rowOf(focusItem(), list), nullptr) << "Tab left the list";
     EXPECT_NEAR(list->property("contentY").toReal(), reading, 60.0);
+}
+
+// Scrolled up, the reader clicks the jump button: the list glides down to the newest row (it
+// passes through the places in between) and ends there.
+TEST_F(ConversationTabOrder, TheJumpButtonGlidesDownToTheNewestRow) {
+    QQuickItem* list = showChannelOf(60);
+    ASSERT_NE(list, nullptr);
+    const qreal end = list->property("contentY").toReal();
+    list->setProperty("contentY", end - 1500);
+    conversation->setProperty("atBottom", false);
+    QCoreApplication::processEvents();
+    const qreal start = list->property("contentY").toReal();
+    auto* jump = ui->find("jump-to-latest");
+    ASSERT_NE(jump, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return jump->isVisible() && jump->opacity() == 1; }));
+    QTest::mouseClick(&ui->window, Qt::LeftButton, {},
+                      jump->mapToScene(QPointF(jump->width() / 2, jump->height() / 2)).toPoint());
+    bool between = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const qreal y = list->property("contentY").toReal();
+        between = between || (y > start + 10 && y < end - 10);
+        return list->property("atYEnd").toBool();
+    }));
+    EXPECT_TRUE(between) << "the list jumped instead of gliding";
+    EXPECT_TRUE(conversation->atBottom());
 }
 
 // From a control before the conversation (the channel header, in the application), Tab lands on
@@ -278,11 +302,12 @@ TEST_F(ConversationTabOrder, AnOwnMessagesAttachmentsSitInsideItsBubble) {
     ConversationMessageListModel model(
         [row](const Uuid&, int) { return std::optional<ConversationRow>(row); });
     model.sync({own.id});
-    const QStringList wanted{"messageId",  "index",         "topPadding",      "reactions",
-                             "accessibleLabel", "authorName", "authorRole", "avatarStyle",
-                             "avatarURL",  "text",          "timeText",        "timeAccessibleText",
-                             "delivery",   "deliveryText",  "attachmentNames", "attachments",
-                             "hasMentions", "styledText"};
+    const QStringList wanted{"messageId",   "index",           "topPadding",
+                             "reactions",   "accessibleLabel", "authorName",
+                             "authorRole",  "avatarStyle",     "avatarURL",
+                             "text",        "timeText",        "timeAccessibleText",
+                             "delivery",    "deliveryText",    "attachmentNames",
+                             "attachments", "hasMentions",     "styledText"};
     QVariantMap properties{{"conversation", QVariant::fromValue(conversation.get())},
                            {"columnWidth", 700},
                            {"width", 900},

@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QtQuickTest/quicktest.h>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "core/stores/workspace/truth_state.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
@@ -94,6 +100,82 @@ TEST_F(TaskEditor, ATaskGoesThroughTheCheckedServiceOnceAndClosesTheEditor) {
     editor.cancel();
     EXPECT_FALSE(editor.presented());
     EXPECT_TRUE(editor.title().isEmpty());
+}
+
+// The drawn editor: Escape cancels and Return presses the primary button from any of its
+// buttons, the primary button spins while the task is being added, and Add and Cancel answer
+// the pointer.
+TEST_F(TaskEditor, TheDrawnEditorAnswersItsKeysFromAnyButtonAndSpinsWhileAdding) {
+    StartTaskEditorViewModel editor(startOf(store));
+    QQmlEngine engine;
+    QQuickWindow window;
+    window.resize(700, 300);
+    QQmlComponent component(
+        &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/conversation/StartTaskEditor.qml")));
+    std::unique_ptr<QObject> view(
+        component.createWithInitialProperties({{"editor", QVariant::fromValue(&editor)}}));
+    auto* root = qobject_cast<QQuickItem*>(view.get());
+    ASSERT_NE(root, nullptr) << component.errorString().toStdString();
+    root->setParentItem(window.contentItem());
+    root->setWidth(600);
+    window.show();
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* cancel = root->findChild<QQuickItem*>("task-cancel");
+    auto* add = root->findChild<QQuickItem*>("task-add");
+    ASSERT_TRUE(cancel && add);
+    const auto spinning = [&] {
+        for (auto* item : add->findChildren<QQuickItem*>())
+            if (QString::fromUtf8(item->metaObject()->className()).startsWith("Spinner"))
+                return item->isVisible();
+        return false;
+    };
+    const auto centre = [](QQuickItem* item) {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    };
+
+    // Escape with the keyboard on Cancel's neighbour, not the field.
+    editor.open();
+    editor.setTitle(QStringLiteral("Plan the launch"));
+    cancel->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(editor.presented());
+
+    // Return on Cancel presses the primary button: the task is added, with a spinner meanwhile
+    // (the board holds this one insert until released).
+    std::function<void()> release;
+    store->setWorkspaceTaskBeforeInsertObserver(
+        [&](std::function<void()> done) { release = std::move(done); });
+    editor.open();
+    editor.setTitle(QStringLiteral("Plan the launch"));
+    cancel->forceActiveFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(spinning());
+    const auto before = boardTaskCount();
+    QTest::keyClick(&window, Qt::Key_Return);
+    executor.runUntilIdle();
+    ASSERT_TRUE(release);
+    EXPECT_TRUE(editor.pending());
+    EXPECT_TRUE(spinning());
+    std::exchange(release, nullptr)();
+    executor.runUntilIdle();
+    EXPECT_EQ(boardTaskCount(), before + 1);
+    EXPECT_FALSE(editor.presented());
+    EXPECT_FALSE(spinning());
+
+    // The pointer: Add adds, Cancel closes.
+    editor.open();
+    editor.setTitle(QStringLiteral("Second task"));
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(&window));  // the buttons' row has laid out again
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre(add));
+    executor.runUntilIdle();
+    EXPECT_EQ(boardTaskCount(), before + 2);
+    editor.open();
+    editor.setTitle(QStringLiteral("Not this one"));
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(&window));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre(cancel));
+    EXPECT_FALSE(editor.presented());
+    EXPECT_TRUE(editor.title().isEmpty());
+    EXPECT_EQ(boardTaskCount(), before + 2);
 }
 
 TEST_F(TaskEditor, AClosingSnapshotMakesNoTaskEvenWhenTheEditorWasOpen) {

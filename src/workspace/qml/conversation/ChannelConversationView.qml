@@ -62,7 +62,10 @@ Item {
         anchors.bottom: list.bottom
         anchors.bottomMargin: 14
         shown: root.conversation.showsJumpButton && !root.conversation.showsStartView
-        onClicked: root.conversation.jumpToLatest()
+        onClicked: {
+            list.glideToEnd()
+            root.conversation.jumpToLatest()
+        }
     }
 
     // Drawn just inside the list, which clips what lies outside it.

@@ -306,10 +306,32 @@ ListView {
         Qt.callLater(list.pinNow)
     }
     function pinNow() {
-        if (!pinPending)
+        if (!pinPending || glide.running)
             return
         pinPending = false
         positionViewAtEnd()
+    }
+    // The jump to the newest message: eased out over 0.28 s to where the end is reckoned to be,
+    // then placed exactly, as rows not made yet are only estimated.
+    function glideToEnd() {
+        glide.to = Math.max(originY, originY + contentHeight - height)
+        if (glide.to <= contentY) {
+            pinToEnd()
+            return
+        }
+        glide.from = contentY
+        glide.restart()
+    }
+    NumberAnimation {
+        id: glide
+        target: list
+        property: "contentY"
+        duration: 280
+        easing.type: Easing.OutCubic
+        onStopped: {
+            list.pinPending = false
+            list.positionViewAtEnd()
+        }
     }
     Connections {
         target: list.Window.window

@@ -63,10 +63,12 @@ Item {
                             editor: Qt.binding(() => startView.conversation.taskEditor)
                         })
                     }
-                    // How the last task submission ended, once the editor is closed.
+                    // How the last task submission ended, once the editor is closed: as wide as
+                    // the cards at most, wrapping.
                     Row {
                         visible: !startView.conversation.taskEditor.presented
                                  && startView.conversation.taskEditor.showsOutcome
+                        width: parent.width
                         spacing: 6
                         Accessible.role: Accessible.StaticText
                         Accessible.name: startView.conversation.taskEditor.outcomeText
@@ -78,8 +80,10 @@ Item {
                         }
                         Text {
                             objectName: "start-task-outcome"
+                            width: parent.width - 19
                             text: startView.conversation.taskEditor.outcomeText
                             textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
                             font: Theme.font("caption")
                             color: Theme.secondaryText
                         }

@@ -19,11 +19,9 @@ Item {
     opacity: shown ? 1 : 0
     scale: shown ? 1 : 0.86
     Behavior on opacity {
-        enabled: !Theme.reduceMotion
         NumberAnimation { duration: 180; easing.type: Easing.OutQuad }
     }
     Behavior on scale {
-        enabled: !Theme.reduceMotion
         NumberAnimation { duration: 180; easing.type: Easing.OutQuad }
     }
     SoftShadow {

@@ -1,6 +1,7 @@
 // The inline editor of a board task, opened by the empty channel's "Create Task" card: the title
 // with its counter, the outcome of the last submission, Cancel, "Try again" and the primary
-// button. Escape cancels and Return submits.
+// button. While the keyboard is in the editor, Escape cancels and Return presses the primary
+// button, from the field or from any of the buttons.
 //
 //   StartTaskEditor { editor: conversation.taskEditor; width: 600 }
 import QtQuick
@@ -24,6 +25,26 @@ SoftGlassCard {
     Connections {
         target: root.editor
         function onTitleFocusRequested() { Qt.callLater(field.focusField) }
+    }
+
+    // The keys are the editor's while the keyboard is in it; elsewhere in the window (the
+    // composer, a list) Escape and Return stay theirs.
+    readonly property bool holdsKeyboard: {
+        for (let item = Window.activeFocusItem; item; item = item.parent)
+            if (item === root)
+                return true;
+        return false;
+    }
+    Shortcut {
+        sequence: "Esc"
+        enabled: root.holdsKeyboard && !root.editor.pending
+        onActivated: root.editor.cancel()
+    }
+    // Return on Cancel or "Try again" is the primary button's, as in the field.
+    Item {
+        id: defaultAction
+        Keys.onReturnPressed: root.editor.submit()
+        Keys.onEnterPressed: root.editor.submit()
     }
 
     Column {
@@ -65,7 +86,6 @@ SoftGlassCard {
             accessibleDescription: root.editor.fieldHint
             onEdited: (text) => root.editor.title = text
             onAccepted: root.editor.submit()
-            Keys.onEscapePressed: root.editor.cancel()
         }
 
         Row {
@@ -99,6 +119,7 @@ SoftGlassCard {
                 anchors.left: parent.left
                 text: qsTr("Cancel")
                 enabled: !root.editor.pending
+                Keys.forwardTo: [defaultAction]
                 onClicked: root.editor.cancel()
             }
             Row {
@@ -109,11 +130,13 @@ SoftGlassCard {
                     visible: root.editor.showsRetry
                     text: qsTr("Try again")
                     enabled: !root.editor.pending
+                    Keys.forwardTo: [defaultAction]
                     onClicked: root.editor.submit()
                 }
                 PrimaryButton {
                     objectName: "task-add"
                     text: root.editor.primaryLabel
+                    busy: root.editor.pending
                     enabled: root.editor.canSubmit
                     Accessible.description: root.editor.pending ? qsTr("Pending") : ""
                     onClicked: root.editor.submit()
