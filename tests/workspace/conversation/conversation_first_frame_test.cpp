@@ -78,9 +78,8 @@ struct ConversationFirstFrame : WorkspaceStoreFixture {
         for (int i = 0; i < 2000; ++i) {
             std::string text = "Message " + std::to_string(i) + ".";
             for (int sentence = 0; sentence < i % 4; ++sentence)
-                text +=
-                    " The launch checklist moves on: the copy review is done and the pricing "
-                    "page needs one more pass before it goes out.";
+                text += " The launch checklist moves on: the copy review is done and the pricing "
+                        "page needs one more pass before it goes out.";
             if (i == 1999)
                 text = kNewest.toStdString();
             auto m = message(channel, std::move(text), i);

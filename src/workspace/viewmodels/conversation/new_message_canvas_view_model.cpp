@@ -134,9 +134,10 @@ void NewMessageCanvasViewModel::addFiles(const QList<QUrl>& urls) {
         return;
     localAttachments_ = urls;
     emit draftChanged();
-    const QString told = urls.size() == 1
-                             ? tr("Added %1").arg(urls.front().fileName(QUrl::FullyDecoded))
-                             : tr("Added %1 files").arg(urls.size());
+    const QString told =
+        urls.size() == 1
+            ? tr("Added %1").arg(urls.front().fileName(QUrl::FullyDecoded))
+            : tr("Added %1 files").arg(urls.size());
     store_->showToast(told.toStdString(), ToastTone::confirmation);
 }
 

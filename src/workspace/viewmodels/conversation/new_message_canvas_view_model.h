@@ -12,8 +12,8 @@
 // Tab reaches the tabs and the composer's buttons.
 
 #include <QtQml/qqmlregistration.h>
-#include <QList>
 #include <QObject>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUrl>

@@ -38,8 +38,8 @@ void StartTaskEditorViewModel::setTitle(const QString& title) {
     const bool tooLong = static_cast<std::size_t>(next.size()) > kMaximumTitleLength &&
                          text::graphemeCount(next.toStdString()) > kMaximumTitleLength;
     if (tooLong)
-        next =
-            QString::fromStdString(text::prefixGraphemes(next.toStdString(), kMaximumTitleLength));
+        next = QString::fromStdString(
+            text::prefixGraphemes(next.toStdString(), kMaximumTitleLength));
     if (next == title_ && !tooLong)
         return;
     title_ = next;

@@ -9,8 +9,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <cstdint>
 #include <memory>
+#include <cstdint>
 #include <optional>
 
 #define VELNOR_CORE_HEADER "core/stores/workspace/workspace_conversation_start_store.h"
