@@ -532,9 +532,14 @@ TEST_F(WaitingDots, AnAuthorlessRowTheRingAndTheTextsTrailingRoom) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     EXPECT_NE(row->findChild<QQuickItem*>("author-orb"), nullptr);
-    EXPECT_FALSE(row->findChild<QQuickItem*>("author-avatar")->isVisible());
-    for (const char* name : {"author-avatar-target", "author-name-target"})
-        EXPECT_FALSE(row->findChild<QQuickItem*>(name)->property("isTarget").toBool()) << name;
+    auto* avatar = row->findChild<QQuickItem*>("author-avatar");
+    ASSERT_NE(avatar, nullptr);
+    EXPECT_FALSE(avatar->isVisible());
+    for (const char* name : {"author-avatar-target", "author-name-target"}) {
+        auto* target = row->findChild<QQuickItem*>(name);
+        ASSERT_NE(target, nullptr) << name;
+        EXPECT_FALSE(target->property("isTarget").toBool()) << name;
+    }
 
     auto* ring = row->findChild<QQuickItem*>("author-working-ring");
     ASSERT_NE(ring, nullptr);
