@@ -6,10 +6,8 @@
 
 #include <fstream>
 
-#include "core/foundation/error.h"
 #include "core/platform/crypto/byte_encoding.h"
 #include "core/platform/crypto/sha256.h"
-#include "core/platform/storage/in_memory_keychain_store.h"
 #include "tests/support/temp_dir.h"
 
 namespace velnor {
@@ -34,18 +32,17 @@ struct GrantFolders : ::testing::Test {
     testing::TempDir dir;
     fs::path home = dir / "home";
     fs::path project = home / "project";
-    InMemoryKeychainStore keychain;
 
     GrantFolders() {
         fs::create_directories(project / ".git");
         std::ofstream(project / "README.md") << "hello";
     }
-    fs::path validate(const fs::path& folder) { return Grant::validate(folder, {}, home); }
+    fs::path validate(const fs::path& folder) { return Grant::validate(folder, home); }
 };
 
 TEST_F(GrantFolders, AFolderInTheHomeFolderGivesADraftWithNoPathInIt) {
-    const auto first = Grant::draft(project / ".", "My project", keychain, {}, home);
-    const auto second = Grant::draft(project, "", keychain, {}, home);
+    const auto first = Grant::draft(project / ".", "My project", home);
+    const auto second = Grant::draft(project, "", home);
     EXPECT_EQ(first.safeLabel, "My project");
     EXPECT_EQ(second.safeLabel, "");
     EXPECT_EQ(first.allowedModes, std::vector<std::string>{"repo_read"});
@@ -54,14 +51,12 @@ TEST_F(GrantFolders, AFolderInTheHomeFolderGivesADraftWithNoPathInIt) {
     EXPECT_EQ(first.localResourceId.size(), 18u);
     EXPECT_EQ(first.localResourceId.rfind("resrc_", 0), 0u);
     EXPECT_NE(first.localResourceId, second.localResourceId);
-    // The same folder keeps its hash on this device; it is keyed, not the bare path's digest.
+    // The same folder always gives the same hash: the SHA-256 of exactly its path's bytes, with
+    // no trailing "/" and nothing mixed in.
     EXPECT_EQ(first.saltedRootHash, second.saltedRootHash);
-    EXPECT_EQ(first.saltedRootHash.size(), 64u);
     const auto real = fs::canonical(project).native();
-    EXPECT_NE(first.saltedRootHash, hexEncode(sha256(asBytes(real))));
-    const auto key = Grant::deviceKey(keychain);
-    EXPECT_EQ(first.saltedRootHash, hexEncode(hmacSha256(key, asBytes(real))));
-    EXPECT_EQ(first.saltedRootHash.find(project.filename().string()), std::string::npos);
+    EXPECT_EQ(first.saltedRootHash, hexEncode(sha256(asBytes(real))));
+    EXPECT_EQ(Grant::draft(project / "", "", home).saltedRootHash, first.saltedRootHash);
 }
 
 TEST_F(GrantFolders, SystemFoldersTheHomeFolderAndLinksIntoThemAreRefused) {
@@ -84,7 +79,7 @@ TEST_F(GrantFolders, SystemFoldersTheHomeFolderAndLinksIntoThemAreRefused) {
         EXPECT_EQ(policyError([&] { validate(c.folder); }), c.error) << c.folder;
 }
 
-TEST_F(GrantFolders, TheTreeIsWalkedForLinksOutNestedRepositoriesCaseTwinsAndUnreadableParts) {
+TEST_F(GrantFolders, TheTreeIsWalkedForLinksOutNestedRepositoriesAndCaseTwins) {
     fs::create_symlink("/etc", project / "escape");
     EXPECT_EQ(policyError([&] { validate(project); }), K::symlinkEscape);
     fs::remove(project / "escape");
@@ -110,36 +105,13 @@ TEST_F(GrantFolders, TheTreeIsWalkedForLinksOutNestedRepositoriesCaseTwinsAndUnr
     std::ofstream(project / "line\nbreak") << "";
     EXPECT_EQ(policyError([&] { validate(project); }), std::nullopt);
 
+    // A part that cannot be listed is not looked into: it refuses nothing.
     if (::geteuid() != 0) {
-        fs::create_directories(project / "locked" / "inside");
+        fs::create_directories(project / "locked" / "inside" / ".git");
         fs::permissions(project / "locked", fs::perms::none);
-        try {
-            validate(project);
-            ADD_FAILURE() << "an unreadable part passed";
-        } catch (const LocalCodingGrantError& e) {
-            EXPECT_EQ(e.kind(), LocalCodingGrantErrorKind::unreadableFolder);
-        }
+        EXPECT_EQ(policyError([&] { validate(project); }), std::nullopt);
         fs::permissions(project / "locked", fs::perms::owner_all);
     }
-}
-
-TEST_F(GrantFolders, AStoppedWalkEndsWithoutADraft) {
-    std::stop_source stop;
-    stop.request_stop();
-    EXPECT_THROW(Grant::draft(project, "x", keychain, stop.get_token(), home), CancelledError);
-}
-
-TEST_F(GrantFolders, TheDeviceKeyIsMadeOnceAndNeverReplacedWhenUnreadable) {
-    const auto key = Grant::deviceKey(keychain);
-    EXPECT_EQ(Grant::deviceKey(keychain), key);
-    keychain.failNext(KeychainOperation::read, KeychainErrorKind::unavailable);
-    try {
-        Grant::draft(project, "x", keychain, {}, home);
-        ADD_FAILURE() << "a draft without the device key";
-    } catch (const LocalCodingGrantError& e) {
-        EXPECT_EQ(e.kind(), LocalCodingGrantErrorKind::keyUnavailable);
-    }
-    EXPECT_EQ(Grant::deviceKey(keychain), key);
 }
 
 }  // namespace
