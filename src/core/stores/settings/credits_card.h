@@ -16,7 +16,7 @@ namespace velnor::settings {
 
 // A credit amount in `locale` (an ICU locale name such as "en_US" or "de_DE"): "0" for 0 or
 // less; from 100 on, the nearest whole number (halves away from zero) with the locale's grouping;
-// below, one fraction digit with the locale's decimal separator.
+// below, one fraction digit after a point, as "%.1f" writes it, whatever the locale.
 std::string creditLabel(double credits, std::string_view locale);
 
 struct CreditsCard {

@@ -78,7 +78,9 @@ TEST(CreditsCard, FiguresBarAndSentenceFollowTheAccount) {
     }
 }
 
-TEST(CreditsCard, AmountsAreWrittenInTheUsersLocale) {
+// Below 100 an amount has one decimal and a point in every locale; from 100 on it is a whole
+// number grouped as the user's locale groups it.
+TEST(CreditsCard, AmountsBelowAHundredHaveOnePointDecimalWholeOnesTheLocalesGrouping) {
     const struct {
         double credits;
         const char* english;
@@ -86,10 +88,12 @@ TEST(CreditsCard, AmountsAreWrittenInTheUsersLocale) {
     } cases[] = {
         {0, "0", "0"},
         {-3, "0", "0"},
-        {0.04, "0.0", "0,0"},
-        {1.5, "1.5", "1,5"},
-        {49.96, "50.0", "50,0"},
-        {99.94, "99.9", "99,9"},
+        {0.04, "0.0", "0.0"},
+        {1.5, "1.5", "1.5"},
+        // As "%.1f" rounds: 0.25 is a tie in binary too, and goes to the even digit.
+        {0.25, "0.2", "0.2"},
+        {49.96, "50.0", "50.0"},
+        {99.94, "99.9", "99.9"},
         {100, "100", "100"},
         {998.766, "999", "999"},
         {1000, "1,000", "1.000"},
