@@ -9,12 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <cstdlib>
+#include <fstream>
 
 #include "core/platform/storage/user_defaults.h"
 #include "core/services/team_access/access_token_providers.h"
 #include "core/stores/admission/client_version_admission_store.h"
 #include "core/tenancy/workspace_repository.h"
 #include "tests/support/fixture_http_server.h"
+#include "tests/support/temp_dir.h"
 #include "tests/workspace/signed_in_root_fixture.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
 #include "workspace/viewmodels/entry/auth_view_model.h"
@@ -22,6 +25,7 @@
 #include "workspace/viewmodels/entry/launch_gate_view_model.h"
 #include "workspace/viewmodels/entry/minimum_version_gate_view_model.h"
 #include "workspace/viewmodels/entry/sign_in_gate_view_model.h"
+#include "workspace/viewmodels/settings/settings_view_model.h"
 #include "workspace/viewmodels/shell/main_frame_view_model.h"
 #include "workspace/viewmodels/shell/workspace_canvas_view_model.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
@@ -98,6 +102,60 @@ TEST(CompositionRootAdmission, AProductionBuildWithABlockedConfigurationIsNeverA
     EXPECT_EQ(root.launchGate().screenName(), "minimumVersion");
     EXPECT_EQ(root.authStore(), nullptr);
     EXPECT_EQ(resolutions, 1);
+}
+
+// "--settings-section" chooses the section the settings page opens on in every flavour.
+TEST(CompositionRootSettings, AProductionBuildOpensSettingsOnTheLaunchSection) {
+    ManualMainExecutor executor;
+    CompositionRoot root(CompositionRoot::Dependencies{
+        .executor = executor,
+        .clock = executor.clock(),
+        .sleeper = executor.clock(),
+        .keychain = std::make_shared<InMemoryKeychainStore>(),
+        .http = std::make_shared<CurlHttpTransport>(),
+        .resolveConfiguration =
+            [] { return AuthConfigurationError{AuthConfigurationErrorCode::missingResource}; },
+        .openURL = [](const std::string&) {},
+        .flavor = AuthBuildFlavor::production,
+        .arguments = {"velnor", "--settings-section", "Memory"},
+    });
+    ASSERT_NE(root.shownStore(), nullptr);
+    root.shownStore()->setOverlayPresented(WorkspaceOverlay::settings, true);
+    executor.runUntilIdle();
+    EXPECT_EQ(root.settings().selectedSection(), "Memory");
+}
+
+// Without an application support folder the Invites pane reads the old outbox from
+// "Velnor/invite-outbox.json" in the temporary folder.
+TEST(CompositionRootSettings, WithoutASupportFolderTheOutboxIsReadFromTheTemporaryFolder) {
+    testing::TempDir temporary;
+    std::filesystem::create_directories(temporary.path() / "Velnor");
+    std::ofstream(temporary.path() / "Velnor" / "invite-outbox.json")
+        << R"([{"addresses":["ada@example.com"],"workspaceName":"A","queuedAt":1}])";
+    const char* before = std::getenv("TMPDIR");
+    const std::string saved = before ? before : "";
+    setenv("TMPDIR", temporary.path().c_str(), 1);
+    ManualMainExecutor executor;
+    CompositionRoot root(CompositionRoot::Dependencies{
+        .executor = executor,
+        .clock = executor.clock(),
+        .sleeper = executor.clock(),
+        .keychain = std::make_shared<InMemoryKeychainStore>(),
+        .http = std::make_shared<CurlHttpTransport>(),
+        .resolveConfiguration =
+            [] { return AuthConfigurationError{AuthConfigurationErrorCode::missingResource}; },
+        .openURL = [](const std::string&) {},
+        .arguments = {"velnor", "--settings-section", "Invites"},
+    });
+    if (before)
+        setenv("TMPDIR", saved.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    ASSERT_NE(root.shownStore(), nullptr);
+    root.shownStore()->setOverlayPresented(WorkspaceOverlay::settings, true);
+    executor.runUntilIdle();
+    ASSERT_EQ(root.settings().addressRows().size(), 1u);
+    EXPECT_EQ(root.settings().addressRows()[0].address, "ada@example.com");
 }
 
 TEST(CompositionRootAdmission, ADevelopmentBuildWithABackendChecksItsVersion) {

@@ -110,6 +110,12 @@ std::function<bool()> connectorMountedAnswer(
     };
 }
 
+// Where the old invite outbox is looked for when there is no application support folder.
+std::filesystem::path temporaryFolder() {
+    std::error_code error;
+    return std::filesystem::temp_directory_path(error);
+}
+
 }  // namespace
 
 std::unique_ptr<CompositionRoot> CompositionRoot::forApplication(
@@ -412,15 +418,12 @@ void CompositionRoot::buildSettings() {
     settings_ = std::make_unique<SettingsViewModel>(SettingsViewModel::Dependencies{
         .store = std::make_shared<WorkspaceSettingsStoreAdapter>(shownStore_),
         .executor = deps_.executor,
-        // The start section is a development argument: a production launch opens on Account.
-        .launchArguments = deps_.flavor != AuthBuildFlavor::production ? deps_.arguments
-                                                                       : std::vector<std::string>(),
-        .requestSignOut = [this]() -> std::optional<std::string> {
-            if (auto refusal = velnor::settings::signOutRefusal(admission_->state()))
-                return refusal;
-            signOutExplicitly();
-            return std::nullopt;
-        },
+        .launchArguments = deps_.arguments,
+        .requestSignOut =
+            [this] {
+                if (!velnor::settings::signOutRefusal(admission_->state()))
+                    signOutExplicitly();
+            },
         .sessionStorage =
             [keychain = deps_.keychain](std::stop_token) {
                 if (!keychain)
@@ -430,10 +433,9 @@ void CompositionRoot::buildSettings() {
             },
         .outboxFile = deps_.applicationSupportFolder
                           ? *deps_.applicationSupportFolder / "invite-outbox.json"
-                          : std::filesystem::path(),
+                          : temporaryFolder() / "Velnor" / "invite-outbox.json",
         .timeZone = [] { return hostTimeZoneID(); },
         .clock = deps_.clock,
-        .syncHealth = syncHealth_,
     });
 }
 

@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include <QAccessible>
 #include <QEasingCurve>
 
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
@@ -26,16 +27,23 @@ using testing_render::save;
 
 struct SettingsRenders : testing_workspace::WorkspaceStoreFixture {
     std::shared_ptr<WorkspaceStore> store = makeStore();
+    int signOutRequests = 0;
     SettingsViewModel page{{
         .store = std::make_shared<WorkspaceSettingsStoreAdapter>(store),
         .executor = executor,
         .launchArguments = {},
-        .requestSignOut = [] { return std::optional<std::string>("You're still signed in."); },
+        .requestSignOut = [this] { ++signOutRequests; },
         .sessionStorage =
             [](std::stop_token) { return std::string("System keyring (Secret Service)"); },
         .outboxFile = {},
         .timeZone = [] { return std::string("Europe/Paris"); },
     }};
+    // Every feature open: the panes show their content rather than a closed notice.
+    void openCapabilities() {
+        CapabilitySnapshot snapshot;
+        snapshot.defaultAvailability = FeatureAvailability::available();
+        store->setCapabilities(snapshot);
+    }
 };
 
 TEST_F(SettingsRenders, EachPaneInEitherAppearance) {
@@ -56,7 +64,10 @@ TEST_F(SettingsRenders, EachPaneInEitherAppearance) {
         {"Devices", {"Sign out of this computer", "Sign out"}},
         {"Tokens", {"Workspace tokens \u2014 Not available yet"}},
         {"Vault", {"Google Drive", "Credential vault \u2014 Not available yet", "Browse"}},
-        {"Connectors", {"Browse connectors", "Browse Connectors"}},
+        // The caption stands even with no workspace mounted to open the page in.
+        {"Connectors",
+         {"Browse connectors", "Browse Connectors",
+          "Review workspace connector status in the Connectors subpage."}},
         {"General", {"Velnor", "Time zone", "Europe/Paris"}},
         {"Memory",
          {"When on, Velnor carries what it learns about you and your work between conversations."}},
@@ -68,8 +79,8 @@ TEST_F(SettingsRenders, EachPaneInEitherAppearance) {
         {"Channels", {"All active channels and their reach."}},
         {"Archived Channels", {"Nothing archived"}},
         {"Advanced", {"Sync status \u2014 Not available yet"}},
-        // "Rotate keys" is dimmed by its gate on purpose.
-        {"Local coding", {"Enable local coding", "Adapters", "Revoke device", "Stop now"}},
+        {"Local coding",
+         {"Enable local coding", "Adapters", "Rotate keys", "Revoke device", "Stop now"}},
         // Drawn in the tertiary colour, faint by design; still well apart from a blank card.
         {"Coding tasks", {"No coding tasks."}, 2.0},
     };
@@ -120,7 +131,7 @@ struct ShownPage : testing_render::ShownView {
     }
 };
 
-TEST_F(SettingsRenders, TheKeyboardWalksTheSectionsEditsTheNicknameSavesAndGoesBack) {
+TEST_F(SettingsRenders, TheKeyboardWalksTheSectionsEditsTheNicknameAndSaves) {
     store->setOverlayPresented(WorkspaceOverlay::settings, true);
     ShownPage shown(page);
     ASSERT_NE(shown.page, nullptr);
@@ -156,7 +167,15 @@ TEST_F(SettingsRenders, TheKeyboardWalksTheSectionsEditsTheNicknameSavesAndGoesB
     ASSERT_TRUE(reached);
     shown.press(Qt::Key_Space);
     EXPECT_EQ(store->state().personalizationNickname, "ada");
+    // The page has no key of its own to leave by: only "Back to app" and the mark close it.
     shown.press(Qt::Key_Escape);
+    EXPECT_TRUE(store->isOverlayPresented(WorkspaceOverlay::settings));
+    // Nor is it announced as a dialog: it is the window's content, not a window over it.
+    QAccessible::setActive(true);
+    if (auto* face = QAccessible::queryAccessibleInterface(shown.page)) {
+        EXPECT_NE(face->role(), QAccessible::Dialog);
+    }
+    shown.click(shown.find("settings-back"));
     EXPECT_FALSE(store->isOverlayPresented(WorkspaceOverlay::settings));
 }
 
@@ -193,12 +212,15 @@ TEST_F(SettingsRenders, RestoreOnAnArchivedRowBringsThatChannelBack) {
                             QString::fromStdString(channel.name));
     };
     const auto click = [&](QQuickItem* item) {
-        QTest::mouseClick(&shown.window, Qt::LeftButton, {},
-                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        QTest::mouseClick(
+            &shown.window, Qt::LeftButton, {},
+            item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     };
 
     auto* middle = restoreButton(channels[1]);
     ASSERT_NE(middle, nullptr);
+    // Each button is heard by its title alone.
+    EXPECT_EQ(middle->property("accessibleName").toString(), "Restore");
     click(middle);
     EXPECT_FALSE(store->isArchived(channels[1].id));
     EXPECT_TRUE(store->isArchived(channels[0].id));
@@ -252,6 +274,20 @@ TEST_F(SettingsRenders, TheLocalCodingSwitchFallsBackOffWhenTheBrokerMayNotStart
         return status ? status->property("text").toString() : QString();
     };
     EXPECT_EQ(statusText(), "stopped");
+    // Each adapter line shows its version between name and status.
+    bool hermes = false;
+    for (QQuickItem* item : testing_render::itemTree(shown.page))
+        hermes = hermes || (item->isVisible() && item->property("text").toString() ==
+                                                     "Hermes \u00B7 unavailable \u00B7 "
+                                                     "disabled_unverified");
+    EXPECT_TRUE(hermes);
+    // "Rotate keys" is an ordinary button, never disabled; pressing it changes nothing.
+    auto* rotate = shown.find("local-coding-rotate");
+    ASSERT_NE(rotate, nullptr);
+    EXPECT_TRUE(rotate->isEnabled());
+    EXPECT_NEAR(rotate->opacity() * rotate->parentItem()->opacity(), 1.0, 0.001);
+    clickItem(shown.window, rotate);
+    EXPECT_EQ(statusText(), "stopped");
 
     clickItem(shown.window, toggle);
     EXPECT_FALSE(toggle->property("checked").toBool());
@@ -272,29 +308,31 @@ TEST_F(SettingsRenders, TheLocalCodingSwitchFallsBackOffWhenTheBrokerMayNotStart
     EXPECT_EQ(statusText(), "stopped");
 }
 
-// A drawn task list: each unfinished row's Cancel and Stop report that row's task, and a
-// finished task has no buttons.
+// A drawn task list: each unfinished row's "Cancel" and "Stop" report that row's task, a
+// finished task has no buttons, and a long detail line wraps rather than being cut short.
 TEST_F(SettingsRenders, CodingTaskButtonsReportTheirOwnRowsTask) {
     std::vector<std::string> cancelled;
     std::vector<std::string> stopped;
     LocalCodingActivityViewModel tasks([&](const std::string& id) { cancelled.push_back(id); },
                                        [&](const std::string& id) { stopped.push_back(id); });
     const auto at = testing_workspace::kReference;
-    tasks.setItems({{"t-1", "running", "Codex", "velnor", "editing", at, true, false},
+    const std::string longPhase(400, 'x');
+    tasks.setItems({{"t-1", "running", "Codex", "velnor", "editing " + longPhase, at, true, false},
                     {"t-2", "finished", "Codex", "velnor", "done", at, false, true},
                     {"t-3", "queued", "Codex", "docs", "waiting", at, false, false}});
-    capture(false, "qml/settings/CodingTasksPane.qml",
-            {{"viewModel", QVariant::fromValue(&tasks)}}, {900, 600}, {},
-            [&](QQuickWindow& window, QQuickItem& root) {
-                EXPECT_TRUE(visibleByAccessibleName(&root, "Cancel task t-2").empty());
-                EXPECT_TRUE(visibleByAccessibleName(&root, "Stop task t-2").empty());
-                const auto press = [&](const char* name) {
-                    const auto items = visibleByAccessibleName(&root, QString::fromUtf8(name));
-                    ASSERT_EQ(items.size(), 1u) << name;
-                    clickItem(window, items.front());
-                };
-                press("Stop task t-3");
-                press("Cancel task t-1");
+    capture(false, "qml/settings/CodingTasksPane.qml", {{"viewModel", QVariant::fromValue(&tasks)}},
+            {900, 600}, {}, [&](QQuickWindow& window, QQuickItem& root) {
+                // The buttons are named by their titles alone; rows t-1 and t-3 have them.
+                const auto cancels = visibleByAccessibleName(&root, "Cancel");
+                const auto stops = visibleByAccessibleName(&root, "Stop");
+                ASSERT_EQ(cancels.size(), 2u);
+                ASSERT_EQ(stops.size(), 2u);
+                clickItem(window, stops[1]);
+                clickItem(window, cancels[0]);
+                const auto details = testing_render::shownStartingWith(&root, "coding-task-detail");
+                ASSERT_EQ(details.size(), 3u);
+                EXPECT_FALSE(details[0]->property("truncated").toBool());
+                EXPECT_GT(details[0]->property("lineCount").toInt(), 1);
             });
     EXPECT_EQ(stopped, std::vector<std::string>{"t-3"});
     EXPECT_EQ(cancelled, std::vector<std::string>{"t-1"});
@@ -317,10 +355,7 @@ TEST_F(SettingsRenders, RowsTheGatedMemorySwitchAndAnErrorCaptionAsDrawn) {
         const QColor wash = usage->property("fillColor").value<QColor>();
         EXPECT_EQ(wash.rgb() & 0xFFFFFF, dark ? 0xFFFFFFu : 0x000000u);
         EXPECT_NEAR(wash.alphaF(), dark ? 0.088 : 0.055, 0.003) << (dark ? "dark" : "light");
-        EXPECT_EQ(shown.find("settings-row-Billing")
-                      ->property("fillColor")
-                      .value<QColor>()
-                      .alpha(),
+        EXPECT_EQ(shown.find("settings-row-Billing")->property("fillColor").value<QColor>().alpha(),
                   0);
 
         std::vector<QQuickItem*> headers;
@@ -346,14 +381,13 @@ TEST_F(SettingsRenders, RowsTheGatedMemorySwitchAndAnErrorCaptionAsDrawn) {
              {"settings-back", "settings-personalization-save", "settings-easing-gentle"}) {
             auto* button = shown.find(name);
             ASSERT_NE(button, nullptr) << name;
-            QTest::mouseMove(&shown.window, button->mapToScene(QPointF(button->width() / 2,
-                                                                       button->height() / 2))
-                                                .toPoint());
+            QTest::mouseMove(
+                &shown.window,
+                button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
             // The grow is an animation the window's frames drive: a sanitizer build with its
             // software rasteriser can take most of a second a frame.
-            EXPECT_TRUE(QTest::qWaitFor(
-                [&] { return std::abs(button->scale() - 1.02) < 0.001; },
-                1000 * test_timing::kSlowdown))
+            EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(button->scale() - 1.02) < 0.001; },
+                                        1000 * test_timing::kSlowdown))
                 << name;
         }
     }
@@ -434,13 +468,146 @@ TEST_F(SettingsRenders, RowsTheGatedMemorySwitchAndAnErrorCaptionAsDrawn) {
     shown.type("abcd");
     EXPECT_EQ(page.accountUsername(), "abcd");
     const QColor red = caption->property("color").value<QColor>();
-    EXPECT_EQ(caption->property("text").toString(), QStringLiteral("Username must be 5\u201364 characters."));
+    EXPECT_EQ(caption->property("text").toString(),
+              QStringLiteral("Username must be 5\u201364 characters."));
     EXPECT_EQ(red.red(), 255);
     EXPECT_NEAR(red.greenF(), 0.231, 0.005);
     EXPECT_NEAR(red.blueF(), 0.188, 0.005);
     EXPECT_NEAR(red.alphaF(), 0.78, 0.005);
     QTest::keyClick(&shown.window, Qt::Key_E);
     EXPECT_EQ(caption->property("color").value<QColor>(), hint);
+}
+
+// The texts on a card take the light appearance's secondary (0.49) and tertiary (0.61) greys
+// where their rows call for them; in the dark appearance, where those tokens turn light, the card
+// keeps its one fixed dark grey (0.373) so they still read on the white card.
+TEST_F(SettingsRenders, CardTextsTakeTheSecondaryAndTertiaryGreys) {
+    enum Ink { secondary, tertiary };
+    const struct {
+        const char* section;
+        const char* text;
+        Ink ink;
+    } texts[] = {
+        {"General", "Time zone", secondary},
+        {"General", "Workspace mark renders directly on the surface \u2014 no tiles.", secondary},
+        {"Devices", "This device", secondary},
+        {"Devices", "Linux \u00B7 this session", tertiary},
+        {"Devices",
+         "Ends this session immediately. Your channels and messages stay saved on this "
+         "computer.",
+         secondary},
+        {"Usage", "Members", tertiary},
+        {"Usage", "No agent runs measured yet, so nothing has been deducted.", tertiary},
+        {"Security", "Session storage", secondary},
+    };
+    openCapabilities();
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        ShownPage shown(page);
+        ASSERT_NE(shown.page, nullptr);
+        shown.appearance.setMode(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        for (const auto& t : texts) {
+            SCOPED_TRACE(t.text);
+            page.selectSection(QString::fromUtf8(t.section));
+            executor.runUntil([&] { return executor.pendingCount() == 0; });
+            QCoreApplication::processEvents();
+            QQuickItem* found = nullptr;
+            for (QQuickItem* item : testing_render::itemTree(shown.find("settings-content")))
+                if (item->isVisible() && item->inherits("QQuickText") &&
+                    item->property("text").toString() == QString::fromUtf8(t.text))
+                    found = item;
+            ASSERT_NE(found, nullptr);
+            const QColor ink = found->property("color").value<QColor>();
+            const double grey = dark ? 0.373 : t.ink == secondary ? 0.49 : 0.61;
+            EXPECT_NEAR(ink.redF(), grey, 0.005);
+            EXPECT_NEAR(ink.alphaF(), 1.0, 0.005);
+        }
+    }
+}
+
+// The rule between rows, a pill's fill, the credits track and the outlines of a capsule button
+// and an account field are black in the light appearance and white in the dark one, on the
+// white card alike; a focused account field keeps its outline and draws no focus ring.
+TEST_F(SettingsRenders, RulesPillsTracksAndOutlinesTurnWhiteInTheDarkAppearance) {
+    openCapabilities();
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    const auto expectInk = [](QColor ink, bool dark, double light, double darkOpacity) {
+        EXPECT_EQ(ink.rgb() & 0xFFFFFF, dark ? 0xFFFFFFu : 0x000000u);
+        EXPECT_NEAR(ink.alphaF(), dark ? darkOpacity : light, 0.003);
+    };
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        ShownPage shown(page);
+        ASSERT_NE(shown.page, nullptr);
+        shown.appearance.setMode(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        const auto show = [&](const char* section) {
+            page.selectSection(QString::fromUtf8(section));
+            executor.runUntil([&] { return executor.pendingCount() == 0; });
+            QCoreApplication::processEvents();
+        };
+        show("General");
+        auto* rule = testing_render::itemNamed(shown.page, "settings-divider-rule", true);
+        ASSERT_NE(rule, nullptr);
+        expectInk(rule->property("color").value<QColor>(), dark, 0.06, 0.096);
+
+        show("Devices");
+        auto* tag = testing_render::itemNamed(shown.page, "this-device-tag", true);
+        ASSERT_NE(tag, nullptr);
+        expectInk(tag->property("color").value<QColor>(), dark, 0.04, 0.064);
+        auto* signOut = shown.find("settings-sign-out");
+        ASSERT_NE(signOut, nullptr);
+        auto* capsule = signOut->property("background").value<QQuickItem*>();
+        ASSERT_NE(capsule, nullptr);
+        expectInk(capsule->property("border").value<QObject*>()->property("color").value<QColor>(),
+                  dark, 0.08, 0.152);
+
+        show("Usage");
+        auto* track = testing_render::itemNamed(shown.page, "settings-credits-track", true);
+        ASSERT_NE(track, nullptr);
+        expectInk(track->property("color").value<QColor>(), dark, 0.06, 0.096);
+
+        show("Account");
+        auto* username = shown.find("settings.account.username");
+        ASSERT_NE(username, nullptr);
+        auto* field = testing_render::itemNamed(username, "settings-text-field");
+        auto* outline = testing_render::itemNamed(username, "settings-text-field-outline");
+        ASSERT_TRUE(field && outline);
+        shown.click(field);
+        ASSERT_TRUE(field->hasActiveFocus());
+        QObject* border = outline->property("border").value<QObject*>();
+        EXPECT_EQ(border->property("width").toReal(), 1.0);
+        expectInk(border->property("color").value<QColor>(), dark, 0.075, 0.1425);
+    }
+}
+
+// With sync status open the Advanced card shows the one fixed row "Sync" / "Connected".
+TEST_F(SettingsRenders, TheAdvancedPaneSaysSyncIsConnected) {
+    openCapabilities();
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    page.selectSection(QStringLiteral("Advanced"));
+    capture(false, "qml/settings/SettingsView.qml", {{"viewModel", QVariant::fromValue(&page)}},
+            {1200, 820}, {}, [&](QQuickWindow&, QQuickItem& root) {
+                const auto rows = testing_render::shownStartingWith(&root, "settings-sync-row");
+                ASSERT_EQ(rows.size(), 1u);
+                EXPECT_EQ(rows[0]->property("title").toString(), "Sync");
+                auto* value = testing_render::itemNamed(rows[0], "labeled-row-value");
+                ASSERT_NE(value, nullptr);
+                EXPECT_EQ(value->property("text").toString(), "Connected");
+            });
+}
+
+// "Sign out" asks the application and closes the page, whatever the application then does.
+TEST_F(SettingsRenders, SignOutClosesThePage) {
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    page.selectSection(QStringLiteral("Devices"));
+    ShownPage shown(page);
+    ASSERT_NE(shown.page, nullptr);
+    auto* signOut = shown.find("settings-sign-out");
+    ASSERT_NE(signOut, nullptr);
+    shown.click(signOut);
+    EXPECT_EQ(signOutRequests, 1);
+    EXPECT_FALSE(store->isOverlayPresented(WorkspaceOverlay::settings));
 }
 
 // A swatch click moves the ring inside a 0.45 s ease-in-out, and the backdrop takes the same

@@ -47,6 +47,7 @@ Column {
         text: block.text
         placeholder: block.title
         shadowed: true
+        focusRing: false
         accessibleName: block.title
         onEdited: (text) => block.edited(text)
     }

@@ -28,7 +28,7 @@ Column {
             text: qsTr("Archive a channel from its \u00B7\u00B7\u00B7 menu to tuck it away here without losing its history.")
             textFormat: Text.PlainText
             font: Theme.font("caption")
-            color: Theme.lightCardSecondaryInk
+            color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.secondaryText
         }
     }
     SettingsCard {
@@ -45,7 +45,7 @@ Column {
                 required property string name
                 required property string members
                 required property string symbol
-                width: ListView.view.width
+                width: parent ? parent.width : 0
 
                 SettingsDivider { width: parent.width; visible: channel.index > 0 }
                 Item {
@@ -64,7 +64,7 @@ Column {
                                 anchors.centerIn: parent
                                 name: channel.symbol
                                 size: 12
-                                color: Theme.lightCardSecondaryInk
+                                color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.lightCardTertiaryInk
                             }
                         }
                         Column {
@@ -81,7 +81,7 @@ Column {
                                 text: channel.members
                                 textFormat: Text.PlainText
                                 font: Theme.font("label")
-                                color: Theme.lightCardSecondaryInk
+                                color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.lightCardTertiaryInk
                             }
                         }
                     }
@@ -91,7 +91,6 @@ Column {
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         text: qsTr("Restore")
-                        accessibleName: qsTr("Restore %1").arg(channel.name)
                         onClicked: pane.viewModel.restore(channel.channelID)
                     }
                 }
@@ -107,7 +106,7 @@ Column {
             text: qsTr("Restoring a channel returns it to the sidebar with all of its history intact. Nothing here is ever deleted.")
             textFormat: Text.PlainText
             font: Theme.font("caption")
-            color: Theme.lightCardSecondaryInk
+            color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.secondaryText
         }
     }
 }

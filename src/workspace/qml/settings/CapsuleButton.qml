@@ -21,7 +21,7 @@ ButtonBase {
         radius: Theme.capsuleRadius(height)
         color: control.fillColor
         border.width: 1
-        border.color: Theme.current.blackInk(0.08)  // on white in both appearances
+        border.color: Theme.current.hairline(0.08)
     }
     contentItem: Item {
         Text {

@@ -37,7 +37,7 @@ Item {
             text: headline.caption
             textFormat: Text.PlainText
             font: Theme.font("caption")
-            color: Theme.lightCardSecondaryInk
+            color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.secondaryText
         }
     }
     Item {

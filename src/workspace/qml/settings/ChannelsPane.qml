@@ -22,7 +22,7 @@ Column {
                 required property int index
                 required property string name
                 required property string members
-                width: ListView.view.width
+                width: parent ? parent.width : 0
 
                 SettingsDivider { width: parent.width; visible: channel.index > 0 }
                 Item {
@@ -38,7 +38,7 @@ Column {
                             anchors.verticalCenter: parent.verticalCenter
                             name: "number"
                             size: 12
-                            color: Theme.lightCardSecondaryInk
+                            color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.lightCardTertiaryInk
                         }
                         Text {
                             id: nameText
@@ -55,7 +55,7 @@ Column {
                         text: channel.members
                         textFormat: Text.PlainText
                         font: Theme.font("label")
-                        color: Theme.lightCardSecondaryInk
+                        color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.lightCardTertiaryInk
                     }
                 }
             }

@@ -28,15 +28,10 @@ Column {
         font: Theme.font("body")
         color: Theme.tertiaryText
     }
-    ListView {
+    SettingsList {
         objectName: "coding-tasks"
         width: parent.width
-        height: Math.min(contentHeight, 720)
         visible: !pane.viewModel.empty
-        clip: true
-        interactive: contentHeight > height
-        boundsBehavior: Flickable.StopAtBounds
-        reuseItems: true
         model: pane.viewModel.tasks
         delegate: Column {
             id: task
@@ -46,7 +41,7 @@ Column {
             required property bool needsInput
             required property bool isTerminal
             required property string accessibleName
-            width: ListView.view.width
+            width: parent ? parent.width : 0
             spacing: 6
             topPadding: 8
             bottomPadding: 8
@@ -59,8 +54,9 @@ Column {
                 Accessible.name: task.accessibleName
             }
             Text {
+                objectName: "coding-task-detail"
                 width: parent.width
-                elide: Text.ElideRight
+                wrapMode: Text.Wrap
                 text: task.detail
                 textFormat: Text.PlainText
                 font: Theme.font("body")
@@ -78,12 +74,10 @@ Column {
                 spacing: 8
                 CapsuleButton {
                     text: qsTr("Cancel")
-                    accessibleName: qsTr("Cancel task %1").arg(task.taskID)
                     onClicked: pane.viewModel.cancel(task.taskID)
                 }
                 CapsuleButton {
                     text: qsTr("Stop")
-                    accessibleName: qsTr("Stop task %1").arg(task.taskID)
                     onClicked: pane.viewModel.stop(task.taskID)
                 }
             }

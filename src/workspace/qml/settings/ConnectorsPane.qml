@@ -16,14 +16,10 @@ Column {
         CardHeadline {
             width: parent.width
             title: qsTr("Browse connectors")
-            // Without a mounted workspace the button cannot open the page: the caption says why.
-            caption: pane.viewModel.connectorsUnavailableReason.length > 0
-                     ? pane.viewModel.connectorsUnavailableReason
-                     : qsTr("Review workspace connector status in the Connectors subpage.")
+            caption: qsTr("Review workspace connector status in the Connectors subpage.")
             CapsuleButton {
                 objectName: "settings-browse-connectors"
                 text: qsTr("Browse Connectors")
-                unavailableReason: pane.viewModel.connectorsUnavailableReason
                 onClicked: pane.viewModel.openConnectorsPage()
             }
         }

@@ -30,7 +30,7 @@ Item {
                 anchors.centerIn: parent
                 name: row.symbol
                 size: 15
-                color: Theme.lightCardSecondaryInk
+                color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.secondaryText
             }
         }
         TwoLineLabel {

@@ -53,19 +53,7 @@ Column {
                     text: pane.viewModel.signOutCaption
                     textFormat: Text.PlainText
                     font: Theme.font("caption")
-                    color: Theme.lightCardSecondaryInk
-                }
-                Text {
-                    objectName: "settings-sign-out-refusal"
-                    width: parent.width
-                    visible: text.length > 0
-                    wrapMode: Text.Wrap
-                    text: pane.viewModel.signOutRefusal
-                    textFormat: Text.PlainText
-                    font: Theme.font("caption")
-                    color: Theme.failureTint
-                    Accessible.role: Accessible.AlertMessage
-                    Accessible.name: text
+                    color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.secondaryText
                 }
             }
             CapsuleButton {

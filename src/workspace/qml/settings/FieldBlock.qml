@@ -34,7 +34,7 @@ Column {
         text: block.caption
         textFormat: Text.PlainText
         font: Theme.font("caption")
-        color: Theme.lightCardSecondaryInk
+        color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.secondaryText
     }
     SettingsTextField {
         id: field

@@ -28,7 +28,7 @@ Column {
                     text: qsTr("Workspace mark renders directly on the surface \u2014 no tiles.")
                     textFormat: Text.PlainText
                     font: Theme.font("caption")
-                    color: Theme.lightCardSecondaryInk
+                    color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.secondaryText
                 }
             }
         }

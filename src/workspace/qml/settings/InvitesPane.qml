@@ -32,7 +32,7 @@ Column {
             text: pane.viewModel.noLeftoverText
             textFormat: Text.PlainText
             font: Theme.font("body")
-            color: Theme.lightCardSecondaryInk
+            color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.secondaryText
         }
         Text {
             visible: pane.viewModel.hasLeftoverAddresses
@@ -42,15 +42,11 @@ Column {
             font: Theme.font("cardTitle")
             color: Theme.lightCardInk
         }
-        // Only the lines on screen are made: an old outbox may hold thousands of addresses.
-        ListView {
+        // One line per leftover address, all of them on the card.
+        SettingsList {
             objectName: "settings-leftover-addresses"
             width: parent.width
-            height: Math.min(contentHeight, 360)
             visible: count > 0
-            clip: true
-            interactive: contentHeight > height
-            boundsBehavior: Flickable.StopAtBounds
             model: pane.viewModel.leftoverAddresses
             delegate: Text {
                 required property string address
@@ -59,7 +55,7 @@ Column {
                 text: address
                 textFormat: Text.PlainText
                 font: Theme.font("body")
-                color: Theme.lightCardSecondaryInk
+                color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.secondaryText
             }
         }
     }

@@ -23,7 +23,7 @@ Item {
         text: row.title
         textFormat: Text.PlainText
         font: Theme.font("body")
-        color: Theme.lightCardSecondaryInk
+        color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.secondaryText
     }
     Text {
         id: valueText

@@ -25,14 +25,14 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 size: 14
                 running: parent.visible
-                color: Theme.lightCardSecondaryInk
+                color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.secondaryText
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: pane.viewModel.loadingText
                 textFormat: Text.PlainText
                 font: Theme.font("body")
-                color: Theme.lightCardSecondaryInk
+                color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.secondaryText
             }
         }
         SettingsNotice {
@@ -56,7 +56,7 @@ Column {
                 required property string avatarStyle
                 required property bool isAgent
                 required property string accessibleName
-                width: ListView.view.width
+                width: parent ? parent.width : 0
 
                 SettingsDivider { width: parent.width; visible: member.index > 0 }
                 Item {
@@ -95,7 +95,7 @@ Column {
                                 text: member.detail
                                 textFormat: Text.PlainText
                                 font: Theme.font("label")
-                                color: Theme.lightCardSecondaryInk
+                                color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.lightCardTertiaryInk
                             }
                         }
                     }

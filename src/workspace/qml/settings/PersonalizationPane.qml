@@ -28,7 +28,7 @@ Column {
             text: qsTr("Choose the backdrop gradient for this workspace. Your pick follows you across devices.")
             textFormat: Text.PlainText
             font: Theme.font("caption")
-            color: Theme.lightCardSecondaryInk
+            color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.secondaryText
         }
         Grid {
             id: swatches
@@ -118,7 +118,7 @@ Column {
             text: qsTr("Hovering a channel sweeps a gradient across its name once, and a working agent's avatar glows. Purely cosmetic \u2014 turn it off and every label renders in its resting style.")
             textFormat: Text.PlainText
             font: Theme.font("caption")
-            color: Theme.lightCardSecondaryInk
+            color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.secondaryText
         }
         CardSwitch {
             objectName: "settings-motion-switch"

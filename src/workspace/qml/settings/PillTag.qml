@@ -15,7 +15,7 @@ Rectangle {
     implicitWidth: content.implicitWidth + 24
     implicitHeight: content.implicitHeight + 10
     radius: Theme.capsuleRadius(height)
-    color: Theme.current.blackInk(0.04)
+    color: Theme.current.wash(0.04)
     Accessible.role: Accessible.StaticText
     Accessible.name: text
 
@@ -28,14 +28,14 @@ Rectangle {
             visible: tag.symbol.length > 0
             name: tag.symbol
             size: 9
-            color: Theme.lightCardSecondaryInk
+            color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.secondaryText
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: tag.text
             textFormat: Text.PlainText
             font: Theme.font("label")
-            color: Theme.lightCardSecondaryInk
+            color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.secondaryText
         }
     }
 }

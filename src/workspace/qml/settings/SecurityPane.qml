@@ -20,7 +20,7 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "checkmark.shield"
                 size: 18
-                color: Theme.lightCardSecondaryInk
+                color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.secondaryText
             }
             Column {
                 width: parent.width - 30
@@ -37,7 +37,7 @@ Column {
                     text: qsTr("This workspace authenticates exclusively with Google. Password, passkey, and recovery settings are managed in your Google account.")
                     textFormat: Text.PlainText
                     font: Theme.font("caption")
-                    color: Theme.lightCardSecondaryInk
+                    color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.secondaryText
                 }
             }
         }

@@ -1,7 +1,8 @@
 // The card that holds a settings pane's content: 20 points of inset, a white rounded surface in
 // both appearances with a hairline outline and a soft shadow, and 14 points below it (the gap to
-// the next card). Text on it takes the fixed dark inks (Theme.lightCardInk), never the adaptive
-// tokens, so it reads in the dark appearance too.
+// the next card). Text on it takes the light appearance's primary, secondary and tertiary greys;
+// in the dark appearance, whose tokens would be light on the white card, the fixed card inks
+// (Theme.lightCardInk, Theme.lightCardSecondaryInk) instead.
 //
 //   SettingsCard { width: parent.width; LabeledRow { title: "Language"; value: "English" } }
 import QtQuick

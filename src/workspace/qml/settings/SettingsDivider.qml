@@ -9,9 +9,10 @@ Item {
     implicitHeight: 9
     implicitWidth: 100
     Rectangle {
+        objectName: "settings-divider-rule"
         y: 4
         width: parent.width
         height: 1
-        color: Theme.current.blackInk(0.06)
+        color: Theme.current.wash(0.06)
     }
 }

@@ -1,17 +1,18 @@
-// A long list on a settings card: its rows are made only while they are in sight, and past a
-// height the list scrolls inside the card. Each delegate draws the divider above it.
+// The rows of a list on a settings card, every one of them: the card grows with the list and the
+// page's own scroll view is the only one. Each delegate draws the divider above it.
 //
 //   SettingsList { width: parent.width; model: pane.viewModel.rows; delegate: MemberRow {} }
 import QtQuick
 import Velnor
 
-ListView {
-    property real maximumHeight: 620
+Column {
+    property alias model: rows.model
+    property alias delegate: rows.delegate
+    readonly property alias count: rows.count
 
-    height: Math.min(contentHeight, maximumHeight)
-    clip: true
-    interactive: contentHeight > height
-    boundsBehavior: Flickable.StopAtBounds
-    reuseItems: true
     Accessible.role: Accessible.List
+
+    Repeater {
+        id: rows
+    }
 }

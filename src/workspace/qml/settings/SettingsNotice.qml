@@ -8,6 +8,6 @@ import "../conversation"
 
 TruthStateNotice {
     titleInk: Theme.lightCardInk
-    messageInk: Theme.lightCardSecondaryInk
-    referenceInk: Theme.lightCardSecondaryInk
+    messageInk: Theme.dark ? Theme.lightCardSecondaryInk : Theme.secondaryText
+    referenceInk: Theme.dark ? Theme.lightCardSecondaryInk : Theme.secondaryText
 }

@@ -1,5 +1,6 @@
 // The text field of the settings pages: white in both appearances with dark text and a hairline
-// outline that turns into the focus ring while it has the keyboard. One line, or several that
+// outline (black in light, white in dark) that turns into the focus ring while it has the
+// keyboard, unless `focusRing` is off. One line, or several that
 // wrap and grow downwards when `multiline`; never shorter than `minimumHeight`. The caller owns
 // the text: `edited` carries each change.
 //
@@ -21,6 +22,8 @@ Item {
     // The outline's opacity at rest, and whether a soft shadow lifts the field off the page.
     property real outlineOpacity: 0.075
     property bool shadowed: false
+    // Whether the outline turns into the focus ring while the field has the keyboard.
+    property bool focusRing: true
     readonly property bool focused: editor.activeFocus
     readonly property color contentColor: Theme.lightCardInk
     readonly property color fillColor: Theme.lightCardFill
@@ -47,12 +50,13 @@ Item {
         color: Theme.current.shadowInk(0.035)
     }
     Rectangle {
+        objectName: "settings-text-field-outline"
         anchors.fill: parent
         radius: 12
         color: field.fillColor
-        border.width: editor.activeFocus ? 2 : 1
-        border.color: editor.activeFocus ? Theme.focusRing
-                                         : Theme.current.blackInk(field.outlineOpacity)
+        border.width: ringed ? 2 : 1
+        border.color: ringed ? Theme.focusRing : Theme.current.hairline(field.outlineOpacity)
+        readonly property bool ringed: field.focusRing && editor.activeFocus
     }
     TextArea {
         id: editor

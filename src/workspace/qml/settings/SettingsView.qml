@@ -1,7 +1,7 @@
 // The settings page, in place of the whole workspace canvas while the store presents it: the
 // navigation column (the product mark, "Back to app", the two groups of sections, the signed-in
 // account) and the content column with the selected section's header and pane. Laid out on the
-// 1518 by 1036 design canvas and scaled uniformly into the window. Escape goes back to the app.
+// 1518 by 1036 design canvas and scaled uniformly into the window.
 //
 //   SettingsView { anchors.fill: parent; viewModel: root.settings }
 import QtQuick
@@ -17,9 +17,6 @@ FocusScope {
     readonly property real designScale: Math.min(width / 1518, height / 1036)
 
     objectName: "settings-page"
-    Accessible.role: Accessible.Dialog
-    Accessible.name: qsTr("Settings")
-    Keys.onEscapePressed: page.viewModel.back()
 
     AmbientBackground {
         objectName: "settings-backdrop"
@@ -191,7 +188,6 @@ FocusScope {
                 contentHeight: contentColumn.implicitHeight + 62 + 40
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
                 Column {
                     id: contentColumn

@@ -48,7 +48,7 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "creditcard"
                 size: 18
-                color: Theme.lightCardSecondaryInk
+                color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.secondaryText
             }
             Column {
                 anchors.verticalCenter: parent.verticalCenter
@@ -63,7 +63,7 @@ Column {
                     text: qsTr("Your workspace plan and entitlements.")
                     textFormat: Text.PlainText
                     font: Theme.font("caption")
-                    color: Theme.lightCardSecondaryInk
+                    color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.secondaryText
                 }
             }
         }

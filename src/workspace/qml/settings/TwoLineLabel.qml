@@ -21,6 +21,6 @@ Column {
         text: parent.detail
         textFormat: Text.PlainText
         font: Theme.font("label")
-        color: Theme.lightCardSecondaryInk
+        color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.lightCardTertiaryInk
     }
 }

@@ -31,7 +31,7 @@ Column {
                 text: pane.viewModel.creditsOfGranted
                 textFormat: Text.PlainText
                 font: Theme.font("caption")
-                color: Theme.lightCardSecondaryInk
+                color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.secondaryText
             }
         }
         Item {
@@ -41,9 +41,8 @@ Column {
                 width: parent.width
                 height: 8
                 radius: 4
-                color: Theme.current.blackInk(0.06)
-                Accessible.role: Accessible.ProgressBar
-                Accessible.name: qsTr("Credits used")
+                objectName: "settings-credits-track"
+                color: Theme.current.wash(0.06)
             }
             Rectangle {
                 objectName: "settings-credits-bar"
@@ -61,14 +60,14 @@ Column {
             text: pane.viewModel.creditsGrantSentence
             textFormat: Text.PlainText
             font: Theme.font("caption")
-            color: Theme.lightCardSecondaryInk
+            color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.secondaryText
         }
         Text {
             visible: pane.viewModel.ledgerEmpty
             text: qsTr("No agent runs measured yet, so nothing has been deducted.")
             textFormat: Text.PlainText
             font: Theme.font("label")
-            color: Theme.lightCardSecondaryInk
+            color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.lightCardTertiaryInk
         }
         Column {
             width: parent.width
@@ -118,7 +117,7 @@ Column {
             text: qsTr("These are the channels and files currently open in this app, not billable workspace usage.")
             textFormat: Text.PlainText
             font: Theme.font("caption")
-            color: Theme.lightCardSecondaryInk
+            color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.secondaryText
         }
         LabeledRow { width: parent.width; title: "Channels"; value: pane.viewModel.channelCount }
         SettingsDivider { width: parent.width }

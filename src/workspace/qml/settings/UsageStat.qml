@@ -21,6 +21,6 @@ Column {
         text: parent.label
         textFormat: Text.PlainText
         font: Theme.font("label")
-        color: Theme.lightCardSecondaryInk
+        color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.lightCardTertiaryInk
     }
 }

@@ -30,7 +30,7 @@ Column {
             text: qsTr("Credentials in the vault are scoped per agent and never leave this workspace. Agents request access in-channel; you approve each grant.")
             textFormat: Text.PlainText
             font: Theme.font("caption")
-            color: Theme.lightCardSecondaryInk
+            color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.secondaryText
         }
     }
     SettingsCard {
