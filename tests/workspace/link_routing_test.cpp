@@ -107,5 +107,20 @@ TEST_F(LinkRoutingTest, AConnectorCallbackCountsOnlyForThePendingRequestsState) 
     EXPECT_EQ(connectorCallbacks, 1);
 }
 
+// A proxy whose sign-in page names no state: its callback carries none and still counts, once,
+// while the request waits; with nothing pending it is still ignored.
+TEST_F(LinkRoutingTest, AConnectorRequestWithoutAStateTakesTheNextCallback) {
+    links.attach(auth);
+    links.open("velnor://composio/callback");
+    EXPECT_EQ(connectorCallbacks, 0);
+    links.beginConnectorRequest(std::nullopt);
+    EXPECT_TRUE(links.isConnectorRequestPending());
+    links.open("velnor://composio/callback");
+    EXPECT_EQ(connectorCallbacks, 1);
+    EXPECT_FALSE(links.isConnectorRequestPending());
+    links.open("velnor://composio/callback");
+    EXPECT_EQ(connectorCallbacks, 1);
+}
+
 }  // namespace
 }  // namespace velnor

@@ -27,6 +27,7 @@
 #include "workspace/viewmodels/entry/launch_gate_view_model.h"
 #include "workspace/viewmodels/entry/workspace_entry_view_model.h"
 #include "workspace/viewmodels/shell/main_frame_view_model.h"
+#include "workspace/viewmodels/shell/workspace_canvas_view_model.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 
 namespace velnor {
@@ -199,6 +200,21 @@ TEST_F(SessionMountTest, SigningInMountsTheWorkspaceTheWindowShowsAndSigningOutU
 
 // The mounted workspace's agents answer through the backend's inference relay, for that workspace
 // and on the session's token, although this device names no model of its own.
+// The connectors page's proxy comes from composio.json alone: the development proxy the
+// environment names for agent tools does not make it a service.
+TEST_F(SessionMountTest, TheConnectorsPageHasNoServiceWithoutItsConfigurationFile) {
+    auto* canvas = root->rootViewProperties().value("canvas").value<WorkspaceCanvasViewModel*>();
+    ASSERT_NE(canvas, nullptr);
+    auto* connectors = canvas->connectors();
+    ASSERT_NE(connectors, nullptr);
+    connectors->setTenantActive(true);
+    connectors->setWorkspace(TenantID<WorkspaceScope>(Uuid::random()));
+    connectors->appear();
+    EXPECT_FALSE(connectors->hasService());
+    EXPECT_EQ(connectors->answer(), ConnectorGalleryAnswer::unavailable());
+    connectors->disappear();
+}
+
 TEST_F(SessionMountTest, TheMountedWorkspacesAgentsAnswerThroughTheInferenceRelay) {
     server.on("POST", "/functions/v1/inference/stream",
               FixtureResponse::sse(

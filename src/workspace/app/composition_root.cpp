@@ -440,26 +440,17 @@ void CompositionRoot::buildSettings() {
 }
 
 void CompositionRoot::buildSecondaryPages() {
-    const auto policy = EnvironmentPolicy::resolve(deps_.flavor, deps_.environment, true);
     connectors_ =
         std::make_unique<ConnectorsSectionViewModel>(ConnectorsSectionViewModel::Dependencies{
             .executor = deps_.executor,
             .clock = deps_.clock,
             .transport = deps_.http,
-            // composio.json in the data folder, read anew each time; else the development proxy.
-            .configuration = [folder = deps_.applicationSupportFolder,
-                              environment = deps_.connectorEnvironment,
-                              policy]() -> std::optional<ComposioService::Config> {
-                if (folder)
-                    if (auto config = ComposioService::Config::resolve(*folder))
-                        return config;
-                const auto development = ComposioConfig::resolve(
-                    TenantID<WorkspaceScope>(Uuid()),
-                    [](std::stop_token) { return std::optional<std::string>(); }, environment,
-                    nullptr, policy);
-                if (!development)
+            // composio.json in the data folder, read anew each time; without it, no service.
+            .configuration = [folder = deps_.applicationSupportFolder]()
+                -> std::optional<ComposioService::Config> {
+                if (!folder)
                     return std::nullopt;
-                return ComposioService::Config{development->baseURL};
+                return ComposioService::Config::resolve(*folder);
             },
             .accessTokens = [tokens = std::weak_ptr<AccessTokenProviding>(tokens_)](
                                 std::stop_token stop) -> std::optional<std::string> {
@@ -476,8 +467,8 @@ void CompositionRoot::buildSecondaryPages() {
             .urlOpener = *platformServices_.urlOpener,
             .awaitCallback =
                 [this](std::optional<std::string> state) {
-                    if (links_ && state)
-                        links_->links().beginConnectorRequest(*state);
+                    if (links_)
+                        links_->links().beginConnectorRequest(std::move(state));
                 },
         });
     pluginsSkills_ = std::make_unique<PluginsSkillsPageViewModel>([this](ExtensionsTab tab) {

@@ -58,12 +58,12 @@ void AuthLinkDispatcher::open(const std::string& url) {
     deliver(url);
 }
 
-void AuthLinkDispatcher::beginConnectorRequest(std::string state) {
-    connectorState_ = std::move(state);
+void AuthLinkDispatcher::beginConnectorRequest(std::optional<std::string> state) {
+    connectorRequest_ = std::move(state);
 }
 
 void AuthLinkDispatcher::cancelConnectorRequest() {
-    connectorState_.reset();
+    connectorRequest_.reset();
 }
 
 void AuthLinkDispatcher::answerConfirmation(bool accepted) {
@@ -103,11 +103,13 @@ void AuthLinkDispatcher::deliver(const std::string& url) {
             return;
         case Kind::connector: {
             const auto state = queryState(url);
-            if (!connectorState_ || !state || *state != *connectorState_) {
+            const bool matches = connectorRequest_ &&
+                                 (!*connectorRequest_ || (state && *state == **connectorRequest_));
+            if (!matches) {
                 log::info("links", "links: ignored a connector callback no request waits for");
                 return;
             }
-            connectorState_.reset();
+            connectorRequest_.reset();
             if (routes_.connectorConnected)
                 routes_.connectorConnected();
             return;

@@ -19,7 +19,8 @@ class AuthStore;
 //
 // Links come from outside (any web page can open one), so two kinds are checked first:
 // - a workspace link that would switch away from a mounted workspace waits for the user to confirm;
-// - a connector callback is taken only while a connector request is pending, with the same state.
+// - a connector callback is taken only while a connector request is pending, with the same state
+//   when the request's sign-in page carried one.
 class AuthLinkDispatcher {
   public:
     enum class Kind { signIn, connector, invitation, workspace, other };
@@ -44,10 +45,10 @@ class AuthLinkDispatcher {
     void open(const std::string& url);
 
     // The connector pages started an authorization with `state`; only a callback carrying it
-    // counts, once.
-    void beginConnectorRequest(std::string state);
+    // counts, once. Without a state (the proxy's page names none) the next callback counts.
+    void beginConnectorRequest(std::optional<std::string> state);
     void cancelConnectorRequest();
-    bool isConnectorRequestPending() const { return connectorState_.has_value(); }
+    bool isConnectorRequestPending() const { return connectorRequest_.has_value(); }
 
     const std::optional<std::string>& pendingConfirmation() const { return pendingConfirmation_; }
     // The user's answer about the pending workspace link: go there, or stay.
@@ -63,7 +64,8 @@ class AuthLinkDispatcher {
     Routes routes_;
     bool attached_ = false;
     bool admitted_ = true;
-    std::optional<std::string> connectorState_;
+    // The pending connector request and the state its callback must carry, if any.
+    std::optional<std::optional<std::string>> connectorRequest_;
     std::optional<std::string> pendingConfirmation_;
 };
 

@@ -122,7 +122,7 @@ void SecondaryPanelViewModel::applyFocusIntent(
         case K::preserveCurrent:
             return;
         case K::clear:
-            focusedAnchor_.reset();
+            setFocusedAnchor(std::nullopt);
             return;
         case K::request:
             break;
@@ -132,10 +132,18 @@ void SecondaryPanelViewModel::applyFocusIntent(
     if (anchor.kind == Anchor::Kind::primaryList && anchor.surface &&
         anchor.surface->kind == Surface::Kind::primary && mountedPrimary &&
         *mountedPrimary != *anchor.surface->primaryDestination) {
-        focusedAnchor_ = Anchor::primaryList(Surface::primary(*mountedPrimary));
+        setFocusedAnchor(Anchor::primaryList(Surface::primary(*mountedPrimary)));
         return;
     }
-    focusedAnchor_ = anchor;
+    setFocusedAnchor(anchor);
+}
+
+void SecondaryPanelViewModel::setFocusedAnchor(std::optional<SecondaryFocusAnchor> anchor) {
+    if (focusedAnchor_ == anchor)
+        return;
+    focusedAnchor_ = std::move(anchor);
+    if (focusObserver_)
+        focusObserver_(focusedAnchor_);
 }
 
 // ---- page events ---------------------------------------------------------------------------
@@ -250,7 +258,7 @@ bool SecondaryPanelViewModel::onFindKey(const KeyModifiers& m) {  // H6
     const auto search = Anchor::search(SecondarySearchRoot::connectors());
     if (reduction->focusIntent.kind == SecondaryFocusIntent::Kind::request &&
         reduction->focusIntent.request->anchor == search) {
-        focusedAnchor_ = search;
+        setFocusedAnchor(search);
         // A new token asks the section again even when focus already sat on the search field.
         connectorSearchFocusRequest_ = Uuid::random();
     }
@@ -271,7 +279,7 @@ void SecondaryPanelViewModel::onAppear() {  // H7
 }
 
 void SecondaryPanelViewModel::onFocusedAnchorChanged(std::optional<SecondaryFocusAnchor> anchor) {
-    focusedAnchor_ = anchor;  // H8
+    setFocusedAnchor(anchor);  // H8
     if (!anchor)
         return;
     const auto& presentation = store_->tenantPresentation();

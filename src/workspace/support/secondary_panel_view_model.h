@@ -52,6 +52,12 @@ class SecondaryPanelViewModel {
     std::optional<SecondaryFocusAnchor> primaryFocusAnchor() const;
 
     const std::optional<SecondaryFocusAnchor>& focusedAnchor() const { return focusedAnchor_; }
+    // Told each time the pane's keyboard focus state takes another value, so the views move
+    // focus to what is bound to it.
+    void setFocusObserver(
+        std::function<void(const std::optional<SecondaryFocusAnchor>&)> observer) {
+        focusObserver_ = std::move(observer);
+    }
     const Uuid& connectorSearchFocusRequest() const { return connectorSearchFocusRequest_; }
 
     // ---- the connectors surface's command context and focus application --------------------
@@ -81,6 +87,7 @@ class SecondaryPanelViewModel {
 
   private:
     bool drawTimeFenceHolds() const;
+    void setFocusedAnchor(std::optional<SecondaryFocusAnchor> anchor);
     std::optional<SecondaryCommandContext> freshContext() const;
 
     std::shared_ptr<WorkspaceCanvasStore> store_;
@@ -88,6 +95,7 @@ class SecondaryPanelViewModel {
     std::function<std::optional<WorkspaceTenantNavigationContext>()> tenantContext_;
 
     std::optional<SecondaryFocusAnchor> focusedAnchor_;
+    std::function<void(const std::optional<SecondaryFocusAnchor>&)> focusObserver_;
     Uuid connectorSearchFocusRequest_;
     std::optional<SecondaryNavigationFence> drawTimeFence_;
     std::optional<ConnectorID> drawTimeSelection_;

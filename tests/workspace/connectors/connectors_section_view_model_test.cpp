@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 #include <QAbstractItemModelTester>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QUrl>
 #include <condition_variable>
@@ -213,6 +214,20 @@ TEST_F(ConnectorsSectionTest, AFirstReloadReadsToolkitsThenConnectionsAndAnswers
     EXPECT_EQ(vm->chips()->at(0).countText, "28");
 }
 
+// A chip's count is a number of the user's locale: grouped, as "1,028" reads in English.
+TEST_F(ConnectorsSectionTest, ChipCountsReadInTheLocale) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    std::vector<std::string> many;
+    for (int i = 0; i < 1000; ++i)
+        many.push_back("tool_" + std::to_string(1000 + i));
+    proxy.byDefault(ScriptedProxy::toolkits, toolkitsReply(many));
+    show();
+    settle();
+    EXPECT_EQ(vm->chips()->at(0).countText, "1,028");
+    QLocale::setDefault(before);
+}
+
 TEST_F(ConnectorsSectionTest, WithoutAConfigurationNothingIsAskedAndTheNoticeSaysSo) {
     configuredURL.reset();
     show();
@@ -322,23 +337,31 @@ TEST_F(ConnectorsSectionTest, FailuresAfterASuccessRetainTheVerifiedAnswer) {
     EXPECT_EQ(vm->strip()->rowCount(), 0) << "no strip without an authoritative answer";
 }
 
-TEST_F(ConnectorsSectionTest, AReloadThatChangesOneStandingChangesOneRow) {
+// While a refresh after a success runs, the gallery is drawn from the retained answer: no strip,
+// no chip counts, and a merely enabled connector is not offered for connection; the next answer
+// brings them back.
+TEST_F(ConnectorsSectionTest, ARefreshAfterASuccessShowsTheRetainedGalleryUntilItAnswers) {
     show();
     settle();
-    QAbstractItemModelTester tester(vm->gallery());
-    QSignalSpy changed(vm->gallery(), &QAbstractItemModel::dataChanged);
-    QSignalSpy inserted(vm->gallery(), &QAbstractItemModel::rowsInserted);
-    QSignalSpy removed(vm->gallery(), &QAbstractItemModel::rowsRemoved);
-    QSignalSpy moved(vm->gallery(), &QAbstractItemModel::rowsMoved);
-    proxy.queue(ScriptedProxy::toolkits, toolkitsReply({"gmail"}));  // drive no longer enabled
+    ASSERT_EQ(vm->strip()->rowCount(), 1);
+    ASSERT_EQ(standingOf("googledrive"), Standing(State::available, Provenance::answered));
+    const auto verifiedAt = *vm->lastVerifiedAt();
+
+    proxy.hold(ScriptedProxy::toolkits);
     vm->refresh();
+    ASSERT_TRUE(proxy.waitForHeld(ScriptedProxy::toolkits));
+    executor.runUntilIdle();
+    EXPECT_EQ(vm->presentation().answer(), ConnectorGalleryAnswer::retained(verifiedAt));
+    EXPECT_EQ(vm->strip()->rowCount(), 0);
+    EXPECT_EQ(vm->chips()->at(0).countText, "");
+    EXPECT_EQ(standingOf("gmail"), Standing(State::connected, Provenance::answered));
+    EXPECT_EQ(standingOf("googledrive"), Standing(State::notSetUp, Provenance::unreachable));
+
+    proxy.release(ScriptedProxy::toolkits);
     settle();
-    ASSERT_EQ(changed.count(), 1);
-    const auto first = changed.at(0).at(0).value<QModelIndex>();
-    const auto last = changed.at(0).at(1).value<QModelIndex>();
-    EXPECT_EQ(first.row(), last.row());
-    EXPECT_EQ(first.row(), *vm->gallery()->rowOf("row:googledrive"));
-    EXPECT_EQ(inserted.count() + removed.count() + moved.count(), 0);
+    EXPECT_EQ(vm->presentation().answer(), ConnectorGalleryAnswer::authoritative());
+    EXPECT_EQ(vm->strip()->rowCount(), 1);
+    EXPECT_EQ(vm->chips()->at(0).countText, "28");
 }
 
 TEST_F(ConnectorsSectionTest, TheCallbackClearsOnlyWhenALaterReloadFindsTheToolkitActive) {

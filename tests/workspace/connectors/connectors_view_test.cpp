@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
 // The core before Qt: Qt defines `signals` as a macro.
 #include "core/services/release/update_servicing.h"
@@ -19,14 +20,14 @@
 #include <QTest>
 
 #include "core/platform/concurrency/manual_main_executor.h"
-#include "tests/support/fake_http_transport.h"
 #include "core/platform/storage/user_defaults.h"
+#include "tests/support/fake_http_transport.h"
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
-#include "workspace/viewmodels/design/appearance_controller.h"
-#include "workspace/viewmodels/design/design_theme.h"
 #include "workspace/viewmodels/connectors/connectors_section_view_model.h"
 #include "workspace/viewmodels/connectors/plugins_skills_page_view_model.h"
+#include "workspace/viewmodels/design/appearance_controller.h"
+#include "workspace/viewmodels/design/design_theme.h"
 
 namespace velnor {
 namespace {
@@ -65,6 +66,30 @@ struct ConnectorsViews : testing_workspace::WorkspaceStoreFixture {
     void TearDown() override {
         section.reset();
         joinAbandonedWorkers();
+    }
+
+    // The main canvas over `store`, hosting the section on the connectors destination.
+    std::unique_ptr<WorkspaceCanvasViewModel> makeCanvas(
+        const std::shared_ptr<WorkspaceStore>& store, UpdateServicing& updates) {
+        return makeWorkspaceCanvas({
+            .store = store,
+            .clock = executor.clock(),
+            .executor = executor,
+            .updates = updates,
+            // The workspace menu's context of the mounted workspace.
+            .tenantContext =
+                [] {
+                    WorkspaceTenantNavigationContext context;
+                    context.tenant = navigation_test::tenant();
+                    context.currentWorkspace = {context.tenant.workspaceID, "Acme", 1};
+                    return std::optional(context);
+                },
+            .reduceMotion = [] { return false; },
+            .openURL = [](const std::string&) {},
+            .signOut = [] {},
+            .connectors = section.get(),
+            .pluginsSkills = &skills,
+        });
     }
 
     // The section appears when its view is made; its first reload answers before the picture.
@@ -128,10 +153,9 @@ TEST_F(ConnectorsViews, ThePluginsTabSearchTakesTextThatFiltersNothing) {
                 EXPECT_EQ(field->property("placeholderText").toString(),
                           QStringLiteral("Search plugins"));
                 const auto click = [&](QQuickItem* item) {
-                    QTest::mouseClick(&window, Qt::LeftButton, {},
-                                      item->mapToScene(QPointF(item->width() / 2,
-                                                               item->height() / 2))
-                                          .toPoint());
+                    QTest::mouseClick(
+                        &window, Qt::LeftButton, {},
+                        item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
                 };
                 click(field);
                 EXPECT_TRUE(field->hasActiveFocus());
@@ -167,53 +191,69 @@ TEST_F(ConnectorsViews, ThePluginsTabSearchTakesTextThatFiltersNothing) {
 TEST_F(ConnectorsViews, TheFindKeyFocusesTheSearchFieldFromAnywhereOnThePage) {
     UnavailableUpdateService updates;
     const auto store = makeStore();
-    const auto canvas = makeWorkspaceCanvas({
-        .store = store,
-        .clock = executor.clock(),
-        .executor = executor,
-        .updates = updates,
-        // The workspace menu's context of the mounted workspace.
-        .tenantContext =
-            [] {
-                WorkspaceTenantNavigationContext context;
-                context.tenant = navigation_test::tenant();
-                context.currentWorkspace = {context.tenant.workspaceID, "Acme", 1};
-                return std::optional(context);
-            },
-        .reduceMotion = [] { return false; },
-        .openURL = [](const std::string&) {},
-        .signOut = [] {},
-        .connectors = section.get(),
-        .pluginsSkills = &skills,
-    });
+    const auto canvas = makeCanvas(store, updates);
     store->mountTenantPresentation(navigation_test::tenant());
     store->openConnectorsFromRail();
-    capture(false, "qml/connectors/ConnectorsSubpage.qml",
-            {{"canvas", QVariant::fromValue(canvas.get())}}, {1100, 900},
-            [&](QQuickItem& item) { loaded(item); },
-            [&](QQuickWindow& window, QQuickItem& root) {
-                window.requestActivate();
-                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-                const auto inSearch = [&] {
-                    auto* search = named(root, QStringLiteral("connector-search"));
-                    for (auto* item = window.activeFocusItem(); item; item = item->parentItem())
-                        if (item == search)
-                            return true;
-                    return false;
-                };
-                QMetaObject::invokeMethod(&root, "focusHeading");
-                ASSERT_FALSE(inSearch());
-                QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
-                EXPECT_FALSE(inSearch()) << "Shift with the shortcut key is not the find key";
-                QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
-                EXPECT_TRUE(inSearch());
+    capture(
+        false, "qml/connectors/ConnectorsSubpage.qml",
+        {{"canvas", QVariant::fromValue(canvas.get())}}, {1100, 900},
+        [&](QQuickItem& item) { loaded(item); },
+        [&](QQuickWindow& window, QQuickItem& root) {
+            window.requestActivate();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            const auto inSearch = [&] {
+                auto* search = named(root, QStringLiteral("connector-search"));
+                for (auto* item = window.activeFocusItem(); item; item = item->parentItem())
+                    if (item == search)
+                        return true;
+                return false;
+            };
+            QMetaObject::invokeMethod(&root, "focusHeading");
+            ASSERT_FALSE(inSearch());
+            QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+            EXPECT_FALSE(inSearch()) << "Shift with the shortcut key is not the find key";
+            QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+            EXPECT_TRUE(inSearch());
 
-                ASSERT_TRUE(tabTo(window, QStringLiteral("open:googledrive")));
-                QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
-                EXPECT_TRUE(inSearch()) << "from a gallery row";
-                QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
-                EXPECT_TRUE(inSearch()) << "asked again where it already is";
-            });
+            ASSERT_TRUE(tabTo(window, QStringLiteral("open:googledrive")));
+            QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+            EXPECT_TRUE(inSearch()) << "from a gallery row";
+            QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+            EXPECT_TRUE(inSearch()) << "asked again where it already is";
+        });
+}
+
+// The host hands the section the connector its selection tracks, so an authoritative answer
+// without that connector drops the selection; and a torn-down tenant retires the section's work
+// with the page still loaded.
+TEST_F(ConnectorsViews, TheHostTellsTheSectionWhatItTracksAndWhenTheTenantEnds) {
+    UnavailableUpdateService updates;
+    const auto store = makeStore();
+    const auto canvas = makeCanvas(store, updates);
+    store->mountTenantPresentation(navigation_test::tenant());
+    store->openConnectorsFromRail();
+    section->appear();
+    ASSERT_TRUE(executor.runUntil([&] { return section->hasLoaded(); }));
+    const auto destination = [&] {
+        return store->tenantPresentation()->navigation().activeDestination;
+    };
+
+    section->select(QStringLiteral("notion_clone"));
+    executor.runUntilIdle();
+    ASSERT_EQ(destination(), SecondaryDestination::connectors(*ConnectorID::parse("notion_clone")));
+    EXPECT_TRUE(section->detailVisible()) << "a connector the answer holds stays selected";
+
+    section->select(QStringLiteral("zz_gone"));
+    executor.runUntilIdle();
+    EXPECT_EQ(destination(), SecondaryDestination::connectors())
+        << "the answer holds no zz_gone: its selection goes";
+
+    store->tearDownTenantWork();
+    EXPECT_EQ(section->answer(), ConnectorGalleryAnswer::unavailable());
+    EXPECT_FALSE(section->hasService());
+    EXPECT_TRUE(section->hasLoaded()) << "a deactivation, not a disappearance";
+    section->refresh();
+    EXPECT_FALSE(section->isLoading());
 }
 
 // A collapsed section hiding four connectors shows the marks of exactly three of them and names
@@ -226,8 +266,9 @@ TEST_F(ConnectorsViews, AnOverflowRowHidingFourShowsThreeMarksAndAClickShowsThem
         .clock = executor.clock(),
         .transport = std::make_shared<FakeHttpTransport>([](const HttpRequest& request) {
             if (request.url.ends_with("/toolkits"))
-                return FakeHttpReply::json(200, {{"toolkits", {"pa", "pb", "pc", "pd", "pe", "pf",
-                                                               "pg", "ph", "pi", "pj"}}});
+                return FakeHttpReply::json(
+                    200,
+                    {{"toolkits", {"pa", "pb", "pc", "pd", "pe", "pf", "pg", "ph", "pi", "pj"}}});
             if (request.url.ends_with("/connections"))
                 return FakeHttpReply::json(200, {{"items", Json::array()}});
             return FakeHttpReply::json(404, {{"error", "unscripted"}});
@@ -238,88 +279,232 @@ TEST_F(ConnectorsViews, AnOverflowRowHidingFourShowsThreeMarksAndAClickShowsThem
         .urlOpener = opener,
     });
     SetUp();
-    capture(false, "qml/connectors/ConnectorsSection.qml",
-            {{"section", QVariant::fromValue(section.get())}}, {1100, 2400},
-            [&](QQuickItem& item) { loaded(item); },
-            [&](QQuickWindow& window, QQuickItem& root) {
-                // The toolkits the catalogue does not know make the last section.
-                auto* overflow = named(root, QStringLiteral("overflow:proxy-only"));
-                ASSERT_NE(overflow, nullptr);
-                int marks = 0;
-                for (QQuickItem* item : testing_render::itemTree(overflow))
-                    if (item->isVisible() && item->property("rendersOriginalAsset").isValid())
-                        ++marks;
-                EXPECT_EQ(marks, 3);
-                bool titled = false;
-                for (QQuickItem* item : testing_render::itemTree(overflow))
-                    titled |= item->property("text").toString() == "See Pg, Ph, and more";
-                EXPECT_TRUE(titled);
-                EXPECT_EQ(overflow->property("accessibleName").toString(),
-                          "Show 4 more Enabled on the proxy, not in the catalogue connectors");
-                const auto shown = [&](const QString& name) {
-                    return testing_render::itemNamed(&root, name, true);
-                };
-                EXPECT_EQ(shown(QStringLiteral("open:pj")), nullptr);
+    capture(
+        false, "qml/connectors/ConnectorsSection.qml",
+        {{"section", QVariant::fromValue(section.get())}}, {1100, 2400},
+        [&](QQuickItem& item) { loaded(item); },
+        [&](QQuickWindow& window, QQuickItem& root) {
+            // The toolkits the catalogue does not know make the last section.
+            auto* overflow = named(root, QStringLiteral("overflow:proxy-only"));
+            ASSERT_NE(overflow, nullptr);
+            int marks = 0;
+            for (QQuickItem* item : testing_render::itemTree(overflow))
+                if (item->isVisible() && item->property("rendersOriginalAsset").isValid())
+                    ++marks;
+            EXPECT_EQ(marks, 3);
+            bool titled = false;
+            for (QQuickItem* item : testing_render::itemTree(overflow))
+                titled |= item->property("text").toString() == "See Pg, Ph, and more";
+            EXPECT_TRUE(titled);
+            EXPECT_EQ(overflow->property("accessibleName").toString(),
+                      "Show 4 more Enabled on the proxy, not in the catalogue connectors");
+            const auto shown = [&](const QString& name) {
+                return testing_render::itemNamed(&root, name, true);
+            };
+            EXPECT_EQ(shown(QStringLiteral("open:pj")), nullptr);
 
-                QTest::mouseClick(&window, Qt::LeftButton, {},
-                                  overflow->mapToScene(QPointF(overflow->width() / 2,
-                                                               overflow->height() / 3))
-                                      .toPoint());
-                QCoreApplication::processEvents();
-                EXPECT_EQ(shown(QStringLiteral("overflow:proxy-only")), nullptr);
-                for (const char* id : {"open:pa", "open:pg", "open:pj"})
-                    EXPECT_NE(shown(QString::fromLatin1(id)), nullptr) << id;
-            });
+            QTest::mouseClick(
+                &window, Qt::LeftButton, {},
+                overflow->mapToScene(QPointF(overflow->width() / 2, overflow->height() / 3))
+                    .toPoint());
+            QCoreApplication::processEvents();
+            EXPECT_EQ(shown(QStringLiteral("overflow:proxy-only")), nullptr);
+            for (const char* id : {"open:pa", "open:pg", "open:pj"})
+                EXPECT_NE(shown(QString::fromLatin1(id)), nullptr) << id;
+        });
 }
 
 // The Connect pill is 28 high to the eye and answers the pointer in a 44-point frame: a click
 // just above its capsule starts the connection (here the proxy refuses it, and the row says so).
 TEST_F(ConnectorsViews, TheConnectPillAnswersAClickJustOutsideItsCapsule) {
-    capture(false, "qml/connectors/ConnectorsSection.qml",
-            {{"section", QVariant::fromValue(section.get())}}, {1100, 1000},
-            [&](QQuickItem& item) { loaded(item); },
-            [&](QQuickWindow& window, QQuickItem& root) {
-                auto* pill = named(root, QStringLiteral("connect:googledrive"));
-                ASSERT_NE(pill, nullptr);
-                ASSERT_FALSE(section->hasConnectMessage());
-                // 17 above the middle: 3 above the 28-point capsule, inside the 44-point frame.
-                const QPointF above =
-                    pill->mapToScene(QPointF(pill->width() / 2, pill->height() / 2 - 17));
-                QTest::mouseClick(&window, Qt::LeftButton, {}, above.toPoint());
-                EXPECT_TRUE(executor.runUntil([&] { return section->hasConnectMessage(); }))
-                    << "the click above the capsule started nothing";
-            });
+    capture(
+        false, "qml/connectors/ConnectorsSection.qml",
+        {{"section", QVariant::fromValue(section.get())}}, {1100, 1000},
+        [&](QQuickItem& item) { loaded(item); },
+        [&](QQuickWindow& window, QQuickItem& root) {
+            auto* pill = named(root, QStringLiteral("connect:googledrive"));
+            ASSERT_NE(pill, nullptr);
+            ASSERT_FALSE(section->hasConnectMessage());
+            // 17 above the middle: 3 above the 28-point capsule, inside the 44-point frame.
+            const QPointF above =
+                pill->mapToScene(QPointF(pill->width() / 2, pill->height() / 2 - 17));
+            QTest::mouseClick(&window, Qt::LeftButton, {}, above.toPoint());
+            EXPECT_TRUE(executor.runUntil([&] { return section->hasConnectMessage(); }))
+                << "the click above the capsule started nothing";
+        });
+}
+
+// Beside the gallery the inspector keeps to the layout decision's width range; each connector it
+// comes to show is reported as content on screen, also when it stays open while the selection
+// moves; a capsule of the connected strip is the connector's row to the pane's focus, and
+// closing its inspector hands the keyboard back to it.
+TEST_F(ConnectorsViews, TheInspectorBesideTheGalleryAndTheStripsCapsules) {
+    int contentReady = 0;
+    std::vector<SecondaryFocusAnchor> anchors;
+    section->setHost({.detailContentReady = [&] { ++contentReady; },
+                      .focusAnchorChanged =
+                          [&](const SecondaryFocusAnchor& anchor) { anchors.push_back(anchor); }});
+    capture(
+        false, "qml/connectors/ConnectorsSection.qml",
+        {{"section", QVariant::fromValue(section.get())}, {"inspectorBeside", true}}, {1100, 1000},
+        [&](QQuickItem& item) { loaded(item); },
+        [&](QQuickWindow& window, QQuickItem& root) {
+            window.requestActivate();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            const auto click = [&](const QString& name) {
+                auto* item = testing_render::itemNamed(&root, name, true);
+                ASSERT_NE(item, nullptr) << name.toStdString();
+                QTest::mouseClick(
+                    &window, Qt::LeftButton, {},
+                    item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+                QCoreApplication::processEvents();
+            };
+            auto* divider = named(root, QStringLiteral("connected-divider"));
+            ASSERT_NE(divider, nullptr);
+            EXPECT_TRUE(divider->isVisible()) << "the Connected section has its rule";
+
+            click(QStringLiteral("strip:gmail"));
+            ASSERT_TRUE(section->detailVisible());
+            EXPECT_EQ(section->detailID(), QStringLiteral("gmail"));
+            EXPECT_EQ(contentReady, 1);
+            EXPECT_NE(std::find(anchors.begin(), anchors.end(),
+                                SecondaryFocusAnchor::forRow(
+                                    SecondaryRowIdentity::connector(*ConnectorID::parse("gmail")))),
+                      anchors.end())
+                << "the focused capsule is the connector's row";
+            auto* close = named(root, QStringLiteral("inspector-close"));
+            ASSERT_NE(close, nullptr);
+            QQuickItem* inspector = close->parentItem();
+            ASSERT_NE(inspector, nullptr);
+            EXPECT_GE(inspector->width(), 380);
+            EXPECT_LE(inspector->width(), 420);
+            const QPointF at = inspector->mapToItem(&root, QPointF(0, 0));
+            EXPECT_NEAR(at.x() + inspector->width(), root.width(), 1.0)
+                << "the gallery takes the rest";
+
+            click(QStringLiteral("open:googledrive"));
+            EXPECT_EQ(section->detailID(), QStringLiteral("googledrive"));
+            EXPECT_EQ(contentReady, 2) << "another connector in the open inspector";
+
+            click(QStringLiteral("strip:gmail"));
+            EXPECT_EQ(section->detailID(), QStringLiteral("gmail"));
+            click(QStringLiteral("inspector-close"));
+            EXPECT_FALSE(section->detailVisible());
+            QTRY_VERIFY(window.activeFocusItem() &&
+                        window.activeFocusItem()->objectName() == "strip:gmail");
+        });
+}
+
+// A failed refresh shows its notice with "Try again" at the line's trailing edge; pressing it
+// reads again.
+TEST_F(ConnectorsViews, TheNoticeLineOffersTryAgainAtItsTrailingEdge) {
+    section.reset();
+    joinAbandonedWorkers();
+    auto reads = std::make_shared<std::atomic<int>>(0);
+    section = std::make_unique<ConnectorsSectionViewModel>(ConnectorsSectionViewModel::Dependencies{
+        .executor = executor,
+        .clock = executor.clock(),
+        .transport = std::make_shared<FakeHttpTransport>([reads](const HttpRequest& request) {
+            if (request.url.ends_with("/toolkits"))
+                ++*reads;
+            return FakeHttpReply::json(500, {{"error", "down"}});
+        }),
+        .configuration =
+            [] { return std::optional(ComposioService::Config{"https://proxy.test/v1"}); },
+        .accessTokens = [](std::stop_token) { return std::optional<std::string>("t"); },
+        .urlOpener = opener,
+    });
+    SetUp();
+    capture(
+        false, "qml/connectors/ConnectorsSection.qml",
+        {{"section", QVariant::fromValue(section.get())}}, {1100, 1000},
+        [&](QQuickItem& item) { loaded(item); },
+        [&](QQuickWindow& window, QQuickItem& root) {
+            auto* notice = named(root, QStringLiteral("connector-notice"));
+            auto* retry = named(root, QStringLiteral("connector-notice-retry"));
+            ASSERT_NE(notice, nullptr);
+            ASSERT_NE(retry, nullptr);
+            ASSERT_TRUE(retry->isVisible());
+            EXPECT_EQ(section->noticeTitle(),
+                      QStringLiteral("Connector status couldn\u2019t be refreshed."));
+            EXPECT_NEAR(retry->mapToItem(notice, QPointF(retry->width(), 0)).x(), notice->width(),
+                        1.0);
+            EXPECT_GT(notice->width(), 1000);
+            const int before = *reads;
+            QTest::mouseClick(
+                &window, Qt::LeftButton, {},
+                retry->mapToScene(QPointF(retry->width() / 2, retry->height() / 2)).toPoint());
+            EXPECT_TRUE(executor.runUntil([&] { return *reads == before + 1; }));
+        });
+}
+
+// The pane's focus state and the page's focus targets move together: the state taking the
+// heading or a connector's row moves the keyboard there, and the title's target taking focus
+// sets the state.
+TEST_F(ConnectorsViews, ThePanesFocusStateAndThePageFollowEachOther) {
+    UnavailableUpdateService updates;
+    const auto store = makeStore();
+    const auto canvas = makeCanvas(store, updates);
+    store->mountTenantPresentation(navigation_test::tenant());
+    store->openConnectorsFromRail();
+    capture(
+        false, "qml/connectors/ConnectorsSubpage.qml",
+        {{"canvas", QVariant::fromValue(canvas.get())}}, {1100, 900},
+        [&](QQuickItem& item) { loaded(item); },
+        [&](QQuickWindow& window, QQuickItem& root) {
+            window.requestActivate();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            const auto focused = [&] {
+                return window.activeFocusItem() ? window.activeFocusItem()->objectName()
+                                                : QString();
+            };
+            const auto heading = SecondaryFocusAnchor::heading(SecondaryFocusSurface::connectors());
+            QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+            ASSERT_NE(focused(), QStringLiteral("connectors-heading"));
+
+            canvas->panel().onFocusedAnchorChanged(heading);
+            QTRY_COMPARE(focused(), QStringLiteral("connectors-heading"));
+
+            canvas->panel().onFocusedAnchorChanged(SecondaryFocusAnchor::forRow(
+                SecondaryRowIdentity::connector(*ConnectorID::parse("googledrive"))));
+            QTRY_COMPARE(focused(), QStringLiteral("open:googledrive"));
+
+            QMetaObject::invokeMethod(&root, "focusHeading");
+            EXPECT_EQ(focused(), QStringLiteral("connectors-heading"));
+            EXPECT_EQ(canvas->panel().focusedAnchor(), std::optional(heading));
+        });
 }
 
 TEST_F(ConnectorsViews, SearchPickAChipOpenAndCloseByKeyboard) {
-    capture(false, "qml/connectors/ConnectorsSection.qml",
-            {{"section", QVariant::fromValue(section.get())}}, {1100, 1000},
-            [&](QQuickItem& item) { loaded(item); },
-            [&](QQuickWindow& window, QQuickItem& root) {
-                window.requestActivate();
-                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-                auto* search = named(root, QStringLiteral("connector-search"));
-                ASSERT_NE(search, nullptr);
-                QMetaObject::invokeMethod(search, "focusField");
-                for (const char key : std::string("drive"))
-                    QTest::keyClick(&window, key);
-                EXPECT_EQ(section->query(), QStringLiteral("drive"));
+    capture(
+        false, "qml/connectors/ConnectorsSection.qml",
+        {{"section", QVariant::fromValue(section.get())}}, {1100, 1000},
+        [&](QQuickItem& item) { loaded(item); },
+        [&](QQuickWindow& window, QQuickItem& root) {
+            window.requestActivate();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            auto* search = named(root, QStringLiteral("connector-search"));
+            ASSERT_NE(search, nullptr);
+            QMetaObject::invokeMethod(search, "focusField");
+            for (const char key : std::string("drive"))
+                QTest::keyClick(&window, key);
+            EXPECT_EQ(section->query(), QStringLiteral("drive"));
 
-                ASSERT_TRUE(tabTo(window, QStringLiteral("chip:category:files")));
-                QTest::keyClick(&window, Qt::Key_Return);
-                EXPECT_EQ(section->selectedFilterID(), QStringLiteral("category:files"));
+            ASSERT_TRUE(tabTo(window, QStringLiteral("chip:category:files")));
+            QTest::keyClick(&window, Qt::Key_Return);
+            EXPECT_EQ(section->selectedFilterID(), QStringLiteral("category:files"));
 
-                ASSERT_TRUE(tabTo(window, QStringLiteral("open:googledrive")));
-                QTest::keyClick(&window, Qt::Key_Return);
-                ASSERT_TRUE(section->detailVisible());
-                EXPECT_EQ(section->detailID(), QStringLiteral("googledrive"));
+            ASSERT_TRUE(tabTo(window, QStringLiteral("open:googledrive")));
+            QTest::keyClick(&window, Qt::Key_Return);
+            ASSERT_TRUE(section->detailVisible());
+            EXPECT_EQ(section->detailID(), QStringLiteral("googledrive"));
 
-                ASSERT_TRUE(tabTo(window, QStringLiteral("inspector-close")));
-                QTest::keyClick(&window, Qt::Key_Return);
-                EXPECT_FALSE(section->detailVisible());
-                QTRY_VERIFY(window.activeFocusItem() &&
-                            window.activeFocusItem()->objectName() == "open:googledrive");
-            });
+            ASSERT_TRUE(tabTo(window, QStringLiteral("inspector-close")));
+            QTest::keyClick(&window, Qt::Key_Return);
+            EXPECT_FALSE(section->detailVisible());
+            QTRY_VERIFY(window.activeFocusItem() &&
+                        window.activeFocusItem()->objectName() == "open:googledrive");
+        });
 }
 
 // The gallery makes only the rows near what is seen, so a host that scrolls the section (as the

@@ -169,6 +169,27 @@ std::size_t CapabilityBrandSubjectIDHash::operator()(const CapabilityBrandSubjec
     return std::hash<std::string>{}(id.stableID()) * 31 + static_cast<std::size_t>(id.kind());
 }
 
+std::size_t CapabilityBrandReference::hashValue() const {
+    Hasher hasher;
+    hasher.combine(value.index());
+    std::visit(
+        [&](const auto& reference) {
+            using T = std::decay_t<decltype(reference)>;
+            if constexpr (std::is_same_v<T, Canonical>)
+                hasher.combine(reference.identity);
+            else if constexpr (std::is_same_v<T, MappedAlias>)
+                hasher.combine(reference.aliasID).combine(reference.canonical);
+            else if constexpr (std::is_same_v<T, UnresolvedAlias>)
+                hasher.combine(reference.kind);
+            else if constexpr (std::is_same_v<T, Proxy>)
+                hasher.combine(reference.kind).combine(reference.rawID);
+            else
+                hasher.combine(reference.kind);
+        },
+        value);
+    return hasher.value();
+}
+
 CapabilityBrandIdentity::CapabilityBrandIdentity(CapabilityBrandSubjectID subjectID,
                                                  std::optional<std::string_view> displayName)
     : subjectID_(std::move(subjectID)),

@@ -15,6 +15,7 @@
 
 #include "core/foundation/enum_names.h"
 #include "core/foundation/error.h"
+#include "core/models/hashing.h"
 #include "core/platform/json/json_support.h"
 
 namespace velnor {
@@ -89,6 +90,13 @@ class CapabilityBrandIdentity {
     const std::optional<std::string>& displayNameSnapshot() const { return displayName_; }
     CapabilityBrandKind kind() const { return subjectID_.kind(); }
     bool operator==(const CapabilityBrandIdentity&) const = default;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(subjectID_.kind())
+            .combine(subjectID_.stableID())
+            .combine(displayName_)
+            .value();
+    }
 
   private:
     CapabilityBrandSubjectID subjectID_;
@@ -121,6 +129,8 @@ struct CapabilityBrandReference {
     };
     std::variant<Canonical, MappedAlias, UnresolvedAlias, Proxy, Unknown> value;
     bool operator==(const CapabilityBrandReference&) const = default;
+    // The case index, then the case's fields in order.
+    std::size_t hashValue() const;
 };
 
 class CapabilityBrandAssetKey {

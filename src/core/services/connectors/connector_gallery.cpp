@@ -100,8 +100,7 @@ int compareReference(const CapabilityBrandReference& a, const CapabilityBrandRef
         return compareIdentity(x->canonical, y.canonical);
     }
     if (const auto* x = std::get_if<R::UnresolvedAlias>(&a.value))
-        return compare(enumName(x->kind),
-                       enumName(std::get<R::UnresolvedAlias>(b.value).kind));
+        return compare(enumName(x->kind), enumName(std::get<R::UnresolvedAlias>(b.value).kind));
     if (const auto* x = std::get_if<R::Proxy>(&a.value)) {
         const auto& y = std::get<R::Proxy>(b.value);
         if (x->kind == y.kind)
@@ -127,6 +126,58 @@ bool stripOrderPrecedes(const Item& a, const Item& b) {
 }  // namespace
 
 // ---- presentation ------------------------------------------------------------------------
+
+namespace {
+
+// A standing hashes as its state's and provenance's raw values.
+Hasher& combineStanding(Hasher& hasher, const ConnectorCatalog::ConnectorStanding& standing) {
+    return hasher.combine(ConnectorCatalog::rawValue(standing.state()))
+        .combine(ConnectorCatalog::rawValue(standing.provenance()));
+}
+
+}  // namespace
+
+std::size_t ConnectorGalleryAnswer::hashValue() const {
+    Hasher hasher;
+    hasher.combine(static_cast<int>(kind));
+    if (kind == Kind::retained)
+        hasher.combine(verifiedAt);
+    return hasher.value();
+}
+
+std::size_t ConnectorGalleryPresentation::CatalogInput::hashValue() const {
+    Hasher hasher;
+    hasher.combine(entry.id)
+        .combine(entry.name)
+        .combine(ConnectorCatalog::rawValue(entry.category))
+        .combine(entry.systemImageName);
+    return combineStanding(hasher, standing).value();
+}
+
+std::size_t ConnectorGalleryPresentation::ProxyInput::hashValue() const {
+    Hasher hasher;
+    hasher.combine(slug);
+    return combineStanding(hasher, standing).value();
+}
+
+std::size_t ConnectorGalleryPresentation::Item::hashValue() const {
+    Hasher hasher;
+    hasher.combine(id).combine(displayName);
+    // An absent category is a 0 marker; a present one a 1 marker and its raw value.
+    hasher.combine(category.has_value() ? 1 : 0);
+    if (category)
+        hasher.combine(ConnectorCatalog::rawValue(*category));
+    hasher.combine(rawValue(origin));
+    return combineStanding(hasher, standing).combine(brandReference).value();
+}
+
+std::size_t ConnectorGalleryFilter::hashValue() const {
+    Hasher hasher;
+    hasher.combine(static_cast<int>(kind));
+    if (kind == Kind::category)
+        hasher.combine(ConnectorCatalog::rawValue(category));
+    return hasher.value();
+}
 
 std::string_view ConnectorGalleryPresentation::rawValue(Origin origin) {
     return origin == Origin::catalog ? "catalog" : "proxyOnly";
@@ -225,9 +276,8 @@ std::vector<ConnectorGalleryPresentation::Group> ConnectorGalleryPresentation::s
     const std::vector<Item>& items) {
     std::vector<Group> groups;
     for (const Category category : Catalog::allCategories) {
-        Group group{std::string(Catalog::rawValue(category)),
-                    std::string(Catalog::title(category)),
-                    {}};
+        Group group{
+            std::string(Catalog::rawValue(category)), std::string(Catalog::title(category)), {}};
         for (const auto& item : items)
             if (item.origin == Origin::catalog && item.category == category)
                 group.items.push_back(item);
@@ -331,8 +381,9 @@ ConnectorGalleryQuery::ConnectorGalleryQuery(std::string_view typed)
 
 bool ConnectorGalleryQuery::contains(std::string_view haystack) const {
     if (asciiNeedle_ && isAscii(haystack)) {
-        const auto it = std::search(haystack.begin(), haystack.end(), needle_.begin(),
-                                    needle_.end(), [](char a, char b) { return asciiLower(a) == b; });
+        const auto it =
+            std::search(haystack.begin(), haystack.end(), needle_.begin(), needle_.end(),
+                        [](char a, char b) { return asciiLower(a) == b; });
         return it != haystack.end();
     }
     return text::caseFolded(haystack).find(needle_) != std::string::npos;
@@ -454,10 +505,9 @@ ConnectorGalleryPresentation ConnectorGalleryProjection::presentation(
     for (const auto& entry : Catalog::all()) {
         const auto t = toolkitsByID.find(entry.id);
         const auto c = connectionsByID.find(entry.id);
-        Standing standing = Catalog::standing(entry, asked,
-                                               t == toolkitsByID.end() ? noToolkits : t->second,
-                                               c == connectionsByID.end() ? noConnections
-                                                                          : c->second);
+        Standing standing =
+            Catalog::standing(entry, asked, t == toolkitsByID.end() ? noToolkits : t->second,
+                              c == connectionsByID.end() ? noConnections : c->second);
         // Enabled in a past answer is no offer now; connected in it stays connected.
         if (answer.kind == K::retained && standing.state() == State::available)
             standing = Standing(State::notSetUp, Provenance::unreachable);

@@ -19,6 +19,7 @@
 
 #include "core/foundation/enum_names.h"
 #include "core/foundation/timestamp.h"
+#include "core/models/hashing.h"
 #include "core/services/connectors/capability_brand.h"
 #include "core/services/connectors/composio_service.h"
 #include "core/services/connectors/connector_catalog.h"
@@ -47,6 +48,8 @@ struct ConnectorGalleryAnswer {
     bool operator==(const ConnectorGalleryAnswer& other) const {
         return kind == other.kind && (kind != Kind::retained || verifiedAt == other.verifiedAt);
     }
+    // The case index, and the date for `retained`.
+    std::size_t hashValue() const;
 };
 
 constexpr auto enumNames(ConnectorGalleryAnswer::Kind) {
@@ -66,10 +69,14 @@ class ConnectorGalleryPresentation {
     struct CatalogInput {
         ConnectorCatalog::ConnectorEntry entry;
         ConnectorCatalog::ConnectorStanding standing;
+        bool operator==(const CatalogInput&) const = default;
+        std::size_t hashValue() const;
     };
     struct ProxyInput {
         std::string slug;  // exactly as the proxy reported it
         ConnectorCatalog::ConnectorStanding standing;
+        bool operator==(const ProxyInput&) const = default;
+        std::size_t hashValue() const;
     };
 
     struct Item {
@@ -77,10 +84,13 @@ class ConnectorGalleryPresentation {
         std::string displayName;
         std::optional<ConnectorCatalog::Category> category;
         Origin origin = Origin::catalog;
-        ConnectorCatalog::ConnectorStanding standing{ConnectorCatalog::ConnectorState::notSetUp,
-                                                     ConnectorCatalog::ConnectorProvenance::notWired};
+        ConnectorCatalog::ConnectorStanding standing{
+            ConnectorCatalog::ConnectorState::notSetUp,
+            ConnectorCatalog::ConnectorProvenance::notWired};
         CapabilityBrandReference brandReference{CapabilityBrandReference::Unknown{}};
         bool operator==(const Item&) const = default;
+        // The six fields in order; category, origin, state and provenance by their raw values.
+        std::size_t hashValue() const;
     };
 
     struct Group {
@@ -88,6 +98,9 @@ class ConnectorGalleryPresentation {
         std::string title;
         std::vector<Item> items;  // never empty
         bool operator==(const Group&) const = default;
+        std::size_t hashValue() const {
+            return Hasher().combine(id).combine(title).combine(items).value();
+        }
     };
 
     ConnectorGalleryPresentation() = default;
@@ -112,6 +125,7 @@ class ConnectorGalleryPresentation {
     static std::string capitalizedWords(std::string_view text);
 
     bool operator==(const ConnectorGalleryPresentation&) const = default;
+    std::size_t hashValue() const { return Hasher().combine(answer_).combine(items_).value(); }
 
   private:
     ConnectorGalleryAnswer answer_;
@@ -141,6 +155,8 @@ struct ConnectorGalleryFilter {
     bool operator==(const ConnectorGalleryFilter& other) const {
         return kind == other.kind && (kind != Kind::category || category == other.category);
     }
+    // The case index, and the category's raw value for `category`.
+    std::size_t hashValue() const;
 };
 
 // The search text of the gallery, prepared once per keystroke: trimmed, and matched against the
@@ -189,6 +205,7 @@ struct ConnectedConnectorStripPartition {
                                        const CapabilityBrandReference& b);
 
     bool operator==(const ConnectedConnectorStripPartition&) const = default;
+    std::size_t hashValue() const { return Hasher().combine(connected).combine(remainder).value(); }
 };
 
 // What the connectors page knows about the proxy, turned into its gallery.

@@ -107,12 +107,25 @@ std::string ConnectorDetailFreshness::displayText(const ConnectorDateFormatter& 
     return "Failed";
 }
 
+std::size_t ConnectorDetailDisplayInput::hashValue() const {
+    Hasher hasher;
+    hasher.combine(connectorID.rawValue()).combine(displayName);
+    hasher.combine(category.has_value() ? 1 : 0);
+    if (category)
+        hasher.combine(ConnectorCatalog::rawValue(*category));
+    return hasher.combine(ConnectorGalleryPresentation::rawValue(origin))
+        .combine(ConnectorCatalog::rawValue(standing.state()))
+        .combine(ConnectorCatalog::rawValue(standing.provenance()))
+        .combine(brandReference)
+        .value();
+}
+
 std::optional<ConnectorDetailDisplayInput> ConnectorDetailDisplayInput::from(const Item& item) {
     auto id = ConnectorID::parse(item.id);
     if (!id)
         return std::nullopt;
-    return ConnectorDetailDisplayInput{*id,          item.displayName, item.category,
-                                       item.origin,  item.standing,    item.brandReference};
+    return ConnectorDetailDisplayInput{*id,         item.displayName, item.category,
+                                       item.origin, item.standing,    item.brandReference};
 }
 
 std::string_view ConnectorDetailDisplayInput::categoryText() const {

@@ -60,6 +60,14 @@ struct ConnectorDetailFreshness {
         return kind == other.kind &&
                ((kind != Kind::verified && kind != Kind::saved) || at == other.at);
     }
+    // The case index, and the date for `verified` and `saved`.
+    std::size_t hashValue() const {
+        Hasher hasher;
+        hasher.combine(static_cast<int>(kind));
+        if (kind == Kind::verified || kind == Kind::saved)
+            hasher.combine(at);
+        return hasher.value();
+    }
 };
 
 struct ConnectorGrantObservation {
@@ -67,6 +75,9 @@ struct ConnectorGrantObservation {
     Status status = Status::observedNotGranted;
     Timestamp verifiedAt{};
     bool operator==(const ConnectorGrantObservation&) const = default;
+    std::size_t hashValue() const {
+        return Hasher().combine(static_cast<int>(status)).combine(verifiedAt).value();
+    }
 };
 
 struct ConnectorDetailDisplayInput {
@@ -84,12 +95,16 @@ struct ConnectorDetailDisplayInput {
     std::string_view categoryText() const;  // the category's title, or "Not in the catalog"
     std::string_view standingWord() const;
     bool operator==(const ConnectorDetailDisplayInput&) const = default;
+    // The two strings, the category as a marker and its raw value, origin, state and
+    // provenance by their raw values, then the brand reference.
+    std::size_t hashValue() const;
 };
 
 struct ConnectorDetailField {
     std::string label;
     std::string value;
     bool operator==(const ConnectorDetailField&) const = default;
+    std::size_t hashValue() const { return Hasher().combine(label).combine(value).value(); }
 };
 
 struct ConnectorDetailCopy {

@@ -37,6 +37,9 @@ class WorkspaceCanvasStore : public virtual WorkspaceStoreReading {
     virtual void showAgentDirectory() = 0;
     virtual void openChannel(const Uuid& channelID) = 0;
 
+    // False once the tenant's work was torn down.
+    virtual bool isTenantWorkActive() const = 0;
+
     // The tenant's secondary presentation and the commands of its pages.
     virtual const std::optional<TenantPresentationState>& tenantPresentation() const = 0;
     virtual void openExtensionsFromRail(ExtensionsTab tab) = 0;

@@ -1,8 +1,9 @@
 // The square mark of a connector, plugin or skill: its approved image for the appearance when
 // there is one and it decodes, else the neutral circle with the capability's symbol; an outline
 // when the user asks for more contrast, and a focus ring while its row has keyboard focus.
-// Decorative by default: the row speaks. Images are decoded once per file and kept in Qt's
-// image cache, so redrawing a row reads nothing again.
+// Decorative by default: the row speaks. Nothing is cached: the file is read again whenever the
+// mark is drawn anew, so a replaced image shows. An appearance override picks the variant
+// whatever the environment's appearance.
 //
 //   CapabilityBrandMark { symbol: "envelope.fill"; size: 38; focused: row.activeFocus
 //                         lightSource: model.brandLight; darkSource: model.brandDark }
@@ -22,6 +23,10 @@ Item {
     property string label: ""
     property string fallbackLabel: ""
     property bool decorative: true
+    // "light" or "dark" forces that variant; empty follows the appearance.
+    property string appearanceOverride: ""
+    readonly property bool drawsDark: appearanceOverride === "" ? Theme.dark
+                                                                : appearanceOverride === "dark"
     readonly property bool rendersOriginalAsset: artwork.status === Image.Ready
 
     implicitWidth: size
@@ -34,7 +39,8 @@ Item {
         id: artwork
 
         anchors.fill: parent
-        source: Theme.dark ? root.darkSource : root.lightSource
+        source: root.drawsDark ? root.darkSource : root.lightSource
+        cache: false
         visible: status === Image.Ready
         asynchronous: false
         fillMode: Image.PreserveAspectFit

@@ -24,9 +24,20 @@ ListView {
     Accessible.name: qsTr("Connected connectors")
     model: section.strip
 
+    // The capsule of a connector, if the strip holds one.
+    function capsuleNamed(id) {
+        for (let i = 0; i < count; ++i) {
+            const item = itemAtIndex(i)
+            if (item && item.connectorId === id)
+                return item
+        }
+        return null
+    }
+
     delegate: RowButton {
         id: capsule
 
+        required property int index
         required property string connectorId
         required property string name
         required property string symbol
@@ -49,6 +60,13 @@ ListView {
         accessibleRole: selectable ? Accessible.Button : Accessible.StaticText
         accessibleName: accessibilityLabel
         onClicked: if (selectable) strip.section.select(connectorId)
+        // Bound to the pane's focus state as this connector's row.
+        onActiveFocusChanged: if (activeFocus && selectable) strip.section.rowFocused(connectorId)
+
+        function focusMain() {
+            strip.positionViewAtIndex(index, ListView.Contain)
+            forceActiveFocus(Qt.OtherFocusReason)
+        }
 
         contentItem: Item {
             Row {

@@ -15,7 +15,16 @@ Column {
 
     spacing: 22
     Accessible.role: Accessible.Pane
+    // On screen, and again whenever it shows another connector (the inspector stays made while
+    // the selection moves).
     Component.onCompleted: section.detailShown()
+    Connections {
+        target: inspector.section
+        function onDetailChanged() {
+            if (inspector.section.detailVisible)
+                inspector.section.detailShown()
+        }
+    }
 
     Column {
         spacing: 12
@@ -66,22 +75,45 @@ Column {
             opacity: 0.55
         }
         Column {
+            id: fieldGrid
+
+            // The label column is as wide as its widest label; the values start 22 after it.
+            property real labelWidth: 0
+            function measureLabels() {
+                let widest = 0
+                for (let i = 0; i < fieldRows.count; ++i) {
+                    const row = fieldRows.itemAt(i)
+                    if (row)
+                        widest = Math.max(widest, row.labelImplicitWidth)
+                }
+                labelWidth = widest
+            }
+
             spacing: 12
 
             Repeater {
+                id: fieldRows
+
                 model: inspector.section.detailFields
+                onItemAdded: fieldGrid.measureLabels()
+                onItemRemoved: fieldGrid.measureLabels()
 
                 delegate: Row {
                     required property string label
                     required property string value
 
+                    readonly property real labelImplicitWidth: fieldLabel.implicitWidth
+
                     spacing: 22
                     Accessible.role: Accessible.StaticText
                     Accessible.name: label + ", " + value
+                    onLabelImplicitWidthChanged: fieldGrid.measureLabels()
 
                     // Label and value sit on the value's first baseline.
                     Text {
-                        width: 170
+                        id: fieldLabel
+                        objectName: "inspector-field-label"
+                        width: fieldGrid.labelWidth
                         anchors.baseline: fieldValue.baseline
                         text: parent.label
                         textFormat: Text.PlainText
@@ -90,7 +122,8 @@ Column {
                     }
                     Text {
                         id: fieldValue
-                        width: Math.max(120, inspector.width - 192)
+                        objectName: "inspector-field-value"
+                        width: Math.max(120, inspector.width - fieldGrid.labelWidth - 22)
                         text: parent.value
                         textFormat: Text.PlainText
                         wrapMode: Text.WordWrap

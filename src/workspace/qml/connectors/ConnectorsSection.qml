@@ -15,8 +15,15 @@ Column {
     id: root
 
     required property ConnectorsSectionViewModel section
-    // Whoever places the section passes the layout decision's answer.
+    // Whoever places the section passes the layout decision's answer and, for an inspector
+    // beside the gallery, its width range.
     property bool inspectorBeside: false
+    property real inspectorMinimumWidth: 380
+    property real inspectorMaximumWidth: 420
+    // Beside the gallery the inspector takes its share of the width, kept in its range.
+    readonly property real inspectorWidth: Math.max(inspectorMinimumWidth,
+                                                    Math.min(inspectorMaximumWidth,
+                                                             (width - 12) / 2))
     // The part of the section on screen, in its own coordinates: a host that scrolls it says
     // which. Alone in a window it is the window's height; before it has one, the screen's.
     property real visibleTop: 0
@@ -27,6 +34,9 @@ Column {
 
     function focusSearch() { search.focusField() }
     function rowNamed(id) {
+        const capsule = strip.capsuleNamed(id)
+        if (capsule)
+            return capsule
         for (let i = 0; i < gallery.count; ++i) {
             const item = gallery.itemAt(i)
             if (item && item.objectName === id)
@@ -47,9 +57,20 @@ Column {
         }
     }
 
+    // 12 between the header, the chips and the notice line, 16 above the gallery (its area's
+    // own 4 more); 12 above the stack and 12 + 22 below it.
     spacing: 12
+    topPadding: 12
+    bottomPadding: 34
     Component.onCompleted: section.appear()
     Component.onDestruction: section.disappear()
+
+    // The pane's focus state moved to a connector: its capsule or row takes the keyboard focus.
+    function focusRow(id) {
+        const row = rowNamed(id)
+        if (row)
+            row.focusMain()
+    }
 
     Connections {
         target: root.section
@@ -101,32 +122,45 @@ Column {
         section: root.section
     }
 
-    Row {
+    // The notice line: symbol and title, then room, then "Try again" at the trailing edge.
+    Item {
+        objectName: "connector-notice"
         visible: root.section.hasNotice
-        spacing: 8
+        width: root.width
+        height: Math.max(noticeText.implicitHeight, retry.visible ? retry.implicitHeight : 0)
         Accessible.role: Accessible.StaticText
         Accessible.name: root.section.noticeTitle
 
-        Icon {
+        Row {
             anchors.verticalCenter: parent.verticalCenter
-            name: root.section.noticeSymbol
-            size: 12
-            color: Theme.secondaryText
-        }
-        Text {
-            anchors.verticalCenter: parent.verticalCenter
-            text: root.section.noticeTitle
-            textFormat: Text.PlainText
-            font: Theme.font("caption")
-            color: Theme.secondaryText
+            spacing: 8
+
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: root.section.noticeSymbol
+                size: 12
+                color: Theme.secondaryText
+            }
+            Text {
+                id: noticeText
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.section.noticeTitle
+                textFormat: Text.PlainText
+                font: Theme.font("caption")
+                color: Theme.secondaryText
+            }
         }
         PlainButton {
+            id: retry
+            objectName: "connector-notice-retry"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
             visible: root.section.noticeRetry
             accessibleName: qsTr("Try again")
             contentItem: Text {
                 text: qsTr("Try again")
                 font: Theme.font("caption")
-                color: Theme.settingsAccent
+                color: Theme.primaryText
             }
             onClicked: root.section.refresh()
         }
@@ -135,30 +169,48 @@ Column {
     Item {
         id: galleryArea
 
+        readonly property real topGap: 4
+
         width: root.width
-        height: Math.max(galleryColumn.implicitHeight,
-                         root.inspectorBeside && inspector.visible ? inspector.implicitHeight : 0)
+        height: topGap + Math.max(galleryColumn.implicitHeight,
+                                  root.inspectorBeside && inspector.visible ? inspector.implicitHeight : 0)
                 + (!root.inspectorBeside && inspector.visible ? inspector.implicitHeight + 12 : 0)
 
+        // The connected strip's section, then the category sections, 22 apart.
         Column {
             id: galleryColumn
 
-            width: root.inspectorBeside && inspector.visible ? root.width - 352 : root.width
-            spacing: 12
+            y: galleryArea.topGap
+            width: root.inspectorBeside && inspector.visible ? root.width - root.inspectorWidth - 12
+                                                             : root.width
+            spacing: 22
 
-            Text {
-                visible: strip.visible
-                text: qsTr("Connected")
-                font: Theme.font("sectionTitle")
-                color: Theme.primaryText
-                Accessible.role: Accessible.Heading
-                Accessible.name: text
-            }
-            ConnectedConnectorStrip {
-                id: strip
+            Column {
+                objectName: "connected-section"
+                visible: strip.count > 0
                 width: parent.width
-                height: implicitHeight
-                section: root.section
+                spacing: 12
+
+                Text {
+                    text: qsTr("Connected")
+                    font: Theme.font("sectionTitle")
+                    color: Theme.primaryText
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                Rectangle {
+                    objectName: "connected-divider"
+                    width: parent.width
+                    height: 1
+                    color: Theme.settingsRowSeparator
+                    opacity: 0.55
+                }
+                ConnectedConnectorStrip {
+                    id: strip
+                    width: parent.width
+                    height: implicitHeight
+                    section: root.section
+                }
             }
             // The category sections: a grid of columns at least 300 wide, 22 apart, rows 12
             // apart; headings, overflow rows and the no-match notice take a line of their own.
@@ -188,7 +240,7 @@ Column {
                 Binding {
                     target: galleryGrid.placement
                     property: "bandTop"
-                    value: root.visibleTop - galleryArea.y - galleryGrid.y
+                    value: root.visibleTop - galleryArea.y - galleryColumn.y - galleryGrid.y
                     restoreMode: Binding.RestoreNone
                 }
                 Binding {
@@ -382,8 +434,8 @@ Column {
             active: root.section.detailVisible
             visible: active
             x: root.inspectorBeside ? galleryColumn.width + 12 : 0
-            y: root.inspectorBeside ? 0 : galleryColumn.implicitHeight + 12
-            width: root.inspectorBeside ? 340 : root.width
+            y: galleryArea.topGap + (root.inspectorBeside ? 0 : galleryColumn.implicitHeight + 12)
+            width: root.inspectorBeside ? root.inspectorWidth : root.width
             sourceComponent: ConnectorDetailInspector {
                 width: inspector.width
                 section: root.section

@@ -39,6 +39,16 @@ Flickable {
     }
     Accessible.role: Accessible.Pane
 
+    Connections {
+        target: page.canvas
+        function onConnectorFocusRequested(target, connectorID) {
+            if (target === "heading")
+                page.focusHeading()
+            else
+                section.focusRow(connectorID)
+        }
+    }
+
     Column {
         id: column
 
@@ -54,6 +64,7 @@ Flickable {
             Accessible.role: Accessible.Heading
             Accessible.name: text
 
+            // Bound to the pane's focus state as this page's heading.
             Item {
                 id: heading
                 objectName: "connectors-heading"
@@ -62,6 +73,7 @@ Flickable {
                 focus: true
                 activeFocusOnTab: false
                 Accessible.ignored: true
+                onActiveFocusChanged: if (activeFocus) page.canvas.connectorsHeadingFocused()
             }
         }
         Text {
@@ -76,6 +88,8 @@ Flickable {
             width: parent.width
             section: page.canvas.connectors
             inspectorBeside: page.canvas.inspectorBesideContent
+            inspectorMinimumWidth: page.canvas.inspectorMinimumWidth
+            inspectorMaximumWidth: page.canvas.inspectorMaximumWidth
             visibleTop: page.contentY - column.y - section.y
             visibleHeight: page.height
             onRevealRequested: (top, height) => page.reveal(column.y + section.y + top, height)

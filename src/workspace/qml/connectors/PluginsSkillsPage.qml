@@ -199,7 +199,8 @@ Flickable {
                 color: Theme.primaryText
             }
             Grid {
-                columns: column.width >= 552 ? 2 : 1
+                // Two equal columns at any width, never narrower than 260.
+                columns: 2
                 columnSpacing: 32
                 rowSpacing: 22
 
@@ -213,7 +214,7 @@ Flickable {
                         required property string symbol
 
                         objectName: "skill:" + skillId
-                        width: column.width >= 552 ? (column.width - 32) / 2 : column.width
+                        width: Math.max(260, (column.width - 32) / 2)
                         height: 52
                         spacing: 14
                         Accessible.role: Accessible.StaticText

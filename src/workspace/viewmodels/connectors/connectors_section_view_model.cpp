@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QLocale>
 #include <QUrl>
 
 #include "core/services/connectors/capability_brand_mark_asset.h"
@@ -262,7 +263,6 @@ void ConnectorsSectionViewModel::retireAsyncWork(bool dropService, bool clearPro
     connectTask_ = Task<void>();
     connectInFlight_ = false;
     pendingCallback_.reset();
-    shownAnswer_.reset();
     ++serviceGeneration_;
     ++reloadGeneration_;
     ++connectGeneration_;
@@ -396,6 +396,13 @@ void ConnectorsSectionViewModel::searchFocused() {
         host_.focusAnchorChanged(SecondaryFocusAnchor::search(SecondarySearchRoot::connectors()));
 }
 
+void ConnectorsSectionViewModel::rowFocused(const QString& connectorID) {
+    const auto id = ConnectorID::parse(connectorID.toStdString());
+    if (id && host_.focusAnchorChanged)
+        host_.focusAnchorChanged(
+            SecondaryFocusAnchor::forRow(SecondaryRowIdentity::connector(*id)));
+}
+
 void ConnectorsSectionViewModel::detailShown() {
     if (host_.detailContentReady)
         host_.detailContentReady();
@@ -475,12 +482,7 @@ QString ConnectorsSectionViewModel::managementNote() const {
 }
 
 void ConnectorsSectionViewModel::update() {
-    const auto liveAnswer = answer();
-    // A reload that follows an applied answer leaves the gallery as it was until its own answer
-    // applies, so a refresh that changes one standing changes one row, not the whole page.
-    if (!isLoading_ || !shownAnswer_)
-        shownAnswer_ = isLoading_ ? std::nullopt : std::optional(liveAnswer);
-    const auto currentAnswer = shownAnswer_.value_or(liveAnswer);
+    const auto currentAnswer = answer();
     presentation_ = ConnectorGalleryProjection::presentation(
         service_ ? &*service_ : nullptr, currentAnswer, toolkits_, connections_);
     const auto filtered = ConnectorFilterBar::filteredItems(presentation_, query_, filter_);
@@ -488,7 +490,7 @@ void ConnectorsSectionViewModel::update() {
 
     notice_ = ConnectorSectionCopy::notice({.hasService = service_.has_value(),
                                             .hasPartialRead = hasPartialRead_,
-                                            .answer = liveAnswer,
+                                            .answer = currentAnswer,
                                             .hasMessage = hasMessage_,
                                             .hasLoaded = hasLoaded_,
                                             .listsEmpty = toolkits_.empty() && connections_.empty(),
@@ -504,7 +506,7 @@ void ConnectorsSectionViewModel::update() {
         const auto count = counts ? std::optional((*counts)[i]) : std::nullopt;
         chipRows.push_back(
             {QString::fromStdString(filters[i].id()), q(filters[i].title()),
-             count ? QString::number(*count) : QString(), selected,
+             count ? QLocale().toString(qulonglong(*count)) : QString(), selected,
              QString::fromStdString(ConnectorFilterBar::accessibilityValue(selected, count))});
     }
     chips_->apply(std::move(chipRows));

@@ -134,6 +134,8 @@ class ConnectorsSectionViewModel : public QObject {
     Q_INVOKABLE void expandSection(const QString& sectionID);
     Q_INVOKABLE void closeDetail();
     Q_INVOKABLE void searchFocused();
+    // A connector's capsule or row took the keyboard focus.
+    Q_INVOKABLE void rowFocused(const QString& connectorID);
     Q_INVOKABLE void detailShown();
     // The browser came back to the application's connector callback.
     Q_INVOKABLE void connectorCallbackArrived();
@@ -283,8 +285,6 @@ class ConnectorsSectionViewModel : public QObject {
     ConnectorGalleryFilter filter_;
     std::set<std::string> expandedSections_;
     ConnectorGalleryPresentation presentation_;
-    // The answer the gallery was last drawn with outside a reload.
-    std::optional<ConnectorGalleryAnswer> shownAnswer_;
     std::optional<ConnectorSectionNotice> notice_;
     std::optional<ConnectorDetailDisplayInput> detail_;
     BrandMarkSource detailBrand_;
@@ -294,6 +294,14 @@ class ConnectorsSectionViewModel : public QObject {
         bool isVisible = false;
         ConnectorGalleryAnswer answer;
         bool operator==(const SelectionObservation&) const = default;
+        std::size_t hashValue() const {
+            return Hasher()
+                .combine(tracked)
+                .combine(isPresent)
+                .combine(isVisible)
+                .combine(answer)
+                .value();
+        }
     };
     std::optional<SelectionObservation> lastObservation_;
 

@@ -108,6 +108,7 @@ WorkspaceCanvasViewModel::WorkspaceCanvasViewModel(Dependencies d, QObject* pare
       board_(adopt(std::move(d.pages.board), this)),
       connectors_(d.pages.connectors),
       pluginsSkills_(d.pages.pluginsSkills) {
+    bridge_.on(WorkspaceStoreAspect::of(K::tenantWork), [this] { syncSecondaryPages(); });
     for (const auto kind : {K::presentation, K::selection, K::channels}) {
         bridge_.on(WorkspaceStoreAspect::of(kind), [this] { syncSecondaryPages(); });
         bridge_.on(WorkspaceStoreAspect::of(kind), this, &WorkspaceCanvasViewModel::pageChanged);
@@ -122,6 +123,18 @@ WorkspaceCanvasViewModel::WorkspaceCanvasViewModel(Dependencies d, QObject* pare
 WorkspaceCanvasViewModel::~WorkspaceCanvasViewModel() = default;
 
 void WorkspaceCanvasViewModel::attachSecondaryPages() {
+    panel_.setFocusObserver([this](const std::optional<SecondaryFocusAnchor>& anchor) {
+        if (!anchor)
+            return;
+        if (anchor->kind == SecondaryFocusAnchor::Kind::heading && anchor->surface &&
+            *anchor->surface == SecondaryFocusSurface::connectors())
+            emit connectorFocusRequested(QStringLiteral("heading"), {});
+        else if (anchor->kind == SecondaryFocusAnchor::Kind::row && anchor->row &&
+                 anchor->row->connectorID)
+            emit connectorFocusRequested(
+                QStringLiteral("row"),
+                QString::fromStdString(anchor->row->connectorID->rawValue()));
+    });
     if (!connectors_)
         return;
     const auto fence = [this]() -> std::optional<SecondaryNavigationFence> {
@@ -159,16 +172,26 @@ void WorkspaceCanvasViewModel::syncSecondaryPages() {
     const auto* destination = presentation && presentation->navigation().activeDestination
                                   ? &*presentation->navigation().activeDestination
                                   : nullptr;
+    // A torn-down tenant reaches the section wherever the pane is.
+    if (connectors_)
+        connectors_->setTenantActive(store_->isTenantWorkActive());
     if (connectors_ && destination && destination->asConnectors()) {
         // Drawing the host records the route the section's events are checked against.
         (void)panel_.drawConnectors();
-        connectors_->setTenantActive(true);
         connectors_->setWorkspace(presentation->tenant().workspaceID);
         connectors_->setSelectedConnectorID(destination->asConnectors()->selectedConnectorID);
+        connectors_->setTrackedConnectorID(
+            presentation->connectorSelection().selection.trackedIdentity());
         connectors_->setSearchFocusRequest(panel_.connectorSearchFocusRequest());
     }
     if (pluginsSkills_ && destination && destination->asExtensions())
         pluginsSkills_->setActiveTab(destination->asExtensions()->destination.tab());
+}
+
+void WorkspaceCanvasViewModel::connectorsHeadingFocused() {
+    if (panel_.page() == SecondaryPanelViewModel::Page::connectors)
+        panel_.onFocusedAnchorChanged(
+            SecondaryFocusAnchor::heading(SecondaryFocusSurface::connectors()));
 }
 
 void WorkspaceCanvasViewModel::escapeSecondaryPage() {

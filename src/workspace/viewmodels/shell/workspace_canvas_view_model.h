@@ -82,6 +82,9 @@ class WorkspaceCanvasViewModel : public QObject {
     // inspector a page shows stands beside its content rather than over the whole detail area.
     Q_PROPERTY(bool twoColumnContent READ twoColumnContent NOTIFY layoutChanged)
     Q_PROPERTY(bool inspectorBesideContent READ inspectorBesideContent NOTIFY layoutChanged)
+    // The width range of an inspector beside the content (0 when it takes the whole area).
+    Q_PROPERTY(double inspectorMinimumWidth READ inspectorMinimumWidth NOTIFY layoutChanged)
+    Q_PROPERTY(double inspectorMaximumWidth READ inspectorMaximumWidth NOTIFY layoutChanged)
 
     Q_PROPERTY(WorkspaceRefreshButtonViewModel* refreshButton READ refreshButton CONSTANT)
     Q_PROPERTY(AgentProfileOverlayViewModel* profileOverlay READ profileOverlay CONSTANT)
@@ -175,6 +178,14 @@ class WorkspaceCanvasViewModel : public QObject {
     bool primaryFocusRequested() const;
     bool twoColumnContent() const;
     bool inspectorBesideContent() const { return layout_.showsInspectorBesideContent(); }
+    double inspectorMinimumWidth() const {
+        const auto& range = layout_.inspectorPresentation.trailingInspectorRange;
+        return range ? range->lower : 0;
+    }
+    double inspectorMaximumWidth() const {
+        const auto& range = layout_.inspectorPresentation.trailingInspectorRange;
+        return range ? range->upper : 0;
+    }
     // The main frame hands its decision down whenever the window or the sidebar changes.
     void setLayoutDecision(const SeamlessWorkspaceGeometry::Decision& decision);
     const SeamlessWorkspaceGeometry::Decision& layoutDecision() const { return layout_; }
@@ -209,9 +220,14 @@ class WorkspaceCanvasViewModel : public QObject {
     // The find key on the connectors page, with the keyboard modifiers held (Qt's flags):
     // whether it was handled; the key goes on to other handlers otherwise.
     Q_INVOKABLE bool findKeyPressed(int modifiers);
+    // The connectors page's title took the keyboard focus.
+    Q_INVOKABLE void connectorsHeadingFocused();
 
   signals:
     void pageChanged();
+    // The pane's focus state moved to the connectors page's title ("heading"), or to a connector
+    // row or capsule ("row" with its connector id): the page moves keyboard focus there.
+    void connectorFocusRequested(const QString& target, const QString& connectorID);
     void settingsChanged();
     void layoutChanged();
 

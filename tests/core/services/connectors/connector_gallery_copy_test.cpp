@@ -76,8 +76,9 @@ TEST(ConnectorRowCopy, SentenceHintAndWordsFollowTheStandingAlone) {
         EXPECT_EQ(Row::standingSentence(item, Answer::authoritative()), row.sentence);
         EXPECT_EQ(Row::accessibilityHint(item, Answer::authoritative()), row.hint);
     }
-    EXPECT_EQ(Row::accessibilityLabel(catalogItem("gmail", {State::connected, Provenance::answered})),
-              "Gmail, Connected");
+    EXPECT_EQ(
+        Row::accessibilityLabel(catalogItem("gmail", {State::connected, Provenance::answered})),
+        "Gmail, Connected");
     EXPECT_EQ(Row::connectHelp("Slack"), "Open the Slack authorization in your browser");
     EXPECT_EQ(Row::fallbackSystemImage("gmail"), "envelope.fill");
     EXPECT_EQ(Row::fallbackSystemImage("custom"), "link");
@@ -93,10 +94,10 @@ TEST(ConnectorRowCopy, AFailedRefreshIsNotReadAsAMissingService) {
 }
 
 TEST(ConnectorDetailCopy, RowsByStandingOriginAndObservation) {
-    const auto connected =
-        *ConnectorDetailDisplayInput::from(catalogItem("gmail", {State::connected, Provenance::answered}));
-    EXPECT_EQ(ConnectorDetailCopy::fields(connected, ConnectorDetailFreshness::failed(), std::nullopt,
-                                          fakeDate),
+    const auto connected = *ConnectorDetailDisplayInput::from(
+        catalogItem("gmail", {State::connected, Provenance::answered}));
+    EXPECT_EQ(ConnectorDetailCopy::fields(connected, ConnectorDetailFreshness::failed(),
+                                          std::nullopt, fakeDate),
               (std::vector<ConnectorDetailField>{
                   {"Canonical ID", "gmail"},
                   {"Category", "Email & calendar"},
@@ -137,9 +138,43 @@ TEST(ConnectorDetailCopy, RowsByStandingOriginAndObservation) {
     EXPECT_EQ(ConnectorDetailCopy::closeAccessibilityLabel(connected),
               "Close Gmail details for gmail");
     // An id that is no connector identifier gets no inspector.
-    EXPECT_FALSE(ConnectorDetailDisplayInput::from(proxyItem("Bad Id", {State::notSetUp,
-                                                                         Provenance::notWired}))
+    EXPECT_FALSE(ConnectorDetailDisplayInput::from(
+                     proxyItem("Bad Id", {State::notSetUp, Provenance::notWired}))
                      .has_value());
+}
+
+// What the inspector is told works as a key: equal values hash equally and every field that
+// tells two apart tells their hashes apart.
+TEST(ConnectorDetailCopy, ItsValuesHashOverEveryFieldThatTellsThemApart) {
+    const auto hashOf = [](const auto& value) {
+        return std::hash<std::decay_t<decltype(value)>>{}(value);
+    };
+    const auto base = *ConnectorDetailDisplayInput::from(
+        catalogItem("gmail", {State::connected, Provenance::answered}));
+    EXPECT_EQ(hashOf(base), hashOf(ConnectorDetailDisplayInput(base)));
+    std::vector<ConnectorDetailDisplayInput> changed(6, base);
+    changed[0].connectorID = *ConnectorID::parse("outlook");
+    changed[1].displayName = "Mail";
+    changed[2].category = std::nullopt;
+    changed[3].origin = Presentation::Origin::proxyOnly;
+    changed[4].standing = Standing(State::available, Provenance::answered);
+    changed[5].brandReference = CapabilityBrandReference{CapabilityBrandReference::Unknown{}};
+    for (std::size_t i = 0; i < changed.size(); ++i)
+        EXPECT_NE(hashOf(changed[i]), hashOf(base)) << "field " << i;
+
+    using F = ConnectorDetailFreshness;
+    EXPECT_EQ(hashOf(F::verified(at(1))), hashOf(F::verified(at(1))));
+    EXPECT_NE(hashOf(F::verified(at(1))), hashOf(F::verified(at(2))));
+    EXPECT_NE(hashOf(F::verified(at(1))), hashOf(F::saved(at(1))));
+    EXPECT_EQ(hashOf(F{F::Kind::failed, at(5)}), hashOf(F::failed()));
+
+    using G = ConnectorGrantObservation;
+    EXPECT_NE(hashOf(G{G::Status::observedGranted, at(1)}),
+              hashOf(G{G::Status::observedNotGranted, at(1)}));
+    EXPECT_NE(hashOf(G{G::Status::observedGranted, at(1)}),
+              hashOf(G{G::Status::observedGranted, at(2)}));
+    EXPECT_NE(hashOf(ConnectorDetailField{"a", "b"}), hashOf(ConnectorDetailField{"b", "a"}));
+    EXPECT_EQ(hashOf(ConnectorDetailField{"a", "b"}), hashOf(ConnectorDetailField{"a", "b"}));
 }
 
 TEST(ConnectorDetailCopy, DatesReadInTheLocaleWithAbbreviatedDateAndShortTime) {
@@ -162,9 +197,8 @@ TEST(ConnectorSectionCopy, TheFirstMatchingNoticeWins) {
         std::optional<ConnectorSectionNotice> notice;
     } rows[] = {
         {in(false, true, Answer::unavailable(), false, false, false, false),
-         ConnectorSectionNotice{"info.circle",
-                                "Connector service isn\u2019t configured for this workspace.",
-                                false}},
+         ConnectorSectionNotice{
+             "info.circle", "Connector service isn\u2019t configured for this workspace.", false}},
         {in(true, true, Answer::retained(at(4)), true, true, false, false),
          ConnectorSectionNotice{"exclamationmark.triangle",
                                 "Some connector statuses couldn\u2019t be verified.", true}},
@@ -188,14 +222,16 @@ TEST(ConnectorSectionCopy, TheFirstMatchingNoticeWins) {
 TEST(ConnectorSectionCopy, OverflowRowsAndEmptyResults) {
     ConnectorGalleryPresentation::Group group{"files", "Files", {}};
     for (int i = 0; i < 6; ++i)
-        group.items.push_back(proxyItem("c" + std::to_string(i), {State::notSetUp, Provenance::notWired}));
+        group.items.push_back(
+            proxyItem("c" + std::to_string(i), {State::notSetUp, Provenance::notWired}));
     EXPECT_EQ(ConnectorSectionCopy::visibleRowCount(group, false, "", std::nullopt), 6u);
     group.items.push_back(proxyItem("c6", {State::notSetUp, Provenance::notWired}));
     EXPECT_EQ(ConnectorSectionCopy::visibleRowCount(group, false, "", std::nullopt), 6u);
     EXPECT_EQ(ConnectorSectionCopy::visibleRowCount(group, true, "", std::nullopt), 7u);
     EXPECT_EQ(ConnectorSectionCopy::visibleRowCount(group, false, " x ", std::nullopt), 7u);
     EXPECT_EQ(ConnectorSectionCopy::visibleRowCount(group, false, "  ", std::nullopt), 6u);
-    EXPECT_EQ(ConnectorSectionCopy::visibleRowCount(group, false, "", ConnectorID::parse("c6")), 7u);
+    EXPECT_EQ(ConnectorSectionCopy::visibleRowCount(group, false, "", ConnectorID::parse("c6")),
+              7u);
 
     EXPECT_EQ(ConnectorSectionCopy::overflowTitle({}), "See more");
     EXPECT_EQ(ConnectorSectionCopy::overflowTitle({"A"}), "See A");
@@ -222,7 +258,8 @@ TEST(ConnectorSectionCopy, OverflowRowsAndEmptyResults) {
 
 TEST(ConnectorSectionCopy, FreshnessFollowsTheAnswer) {
     using F = ConnectorDetailFreshness;
-    EXPECT_EQ(ConnectorSectionCopy::detailFreshness(Answer::retained(at(2)), at(9)), F::saved(at(2)));
+    EXPECT_EQ(ConnectorSectionCopy::detailFreshness(Answer::retained(at(2)), at(9)),
+              F::saved(at(2)));
     EXPECT_EQ(ConnectorSectionCopy::detailFreshness(Answer::authoritative(), at(9)),
               F::verified(at(9)));
     EXPECT_EQ(ConnectorSectionCopy::detailFreshness(Answer::authoritative(), std::nullopt),

@@ -91,10 +91,10 @@ TEST(ConnectorGalleryPresentation, ProxySlugsAreCapitalisedWordByWord) {
 
 TEST(ConnectorGalleryPresentation, SectionsFollowCategoryOrderKeepItemOrderAndEndWithProxyOnly) {
     EXPECT_TRUE(Presentation::sections({}).empty());
-    const Presentation p(Answer::authoritative(),
-                         {{entry("figma"), notWired}, {entry("dropbox"), notWired},
-                          {entry("box"), notWired}},
-                         {{"custom", notWired}});
+    const Presentation p(
+        Answer::authoritative(),
+        {{entry("figma"), notWired}, {entry("dropbox"), notWired}, {entry("box"), notWired}},
+        {{"custom", notWired}});
     // Reversed input order inside a group is kept: sections never sort.
     // p holds dropbox, box, figma, custom; box goes first here.
     std::vector<Item> items{p.items()[3], p.items()[1], p.items()[2], p.items()[0]};
@@ -118,6 +118,50 @@ TEST(ConnectorGalleryAnswer, RetainedDatesTellStatesApart) {
     EXPECT_NE(Answer::unanswered(), Answer::failed());
 }
 
+// The gallery's values work as keys: equal values hash equally, and each field that tells two
+// values apart also tells their hashes apart (the retained date only for `retained`).
+TEST(ConnectorGalleryValues, HashOverEveryFieldThatTellsThemApart) {
+    const auto hashOf = [](const auto& value) {
+        return std::hash<std::decay_t<decltype(value)>>{}(value);
+    };
+    EXPECT_EQ(hashOf(Answer::retained(at(1))), hashOf(Answer::retained(at(1))));
+    EXPECT_NE(hashOf(Answer::retained(at(1))), hashOf(Answer::retained(at(2))));
+    EXPECT_NE(hashOf(Answer::unanswered()), hashOf(Answer::failed()));
+    EXPECT_EQ(hashOf(Answer{Answer::Kind::failed, at(1)}), hashOf(Answer::failed()));
+
+    const Item base =
+        Presentation(Answer::authoritative(), {{entry("gmail"), connected}}, {}).items().at(0);
+    EXPECT_EQ(hashOf(base), hashOf(Item(base)));
+    std::vector<Item> changed(7, base);
+    changed[0].id = "gmail2";
+    changed[1].displayName = "Mail";
+    changed[2].category = std::nullopt;
+    changed[3].origin = Origin::proxyOnly;
+    changed[4].standing = available;
+    changed[5].standing = Standing(State::connected, Provenance::unreachable);
+    changed[6].brandReference = CapabilityBrandReference{CapabilityBrandReference::Unknown{}};
+    for (std::size_t i = 0; i < changed.size(); ++i)
+        EXPECT_NE(hashOf(changed[i]), hashOf(base)) << "field " << i;
+
+    const Presentation shown(Answer::authoritative(), {{entry("gmail"), connected}}, {});
+    EXPECT_EQ(hashOf(shown), hashOf(Presentation(shown)));
+    EXPECT_NE(hashOf(shown),
+              hashOf(Presentation(Answer::retained(at(1)), {{entry("gmail"), connected}}, {})));
+    EXPECT_NE(hashOf(shown), hashOf(Presentation(Answer::authoritative(), {}, {})));
+
+    EXPECT_EQ(hashOf(Filter::of(Catalog::Category::files)),
+              hashOf(*Filter::fromID("category:files")));
+    EXPECT_NE(hashOf(Filter::of(Catalog::Category::files)),
+              hashOf(Filter::of(Catalog::Category::chat)));
+    EXPECT_EQ(hashOf(Filter{Filter::Kind::all, Catalog::Category::chat}), hashOf(Filter::all()));
+    EXPECT_NE(hashOf(Filter::all()), hashOf(Filter::connected()));
+
+    const ConnectedConnectorStripPartition strip({base}, Answer::authoritative());
+    const ConnectedConnectorStripPartition none({base}, Answer::unanswered());
+    EXPECT_EQ(hashOf(strip), hashOf(ConnectedConnectorStripPartition(strip)));
+    EXPECT_NE(hashOf(strip), hashOf(none));
+}
+
 TEST(ConnectorGalleryFilter, ElevenChipsWithIdsTitlesAndOneStatePerItem) {
     const auto& chips = Filter::ordered();
     EXPECT_EQ(chips.front().id(), "state:all");
@@ -132,8 +176,7 @@ TEST(ConnectorGalleryFilter, ElevenChipsWithIdsTitlesAndOneStatePerItem) {
     for (const auto state : {State::connected, State::available, State::notSetUp})
         for (const auto provenance : Catalog::allProvenances) {
             const auto item = proxyItem("x", Standing(state, provenance));
-            const int states = Filter::connected().passes(item) +
-                               Filter::available().passes(item) +
+            const int states = Filter::connected().passes(item) + Filter::available().passes(item) +
                                Filter::unavailable().passes(item);
             EXPECT_EQ(states, 1);
         }
@@ -146,7 +189,8 @@ TEST(ConnectorGalleryFilter, ElevenChipsWithIdsTitlesAndOneStatePerItem) {
 
 TEST(ConnectorFilterBar, QueryIsTrimmedCaseBlindAndSearchesNameThenId) {
     const Presentation p(Answer::authoritative(),
-                         {{entry("gmail"), connected}, {entry("googledrive"), available},
+                         {{entry("gmail"), connected},
+                          {entry("googledrive"), available},
                           {entry("slack"), notWired}},
                          {{"custom_tool", notWired}});
     const struct {
@@ -183,9 +227,9 @@ TEST(ConnectorFilterBar, CountsOnlyForAnAuthoritativeAnswerAndAccessibilityValue
               0u);
     for (const auto& answer :
          {Answer::retained(at(5)), Answer::unanswered(), Answer::failed(), Answer::unavailable()})
-        EXPECT_FALSE(ConnectorFilterBar::counts(
-                         Presentation(answer, {{entry("gmail"), connected}}, {}), "")
-                         .has_value());
+        EXPECT_FALSE(
+            ConnectorFilterBar::counts(Presentation(answer, {{entry("gmail"), connected}}, {}), "")
+                .has_value());
 
     EXPECT_EQ(ConnectorFilterBar::accessibilityValue(false, 1), "Not selected, 1 connector");
     EXPECT_EQ(ConnectorFilterBar::accessibilityValue(true, 0), "Selected, 0 connectors");
@@ -244,8 +288,10 @@ TEST(ConnectedConnectorStrip, BrandReferencesOrderByCaseThenContent) {
     const R unknownSkill{R::Unknown{CapabilityBrandKind::skill}};
     EXPECT_TRUE(ConnectedConnectorStripPartition::brandReferencePrecedes(gmail, proxyA));
     EXPECT_TRUE(ConnectedConnectorStripPartition::brandReferencePrecedes(proxyA, proxyB));
-    EXPECT_TRUE(ConnectedConnectorStripPartition::brandReferencePrecedes(unknownNone, unknownSkill));
-    EXPECT_FALSE(ConnectedConnectorStripPartition::brandReferencePrecedes(unknownNone, unknownNone));
+    EXPECT_TRUE(
+        ConnectedConnectorStripPartition::brandReferencePrecedes(unknownNone, unknownSkill));
+    EXPECT_FALSE(
+        ConnectedConnectorStripPartition::brandReferencePrecedes(unknownNone, unknownNone));
 }
 
 // ---- projection of the proxy's answer ------------------------------------------------------
@@ -289,11 +335,10 @@ TEST_F(ProjectionTest, OnlyAnAnsweredStateLetsTheCatalogueSeeTheService) {
 
 TEST_F(ProjectionTest, ProxyOnlyToolkitsCompareExactlyAndConnectedOnesComeFirst) {
     const auto inputs = ConnectorGalleryProjection::proxyOnlyInputs(
-        {"GMAIL", "linear_x", "both", "gmail", ""},
-        {{"c1", "both", "active"},
-         {"c2", "", "ACTIVE"},
-         {"c3", std::nullopt, "ACTIVE"},
-         {"c4", "pending_one", "INITIATED"}});
+        {"GMAIL", "linear_x", "both", "gmail", ""}, {{"c1", "both", "active"},
+                                                     {"c2", "", "ACTIVE"},
+                                                     {"c3", std::nullopt, "ACTIVE"},
+                                                     {"c4", "pending_one", "INITIATED"}});
     ASSERT_EQ(inputs.size(), 3u);
     EXPECT_EQ(inputs[0].slug, "both");
     EXPECT_EQ(inputs[0].standing, connected);
@@ -302,8 +347,8 @@ TEST_F(ProjectionTest, ProxyOnlyToolkitsCompareExactlyAndConnectedOnesComeFirst)
     EXPECT_EQ(inputs[2].slug, "linear_x");
 
     // GMAIL does not count toward the catalogue's gmail.
-    const auto p = ConnectorGalleryProjection::presentation(&*service, Answer::authoritative(),
-                                                            {"GMAIL"}, {});
+    const auto p =
+        ConnectorGalleryProjection::presentation(&*service, Answer::authoritative(), {"GMAIL"}, {});
     EXPECT_EQ(standingOf(p, "gmail"), notSetUp);
     EXPECT_EQ(standingOf(p, "GMAIL"), notWired);
 }
