@@ -36,14 +36,4 @@ bool inviteDraftHoldsSeparator(std::string_view text) {
     return false;
 }
 
-bool inviteDraftEndsAnAddress(std::string_view text) {
-    std::size_t start = 0;
-    while (start < text.size())
-        if (const auto length = separatorAt(text, start))
-            start += length;
-        else
-            break;
-    return inviteDraftHoldsSeparator(text.substr(start));
-}
-
 }  // namespace velnor

@@ -12,9 +12,4 @@ namespace velnor {
 // `text` is UTF-8; malformed bytes are no separator.
 bool inviteDraftHoldsSeparator(std::string_view text);
 
-// Whether typing has finished an address: a separator after something that is not one. The
-// separators a commit leaves at the start (a lone space typed after "a@x.io,") end nothing, or
-// the first letter typed after them would become a chip of its own.
-bool inviteDraftEndsAnAddress(std::string_view text);
-
 }  // namespace velnor

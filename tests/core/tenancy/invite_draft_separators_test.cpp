@@ -45,26 +45,5 @@ TEST(InviteDraftSeparators, OnlyTheseCharactersHandTheTextOver) {
         EXPECT_EQ(inviteDraftHoldsSeparator(c.text), c.separates) << c.text;
 }
 
-// Separators left at the start by the last commit end no address; one after the text does.
-TEST(InviteDraftSeparators, OnlyASeparatorAfterTheTextEndsAnAddress) {
-    const struct {
-        const char* text;
-        bool ends;
-    } cases[] = {
-        {" ", false},
-        {" b", false},
-        {", ;\n b", false},
-        {"\xe2\x80\xa8"
-         "b",
-         false},  // a leading line separator
-        {" b ", true},
-        {"b,", true},
-        {"\nb\nc", true},
-        {"", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(inviteDraftEndsAnAddress(c.text), c.ends) << c.text;
-}
-
 }  // namespace
 }  // namespace velnor

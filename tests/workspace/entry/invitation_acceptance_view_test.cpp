@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QFont>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -135,11 +137,10 @@ struct Overlay {
     });
     std::unique_ptr<InvitationAcceptanceViewModel> model =
         std::make_unique<InvitationAcceptanceViewModel>();
+    std::optional<Timestamp> expiry;
 
     Overlay() {
-        repository->onPreview = [] {
-            return preview(WorkspaceRole::member, "Grace", std::nullopt);
-        };
+        repository->onPreview = [this] { return preview(WorkspaceRole::member, "Grace", expiry); };
         repository->onAccept = [] {
             return testing::activeContextJson("Acme").get<ActiveWorkspaceContext>();
         };
@@ -275,13 +276,24 @@ TEST(InvitationAcceptanceView, LoadsAndItsButtonsDriveTheStore) {
     ASSERT_NE(role, nullptr);
     EXPECT_EQ(role->property("text").toString(), o.model->roleLine());
     EXPECT_EQ(role->property("textFormat").toInt(), Qt::PlainText);
+    EXPECT_EQ(findItem(*view, QStringLiteral("invitation-expiry"))->property("visible").toBool(),
+              false);
     click("invitation-decline");
     ASSERT_TRUE(o.settleIn<Store::Declined>());
     ASSERT_NE(findItem(*view, QStringLiteral("invitation-declined")), nullptr);
     click("invitation-close");
     EXPECT_FALSE(o.model->isPresenting());
 
+    // With an expiry, its line is in the label font and the tertiary ink, apart from the
+    // secondary caption lines.
+    o.expiry = timestampFromMillis(1'767'225'600'000);
     o.openToReview();
+    auto* expiry = findItem(*view, QStringLiteral("invitation-expiry"));
+    role = findItem(*view, QStringLiteral("invitation-role"));
+    ASSERT_NE(expiry, nullptr);
+    EXPECT_TRUE(expiry->property("visible").toBool());
+    EXPECT_NE(expiry->property("color").value<QColor>(), role->property("color").value<QColor>());
+    EXPECT_NE(expiry->property("font").value<QFont>(), role->property("font").value<QFont>());
     click("invitation-accept");
     ASSERT_TRUE(o.settleIn<Store::Accepted>());
     EXPECT_EQ(o.accepted.size(), 1u);

@@ -108,8 +108,7 @@ TEST_F(InviteWindow, TextBecomesChipsAtItsSeparators) {
         {"next line", QStringLiteral("a@x.io\u0085b@x.io"), {"a@x.io", "b@x.io"}, ""},
         {"capitals are the same address", "Ann@X.io; ann@x.io;", {"ann@x.io"}, ""},
         {"only a space stays", " ", {}, " "},
-        {"the text after a leading space waits", " bo@x.io", {}, " bo@x.io"},
-        {"and becomes one chip at its separator", " bo@x.io,", {"bo@x.io"}, ""},
+        {"the text after a leading space is a chip at once", " b", {"b"}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -79,7 +79,7 @@ struct PeopleRenders : PeopleFixture {
 };
 
 TEST_F(PeopleRenders, PageInLightAndDark) {
-    PeopleAccessViewModel page({teamAccess, executor, executor.clock()});
+    PeopleAccessViewModel page({teamAccess, executor.clock()});
     for (const bool dark : {false, true}) {
         const QString name =
             dark ? QStringLiteral("people-page-dark") : QStringLiteral("people-page-light");
@@ -93,11 +93,13 @@ TEST_F(PeopleRenders, PageInLightAndDark) {
                      // The rows are the list's delegates: the header's texts are read.
                      expectReadable({"People & access", "Invite people"}, name)(window, root);
                      // The invite capsule is one near-black in both appearances.
-                     auto* invite = testing_render::itemNamed(&root, QStringLiteral("people-invite-button"));
+                     auto* invite =
+                         testing_render::itemNamed(&root, QStringLiteral("people-invite-button"));
                      ASSERT_NE(invite, nullptr);
                      const QImage picture = window.grabWindow();
                      const QPointF inside = invite->mapToScene(QPointF(10, invite->height() / 2));
-                     const QRgb fill = picture.pixel((inside * picture.devicePixelRatio()).toPoint());
+                     const QRgb fill =
+                         picture.pixel((inside * picture.devicePixelRatio()).toPoint());
                      EXPECT_TRUE(near(fill, QColor::fromRgbF(0.1f, 0.1f, 0.11f), 1))
                          << name.toStdString() << ": invite fill " << describe(fill);
                  }),
@@ -120,7 +122,8 @@ TEST_F(PeopleRenders, InviteWindowInLightAndDark) {
         };
         const QColor dimmed(blend(0.24, panel.redF()), blend(0.20, panel.greenF()),
                             blend(0.17, panel.blueF()));
-        const auto readable = expectReadable({"Invite people", "Email addresses", "Assign role"}, name);
+        const auto readable =
+            expectReadable({"Invite people", "Email addresses", "Assign role"}, name);
         save(capture(
                  dark, "qml/people/InviteDimLayer.qml",
                  {{"viewModel", QVariant::fromValue(&window)}}, {1200, 900},
@@ -133,11 +136,12 @@ TEST_F(PeopleRenders, InviteWindowInLightAndDark) {
                      EXPECT_TRUE(near(corner, dimmed))
                          << name.toStdString() << ": dimming " << describe(corner) << ", not "
                          << dimmed.name().toStdString();
-                     auto* send = testing_render::itemNamed(&root, QStringLiteral("invite-composer-send"));
+                     auto* send =
+                         testing_render::itemNamed(&root, QStringLiteral("invite-composer-send"));
                      ASSERT_NE(send, nullptr);
                      // Between the capsule's rounded end and its centred title.
-                     const QPointF inside = send->mapToScene(
-                         QPointF(send->width() * 0.12, send->height() / 2));
+                     const QPointF inside =
+                         send->mapToScene(QPointF(send->width() * 0.12, send->height() / 2));
                      const QRgb fill = picture.pixel((inside * dpr).toPoint());
                      EXPECT_TRUE(near(fill, QColor::fromRgbF(0.19f, 0.18f, 0.19f)))
                          << name.toStdString() << ": send fill " << describe(fill);
@@ -308,7 +312,7 @@ TEST_F(PeopleRenders, TheInviteWindowWorksByKeyboardAlone) {
 TEST_F(PeopleRenders, TheEmptyRosterSaysWhetherASearchOrTheRosterIsEmpty) {
     members.clear();
     load();
-    PeopleAccessViewModel page({teamAccess, executor, executor.clock()});
+    PeopleAccessViewModel page({teamAccess, executor.clock()});
     ShownView shown("qml/people/PeopleAccessView.qml", {{"viewModel", QVariant::fromValue(&page)}});
     ASSERT_NE(shown.root, nullptr);
     const auto emptyLine = [&] {
@@ -359,7 +363,7 @@ TEST_F(PeopleRenders, ThePageWorksByPointerAndKeys) {
                 return InvitationMutationResult{"req", i, false};
         throw InviteError(InviteError::Code::unknown);
     };
-    PeopleAccessViewModel page({teamAccess, executor, executor.clock()});
+    PeopleAccessViewModel page({teamAccess, executor.clock()});
     ShownView shown("qml/people/PeopleAccessView.qml", {{"viewModel", QVariant::fromValue(&page)}});
     ASSERT_NE(shown.root, nullptr);
     const auto pump = [&] {
@@ -367,14 +371,16 @@ TEST_F(PeopleRenders, ThePageWorksByPointerAndKeys) {
         QCoreApplication::processEvents();
     };
     const auto invitationRow = [&](int n) -> QQuickItem* {
-        const QString key = QStringLiteral("invitation:") + QString::fromStdString(uuidText(5000 + n));
+        const QString key =
+            QStringLiteral("invitation:") + QString::fromStdString(uuidText(5000 + n));
         for (QQuickItem* row : shown.findAll("people-invitation-row"))
             if (row->property("rowKey").toString() == key)
                 return row;
         return nullptr;
     };
     pump();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.findAll("people-member-row").size() == 3; }, 1000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return shown.findAll("people-member-row").size() == 3; }, 1000));
     EXPECT_EQ(shown.findAll("people-invitation-row").size(), 2u);
 
     auto* search = shown.find("people-search-field");
@@ -405,7 +411,8 @@ TEST_F(PeopleRenders, ThePageWorksByPointerAndKeys) {
     ASSERT_TRUE(executor.runUntil([&] { return repository->count("resend") == 1; }));
     settle();
 
-    repository->onInvitationAction = [](const TenantID<InvitationScope>&) -> InvitationMutationResult {
+    repository->onInvitationAction =
+        [](const TenantID<InvitationScope>&) -> InvitationMutationResult {
         throw InviteError(InviteError::Code::offline);
     };
     pump();
@@ -459,19 +466,32 @@ TEST_F(PeopleRenders, AListTypedByKeysIsOneChipPerAddress) {
     auto* input = shown.find("invite-composer-input");
     ASSERT_NE(input, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return input->hasActiveFocus(); }, 1000));
-    shown.type("ann@example.com, bo@example.com nope ");
-    QStringList chips;
-    for (const auto& chip : model.chipRows())
-        chips.push_back(chip.text);
-    EXPECT_EQ(chips, (QStringList{"ann@example.com", "bo@example.com", "nope"}));
+    const auto chips = [&] {
+        QStringList texts;
+        for (const auto& chip : model.chipRows())
+            texts.push_back(chip.text);
+        return texts;
+    };
+    shown.type("ann@example.com,bo@example.com nope ");
+    EXPECT_EQ(chips(), (QStringList{"ann@example.com", "bo@example.com", "nope"}));
     EXPECT_EQ(shown.findAll("invite-composer-chip").size(), 3u);
-    EXPECT_TRUE(model.draft().trimmed().isEmpty());
+    EXPECT_TRUE(model.draft().isEmpty());
+    // A space alone stays in the input; the next key makes the trimmed text a chip at once.
+    shown.type(" ");
+    EXPECT_EQ(model.draft(), QStringLiteral(" "));
+    EXPECT_EQ(input->property("text").toString(), QStringLiteral(" "));
+    shown.type("x");
+    EXPECT_EQ(chips().size(), 4);
+    EXPECT_EQ(chips().back(), QStringLiteral("x"));
+    EXPECT_TRUE(model.draft().isEmpty());
+    EXPECT_EQ(shown.findAll("invite-composer-chip").size(), 4u);
     model.close();
 }
 
 // A row's two menus as clicked: the role menu offers the assignable roles with a check on the
-// current one and sends the one chosen; the actions menu's Remove asks first and then takes the
-// row away. The owner, whom nobody here may change, has neither menu.
+// current one and sends the one chosen, the current one too; the actions menu suspends at once,
+// and its Remove asks first and then takes the row away. The owner, whom nobody here may change,
+// has neither menu.
 TEST_F(PeopleRenders, ARowsRoleAndActionMenusAsClicked) {
     repository->onMemberAction = [this](const TenantID<MembershipScope>& id) {
         for (auto m : members)
@@ -482,7 +502,7 @@ TEST_F(PeopleRenders, ARowsRoleAndActionMenusAsClicked) {
             }
         throw InviteError(InviteError::Code::unknown);
     };
-    PeopleAccessViewModel page({teamAccess, executor, executor.clock()});
+    PeopleAccessViewModel page({teamAccess, executor.clock()});
     ShownView shown("qml/people/PeopleAccessView.qml", {{"viewModel", QVariant::fromValue(&page)}});
     ASSERT_NE(shown.root, nullptr);
     executor.runUntilIdle();
@@ -504,7 +524,8 @@ TEST_F(PeopleRenders, ARowsRoleAndActionMenusAsClicked) {
 
     ASSERT_NE(inRow(1, "people-role-picker"), nullptr);
     shown.click(inRow(1, "people-role-picker"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.findAll("people-role-choice").size() == 3; }, 1000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return shown.findAll("people-role-choice").size() == 3; }, 1000));
     auto choices = shown.findAll("people-role-choice");
     QStringList titles, checked;
     for (QQuickItem* choice : choices) {
@@ -518,11 +539,35 @@ TEST_F(PeopleRenders, ARowsRoleAndActionMenusAsClicked) {
     ASSERT_TRUE(executor.runUntil([&] { return repository->count("role") == 1; }));
     settle();
 
+    // The role the member already has is sent too.
+    QCoreApplication::processEvents();
+    shown.click(inRow(1, "people-role-picker"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto all = shown.findAll("people-role-choice");
+            return all.size() == 3 &&
+                   all[0]->property("symbol").toString() == QLatin1String("checkmark");
+        },
+        1000));
+    shown.click(shown.findAll("people-role-choice")[0]);
+    ASSERT_TRUE(executor.runUntil([&] { return repository->count("role") == 2; }));
+    settle();
+
+    // Suspend access asks nothing: the store is called at once.
+    QCoreApplication::processEvents();
+    ASSERT_NE(inRow(1, "people-member-menu"), nullptr);
+    shown.click(inRow(1, "people-member-menu"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.find("people-member-suspend"); }, 1000));
+    shown.click(shown.find("people-member-suspend"));
+    ASSERT_TRUE(executor.runUntil([&] { return repository->count("suspend") == 1; }));
+    EXPECT_EQ(shown.find("people-confirmation-confirm"), nullptr);
+    EXPECT_FALSE(page.confirming());
+    settle();
+
     QCoreApplication::processEvents();
     ASSERT_NE(inRow(1, "people-member-menu"), nullptr);
     shown.click(inRow(1, "people-member-menu"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown.find("people-member-remove"); }, 1000));
-    EXPECT_NE(shown.find("people-member-suspend"), nullptr);
     shown.click(shown.find("people-member-remove"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown.find("people-confirmation-confirm"); }, 1000));
     EXPECT_EQ(repository->count("remove"), 0u);
@@ -535,22 +580,46 @@ TEST_F(PeopleRenders, ARowsRoleAndActionMenusAsClicked) {
     EXPECT_NE(memberRow(3), nullptr);
 }
 
+// "Load more people" is a button across the card: a click near the card's leading edge, far
+// from its centred title, loads the next page.
+TEST_F(PeopleRenders, LoadMoreTakesAClickAnywhereAcrossTheCard) {
+    repository->onListMembers = [this](const std::optional<std::string>& cursor, const auto&) {
+        if (!cursor)
+            return MemberPage{members, "next", capabilities, std::nullopt};
+        return MemberPage{{member(8, "Cy")}, std::nullopt, capabilities, std::nullopt};
+    };
+    load();
+    PeopleAccessViewModel page({teamAccess, executor.clock()});
+    ShownView shown("qml/people/PeopleAccessView.qml", {{"viewModel", QVariant::fromValue(&page)}});
+    ASSERT_NE(shown.root, nullptr);
+    settle();
+    QQuickItem* more = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (more = shown.find("people-load-more-members")) != nullptr; }, 1000));
+    QCoreApplication::processEvents();
+    const auto before = repository->count("listMembers");
+    QTest::mouseClick(&shown.window, Qt::LeftButton, {},
+                      more->mapToScene(QPointF(24, more->height() / 2)).toPoint());
+    EXPECT_TRUE(executor.runUntil([&] { return repository->count("listMembers") == before + 1; }));
+}
+
 // The invite capsule, and the invite window's close and send buttons, grow to 1.02 under the
 // pointer and back when it leaves.
 TEST_F(PeopleRenders, TheButtonsGrowUnderThePointer) {
     const auto grows = [](testing_render::ShownView& shown, QQuickItem* button) {
         if (!button)
             return false;
-        QTest::mouseMove(&shown.window, button->mapToScene(QPointF(button->width() / 2,
-                                                                   button->height() / 2))
-                                            .toPoint());
-        const bool grown = QTest::qWaitFor(
-            [&] { return std::abs(button->scale() - 1.02) < 0.001; }, kAnimationWaitMs);
+        QTest::mouseMove(
+            &shown.window,
+            button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+        const bool grown = QTest::qWaitFor([&] { return std::abs(button->scale() - 1.02) < 0.001; },
+                                           kAnimationWaitMs);
         QTest::mouseMove(&shown.window, QPoint(2, 2));
         return grown && QTest::qWaitFor([&] { return button->scale() == 1; }, kAnimationWaitMs);
     };
-    PeopleAccessViewModel page({teamAccess, executor, executor.clock()});
-    ShownView people("qml/people/PeopleAccessView.qml", {{"viewModel", QVariant::fromValue(&page)}});
+    PeopleAccessViewModel page({teamAccess, executor.clock()});
+    ShownView people("qml/people/PeopleAccessView.qml",
+                     {{"viewModel", QVariant::fromValue(&page)}});
     EXPECT_TRUE(grows(people, people.find("people-invite-button")));
 
     InviteWindowViewModel model(teamAccess);

@@ -130,16 +130,14 @@ Item {
                             wrapMode: Text.WordWrap
                             text: view.viewModel.workspaceName
                             textFormat: Text.PlainText
-                            font.family: Theme.roundedFamily
-                            font.pixelSize: 17
-                            font.weight: Font.DemiBold
+                            font: Theme.font("sectionTitle")
                             color: Theme.lightCardInk
                         }
                         Repeater {
                             model: [
-                                { name: "invitation-inviter", line: view.viewModel.inviterLine, size: 13, color: Theme.lightCardSecondaryInk },
-                                { name: "invitation-role", line: view.viewModel.roleLine, size: 13, color: Theme.lightCardSecondaryInk },
-                                { name: "invitation-expiry", line: view.viewModel.expiryLine, size: 12, color: Theme.lightCardSecondaryInk }
+                                { name: "invitation-inviter", line: view.viewModel.inviterLine, font: "caption", color: Theme.lightCardSecondaryInk },
+                                { name: "invitation-role", line: view.viewModel.roleLine, font: "caption", color: Theme.lightCardSecondaryInk },
+                                { name: "invitation-expiry", line: view.viewModel.expiryLine, font: "label", color: Theme.lightCardTertiaryInk }
                             ]
                             delegate: Text {
                                 required property var modelData
@@ -151,8 +149,7 @@ Item {
                                 wrapMode: Text.WordWrap
                                 text: modelData.line
                                 textFormat: Text.PlainText
-                                font.family: Theme.roundedFamily
-                                font.pixelSize: modelData.size
+                                font: Theme.font(modelData.font)
                                 color: modelData.color
                             }
                         }

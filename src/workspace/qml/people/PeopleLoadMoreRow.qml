@@ -1,4 +1,5 @@
-// "Load more" at the foot of a section's card: the accent title centred across the card.
+// "Load more" at the foot of a section's card: a button as wide as the card, its accent title
+// centred.
 import QtQuick
 import Velnor
 import "../design"
@@ -10,16 +11,15 @@ PeopleCardSlice {
 
     signal activated()
 
-    height: button.implicitHeight + 28
+    height: label.implicitHeight + 28
 
+    // The whole strip is the button: 14 above and below the title, across the card's width.
     ButtonBase {
         id: button
 
-        anchors.centerIn: parent
+        anchors.fill: parent
         text: row.sectionText
         objectName: row.objectName + "-button"
-        implicitWidth: label.implicitWidth + 16
-        implicitHeight: label.implicitHeight + 4
         padding: 0
         contentColor: Theme.tiffanyBlueForeground
         background: Item {}

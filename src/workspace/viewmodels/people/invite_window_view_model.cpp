@@ -207,7 +207,8 @@ void InviteWindowViewModel::setDraft(const QString& text) {
     if (!composer_)
         return;
     composer_->setDraft(text.toStdString());
-    if (inviteDraftEndsAnAddress(composer_->draft()))
+    // A lone space stays (the commit finds nothing to take); the next letter makes it a chip.
+    if (inviteDraftHoldsSeparator(composer_->draft()))
         composer_->commitDraft();
 }
 
