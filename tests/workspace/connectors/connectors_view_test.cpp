@@ -390,8 +390,10 @@ TEST_F(ConnectorsViews, TheInspectorBesideTheGalleryAndTheStripsCapsules) {
             EXPECT_EQ(section->detailID(), QStringLiteral("gmail"));
             click(QStringLiteral("inspector-close"));
             EXPECT_FALSE(section->detailVisible());
-            QTRY_VERIFY(window.activeFocusItem() &&
-                        window.activeFocusItem()->objectName() == "strip:gmail");
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                return window.activeFocusItem() &&
+                       window.activeFocusItem()->objectName() == "strip:gmail";
+            }));
         });
 }
 
@@ -463,11 +465,13 @@ TEST_F(ConnectorsViews, ThePanesFocusStateAndThePageFollowEachOther) {
             ASSERT_NE(focused(), QStringLiteral("connectors-heading"));
 
             canvas->panel().onFocusedAnchorChanged(heading);
-            QTRY_COMPARE(focused(), QStringLiteral("connectors-heading"));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return focused() == "connectors-heading"; }))
+                << focused().toStdString();
 
             canvas->panel().onFocusedAnchorChanged(SecondaryFocusAnchor::forRow(
                 SecondaryRowIdentity::connector(*ConnectorID::parse("googledrive"))));
-            QTRY_COMPARE(focused(), QStringLiteral("open:googledrive"));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return focused() == "open:googledrive"; }))
+                << focused().toStdString();
 
             QMetaObject::invokeMethod(&root, "focusHeading");
             EXPECT_EQ(focused(), QStringLiteral("connectors-heading"));
@@ -502,8 +506,11 @@ TEST_F(ConnectorsViews, SearchPickAChipOpenAndCloseByKeyboard) {
             ASSERT_TRUE(tabTo(window, QStringLiteral("inspector-close")));
             QTest::keyClick(&window, Qt::Key_Return);
             EXPECT_FALSE(section->detailVisible());
-            QTRY_VERIFY(window.activeFocusItem() &&
-                        window.activeFocusItem()->objectName() == "open:googledrive");
+            // QtTest's QTRY macros report to QtTest, not here: wait and check instead.
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                return window.activeFocusItem() &&
+                       window.activeFocusItem()->objectName() == "open:googledrive";
+            }));
         });
 }
 
