@@ -1,6 +1,14 @@
 #include "core/services/agents/http_agent_bulk_install_transport.h"
 
+#include "core/platform/http/curl_http_transport.h"
+
 namespace velnor {
+
+std::shared_ptr<AgentBulkInstallTransport> HttpAgentBulkInstallTransport::platformDefault() {
+    static const std::shared_ptr<AgentBulkInstallTransport> transport =
+        std::make_shared<HttpAgentBulkInstallTransport>(std::make_shared<CurlHttpTransport>());
+    return transport;
+}
 
 AgentBulkInstallResponse HttpAgentBulkInstallTransport::send(const AgentBulkInstallRequest& request,
                                                              std::stop_token stop) {

@@ -14,6 +14,9 @@ class HttpAgentBulkInstallTransport final : public AgentBulkInstallTransport {
     explicit HttpAgentBulkInstallTransport(std::shared_ptr<HttpTransport> http)
         : http_(std::move(http)) {}
 
+    // Over the platform's HTTP client, shared by every install that names no transport of its own.
+    static std::shared_ptr<AgentBulkInstallTransport> platformDefault();
+
     // No redirects, the service's response cap, and HTTP failures left to the service to map.
     // A body over the cap is the relay's fault, not the network's: it is `invalidResponse`.
     AgentBulkInstallResponse send(const AgentBulkInstallRequest& request,

@@ -3,6 +3,7 @@
 
 #include "core/foundation/exception_description.h"
 #include "core/foundation/log.h"
+#include "core/services/agents/http_agent_bulk_install_transport.h"
 #include "core/stores/workspace/mounted_agent_installation_directory.h"
 #include "core/stores/workspace/workspace_agent_bulk_install.h"
 #include "core/stores/workspace/workspace_store.h"
@@ -17,7 +18,7 @@ void WorkspaceStore::installAllPublishedAgents(
     using Outcome = WorkspaceAgentBulkInstallOutcome;
     using E = AgentBulkInstallErrorKind;
     if (!isTenantWorkActive_ || isRecoveryBlocked() || !teamAccessWorkspaceID_ || !tokens ||
-        !transport || !relayConfig || !tenantWorkFence_->isActive()) {
+        !relayConfig || !tenantWorkFence_->isActive()) {
         done(Outcome::unavailable(E::notConfigured));
         return;
     }
@@ -27,6 +28,8 @@ void WorkspaceStore::installAllPublishedAgents(
         done(Outcome::unavailable(E::notConfigured));
         return;
     }
+    if (!transport)
+        transport = HttpAgentBulkInstallTransport::platformDefault();
     if (!requestIDProvider)
         requestIDProvider = &Uuid::random;
     agentBulkInstall_ = StoreTask::start([service = AgentBulkInstallService(

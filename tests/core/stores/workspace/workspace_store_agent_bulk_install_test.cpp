@@ -8,6 +8,7 @@
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/support/fake_access_tokens.h"
 #include "tests/support/fake_http_transport.h"
+#include "tests/support/fixture_http_server.h"
 
 namespace velnor::testing_workspace {
 namespace {
@@ -108,6 +109,33 @@ TEST_F(AgentBulkInstallTest, RefusalsAndGapsAreUnavailable) {
     EXPECT_EQ(transport->calls, calls) << "nothing was sent";
 }
 
+// An install that names no transport goes over the platform's HTTP client to the relay.
+TEST_F(AgentBulkInstallTest, WithoutATransportTheRequestGoesOverThePlatformsHttpClient) {
+    FixtureHttpServer server;
+    server.on("POST", "/functions/v1/agents/install-all",
+              FixtureResponse::json(200, Json{{"total", 2},
+                                              {"installed", 1},
+                                              {"alreadyInstalled", 0},
+                                              {"failed", 1},
+                                              {"failureIDs", Json::array({"agent-7"})},
+                                              {"requestID", kRequest.lowercaseString()}}));
+    relay = [url = server.url("/functions/v1/")](
+                const TenantID<WorkspaceScope>& workspace,
+                const std::shared_ptr<AccessTokenProviding>& provider) {
+        return std::optional(InferenceRelayConfig{url, workspace, provider});
+    };
+    std::optional<Outcome> outcome;
+    store->installAllPublishedAgents(
+        tokens, relay, nullptr, [] { return kRequest; }, [&](Outcome o) { outcome = o; });
+    ASSERT_TRUE(executor.runUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(outcome->kind, Outcome::Kind::partial);
+    ASSERT_TRUE(outcome->summary);
+    EXPECT_EQ(outcome->summary->failureIDs, std::vector<std::string>{"agent-7"});
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].path, "/functions/v1/agents/install-all");
+}
+
 TEST_F(AgentBulkInstallTest, AnAnswerAfterTheTenantEndedIsNotUsed) {
     transport->hold = true;
     std::optional<Outcome> outcome;
@@ -131,41 +159,34 @@ TEST_F(AgentBulkInstallTest, TheSessionsInstallerResolvesTheRelayForTheMountedWo
         std::map<std::string, std::string> environment;
         std::optional<PropertyListDict> info;
         EnvironmentPolicy policy;
-        bool withHttp;
         const char* sentTo;  // nullptr: not configured, nothing sent
     } cases[] = {
         {"environment in a QA run",
          {{variable, " https://relay.test/v1 "}},
          std::nullopt,
          qaPolicy(),
-         true,
          "https://relay.test/v1/agents/install-all"},
         {"loopback http",
          {{variable, "http://127.0.0.1:8080"}},
          std::nullopt,
          qaPolicy(),
-         true,
          "http://127.0.0.1:8080/agents/install-all"},
         {"information dictionary",
          {},
          named,
          EnvironmentPolicy::productionLike(),
-         true,
          "https://relay.example/v2/agents/install-all"},
         {"environment ignored in production",
          {{variable, "https://relay.test"}},
          std::nullopt,
          EnvironmentPolicy::productionLike(),
-         true,
          nullptr},
         {"plain http to another host",
          {{variable, "http://relay.test"}},
          std::nullopt,
          qaPolicy(),
-         true,
          nullptr},
-        {"no relay anywhere", {}, std::nullopt, qaPolicy(), true, nullptr},
-        {"no HTTP", {{variable, "https://relay.test"}}, std::nullopt, qaPolicy(), false, nullptr},
+        {"no relay anywhere", {}, std::nullopt, qaPolicy(), nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,8 +200,8 @@ TEST_F(AgentBulkInstallTest, TheSessionsInstallerResolvesTheRelayForTheMountedWo
                           {"failureIDs", Json::array()},
                           {"requestID", Json::parse(request.body).at("idempotencyKey")}});
         });
-        const auto installer = WorkspaceAgentPagesStore::relayInstaller(
-            tokens, c.withHttp ? http : nullptr, c.environment, c.info, c.policy);
+        const auto installer =
+            WorkspaceAgentPagesStore::relayInstaller(tokens, http, c.environment, c.info, c.policy);
         std::optional<Outcome> outcome;
         installer(*store, [&](Outcome o) { outcome = o; });
         ASSERT_TRUE(executor.runUntil([&] { return outcome.has_value(); }));
