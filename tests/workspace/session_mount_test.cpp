@@ -57,8 +57,12 @@ struct SessionMountTest : ::testing::Test {
     void SetUp() override {
         // The build is admitted until the backend asks for a version far ahead of it.
         one_workspace_backend::play(server, &policy);
-
         const std::string origin(loopback_test_backend::kOrigin);
+        makeRoot({{"COMPOSIO_PROXY_URL", origin + "/functions/v1/composio"}}, relayInfo(origin));
+    }
+
+    void makeRoot(std::map<std::string, std::string, std::less<>> connectorEnvironment,
+                  PropertyListDict info) {
         root = std::make_unique<CompositionRoot>(CompositionRoot::Dependencies{
             .executor = executor,
             .clock = executor.clock(),
@@ -75,12 +79,18 @@ struct SessionMountTest : ::testing::Test {
             .flavor = AuthBuildFlavor::development,
             .environment = {{"VELNOR_WORKSPACE_TENANCY", "1"}, {"VELNOR_DEVELOPER_ID", "ada"}},
             .modelEnvironment = modelEnvironment,
-            .infoDictionary = relayInfo(origin),
+            .infoDictionary = std::move(info),
             .applicationSupportFolder = supportFolder,
             .defaults = defaults,
-            .connectorEnvironment = {{"COMPOSIO_PROXY_URL", origin + "/functions/v1/composio"}},
+            .connectorEnvironment = std::move(connectorEnvironment),
             .inboundListenerPort = 0,
         });
+    }
+
+    // The connector a reply of `store` would call now.
+    std::shared_ptr<ConnectorExecuting> connectorOf(const WorkspaceStore& store) const {
+        return root->replyServices()->connectorFor(store.teamAccessWorkspaceID(),
+                                                   store.backendAccessTokenProvider());
     }
 
     // The application's information dictionary, naming the backend's inference relay.
@@ -171,14 +181,16 @@ TEST_F(SessionMountTest, SigningInMountsTheWorkspaceTheWindowShowsAndSigningOutU
             EXPECT_EQ(request.header("Authorization"), "Bearer access-1") << request.path;
         }
     }
-    EXPECT_NE(root->replyServices()->connector(), nullptr);
+    EXPECT_NE(connectorOf(*mounted), nullptr);
+    // The launch's own store has no workspace to call a connector for.
+    EXPECT_EQ(connectorOf(*root->workspaceStore()), nullptr);
 
     // Signing out tears the mount down: its services stop, the connector goes, and the window
     // is back on the launch's own store.
     root->authViewModel().signOut();
     ASSERT_TRUE(settle([&] { return root->shownStore() == root->workspaceStore(); }));
     EXPECT_EQ(root->sessionStore()->state().kind, K::signedOut);
-    EXPECT_EQ(root->replyServices()->connector(), nullptr);
+    EXPECT_EQ(connectorOf(*mounted), nullptr);
     EXPECT_EQ(mounted->peopleAccess(), nullptr);
     EXPECT_FALSE(mounted->teamAccessWorkspaceID());
     EXPECT_EQ(mounted->channelMessageSession(), nullptr);
@@ -247,6 +259,19 @@ TEST_F(SessionMountTest, TheMountedWorkspacesAgentsAnswerThroughTheInferenceRela
     EXPECT_EQ(relayed->header("X-Velnor-Workspace-ID"), kWorkspaceID);
 }
 
+// A build whose environment names no connector proxy takes the one its information dictionary
+// names: the mounted workspace's replies have a connector.
+TEST_F(SessionMountTest, TheInformationDictionarysConnectorProxyIsMountedWithoutTheEnvironment) {
+    const std::string origin(loopback_test_backend::kOrigin);
+    auto info = relayInfo(origin);
+    info.set("VelnorComposioProxyURL", origin + "/functions/v1/composio");
+    root.reset();
+    makeRoot({}, std::move(info));
+    admitAndSignIn();
+    ASSERT_TRUE(settle([&] { return mountedStore() && root->shownStore() == mountedStore(); }));
+    EXPECT_NE(connectorOf(*mountedStore()), nullptr);
+}
+
 // The global record of builds without tenancy is sealed away when the session bootstraps; the
 // launch's own workspace keeps its record, an earlier build's included, out of its way.
 struct SessionMountQuarantineTest : SessionMountTest {
@@ -310,12 +335,12 @@ TEST_F(SessionMountTest, ARefusedBuildSuspendsTheMountUntilItIsAdmittedAgain) {
     admitAndSignIn();
     ASSERT_TRUE(settle([&] { return mountedStore() && root->shownStore() == mountedStore(); }));
     const std::shared_ptr<WorkspaceStore> mounted = mountedStore();
-    ASSERT_NE(root->replyServices()->connector(), nullptr);
+    ASSERT_NE(connectorOf(*mounted), nullptr);
 
     policy.refused = true;
     root->launchGate().activate();
     ASSERT_TRUE(settle([&] { return root->sessionStore()->isClientPolicySuspended(); }));
-    EXPECT_EQ(root->replyServices()->connector(), nullptr);
+    EXPECT_EQ(connectorOf(*mounted), nullptr);
     EXPECT_EQ(mounted->peopleAccess(), nullptr);
     EXPECT_EQ(mounted->channelMessageSession(), nullptr);
 
@@ -323,7 +348,7 @@ TEST_F(SessionMountTest, ARefusedBuildSuspendsTheMountUntilItIsAdmittedAgain) {
     root->launchGate().activate();
     ASSERT_TRUE(settle([&] { return !root->sessionStore()->isClientPolicySuspended(); }));
     EXPECT_EQ(mountedStore(), mounted);  // the same mount, resumed
-    EXPECT_NE(root->replyServices()->connector(), nullptr);
+    EXPECT_NE(connectorOf(*mounted), nullptr);
     EXPECT_NE(mounted->peopleAccess(), nullptr);
     EXPECT_NE(mounted->channelMessageSession(), nullptr);
 }

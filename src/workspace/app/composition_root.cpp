@@ -40,6 +40,7 @@
 #include "workspace/app/backend_tenant_services.h"
 #include "workspace/app/loopback_test_backend.h"
 #include "workspace/app/workspace_canvas_factory.h"
+#include "workspace/app/workspace_connector.h"
 #include "workspace/services/appearance_portal.h"
 #include "workspace/services/auth_link_dispatcher.h"
 #include "workspace/services/desktop_services.h"
@@ -85,14 +86,15 @@ namespace {
 // change while a workspace is mounted, so the answer is worked out once per workspace.
 std::function<bool()> connectorMountedAnswer(
     std::function<std::shared_ptr<WorkspaceStore>()> store,
-    std::map<std::string, std::string, std::less<>> environment, EnvironmentPolicy policy) {
+    std::map<std::string, std::string, std::less<>> environment, PropertyListDict infoDictionary,
+    EnvironmentPolicy policy) {
     struct Answer {
         std::optional<TenantID<WorkspaceScope>> workspace;
         bool mounted = false;
     };
     auto cached = std::make_shared<std::optional<Answer>>();
     return [store = std::move(store), environment = std::move(environment),
-            policy = std::move(policy), cached] {
+            infoDictionary = std::move(infoDictionary), policy = std::move(policy), cached] {
         const auto shown = store();
         if (!shown)
             return false;
@@ -102,7 +104,7 @@ std::function<bool()> connectorMountedAnswer(
             const bool mounted =
                 ComposioConfig::resolve(
                     workspace, [](std::stop_token) { return std::optional<std::string>(); },
-                    environment, nullptr, policy)
+                    environment, &infoDictionary, policy)
                     .has_value();
             *cached = Answer{workspace, mounted};
         }
@@ -202,15 +204,7 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
     if (launchMode_ != VelnorLaunchMode::goldenScene && deps_.http)
         agentProviderFactory = [this, policy](const std::optional<TenantID<WorkspaceScope>>&,
                                               const std::shared_ptr<AccessTokenProviding>&) {
-            return LocalAgentModel::road({
-                .environment = deps_.modelEnvironment,
-                .policy = policy,
-                .keychain = deps_.keychain,
-                .http = deps_.http,
-                .sleeper = deps_.sleeper,
-                .applicationSupportDirectory = deps_.applicationSupportFolder,
-                .services = replyServices_,
-            });
+            return agentReplyRoad(policy);
         };
     auto launched = launch_mode::makeStore(
         launchMode_, {
@@ -328,6 +322,18 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
     };
     // From here on an agent's tool call that acts for the person asks them first.
     replyServices_->lendApproval(desktop_);
+    // Each reply calls the connector of its store's workspace, on its store's tokens, when this
+    // build knows a connector proxy.
+    replyServices_->setConnectorResolver(
+        [environment = deps_.connectorEnvironment, info = infoDictionary(),
+         policy = EnvironmentPolicy::resolve(deps_.flavor, deps_.environment, true),
+         http = deps_.http](const std::optional<TenantID<WorkspaceScope>>& workspaceID,
+                            const std::shared_ptr<AccessTokenProviding>& tokens)
+            -> std::shared_ptr<ConnectorExecuting> {
+            if (!workspaceID)
+                return nullptr;
+            return makeWorkspaceConnector(*workspaceID, tokens, environment, &info, policy, http);
+        });
 
     appearance_ = std::make_unique<AppearanceController>(*defaults_);
     if (auto* portal = deps_.appearancePortal.get()) {
@@ -379,6 +385,7 @@ void CompositionRoot::buildWorkspaceViews() {
     conversation_->composer()->setSkillGate(
         store->environmentPolicy(),
         connectorMountedAnswer([this] { return shownStore_; }, deps_.connectorEnvironment,
+                               infoDictionary(),
                                EnvironmentPolicy::resolve(deps_.flavor, deps_.environment, true)));
     accountRow_ = std::make_unique<SidebarAccountRowViewModel>(store, *updates_);
     searchOverlay_ = std::make_unique<SearchOverlayViewModel>(store);
@@ -503,7 +510,7 @@ void CompositionRoot::buildCanvas() {
                                                                .value_or(""))
                                   : QString(),
         .connectorMounted = connectorMountedAnswer(
-            [this] { return shownStore_; }, deps_.connectorEnvironment,
+            [this] { return shownStore_; }, deps_.connectorEnvironment, infoDictionary(),
             EnvironmentPolicy::resolve(deps_.flavor, deps_.environment, true)),
         .connectors = connectors_.get(),
         .pluginsSkills = pluginsSkills_.get(),
@@ -526,6 +533,24 @@ void CompositionRoot::buildCanvas() {
 const PropertyListDict& CompositionRoot::infoDictionary() const {
     return deps_.infoDictionary ? *deps_.infoDictionary
                                 : ResourceBundle::application().infoDictionary();
+}
+
+std::shared_ptr<AgentReplyRoad> CompositionRoot::agentReplyRoad(
+    const EnvironmentPolicy& policy, const std::optional<TenantID<WorkspaceScope>>& workspaceID,
+    const std::shared_ptr<AccessTokenProviding>& tokens,
+    std::optional<PropertyListDict> infoDictionary) const {
+    return LocalAgentModel::road({
+        .environment = deps_.modelEnvironment,
+        .policy = policy,
+        .keychain = deps_.keychain,
+        .http = deps_.http,
+        .sleeper = deps_.sleeper,
+        .applicationSupportDirectory = deps_.applicationSupportFolder,
+        .services = replyServices_,
+        .workspaceID = workspaceID,
+        .accessTokens = tokens,
+        .infoDictionary = std::move(infoDictionary),
+    });
 }
 
 void CompositionRoot::wireInboundMessaging() {

@@ -31,6 +31,7 @@ class QQmlEngine;
 namespace velnor {
 
 class AccessTokenProviding;
+class AgentReplyRoad;
 class AppSessionStore;
 class AppearanceController;
 class AppearancePortal;
@@ -300,6 +301,14 @@ class CompositionRoot {
     std::optional<WorkspaceTenantNavigationContext> tenantNavigationContext() const;
     // The information dictionary given, else the application bundle's.
     const PropertyListDict& infoDictionary() const;
+    // The road a store's agents answer on: the model this device is configured for, or, for a
+    // mounted workspace with tokens and the information dictionary that names one, the relay.
+    // Both stores' replies go through the services the root lends them.
+    std::shared_ptr<AgentReplyRoad> agentReplyRoad(
+        const EnvironmentPolicy& policy,
+        const std::optional<TenantID<WorkspaceScope>>& workspaceID = std::nullopt,
+        const std::shared_ptr<AccessTokenProviding>& tokens = nullptr,
+        std::optional<PropertyListDict> infoDictionary = std::nullopt) const;
 
     Dependencies deps_;
     // Destroyed after every store and view model below, before the services of `deps_`: the

@@ -13,7 +13,6 @@
 #include "core/services/team_access/supabase_workspace_repository.h"
 #include "core/stores/admission/client_version_admission_store.h"
 #include "core/stores/session/app_session_store.h"
-#include "core/stores/workspace/local_agent_model.h"
 #include "core/stores/workspace/mounted_workspace_store.h"
 #include "core/tenancy/cache/file_tenant_cache_byte_store.h"
 #include "core/tenancy/cache/in_memory_tenant_cache_byte_store.h"
@@ -21,7 +20,6 @@
 #include "core/tenancy/cache/scoped_workspace_cache_repository.h"
 #include "core/tenancy/cache/tenant_cache_key_store.h"
 #include "workspace/app/tenant_session_wiring.h"
-#include "workspace/app/workspace_connector.h"
 #include "workspace/services/inbound_listener_keeper.h"
 #include "workspace/support/workspace_navigation_source.h"
 #include "workspace/support/workspace_tenant_navigation_context.h"
@@ -153,18 +151,7 @@ AppSessionStore& CompositionRoot::ensureAppSession() {
                                const std::shared_ptr<AccessTokenProviding>& tokens) {
                     if (!deps_.http)
                         return AgentReplyRoad::none();
-                    return LocalAgentModel::road({
-                        .environment = deps_.modelEnvironment,
-                        .policy = policy,
-                        .keychain = deps_.keychain,
-                        .http = deps_.http,
-                        .sleeper = deps_.sleeper,
-                        .applicationSupportDirectory = deps_.applicationSupportFolder,
-                        .services = replyServices_,
-                        .workspaceID = workspaceID,
-                        .accessTokens = tokens,
-                        .infoDictionary = infoDictionary(),
-                    });
+                    return agentReplyRoad(policy, workspaceID, tokens, infoDictionary());
                 },
         }),
         .quarantineIfNeeded = [quarantine] { quarantine->quarantineIfNeeded(); },
@@ -188,14 +175,9 @@ void CompositionRoot::activateTenant(const TenantContext& tenant, MountedWorkspa
     if (!store)
         return;
     TenantSessionWiring(tenantServices()).activate(tenant, *store);
-    // The workspace's connector, when this build knows a connector proxy.
-    replyServices_->setConnector(makeWorkspaceConnector(
-        tenant.workspaceID, tokens_, deps_.connectorEnvironment,
-        EnvironmentPolicy::resolve(deps_.flavor, deps_.environment, true), deps_.http));
 }
 
 void CompositionRoot::deactivateTenant(MountedWorkspace& mounted) {
-    replyServices_->setConnector(nullptr);
     if (WorkspaceStore* store = workspaceOf(mounted))
         TenantSessionWiring(tenantServices()).deactivate(*store);
 }

@@ -9,7 +9,8 @@ namespace velnor {
 std::shared_ptr<ConnectorExecuting> makeWorkspaceConnector(
     const TenantID<WorkspaceScope>& workspaceID, std::shared_ptr<AccessTokenProviding> tokens,
     const std::map<std::string, std::string, std::less<>>& environment,
-    const EnvironmentPolicy& policy, std::shared_ptr<HttpTransport> http) {
+    const PropertyListDict* infoDictionary, const EnvironmentPolicy& policy,
+    std::shared_ptr<HttpTransport> http) {
     if (!http || !tokens)
         return nullptr;
     auto config = ComposioConfig::resolve(
@@ -21,7 +22,7 @@ std::shared_ptr<ConnectorExecuting> makeWorkspaceConnector(
                 return std::nullopt;  // signed out: the proxy is not called
             }
         },
-        environment, nullptr, policy);
+        environment, infoDictionary, policy);
     if (!config)
         return nullptr;
     return std::make_shared<ComposioConnector>(std::move(*config), std::move(http));

@@ -1,14 +1,16 @@
 #pragma once
 
-// The connector a mounted workspace lends its agents' replies: the connector proxy this build
-// knows, called for that workspace with the signed-in session's access token. Kept apart from
-// the session mount because the connector's headers and the session's do not share one unit.
+// The connector a workspace's agent reply calls: the connector proxy this build knows (the
+// environment's, where the data mode honours it, else the information dictionary's), called for
+// that workspace with the signed-in session's access token. Kept apart from the session mount
+// because the connector's headers and the session's do not share one unit.
 
 #include <map>
 #include <memory>
 #include <string>
 
 #include "core/platform/http/http_transport.h"
+#include "core/platform/storage/property_list.h"
 #include "core/services/release/environment_policy.h"
 #include "core/tenancy/tenant_id.h"
 
@@ -21,6 +23,7 @@ class ConnectorExecuting;
 std::shared_ptr<ConnectorExecuting> makeWorkspaceConnector(
     const TenantID<WorkspaceScope>& workspaceID, std::shared_ptr<AccessTokenProviding> tokens,
     const std::map<std::string, std::string, std::less<>>& environment,
-    const EnvironmentPolicy& policy, std::shared_ptr<HttpTransport> http);
+    const PropertyListDict* infoDictionary, const EnvironmentPolicy& policy,
+    std::shared_ptr<HttpTransport> http);
 
 }  // namespace velnor

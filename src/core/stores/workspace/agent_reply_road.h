@@ -20,9 +20,11 @@
 #include "core/platform/crypto/uuid.h"
 #include "core/services/release/environment_policy.h"
 #include "core/services/runtime/agent_execution_validity_gate.h"
+#include "core/tenancy/tenant_id.h"
 
 namespace velnor {
 
+class AccessTokenProviding;
 struct SkillRunOutcome;  // provider_agent_reply_road.h
 
 // One reply to answer, captured on the main thread when the reply was scheduled. The road reads
@@ -37,9 +39,10 @@ struct AgentReplyRequest {
     std::vector<WorkspaceMember> members;
     EnvironmentPolicy policy;
     AgentExecutionValidityGate gate = AgentExecutionValidityGate::alwaysValid();
-    // Told a skill pass's outcome once the skill's answer is written, while the gate holds. The
-    // reply scheduling gives none.
-    std::function<void(const SkillRunOutcome&)> onOutcome;
+    // The store's workspace and backend token provider when the reply began: the connector the
+    // run may call is resolved for them.
+    std::optional<TenantID<WorkspaceScope>> workspaceID;
+    std::shared_ptr<AccessTokenProviding> accessTokens;
 };
 
 // What one reply's model run spent.
@@ -55,9 +58,6 @@ struct AgentReplySpend {
 class AgentReplyWriter {
   public:
     virtual ~AgentReplyWriter() = default;
-    // The member the answer is written under, when the road settles on another agent than the
-    // request's responder (a mentioned or delegated specialist). Before the first text only.
-    virtual void answerAs(const WorkspaceMember& member) = 0;
     // More text of the answer; empty text changes nothing.
     virtual void append(std::string_view text) = 0;
     // The run is using a tool now; none: it stopped using one.
@@ -70,6 +70,9 @@ class AgentReplyWriter {
         (void)usage;
         (void)budgetStop;
     }
+    // How a skill's pass ended; after its answer, at most once. The store tells it on the main
+    // thread once the reply has ended as answered.
+    virtual void reportSkillOutcome(const SkillRunOutcome& outcome) { (void)outcome; }
 };
 
 // Answers messages through the configured model provider.
@@ -80,6 +83,13 @@ class AgentReplyRoad {
     // Whether a model provider stands behind the road. Without one the store answers with a
     // simulated reply where simulated output is allowed, and otherwise not at all.
     virtual bool hasModelProvider() const = 0;
+
+    // The member the answer to `request` is written under: the agent the run will settle on when
+    // it is a member, else the request's responder. Pure; the store asks on the main thread
+    // before the reply's placeholder and run begin, so the run is never under another agent.
+    virtual WorkspaceMember answeringMember(const AgentReplyRequest& request) const {
+        return request.responder;
+    }
 
     // Runs on the reply's worker. Returns when the answer is complete; throws CancelledError when
     // `stop` is requested or the request's gate turns false, and the provider's error when the

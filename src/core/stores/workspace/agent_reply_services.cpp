@@ -22,9 +22,16 @@ void AgentReplyServices::lendApproval(std::shared_ptr<ToolApprovalPresenting> pr
     });
 }
 
-void AgentReplyServices::setConnector(std::shared_ptr<ConnectorExecuting> connector) {
+void AgentReplyServices::setConnectorResolver(ConnectorResolver resolver) {
     std::lock_guard lock(mutex_);
-    connector_ = std::move(connector);
+    resolver_ = std::move(resolver);
+}
+
+void AgentReplyServices::setConnector(std::shared_ptr<ConnectorExecuting> connector) {
+    if (!connector)
+        return setConnectorResolver(nullptr);
+    setConnectorResolver(
+        [connector = std::move(connector)](const auto&, const auto&) { return connector; });
 }
 
 AgentReplyServices::Confirm AgentReplyServices::confirm() const {
@@ -32,9 +39,16 @@ AgentReplyServices::Confirm AgentReplyServices::confirm() const {
     return confirm_;
 }
 
-std::shared_ptr<ConnectorExecuting> AgentReplyServices::connector() const {
-    std::lock_guard lock(mutex_);
-    return connector_;
+std::shared_ptr<ConnectorExecuting> AgentReplyServices::connectorFor(
+    const std::optional<TenantID<WorkspaceScope>>& workspaceID,
+    const std::shared_ptr<AccessTokenProviding>& tokens) const {
+    ConnectorResolver resolver;
+    {
+        std::lock_guard lock(mutex_);
+        resolver = resolver_;
+    }
+    // Resolved outside the lock: the resolver may take its time building the connector.
+    return resolver ? resolver(workspaceID, tokens) : nullptr;
 }
 
 }  // namespace velnor

@@ -142,6 +142,18 @@ std::shared_ptr<AgentReplyRoad> ProviderAgentReplyRoad::over(
                                                     std::move(services));
 }
 
+WorkspaceMember ProviderAgentReplyRoad::answeringMember(const AgentReplyRequest& request) const {
+    // A plain reply provider answers as the responder; the orchestrator and a skill pass settle
+    // on the agent the message routes to.
+    if (!completing_)
+        return request.responder;
+    const auto resolved = AgentOrchestrator::resolveResponder(
+        request.message.text, PreferredResponder(request.responder, request.policy));
+    // The responder itself stays as it was handed over.
+    const auto member = agentNamed(request.members, resolved.name());
+    return member && member->id != request.responder.id ? *member : request.responder;
+}
+
 void ProviderAgentReplyRoad::respond(const AgentReplyRequest& request, AgentReplyWriter& writer,
                                      std::stop_token stop) {
     request.gate.check(stop);
@@ -157,7 +169,7 @@ void ProviderAgentReplyRoad::respondThroughOrchestrator(const AgentReplyRequest&
     auto sink = std::make_shared<WriterSink>(writer);
     AgentOrchestrator orchestrator;
     // Without a mounted connector the model is never offered connector tools.
-    orchestrator.connector = services_->connector();
+    orchestrator.connector = services_->connectorFor(request.workspaceID, request.accessTokens);
     orchestrator.provider =
         orchestrator.connector ? completing_ : connectorSchemaFilteringProvider(completing_);
     orchestrator.maxTotalIterations = agentRunIterationBudget();
@@ -166,14 +178,8 @@ void ProviderAgentReplyRoad::respondThroughOrchestrator(const AgentReplyRequest&
     orchestrator.confirm = services_->confirm();
     orchestrator.validityGate = request.gate;
     orchestrator.events = sink;
+    // The responder the store chose, not the answering member: the run resolves it again.
     orchestrator.preferredResponder = PreferredResponder(request.responder, request.policy);
-
-    // The answer is written under the agent the orchestrator settles on, when it is a member.
-    const auto resolved =
-        AgentOrchestrator::resolveResponder(request.message.text, orchestrator.preferredResponder);
-    if (auto member = agentNamed(request.members, resolved.name());
-        member && member->id != request.responder.id)
-        writer.answerAs(*member);
 
     const auto result = orchestrator.run(request.message.text, stop);
     request.gate.check(stop);
@@ -237,16 +243,13 @@ bool ProviderAgentReplyRoad::respondWithSkill(const AgentReplyRequest& request,
     request.gate.check(stop);
     const PreferredResponder preferred(request.responder, request.policy);
     const auto resolved = AgentOrchestrator::resolveResponder(request.message.text, preferred);
-    if (auto member = agentNamed(request.members, resolved.name());
-        member && member->id != request.responder.id)
-        writer.answerAs(*member);
 
     // The skill reads the channel with the message it answers.
     auto messages = request.channelMessages;
     messages.push_back(request.message);
     auto context = std::make_shared<ReplyChannelContext>(messages);
     // Without a mounted connector the pass is offered no connector tools.
-    const auto connector = services_->connector();
+    const auto connector = services_->connectorFor(request.workspaceID, request.accessTokens);
     const auto confirm = services_->confirm();
     auto provider = connector ? completing_ : connectorSchemaFilteringProvider(completing_);
     auto budget = std::make_shared<AgentRunBudget>(SkillRunner::iterationsPerSkill,
@@ -285,10 +288,9 @@ bool ProviderAgentReplyRoad::respondWithSkill(const AgentReplyRequest& request,
     auto text = text::trimmed(result.text);
     // A skill answers in one piece.
     writer.append(text.empty() ? invocation->skill.name + " produced no output." : text);
-    // The answer stands; the outcome is told only while the turn's tenant work is current.
-    if (const auto outcome = outcomeBox.value();
-        outcome && request.onOutcome && request.gate.isValid())
-        request.onOutcome(*outcome);
+    // Told after the answer; the store passes it on once the reply has ended.
+    if (const auto outcome = outcomeBox.value())
+        writer.reportSkillOutcome(*outcome);
     return true;
 }
 

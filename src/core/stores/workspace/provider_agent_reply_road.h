@@ -70,6 +70,7 @@ class ProviderAgentReplyRoad final : public AgentReplyRoad {
         std::shared_ptr<const AgentReplyServices> services = nullptr);
 
     bool hasModelProvider() const override { return true; }
+    WorkspaceMember answeringMember(const AgentReplyRequest& request) const override;
     void respond(const AgentReplyRequest& request, AgentReplyWriter& writer,
                  std::stop_token stop) override;
     // One bounded pass of the skill as the answering agent; false (nothing written) for a plain

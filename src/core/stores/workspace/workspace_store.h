@@ -56,6 +56,7 @@
 #include "core/services/user_state/account_profile_rules.h"
 #include "core/services/user_state/remote_user_state.h"
 #include "core/stores/workspace/agent_reply_road.h"
+#include "core/stores/workspace/agent_reply_services.h"
 #include "core/stores/workspace/channel_message_projection.h"
 #include "core/stores/workspace/channel_message_publishing.h"
 #include "core/stores/workspace/channel_message_sync_session.h"
@@ -82,6 +83,9 @@
 #include "core/tenancy/team_access_records.h"
 
 namespace velnor {
+
+class AgentCompleting;
+class ConnectorExecuting;
 
 // The bulk install's relay and transport (workspace_agent_bulk_install.h); their headers clash
 // with others the store's users include, so the store names them only.
@@ -323,6 +327,32 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     // tenant work ended).
     bool respondAgain(const Uuid& messageID, const WorkspaceMember& responder,
                       const Uuid& channelID);
+
+    // ---- the agent reply road (workspace_store_replies.cpp) ----------------------------------
+    // Answers `message` of `channelID` through `road`, as the first agent member the message
+    // mentions, else `responder`; the answer is written under the agent the road settles on.
+    // Nothing starts without current tenant work. The reply scheduling and the retry come here.
+    void respondWithAgents(const std::shared_ptr<AgentReplyRoad>& road,
+                           const WorkspaceMessage& message, const WorkspaceMember& responder,
+                           const Uuid& channelID);
+    // The same road with every ingredient given: `responder` answers (no mention is looked up),
+    // the channel's context leaves out the message `excluding` names (none: nothing), and the run
+    // holds while `validityGate` does (none: the current tenant work's, captured now; nothing
+    // starts without one).
+    void respondWithAgents(const std::string& userText, const std::optional<Uuid>& excluding,
+                           const Uuid& channelID, const WorkspaceMember& responder,
+                           std::shared_ptr<AgentCompleting> provider,
+                           AgentReplyServices::Confirm confirm,
+                           std::shared_ptr<ConnectorExecuting> connector,
+                           std::optional<AgentExecutionValidityGate> validityGate);
+    // Answers `message` with the skill `skillID` as the agent `responder` resolves to; when the
+    // skill cannot run (a plain reply provider, an unknown skill) the message is answered through
+    // the agent road instead. `onOutcome` hears the pass's outcome on the main thread once its
+    // reply has ended as answered, while the tenant work it began under is current; the reply
+    // scheduling gives none.
+    void respondWithSkill(const std::string& skillID, const WorkspaceMessage& message,
+                          const Uuid& channelID, const WorkspaceMember& responder,
+                          std::function<void(const SkillRunOutcome&)> onOutcome = {});
 
     // ---- what the composer asks of the workspace (workspace_store_composer.cpp) --------------
     void presentShipIt();
@@ -639,7 +669,8 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     // it; a failed read keeps what was.
     void refreshAgentInstallationRuntimeSnapshot(std::function<void()> done = {});
     // Installs every published agent into the workspace, then refreshes the snapshot. The relay
-    // configuration comes from `relayConfig` for the workspace and `tokens`.
+    // configuration comes from `relayConfig` for the workspace and `tokens`; the request goes
+    // through `transport`, none: the platform's HTTP client.
     using AgentBulkInstallRelayResolver = std::function<std::optional<InferenceRelayConfig>(
         const TenantID<WorkspaceScope>&, const std::shared_ptr<AccessTokenProviding>&)>;
     void installAllPublishedAgents(std::shared_ptr<AccessTokenProviding> tokens,
@@ -865,6 +896,8 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
         bool isCancelled = false;  // stopped: it ends as cancelled at its next hop
         std::shared_ptr<ReplyStreamWriter> writer;
         StoreTask task;
+        std::optional<AgentExecutionValidityGate> gate;  // of a road reply
+        std::function<void(const SkillRunOutcome&)> onOutcome;
     };
 
     // Sending.
@@ -882,11 +915,21 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     void setAgentRuntimeUnavailable();
     void setPresence(const Uuid& memberID, WorkspaceMember::Presence presence);
     // After one of its replies ends: the agent is online again unless it still writes another.
-    void releasePresence(const Uuid& memberID, const PendingReply* ending = nullptr);
+    void releasePresence(const Uuid& memberID);
+    // Ends the channel's reply, if any, as a newer message supersedes it.
+    void supersedeReply(const Uuid& channelID);
     PendingReply& replaceReply(const Uuid& channelID, const WorkspaceMember& responder);
     void startSimulatedReply(const Uuid& channelID, bool structured);
-    void startRoadReply(const WorkspaceMessage& message, const Uuid& channelID,
-                        std::optional<std::string> skillID, const AgentExecutionValidityGate& gate);
+    // What the road is handed for an answer to `message` by `responder`: the store's members,
+    // policy, workspace and tokens as they are now.
+    AgentReplyRequest replyRequest(const WorkspaceMessage& message, const Uuid& channelID,
+                                   const WorkspaceMember& responder,
+                                   const AgentExecutionValidityGate& gate) const;
+    // Begins the channel's reply through `road`, under the member the road answers as; the road
+    // reads the channel's last messages without the one `excluding` names.
+    void startRoadReply(std::shared_ptr<AgentReplyRoad> road, AgentReplyRequest request,
+                        const std::optional<Uuid>& excluding,
+                        std::function<void(const SkillRunOutcome&)> onOutcome = {});
     const PendingReply* currentReply(const Uuid& channelID, std::uint64_t generation) const;
     void applyReplyBatch(const Uuid& channelID, std::uint64_t generation, ReplyBatch batch);
     void finishReply(const Uuid& channelID, std::uint64_t generation, ReplyBatch batch,

@@ -7,6 +7,7 @@
 #include "core/agents/first_party_agent_catalog.h"
 #include "core/platform/text/text.h"
 #include "core/stores/workspace/agent_run_texts.h"
+#include "core/stores/workspace/provider_agent_reply_road.h"
 #include "core/stores/workspace/workspace_reply_rules.h"
 #include "core/stores/workspace/workspace_store.h"
 
@@ -38,12 +39,12 @@ bool isCancellation(const std::exception_ptr& failure) {
 
 // Changes of the answer that reached the main thread together.
 struct WorkspaceStore::ReplyBatch {
-    std::optional<WorkspaceMember> answerAs;
     std::vector<std::string> chunks;  // in the order written, each applied on its own
     std::optional<std::optional<std::string>> tool;
     std::vector<std::string> delegations;  // specialists brought in, in order
     std::optional<AgentReplySpend> usage;
     std::optional<std::string> budgetStop;
+    std::optional<SkillRunOutcome> skillOutcome;  // with the last batch only
 };
 
 // The road's writer: collects what the worker writes and posts it to the main thread without
@@ -60,11 +61,6 @@ class WorkspaceStore::ReplyStreamWriter final : public AgentReplyWriter {
         shared_->generation = generation;
     }
 
-    void answerAs(const WorkspaceMember& member) override {
-        std::lock_guard lock(shared_->mutex);
-        shared_->pending.answerAs = member;
-        scheduleLocked();
-    }
     void append(std::string_view text) override {
         if (text.empty())
             return;
@@ -93,6 +89,11 @@ class WorkspaceStore::ReplyStreamWriter final : public AgentReplyWriter {
                     recordCancelledRunSpend(*self, run, usage);
             });
     }
+    // Kept for the end of the reply: the store tells it once the answer is in place.
+    void reportSkillOutcome(const SkillRunOutcome& outcome) override {
+        std::lock_guard lock(shared_->mutex);
+        shared_->skillOutcome = outcome;
+    }
 
     // The reply was cancelled before the road returned: what it spent so far, and from now on
     // what it reports still reaches the cancelled run.
@@ -112,6 +113,7 @@ class WorkspaceStore::ReplyStreamWriter final : public AgentReplyWriter {
             auto rest = std::exchange(shared_->pending, ReplyBatch{});
             rest.usage = shared_->usage;
             rest.budgetStop = shared_->budgetStop;
+            rest.skillOutcome = std::move(shared_->skillOutcome);
             shared_->ended = Ended{std::move(rest), std::move(failure)};
         }
         shared_->hop->post([shared = shared_]() mutable {
@@ -160,6 +162,7 @@ class WorkspaceStore::ReplyStreamWriter final : public AgentReplyWriter {
         bool isHopPosted = false;
         std::optional<AgentReplySpend> usage;
         std::optional<std::string> budgetStop;
+        std::optional<SkillRunOutcome> skillOutcome;
         std::optional<Ended> ended;
         std::optional<Uuid> cancelledRun;
     };
@@ -306,9 +309,10 @@ void WorkspaceStore::scheduleReply(const WorkspaceMessage& message, const Uuid& 
                     FeatureState<AgentRuntimeStatus>::ready({"Model provider", false, std::nullopt},
                                                             Freshness::live(now, std::nullopt)),
                     WorkspaceStoreAspect::of(K::agentRuntime));
-            replaceReply(channelID, *responder);
-            startRoadReply(message, channelID, plan.kind == P::skill ? skillID : std::nullopt,
-                           *gate);
+            if (plan.kind == P::skill)
+                respondWithSkill(*skillID, message, channelID, *responder);
+            else
+                respondWithAgents(replyRoad_, message, *responder, channelID);
             return;
         case P::simulated:
             observable_.set(agentRuntimeState_,
@@ -367,22 +371,25 @@ void WorkspaceStore::setPresence(const Uuid& memberID, WorkspaceMember::Presence
 
 // Replies are kept per channel but presence per member: the same agent may still be writing in
 // another channel, and then it stays working.
-void WorkspaceStore::releasePresence(const Uuid& memberID, const PendingReply* ending) {
-    const bool stillWriting = std::ranges::any_of(pendingReplies_, [&](const auto& entry) {
-        return &entry.second != ending && entry.second.responder.id == memberID;
-    });
+void WorkspaceStore::releasePresence(const Uuid& memberID) {
+    const bool stillWriting = std::ranges::any_of(
+        pendingReplies_, [&](const auto& entry) { return entry.second.responder.id == memberID; });
     if (!stillWriting)
         setPresence(memberID, WorkspaceMember::Presence::online);
 }
 
 // A newer message supersedes only its own channel's answer: the other channels keep theirs.
-WorkspaceStore::PendingReply& WorkspaceStore::replaceReply(const Uuid& channelID,
-                                                           const WorkspaceMember& responder) {
+void WorkspaceStore::supersedeReply(const Uuid& channelID) {
     if (const auto it = pendingReplies_.find(channelID); it != pendingReplies_.end()) {
         if (it->second.runID)
             concludeReply(channelID);      // cancelled: its message goes and its run says so
         pendingReplies_.erase(channelID);  // cancels the task; its worker runs out alone
     }
+}
+
+WorkspaceStore::PendingReply& WorkspaceStore::replaceReply(const Uuid& channelID,
+                                                           const WorkspaceMember& responder) {
+    supersedeReply(channelID);
     auto& reply = pendingReplies_[channelID];
     reply.generation = ++workTicket_;
     reply.responder = responder;
@@ -433,28 +440,92 @@ void WorkspaceStore::startSimulatedReply(const Uuid& channelID, bool structured)
     });
 }
 
-void WorkspaceStore::startRoadReply(const WorkspaceMessage& message, const Uuid& channelID,
-                                    std::optional<std::string> skillID,
-                                    const AgentExecutionValidityGate& gate) {
-    auto& reply = pendingReplies_.at(channelID);
-    const auto& list = state_.messagesByChannel[channelID];
+void WorkspaceStore::respondWithAgents(const std::shared_ptr<AgentReplyRoad>& road,
+                                       const WorkspaceMessage& message,
+                                       const WorkspaceMember& responder, const Uuid& channelID) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    const auto gate = captureAgentExecutionValidityGate();
+    if (!road || !gate || !gate->isValid())
+        return;
+    const auto effective =
+        ChiefOfStaffIdentity::mentionedAgent(message.mentions, state_.members).value_or(responder);
+    startRoadReply(road, replyRequest(message, channelID, effective, *gate), message.id);
+}
 
+void WorkspaceStore::respondWithAgents(const std::string& userText,
+                                       const std::optional<Uuid>& excluding, const Uuid& channelID,
+                                       const WorkspaceMember& responder,
+                                       std::shared_ptr<AgentCompleting> provider,
+                                       AgentReplyServices::Confirm confirm,
+                                       std::shared_ptr<ConnectorExecuting> connector,
+                                       std::optional<AgentExecutionValidityGate> validityGate) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    if (!provider)
+        return;
+    if (!validityGate)
+        validityGate = captureAgentExecutionValidityGate();
+    if (!validityGate || !validityGate->isValid())
+        return;
+    // A road of its own over the given model, prompt and connector.
+    auto services = std::make_shared<AgentReplyServices>(std::move(confirm));
+    services->setConnector(std::move(connector));
+    auto road =
+        std::make_shared<ProviderAgentReplyRoad>(std::move(provider), nullptr, std::move(services));
+    WorkspaceMessage message;
+    message.id = excluding.value_or(Uuid::random());
+    message.channelID = channelID;
+    message.text = userText;
+    startRoadReply(std::move(road), replyRequest(message, channelID, responder, *validityGate),
+                   excluding);
+}
+
+void WorkspaceStore::respondWithSkill(const std::string& skillID, const WorkspaceMessage& message,
+                                      const Uuid& channelID, const WorkspaceMember& responder,
+                                      std::function<void(const SkillRunOutcome&)> onOutcome) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    const auto gate = captureAgentExecutionValidityGate();
+    if (!gate || !gate->isValid())
+        return;
+    auto request = replyRequest(message, channelID, responder, *gate);
+    request.skillID = skillID;
+    startRoadReply(replyRoad_, std::move(request), message.id, std::move(onOutcome));
+}
+
+AgentReplyRequest WorkspaceStore::replyRequest(const WorkspaceMessage& message,
+                                               const Uuid& channelID,
+                                               const WorkspaceMember& responder,
+                                               const AgentExecutionValidityGate& gate) const {
     AgentReplyRequest request;
     request.message = message;
     request.channelID = channelID;
-    request.responder = reply.responder;
-    request.skillID = std::move(skillID);
+    request.responder = responder;
+    request.members = state_.members;
+    request.policy = environmentPolicy_;
+    request.gate = gate;
+    request.workspaceID = teamAccessWorkspaceID_;
+    request.accessTokens = backendAccessTokenProvider_;
+    return request;
+}
+
+void WorkspaceStore::startRoadReply(std::shared_ptr<AgentReplyRoad> road, AgentReplyRequest request,
+                                    const std::optional<Uuid>& excluding,
+                                    std::function<void(const SkillRunOutcome&)> onOutcome) {
+    const auto channelID = request.channelID;
+    // The channel's earlier answer goes first: it is no part of what the new one reads.
+    supersedeReply(channelID);
+    const auto& list = state_.messagesByChannel[channelID];
     const auto from = list.size() > kReplyContextMessages + 1
                           ? list.end() - static_cast<std::ptrdiff_t>(kReplyContextMessages + 1)
                           : list.begin();
     for (auto it = from; it != list.end(); ++it)
-        if (it->id != message.id)
+        if (!excluding || it->id != *excluding)
             request.channelMessages.push_back(*it);
     if (request.channelMessages.size() > kReplyContextMessages)
         request.channelMessages.erase(request.channelMessages.begin());
-    request.members = state_.members;
-    request.policy = environmentPolicy_;
-    request.gate = gate;
+    // The placeholder, the presence and the run are the answering agent's from the start.
+    auto& reply = replaceReply(channelID, road->answeringMember(request));
+    reply.gate = request.gate;
+    reply.onOutcome = std::move(onOutcome);
 
     using K = WorkspaceStoreAspect::Kind;
     // A run-limit warning of an earlier reply gives way to the new one.
@@ -492,7 +563,7 @@ void WorkspaceStore::startRoadReply(const WorkspaceMessage& message, const Uuid&
     auto writer = std::make_shared<ReplyStreamWriter>(hop_.get(), weak_from_this(), channelID,
                                                       reply.generation);
     reply.writer = writer;
-    reply.task = StoreTask::start([road = replyRoad_, request = std::move(request),
+    reply.task = StoreTask::start([road = std::move(road), request = std::move(request),
                                    writer](std::stop_token stop) {
         const auto unwanted = [&] { return stop.stop_requested() || !request.gate.isValid(); };
         std::exception_ptr failure;
@@ -532,31 +603,6 @@ void WorkspaceStore::applyReplyBatch(const Uuid& channelID, std::uint64_t genera
 
     bool messageChanged = false;
     bool runChanged = false;
-    // The road settled on another agent before writing anything: the answer is written as it.
-    if (batch.answerAs && run->second.charactersReceived == 0 &&
-        batch.answerAs->id != reply->responder.id) {
-        releasePresence(reply->responder.id, reply);
-        reply->responder = *batch.answerAs;
-        setPresence(reply->responder.id, WorkspaceMember::Presence::working);
-        run->second.agentID = batch.answerAs->id;
-        run->second.agentName = batch.answerAs->name;
-        // The usage ledger counts the run for the agent that answers.
-        const auto& records = state_.agentUsageLedger.records;
-        if (const auto record = std::ranges::find(records, runID, &AgentRunRecord::id);
-            record != records.end() && record->agentName != batch.answerAs->name) {
-            auto renamed = *record;
-            renamed.agentName = batch.answerAs->name;
-            auto ledger = state_.agentUsageLedger;
-            ledger.upsert(std::move(renamed));
-            set(&WorkspaceStoreState::agentUsageLedger, std::move(ledger),
-                WorkspaceStoreAspect::Kind::usage);
-        }
-        if (message != list.end()) {
-            message->author = reply->responder;
-            messageChanged = true;
-        }
-        runChanged = true;
-    }
     // The channel shows every specialist the answering agent brought in.
     for (const auto& name : batch.delegations) {
         const auto folded = text::caseFolded(name);
@@ -640,6 +686,7 @@ void WorkspaceStore::finishReply(const Uuid& channelID, std::uint64_t generation
     }
     const auto usage = batch.usage.value_or(AgentReplySpend{});
     const auto budgetStop = batch.budgetStop;
+    auto skillOutcome = std::move(batch.skillOutcome);
     applyReplyBatch(channelID, generation, std::move(batch));
 
     auto node = pendingReplies_.extract(channelID);
@@ -736,6 +783,10 @@ void WorkspaceStore::finishReply(const Uuid& channelID, std::uint64_t generation
     pushChannelToSync(channelID);
     activeAgentReplyMessageIDs_.erase(reply.messageID);
     concludeRunActivity(runID, outcome);
+    // The skill's reply has ended and is in place: its outcome is told while the tenant work it
+    // began under is current.
+    if (skillOutcome && reply.onOutcome && reply.gate && reply.gate->isValid())
+        reply.onOutcome(*skillOutcome);
 }
 
 // Ends the channel's reply as cancelled: its message goes, whatever it had written, and its run

@@ -29,8 +29,7 @@ bool WorkspaceStore::respondAgain(const Uuid& messageID, const WorkspaceMember& 
         FeatureState<AgentRuntimeStatus>::ready({"Model provider", false, std::nullopt},
                                                 Freshness::live(dateProvider_.now(), std::nullopt)),
         WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::agentRuntime));
-    replaceReply(channelID, responder);
-    startRoadReply(target, channelID, std::nullopt, *gate);
+    respondWithAgents(replyRoad_, target, responder, channelID);
     return true;
 }
 

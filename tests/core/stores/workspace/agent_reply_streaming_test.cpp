@@ -32,18 +32,20 @@ struct Script {
     std::optional<std::string> budgetStop;
     std::exception_ptr failure;
     std::vector<std::string> delegations;
-    std::string answerAs;  // an agent member's name: the road settles on that agent
+    std::string answeringAs;  // an agent member's name: the road answers as that agent
 };
 
 class ScriptedRoad final : public AgentReplyRoad {
   public:
     explicit ScriptedRoad(Script script) : script_(std::move(script)) {}
     bool hasModelProvider() const override { return true; }
-    void respond(const AgentReplyRequest& request, AgentReplyWriter& writer,
-                 std::stop_token) override {
+    WorkspaceMember answeringMember(const AgentReplyRequest& request) const override {
         for (const auto& member : request.members)
-            if (member.isAgent && member.name == script_.answerAs)
-                writer.answerAs(member);
+            if (member.isAgent && member.name == script_.answeringAs)
+                return member;
+        return request.responder;
+    }
+    void respond(const AgentReplyRequest&, AgentReplyWriter& writer, std::stop_token) override {
         for (const auto& name : script_.delegations)
             writer.delegationStarted(name);
         for (const auto& chunk : script_.chunks)
@@ -298,25 +300,42 @@ TEST_F(Streaming, ASpecialistBroughtInShowsInTheChannel) {
     EXPECT_EQ(brought, (std::vector<std::string>{"Research Agent", "Outside Expert"}));
 }
 
-// The road settled on another agent than the one the store chose: the answer, its activity and
-// its record in the usage ledger all name the agent that answered.
-TEST_F(Streaming, AnAnswerWrittenAsAnotherAgentIsRecordedUnderThatAgent) {
+// The road answers as another agent than the one the store chose: the placeholder, the agent
+// at work, the run and its record in the usage ledger name that agent from the start, so a stop
+// before anything was written leaves the cancelled run under the agent that was answering.
+TEST_F(Streaming, AnAnswerWrittenAsAnotherAgentIsThatAgentsFromTheStart) {
     Script script;
     script.chunks = {"Found it."};
-    script.answerAs = "Research Agent";
-    const auto store = makeAnsweringStore(std::make_shared<ScriptedRoad>(script));
-    store->sendMessage("Dig into the numbers");
-    const auto chosen = store->messages(pod()).back().author->name;
-    ASSERT_NE(chosen, "Research Agent");
-    const auto runID = store->activeRunInChannel(pod())->id;
-    ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
-    const auto& answer = store->messages(pod()).back();
-    EXPECT_EQ(answer.text, "Found it.");
-    ASSERT_TRUE(answer.author);
-    EXPECT_EQ(answer.author->name, "Research Agent");
-    EXPECT_EQ(store->lastConcludedRun(pod())->agentName, "Research Agent");
-    EXPECT_EQ(record(*store, runID).agentName, "Research Agent");
-    EXPECT_EQ(record(*store, runID).status, S::completed);
+    script.answeringAs = "Research Agent";
+    const auto answering = [](const WorkspaceStore& store) {
+        return *std::ranges::find(store.members(), "Research Agent", &WorkspaceMember::name);
+    };
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped at once" : "answered");
+        const auto store = makeAnsweringStore(std::make_shared<ScriptedRoad>(script));
+        store->openChannel(pod());
+        store->sendMessage("Dig into the numbers");
+        const auto placeholder = store->messages(pod()).back();
+        ASSERT_TRUE(placeholder.author);
+        EXPECT_EQ(placeholder.author->name, "Research Agent");
+        const auto runID = store->activeRunInChannel(pod())->id;
+        EXPECT_EQ(store->activeRunInChannel(pod())->agentName, "Research Agent");
+        EXPECT_EQ(record(*store, runID).agentName, "Research Agent");
+        EXPECT_TRUE(store->isWorking(answering(*store).id));
+        if (stopped)
+            store->stopAgentRun();
+        ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
+        settle(*store);
+        EXPECT_EQ(store->lastConcludedRun(pod())->agentName, "Research Agent");
+        EXPECT_EQ(record(*store, runID).agentName, "Research Agent");
+        EXPECT_EQ(record(*store, runID).status, stopped ? S::cancelled : S::completed);
+        EXPECT_FALSE(store->isWorking(answering(*store).id));
+        if (!stopped) {
+            const auto& answer = store->messages(pod()).back();
+            EXPECT_EQ(answer.text, "Found it.");
+            EXPECT_EQ(answer.author->name, "Research Agent");
+        }
+    }
 }
 
 TEST_F(Streaming, ChunksReplaceThePlaceholderAndCountUserPerceivedCharacters) {

@@ -427,10 +427,85 @@ TEST_F(ProviderRoad, ALentConnectorAndPromptReachTheNextRun) {
     EXPECT_EQ(prompt->asked, std::vector<std::string>{"send_message"});
 }
 
+// The agent the answer is written under, worked out before the reply begins: the member the run
+// will settle on, else the responder; a plain reply provider always answers as the responder.
+TEST_F(ProviderRoad, TheAnsweringMemberIsTheAgentTheRunSettlesOn) {
+    const auto store = makeStore();
+    const auto& members = store->state().members;
+    const auto research = *std::ranges::find(members, "Research Agent", &WorkspaceMember::name);
+    WorkspaceMember renamed;  // not the seeded agent, but it carries that agent's name
+    renamed.id = Uuid::random();
+    renamed.name = "RESEARCH AGENT";
+    renamed.role = "Agent";
+    renamed.isAgent = true;
+    auto model = std::make_shared<ScriptedStreamingProvider>();
+    const ProviderAgentReplyRoad completing(model, nullptr);
+    const ProviderAgentReplyRoad plain(
+        nullptr, std::make_shared<ChunkedReplyProvider>(std::vector<std::string>{}));
+    AgentReplyRequest request;
+    request.message.text = "How are we doing?";
+    request.responder = renamed;
+    request.policy = qaPolicy();
+    request.members = members;
+    EXPECT_EQ(completing.answeringMember(request).id, research.id);
+    EXPECT_EQ(plain.answeringMember(request).id, renamed.id);
+    // No member carries the name the run settles on: the responder answers.
+    std::erase_if(request.members,
+                  [](const WorkspaceMember& m) { return m.name == "Research Agent"; });
+    EXPECT_EQ(completing.answeringMember(request).id, renamed.id);
+}
+
+// The explicit form runs on what it is given: the model, the connector whose tools are offered,
+// the context without the excluded message (which reaches the model only as the user's text),
+// and the gate: one that no longer holds starts nothing.
+TEST_F(ProviderRoad, TheExplicitFormRunsOnTheIngredientsItIsGiven) {
+    class Connector final : public ConnectorExecuting {
+      public:
+        ConnectorOutcome execute(const std::string&, const nlohmann::json&, ConnectorApproval,
+                                 std::stop_token) override {
+            return {"", true};
+        }
+    };
+    const auto offers = [](const std::vector<ToolSpec>& tools, std::string_view name) {
+        return std::ranges::any_of(tools, [&](const ToolSpec& t) { return t.name == name; });
+    };
+    const auto mentions = [](const std::vector<AgentMessage>& messages, std::string_view text) {
+        return std::ranges::count_if(messages, [&](const AgentMessage& m) {
+            return m.content.value_or("").find(text) != std::string::npos;
+        });
+    };
+    const auto store = makeAnsweringStore(AgentReplyRoad::none());
+    const auto kept = message(pod(), "Launch is on Friday", 1);
+    const auto asked = message(pod(), "Plan the launch", 2);
+    store->insertMessage(kept);
+    store->insertMessage(asked);
+    const auto responder = *std::ranges::find_if(store->members(), &WorkspaceMember::isAgent);
+    auto model = std::make_shared<ScriptedStreamingProvider>();
+    model->stream({{OutputText{"Planned."}, OutputDone{}}, {}, nullptr});
+    store->respondWithAgents(asked.text, asked.id, pod(), responder, model,
+                             AgentReplyServices::declineToolCall, std::make_shared<Connector>(),
+                             std::nullopt);
+    ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
+    EXPECT_EQ(store->messages(pod()).back().text, "Planned.");
+    ASSERT_EQ(model->requests.size(), 1u);
+    const auto& sent = model->requests[0];
+    EXPECT_TRUE(offers(sent.tools, "calendar_check"));
+    EXPECT_EQ(mentions(sent.messages, "Launch is on Friday"), 1);
+    EXPECT_EQ(mentions(sent.messages, "Plan the launch"), 1);
+
+    const auto before = store->messages(pod()).size();
+    store->respondWithAgents("Plan again", std::nullopt, pod(), responder, model,
+                             AgentReplyServices::declineToolCall, nullptr,
+                             AgentExecutionValidityGate([] { return false; }));
+    EXPECT_FALSE(store->isReplyPending(pod()));
+    settle(*store);
+    EXPECT_EQ(store->messages(pod()).size(), before);
+    EXPECT_EQ(model->requests.size(), 1u);
+}
+
 // Records what the road writes, in order, as "text:", "tool:" and "brought in:" lines.
 class RecordingWriter final : public AgentReplyWriter {
   public:
-    void answerAs(const WorkspaceMember&) override {}
     void append(std::string_view text) override {
         if (!text.empty())
             calls.push_back("text:" + std::string(text));

@@ -200,13 +200,14 @@ TEST_F(SkillRoad, AConnectorToolIsOfferedOnlyWithAMountedConnector) {
     EXPECT_EQ(toolNames(model->requests[1].tools), std::set<std::string>{"web_search"});
 }
 
-// Keeps only the text the road writes.
+// Keeps the text the road writes and the outcomes it tells.
 class TextWriter final : public AgentReplyWriter {
   public:
-    void answerAs(const WorkspaceMember&) override {}
     void append(std::string_view piece) override { text += piece; }
     void usingTool(std::optional<std::string>) override {}
+    void reportSkillOutcome(const SkillRunOutcome& outcome) override { told.push_back(outcome); }
     std::string text;
+    std::vector<SkillRunOutcome> told;
 };
 
 // Once its answer is written, a pass tells its outcome: the skill, the agent it ran as, how the
@@ -220,14 +221,13 @@ TEST_F(SkillRoad, APassTellsItsOutcomeOnceItsAnswerIsWritten) {
     request.responder = *std::ranges::find_if(request.members, &WorkspaceMember::isAgent);
     request.policy = qaPolicy();
     request.skillID = "summarize-channel";
-    std::vector<SkillRunOutcome> told;
-    request.onOutcome = [&](const SkillRunOutcome& outcome) { told.push_back(outcome); };
 
     model->answer(callsMessage({call("r1", "read_channel")}), usage(300, 20));
     model->answer(AgentMessage::assistant("Summary: all calm."), usage(100, 10));
     TextWriter writer;
     ASSERT_TRUE(road.respondWithSkill(request, writer, {}));
     EXPECT_EQ(writer.text, "Summary: all calm.");
+    const auto& told = writer.told;
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].skillID, "summarize-channel");
     EXPECT_FALSE(told[0].agentName.empty());
@@ -235,10 +235,55 @@ TEST_F(SkillRoad, APassTellsItsOutcomeOnceItsAnswerIsWritten) {
     EXPECT_EQ(told[0].iterations, 1);
     EXPECT_EQ(told[0].usage, (AgentReplySpend{400, 30}));
 
-    told.clear();
     model->then([](const auto&) -> CompletionResult { throw KimiServiceError::timeout(); });
     TextWriter failed;
     EXPECT_ANY_THROW(road.respondWithSkill(request, failed, {}));
+    EXPECT_TRUE(failed.told.empty());
+}
+
+// Through the store the outcome is told on the main thread once the reply has ended: the answer
+// is in the channel and its run is recorded. A reply whose tenant work ended meanwhile tells none.
+TEST_F(SkillRoad, TheStoreTellsTheOutcomeOnTheMainThreadOnceTheReplyHasEnded) {
+    const auto responder = *std::ranges::find_if(store->members(), &WorkspaceMember::isAgent);
+    const auto asked = message(pod(), "Summarize the channel", 1);
+    store->insertMessage(asked);
+    model->otherwise(AgentMessage::assistant("Summary: all calm."));
+    struct Told {
+        std::thread::id thread;
+        bool pending;
+        std::string lastText;
+        std::optional<AgentRunRecord::Status> run;
+        std::string skillID;
+    };
+    std::vector<Told> told;
+    const auto onOutcome = [&](const SkillRunOutcome& outcome) {
+        const auto& records = store->agentUsageLedger().records;
+        told.push_back({std::this_thread::get_id(), store->isReplyPending(pod()),
+                        store->messages(pod()).back().text,
+                        records.empty() ? std::nullopt : std::optional(records.front().status),
+                        outcome.skillID});
+    };
+    store->respondWithSkill("summarize-channel", asked, pod(), responder, onOutcome);
+    ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
+    settle(*store);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].thread, std::this_thread::get_id());
+    EXPECT_FALSE(told[0].pending);
+    EXPECT_EQ(told[0].lastText, "Summary: all calm.");
+    EXPECT_EQ(told[0].run, AgentRunRecord::Status::completed);
+    EXPECT_EQ(told[0].skillID, "summarize-channel");
+
+    // The pass writes its answer, but the workspace is gone before the reply ends.
+    told.clear();
+    std::binary_semaphore written(0);
+    model->then([&](const auto&) -> CompletionResult {
+        written.release();
+        return {AgentMessage::assistant("Too late."), usage(1, 1)};
+    });
+    store->respondWithSkill("summarize-channel", asked, pod(), responder, onOutcome);
+    written.acquire();
+    store->tearDownTenantWork();
+    settle(*store);
     EXPECT_TRUE(told.empty());
 }
 
