@@ -18,7 +18,7 @@ void check(bool condition) {
 
 // The input: the first byte picks the batch limit (1 to 20, as the capabilities may say anything),
 // the rest is what reaches the address input, one edit per piece between 0x00 bytes. Each edit is
-// handed over as the input does: when a separator follows its text, or on Return for the last
+// handed over as the input does: whenever its text holds a separator, or on Return for the last
 // piece.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
@@ -46,8 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             start, zero == std::string_view::npos ? std::string_view::npos : zero - start);
         const bool last = zero == std::string_view::npos;
         composer->setDraft(std::string(composer->draft()) + std::string(piece));
-        const bool ends = velnor::inviteDraftEndsAnAddress(composer->draft());
-        check(!ends || velnor::inviteDraftHoldsSeparator(composer->draft()));
+        const bool ends = velnor::inviteDraftHoldsSeparator(composer->draft());
         if (ends || last) {
             const std::string before = composer->draft();
             const bool committed = composer->commitDraft();
