@@ -1,6 +1,6 @@
 // Renders every workspace entry screen in the light and the dark appearance to PNG, and drives
 // them by keyboard through a real window: the main action has the focus, Tab reaches the others,
-// Return presses, Escape closes the create form.
+// Return presses, the create form's Cancel closes it (Escape is not its key).
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -87,7 +87,7 @@ QQuickItem* focused(QQuickWindow& window) {
     return window.activeFocusItem();
 }
 
-TEST(WorkspaceEntryKeyboard, ThePickerIsDrivenByTabReturnAndEscape) {
+TEST(WorkspaceEntryKeyboard, ThePickerIsDrivenByTabAndReturn) {
     WorkspaceEntryViewModel entry;
     std::vector<std::string> selected;
     entry.setActions(
@@ -108,7 +108,7 @@ TEST(WorkspaceEntryKeyboard, ThePickerIsDrivenByTabReturnAndEscape) {
                 ASSERT_EQ(selected.size(), 1u);
                 EXPECT_EQ(selected[0], testing_entry::workspaceID(2).description());
                 // Tab past the rows to "Create a new workspace"; Space opens the form, whose
-                // name field takes the focus; Escape closes it again.
+                // name field takes the focus; Escape leaves it up, its Cancel closes it.
                 QTest::keyClick(&window, Qt::Key_Tab);
                 QTest::keyClick(&window, Qt::Key_Tab);
                 EXPECT_EQ(focused(window)->objectName(), "workspace-picker-create");
@@ -120,6 +120,11 @@ TEST(WorkspaceEntryKeyboard, ThePickerIsDrivenByTabReturnAndEscape) {
                     QTest::keyClick(&window, key);
                 EXPECT_EQ(entry.createForm()->name(), "team");
                 QTest::keyClick(&window, Qt::Key_Escape);
+                EXPECT_EQ(entry.screenName(), "create");
+                QTest::keyClick(&window, Qt::Key_Tab);
+                QTest::keyClick(&window, Qt::Key_Tab);
+                ASSERT_EQ(focused(window)->objectName(), "create-workspace-cancel");
+                QTest::keyClick(&window, Qt::Key_Space);
                 EXPECT_EQ(entry.screenName(), "picker");
             });
 }
@@ -183,6 +188,15 @@ TEST(WorkspaceEntryKeyboard, TheCreateFormSaysItsPendingAndItsFailureAloud) {
                 EXPECT_EQ(said("lastAnnouncement").toString(), QStringLiteral("Creating workspace…"));
                 heardFrom(QStringLiteral("create-workspace-announcement"),
                           QStringLiteral("Creating workspace…"));
+                // The create button keeps its name and says "Creating…" as its value.
+                auto* submit = testing_render::itemNamed(window.contentItem(),
+                                                         QStringLiteral("create-workspace-submit"));
+                ASSERT_NE(submit, nullptr);
+                QAccessibleInterface* button = QAccessible::queryAccessibleInterface(submit);
+                ASSERT_NE(button, nullptr);
+                EXPECT_EQ(button->text(QAccessible::Name), QStringLiteral("Create workspace"));
+                EXPECT_EQ(button->text(QAccessible::Description),
+                          QStringLiteral("Creating…. Waiting for the workspace to be created"));
 
                 const WorkspaceAccessError offline(WorkspaceAccessError::Code::offline, 503,
                                                    "req_0123456789abcdef0123456789abcdef");
@@ -192,6 +206,21 @@ TEST(WorkspaceEntryKeyboard, TheCreateFormSaysItsPendingAndItsFailureAloud) {
                 EXPECT_EQ(said("lastAnnouncement").toString(), form->failureAnnouncement());
                 EXPECT_FALSE(form->failureAnnouncement().isEmpty());
                 heardFrom(QStringLiteral("create-workspace-error"), form->failureAnnouncement());
+                // The block is one element: its symbol and lines are not read on their own.
+                QAccessibleInterface* block = QAccessible::queryAccessibleInterface(
+                    testing_render::itemNamed(window.contentItem(),
+                                              QStringLiteral("create-workspace-error")));
+                ASSERT_NE(block, nullptr);
+                EXPECT_EQ(block->childCount(), 0);
+                // The field keeps its 1-point hairline while it has the focus.
+                auto* field = testing_render::itemNamed(window.contentItem(),
+                                                        QStringLiteral("create-workspace-name"));
+                ASSERT_NE(field, nullptr);
+                field->forceActiveFocus();
+                auto* frame = field->property("background").value<QQuickItem*>();
+                ASSERT_NE(frame, nullptr);
+                EXPECT_EQ(frame->property("border").value<QObject*>()->property("width").toReal(),
+                          1.0);
                 form->setFailure(offline);
                 EXPECT_EQ(said("announcementCount").toInt(), before + 2) << "said once";
             });

@@ -302,6 +302,35 @@ TEST_F(WorkspaceMenuViews, TheKeyboardOpensSwitchesCreatesAndWalksBackOut) {
             });
 }
 
+// While a create is pending the form's Cancel is refused, but Escape is the menu's own exit:
+// it still takes the menu back from the form to its list.
+TEST_F(WorkspaceMenuViews, EscapeLeavesTheCreateFormWhileTheCreateIsPending) {
+    capture(false, "qml/shell/IconRailView.qml", {{"viewModel", QVariant::fromValue(&rail)}},
+            {420, 700}, onPanel, [&](QQuickWindow& window, QQuickItem&) {
+                window.requestActivate();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                ASSERT_TRUE(tabTo(window, QStringLiteral("workspace-menu-trigger")));
+                QTest::keyClick(&window, Qt::Key_Space);
+                ASSERT_TRUE(trigger.menuPresented());
+                ASSERT_TRUE(tabTo(window, QStringLiteral("secure-workspace-create")));
+                QTest::keyClick(&window, Qt::Key_Return);
+                ASSERT_TRUE(focusReaches(window, QStringLiteral("create-workspace-name")));
+                QTest::keyClicks(&window, "Lab");
+                QTest::keyClick(&window, Qt::Key_Return);
+                ASSERT_EQ(actions.calls.size(), 1u);
+                auto pending = actions.context({{workspaceID('b'), "Beta Research", 2}});
+                pending.mutationState.isPending = true;
+                source.set(pending);
+                ASSERT_TRUE(trigger.switcher()->createForm()->isPending());
+                ASSERT_FALSE(trigger.switcher()->createForm()->cancelEnabled());
+
+                QTest::keyClick(&window, Qt::Key_Escape);
+                EXPECT_EQ(trigger.switcher()->surface(),
+                          WorkspaceSwitcherViewModel::Surface::Directory);
+                EXPECT_TRUE(trigger.menuPresented());
+            });
+}
+
 // The open menu points at its trigger: an arrow on the popover's leading edge, its tip at the
 // trigger's trailing edge and level with the trigger's middle, its base on the panel.
 TEST_F(WorkspaceMenuViews, TheMenuHasItsArrowOnTheLeadingEdge) {

@@ -35,7 +35,8 @@ Column {
                                                ? failureBlock : announcementLine)
         }
     }
-    Keys.onEscapePressed: view.form.cancel()
+    // The form has no key of its own for Escape: a host's exit command (the switcher's way back
+    // to its list) must still run while a create is pending and Cancel is refused.
 
     Text {
         objectName: "create-workspace-heading"
@@ -74,13 +75,11 @@ Column {
         font.pixelSize: 14
         Accessible.name: view.form.nameAccessibleName
         onAccepted: view.form.submit()
-        Keys.onEscapePressed: view.form.cancel()
         background: Rectangle {
             radius: 10
             color: Theme.lightCardFill
-            border.width: nameField.activeFocus ? 2 : 1
-            border.color: nameField.activeFocus ? view.appearance.focusRing
-                                                : Theme.current.hairline(0.08)
+            border.width: 1
+            border.color: Theme.current.hairline(0.08)
         }
     }
 
@@ -94,8 +93,10 @@ Column {
         Accessible.role: Accessible.StaticText
         Accessible.name: view.form.failureAnnouncement
 
+        // One element, read as the announcement: its lines are not read again one by one.
         Row {
             spacing: 6
+            Accessible.ignored: true
             Icon {
                 anchors.verticalCenter: parent.verticalCenter
                 name: view.form.failureSymbol.length > 0 ? view.form.failureSymbol
@@ -117,6 +118,7 @@ Column {
         Text {
             width: parent.width
             wrapMode: Text.WordWrap
+            Accessible.ignored: true
             text: view.form.failureMessage
             textFormat: Text.PlainText
             font.family: Theme.roundedFamily
@@ -125,6 +127,7 @@ Column {
         }
         Text {
             visible: text.length > 0
+            Accessible.ignored: true
             text: view.form.failureReference
             textFormat: Text.PlainText
             font.family: "monospace"
@@ -152,8 +155,12 @@ Column {
             busy: view.form.isPending
             enabled: view.form.canSubmit
             opacity: view.form.submitOpacity
-            Accessible.name: view.form.submitAccessibleName
-            Accessible.description: view.form.submitHint
+            accessibleName: view.form.submitAccessibleName
+            // Qt 6.4 has no accessible value or hint: "Creating…" and the hint go to the
+            // description.
+            Accessible.description: view.form.submitAccessibleValue.length > 0
+                                    ? view.form.submitAccessibleValue + ". " + view.form.submitHint
+                                    : view.form.submitHint
             onClicked: view.form.submit()
         }
         EntrySecondaryButton {

@@ -151,12 +151,13 @@ void WorkspaceEntryViewModel::apply(const WorkspaceEntrySnapshot& snapshot) {
     const AppRootState::Kind before = snapshot_.state.kind;
     const bool stateChanged = !(snapshot.state == snapshot_.state);
     snapshot_ = snapshot;
-    // The create screen belongs to the two states that offer it. Any other state (the created
-    // workspace opening, a sign-out, a failure) ends it, so it never comes back later unasked.
+    // Only leaving "no workspace" ends the create request; leaving the picker keeps it, so the
+    // form shows again whenever the picker comes back.
     const auto kind = snapshot_.state.kind;
-    if (kind != AppRootState::Kind::noWorkspace && kind != AppRootState::Kind::selectingWorkspace)
+    using Kind = AppRootState::Kind;
+    if (before == Kind::noWorkspace && kind != Kind::noWorkspace)
         setShowCreate(false);
-    else if (showCreate_ && kind != before)
+    else if (showCreate_ && before == Kind::selectingWorkspace && kind == Kind::noWorkspace)
         rebuildCreateForm();  // the other state's create screen starts empty
     if (stateChanged) {
         std::vector<WorkspacePickerRow> rows;
