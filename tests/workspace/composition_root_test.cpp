@@ -30,6 +30,7 @@
 #include "workspace/viewmodels/shell/workspace_canvas_view_model.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 #include "workspace/viewmodels/sidebar/sidebar_account_row_view_model.h"
+#include "workspace/viewmodels/workspace_menu/account_menu_card_view_model.h"
 
 namespace velnor {
 namespace {
@@ -424,6 +425,19 @@ TEST_F(CompositionRootTest, SigningInFeedsTheRepositoriesTheSessionToken) {
 
     root->authViewModel().signOut();
     EXPECT_EQ(root->backendSession(), nullptr);
+}
+
+// The account menu's Sign Out asks the application by its notification; the application, with the
+// build admitted, signs out.
+TEST_F(CompositionRootTest, TheAccountMenusSignOutIsAskedForByNotification) {
+    signIn();
+    int requests = 0;
+    const auto heard = root->notifications().observe(
+        std::string(kSignOutRequestedNotification), [&] { ++requests; });
+    ASSERT_TRUE(root->admissionStore()->state().admitsClient());
+    root->canvas().accountMenu()->activate(QStringLiteral("signOut"));
+    EXPECT_EQ(requests, 1);
+    EXPECT_TRUE(settle(P::signedOut));
 }
 
 TEST_F(CompositionRootTest, TheLocalDemoHasNoBackendSession) {

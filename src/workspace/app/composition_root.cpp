@@ -282,6 +282,12 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
         .repository = std::move(policies),
         .executor = deps_.executor,
     });
+    // A sign-out asked for from a view (the account menu) happens only while this build is
+    // admitted, as from the settings page.
+    signOutRequests_ = notifications_.observe(std::string(kSignOutRequestedNotification), [this] {
+        if (!velnor::settings::signOutRefusal(admission_->state()))
+            signOutExplicitly();
+    });
     // A build with its own feed and key checks for signed updates; any other says it cannot.
     if (auto configuration = UpdateConfiguration::builtIn();
         configuration.isConfigured() && deps_.http) {
@@ -501,7 +507,7 @@ void CompositionRoot::buildCanvas() {
             [](const std::string& url) {
                 (void)QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
             },
-        .signOut = [this] { signOutExplicitly(); },
+        .signOut = [this] { notifications_.post(kSignOutRequestedNotification); },
         .pricingURL = VELNOR_PRICING_URL,
         // Development launches may open passports on another tab; production never does.
         .passportInitialTab = deps_.flavor != AuthBuildFlavor::production

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/concurrency/notification_center.h"
 #include "core/platform/concurrency/observable.h"
 #include "core/platform/storage/property_list.h"
 #include "core/services/desktop/platform_services.h"
@@ -181,6 +182,8 @@ class CompositionRoot {
     // The signed update service of a build with an update feed; null otherwise.
     SignedUpdateService* signedUpdates() const { return signedUpdates_; }
 
+    // The application's in-process notifications ("velnor.signOutRequested").
+    NotificationCenter& notifications() { return notifications_; }
     // Null while this build waits for its version check.
     const std::shared_ptr<AuthStore>& authStore() const { return auth_; }
     const std::shared_ptr<ClientVersionAdmissionStore>& admissionStore() const {
@@ -329,6 +332,8 @@ class CompositionRoot {
     std::shared_ptr<AuthStore> auth_;
     std::function<std::shared_ptr<AuthStore>()> makeAuth_;
     std::shared_ptr<ClientVersionAdmissionStore> admission_;
+    NotificationCenter notifications_;
+    ObservationToken signOutRequests_;
     // Until the shell brings the update service: a build without an update feed.
     std::unique_ptr<UpdateServicing> updates_;
     SignedUpdateService* signedUpdates_ = nullptr;  // the same service, when this build has a feed

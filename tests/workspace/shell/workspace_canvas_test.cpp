@@ -52,6 +52,7 @@ struct CanvasTest : testing_workspace::WorkspaceStoreFixture {
     StagedUpdates updates;
     std::vector<std::string> opened;
     int signOuts = 0;
+    std::string pricingURL = "https://pricing.test/plans";
     std::shared_ptr<WorkspaceStore> store = makeStore();
 
     bool reduceMotion = false;
@@ -66,7 +67,7 @@ struct CanvasTest : testing_workspace::WorkspaceStoreFixture {
             .reduceMotion = [this] { return reduceMotion; },
             .openURL = [this](const std::string& url) { opened.push_back(url); },
             .signOut = [this] { ++signOuts; },
-            .pricingURL = "https://pricing.test/plans",
+            .pricingURL = pricingURL,
         });
     }
 
@@ -420,18 +421,21 @@ TEST_F(CanvasTest, TheAccountMenuHeaderAndUpdateRowFollowTheirSources) {
     EXPECT_EQ(updates.calls, (std::vector<std::string>{"check", "install"}));
 }
 
-TEST_F(CanvasTest, WithoutAnUpdateFeedTheUpdateRowIsUnavailableAndAsksNothing) {
+// Without an update feed the row is still live: it closes the menu and asks the update service,
+// which answers that it cannot check; a pricing page that is not https is still opened as set.
+TEST_F(CanvasTest, WithoutAnUpdateFeedTheUpdateRowStillClosesTheMenuAndAsks) {
     updates.configured = false;
+    pricingURL = "http://pricing.test/";
     auto canvas = makeCanvas();
     auto& menu = *canvas->accountMenu();
     QSignalSpy dismissed(&menu, &AccountMenuCardViewModel::dismissRequested);
     EXPECT_EQ(menu.updateTitle(), "Check for Updates");
-    EXPECT_EQ(menu.updateUnavailable(), "Automatic updates aren't configured for this build");
-    EXPECT_EQ(menu.updateAccessibleName(),
-              "Check for Updates, unavailable. Automatic updates aren't configured for this build");
     menu.activate("update");
-    EXPECT_TRUE(updates.calls.empty());
-    EXPECT_EQ(dismissed.count(), 0);
+    EXPECT_EQ(updates.calls, std::vector<std::string>{"check"});
+    EXPECT_EQ(dismissed.count(), 1);
+    EXPECT_TRUE(menu.rows().rows()[2].unavailable.isEmpty());
+    menu.activate("pricing");
+    EXPECT_EQ(opened, std::vector<std::string>{"http://pricing.test/"});
 }
 
 TEST_F(CanvasTest, PagesReadTheWindowsLayoutDecision) {

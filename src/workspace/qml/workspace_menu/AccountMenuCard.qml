@@ -150,8 +150,7 @@ Rectangle {
                 objectName: "account-menu-update"
                 text: card.viewModel.updateTitle
                 symbol: card.viewModel.updateSymbol
-                unavailable: card.viewModel.updateUnavailable
-                accessibleName: card.viewModel.updateAccessibleName
+                accessibleName: card.viewModel.updateTitle
                 onClicked: card.viewModel.activate("update")
             }
         }

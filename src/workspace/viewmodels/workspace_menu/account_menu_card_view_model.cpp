@@ -35,7 +35,7 @@ AccountMenuCardViewModel::AccountMenuCardViewModel(Dependencies dependencies, QO
       updates_(dependencies.updates),
       openURL_(std::move(dependencies.openURL)),
       signOut_(std::move(dependencies.signOut)),
-      pricingURL_(usablePricingURL(dependencies.pricingURL)) {
+      pricingURL_(std::move(dependencies.pricingURL)) {
     for (const auto kind : {K::identity, K::settings, K::usage, K::members})
         bridge_.on(WorkspaceStoreAspect::of(kind), [this] {
             refreshRows();  // the credits row's value
@@ -75,24 +75,11 @@ QString AccountMenuCardViewModel::accessibleName(const QString& title, const QSt
     return unavailable.isEmpty() ? title : title + QStringLiteral(", unavailable. ") + unavailable;
 }
 
-std::optional<std::string> AccountMenuCardViewModel::usablePricingURL(const std::string& url) {
-    const QUrl parsed(toQString(url), QUrl::StrictMode);
-    if (!parsed.isValid() || parsed.scheme() != QLatin1String("https") || parsed.host().isEmpty() ||
-        !parsed.userInfo().isEmpty())
-        return std::nullopt;
-    return url;
-}
-
 void AccountMenuCardViewModel::refreshRows() {
-    // A build without a pricing page shows the row as not launched.
-    const QString pricingUnavailable =
-        pricingURL_ ? QString()
-                    : toQString(std::string(headline(AvailabilityReason::notLaunched)) + ". " +
-                                std::string(nextStep(AvailabilityReason::notLaunched)));
     const RowSpec rows[] = {
         {"profile", "Profile", "person", false, {}},
         {"settings", "Account Settings", "gearshape", false, {}},
-        {"pricing", "Pricing", "dollarsign.circle", true, pricingUnavailable},
+        {"pricing", "Pricing", "dollarsign.circle", true, {}},
         {"documentation", "Documentation", "book", true, kLinkNotLive},
         {"community", "Community Forum", "person.2", true, kLinkNotLive},
         {"feedback", "Feedback", "questionmark.circle", false,
@@ -129,13 +116,6 @@ QString AccountMenuCardViewModel::updateTitle() const {
 QString AccountMenuCardViewModel::updateSymbol() const {
     return updates_.stagedUpdateVersion() ? QStringLiteral("arrow.down.circle.fill")
                                           : QStringLiteral("arrow.triangle.2.circlepath");
-}
-
-QString AccountMenuCardViewModel::updateUnavailable() const {
-    // A check under way leaves the row as it is: asking again joins it.
-    if (updates_.stagedUpdateVersion())
-        return {};
-    return toQString(updates_.checkUnavailableReason());
 }
 
 void AccountMenuCardViewModel::fillPreferences() {
@@ -175,18 +155,14 @@ void AccountMenuCardViewModel::activate(const QString& id) {
         emit dismissRequested();
         openSettings("Usage");
     } else if (id == QLatin1String("pricing")) {
-        if (!pricingURL_)
-            return;
         emit dismissRequested();
         if (openURL_)
-            openURL_(*pricingURL_);
+            openURL_(pricingURL_);
     } else if (id == QLatin1String("signOut")) {
         emit dismissRequested();
         if (signOut_)
             signOut_();
     } else if (id == QLatin1String("update")) {
-        if (!updateUnavailable().isEmpty())
-            return;
         emit dismissRequested();
         if (!updates_.stagedUpdateVersion())
             updates_.checkForUpdates();

@@ -84,8 +84,6 @@ class AccountMenuCardViewModel : public QObject {
     Q_PROPERTY(QString updateTitle READ updateTitle NOTIFY updateChanged)
     Q_PROPERTY(QString updateSymbol READ updateSymbol NOTIFY updateChanged)
     // Why the update row cannot be used (a build without an update feed); empty while it can.
-    Q_PROPERTY(QString updateUnavailable READ updateUnavailable NOTIFY updateChanged)
-    Q_PROPERTY(QString updateAccessibleName READ updateAccessibleName NOTIFY updateChanged)
     // The fixed preferences, each a value chip with the reason it cannot be changed.
     Q_PROPERTY(QAbstractItemModel* fixedPreferences READ fixedPreferences CONSTANT)
 
@@ -95,8 +93,7 @@ class AccountMenuCardViewModel : public QObject {
         UpdateServicing& updates;
         std::function<void(const std::string&)> openURL;
         std::function<void()> signOut;
-        // The pricing page, a build setting; anything but an https address leaves the row
-        // unavailable.
+        // The pricing page, a build setting.
         std::string pricingURL;
     };
 
@@ -110,10 +107,6 @@ class AccountMenuCardViewModel : public QObject {
     QString creditsValue() const;
     QString updateTitle() const;
     QString updateSymbol() const;
-    QString updateUnavailable() const;
-    QString updateAccessibleName() const {
-        return accessibleName(updateTitle(), updateUnavailable());
-    }
     QAbstractItemModel* fixedPreferences() { return &preferences_; }
     const KeyedRowsModel<FixedPreferenceChip>& preferences() const { return preferences_; }
 
@@ -122,7 +115,6 @@ class AccountMenuCardViewModel : public QObject {
     Q_INVOKABLE void activate(const QString& id);
 
     // `url` when it is an absolute https address with a host, nothing otherwise.
-    static std::optional<std::string> usablePricingURL(const std::string& url);
 
     // A chip's or row's accessible name: the title, and why it cannot be used when it cannot.
     static QString accessibleName(const QString& title, const QString& unavailable);
@@ -145,7 +137,7 @@ class AccountMenuCardViewModel : public QObject {
     UpdateServicing& updates_;
     std::function<void(const std::string&)> openURL_;
     std::function<void()> signOut_;
-    std::optional<std::string> pricingURL_;  // a usable https address, or nothing
+    std::string pricingURL_;
     KeyedRowsModel<AccountMenuRow> rows_{kAccountMenuRowRoles, this};
     KeyedRowsModel<FixedPreferenceChip> preferences_{kFixedPreferenceRoles, this};
     StoreBridge<WorkspaceStoreAspect> bridge_;
