@@ -1922,7 +1922,7 @@ const std::map<QString, ViewFixture>& fixtures() {
               expectText(view, "configuration-blocked-support-code",
                          QStringLiteral("Support code: AUTH-CONFIG-001"));
               view.setProperty("dark", true);
-              expectText(view, "title", s.configurationBlocked.title());
+              expectText(view, "configuration-blocked-title", s.configurationBlocked.title());
           }}},
         {QStringLiteral("qml/sidebar/ChannelSidebarView.qml"),
          {[](Stores& s) {

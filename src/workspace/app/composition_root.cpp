@@ -310,6 +310,7 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
     configurationBlocked_ = std::make_unique<ConfigurationBlockedGateViewModel>(auth_, *updates_);
     toolApproval_ = std::make_unique<ToolApprovalModeController>();
     workspaceEntry_ = std::make_unique<WorkspaceEntryViewModel>();
+    workspaceEntry_->setCheckForUpdates([this] { updates_->checkForUpdates(); });
     invitationView_ = std::make_unique<InvitationAcceptanceViewModel>();
     prompts_ = std::make_unique<DesktopPromptsViewModel>();
     desktop_ = std::make_shared<DesktopServices>(deps_.executor, *toolApproval_, *prompts_);

@@ -390,54 +390,6 @@ TEST(ConfigurationBlockedGate, ShowsTheSupportCodeAndEachButtonRunsOnlyItsAction
     EXPECT_GE(code.count(), 1);
 }
 
-// Each button shows it is working and then what came of it: a press never passes unseen.
-TEST(ConfigurationBlockedGate, RetryAndCheckForUpdatesShowProgressThenTheOutcome) {
-    using K = UpdateCheckStatus::Kind;
-    AuthHarness h;
-    h.configuration = AuthConfigurationError{AuthConfigurationErrorCode::missingResource};
-    h.create();
-    FakeUpdates updates;
-    ConfigurationBlockedGateViewModel screen(h.store, updates);
-    QSignalSpy status(&screen, &ConfigurationBlockedGateViewModel::statusChanged);
-    EXPECT_TRUE(screen.statusText().isEmpty());
-
-    screen.retry();
-    EXPECT_FALSE(screen.busy());
-    EXPECT_TRUE(screen.statusText().contains(QStringLiteral("AUTH-CONFIG-001")))
-        << screen.statusText().toStdString();
-
-    // A check that runs in the background: busy while it runs, then its result.
-    updates.status = {K::checking, {}};
-    screen.checkForUpdates();
-    EXPECT_TRUE(screen.busy());
-    EXPECT_EQ(screen.statusText(), "Checking for updates…");
-    const struct {
-        UpdateCheckStatus outcome;
-        const char* text;
-    } outcomes[] = {
-        {{K::upToDate, {}}, "No update is available: this is the latest version."},
-        {{K::staged, "2.5.0"}, "Velnor 2.5.0 is ready and installs when Velnor quits."},
-        {{K::failed, "the feed answered HTTP 503"},
-         "Couldn't check for updates: the feed answered HTTP 503."},
-    };
-    for (const auto& o : outcomes) {
-        updates.status = {K::checking, {}};
-        screen.checkForUpdates();
-        updates.report(o.outcome);
-        EXPECT_FALSE(screen.busy()) << o.text;
-        EXPECT_EQ(screen.statusText().toStdString(), o.text);
-    }
-
-    // A build without updates says so at once.
-    UnavailableUpdateService unavailable;
-    ConfigurationBlockedGateViewModel offline(h.store, unavailable);
-    offline.checkForUpdates();
-    EXPECT_FALSE(offline.busy());
-    EXPECT_EQ(offline.statusText().toStdString(),
-              std::string(UnavailableUpdateService::reason) + ".");
-    EXPECT_GE(status.count(), 4);
-}
-
 // ---- the choice between them --------------------------------------------------------------------
 
 // First match wins: the version gate (also while no sign-in store exists), then a blocked

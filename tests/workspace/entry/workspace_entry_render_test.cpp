@@ -153,6 +153,47 @@ TEST(WorkspaceEntryKeyboard, EachFailureScreensRetryHasTheFocusAndReturnPressesI
     }
 }
 
+// The session's blocked state is the same screen as before sign-in: the 460-point column with no
+// padding of its own, the buttons 8 points below the code, and "Check for Updates" asks for a
+// check.
+TEST(WorkspaceEntryKeyboard, TheBlockedSessionShowsTheBlockedScreenAndChecksForUpdates) {
+    WorkspaceEntryViewModel entry;
+    int retries = 0;
+    int checks = 0;
+    entry.setActions({.retry = [&] { ++retries; }}, [] {});
+    entry.setCheckForUpdates([&] { ++checks; });
+    entry.apply(testing_entry::snapshotOf(AppRootState::configurationBlocked("", "AUTH-CONFIG-001")));
+    ASSERT_EQ(entry.screenName(), "configurationBlocked");
+    capture(false, kContainer, {{"viewModel", QVariant::fromValue(&entry)}}, {960, 660}, {},
+            [&](QQuickWindow& window, QQuickItem&) {
+                window.requestActivate();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                auto* column = testing_render::itemNamed(window.contentItem(),
+                                                         QStringLiteral("configuration-blocked"));
+                ASSERT_NE(column, nullptr);
+                EXPECT_EQ(column->width(), 460);
+                EXPECT_EQ(column->parentItem()->width(), 960);
+                auto* code = testing_render::itemNamed(
+                    window.contentItem(), QStringLiteral("configuration-blocked-support-code"));
+                auto* retry = testing_render::itemNamed(window.contentItem(),
+                                                        QStringLiteral("configuration-blocked-retry"));
+                ASSERT_NE(code, nullptr);
+                ASSERT_NE(retry, nullptr);
+                EXPECT_EQ(code->property("horizontalAlignment").toInt(), int(Qt::AlignLeft));
+                const qreal gap = retry->mapToItem(column, QPointF()).y() -
+                                  (code->mapToItem(column, QPointF()).y() + code->height());
+                EXPECT_EQ(gap, 22 + 8);
+                EXPECT_EQ(focused(window)->objectName(), "configuration-blocked-retry");
+                QTest::keyClick(&window, Qt::Key_Return);
+                EXPECT_EQ(retries, 1);
+                QTest::keyClick(&window, Qt::Key_Tab);
+                EXPECT_EQ(focused(window)->objectName(), "configuration-blocked-check-updates");
+                QTest::keyClick(&window, Qt::Key_Space);
+                EXPECT_EQ(checks, 1);
+                EXPECT_EQ(retries, 1);
+            });
+}
+
 // What the form tells a screen reader goes through the app's announcer, raised on an item that is
 // in the accessibility tree and named with the words said: the form's own line for "Creating
 // workspace…", the failure block for a failure; the same failure twice is said once.

@@ -31,9 +31,6 @@ class ConfigurationBlockedGateViewModel : public QObject {
     Q_PROPERTY(QString supportCodeLine READ supportCodeLine NOTIFY supportCodeChanged)
     Q_PROPERTY(QString retryButtonTitle READ retryButtonTitle CONSTANT)
     Q_PROPERTY(QString checkForUpdatesButtonTitle READ checkForUpdatesButtonTitle CONSTANT)
-    // What came of the last "Retry" or "Check for Updates", or that it is still under way.
-    Q_PROPERTY(QString statusText READ statusText NOTIFY statusChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY statusChanged)
     Q_PROPERTY(FocusTarget focusTarget READ focusTarget CONSTANT)
     Q_PROPERTY(int columnMaxWidth READ columnMaxWidth CONSTANT)
     Q_PROPERTY(int columnSpacing READ columnSpacing CONSTANT)
@@ -47,7 +44,6 @@ class ConfigurationBlockedGateViewModel : public QObject {
     static constexpr const char* supportCodeIdentifier = "configuration-blocked-support-code";
     static constexpr const char* retryIdentifier = "configuration-blocked-retry";
     static constexpr const char* checkForUpdatesIdentifier = "configuration-blocked-check-updates";
-    static constexpr const char* statusIdentifier = "configuration-blocked-status";
 
     // `auth` is null while this build waits for its version check; attach hands it over.
     void attach(std::shared_ptr<AuthStore> auth);
@@ -62,8 +58,6 @@ class ConfigurationBlockedGateViewModel : public QObject {
     QString supportCodeLine() const;
     QString retryButtonTitle() const;
     QString checkForUpdatesButtonTitle() const;
-    QString statusText() const { return statusText_; }
-    bool busy() const { return busy_; }
     FocusTarget focusTarget() const { return FocusTarget::Retry; }
     int columnMaxWidth() const { return 460; }
     int columnSpacing() const { return 22; }
@@ -75,20 +69,12 @@ class ConfigurationBlockedGateViewModel : public QObject {
 
   signals:
     void supportCodeChanged();
-    void statusChanged();
 
   private:
-    void setStatus(QString text, bool busy);
-    void followUpdateCheck();
-
     std::shared_ptr<AuthStore> auth_;
     UpdateServicing& updates_;
     EntryAppearance appearance_;
     StoreBridge<AuthStoreAspect> bridge_;
-    ObservationToken updateObservation_;
-    bool awaitsUpdateCheck_ = false;
-    QString statusText_;
-    bool busy_ = false;
 };
 
 }  // namespace velnor

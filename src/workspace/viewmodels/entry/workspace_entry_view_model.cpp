@@ -348,7 +348,11 @@ QString WorkspaceEntryViewModel::blockedSupportCodeLine() const {
 }
 
 QString WorkspaceEntryViewModel::retryTitle() const {
-    return QStringLiteral("Retry");
+    return tr("Retry");
+}
+
+QString WorkspaceEntryViewModel::checkForUpdatesTitle() const {
+    return tr("Check for Updates");
 }
 
 QString WorkspaceEntryViewModel::bannerText() const {
@@ -416,6 +420,11 @@ void WorkspaceEntryViewModel::cancelCreate() {
 
 void WorkspaceEntryViewModel::retry() {
     actions_.retry();
+}
+
+void WorkspaceEntryViewModel::checkForUpdates() {
+    if (checkForUpdates_)
+        checkForUpdates_();
 }
 
 void WorkspaceEntryViewModel::signOut() {

@@ -146,6 +146,7 @@ class WorkspaceEntryViewModel : public QObject {
     Q_PROPERTY(QString blockedMessage READ blockedMessage CONSTANT)
     Q_PROPERTY(QString blockedSupportCodeLine READ blockedSupportCodeLine NOTIFY screenChanged)
     Q_PROPERTY(QString retryTitle READ retryTitle CONSTANT)
+    Q_PROPERTY(QString checkForUpdatesTitle READ checkForUpdatesTitle CONSTANT)
 
     Q_PROPERTY(QString bannerText READ bannerText CONSTANT)
     Q_PROPERTY(QColor bannerFill READ bannerFill NOTIFY appearanceChanged)
@@ -225,6 +226,7 @@ class WorkspaceEntryViewModel : public QObject {
     QString blockedMessage() const;
     QString blockedSupportCodeLine() const;
     QString retryTitle() const;
+    QString checkForUpdatesTitle() const;
     QString bannerText() const;
 
     QColor bannerFill() const;
@@ -244,9 +246,10 @@ class WorkspaceEntryViewModel : public QObject {
     Q_INVOKABLE void retry();
     Q_INVOKABLE void signOut();
     Q_INVOKABLE void selectWorkspace(int row);
-    // The container's "Check for Updates" on the configuration-blocked screen: the session store
-    // never enters that state, so there is nothing here to check.
-    Q_INVOKABLE void checkForUpdates() {}
+    // The container's "Check for Updates" on the configuration-blocked screen: the same check as
+    // the screen shown before sign-in.
+    Q_INVOKABLE void checkForUpdates();
+    void setCheckForUpdates(std::function<void()> check) { checkForUpdates_ = std::move(check); }
 
   signals:
     void screenChanged();
@@ -265,6 +268,7 @@ class WorkspaceEntryViewModel : public QObject {
     std::unique_ptr<StoreBridge<AppSessionAspect>> sessionBridge_;
     WorkspaceEntryActions actions_;
     std::function<void()> signOut_;
+    std::function<void()> checkForUpdates_;
     WorkspaceEntrySnapshot snapshot_;
     bool showCreate_ = false;
     bool canvasHeld_ = false;
