@@ -1,5 +1,7 @@
 #include "workspace/services/design_image_provider.h"
 
+#include "core/platform/storage/velnor_resource_resolver.h"
+
 #include <QConicalGradient>
 #include <QLinearGradient>
 #include <QMutexLocker>
@@ -163,6 +165,31 @@ QImage tintedSymbol(const QString& svgPath, QSize size, const QColor& color) {
     renderer.render(&painter, QRectF(QPointF((target.width() - fitted.width()) / 2,
                                              (target.height() - fitted.height()) / 2),
                                      fitted));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), color);
+    return image;
+}
+
+// An application resource's picture with every pixel in `color`, keeping its alpha; fitted,
+// centred, into `size` when one is asked for.
+QImage templateImage(const QString& name, QSize size, const QColor& color) {
+    const auto path = VelnorResourceResolver::application().url(name.toStdString(), "png");
+    if (!path)
+        return {};
+    QImage source(QString::fromStdString(path->string()));
+    if (source.isNull())
+        return {};
+    const QSize target = size.isValid() && !size.isEmpty() ? size : source.size();
+    if (!sensible(target))
+        return {};
+    QImage image = blank(target);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSizeF fitted = QSizeF(source.size()).scaled(QSizeF(target), Qt::KeepAspectRatio);
+    painter.drawImage(QRectF(QPointF((target.width() - fitted.width()) / 2,
+                                     (target.height() - fitted.height()) / 2),
+                             fitted),
+                      source);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(image.rect(), color);
     return image;
@@ -419,6 +446,15 @@ QImage DesignImageProvider::draw(const QString& id, const QSize& requestedSize) 
             return {};
         return tintedSymbol(QStringLiteral(":/symbols/icons/") + file.join(QLatin1Char('/')),
                             requestedSize, *color);
+    }
+    if (kind == QLatin1String("template") && parts.size() == 3) {
+        const auto color = parseColor(parts[1]);
+        // A resource name, never a path: nothing outside the application's resources is read.
+        const QString& name = parts[2];
+        if (!color || name.isEmpty() || name.contains(QLatin1Char('.')) ||
+            name.contains(QLatin1Char('\\')))
+            return {};
+        return templateImage(name, requestedSize, *color);
     }
     if (kind == QLatin1String("shadow") && parts.size() == 5) {
         const QStringList extent = parts[1].split(QLatin1Char('x'));

@@ -44,6 +44,12 @@ QUrl DesignImages::symbol(const QUrl& symbolFile, const QColor& color) const {
                     file.mid(kSymbolRoot.size()));
 }
 
+QUrl DesignImages::templateImage(const QString& resourceName, const QColor& color) const {
+    if (resourceName.isEmpty())
+        return {};
+    return imageUrl(QStringLiteral("template/") + argb(color) + QLatin1Char('/') + resourceName);
+}
+
 QVariantMap DesignImages::shadow(qreal width, qreal height, qreal corner, qreal blur,
                                  const QColor& color) const {
     const int w = qRound(width);

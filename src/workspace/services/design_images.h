@@ -32,6 +32,10 @@ class DesignImages : public QObject {
     // The bundled symbol file (a URL from Theme.symbolSource) with every pixel in `color`.
     Q_INVOKABLE QUrl symbol(const QUrl& symbolFile, const QColor& color) const;
 
+    // The application resource `resourceName` (a PNG, by name only) drawn as a template image:
+    // every pixel in `color`, with the picture's own alpha. None without the resource.
+    Q_INVOKABLE QUrl templateImage(const QString& resourceName, const QColor& color) const;
+
     // How to draw the shadow of a `width` x `height` rounded rectangle with `corner` corners,
     // blurred over `blur` points, as a nine-slice image: {source, left, top} where left (right
     // the same) and top (bottom the same) are the borders of the slices, 0 along a side the image

@@ -127,6 +127,57 @@ TEST(GateRenders, TheSignInGateLooksTheSameInEitherAppearance) {
     save(capture(false, "qml/entry/SignInGateView.qml", properties), "sign-in-name-prompt");
 }
 
+// The G of Google sign-in is its outline, scaled by the shorter side from the top-left corner:
+// in a rectangle 22 wide and 44 high it is twice its size and the lower half stays empty.
+TEST(GateRenders, TheGoogleGlyphScalesByTheShorterSideFromTheTopLeft) {
+    const QImage image = capture(false, "qml/entry/GoogleGlyphShape.qml",
+                                 {{"color", QColor(Qt::black)}}, {22, 44});
+    ASSERT_FALSE(image.isNull());
+    const qreal ratio = image.devicePixelRatio();
+    const auto at = [&](qreal x, qreal y) {
+        return qGray(image.pixel(int(x * ratio), int(y * ratio)));
+    };
+    EXPECT_LT(at(1, 11), 80) << "the left of the bowl, design (0.5, 5.5)";
+    EXPECT_LT(at(11.2, 2), 80) << "the top of the bowl, design (5.6, 1)";
+    EXPECT_LT(at(18, 11), 80) << "the bar, design (9, 5.5)";
+    EXPECT_GT(at(11.2, 11), 200) << "the counter, design (5.6, 5.5)";
+    EXPECT_GT(at(20, 6), 200) << "the mouth, design (10, 3)";
+    for (int y = 24; y < 44; y += 2)
+        for (int x = 0; x < 22; x += 2)
+            EXPECT_GT(at(x, y), 240) << x << "," << y;
+}
+
+// The logo is the resource "velnor-v-logo" drawn as a template: every drawn pixel white.
+TEST(GateRenders, TheLogoIsItsResourceTintedWhite) {
+    ManualMainExecutor executor;
+    auto auth = authStore(
+        executor, ValidatedAuthConfiguration::development({"https://proj.example.co", "key"}));
+    SignInGateViewModel gate(auth);
+    EXPECT_EQ(gate.logoResourceName(), "velnor-v-logo");
+    const QImage image = capture(true, "qml/entry/SignInGateView.qml",
+                                 {{"viewModel", QVariant::fromValue(&gate)}}, {960, 660},
+                                 [](QQuickItem& root) {
+                                     // Only the logo on the page colour.
+                                     for (auto* child : root.findChildren<QQuickItem*>())
+                                         if (child->objectName() == "title-block" ||
+                                             child->objectName() == "email-form")
+                                             child->setOpacity(0);
+                                 });
+    ASSERT_FALSE(image.isNull());
+    int bright = 0;
+    int coloured = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.lightness() > 200)
+                ++bright;
+            if (std::abs(c.red() - c.green()) > 8 || std::abs(c.green() - c.blue()) > 8)
+                ++coloured;
+        }
+    EXPECT_GT(bright, 200) << "the logo is drawn, in white";
+    EXPECT_EQ(coloured, 0) << "nothing of the logo keeps a colour of its own";
+}
+
 TEST(GateRenders, TheEntrySurfaceAndItsButtons) {
     for (const bool dark : {false, true}) {
         EntryAppearance appearance;

@@ -76,7 +76,6 @@ TEST_F(SignInGateTest, StartsOnTheEmailFormWithItsFixedTexts) {
     EXPECT_TRUE(gate->emailContinueEnabled());
     EXPECT_EQ(gate->emailContinueOpacity(), 1.0);
     EXPECT_FALSE(gate->hasFeedback());
-    EXPECT_EQ(gate->focusTarget(), SignInGateViewModel::FocusTarget::Email);
 }
 
 TEST_F(SignInGateTest, OnlyTheProductWordOpensTheNamePrompt) {
@@ -112,7 +111,7 @@ TEST_F(SignInGateTest, AnyChangeOfTheEmailClearsTheErrorLine) {
     EXPECT_EQ(feedback.count(), 1);
 }
 
-TEST_F(SignInGateTest, TheNamePromptNeedsAFirstNameAndMovesTheFocus) {
+TEST_F(SignInGateTest, TheNamePromptNeedsAFirstName) {
     settle(P::signedOut);
     QSignalSpy form(gate.get(), &SignInGateViewModel::formChanged);
     gate->setEmail(QStringLiteral("velnor"));
@@ -122,7 +121,6 @@ TEST_F(SignInGateTest, TheNamePromptNeedsAFirstNameAndMovesTheFocus) {
     EXPECT_EQ(gate->subtitle(), "Velnor uses your name for your profile circle and your agents.");
     EXPECT_EQ(gate->firstNamePrompt(), "First name");
     EXPECT_EQ(gate->lastNamePrompt(), "Last name");
-    EXPECT_EQ(gate->focusTarget(), SignInGateViewModel::FocusTarget::FirstName);
 
     EXPECT_FALSE(gate->canEnterDemo());
     EXPECT_EQ(gate->nameContinueBackgroundOpacity(), 0.4);
@@ -198,17 +196,15 @@ TEST_F(SignInGateTest, TheDemoEndsAPendingGoogleSignInAndRefusesItsLateCallback)
     EXPECT_EQ(store->identity()->displayName, "Ada");
 }
 
-TEST(SignInGate, ABuildWithoutSignInOffersOnlyTheDemoAndSaysSo) {
+// A build without a sign-in configuration still offers Google sign-in as on any build: the store
+// answers the attempt; the gate adds no line of its own.
+TEST(SignInGate, ABuildWithoutSignInLeavesGoogleToTheStore) {
     AuthHarness h;
     h.configuration = AuthConfigurationUnconfigured{};
     h.create();
     SignInGateViewModel gate(h.store);
-    EXPECT_FALSE(gate.googleEnabled());
-    EXPECT_FALSE(gate.feedbackIsError());
-    EXPECT_EQ(gate.feedbackText(),
-              "Sign-in isn't set up on this build. The local demo works without an account.");
-    gate.signInWithGoogle();
-    EXPECT_TRUE(h.opened.empty());
+    EXPECT_TRUE(gate.googleEnabled());
+    EXPECT_FALSE(gate.hasFeedback());
 }
 
 // ---- minimum-version gate -----------------------------------------------------------------------

@@ -12,18 +12,7 @@ Rectangle {
 
     color: viewModel.pageColor
 
-    function applyFocus() {
-        if (viewModel.focusTarget === SignInGateViewModel.FirstName) {
-            if (namePrompt.item)
-                namePrompt.item.focusFirstName()
-        } else
-            emailField.forceActiveFocus(Qt.OtherFocusReason)
-    }
-    Connections {
-        target: gate.viewModel
-        function onFocusTargetChanged() { gate.applyFocus() }
-    }
-    Component.onCompleted: applyFocus()
+    // The gate moves no keyboard focus itself: Tab reaches its fields and buttons.
 
     // A flat button of the gate: a rounded rectangle 230 by 30 points with a centred label.
     component GateButton: Button {
@@ -48,13 +37,16 @@ Rectangle {
                 spacing: 8
 
                 // The letter G of Google sign-in, in an 11-point square.
-                Image {
-                    visible: control.showsGoogleMark
+                Loader {
+                    active: control.showsGoogleMark
+                    visible: active
                     anchors.verticalCenter: parent.verticalCenter
                     width: 11
                     height: 11
-                    source: control.showsGoogleMark ? gate.viewModel.googleMarkUrl : ""
-                    Accessible.ignored: true
+                    sourceComponent: GoogleGlyphShape {
+                        color: gate.viewModel.googleMarkColor
+                        Accessible.ignored: true
+                    }
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
@@ -157,8 +149,10 @@ Rectangle {
                 width: 742 / 11
                 height: 742 / 11
                 fillMode: Image.PreserveAspectFit
-                // The mark already in the title's white: no effect layer before the first frame.
-                source: gate.viewModel.logoUrl
+                // A template image: every pixel of the logo in white, its shape from its alpha.
+                source: DesignImages.templateImage(gate.viewModel.logoResourceName, "white")
+                sourceSize: Qt.size(Math.ceil(width * 2), Math.ceil(height * 2))
+                cache: false
             }
         }
 
@@ -276,19 +270,12 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             active: gate.viewModel.isNamePrompt
             visible: active
-            onLoaded: gate.applyFocus()
 
             sourceComponent: Column {
                 objectName: "name-prompt"
                 spacing: 10
 
-                function focusFirstName() {
-                    firstNameField.forceActiveFocus(Qt.OtherFocusReason)
-                }
-
                 GateField {
-                    id: firstNameField
-
                     objectName: "first-name"
                     centred: true
                     prompt: gate.viewModel.firstNamePrompt

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "core/platform/storage/velnor_resource_resolver.h"
 #include "workspace/viewmodels/common/qt_text.h"
 
 namespace velnor {
@@ -14,14 +13,6 @@ using Kind = AuthPhase::Kind;
 QColor rgb(double red, double green, double blue) {
     return QColor::fromRgbF(static_cast<float>(red), static_cast<float>(green),
                             static_cast<float>(blue));
-}
-
-// A PNG of the application's resources as a file URL; none without it.
-QUrl pictureUrl(std::string_view name) {
-    const auto path = VelnorResourceResolver::application().url(name, "png");
-    if (!path)
-        return {};
-    return QUrl::fromLocalFile(QString::fromStdString(path->string()));
 }
 
 }  // namespace
@@ -60,17 +51,6 @@ QString SignInGateViewModel::subtitle() const {
                          : tr("AI-Native Operating System");
 }
 
-QUrl SignInGateViewModel::googleMarkUrl() const {
-    // A picture rather than a vector shape: the gate's first frame then loads no shapes module
-    // and compiles no further shader. Higher-density copies sit beside it ("@2x", "@3x").
-    return pictureUrl("google-mark");
-}
-
-QUrl SignInGateViewModel::logoUrl() const {
-    // The mark tinted in the title colour, which is always white on this gate.
-    return pictureUrl("velnor-v-logo-white");
-}
-
 QString SignInGateViewModel::logoAccessibleName() const {
     return tr("Velnor");
 }
@@ -84,8 +64,7 @@ bool SignInGateViewModel::isSigningIn() const {
 }
 
 bool SignInGateViewModel::googleEnabled() const {
-    // A build without a sign-in configuration has no Google sign-in to start.
-    return auth_ && !isSigningIn() && auth_->configuration().has_value();
+    return auth_ && !isSigningIn();
 }
 
 QString SignInGateViewModel::dividerText() const {
@@ -164,12 +143,7 @@ std::optional<SignInGateViewModel::Feedback> SignInGateViewModel::resolvedFeedba
     if (phase.kind == Kind::signingIn)
         return Feedback{false, auth_->isBrowserFlowActive() ? tr("Redirecting to Google...")
                                                             : tr("Checking session...")};
-    if (feedback_)
-        return feedback_;
-    if (!auth_->configuration() && phase.kind == Kind::signedOut)
-        return Feedback{false, tr("Sign-in isn't set up on this build. The local demo works "
-                                  "without an account.")};
-    return std::nullopt;
+    return feedback_;
 }
 
 void SignInGateViewModel::setFeedback(std::optional<Feedback> feedback) {
@@ -193,10 +167,6 @@ QColor SignInGateViewModel::feedbackColor() const {
     return feedbackIsError() ? errorColor() : subtitleColor();
 }
 
-SignInGateViewModel::FocusTarget SignInGateViewModel::focusTarget() const {
-    return isNamePrompt_ ? FocusTarget::FirstName : FocusTarget::Email;
-}
-
 QColor SignInGateViewModel::pageColor() const {
     return rgb(0.067, 0.067, 0.067);
 }
@@ -217,6 +187,9 @@ QColor SignInGateViewModel::fieldColor() const {
 }
 QColor SignInGateViewModel::fieldTextColor() const {
     return rgb(0.957, 0.957, 0.957);
+}
+QColor SignInGateViewModel::googleMarkColor() const {
+    return rgb(0.6, 0.6, 0.6);
 }
 QColor SignInGateViewModel::placeholderColor() const {
     return rgb(0.6, 0.6, 0.6);

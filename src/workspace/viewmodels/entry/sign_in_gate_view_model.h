@@ -34,7 +34,8 @@ class SignInGateViewModel : public QObject {
     Q_PROPERTY(QString title READ title NOTIFY formChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY formChanged)
     Q_PROPERTY(bool isNamePrompt READ isNamePrompt NOTIFY formChanged)
-    Q_PROPERTY(QUrl logoUrl READ logoUrl CONSTANT)
+    // The logo's resource, drawn as a template image (its alpha, in white).
+    Q_PROPERTY(QString logoResourceName READ logoResourceName CONSTANT)
     Q_PROPERTY(QString logoAccessibleName READ logoAccessibleName CONSTANT)
 
     Q_PROPERTY(QString googleButtonTitle READ googleButtonTitle CONSTANT)
@@ -63,9 +64,6 @@ class SignInGateViewModel : public QObject {
     Q_PROPERTY(bool feedbackIsError READ feedbackIsError NOTIFY feedbackChanged)
     Q_PROPERTY(QColor feedbackColor READ feedbackColor NOTIFY feedbackChanged)
 
-    // The field that takes the keyboard focus: the email, or the first name of the name prompt.
-    Q_PROPERTY(FocusTarget focusTarget READ focusTarget NOTIFY formChanged)
-
     // The fixed dark palette, the same in either appearance.
     Q_PROPERTY(QColor pageColor READ pageColor CONSTANT)
     Q_PROPERTY(QColor titleColor READ titleColor CONSTANT)
@@ -78,13 +76,10 @@ class SignInGateViewModel : public QObject {
     Q_PROPERTY(QColor errorColor READ errorColor CONSTANT)
     Q_PROPERTY(QColor lightButtonColor READ lightButtonColor CONSTANT)
     Q_PROPERTY(QColor lightButtonTextColor READ lightButtonTextColor CONSTANT)
-    Q_PROPERTY(QUrl googleMarkUrl READ googleMarkUrl CONSTANT)
+    Q_PROPERTY(QColor googleMarkColor READ googleMarkColor CONSTANT)
     Q_PROPERTY(QColor focusRingColor READ focusRingColor CONSTANT)
 
   public:
-    enum class FocusTarget { Email, FirstName };
-    Q_ENUM(FocusTarget)
-
     // `auth` is null while this build waits for its version check; attach hands it over.
     explicit SignInGateViewModel(std::shared_ptr<AuthStore> auth, QObject* parent = nullptr);
     void attach(std::shared_ptr<AuthStore> auth);
@@ -93,9 +88,9 @@ class SignInGateViewModel : public QObject {
     QString title() const;
     QString subtitle() const;
     bool isNamePrompt() const { return isNamePrompt_; }
-    QUrl logoUrl() const;
-    // The letter G of Google sign-in, drawn in its grey (60% white) at 11 points.
-    QUrl googleMarkUrl() const;
+    QString logoResourceName() const { return QStringLiteral("velnor-v-logo"); }
+    // The letter G of Google sign-in is drawn in this grey.
+    QColor googleMarkColor() const;
     QString logoAccessibleName() const;
 
     QString googleButtonTitle() const;
@@ -127,7 +122,6 @@ class SignInGateViewModel : public QObject {
     bool feedbackIsError() const;
     QColor feedbackColor() const;
 
-    FocusTarget focusTarget() const;
 
     QColor pageColor() const;
     QColor titleColor() const;
