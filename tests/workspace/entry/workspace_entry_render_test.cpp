@@ -194,6 +194,29 @@ TEST(WorkspaceEntryKeyboard, TheBlockedSessionShowsTheBlockedScreenAndChecksForU
             });
 }
 
+// The entry buttons are plain buttons: held down, the pill neither shrinks nor fades; released,
+// it acts.
+TEST(WorkspaceEntryKeyboard, AnEntryButtonKeepsItsLookWhilePressed) {
+    WorkspaceEntryViewModel entry;
+    entry.setActions({}, [] {});
+    entry.apply(testing_entry::snapshotOf(AppRootState::noWorkspace()));
+    capture(false, kContainer, {{"viewModel", QVariant::fromValue(&entry)}}, {960, 660}, {},
+            [&](QQuickWindow& window, QQuickItem&) {
+                auto* button = testing_render::itemNamed(window.contentItem(),
+                                                         QStringLiteral("no-workspace-create"));
+                ASSERT_NE(button, nullptr);
+                const QPoint centre =
+                    button->mapToScene(QPointF(button->width() / 2, button->height() / 2))
+                        .toPoint();
+                QTest::mousePress(&window, Qt::LeftButton, {}, centre);
+                ASSERT_TRUE(button->property("pressed").toBool());
+                EXPECT_EQ(button->scale(), 1.0);
+                EXPECT_EQ(button->opacity(), 1.0);
+                QTest::mouseRelease(&window, Qt::LeftButton, {}, centre);
+                EXPECT_EQ(entry.screenName(), "create");
+            });
+}
+
 // What the form tells a screen reader goes through the app's announcer, raised on an item that is
 // in the accessibility tree and named with the words said: the form's own line for "Creating
 // workspace…", the failure block for a failure; the same failure twice is said once.

@@ -25,6 +25,8 @@ AbstractButton {
     property string unavailableReason
     // Off for a button that draws its own focus ring (the entry screens' fixed palette).
     property bool showsFocusRing: true
+    // Off for a plain button: a press neither shrinks nor fades it.
+    property bool pressFeedback: true
 
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
@@ -55,7 +57,7 @@ AbstractButton {
     ToolTip.text: unavailableReason
     ToolTip.delay: 600
 
-    opacity: !enabled ? disabledOpacity : pressed ? 0.82 : 1
+    opacity: !enabled ? disabledOpacity : pressed && pressFeedback ? 0.82 : 1
     // The software renderer draws a rounded fill piece by piece (corner pictures and strips),
     // and at a fractional position the pieces' edges show as lines across a dimmed or
     // see-through capsule. Such a button is drawn whole first and then placed, and dimmed, as
@@ -65,9 +67,15 @@ AbstractButton {
     layer.enabled: GraphicsInfo.api === GraphicsInfo.Software
                    && (opacity < 1 || (fillColor.a > 0 && fillColor.a < 1))
     layer.smooth: true
-    scale: pressed ? 0.96 : (hovered && enabled ? hoverScale : 1)
-    Behavior on scale { NumberAnimation { duration: Theme.pressMs; easing.type: Easing.OutQuad } }
-    Behavior on opacity { NumberAnimation { duration: Theme.pressMs; easing.type: Easing.OutQuad } }
+    scale: pressed && pressFeedback ? 0.96 : (hovered && enabled ? hoverScale : 1)
+    Behavior on scale {
+        enabled: control.pressFeedback
+        NumberAnimation { duration: Theme.pressMs; easing.type: Easing.OutQuad }
+    }
+    Behavior on opacity {
+        enabled: control.pressFeedback
+        NumberAnimation { duration: Theme.pressMs; easing.type: Easing.OutQuad }
+    }
 
     // Where Qt moves the focus on while it is still moving it (the conversation steers Tab that
     // way), it can leave a control reporting the focus it no longer has: the ring asks the

@@ -23,6 +23,8 @@ ButtonBase {
                              implicitContentHeight + topPadding + bottomPadding)
     // Its own ring, in the entry palette; never dimmed (busy keeps it enabled).
     showsFocusRing: false
+    // The platform's plain button: a press changes nothing of its look.
+    pressFeedback: false
     disabledOpacity: 1
     leftPadding: sidePadding
     rightPadding: sidePadding

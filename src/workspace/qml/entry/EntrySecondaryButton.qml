@@ -19,6 +19,8 @@ ButtonBase {
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              implicitContentHeight + topPadding + bottomPadding)
     showsFocusRing: false
+    // The platform's plain button: a press changes nothing of its look.
+    pressFeedback: false
     disabledOpacity: 1
     padding: 0
     font.family: Theme.roundedFamily
