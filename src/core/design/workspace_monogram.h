@@ -7,19 +7,59 @@
 // The letter on the tile never depends on the workspace; the name reaches only the label.
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
 namespace velnor {
 
-// The interaction state of the control that hosts the mark, as a bit set.
+// The interaction state of the control that hosts the mark, as a bit set with the usual set
+// operations; a list of bits (`I{I::hovered, I::focused}`) is their union.
 struct WorkspaceMonogramInteraction {
+    using Self = WorkspaceMonogramInteraction;
     enum Bit : std::uint8_t { hovered = 1, pressed = 2, focused = 4, menuOpen = 8 };
     std::uint8_t rawValue = 0;
 
-    bool contains(Bit bit) const { return (rawValue & bit) != 0; }
-    WorkspaceMonogramInteraction with(Bit bit, bool on = true) const {
-        return {static_cast<std::uint8_t>(on ? rawValue | bit : rawValue & ~bit)};
+    constexpr WorkspaceMonogramInteraction() = default;
+    constexpr explicit WorkspaceMonogramInteraction(std::uint8_t raw) : rawValue(raw) {}
+    constexpr WorkspaceMonogramInteraction(std::initializer_list<Bit> bits) {
+        for (const Bit bit : bits)
+            rawValue = static_cast<std::uint8_t>(rawValue | bit);
+    }
+
+    constexpr bool contains(Bit bit) const { return (rawValue & bit) != 0; }
+    constexpr bool isEmpty() const { return rawValue == 0; }
+    constexpr Self unionWith(Self other) const {
+        return Self(static_cast<std::uint8_t>(rawValue | other.rawValue));
+    }
+    constexpr Self intersection(Self other) const {
+        return Self(static_cast<std::uint8_t>(rawValue & other.rawValue));
+    }
+    constexpr Self symmetricDifference(Self other) const {
+        return Self(static_cast<std::uint8_t>(rawValue ^ other.rawValue));
+    }
+    constexpr Self subtracting(Self other) const {
+        return Self(static_cast<std::uint8_t>(rawValue & ~other.rawValue));
+    }
+    constexpr bool isSubset(Self of) const { return (rawValue & ~of.rawValue) == 0; }
+    constexpr bool isSuperset(Self of) const { return of.isSubset(*this); }
+    constexpr bool isDisjoint(Self with) const { return (rawValue & with.rawValue) == 0; }
+    // Adds `bit`; whether it was absent before.
+    constexpr bool insert(Bit bit) {
+        const bool absent = !contains(bit);
+        rawValue = static_cast<std::uint8_t>(rawValue | bit);
+        return absent;
+    }
+    // Removes `bit`; whether it was present.
+    constexpr bool remove(Bit bit) {
+        const bool present = contains(bit);
+        rawValue = static_cast<std::uint8_t>(rawValue & ~bit);
+        return present;
+    }
+    // Adds `bit`; whether it was already present.
+    constexpr bool update(Bit bit) { return !insert(bit); }
+    constexpr Self with(Bit bit, bool on = true) const {
+        return on ? unionWith(Self{bit}) : subtracting(Self{bit});
     }
     bool operator==(const WorkspaceMonogramInteraction&) const = default;
 };

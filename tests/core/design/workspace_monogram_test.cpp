@@ -83,5 +83,32 @@ TEST(WorkspaceMonogramInteraction, BitsComposeAndClear) {
     EXPECT_EQ(open.with(I::hovered, false).rawValue, 8);
 }
 
+TEST(WorkspaceMonogramInteraction, CarriesTheSetOperations) {
+    const I hoverFocus{I::hovered, I::focused};
+    const I focusOpen{I::focused, I::menuOpen};
+    EXPECT_EQ(hoverFocus.rawValue, 5);
+    EXPECT_TRUE(I{}.isEmpty());
+    EXPECT_FALSE(hoverFocus.isEmpty());
+    EXPECT_EQ(hoverFocus.unionWith(focusOpen).rawValue, 13);
+    EXPECT_EQ(hoverFocus.intersection(focusOpen), I{I::focused});
+    EXPECT_EQ(hoverFocus.symmetricDifference(focusOpen), (I{I::hovered, I::menuOpen}));
+    EXPECT_EQ(hoverFocus.subtracting(focusOpen), I{I::hovered});
+    EXPECT_TRUE(I{I::focused}.isSubset(hoverFocus));
+    EXPECT_FALSE(focusOpen.isSubset(hoverFocus));
+    EXPECT_TRUE(hoverFocus.isSuperset(I{I::hovered}));
+    EXPECT_TRUE(I{I::pressed}.isDisjoint(hoverFocus));
+    EXPECT_FALSE(focusOpen.isDisjoint(hoverFocus));
+
+    I set;
+    EXPECT_TRUE(set.insert(I::pressed));
+    EXPECT_FALSE(set.insert(I::pressed));
+    EXPECT_TRUE(set.update(I::pressed));
+    EXPECT_FALSE(set.update(I::hovered));
+    EXPECT_EQ(set.rawValue, 3);
+    EXPECT_TRUE(set.remove(I::pressed));
+    EXPECT_FALSE(set.remove(I::pressed));
+    EXPECT_EQ(set, I{I::hovered});
+}
+
 }  // namespace
 }  // namespace velnor

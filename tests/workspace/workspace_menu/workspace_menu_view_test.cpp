@@ -315,7 +315,8 @@ TEST_F(WorkspaceMenuViews, EscapeLeavesTheCreateFormWhileTheCreateIsPending) {
                 ASSERT_TRUE(tabTo(window, QStringLiteral("secure-workspace-create")));
                 QTest::keyClick(&window, Qt::Key_Return);
                 ASSERT_TRUE(focusReaches(window, QStringLiteral("create-workspace-name")));
-                QTest::keyClicks(&window, "Lab");
+                for (const auto key : {Qt::Key_L, Qt::Key_A, Qt::Key_B})
+                    QTest::keyClick(&window, key);
                 QTest::keyClick(&window, Qt::Key_Return);
                 ASSERT_EQ(actions.calls.size(), 1u);
                 auto pending = actions.context({{workspaceID('b'), "Beta Research", 2}});
