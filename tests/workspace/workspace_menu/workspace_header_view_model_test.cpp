@@ -146,7 +146,7 @@ TEST_F(HeaderTest, TabsSelectAndMoveTheSidebar) {
     EXPECT_FALSE(store->state().isSidebarCollapsed);
 }
 
-TEST_F(HeaderTest, NoTabIsMarkedWhileAFullPageCoversIt) {
+TEST_F(HeaderTest, TheSelectedTabStaysMarkedWhileAFullPageCoversIt) {
     const auto selected = [&] {
         std::vector<bool> marks;
         for (const auto& tab : header.tabList().rows())
@@ -159,15 +159,17 @@ TEST_F(HeaderTest, NoTabIsMarkedWhileAFullPageCoversIt) {
         for (const auto overlay : {WorkspaceOverlay::agentDirectory, WorkspaceOverlay::people,
                                    WorkspaceOverlay::marketplace, WorkspaceOverlay::avatarGallery}) {
             store->setOverlayPresented(overlay, true);
-            EXPECT_EQ(selected(), std::vector<bool>(4, false)) << int(overlay);
+            EXPECT_EQ(selected(), shown) << int(overlay);
             store->setOverlayPresented(overlay, false);
             EXPECT_EQ(selected(), shown) << int(overlay);
         }
     }
     // The rail's Agents button opens the directory through the store: the same holds.
     store->selectTab(WorkspaceTab::channel);
+    const auto channel = selected();
+    EXPECT_TRUE(channel[0]);
     store->showAgentDirectory();
-    EXPECT_EQ(selected(), std::vector<bool>(4, false));
+    EXPECT_EQ(selected(), channel);
 }
 
 TEST_F(HeaderTest, TheChipAndTheInviteButtonOpenThePeoplePage) {

@@ -134,14 +134,12 @@ void WorkspaceHeaderViewModel::refreshChannel() {
 }
 
 void WorkspaceHeaderViewModel::refreshTabs() {
+    // The selected tab stays marked, also while a full page covers its content.
     const auto selected = store_->state().selectedTab;
-    // A full page (the agents, people, marketplace or avatar page) covers the tab's content: no
-    // tab is marked as the one in front while it is shown.
-    const bool covered = isFullPageSurface();
     std::vector<HeaderTabRow> rows;
     for (std::size_t i = 0; i < kAllWorkspaceTabs.size(); ++i)
         rows.push_back({QString::fromUtf8(kTabs[i].id), tr(kTabs[i].title),
-                        !covered && kAllWorkspaceTabs[i] == selected, kTabs[i].minimumWidth});
+                        kAllWorkspaceTabs[i] == selected, kTabs[i].minimumWidth});
     tabs_.apply(std::move(rows));
 }
 
