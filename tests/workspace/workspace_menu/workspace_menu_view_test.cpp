@@ -160,6 +160,39 @@ TEST_F(WorkspaceMenuViews, MenuHeaderAndMembersInLightAndDark) {
 
 // The presence dot is drawn in the desktop's status green, and only someone offline is grey, in
 // either appearance: the pixel at each dot's centre.
+// The members popover hangs on the chip and follows the header's `isMembersPresented`, which
+// starts false; a click on the chip opens the people page, not the popover.
+TEST_F(WorkspaceMenuViews, TheMembersPopoverIsAttachedToTheChipAndFollowsItsFlag) {
+    store->selectTab(WorkspaceTab::channel);
+    capture(false, "qml/workspace_menu/WorkspaceHeaderView.qml",
+            {{"viewModel", QVariant::fromValue(canvas.header())},
+             {"refreshButton", QVariant::fromValue(canvas.refreshButton())}},
+            {1000, 500}, onPanel, [&](QQuickWindow& window, QQuickItem& root) {
+                const QString popoverName = QStringLiteral("members-popover");
+                EXPECT_FALSE(root.property("isMembersPresented").toBool());
+                EXPECT_EQ(drawn(window, popoverName), nullptr);
+                root.setProperty("isMembersPresented", true);
+                QQuickItem* popover = nullptr;
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    popover = drawn(window, popoverName);
+                    return popover && popover->isVisible();
+                }, 2000));
+                auto* chip = drawn(window, QStringLiteral("workspace-header-members"));
+                ASSERT_NE(chip, nullptr);
+                const QPointF below = chip->mapToScene(QPointF(0, chip->height()));
+                EXPECT_GE(popover->mapToScene(QPointF()).y(), below.y());
+                root.setProperty("isMembersPresented", false);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return drawn(window, popoverName) == nullptr; },
+                                            2000));
+                // The chip's own action: the people page.
+                const QPoint centre =
+                    chip->mapToScene(QPointF(chip->width() / 2, chip->height() / 2)).toPoint();
+                QTest::mouseClick(&window, Qt::LeftButton, {}, centre);
+                EXPECT_TRUE(store->isOverlayPresented(WorkspaceOverlay::people));
+                EXPECT_FALSE(root.property("isMembersPresented").toBool());
+            });
+}
+
 TEST_F(WorkspaceMenuViews, PresenceDotsAreStatusGreenAndOfflineGrey) {
     // The largest channel holds everyone: someone away, who is green too, and someone offline.
     const auto& channels = store->channels();

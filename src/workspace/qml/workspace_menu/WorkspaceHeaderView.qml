@@ -16,6 +16,8 @@ Item {
 
     required property WorkspaceHeaderViewModel viewModel
     required property WorkspaceRefreshButtonViewModel refreshButton
+    // Whether the members popover on the chip is shown; nothing in the header sets it.
+    property bool isMembersPresented: false
 
     objectName: "workspace-header"
     implicitHeight: 76
@@ -168,6 +170,31 @@ Item {
                 ToolTip.delay: 600
                 ToolTip.text: header.viewModel.membersHelp
                 onClicked: header.viewModel.toggleMembers()
+
+                // The channel's members, attached to the chip and shown while the header's
+                // `isMembersPresented` says so; the chip's click opens the people page instead.
+                // Made only once presented.
+                Loader {
+                    active: header.isMembersPresented
+                    sourceComponent: Popup {
+                        parent: members
+                        x: members.width - width
+                        y: members.height + 6
+                        padding: 0
+                        visible: true
+                        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+                        onClosed: header.isMembersPresented = false
+                        background: Rectangle {
+                            radius: 12
+                            color: Theme.detailPanelFill
+                            border.width: 1
+                            border.color: Theme.current.hairline(0.08)
+                        }
+                        contentItem: MembersPopover {
+                            viewModel: header.viewModel.membersPopover
+                        }
+                    }
+                }
                 contentItem: Item {
                     Row {
                         id: membersRow
