@@ -19,11 +19,11 @@ class NotificationCenter {
 
     // Calls `callback` for every notification posted under `name` until the token is released.
     [[nodiscard]] ObservationToken observe(std::string name, std::function<void()> callback) {
-        return posts_.observe([name = std::move(name), callback = std::move(callback)](
-                                  const std::string& posted) {
-            if (posted == name)
-                callback();
-        });
+        return posts_.observe(
+            [name = std::move(name), callback = std::move(callback)](const std::string& posted) {
+                if (posted == name)
+                    callback();
+            });
     }
 
   private:

@@ -1,5 +1,6 @@
 #include "workspace/viewmodels/workspace_menu/workspace_switcher_view_model.h"
 
+#include <QCoreApplication>
 #include <utility>
 
 #include "core/tenancy/workspace_access_presentation.h"
@@ -23,14 +24,16 @@ QString compose(const QString& title, const QString& message, const QString& ref
 
 WorkspaceMenuNotice notice(const char* identifier, const char* symbol, const QString& title,
                            const QString& message, const QString& reference = {}) {
-    return {QString::fromUtf8(identifier), QString::fromUtf8(symbol), title, message, reference,
+    return {QString::fromUtf8(identifier),     QString::fromUtf8(symbol), title, message, reference,
             compose(title, message, reference)};
 }
 
 WorkspaceMenuNotice unavailableNotice() {
     return notice("secure-workspace-unavailable", "circle.slash",
-                  QStringLiteral("Workspace menu unavailable"),
-                  QStringLiteral(
+                  QCoreApplication::translate("velnor::WorkspaceSwitcherViewModel",
+                                              "Workspace menu unavailable"),
+                  QCoreApplication::translate(
+                      "velnor::WorkspaceSwitcherViewModel",
                       "An authorized workspace must be mounted before this menu can open."));
 }
 
@@ -39,8 +42,10 @@ WorkspaceMenuNotice unavailableNotice() {
 WorkspaceMenuNotice workspaceSwitchNotice(Rejection rejection) {
     if (rejection == Rejection::mutationInProgress)
         return notice("secure-workspace-switch-error", "hourglass",
-                      QStringLiteral("Another workspace action is in progress"),
-                      QStringLiteral(
+                      QCoreApplication::translate("velnor::WorkspaceSwitcherViewModel",
+                                                  "Another workspace action is in progress"),
+                      QCoreApplication::translate(
+                          "velnor::WorkspaceSwitcherViewModel",
                           "Wait for the current workspace action to finish, then try again."));
     using Code = WorkspaceAccessError::Code;
     Code code = Code::workspaceUnavailable;
@@ -61,7 +66,9 @@ WorkspaceMenuNotice workspaceSwitchNotice(Rejection rejection) {
     const WorkspaceAccessPresentation shown(
         WorkspaceAccessPresentation::Operation::switchWorkspace(false), WorkspaceAccessError(code));
     return notice("secure-workspace-switch-error", shown.symbolName.c_str(),
-                  QStringLiteral("Workspace switch needs attention"), toQString(shown.message));
+                  QCoreApplication::translate("velnor::WorkspaceSwitcherViewModel",
+                                              "Workspace switch needs attention"),
+                  toQString(shown.message));
 }
 
 WorkspaceSwitcherViewModel::WorkspaceSwitcherViewModel(
@@ -111,10 +118,10 @@ void WorkspaceSwitcherViewModel::refresh() {
 }
 
 void WorkspaceSwitcherViewModel::feedForm(bool firstValues) {
-    const bool available = context_ &&
-                           context_->availability ==
-                               WorkspaceTenantNavigationContext::Availability::online &&
-                           static_cast<bool>(context_->createAction);
+    const bool available =
+        context_ &&
+        context_->availability == WorkspaceTenantNavigationContext::Availability::online &&
+        static_cast<bool>(context_->createAction);
     const bool pending = context_ && context_->mutationState.isPending;
     const auto failure =
         context_ ? context_->mutationState.failure : std::optional<WorkspaceAccessError>();
@@ -188,8 +195,7 @@ void WorkspaceSwitcherViewModel::rebuild() {
                 WorkspaceAccessPresentation::Operation::create(false), *failure);
             const auto reference = shown.referenceText();
             above.push_back(notice("secure-workspace-action-error", shown.symbolName.c_str(),
-                                   tr("Workspace action needs attention"),
-                                   toQString(shown.message),
+                                   tr("Workspace action needs attention"), toQString(shown.message),
                                    reference ? toQString(*reference) : QString()));
         }
         const bool online = projection_.availability() == Availability::online;
@@ -206,8 +212,12 @@ void WorkspaceSwitcherViewModel::rebuild() {
                 .name = toQString(row.workspace.name),
                 .current = current,
                 .switchable = switchable,
-                .accessibleName = toQString(row.accessibilityLabel()),
-                .accessibleValue = toQString(row.currentAccessibilityValue().value_or("")),
+                //: Accessible name for a read-only Workspace directory row.
+                .accessibleName = tr("Workspace, %1").arg(toQString(row.workspace.name)),
+                .accessibleValue = row.currentAccessibilityValue()
+                                       //: Accessible value for the securely mounted Workspace row.
+                                       ? tr("Current workspace")
+                                       : QString(),
                 .hint = switchable ? tr("Switch to this workspace") : QString(),
             });
         }
@@ -217,9 +227,10 @@ void WorkspaceSwitcherViewModel::rebuild() {
                     notice("secure-workspace-only", "tray", tr("No other Workspaces available"),
                            tr("This is the only Workspace available to your account.")));
             else if (!offered)
-                below.push_back(notice("secure-workspace-readonly", "circle.slash",
-                                       tr("Workspace switching unavailable"),
-                                       tr("Finish the current workspace action before switching.")));
+                below.push_back(
+                    notice("secure-workspace-readonly", "circle.slash",
+                           tr("Workspace switching unavailable"),
+                           tr("Finish the current workspace action before switching.")));
         }
     }
     notices_.apply(std::move(above));
