@@ -2160,6 +2160,22 @@ const std::map<QString, ViewFixture>& fixtures() {
               return QVariantMap{{"appearance", QVariant::fromValue(&s.appearance)}};
           },
           [](Stores& s, QObject&) { s.appearance.setDark(true); }}},
+        {QStringLiteral("qml/entry/GoogleGlyphShape.qml"),
+         designRow({{"width", 22}, {"height", 44}})},
+        {QStringLiteral("qml/entry/ConfigurationBlockedScreen.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"appearance", QVariant::fromValue(&s.appearance)},
+                                 {"title", "Velnor can't start securely"},
+                                 {"message", "Missing configuration."},
+                                 {"supportCodeLine", "Support code: AUTH-CONFIG-001"},
+                                 {"retryTitle", "Retry"},
+                                 {"checkForUpdatesTitle", "Check for Updates"}};
+          },
+          [](Stores& s, QObject& view) {
+              s.appearance.setDark(true);
+              expectText(view, "configuration-blocked-support-code",
+                         QStringLiteral("Support code: AUTH-CONFIG-001"));
+          }}},
         {QStringLiteral("qml/entry/GateLogoMark.qml"),
          {[](Stores& s) {
               return QVariantMap{{"appearance", QVariant::fromValue(&s.appearance)}};

@@ -140,7 +140,7 @@ TEST(GateRenders, TheGoogleGlyphScalesByTheShorterSideFromTheTopLeft) {
     EXPECT_LT(at(1, 11), 80) << "the left of the bowl, design (0.5, 5.5)";
     EXPECT_LT(at(11.2, 2), 80) << "the top of the bowl, design (5.6, 1)";
     EXPECT_LT(at(18, 11), 80) << "the bar, design (9, 5.5)";
-    EXPECT_GT(at(11.2, 11), 200) << "the counter, design (5.6, 5.5)";
+    EXPECT_GT(at(8, 11), 200) << "the counter, design (4, 5.5)";
     EXPECT_GT(at(20, 6), 200) << "the mouth, design (10, 3)";
     for (int y = 24; y < 44; y += 2)
         for (int x = 0; x < 22; x += 2)
@@ -164,10 +164,25 @@ TEST(GateRenders, TheLogoIsItsResourceTintedWhite) {
                                              child->setOpacity(0);
                                  });
     ASSERT_FALSE(image.isNull());
+    save(image, "sign-in-logo");
+    // The logo's square (742/11 points) about the brand mark's slot.
+    QRectF square;
+    capture(true, "qml/entry/SignInGateView.qml", {{"viewModel", QVariant::fromValue(&gate)}},
+            {960, 660}, {}, [&](QQuickWindow&, QQuickItem& root) {
+                for (auto* child : root.findChildren<QQuickItem*>())
+                    if (child->objectName() == "brand-mark") {
+                        const QPointF centre = child->mapToScene(
+                            QPointF(child->width() / 2, child->height() / 2));
+                        const qreal side = 742.0 / 11;
+                        square = QRectF(centre - QPointF(side / 2, side / 2), QSizeF(side, side));
+                    }
+            });
+    ASSERT_FALSE(square.isEmpty());
+    const qreal ratio = image.devicePixelRatio();
     int bright = 0;
     int coloured = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
+    for (int y = int(square.top() * ratio); y < int(square.bottom() * ratio); ++y)
+        for (int x = int(square.left() * ratio); x < int(square.right() * ratio); ++x) {
             const QColor c = image.pixelColor(x, y);
             if (c.lightness() > 200)
                 ++bright;
