@@ -432,8 +432,8 @@ TEST_F(CompositionRootTest, SigningInFeedsTheRepositoriesTheSessionToken) {
 TEST_F(CompositionRootTest, TheAccountMenusSignOutIsAskedForByNotification) {
     signIn();
     int requests = 0;
-    const auto heard = root->notifications().observe(
-        std::string(kSignOutRequestedNotification), [&] { ++requests; });
+    const auto heard = root->notifications().observe(std::string(kSignOutRequestedNotification),
+                                                     [&] { ++requests; });
     ASSERT_TRUE(root->admissionStore()->state().admitsClient());
     root->canvas().accountMenu()->activate(QStringLiteral("signOut"));
     EXPECT_EQ(requests, 1);

@@ -130,8 +130,8 @@ TEST(GateRenders, TheSignInGateLooksTheSameInEitherAppearance) {
 // The G of Google sign-in is its outline, scaled by the shorter side from the top-left corner:
 // in a rectangle 22 wide and 44 high it is twice its size and the lower half stays empty.
 TEST(GateRenders, TheGoogleGlyphScalesByTheShorterSideFromTheTopLeft) {
-    const QImage image = capture(false, "qml/entry/GoogleGlyphShape.qml",
-                                 {{"color", QColor(Qt::black)}}, {22, 44});
+    const QImage image =
+        capture(false, "qml/entry/GoogleGlyphShape.qml", {{"color", QColor(Qt::black)}}, {22, 44});
     ASSERT_FALSE(image.isNull());
     const qreal ratio = image.devicePixelRatio();
     const auto at = [&](qreal x, qreal y) {
@@ -154,15 +154,14 @@ TEST(GateRenders, TheLogoIsItsResourceTintedWhite) {
         executor, ValidatedAuthConfiguration::development({"https://proj.example.co", "key"}));
     SignInGateViewModel gate(auth);
     EXPECT_EQ(gate.logoResourceName(), "velnor-v-logo");
-    const QImage image = capture(true, "qml/entry/SignInGateView.qml",
-                                 {{"viewModel", QVariant::fromValue(&gate)}}, {960, 660},
-                                 [](QQuickItem& root) {
-                                     // Only the logo on the page colour.
-                                     for (auto* child : root.findChildren<QQuickItem*>())
-                                         if (child->objectName() == "title-block" ||
-                                             child->objectName() == "email-form")
-                                             child->setOpacity(0);
-                                 });
+    const QImage image = capture(
+        true, "qml/entry/SignInGateView.qml", {{"viewModel", QVariant::fromValue(&gate)}},
+        {960, 660}, [](QQuickItem& root) {
+            // Only the logo on the page colour.
+            for (auto* child : root.findChildren<QQuickItem*>())
+                if (child->objectName() == "title-block" || child->objectName() == "email-form")
+                    child->setOpacity(0);
+        });
     ASSERT_FALSE(image.isNull());
     save(image, "sign-in-logo");
     // The logo's square (742/11 points) about the brand mark's slot.
@@ -171,8 +170,8 @@ TEST(GateRenders, TheLogoIsItsResourceTintedWhite) {
             {960, 660}, {}, [&](QQuickWindow&, QQuickItem& root) {
                 for (auto* child : root.findChildren<QQuickItem*>())
                     if (child->objectName() == "brand-mark") {
-                        const QPointF centre = child->mapToScene(
-                            QPointF(child->width() / 2, child->height() / 2));
+                        const QPointF centre =
+                            child->mapToScene(QPointF(child->width() / 2, child->height() / 2));
                         const qreal side = 742.0 / 11;
                         square = QRectF(centre - QPointF(side / 2, side / 2), QSizeF(side, side));
                     }

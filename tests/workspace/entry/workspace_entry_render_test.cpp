@@ -162,7 +162,8 @@ TEST(WorkspaceEntryKeyboard, TheBlockedSessionShowsTheBlockedScreenAndChecksForU
     int checks = 0;
     entry.setActions({.retry = [&] { ++retries; }}, [] {});
     entry.setCheckForUpdates([&] { ++checks; });
-    entry.apply(testing_entry::snapshotOf(AppRootState::configurationBlocked("", "AUTH-CONFIG-001")));
+    entry.apply(
+        testing_entry::snapshotOf(AppRootState::configurationBlocked("", "AUTH-CONFIG-001")));
     ASSERT_EQ(entry.screenName(), "configurationBlocked");
     capture(false, kContainer, {{"viewModel", QVariant::fromValue(&entry)}}, {960, 660}, {},
             [&](QQuickWindow& window, QQuickItem&) {
@@ -175,8 +176,8 @@ TEST(WorkspaceEntryKeyboard, TheBlockedSessionShowsTheBlockedScreenAndChecksForU
                 EXPECT_EQ(column->parentItem()->width(), 960);
                 auto* code = testing_render::itemNamed(
                     window.contentItem(), QStringLiteral("configuration-blocked-support-code"));
-                auto* retry = testing_render::itemNamed(window.contentItem(),
-                                                        QStringLiteral("configuration-blocked-retry"));
+                auto* retry = testing_render::itemNamed(
+                    window.contentItem(), QStringLiteral("configuration-blocked-retry"));
                 ASSERT_NE(code, nullptr);
                 ASSERT_NE(retry, nullptr);
                 EXPECT_EQ(code->property("horizontalAlignment").toInt(), int(Qt::AlignLeft));
@@ -200,21 +201,21 @@ TEST(WorkspaceEntryKeyboard, AnEntryButtonKeepsItsLookWhilePressed) {
     WorkspaceEntryViewModel entry;
     entry.setActions({}, [] {});
     entry.apply(testing_entry::snapshotOf(AppRootState::noWorkspace()));
-    capture(false, kContainer, {{"viewModel", QVariant::fromValue(&entry)}}, {960, 660}, {},
-            [&](QQuickWindow& window, QQuickItem&) {
-                auto* button = testing_render::itemNamed(window.contentItem(),
-                                                         QStringLiteral("no-workspace-create"));
-                ASSERT_NE(button, nullptr);
-                const QPoint centre =
-                    button->mapToScene(QPointF(button->width() / 2, button->height() / 2))
-                        .toPoint();
-                QTest::mousePress(&window, Qt::LeftButton, {}, centre);
-                ASSERT_TRUE(button->property("pressed").toBool());
-                EXPECT_EQ(button->scale(), 1.0);
-                EXPECT_EQ(button->opacity(), 1.0);
-                QTest::mouseRelease(&window, Qt::LeftButton, {}, centre);
-                EXPECT_EQ(entry.screenName(), "create");
-            });
+    capture(
+        false, kContainer, {{"viewModel", QVariant::fromValue(&entry)}}, {960, 660}, {},
+        [&](QQuickWindow& window, QQuickItem&) {
+            auto* button = testing_render::itemNamed(window.contentItem(),
+                                                     QStringLiteral("no-workspace-create"));
+            ASSERT_NE(button, nullptr);
+            const QPoint centre =
+                button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+            QTest::mousePress(&window, Qt::LeftButton, {}, centre);
+            ASSERT_TRUE(button->property("pressed").toBool());
+            EXPECT_EQ(button->scale(), 1.0);
+            EXPECT_EQ(button->opacity(), 1.0);
+            QTest::mouseRelease(&window, Qt::LeftButton, {}, centre);
+            EXPECT_EQ(entry.screenName(), "create");
+        });
 }
 
 // What the form tells a screen reader goes through the app's announcer, raised on an item that is
@@ -271,9 +272,9 @@ TEST(WorkspaceEntryKeyboard, TheCreateFormSaysItsPendingAndItsFailureAloud) {
                 EXPECT_FALSE(form->failureAnnouncement().isEmpty());
                 heardFrom(QStringLiteral("create-workspace-error"), form->failureAnnouncement());
                 // The block is one element: its symbol and lines are not read on their own.
-                QAccessibleInterface* block = QAccessible::queryAccessibleInterface(
-                    testing_render::itemNamed(window.contentItem(),
-                                              QStringLiteral("create-workspace-error")));
+                QAccessibleInterface* block =
+                    QAccessible::queryAccessibleInterface(testing_render::itemNamed(
+                        window.contentItem(), QStringLiteral("create-workspace-error")));
                 ASSERT_NE(block, nullptr);
                 EXPECT_EQ(block->childCount(), 0);
                 // The field keeps its 1-point hairline while it has the focus.

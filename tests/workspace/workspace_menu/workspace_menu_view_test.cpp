@@ -173,17 +173,19 @@ TEST_F(WorkspaceMenuViews, TheMembersPopoverIsAttachedToTheChipAndFollowsItsFlag
                 EXPECT_EQ(drawn(window, popoverName), nullptr);
                 root.setProperty("isMembersPresented", true);
                 QQuickItem* popover = nullptr;
-                ASSERT_TRUE(QTest::qWaitFor([&] {
-                    popover = drawn(window, popoverName);
-                    return popover && popover->isVisible();
-                }, 2000));
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] {
+                        popover = drawn(window, popoverName);
+                        return popover && popover->isVisible();
+                    },
+                    2000));
                 auto* chip = drawn(window, QStringLiteral("workspace-header-members"));
                 ASSERT_NE(chip, nullptr);
                 const QPointF below = chip->mapToScene(QPointF(0, chip->height()));
                 EXPECT_GE(popover->mapToScene(QPointF()).y(), below.y());
                 root.setProperty("isMembersPresented", false);
-                EXPECT_TRUE(QTest::qWaitFor([&] { return drawn(window, popoverName) == nullptr; },
-                                            2000));
+                EXPECT_TRUE(
+                    QTest::qWaitFor([&] { return drawn(window, popoverName) == nullptr; }, 2000));
                 // The chip's own action: the people page.
                 const QPoint centre =
                     chip->mapToScene(QPointF(chip->width() / 2, chip->height() / 2)).toPoint();

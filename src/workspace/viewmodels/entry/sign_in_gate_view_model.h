@@ -122,7 +122,6 @@ class SignInGateViewModel : public QObject {
     bool feedbackIsError() const;
     QColor feedbackColor() const;
 
-
     QColor pageColor() const;
     QColor titleColor() const;
     QColor subtitleColor() const;
