@@ -2528,8 +2528,7 @@ const std::map<QString, ViewFixture>& fixtures() {
           },
           [](Stores&, QObject& view) {
               view.setProperty("slashSquare", true);
-              view.setProperty("enabled", false);
-              view.setProperty("unavailableHelp", "Voice input: Not available yet.");
+              view.setProperty("tint", "#ff3b30");
           }}},
         {QStringLiteral("qml/conversation/TruthStateBadge.qml"),
          designRow({{"word", "Out of date"}, {"tint", "#b88526"}})},

@@ -358,10 +358,8 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
     // Once per launch: the texting road does not follow the shown store.
     if (isGateEligible_)
         wireInboundMessaging();
-    // A draft given on the command line, for development and test builds only.
-    conversation_->composer()->applyLaunchArguments(
-        deps_.arguments,
-        deps_.flavor == AuthBuildFlavor::development || deps_.flavor == AuthBuildFlavor::test);
+    // A draft given on the command line.
+    conversation_->composer()->applyLaunchArguments(deps_.arguments);
 
     // The session mount follows the admission and the signed-in identity from here on.
     tenancyGateActive_ = WorkspaceTenancyGate::isActive(deps_.flavor, deps_.environment);
@@ -412,18 +410,6 @@ void CompositionRoot::buildWorkspaceViews() {
     // The menu lists the shown workspace's spaces: the way back from a template's space.
     workspaceMenu_->switcher()->setSpaces(WorkspaceSpacesStore::over(store));
     conversation_->composer()->setApprovalMode(toolApproval_.get());
-    conversation_->composer()->setFocusHandOff(
-        [weak = std::weak_ptr<WorkspaceStore>(store)]() -> std::optional<QString> {
-            const auto store = weak.lock();
-            if (!store || !store->agentDirectMessageService())
-                return std::nullopt;
-            const auto request =
-                store->takeAgentComposerFocusRequest(*store->agentDirectMessageService());
-            if (!request)
-                return std::nullopt;
-            return QString::fromUtf8(request->announcement().data(),
-                                     static_cast<qsizetype>(request->announcement().size()));
-        });
     buildCanvas();
     buildSettings();
 }

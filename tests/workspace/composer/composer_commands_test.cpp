@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <thread>
 
 #include "core/models/skill_catalog.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
@@ -157,18 +158,45 @@ TEST_F(Commands, TheSlashListOffersOnlySkillsTheAnsweringAgentCanRun) {
     EXPECT_EQ(composer.suggestionCount(), 6);
 }
 
-TEST_F(Commands, ASurfaceTheAppDoesNotShowSaysSoAndAShownOneIsAskedFor) {
-    type(QStringLiteral("/settings"));
-    composer.commitSuggestion(rowOf("settings"));
-    EXPECT_EQ(store->toastMessage(), "Settings isn't available here yet.");
+// The commands that open another surface set the store's presentation; attaching asks the view
+// for the file picker.
+TEST_F(Commands, SurfaceCommandsOpenTheirSurfacesInTheStore) {
+    const auto& shown = [&] { return store->secondaryPresentation(); };
+    struct Case {
+        const char* query;
+        const char* id;
+        std::function<bool()> done;
+    };
+    const std::vector<Case> cases = {
+        {"/settings", "settings",
+         [&] { return shown().isSettingsPresented && !shown().settingsRequestedSection; }},
+        {"/connectors", "connectors",
+         [&] {
+             return shown().isSettingsPresented && shown().settingsRequestedSection == "Connectors";
+         }},
+        {"/create", "create-agent", [&] { return shown().isAgentDirectoryPresented; }},
+        {"/agents", "agents", [&] { return shown().isAgentDirectoryPresented; }},
+        {"/invite", "invite",
+         [&] { return shown().isPeoplePresented && shown().isInvitePresented; }},
+        {"/marketplace", "marketplace", [&] { return shown().isMarketplacePresented; }},
+        {"/people", "people", [&] { return shown().isPeoplePresented; }},
+    };
+    for (const auto& c : cases) {
+        for (auto overlay :
+             {WorkspaceOverlay::settings, WorkspaceOverlay::people, WorkspaceOverlay::invite,
+              WorkspaceOverlay::marketplace, WorkspaceOverlay::agentDirectory})
+            store->setOverlayPresented(overlay, false);
+        store->setSettingsRequestedSection(std::nullopt);
+        type(QString::fromUtf8(c.query));
+        const int at = rowOf(c.id);
+        ASSERT_GE(at, 0) << c.id;
+        composer.commitSuggestion(at);
+        EXPECT_TRUE(c.done()) << c.id;
+        EXPECT_TRUE(composer.draft().isEmpty()) << c.id;
+    }
+    EXPECT_EQ(store->toastMessage().value_or("").find("isn't available"), std::string::npos);
 
-    QSignalSpy surfaces(&composer, &ComposerViewModel::surfaceRequested);
     QSignalSpy attach(&composer, &ComposerViewModel::attachFilesRequested);
-    type(QStringLiteral("/connectors"));
-    composer.commitSuggestion(rowOf("connectors"));
-    ASSERT_EQ(surfaces.count(), 1);
-    EXPECT_EQ(surfaces[0][0].toString(), QStringLiteral("settings"));
-    EXPECT_EQ(surfaces[0][1].toString(), QStringLiteral("Connectors"));
     type(QStringLiteral("/attach"));
     composer.commitSuggestion(rowOf("attach"));
     EXPECT_EQ(attach.count(), 1);
@@ -181,9 +209,7 @@ TEST_F(Commands, ASkillChipSendsItsTitleAndIdAndIsRemovedWithTheArmedSkill) {
     ASSERT_GE(row, 0);
     composer.commitSuggestion(row);
     ASSERT_TRUE(composer.showsSkillChip());
-    // The "/" list hands the skill over the way every surface does: armed in the store.
-    EXPECT_EQ(store->pendingSkillID(), skill.id);
-    EXPECT_TRUE(composer.focusAnnouncement().isEmpty()) << "chosen here: nothing to announce";
+    EXPECT_EQ(store->pendingSkillID(), std::nullopt) << "sending passes the skill, not the list";
     EXPECT_EQ(composer.skillTitle(), QString::fromStdString(skill.name));
     EXPECT_EQ(composer.skillRemoveLabel(), QStringLiteral("Remove ") + composer.skillTitle());
     EXPECT_TRUE(composer.canSend()) << "a skill alone can be sent";
@@ -191,22 +217,28 @@ TEST_F(Commands, ASkillChipSendsItsTitleAndIdAndIsRemovedWithTheArmedSkill) {
     const auto channel = *store->selectedChannelID();
     ASSERT_TRUE(composer.send());
     EXPECT_EQ(store->messages(channel).back().text, skill.name);
+    EXPECT_EQ(store->pendingSkillID(), skill.id) << "the store keeps the sent skill";
     EXPECT_FALSE(composer.showsSkillChip());
 
-    // A skill armed elsewhere is adopted and announced; removing the chip disarms it.
+    // A skill armed elsewhere is adopted with the focus, and nothing said; removing the chip
+    // disarms it.
     store->setPendingSkillID(std::nullopt);
     QSignalSpy focus(&composer, &ComposerViewModel::focusRequested);
     store->setPendingSkillID(skill.id);
     EXPECT_TRUE(composer.showsSkillChip());
     EXPECT_EQ(focus.count(), 1);
-    EXPECT_EQ(
-        composer.focusAnnouncement(),
-        QString::fromStdString(skill.name) + " is attached to the composer. Back in the channel.");
+    EXPECT_TRUE(composer.focusAnnouncement().isEmpty());
     composer.removeSkill();
     EXPECT_FALSE(composer.showsSkillChip());
     EXPECT_EQ(store->pendingSkillID(), std::nullopt);
-    store->setPendingSkillID("no-such-skill");
-    EXPECT_FALSE(composer.showsSkillChip());
+
+    // An unknown id, and a skill whose tool the answering agent cannot reach, are ignored; the
+    // store keeps the id.
+    for (const char* id : {"no-such-skill", "daily-digest"}) {
+        store->setPendingSkillID(id);
+        EXPECT_FALSE(composer.showsSkillChip()) << id;
+        EXPECT_EQ(store->pendingSkillID(), id);
+    }
 }
 
 TEST_F(Commands, TheToolbarInsertsATriggerAtAWordStart) {
@@ -243,18 +275,73 @@ TEST_F(Commands, TheApprovalMenuSetsTheSharedModeOnlyWhenItChanges) {
     EXPECT_TRUE(composer.approvalFullAccess());
 }
 
-TEST_F(Commands, VoiceIsUnavailableAndTheLaunchDraftOnlyInDevelopmentBuilds) {
-    EXPECT_FALSE(composer.voiceAvailable());
-    EXPECT_EQ(composer.voiceHelp(),
-              QStringLiteral("Voice input: Not available yet. This part of Velnor isn't "
-                             "finished. Nothing is stored yet."));
-    const std::vector<std::string> args = {"velnor", "--qa-compose", "Hello team", "--qa-compose",
-                                           "second"};
-    composer.applyLaunchArguments(args, false);
+// A permission that answers what the test says, and asks only when told to.
+struct ScriptedMicrophone final : MicrophonePermission {
+    Status answer = Status::authorized;
+    std::function<void(bool)> pending;
+    Status status() const override { return answer; }
+    void request(std::function<void(bool)> done) override { pending = std::move(done); }
+};
+
+TEST_F(Commands, VoiceModeFollowsTheMicrophonePermissionAndASendEndsIt) {
+    EXPECT_FALSE(composer.showsVoiceButton()) << "not offered until the workspace has it";
+    QSignalSpy voice(&composer, &ComposerViewModel::voiceChanged);
+    CapabilitySnapshot snapshot;
+    snapshot.entries[FeatureKey::voiceCapture] = FeatureAvailability::available();
+    store->setCapabilities(snapshot);
+    EXPECT_TRUE(composer.showsVoiceButton());
+    EXPECT_GE(voice.count(), 1);
+
+    // The desktop's own permission: authorised.
+    composer.toggleVoice();
+    EXPECT_TRUE(composer.isVoiceReady());
+    EXPECT_EQ(composer.voiceSymbol(), QStringLiteral("waveform"));
+    EXPECT_EQ(store->toastMessage(), "Voice mode ready");
+    composer.toggleVoice();
+    EXPECT_FALSE(composer.isVoiceReady());
+    EXPECT_EQ(composer.voiceSymbol(), QStringLiteral("mic"));
+    EXPECT_EQ(store->toastMessage(), "Voice mode stopped");
+
+    auto microphone = std::make_shared<ScriptedMicrophone>();
+    composer.setMicrophonePermission(microphone);
+    using S = MicrophonePermission::Status;
+    for (auto refused : {S::denied, S::restricted}) {
+        microphone->answer = refused;
+        composer.toggleVoice();
+        EXPECT_FALSE(composer.isVoiceReady());
+        EXPECT_EQ(store->toastMessage(), "Enable microphone access in System Settings");
+    }
+
+    // Not asked yet: the answer, from any thread, is taken on the composer's.
+    microphone->answer = S::notDetermined;
+    composer.toggleVoice();
+    ASSERT_TRUE(microphone->pending);
+    std::thread([&] { microphone->pending(false); }).join();
+    EXPECT_FALSE(composer.isVoiceReady()) << "not before the composer's own turn";
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(composer.isVoiceReady());
+    EXPECT_EQ(store->toastMessage(), "Microphone access denied");
+    composer.toggleVoice();
+    microphone->pending(true);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(composer.isVoiceReady());
+    EXPECT_EQ(store->toastMessage(), "Voice mode ready");
+
+    // A refused send keeps it; a sent message ends it.
+    store->showNewMessage();
+    type(QStringLiteral("hello"));
+    EXPECT_FALSE(composer.send());
+    EXPECT_TRUE(composer.isVoiceReady());
+    store->openChannel(store->channels().front().id);
+    ASSERT_TRUE(composer.send());
+    EXPECT_FALSE(composer.isVoiceReady());
+}
+
+TEST_F(Commands, TheLaunchArgumentPrefillsTheDraftOnce) {
+    composer.applyLaunchArguments({"velnor", "--qa-compose"});
     EXPECT_TRUE(composer.draft().isEmpty());
-    composer.applyLaunchArguments({"velnor", "--qa-compose"}, true);
-    EXPECT_TRUE(composer.draft().isEmpty());
-    composer.applyLaunchArguments(args, true);
+    composer.applyLaunchArguments(
+        {"velnor", "--qa-compose", "Hello team", "--qa-compose", "second"});
     EXPECT_EQ(composer.draft(), QStringLiteral("Hello team"));
     EXPECT_EQ(composer.caretPosition(), 10);
 }

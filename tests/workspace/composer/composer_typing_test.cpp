@@ -13,6 +13,8 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include "core/services/channel_sync/agent_authorship.h"
+#include "core/services/runtime/agent_conversation_repository.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "workspace/viewmodels/composer/composer_view_model.h"
 
@@ -131,8 +133,8 @@ TEST_F(ComposerTyping, AChosenMentionShowsAsAChipUnderItsTokenUntilItIsNoLongerA
 void showComposer(QQmlEngine& engine, QQuickWindow& window, ComposerViewModel& composer,
                   std::unique_ptr<QObject>& view, QQuickItem*& editor) {
     window.resize(640, 200);
-    QQmlComponent component(&engine,
-                            QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/composer/ComposerView.qml")));
+    QQmlComponent component(
+        &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/composer/ComposerView.qml")));
     view.reset(
         component.createWithInitialProperties({{"composer", QVariant::fromValue(&composer)}}));
     auto* item = qobject_cast<QQuickItem*>(view.get());
@@ -221,6 +223,233 @@ TEST_F(ComposerTyping, TabMovesTheFocusInsteadOfTypingAndChoosesASuggestionWhenO
     EXPECT_TRUE(editor->hasActiveFocus());
     EXPECT_EQ(composer.mentionChipRows().rowCount(), 1);
     EXPECT_FALSE(composer.draft().contains(QLatin1Char('\t')));
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The centre of `item` in the window's coordinates.
+QPoint centreOf(QQuickItem* item) {
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+// A "/" command typed in the editor and chosen with the keys opens its surface in the store.
+TEST_F(ComposerTyping, SlashCommandsChosenWithTheKeysOpenTheirSurfaces) {
+    auto store = makeStore();
+    ComposerViewModel composer(store);
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> view;
+    QQuickItem* editor = nullptr;
+    showComposer(engine, window, composer, view, editor);
+    ASSERT_NE(editor, nullptr);
+
+    const auto& shown = [&] { return store->secondaryPresentation(); };
+    struct Case {
+        const char* typed;
+        const char* id;
+        std::function<bool()> opened;
+    };
+    const std::vector<Case> cases = {
+        {"/connectors", "connectors",
+         [&] {
+             return shown().isSettingsPresented && shown().settingsRequestedSection == "Connectors";
+         }},
+        {"/invite", "invite",
+         [&] { return shown().isPeoplePresented && shown().isInvitePresented; }},
+        {"/agents", "agents", [&] { return shown().isAgentDirectoryPresented; }},
+        {"/marketplace", "marketplace", [&] { return shown().isMarketplacePresented; }},
+    };
+    for (const auto& c : cases) {
+        type(window, c.typed);
+        ASSERT_TRUE(composer.showsSuggestions()) << c.typed;
+        int row = -1;
+        for (int i = 0; i < composer.suggestionRows().rowCount(); ++i)
+            if (composer.suggestionRows().at(i).id == QString::fromUtf8(c.id))
+                row = i;
+        ASSERT_GE(row, 0) << c.typed;
+        for (int i = 0; i < row; ++i)
+            QTest::keyClick(&window, Qt::Key_Down);
+        QTest::keyClick(&window, Qt::Key_Return);
+        EXPECT_TRUE(c.opened()) << c.typed;
+        EXPECT_TRUE(composer.draft().isEmpty()) << c.typed;
+        EXPECT_EQ(store->toastMessage().value_or("").find("isn't available"), std::string::npos)
+            << c.typed;
+        editor->forceActiveFocus();
+    }
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The voice button shows only where the workspace offers voice capture; a click turns voice mode
+// on (the waveform, in red once the pointer has left) and off again.
+TEST_F(ComposerTyping, TheVoiceButtonShowsWhereOfferedAndAClickTurnsVoiceModeOnAndOff) {
+    auto store = makeStore();
+    ComposerViewModel composer(store);
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> view;
+    QQuickItem* editor = nullptr;
+    showComposer(engine, window, composer, view, editor);
+    ASSERT_NE(editor, nullptr);
+    auto* voice = view->findChild<QQuickItem*>(QStringLiteral("composer-voice-button"));
+    ASSERT_NE(voice, nullptr);
+    EXPECT_FALSE(voice->isVisible()) << "the right group holds only the send button";
+
+    CapabilitySnapshot snapshot;
+    snapshot.entries[FeatureKey::voiceCapture] = FeatureAvailability::available();
+    store->setCapabilities(snapshot);
+    ASSERT_TRUE(voice->isVisible());
+    EXPECT_TRUE(voice->isEnabled());
+    EXPECT_EQ(voice->property("symbol").toString(), QStringLiteral("mic"));
+    const QColor glyph = voice->property("tint").value<QColor>();
+
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centreOf(voice));
+    EXPECT_TRUE(composer.isVoiceReady());
+    EXPECT_EQ(store->toastMessage(), "Voice mode ready");
+    EXPECT_EQ(voice->property("symbol").toString(), QStringLiteral("waveform"));
+    QTest::mouseMove(&window, QPoint(5, 5));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !voice->property("hovered").toBool(); }));
+    const QColor drawn = voice->property("contentColor").value<QColor>();
+    EXPECT_EQ(drawn, voice->property("tint").value<QColor>());
+    EXPECT_NE(drawn, glyph);
+    EXPECT_GT(drawn.red(), 2 * drawn.green()) << "the platform's red";
+
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centreOf(voice));
+    EXPECT_FALSE(composer.isVoiceReady());
+    EXPECT_EQ(store->toastMessage(), "Voice mode stopped");
+    EXPECT_EQ(voice->property("symbol").toString(), QStringLiteral("mic"));
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The toolbar's buttons answer the pointer with the active colour on a soft circle, and grow
+// by no hover of their own: only a press scales them.
+TEST_F(ComposerTyping, AHoveredToolbarButtonTakesTheActiveColourWithoutGrowing) {
+    auto store = makeStore();
+    ComposerViewModel composer(store);
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> view;
+    QQuickItem* editor = nullptr;
+    showComposer(engine, window, composer, view, editor);
+    ASSERT_NE(editor, nullptr);
+    auto* mention = view->findChild<QQuickItem*>(QStringLiteral("composer-mention-button"));
+    ASSERT_NE(mention, nullptr);
+    const QColor tint = mention->property("tint").value<QColor>();
+    QTest::mouseMove(&window, centreOf(mention));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mention->property("hovered").toBool(); }));
+    EXPECT_NE(mention->property("contentColor").value<QColor>(), tint);
+    // Where the scale is headed: the behaviours of the button aim no higher than its own size.
+    for (auto* behaviour : mention->findChildren<QObject*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (QByteArray(behaviour->metaObject()->className()).contains("Behavior"))
+            EXPECT_LE(behaviour->property("targetValue").toDouble(), 1.0);
+    }
+    EXPECT_DOUBLE_EQ(mention->scale(), 1.0);
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A skill armed by another surface shows as the chip only when the answering agent can run it.
+TEST_F(ComposerTyping, ASkillArmedElsewhereShowsAsTheChipOnlyWhenItCanRun) {
+    auto store = makeStore();
+    ComposerViewModel composer(store);
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> view;
+    QQuickItem* editor = nullptr;
+    showComposer(engine, window, composer, view, editor);
+    ASSERT_NE(editor, nullptr);
+    auto* chip = view->findChild<QQuickItem*>(QStringLiteral("composer-skill-chip"));
+    ASSERT_NE(chip, nullptr);
+    EXPECT_FALSE(chip->isVisible());
+
+    // Its tool needs a connected workspace, and none is.
+    store->setPendingSkillID("daily-digest");
+    EXPECT_FALSE(chip->isVisible());
+    store->setPendingSkillID("draft-reply");
+    EXPECT_TRUE(chip->isVisible());
+
+    // The chip's remove button disarms it and hands the editor the focus.
+    auto* remove = view->findChild<QQuickItem*>(QStringLiteral("composer-skill-remove"));
+    ASSERT_NE(remove, nullptr);
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centreOf(remove));
+    EXPECT_FALSE(chip->isVisible());
+    EXPECT_EQ(store->pendingSkillID(), std::nullopt);
+    EXPECT_TRUE(editor->hasActiveFocus());
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// No installations, and no conversation to open: the runtime's service exists, nothing more.
+struct NoInstallations final : AgentInstallationDirectoryReading {
+    std::vector<AgentInstallationRecord> listInstallations(const TenantID<WorkspaceScope>&, int,
+                                                           std::stop_token) override {
+        return {};
+    }
+};
+struct NoConversations final : AgentConversationRepositing {
+    OpenedAgentConversation openConversation(const TenantID<WorkspaceScope>&,
+                                             const TenantID<AgentInstallationScope>&,
+                                             const std::string&,
+                                             const std::optional<TenantID<ChannelScope>>&,
+                                             std::stop_token) override {
+        throw std::runtime_error("not opened here");
+    }
+};
+
+// An agent conversation opened for a channel that is not selected leaves its focus request
+// pending; selecting that channel then focuses the editor and says so.
+TEST_F(ComposerTyping, AFocusRequestForAnotherChannelWaitsForItsSelection) {
+    auto store = makeStore();
+    const SecondaryNavigationTenant tenant{TenantID<WorkspaceScope>(Uuid::random()), 1};
+    store->mountTenantPresentation(tenant);
+    bool started = false;
+    store->startAgentConversationRuntime(std::make_shared<NoInstallations>(),
+                                         std::make_shared<NoConversations>(), tenant,
+                                         [&] { started = true; });
+    ASSERT_TRUE(executor.runUntil([&] { return started; }));
+    const auto service = store->agentDirectMessageService();
+    ASSERT_TRUE(service);
+    ComposerViewModel composer(store);
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> view;
+    QQuickItem* editor = nullptr;
+    showComposer(engine, window, composer, view, editor);
+    ASSERT_NE(editor, nullptr);
+    window.contentItem()->forceActiveFocus();
+    ASSERT_FALSE(editor->hasActiveFocus());
+
+    const auto other = std::ranges::find_if(store->channels(), [&](const WorkspaceChannel& c) {
+        return c.id != *store->selectedChannelID();
+    });
+    ASSERT_NE(other, store->channels().end());
+    service->setPendingComposerFocus(
+        AgentComposerFocusRequest{TenantID<ChannelScope>(other->id),
+                                  TenantID<AgentInstallationScope>(Uuid::random()), false});
+    store->setSearchPresented(false);  // any change of the presentation
+    store->setSearchPresented(true);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(editor->hasActiveFocus());
+    EXPECT_TRUE(service->pendingComposerFocus()) << "kept for its channel";
+
+    store->openChannel(other->id);
+    EXPECT_FALSE(editor->hasActiveFocus()) << "taken on a later turn";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(editor->hasActiveFocus());
+    EXPECT_FALSE(service->pendingComposerFocus());
+    EXPECT_EQ(composer.focusAnnouncement(),
+              QStringLiteral("Opened your conversation. The message box is ready."));
 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     view.reset();

@@ -15,6 +15,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QWheelEvent>
 #include <memory>
 #include <string>
 #include <vector>
@@ -380,6 +381,36 @@ TEST_F(ConversationTabOrder, AClickOnAnEventsAgentOpensItsProfile) {
     click(presses[1]);
     ASSERT_TRUE(store->presentedAgentProfile());
     EXPECT_EQ(store->presentedAgentProfile()->id, agent->id);
+}
+
+// Scrolled by the wheel as a touchpad does it, by `pixels` (up when positive), over `over`; back
+// once the list has stopped moving.
+void wheel(QQuickWindow& window, QQuickItem* over, int pixels) {
+    const QPointF at = over->mapToScene(QPointF(over->width() / 2, over->height() / 2));
+    QWheelEvent event(at, window.mapToGlobal(at), QPoint(0, pixels), QPoint(0, pixels),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&window, &event);
+    QTest::qWaitFor([&] { return !over->property("moving").toBool(); });
+}
+
+// A few points up the last row is still on screen: no jump button. Once it has left the screen the
+// button shows, and comes back down with it.
+TEST_F(ConversationTabOrder, TheJumpButtonShowsOnceTheLastRowHasLeftTheScreen) {
+    QQuickItem* list = showChannelOf(60);
+    ASSERT_NE(list, nullptr);
+    const qreal atEnd = list->property("contentY").toReal();
+    wheel(ui->window, list, 12);
+    ASSERT_LT(list->property("contentY").toReal(), atEnd) << "the wheel scrolled the list";
+    EXPECT_TRUE(conversation->isLastMessageVisible());
+    EXPECT_FALSE(conversation->showsJumpButton());
+
+    wheel(ui->window, list, 900);
+    EXPECT_FALSE(conversation->isLastMessageVisible());
+    EXPECT_TRUE(conversation->showsJumpButton());
+
+    wheel(ui->window, list, -2000);
+    EXPECT_TRUE(conversation->isLastMessageVisible());
+    EXPECT_FALSE(conversation->showsJumpButton());
 }
 
 }  // namespace

@@ -309,7 +309,7 @@ TEST_F(Conversation, ASentMessageAndItsSimulatedAnswerEachAddOneRow) {
     EXPECT_EQ(reset.count(), 0);
 }
 
-TEST_F(Conversation, AStreamedAnswerGrowsOneRowAndKeepsTheViewPinnedOnlyWhileAtTheBottom) {
+TEST_F(Conversation, AStreamedAnswerGrowsOneRowAndFollowsOnlyWhileTheLastRowIsOnScreen) {
     auto driven = std::make_shared<DrivenRoad>();
     road = driven;
     const auto store = makeStore();
@@ -362,8 +362,19 @@ TEST_F(Conversation, AStreamedAnswerGrowsOneRowAndKeepsTheViewPinnedOnlyWhileAtT
         EXPECT_FALSE(roles.contains(role)) << role;
     EXPECT_GE(scrolls.count(), 2);  // pinned while at the bottom
 
-    // The reader scrolls up: growth no longer pulls the view down, and the jump button shows.
+    // The reader scrolls up a little, the last row still on screen: growth still follows, and
+    // no jump button shows.
     conversation.setAtBottom(false);
+    EXPECT_FALSE(conversation.showsJumpButton());
+    scrolls.clear();
+    driven->feed(" Then");
+    ASSERT_TRUE(executor.runUntil([&] { return lastText().endsWith(QStringLiteral("Then")); }));
+    EXPECT_GE(scrolls.count(), 1);
+    EXPECT_TRUE(scrolls.last().at(0).toBool()) << "inside the follow animation";
+
+    // The last row leaves the screen: growth no longer pulls the view down, and the jump button
+    // shows.
+    conversation.setLastMessageVisible(false);
     EXPECT_TRUE(conversation.showsJumpButton());
     scrolls.clear();
     driven->feed(" More.");
@@ -376,7 +387,7 @@ TEST_F(Conversation, AStreamedAnswerGrowsOneRowAndKeepsTheViewPinnedOnlyWhileAtT
     ASSERT_TRUE(executor.runUntil([&] { return !conversation.composer()->isStopping(); }));
     EXPECT_EQ(model->rowCount(), count - 1);
     EXPECT_EQ(removed.count(), 1);
-    EXPECT_NE(lastText(), QStringLiteral("Here is the plan. More."));
+    EXPECT_NE(lastText(), QStringLiteral("Here is the plan. Then More."));
     EXPECT_TRUE(conversation.showsStoppedLine());
 
     // A new message always brings the newest row into view again, and the line goes.

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "core/foundation/timestamp.h"
-#include "core/stores/workspace/truth_state.h"
 #include "core/models/workspace_member.h"
 #include "core/models/workspace_message.h"
 #include "core/services/release/feature_state.h"
+#include "core/stores/workspace/truth_state.h"
 
 namespace velnor {
 
@@ -29,10 +29,9 @@ const WorkspaceMessage* retryTarget(const std::vector<WorkspaceMessage>& message
 const WorkspaceMessage* requestAnsweredBy(const std::vector<WorkspaceMessage>& messages,
                                           std::size_t answer);
 
-// The agent that answers a retry: the workspace's coordinator (by identity), else the first
-// agent member; none without an agent.
-std::optional<WorkspaceMember> responder(const std::vector<WorkspaceMember>& members,
-                                         const Uuid& coordinatorID);
+// The agent that answers a retry: the first agent named as the coordinator persona is by
+// default ("Soline"), else the first agent member; none without an agent.
+std::optional<WorkspaceMember> responder(const std::vector<WorkspaceMember>& members);
 
 // No descriptor: never; no earliest time: at once; else from that instant on.
 bool isUnlocked(const std::optional<RetryDescriptor>& retry, Timestamp now);

@@ -2,9 +2,11 @@
 
 // What the composer reads of the workspace store and asks of it: the selected channel, its
 // members and pending attachments, the runs that block a send, the skill armed for the next
-// message, and sending. The workspace store implements it.
+// message, the features it may offer, the focus an opened agent conversation hands it, the
+// surfaces its slash commands open, and sending. The workspace store implements it.
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +14,9 @@
 #include "core/models/agent_run_activity.h"
 #include "core/models/message_mention.h"
 #include "core/models/workspace_attachment.h"
+#include "core/services/release/capability_snapshot.h"
+#include "core/services/runtime/agent_direct_message_service.h"
+#include "core/stores/workspace/workspace_secondary_pane.h"
 #include "core/stores/workspace/workspace_store_reading.h"
 #include "core/stores/workspace/workspace_toast.h"
 
@@ -24,6 +29,12 @@ class WorkspaceComposerStore : public virtual WorkspaceStoreReading {
     virtual Timestamp currentDate() const = 0;
     virtual const std::map<Uuid, AgentRunActivity>& activeAgentRuns() const = 0;  // by run
     virtual const std::optional<std::string>& pendingSkillID() const = 0;
+    virtual bool isAvailable(FeatureKey key) const = 0;
+    // Where an opened agent conversation leaves its focus request for the composer.
+    virtual const std::shared_ptr<AgentDirectMessageService>& agentDirectMessageService() const = 0;
+    // Always clears the service's request; returns it only while it may still be acted on.
+    virtual std::optional<AgentComposerFocusRequest> takeAgentComposerFocusRequest(
+        AgentDirectMessageService& service) = 0;
 
     // Posts `text` with the pending attachments into the selected channel; none when refused.
     virtual std::optional<WorkspaceMessage> sendMessage(
@@ -39,6 +50,9 @@ class WorkspaceComposerStore : public virtual WorkspaceStoreReading {
     virtual void setNewChannelPresented(bool presented) = 0;
     virtual void setSearchPresented(bool presented) = 0;
     virtual void presentShipIt() = 0;
+    virtual void setOverlayPresented(WorkspaceOverlay overlay, bool presented) = 0;
+    virtual void setSettingsRequestedSection(std::optional<std::string> section) = 0;
+    virtual void showAgentDirectory() = 0;
 };
 
 }  // namespace velnor

@@ -29,7 +29,6 @@ class WorkspaceConversationStore : public virtual WorkspaceComposerStore,
     virtual std::optional<AvailabilityReason> disabledReason(FeatureKey feature) const = 0;
 
     virtual bool isOverlayPresented(WorkspaceOverlay overlay) const = 0;
-    virtual void setOverlayPresented(WorkspaceOverlay overlay, bool presented) = 0;
     // The drive's authorization card.
     virtual void authorizeDrive(std::string_view path) = 0;
     virtual void disconnectFolder() = 0;

@@ -282,7 +282,7 @@ Item {
                     objectName: "composer-limit"
                     anchors.left: leftGroup.right
                     anchors.leftMargin: 8
-                    anchors.right: voiceButton.left
+                    anchors.right: voiceButton.visible ? voiceButton.left : sendButton.left
                     anchors.rightMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
                     visible: text.length > 0
@@ -293,17 +293,18 @@ Item {
                     color: Theme.dangerText
                 }
 
-                // Voice input captures nothing yet: shown unavailable, saying why.
+                // Voice mode, while the workspace offers it: a state only, nothing is recorded.
                 ComposerToolbarButton {
                     id: voiceButton
                     objectName: "composer-voice-button"
                     anchors.right: sendButton.left
                     anchors.rightMargin: 6
                     anchors.verticalCenter: parent.verticalCenter
-                    symbol: "mic"
+                    visible: root.composer.showsVoiceButton
+                    symbol: root.composer.voiceSymbol
                     label: root.composer.voiceLabel
-                    enabled: root.composer.voiceAvailable
-                    unavailableHelp: root.composer.voiceAvailable ? "" : root.composer.voiceHelp
+                    tint: root.composer.isVoiceReady ? Theme.systemTint("red") : palette.glyph
+                    onClicked: root.composer.toggleVoice()
                 }
 
                 ButtonBase {

@@ -126,6 +126,8 @@ MessageRowFrame {
                     id: folderButton
                     objectName: "authorization-button"
                     width: Math.min(308, parent.width)
+                    // The press feedback only: it does not grow under the pointer.
+                    hoverScale: 1
                     enabled: row.authorizationActionAvailable
                     driveMark: row.authorizationIsDrive
                     symbol: row.authorizationIsDrive ? "" : "link"

@@ -23,7 +23,12 @@ ListView {
 
     Connections {
         target: list.conversation
-        function onScrollToBottomRequested(animated) { list.pinToEnd() }
+        function onScrollToBottomRequested(animated) {
+            if (animated)
+                list.scrollToLast(Theme.threadFollowScrollMs)
+            else
+                list.pinToEnd()
+        }
         // Straight to the newest row, so no delegate is made for the top of a long channel.
         // The rows kept ready above the screen follow once the first frame is drawn.
         function onChannelOpened() {
@@ -57,6 +62,7 @@ ListView {
     displayMarginEnd: placed ? 0 : -1000000000
     function place() {
         placed = true
+        Qt.callLater(reportLastRow)
         if (list.conversation.atBottom) {
             pinPending = false
             positionViewAtEnd()
@@ -69,7 +75,44 @@ ListView {
             place()
         cacheFill.restart()
     }
-    ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+    // Whether the last row is on screen, told to the view model as the row comes and goes: the
+    // jump button and the following of a streamed answer go by it.
+    function lastRowShown() {
+        if (count === 0)
+            return true
+        const last = itemAtIndex(count - 1)
+        return last !== null && last.visible && last.y + last.height > contentY
+               && last.y < contentY + height
+    }
+    function reportLastRow() {
+        if (placed)
+            list.conversation.isLastMessageVisible = lastRowShown()
+    }
+    onContentYChanged: reportLastRow()
+    onCountChanged: Qt.callLater(reportLastRow)
+    onContentHeightChanged: Qt.callLater(reportLastRow)
+
+    // To the last row's bottom edge inside an ease-out of `duration`; the rows laid out on the
+    // way are pinned once it ends.
+    NumberAnimation {
+        id: lastRowScroll
+        target: list
+        property: "contentY"
+        easing.type: Easing.OutQuad
+        onFinished: list.pinToEnd()
+    }
+    function scrollToLast(duration) {
+        lastRowScroll.stop()
+        if (!placed || Theme.reduceMotion || count === 0) {
+            pinToEnd()
+            return
+        }
+        forceLayout()
+        lastRowScroll.from = contentY
+        lastRowScroll.to = Math.max(originY, originY + contentHeight - height)
+        lastRowScroll.duration = duration
+        lastRowScroll.start()
+    }
 
     // By keyboard the conversation is a list of rows, as chat clients of this desktop have
     // it: Tab reaches the list on the current row (the newest one on screen the first time),
@@ -337,7 +380,7 @@ ListView {
         target: list.Window.window
         function onAfterAnimating() { list.pinNow() }
     }
-    onContentHeightChanged: if (list.conversation.atBottom) pinToEnd()
+    onContentHeightChanged: if (list.conversation.atBottom && !lastRowScroll.running) pinToEnd()
     onHeightChanged: {
         if (completed && height > 0)
             place()
@@ -390,8 +433,13 @@ ListView {
         width: list.width
         bottomPadding: 24
 
+        // Comes and goes with a fade.
         StoppedRunLine {
-            visible: list.conversation.showsStoppedLine
+            opacity: list.conversation.showsStoppedLine ? 1 : 0
+            visible: opacity > 0
+            Behavior on opacity {
+                NumberAnimation { duration: Theme.runTerminalSettleMs; easing.type: Easing.OutQuad }
+            }
             width: parent.width
             columnWidth: list.columnWidth
             columnShift: list.columnShift
@@ -410,7 +458,7 @@ ListView {
                         objectName: "runtime-notice"
                         x: (parent.width - width) / 2 + list.columnShift
                         y: 18
-                        width: list.columnWidth - (list.compact ? 40 : 68)
+                        width: list.columnWidth
                         notice: list.conversation.runtimeNotice
                         onActionTriggered: list.conversation.retryAgentRun()
                     }

@@ -111,8 +111,8 @@ Item {
                     height: 28
                     leftPadding: 16
                     rightPadding: 16
-                    hoverScale: 1.02
-                    fillColor: Theme.raisedControlFill
+                    // White on its hairline rim, with the press feedback only.
+                    fillColor: "white"
                     font: Theme.font("label")
                     text: root.notice.actionTitle || ""
                     onClicked: root.actionTriggered()

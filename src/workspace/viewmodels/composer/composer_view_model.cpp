@@ -3,21 +3,19 @@
 
 #include "workspace/viewmodels/composer/composer_view_model.h"
 
-#define VELNOR_CORE_HEADER "core/services/skills/composer_pending_skill_handoff.h"
-#include "workspace/viewmodels/common/core_header_access.h"
 #define VELNOR_CORE_HEADER "core/services/agents/skill_run_gate.h"
 #include "workspace/viewmodels/common/core_header_access.h"
 #define VELNOR_CORE_HEADER "core/services/runtime/agent_orchestrator.h"
 #include "workspace/viewmodels/common/core_header_access.h"
 
-#include <QMetaMethod>
+#include <QCoreApplication>
+#include <QPointer>
 #include <algorithm>
 #include <cmath>
 
 #include "core/foundation/enum_names.h"
 #include "core/models/composer_draft.h"
 #include "core/platform/text/text.h"
-#include "core/stores/workspace/truth_state.h"
 #include "core/stores/workspace/workspace_reply_rules.h"
 #include "workspace/viewmodels/common/picker_support.h"
 #include "workspace/viewmodels/common/qt_text.h"
@@ -45,36 +43,55 @@ ComposerViewModel::ComposerViewModel(std::shared_ptr<WorkspaceComposerStore> sto
     bridge_.on(Aspect::of(Kind::selection), [this] {
         followSelectedChannel();
         emit sendStateChanged();
+        // A focus request left for this channel while another was selected.
+        queueAgentConversationFocusIfReady();
     });
     bridge_.on(Aspect::of(Kind::attachments), [this] {
         refreshAttachments();
         emit sendStateChanged();
     });
-    // Another surface may arm a skill for the next message.
-    // ... and an agent conversation just opened hands the focus over.
+    bridge_.on(Aspect::of(Kind::capabilities), this, &ComposerViewModel::voiceChanged);
     bridge_.on(Aspect::of(Kind::presentation), [this] {
-        adoptPendingSkill();
-        adoptFocusHandOff();
+        // Another surface armed a skill for the next message ...
+        if (store_->pendingSkillID() != seenPendingSkill_) {
+            seenPendingSkill_ = store_->pendingSkillID();
+            adoptPendingSkill();
+        }
+        // ... or an agent conversation just opened hands the focus over.
+        queueAgentConversationFocusIfReady();
     });
     followSelectedChannel();
-    adoptPendingSkill();
     refreshAttachments();
+    seenPendingSkill_ = store_->pendingSkillID();
+    adoptPendingSkill();
+    queueAgentConversationFocusIfReady();
 }
 
-void ComposerViewModel::setFocusHandOff(std::function<std::optional<QString>()> take) {
-    takeFocusHandOff_ = std::move(take);
-    adoptFocusHandOff();
-}
-
-void ComposerViewModel::adoptFocusHandOff() {
-    if (!takeFocusHandOff_)
+void ComposerViewModel::queueAgentConversationFocusIfReady() {
+    const auto& service = store_->agentDirectMessageService();
+    if (!service)
         return;
-    auto announcement = takeFocusHandOff_();
-    if (!announcement)
+    const auto& request = service->pendingComposerFocus();
+    // A request for another channel stays with the service until that channel is selected.
+    if (!request || store_->selectedChannelID() != request->channelID.rawValue)
         return;
-    focusAnnouncement_ = std::move(*announcement);
-    emit focusAnnouncementChanged();
-    emit focusRequested();
+    // Taken on a later turn, from the store as it is then: a service torn down meanwhile ends it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const auto service = store_->agentDirectMessageService();
+            if (!service)
+                return;
+            const auto taken = store_->takeAgentComposerFocusRequest(*service);
+            if (!taken)
+                return;
+            const auto said = taken->announcement();
+            focusAnnouncement_ =
+                QString::fromUtf8(said.data(), static_cast<qsizetype>(said.size()));
+            emit focusAnnouncementChanged();
+            emit focusRequested();
+        },
+        Qt::QueuedConnection);
 }
 
 void ComposerViewModel::followSelectedChannel() {
@@ -442,12 +459,14 @@ bool ComposerViewModel::send() {
         skillID = activeSkill_->skillID;
     if (!store_->sendMessage(text, pendingMentions_, skillID))
         return false;
-    adoptedPendingSkill_ = store_->pendingSkillID();
-    setActiveSkill(std::nullopt);
+    // The store kept the sent skill for the reply: that is no skill armed for the next message.
+    seenPendingSkill_ = store_->pendingSkillID();
     draft_.clear();
     limitMessage_.clear();
     pendingMentions_.clear();
     dismissedTriggerOffset_.reset();
+    setVoiceReady(false);
+    setActiveSkill(std::nullopt);
     emit draftChanged();
     setCaretPosition(0);
     emit caretMoveRequested();
@@ -497,39 +516,25 @@ void ComposerViewModel::commitSlashCommand(const ComposerSlashCommand& command) 
     perform(chosen);
 }
 
-void ComposerViewModel::requestSurface(const char* surface, const QString& section,
-                                       const std::string& title) {
-    // A surface the application does not show yet says so rather than doing nothing.
-    if (!isSignalConnected(QMetaMethod::fromSignal(&ComposerViewModel::surfaceRequested))) {
-        store_->showToast(title + " isn't available here yet.", ToastTone::failure);
-        return;
-    }
-    emit surfaceRequested(QString::fromUtf8(surface), section);
-}
-
 void ComposerViewModel::perform(const ComposerSlashCommand& command) {
     using A = ComposerSlashCommand::Action;
     switch (command.action) {
         case A::runSkill:
-            handOffSkill(command);
-            return;
         case A::generateBriefing:
+            // The chip only: sending passes the skill on.
             setActiveSkill(command);
             emit focusRequested();
             return;
         case A::openSettings:
-            requestSurface("settings",
-                           command.settingsSection
-                               ? QString::fromStdString(*command.settingsSection)
-                               : QString(),
-                           command.title);
+            store_->setSettingsRequestedSection(command.settingsSection);
+            store_->setOverlayPresented(WorkspaceOverlay::settings, true);
             return;
         case A::selectTab:
             store_->selectTab(command.tab);
             return;
         case A::createAgent:
         case A::openAgentDirectory:
-            requestSurface("agentDirectory", {}, command.title);
+            store_->showAgentDirectory();
             return;
         case A::createSchedule:
             store_->selectTab(WorkspaceTab::calendar);
@@ -539,16 +544,17 @@ void ComposerViewModel::perform(const ComposerSlashCommand& command) {
             store_->setNewChannelPresented(true);
             return;
         case A::inviteTeammates:
-            requestSurface("invite", {}, command.title);
+            store_->setOverlayPresented(WorkspaceOverlay::people, true);
+            store_->setOverlayPresented(WorkspaceOverlay::invite, true);
             return;
         case A::openSearch:
             store_->setSearchPresented(true);
             return;
         case A::openMarketplace:
-            requestSurface("marketplace", {}, command.title);
+            store_->setOverlayPresented(WorkspaceOverlay::marketplace, true);
             return;
         case A::openPeople:
-            requestSurface("people", {}, command.title);
+            store_->setOverlayPresented(WorkspaceOverlay::people, true);
             return;
         case A::attachFiles:
             emit attachFilesRequested();
@@ -622,32 +628,8 @@ void ComposerViewModel::removeSkill() {
     emit focusRequested();
 }
 
-void ComposerViewModel::handOffSkill(const ComposerSlashCommand& command) {
-    using H = ComposerPendingSkillHandoff;
-    const auto controls = H::handoffOnlyControls();
-    const auto context = ComposerChannelContext::selected(store_->selectedChannelID());
-    const auto skillID = SkillID::parse(command.skillID);
-    const auto plan = skillID ? H::plan(*skillID, controls, context) : std::nullopt;
-    if (!plan) {
-        if (const auto& block = H::resolve(controls, context).blockWhenDisabled())
-            store_->showToast(ComposerPendingSkillCopy::disabledHint(*block), ToastTone::failure);
-        return;
-    }
-    // The skill is armed where every surface arms one; the composer then adopts it as its own.
-    armingHere_ = true;
-    PendingSkillSlotOf<WorkspaceComposerStore> slot(*store_);
-    H::arm(*plan, slot);
-    adoptPendingSkill();
-    armingHere_ = false;
-}
-
 void ComposerViewModel::adoptPendingSkill() {
     const auto& pending = store_->pendingSkillID();
-    // Only a newly armed skill is adopted: the one a sent message carried stays armed for its
-    // reply, and must not come back as a chip.
-    if (pending == adoptedPendingSkill_)
-        return;
-    adoptedPendingSkill_ = pending;
     if (!pending)
         return;
     using A = ComposerSlashCommand::Action;
@@ -659,12 +641,11 @@ void ComposerViewModel::adoptPendingSkill() {
     });
     if (command == all.end())
         return;
+    // Only a skill the answering agent can run, as the "/" list offers; the store keeps the id.
+    const bool connector = connectorMounted_ && connectorMounted_();
+    if (!SkillRunGate::truth(*pending, skillRunDefinitions(), connector).isRunnable())
+        return;
     setActiveSkill(*command);
-    // A skill handed over from another surface says where the person is now.
-    if (!armingHere_) {
-        focusAnnouncement_ = toQString(ComposerPendingSkillCopy::armedAnnouncement(command->title));
-        emit focusAnnouncementChanged();
-    }
     emit focusRequested();
 }
 
@@ -706,15 +687,66 @@ QString ComposerViewModel::skillsButtonLabel() const {
 QString ComposerViewModel::voiceLabel() const {
     return tr("Voice input");
 }
-QString ComposerViewModel::voiceHelp() const {
-    return QString::fromStdString(
-        truth_state::unavailableHelp("Voice input", AvailabilityReason::notLaunched));
+
+bool ComposerViewModel::showsVoiceButton() const {
+    return store_->isAvailable(FeatureKey::voiceCapture);
 }
 
-void ComposerViewModel::applyLaunchArguments(const std::vector<std::string>& arguments,
-                                             bool allowed) {
-    if (!allowed)
+QString ComposerViewModel::voiceSymbol() const {
+    return isVoiceReady_ ? QStringLiteral("waveform") : QStringLiteral("mic");
+}
+
+void ComposerViewModel::setVoiceReady(bool ready) {
+    if (ready == isVoiceReady_)
         return;
+    isVoiceReady_ = ready;
+    emit voiceChanged();
+}
+
+void ComposerViewModel::setMicrophonePermission(std::shared_ptr<MicrophonePermission> permission) {
+    microphone_ = std::move(permission);
+}
+
+void ComposerViewModel::toggleVoice() {
+    if (isVoiceReady_) {
+        setVoiceReady(false);
+        store_->showToast("Voice mode stopped");
+        return;
+    }
+    using S = MicrophonePermission::Status;
+    switch (microphone_->status()) {
+        case S::authorized:
+            setVoiceReady(true);
+            store_->showToast("Voice mode ready");
+            return;
+        case S::notDetermined: {
+            QPointer<ComposerViewModel> self(this);
+            microphone_->request([self](bool granted) {
+                // The answer may come on any thread: the composer hears it on its own.
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [self, granted] {
+                        if (!self)
+                            return;
+                        if (!granted) {
+                            self->store_->showToast("Microphone access denied");
+                            return;
+                        }
+                        self->setVoiceReady(true);
+                        self->store_->showToast("Voice mode ready");
+                    },
+                    Qt::QueuedConnection);
+            });
+            return;
+        }
+        case S::denied:
+        case S::restricted:
+            store_->showToast("Enable microphone access in System Settings");
+            return;
+    }
+}
+
+void ComposerViewModel::applyLaunchArguments(const std::vector<std::string>& arguments) {
     const auto flag = std::ranges::find(arguments, std::string("--qa-compose"));
     if (flag == arguments.end() || flag + 1 == arguments.end())
         return;

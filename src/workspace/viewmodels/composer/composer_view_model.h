@@ -22,6 +22,7 @@
 #include "core/agents/chief_of_staff_identity.h"
 #include "core/models/attachment_policy.h"
 #include "core/services/release/environment_policy.h"
+#include "workspace/services/microphone_permission.h"
 
 #define VELNOR_CORE_HEADER "core/stores/workspace/workspace_composer_store.h"
 #include "workspace/viewmodels/common/core_header_access.h"
@@ -166,10 +167,12 @@ class ComposerViewModel : public QObject {
     Q_PROPERTY(QString approvalAccessibleName READ approvalAccessibleName CONSTANT)
     Q_PROPERTY(QString mentionButtonLabel READ mentionButtonLabel CONSTANT)
     Q_PROPERTY(QString skillsButtonLabel READ skillsButtonLabel CONSTANT)
-    // Voice input captures nothing yet: the button is shown unavailable, with why.
-    Q_PROPERTY(bool voiceAvailable READ voiceAvailable CONSTANT)
+    // Voice mode: a state of the composer only, no audio is captured. The button shows while the
+    // workspace offers voice capture.
+    Q_PROPERTY(bool showsVoiceButton READ showsVoiceButton NOTIFY voiceChanged)
+    Q_PROPERTY(bool isVoiceReady READ isVoiceReady NOTIFY voiceChanged)
+    Q_PROPERTY(QString voiceSymbol READ voiceSymbol NOTIFY voiceChanged)
     Q_PROPERTY(QString voiceLabel READ voiceLabel CONSTANT)
-    Q_PROPERTY(QString voiceHelp READ voiceHelp CONSTANT)
 
   public:
     // What a suggestion above the editor offers: the `kind` role of `suggestions`.
@@ -191,9 +194,9 @@ class ComposerViewModel : public QObject {
     bool showsPlaceholder() const { return draft_.isEmpty(); }
     QString placeholder() const;
     const QString& focusAnnouncement() const { return focusAnnouncement_; }
-    // Where an opened agent conversation leaves its focus hand-off: taken once, with what to
-    // say, whenever the store's presentation changes.
-    void setFocusHandOff(std::function<std::optional<QString>()> take);
+    // An agent conversation just opened for the selected channel hands the editor the focus, on
+    // a later turn of the event loop; a request for another channel waits for its selection.
+    void queueAgentConversationFocusIfReady();
 
     // Text that is not blank, or pending attachments, within the record's limit.
     bool canSend() const;
@@ -266,9 +269,13 @@ class ComposerViewModel : public QObject {
     QString approvalAccessibleName() const;
     QString mentionButtonLabel() const;
     QString skillsButtonLabel() const;
-    bool voiceAvailable() const { return false; }
+    bool showsVoiceButton() const;
+    bool isVoiceReady() const { return isVoiceReady_; }
+    QString voiceSymbol() const;
     QString voiceLabel() const;
-    QString voiceHelp() const;
+    // On and off; turning it on first asks for the microphone.
+    Q_INVOKABLE void toggleVoice();
+    void setMicrophonePermission(std::shared_ptr<MicrophonePermission> permission);
 
     // What decides which skills the "/" list offers: the environment the answering agent runs in,
     // and whether the shown workspace has a connector for agent tool calls (a skill whose tool
@@ -278,9 +285,9 @@ class ComposerViewModel : public QObject {
     // list offers are those that agent can run.
     std::vector<AgentDefinition> skillRunDefinitions() const;
 
-    // "--qa-compose <text>" among the process arguments pre-fills the draft, only where
-    // `allowed` (development and test builds); the first occurrence counts.
-    void applyLaunchArguments(const std::vector<std::string>& arguments, bool allowed);
+    // "--qa-compose <text>" among the process arguments pre-fills the draft; the first
+    // occurrence counts.
+    void applyLaunchArguments(const std::vector<std::string>& arguments);
     // The editor's Up, Down, Tab and Escape (and Return) while suggestions show: true when
     // handled here, so the editor must not act on it.
     Q_INVOKABLE bool handleKey(int key, int modifiers);
@@ -307,9 +314,7 @@ class ComposerViewModel : public QObject {
     void suggestionsChanged();
     void skillChanged();
     void approvalModeChanged();
-    // A slash command opens a surface the store does not hold ("settings", "people", "invite",
-    // "marketplace", "agentDirectory"), with the settings section where one is named.
-    void surfaceRequested(const QString& surface, const QString& section);
+    void voiceChanged();
     // The attach command: the view shows the file picker.
     void attachFilesRequested();
 
@@ -319,11 +324,8 @@ class ComposerViewModel : public QObject {
     void updateLimit();
     void commitSlashCommand(const ComposerSlashCommand& command);
     void perform(const ComposerSlashCommand& command);
-    void requestSurface(const char* surface, const QString& section, const std::string& title);
     void adoptPendingSkill();
-    void adoptFocusHandOff();
-    // A skill chosen from the "/" list goes through the pending-skill hand-off.
-    void handOffSkill(const ComposerSlashCommand& command);
+    void setVoiceReady(bool ready);
     void setActiveSkill(std::optional<ComposerSlashCommand> skill);
     long caretCharacters() const;
     // Keeps the mentions whose token still stands in the draft and recomputes the suggestions.
@@ -333,12 +335,12 @@ class ComposerViewModel : public QObject {
 
     std::shared_ptr<WorkspaceComposerStore> store_;
     QString focusAnnouncement_;
-    std::function<std::optional<QString>()> takeFocusHandOff_;
     std::function<bool()> connectorMounted_;
     EnvironmentPolicy skillPolicy_;
-    bool armingHere_ = false;
-    // The store's pending skill when the composer last looked.
-    std::optional<std::string> adoptedPendingSkill_;
+    // The store's pending skill as last seen: a change of it is a skill armed elsewhere.
+    std::optional<std::string> seenPendingSkill_;
+    std::shared_ptr<MicrophonePermission> microphone_ = MicrophonePermission::desktop();
+    bool isVoiceReady_ = false;
     KeyedRowsModel<ComposerSuggestionRow> suggestionRows_{kComposerSuggestionRoles, this};
     KeyedRowsModel<AttachmentRow> attachmentRows_{kAttachmentRoles, this};
     KeyedRowsModel<ComposerMentionChipRow> mentionChipRows_{kComposerMentionChipRoles, this};

@@ -537,6 +537,13 @@ void ConversationViewModel::setAtBottom(bool atBottom) {
 }
 
 bool ConversationViewModel::showsStoppedLine() const {
+void ConversationViewModel::setLastMessageVisible(bool visible) {
+    if (visible == lastMessageVisible_)
+        return;
+    lastMessageVisible_ = visible;
+    emit lastMessageVisibleChanged();
+}
+
     return showsStoppedLine_;
 }
 
@@ -701,15 +708,16 @@ void ConversationViewModel::rebuild() {
 
     updateContent(channel, list);
     if (messages_.count() != countBefore)
-        emit atBottomChanged();  // the jump button depends on there being rows
+        emit lastMessageVisibleChanged();  // the jump button depends on there being rows
 
     // A new row always brings the newest message into view; a row that grew (a streamed answer)
-    // keeps the view at the bottom only while the reader is there.
+    // follows only while the last row is on screen.
     const int count = messages_.count();
     if (count > countBefore)
         requestScrollToBottom(true);
-    else if (count > 0 && atBottom_ && lastBefore && !(messages_.at(count - 1) == *lastBefore))
-        emit scrollToBottomRequested(false);
+    else if (count > 0 && lastMessageVisible_ && lastBefore &&
+             !(messages_.at(count - 1) == *lastBefore))
+        requestScrollToBottom(true);
 }
 
 void ConversationViewModel::onRowChanged(const Uuid& id) {
@@ -732,9 +740,9 @@ void ConversationViewModel::onRowChanged(const Uuid& id) {
         return;
     }
     updateContent(channel, list);
-    // The newest row grew: the view stays at the bottom while the reader is there.
-    if (outcome == Refresh::changed && atBottom_ && near == messages_.count() - 1)
-        emit scrollToBottomRequested(false);
+    // The newest row grew: the view follows while that row is on screen.
+    if (outcome == Refresh::changed && lastMessageVisible_ && near == messages_.count() - 1)
+        requestScrollToBottom(true);
 }
 
 void ConversationViewModel::updateContent(const WorkspaceChannel* channel,
@@ -796,7 +804,7 @@ bool ConversationViewModel::canRetryAgentRun(const std::optional<RetryDescriptor
         return false;
     const auto* channel = store_->selectedChannel();
     if (!channel || !agent_run_retry::retryTarget(store_->messages(channel->id)) ||
-        !agent_run_retry::responder(store_->members(), coordinatorID_))
+        !agent_run_retry::responder(store_->members()))
         return false;
     return agent_run_retry::isUnlocked(retry, retryClock_);
 }
@@ -807,7 +815,7 @@ void ConversationViewModel::retryAgentRun() {
         return;
     const auto channelID = store_->selectedChannel()->id;
     const auto* target = agent_run_retry::retryTarget(store_->messages(channelID));
-    const auto responder = agent_run_retry::responder(store_->members(), coordinatorID_);
+    const auto responder = agent_run_retry::responder(store_->members());
     // The notice of this failure goes at once, and stays gone.
     retriedFailureIDs_.insert(failed->error.correlationID);
     if (store_->respondAgain(target->id, *responder, channelID))

@@ -237,7 +237,11 @@ class ConversationViewModel : public QObject {
     Q_PROPERTY(QAbstractItemModel* startCards READ startCards CONSTANT)
     Q_PROPERTY(StartTaskEditorViewModel* taskEditor READ taskEditor CONSTANT)
     Q_PROPERTY(bool atBottom READ atBottom WRITE setAtBottom NOTIFY atBottomChanged)
-    Q_PROPERTY(bool showsJumpButton READ showsJumpButton NOTIFY atBottomChanged)
+    // Whether the row of the channel's last message is on screen; the list says so as the row
+    // comes and goes. The jump button and the following of a streamed answer go by it.
+    Q_PROPERTY(bool isLastMessageVisible READ isLastMessageVisible WRITE setLastMessageVisible
+                   NOTIFY lastMessageVisibleChanged)
+    Q_PROPERTY(bool showsJumpButton READ showsJumpButton NOTIFY lastMessageVisibleChanged)
     Q_PROPERTY(bool showsStoppedLine READ showsStoppedLine NOTIFY contentChanged)
     Q_PROPERTY(bool showsRuntimeNotice READ showsRuntimeNotice NOTIFY runtimeNoticeChanged)
     Q_PROPERTY(QString runtimeNoticeTitle READ runtimeNoticeTitle NOTIFY runtimeNoticeChanged)
@@ -280,10 +284,13 @@ class ConversationViewModel : public QObject {
     QAbstractItemModel* startCards() { return &startCards_; }
     const KeyedRowsModel<StartCardRow>& startCardRows() const { return startCards_; }
 
-    // Whether the newest row is on screen; the view reports the user's scrolling here.
+    // Whether the list stands at its very end, where it stays as rows lay out and grow; the
+    // view reports the user's scrolling here.
     bool atBottom() const { return atBottom_; }
     void setAtBottom(bool atBottom);
-    bool showsJumpButton() const { return messages_.count() > 0 && !atBottom_; }
+    bool isLastMessageVisible() const { return lastMessageVisible_; }
+    void setLastMessageVisible(bool visible);
+    bool showsJumpButton() const { return messages_.count() > 0 && !lastMessageVisible_; }
     bool showsStoppedLine() const;
 
     bool showsRuntimeNotice() const { return !runtimeNoticeTitle_.isEmpty(); }
@@ -324,6 +331,7 @@ class ConversationViewModel : public QObject {
   signals:
     void channelChanged();
     void contentChanged();
+    void lastMessageVisibleChanged();
     void atBottomChanged();
     void runtimeNoticeChanged();
     // The view scrolls its newest row to the bottom edge.
@@ -373,6 +381,7 @@ class ConversationViewModel : public QObject {
     std::optional<Uuid> rowsChannelID_;
     std::vector<Uuid> waiting_;
     std::size_t syncedMessageCount_ = 0;
+    bool lastMessageVisible_ = true;
     bool atBottom_ = true;
     bool showsStartView_ = false;
     bool showsStoppedLine_ = false;

@@ -196,6 +196,9 @@ int DesignTheme::stateCrossfadeMs() {
 int DesignTheme::runTerminalSettleMs() {
     return static_cast<int>(std::lround(velnor_design::runTerminalSettle * 1000));
 }
+int DesignTheme::threadFollowScrollMs() {
+    return static_cast<int>(std::lround(velnor_design::threadFollowScroll * 1000));
+}
 int DesignTheme::pressMs() {
     return static_cast<int>(std::lround(hover_scale_button::animationSeconds * 1000));
 }

@@ -134,6 +134,7 @@ class DesignTheme : public QObject {
     // Motion, in milliseconds.
     Q_PROPERTY(int stateCrossfadeMs READ stateCrossfadeMs CONSTANT)
     Q_PROPERTY(int runTerminalSettleMs READ runTerminalSettleMs CONSTANT)
+    Q_PROPERTY(int threadFollowScrollMs READ threadFollowScrollMs CONSTANT)
     Q_PROPERTY(int pressMs READ pressMs CONSTANT)
     Q_PROPERTY(int themeChangeMs READ themeChangeMs CONSTANT)
     // The sidebar spring (critically damped) as a timed curve: how long it takes to settle, and
@@ -243,6 +244,7 @@ class DesignTheme : public QObject {
     static qreal spacingPage() { return velnor_tokens::spacing::page; }
     static int stateCrossfadeMs();
     static int runTerminalSettleMs();
+    static int threadFollowScrollMs();
     static int pressMs();
     static int themeChangeMs();
     static int sidebarSpringMs();

@@ -59,15 +59,16 @@ TEST(AgentRunRetry, OnlyTheSignedInPersonsLastRequestIsATarget) {
     EXPECT_EQ(agent_run_retry::retryTarget({}), nullptr);
 }
 
-TEST(AgentRunRetry, TheCoordinatorAnswersByIdentityNotByName) {
-    const auto impostor = agent("Soline");
+TEST(AgentRunRetry, TheAgentNamedSolineAnswersElseTheFirstAgent) {
+    const auto soline = agent("Soline");
     const auto scout = agent("Scout");
-    const auto coordinator = agent("Renamed coordinator");
-    const auto me = person("Me", Style::currentUser);
-    EXPECT_EQ(agent_run_retry::responder({me, impostor, scout, coordinator}, coordinator.id),
-              coordinator);
-    EXPECT_EQ(agent_run_retry::responder({me, scout, impostor}, coordinator.id), scout);
-    EXPECT_EQ(agent_run_retry::responder({me}, coordinator.id), std::nullopt);
+    const auto renamed = agent("Renamed coordinator");
+    const auto me = person("Soline", Style::currentUser);
+    EXPECT_EQ(agent_run_retry::responder({me, renamed, scout, soline}), soline);
+    EXPECT_EQ(agent_run_retry::responder({me, scout, agent("soline")}), scout)
+        << "the name exactly";
+    EXPECT_EQ(agent_run_retry::responder({me, scout, renamed}), scout) << "neither named Soline";
+    EXPECT_EQ(agent_run_retry::responder({me}), std::nullopt);
 }
 
 TEST(AgentRunRetry, ARetryUnlocksAtItsEarliestTime) {
