@@ -2216,8 +2216,6 @@ const std::map<QString, ViewFixture>& fixtures() {
               s.executor.advance(std::chrono::seconds(2));
               s.conversation.setAtBottom(false);
               view.setProperty("width", 700);
-              s.conversation.composer()->setDraft(QString(100'001, QChar(u'x')));
-              expectText(view, "composer-limit", s.conversation.composer()->limitMessage());
           }}},
         // The pieces of the conversation view, each as the view places it.
         {QStringLiteral("qml/conversation/ConversationList.qml"),

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "core/services/channel_sync/agent_authorship.h"
@@ -450,6 +452,88 @@ TEST_F(ComposerTyping, AFocusRequestForAnotherChannelWaitsForItsSelection) {
     EXPECT_FALSE(service->pendingComposerFocus());
     EXPECT_EQ(composer.focusAnnouncement(),
               QStringLiteral("Opened your conversation. The message box is ready."));
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The suggestions stand above the editor with their leading edge at the trigger's symbol,
+// lifted 30 points and 46 a row, whatever stands above the card; nothing keeps them inside it.
+TEST_F(ComposerTyping, TheSuggestionsStandAboveTheEditorAtTheTriggerUnclamped) {
+    auto store = makeStore();
+    ComposerViewModel composer(store);
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> view;
+    QQuickItem* editor = nullptr;
+    showComposer(engine, window, composer, view, editor);
+    ASSERT_NE(editor, nullptr);
+    auto* popover = view->findChild<QQuickItem*>(QStringLiteral("composer-suggestion-popover"));
+    ASSERT_NE(popover, nullptr);
+    auto* root = qobject_cast<QQuickItem*>(view.get());
+    const auto lift = [&] {
+        return editor->mapToItem(root, QPointF(0, 0)).y() -
+               popover->mapToItem(root, QPointF(0, 0)).y();
+    };
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString notes = folder.filePath(QStringLiteral("notes.txt"));
+    QFile(notes).open(QIODevice::WriteOnly);
+    composer.addAttachmentFiles({QUrl::fromLocalFile(notes)});
+    ASSERT_EQ(composer.pendingAttachmentCount(), 1);
+    type(window, "/");
+    ASSERT_EQ(composer.suggestionCount(), 6);
+    EXPECT_DOUBLE_EQ(lift(), 30 + 46 * 6) << "over the attachments row, not above it";
+    type(window, "ship");
+    const int rows = composer.suggestionCount();
+    ASSERT_GT(rows, 0);
+    EXPECT_DOUBLE_EQ(lift(), 30 + 46 * rows);
+
+    // A trigger far right: the popover's leading edge stays at its symbol.
+    editor->setProperty("text", QString());
+    type(window, "a rather long line of text that reaches far to the right /");
+    ASSERT_TRUE(composer.showsSuggestions());
+    EXPECT_GT(popover->x() + popover->width(), root->width());
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A held key: its first press goes to the key map, its repeats to the editor.
+TEST_F(ComposerTyping, AHeldKeysRepeatsGoToTheEditorNotTheSuggestions) {
+    auto store = makeStore();
+    ComposerViewModel composer(store);
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> view;
+    QQuickItem* editor = nullptr;
+    showComposer(engine, window, composer, view, editor);
+    ASSERT_NE(editor, nullptr);
+    const auto press = [&](Qt::Key key, bool repeat) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, QString(), repeat);
+        QCoreApplication::sendEvent(&window, &down);
+    };
+
+    type(window, "/");
+    ASSERT_GE(composer.suggestionCount(), 3);
+    press(Qt::Key_Down, false);
+    EXPECT_EQ(composer.highlightedIndex(), 1);
+    press(Qt::Key_Down, true);
+    press(Qt::Key_Down, true);
+    EXPECT_EQ(composer.highlightedIndex(), 1) << "repeats move the caret, not the highlight";
+
+    composer.dismissSuggestions();
+    const auto sent = store->messages(*store->selectedChannelID()).size();
+    type(window, "hi");
+    press(Qt::Key_Return, false);
+    EXPECT_EQ(store->messages(*store->selectedChannelID()).size(), sent + 1);
+    type(window, "again");
+    press(Qt::Key_Return, true);
+    EXPECT_EQ(store->messages(*store->selectedChannelID()).size(), sent + 1)
+        << "a held Return does not send again";
 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     view.reset();

@@ -582,36 +582,32 @@ TEST_F(Conversation, TheInviteCardOpensPeopleWithTheComposerAndTakesTheFocusBack
 
 using Composer = ConversationFixture;
 
-TEST_F(Composer, SendIsOfferedForTextWithinTheRecordsLimit) {
+// Send is offered for text that is not blank; the store refuses what its record cannot keep, with
+// its own toast, and the draft stays.
+TEST_F(Composer, SendIsOfferedForTextAndTheStoreRefusesWhatItCannotKeep) {
     const auto store = makeStore();
     ComposerViewModel composer(store);
     struct Case {
         const char* name;
         QString draft;
         bool canSend;
-        bool hasLimitMessage;
     };
     const std::vector<Case> cases{
-        {"empty", QString(), false, false},
-        {"blank", QStringLiteral(" \n\t "), false, false},
-        {"text", QStringLiteral("hi"), true, false},
-        {"at the limit", QString(int(reply_rules::kMaxMessageCharacters), QChar(u'x')), true,
-         false},
-        {"over the limit", QString(int(reply_rules::kMaxMessageCharacters) + 1, QChar(u'x')), false,
-         true},
+        {"empty", QString(), false},
+        {"blank", QStringLiteral(" \n\t "), false},
+        {"text", QStringLiteral("hi"), true},
+        {"over the limit", QString(int(reply_rules::kMaxMessageCharacters) + 1, QChar(u'x')), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         composer.setDraft(c.draft);
         EXPECT_EQ(composer.canSend(), c.canSend);
         EXPECT_EQ(composer.sendButtonEnabled(), c.canSend);
-        EXPECT_EQ(!composer.limitMessage().isEmpty(), c.hasLimitMessage);
     }
-    EXPECT_EQ(composer.limitMessage(),
-              QStringLiteral("Messages can be at most 100,000 characters; this one has 100,001."));
-    // A refused send keeps the draft.
     const auto before = store->messages(pod()).size();
     EXPECT_FALSE(composer.send());
+    EXPECT_EQ(store->toastMessage(),
+              "Messages can be at most 100,000 characters; this one has 100,001.");
     EXPECT_EQ(composer.draft().size(), int(reply_rules::kMaxMessageCharacters) + 1);
     EXPECT_EQ(store->messages(pod()).size(), before);
 }

@@ -55,15 +55,23 @@ Item {
         text: root.composer.triggerPrefix
     }
 
-    // The members for an "@", or the commands for a "/", above the editor at the trigger's symbol
-    // (kept inside the composer's width, so a trigger far right does not put it off screen). It
-    // comes and goes growing from 0.98 at its bottom-leading corner with a fade, drawn until
-    // faded at the height it last had.
+    // The members for an "@", or the commands for a "/", above the editor with its leading edge
+    // at the trigger's symbol, lifted 30 points and 46 a row. It comes and goes growing from 0.98
+    // at its bottom-leading corner with a fade, drawn until faded where it last stood.
+    property int liftedRows: 0
+    Connections {
+        target: root.composer
+        function onSuggestionsChanged() {
+            if (root.composer.suggestionCount > 0)
+                root.liftedRows = Math.min(root.composer.suggestionCount, 6)
+        }
+    }
     ComposerSuggestionPopover {
+        objectName: "composer-suggestion-popover"
         composer: root.composer
         z: 2
-        x: Math.max(0, Math.min(8 + Math.ceil(prefixMetrics.advanceWidth), root.width - width))
-        y: -height - 8
+        x: content.x + Math.ceil(prefixMetrics.advanceWidth)
+        y: card.y + content.y - (30 + 46 * root.liftedRows)
     }
 
     // The file picker, made at the first pick. A picker that cannot be made is said to the user,
@@ -86,7 +94,7 @@ Item {
         }
     }
 
-    Flow {
+    Row {
         id: pendingAttachments
         objectName: "composer-attachments"
         visible: root.composer.pendingAttachmentCount > 0
@@ -149,6 +157,8 @@ Item {
                     id: scroller
                     anchors.fill: parent
                     clip: true
+                    ScrollBar.vertical.policy: ScrollBar.AlwaysOff
+                    ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
                     TextArea {
                         id: editor
@@ -157,8 +167,10 @@ Item {
                         textFormat: TextEdit.PlainText
                         wrapMode: TextEdit.Wrap
                         font: Theme.roundedFont(14, "regular")
-                        color: Theme.primaryText
-                        selectionColor: Theme.current.hairline(0.25)
+                        // The composer's text colour, also for the caret and the selection.
+                        color: root.palette.text
+                        selectionColor: Qt.rgba(root.palette.text.r, root.palette.text.g,
+                                                root.palette.text.b, 0.25)
                         leftPadding: 9
                         topPadding: 2
                         background: null
@@ -172,9 +184,12 @@ Item {
                             root.composer.caretPosition = cursorPosition
                         }
                         onCursorPositionChanged: root.composer.caretPosition = cursorPosition
+                        // Only a key's first press goes to the key map; its repeats are the
+                        // editor's.
                         Keys.onPressed: (event) => {
-                            if (event.key === Qt.Key_Up || event.key === Qt.Key_Down
-                                    || event.key === Qt.Key_Tab || event.key === Qt.Key_Escape)
+                            if (!event.isAutoRepeat && (event.key === Qt.Key_Up
+                                    || event.key === Qt.Key_Down
+                                    || event.key === Qt.Key_Tab || event.key === Qt.Key_Escape))
                                 event.accepted = root.composer.handleKey(event.key, event.modifiers)
                             // A tab character is not a message: Tab and Shift+Tab leave the
                             // editor for the composer's buttons, unless a suggestion took Tab.
@@ -190,10 +205,12 @@ Item {
                             }
                         }
                         Keys.onReturnPressed: (event) => {
-                            event.accepted = root.composer.handleReturn(event.modifiers)
+                            event.accepted = !event.isAutoRepeat
+                                    && root.composer.handleReturn(event.modifiers)
                         }
                         Keys.onEnterPressed: (event) => {
-                            event.accepted = root.composer.handleReturn(event.modifiers)
+                            event.accepted = !event.isAutoRepeat
+                                    && root.composer.handleReturn(event.modifiers)
                         }
 
                         // Mention tokens as chips: drawn behind the plain text, so the draft is
@@ -276,21 +293,6 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         composer: root.composer
                     }
-                }
-
-                Text {
-                    objectName: "composer-limit"
-                    anchors.left: leftGroup.right
-                    anchors.leftMargin: 8
-                    anchors.right: voiceButton.visible ? voiceButton.left : sendButton.left
-                    anchors.rightMargin: 8
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: text.length > 0
-                    text: root.composer.limitMessage
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    font: Theme.roundedFont(12, "medium")
-                    color: Theme.dangerText
                 }
 
                 // Voice mode, while the workspace offers it: a state only, nothing is recorded.

@@ -107,13 +107,11 @@ void ComposerViewModel::setDraft(const QString& draft) {
     if (draft == draft_)
         return;
     const bool couldSend = canSend();
-    const QString limitBefore = limitMessage_;
     draft_ = draft;
-    updateLimit();
     emit draftChanged();
     if (caretPosition_ > draft_.size())
         setCaretPosition(static_cast<int>(draft_.size()));
-    if (couldSend != canSend() || limitBefore != limitMessage_)
+    if (couldSend != canSend())
         emit sendStateChanged();
     draftOrCaretMoved();
 }
@@ -319,20 +317,7 @@ QString ComposerViewModel::placeholder() const {
     return tr("Kick something off with Velnor…");
 }
 
-void ComposerViewModel::updateLimit() {
-    // A draft of at most as many UTF-16 units as the limit has characters cannot exceed it: the
-    // costly count runs only for very long drafts.
-    if (static_cast<std::size_t>(draft_.size()) <= reply_rules::kMaxMessageCharacters) {
-        limitMessage_.clear();
-        return;
-    }
-    const auto refusal = reply_rules::refusalForSend(text::trimmed(draft_.toStdString()), 0, 0);
-    limitMessage_ = refusal ? QString::fromStdString(*refusal) : QString();
-}
-
 bool ComposerViewModel::canSend() const {
-    if (!limitMessage_.isEmpty())
-        return false;
     if (!draft_.trimmed().isEmpty())
         return true;
     return pendingAttachmentCount() > 0 || activeSkill_.has_value();
@@ -353,10 +338,6 @@ QString ComposerViewModel::sendButtonLabel() const {
 
 QString ComposerViewModel::sendButtonSymbol() const {
     return isStopping() ? QStringLiteral("stop.fill") : QStringLiteral("arrow.up");
-}
-
-QString ComposerViewModel::limitMessage() const {
-    return limitMessage_;
 }
 
 int ComposerViewModel::pendingAttachmentCount() const {
@@ -462,7 +443,6 @@ bool ComposerViewModel::send() {
     // The store kept the sent skill for the reply: that is no skill armed for the next message.
     seenPendingSkill_ = store_->pendingSkillID();
     draft_.clear();
-    limitMessage_.clear();
     pendingMentions_.clear();
     dismissedTriggerOffset_.reset();
     setVoiceReady(false);

@@ -2,9 +2,9 @@
 
 // The message box under a channel conversation: the draft and its caret, whether it can be sent,
 // the send button that becomes a stop button while an agent answers in the channel, the key map
-// of the editor (Return sends, Shift+Return breaks the line) and the record's length limit, told
-// before the user presses send. Sending goes through the workspace store, which decides whether
-// a message is produced; the draft is emptied only when one is.
+// of the editor (Return sends, Shift+Return breaks the line), the skill chip, the approval mode
+// and voice mode. Sending goes through the workspace store, which decides whether a message is
+// produced; the draft is emptied only when one is.
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -136,7 +136,6 @@ class ComposerViewModel : public QObject {
     Q_PROPERTY(bool sendButtonEnabled READ sendButtonEnabled NOTIFY sendStateChanged)
     Q_PROPERTY(QString sendButtonLabel READ sendButtonLabel NOTIFY sendStateChanged)
     Q_PROPERTY(QString sendButtonSymbol READ sendButtonSymbol NOTIFY sendStateChanged)
-    Q_PROPERTY(QString limitMessage READ limitMessage NOTIFY sendStateChanged)
     Q_PROPERTY(int pendingAttachmentCount READ pendingAttachmentCount NOTIFY sendStateChanged)
     // The files waiting to go with the next message: id, name, isImage, previewSource, symbol,
     // removeLabel.
@@ -147,6 +146,7 @@ class ComposerViewModel : public QObject {
     Q_PROPERTY(bool showsSuggestions READ showsSuggestions NOTIFY suggestionsChanged)
     Q_PROPERTY(QAbstractItemModel* suggestions READ suggestions CONSTANT)
     Q_PROPERTY(int highlightedIndex READ highlightedIndex NOTIFY suggestionsChanged)
+    Q_PROPERTY(int suggestionCount READ suggestionCount NOTIFY suggestionsChanged)
     // The draft before the trigger's symbol: where the suggestions stand above the editor.
     Q_PROPERTY(QString triggerPrefix READ triggerPrefix NOTIFY suggestionsChanged)
     // The skill the next message runs, as a removable chip.
@@ -198,7 +198,7 @@ class ComposerViewModel : public QObject {
     // a later turn of the event loop; a request for another channel waits for its selection.
     void queueAgentConversationFocusIfReady();
 
-    // Text that is not blank, or pending attachments, within the record's limit.
+    // Text that is not blank, pending attachments, or a skill chip.
     bool canSend() const;
     // An agent is answering in the selected channel: the button stops it.
     bool isStopping() const;
@@ -206,7 +206,6 @@ class ComposerViewModel : public QObject {
     QString sendButtonLabel() const;
     QString sendButtonSymbol() const;
     // Why a draft cannot be sent although it has text (too long for the record); empty otherwise.
-    QString limitMessage() const;
     int pendingAttachmentCount() const;
     QAbstractItemModel* attachments() { return &attachmentRows_; }
     const KeyedRowsModel<AttachmentRow>& attachmentRows() const { return attachmentRows_; }
@@ -321,7 +320,6 @@ class ComposerViewModel : public QObject {
   private:
     void refreshAttachments();
     void followSelectedChannel();
-    void updateLimit();
     void commitSlashCommand(const ComposerSlashCommand& command);
     void perform(const ComposerSlashCommand& command);
     void adoptPendingSkill();
@@ -349,7 +347,6 @@ class ComposerViewModel : public QObject {
     StoreBridge<WorkspaceStoreAspect> channelBridge_;
     QString draft_;
     int caretPosition_ = 0;
-    QString limitMessage_;
     Uuid coordinatorID_;
     std::vector<MessageMention> pendingMentions_;
     std::vector<composer_triggers::ChipRange> mentionChips_;
