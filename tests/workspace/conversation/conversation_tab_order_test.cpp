@@ -393,11 +393,14 @@ void wheel(QQuickWindow& window, QQuickItem* over, int pixels) {
     QTest::qWaitFor([&] { return !over->property("moving").toBool(); });
 }
 
-// A few points up the last row is still on screen: no jump button. Once it has left the screen the
+// No scroll bar. A few points up the last row is still on screen: no jump button. Once it has left the screen the
 // button shows, and comes back down with it.
 TEST_F(ConversationTabOrder, TheJumpButtonShowsOnceTheLastRowHasLeftTheScreen) {
     QQuickItem* list = showChannelOf(60);
     ASSERT_NE(list, nullptr);
+    // The list shows no scroll indicator.
+    for (auto* child : list->findChildren<QQuickItem*>())
+        EXPECT_FALSE(QByteArray(child->metaObject()->className()).contains("ScrollBar"));
     const qreal atEnd = list->property("contentY").toReal();
     wheel(ui->window, list, 12);
     ASSERT_LT(list->property("contentY").toReal(), atEnd) << "the wheel scrolled the list";
