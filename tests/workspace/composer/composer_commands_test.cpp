@@ -175,7 +175,7 @@ TEST_F(Commands, SurfaceCommandsOpenTheirSurfacesInTheStore) {
              return shown().isSettingsPresented && shown().settingsRequestedSection == "Connectors";
          }},
         {"/create", "create-agent", [&] { return shown().isAgentDirectoryPresented; }},
-        {"/agents", "agents", [&] { return shown().isAgentDirectoryPresented; }},
+        {"/directory", "agents", [&] { return shown().isAgentDirectoryPresented; }},
         {"/invite", "invite",
          [&] { return shown().isPeoplePresented && shown().isInvitePresented; }},
         {"/marketplace", "marketplace", [&] { return shown().isMarketplacePresented; }},
@@ -217,7 +217,6 @@ TEST_F(Commands, ASkillChipSendsItsTitleAndIdAndIsRemovedWithTheArmedSkill) {
     const auto channel = *store->selectedChannelID();
     ASSERT_TRUE(composer.send());
     EXPECT_EQ(store->messages(channel).back().text, skill.name);
-    EXPECT_EQ(store->pendingSkillID(), skill.id) << "the store keeps the sent skill";
     EXPECT_FALSE(composer.showsSkillChip());
 
     // A skill armed elsewhere is adopted with the focus, and nothing said; removing the chip

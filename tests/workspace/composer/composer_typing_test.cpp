@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <utility>
+
 #include "core/services/channel_sync/agent_authorship.h"
 #include "core/services/runtime/agent_conversation_repository.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
@@ -260,7 +262,7 @@ TEST_F(ComposerTyping, SlashCommandsChosenWithTheKeysOpenTheirSurfaces) {
          }},
         {"/invite", "invite",
          [&] { return shown().isPeoplePresented && shown().isInvitePresented; }},
-        {"/agents", "agents", [&] { return shown().isAgentDirectoryPresented; }},
+        {"/directory", "agents", [&] { return shown().isAgentDirectoryPresented; }},
         {"/marketplace", "marketplace", [&] { return shown().isMarketplacePresented; }},
     };
     for (const auto& c : cases) {
@@ -349,8 +351,9 @@ TEST_F(ComposerTyping, AHoveredToolbarButtonTakesTheActiveColourWithoutGrowing) 
     EXPECT_NE(mention->property("contentColor").value<QColor>(), tint);
     // Where the scale is headed: the behaviours of the button aim no higher than its own size.
     for (auto* behaviour : mention->findChildren<QObject*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (QByteArray(behaviour->metaObject()->className()).contains("Behavior"))
+        if (QByteArray(behaviour->metaObject()->className()).contains("Behavior")) {
             EXPECT_LE(behaviour->property("targetValue").toDouble(), 1.0);
+        }
     }
     EXPECT_DOUBLE_EQ(mention->scale(), 1.0);
 
@@ -382,7 +385,14 @@ TEST_F(ComposerTyping, ASkillArmedElsewhereShowsAsTheChipOnlyWhenItCanRun) {
     // The chip's remove button disarms it and hands the editor the focus.
     auto* remove = view->findChild<QQuickItem*>(QStringLiteral("composer-skill-remove"));
     ASSERT_NE(remove, nullptr);
-    QTest::mouseClick(&window, Qt::LeftButton, {}, centreOf(remove));
+    // Where the button comes to rest once the chip is laid out.
+    QPoint at(-1, -1);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QPoint now =
+            remove->isVisible() && remove->width() > 0 ? centreOf(remove) : QPoint(-1, -1);
+        return now != QPoint(-1, -1) && std::exchange(at, now) == now;
+    }));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, at);
     EXPECT_FALSE(chip->isVisible());
     EXPECT_EQ(store->pendingSkillID(), std::nullopt);
     EXPECT_TRUE(editor->hasActiveFocus());
@@ -429,7 +439,9 @@ TEST_F(ComposerTyping, AFocusRequestForAnotherChannelWaitsForItsSelection) {
     QQuickItem* editor = nullptr;
     showComposer(engine, window, composer, view, editor);
     ASSERT_NE(editor, nullptr);
-    window.contentItem()->forceActiveFocus();
+    QQuickItem elsewhere(window.contentItem());
+    elsewhere.setActiveFocusOnTab(true);
+    elsewhere.forceActiveFocus();
     ASSERT_FALSE(editor->hasActiveFocus());
 
     const auto other = std::ranges::find_if(store->channels(), [&](const WorkspaceChannel& c) {
@@ -463,19 +475,24 @@ TEST_F(ComposerTyping, AFocusRequestForAnotherChannelWaitsForItsSelection) {
 TEST_F(ComposerTyping, TheSuggestionsStandAboveTheEditorAtTheTriggerUnclamped) {
     auto store = makeStore();
     ComposerViewModel composer(store);
+    // Open before the view is made, as a draft from the command line can be.
+    composer.setDraft(QStringLiteral("/"));
+    composer.setCaretPosition(1);
     QQmlEngine engine;
     QQuickWindow window;
     std::unique_ptr<QObject> view;
     QQuickItem* editor = nullptr;
     showComposer(engine, window, composer, view, editor);
     ASSERT_NE(editor, nullptr);
-    auto* popover = view->findChild<QQuickItem*>(QStringLiteral("composer-suggestion-popover"));
+    auto* popover = view->findChild<QQuickItem*>(QStringLiteral("composer-suggestions"));
     ASSERT_NE(popover, nullptr);
     auto* root = qobject_cast<QQuickItem*>(view.get());
-    const auto lift = [&] {
-        return editor->mapToItem(root, QPointF(0, 0)).y() -
-               popover->mapToItem(root, QPointF(0, 0)).y();
-    };
+    // Where it stands, not where its growing transition draws it for the moment.
+    const auto lift = [&] { return editor->mapToItem(root, QPointF(0, 0)).y() - popover->y(); };
+
+    ASSERT_EQ(composer.suggestionCount(), 6);
+    EXPECT_DOUBLE_EQ(lift(), 30 + 46 * 6);
+    editor->setProperty("text", QString());
 
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -493,7 +510,8 @@ TEST_F(ComposerTyping, TheSuggestionsStandAboveTheEditorAtTheTriggerUnclamped) {
 
     // A trigger far right: the popover's leading edge stays at its symbol.
     editor->setProperty("text", QString());
-    type(window, "a rather long line of text that reaches far to the right /");
+    type(window,
+         "a rather long line of text that reaches far to the right of the box, on and on /");
     ASSERT_TRUE(composer.showsSuggestions());
     EXPECT_GT(popover->x() + popover->width(), root->width());
 

@@ -196,8 +196,8 @@ TEST_F(ConversationAccessibility, DisabledControlsAreHeardAsUnavailable) {
     ASSERT_FALSE(send->isEnabled());
     EXPECT_TRUE(state(send).disabled);
     EXPECT_FALSE(state(send).focusable);
-    ASSERT_FALSE(voice->isEnabled());
-    EXPECT_TRUE(state(voice).disabled);
+    // Without voice capture offered, the voice button is not there to be heard at all.
+    EXPECT_FALSE(voice->isVisible());
 
     conversation.composer()->setDraft(QStringLiteral("Ship it"));
     QCoreApplication::processEvents();

@@ -15,7 +15,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QWheelEvent>
 #include <memory>
 #include <string>
 #include <vector>
@@ -383,18 +382,23 @@ TEST_F(ConversationTabOrder, AClickOnAnEventsAgentOpensItsProfile) {
     EXPECT_EQ(store->presentedAgentProfile()->id, agent->id);
 }
 
-// Scrolled by the wheel as a touchpad does it, by `pixels` (up when positive), over `over`; back
-// once the list has stopped moving.
-void wheel(QQuickWindow& window, QQuickItem* over, int pixels) {
-    const QPointF at = over->mapToScene(QPointF(over->width() / 2, over->height() / 2));
-    QWheelEvent event(at, window.mapToGlobal(at), QPoint(0, pixels), QPoint(0, pixels),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(&window, &event);
-    QTest::qWaitFor([&] { return !over->property("moving").toBool(); });
+// Dragged by the pointer, slowly (no flick), by `pixels` (the content down when positive), over
+// `over`; back once the list has stopped moving.
+void drag(QQuickWindow& window, QQuickItem* over, int pixels) {
+    QPoint at = over->mapToScene(QPointF(over->width() / 2, over->height() / 2)).toPoint();
+    at.setY(at.y() - pixels / 2);
+    QTest::mousePress(&window, Qt::LeftButton, {}, at);
+    const int step = pixels > 0 ? 4 : -4;
+    for (int moved = 0; std::abs(moved) < std::abs(pixels); moved += step) {
+        at.ry() += step;
+        QTest::mouseMove(&window, at, 16);
+    }
+    QTest::mouseRelease(&window, Qt::LeftButton, {}, at, 200);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !over->property("moving").toBool(); }));
 }
 
-// No scroll bar. A few points up the last row is still on screen: no jump button. Once it has left the screen the
-// button shows, and comes back down with it.
+// No scroll bar. A few points up the last row is still on screen: no jump button. Once it has left
+// the screen the button shows, and brings the last row back.
 TEST_F(ConversationTabOrder, TheJumpButtonShowsOnceTheLastRowHasLeftTheScreen) {
     QQuickItem* list = showChannelOf(60);
     ASSERT_NE(list, nullptr);
@@ -402,17 +406,22 @@ TEST_F(ConversationTabOrder, TheJumpButtonShowsOnceTheLastRowHasLeftTheScreen) {
     for (auto* child : list->findChildren<QQuickItem*>())
         EXPECT_FALSE(QByteArray(child->metaObject()->className()).contains("ScrollBar"));
     const qreal atEnd = list->property("contentY").toReal();
-    wheel(ui->window, list, 12);
-    ASSERT_LT(list->property("contentY").toReal(), atEnd) << "the wheel scrolled the list";
+    drag(ui->window, list, 40);
+    ASSERT_LT(list->property("contentY").toReal(), atEnd - 20) << "the drag scrolled the list";
     EXPECT_TRUE(conversation->isLastMessageVisible());
     EXPECT_FALSE(conversation->showsJumpButton());
 
-    wheel(ui->window, list, 900);
+    drag(ui->window, list, 500);
     EXPECT_FALSE(conversation->isLastMessageVisible());
     EXPECT_TRUE(conversation->showsJumpButton());
 
-    wheel(ui->window, list, -2000);
-    EXPECT_TRUE(conversation->isLastMessageVisible());
+    // The button brings it back.
+    QQuickItem* jump = ui->find("jump-to-latest");
+    ASSERT_NE(jump, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return jump->isVisible() && jump->opacity() == 1; }));
+    QTest::mouseClick(&ui->window, Qt::LeftButton, {},
+                      jump->mapToScene(QPointF(jump->width() / 2, jump->height() / 2)).toPoint());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return conversation->isLastMessageVisible(); }));
     EXPECT_FALSE(conversation->showsJumpButton());
 }
 

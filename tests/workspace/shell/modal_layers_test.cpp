@@ -21,6 +21,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/platform/storage/user_defaults.h"
@@ -371,11 +372,16 @@ TEST_F(ModalLayers, TheProfileCardKeepsTheKeyboardAndEscapeGivesItBack) {
         name = testing_render::itemNamed(row, QStringLiteral("author-name-target"), true);
     ASSERT_NE(name, nullptr);
     QQuickItem* before = window.activeFocusItem();
-    const QPointF centre = name->mapToScene(QPointF(name->width() / 2, name->height() / 2));
     // Once the card has faded out (a click while it fades lands on its dimming).
     ASSERT_TRUE(QTest::qWaitFor([&] {
         auto* layer = find("agent-profile-overlay");
         return !layer || !layer->isVisible();
+    }));
+    // Where the name comes to rest: the list may still be scrolling its last row into view.
+    QPointF centre(-1, -1);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QPointF now = name->mapToScene(QPointF(name->width() / 2, name->height() / 2));
+        return std::exchange(centre, now) == now;
     }));
     QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
     ASSERT_TRUE(overlay->presented());

@@ -59,15 +59,16 @@ Item {
     // at the trigger's symbol, lifted 30 points and 46 a row. It comes and goes growing from 0.98
     // at its bottom-leading corner with a fade, drawn until faded where it last stood.
     property int liftedRows: 0
+    function keepLift() {
+        if (root.composer.suggestionCount > 0)
+            root.liftedRows = Math.min(root.composer.suggestionCount, 6)
+    }
+    Component.onCompleted: keepLift()
     Connections {
         target: root.composer
-        function onSuggestionsChanged() {
-            if (root.composer.suggestionCount > 0)
-                root.liftedRows = Math.min(root.composer.suggestionCount, 6)
-        }
+        function onSuggestionsChanged() { root.keepLift() }
     }
     ComposerSuggestionPopover {
-        objectName: "composer-suggestion-popover"
         composer: root.composer
         z: 2
         x: content.x + Math.ceil(prefixMetrics.advanceWidth)

@@ -81,16 +81,17 @@ ListView {
         if (count === 0)
             return true
         const last = itemAtIndex(count - 1)
-        return last !== null && last.visible && last.y + last.height > contentY
-               && last.y < contentY + height
+        // Not made yet: on screen only where the list stands at its end, laying it out.
+        if (last === null)
+            return atYEnd
+        return last.y + last.height > contentY && last.y < contentY + height
     }
     function reportLastRow() {
         if (placed)
             list.conversation.isLastMessageVisible = lastRowShown()
     }
-    onContentYChanged: reportLastRow()
+    onContentYChanged: Qt.callLater(reportLastRow)
     onCountChanged: Qt.callLater(reportLastRow)
-    onContentHeightChanged: Qt.callLater(reportLastRow)
 
     // To the last row's bottom edge inside an ease-out of `duration`; the rows laid out on the
     // way are pinned once it ends.
@@ -380,10 +381,15 @@ ListView {
         target: list.Window.window
         function onAfterAnimating() { list.pinNow() }
     }
-    onContentHeightChanged: if (list.conversation.atBottom && !lastRowScroll.running) pinToEnd()
+    onContentHeightChanged: {
+        if (list.conversation.atBottom && !lastRowScroll.running)
+            pinToEnd()
+        Qt.callLater(reportLastRow)
+    }
     onHeightChanged: {
         if (completed && height > 0)
             place()
+        Qt.callLater(reportLastRow)
     }
     // Only the reader's own scrolling moves the pin.
     onAtYEndChanged: if (moving || dragging) list.conversation.atBottom = atYEnd

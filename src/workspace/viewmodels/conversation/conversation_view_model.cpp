@@ -536,7 +536,15 @@ void ConversationViewModel::setAtBottom(bool atBottom) {
     emit atBottomChanged();
 }
 
-bool ConversationViewModel::showsStoppedLine() const {
+bool ConversationViewModel::streamedCountChanged() {
+    std::int64_t received = 0;
+    if (const auto& channelID = store_->selectedChannelID())
+        for (const auto& [id, run] : store_->activeAgentRuns())
+            if (run.channelID == *channelID)
+                received = run.charactersReceived;
+    return std::exchange(streamedCount_, received) != received;
+}
+
 void ConversationViewModel::setLastMessageVisible(bool visible) {
     if (visible == lastMessageVisible_)
         return;
@@ -544,6 +552,7 @@ void ConversationViewModel::setLastMessageVisible(bool visible) {
     emit lastMessageVisibleChanged();
 }
 
+bool ConversationViewModel::showsStoppedLine() const {
     return showsStoppedLine_;
 }
 
@@ -681,9 +690,6 @@ void ConversationViewModel::rebuild() {
     const auto* channel = store_->selectedChannel();
     const auto& list = channel ? store_->messages(channel->id) : kNone;
     const int countBefore = messages_.count();
-    // The newest row as the view shows it, if it does.
-    const auto* keptLast = countBefore > 0 ? messages_.keptAt(countBefore - 1) : nullptr;
-    const auto lastBefore = keptLast ? std::optional(*keptLast) : std::nullopt;
 
     const auto channelID = channel ? std::optional(channel->id) : std::nullopt;
     if (channelID != rowsChannelID_) {
@@ -710,13 +716,13 @@ void ConversationViewModel::rebuild() {
     if (messages_.count() != countBefore)
         emit lastMessageVisibleChanged();  // the jump button depends on there being rows
 
-    // A new row always brings the newest message into view; a row that grew (a streamed answer)
-    // follows only while the last row is on screen.
+    // A new row always brings the newest message into view; streamed text follows only while
+    // the last row is on screen.
     const int count = messages_.count();
+    const bool streamed = streamedCountChanged();
     if (count > countBefore)
         requestScrollToBottom(true);
-    else if (count > 0 && lastMessageVisible_ && lastBefore &&
-             !(messages_.at(count - 1) == *lastBefore))
+    else if (count > 0 && lastMessageVisible_ && streamed && streamedCount_ >= 1)
         requestScrollToBottom(true);
 }
 
@@ -740,8 +746,9 @@ void ConversationViewModel::onRowChanged(const Uuid& id) {
         return;
     }
     updateContent(channel, list);
-    // The newest row grew: the view follows while that row is on screen.
-    if (outcome == Refresh::changed && lastMessageVisible_ && near == messages_.count() - 1)
+    // Streamed text: the view follows while the last row is on screen.
+    if (streamedCountChanged() && streamedCount_ >= 1 && lastMessageVisible_ &&
+        messages_.count() > 0)
         requestScrollToBottom(true);
 }
 

@@ -289,6 +289,8 @@ class ConversationViewModel : public QObject {
     bool atBottom() const { return atBottom_; }
     void setAtBottom(bool atBottom);
     bool isLastMessageVisible() const { return lastMessageVisible_; }
+    // Takes the selected channel's streamed count anew: true when it changed.
+    bool streamedCountChanged();
     void setLastMessageVisible(bool visible);
     bool showsJumpButton() const { return messages_.count() > 0 && !lastMessageVisible_; }
     bool showsStoppedLine() const;
@@ -381,6 +383,8 @@ class ConversationViewModel : public QObject {
     std::optional<Uuid> rowsChannelID_;
     std::vector<Uuid> waiting_;
     std::size_t syncedMessageCount_ = 0;
+    // The characters the selected channel's active run has received, as last seen.
+    std::int64_t streamedCount_ = 0;
     bool lastMessageVisible_ = true;
     bool atBottom_ = true;
     bool showsStartView_ = false;

@@ -124,8 +124,7 @@ TEST_F(RespondAgain, TheResponderAnswersTheTargetOnceMoreThroughTheProvider) {
     ASSERT_TRUE(sent);
     ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(channel); }));
     const auto count = store->messages(channel).size();
-    const auto responder =
-        agent_run_retry::responder(store->members(), ChiefOfStaffIdentity::stableID());
+    const auto responder = agent_run_retry::responder(store->members());
     ASSERT_TRUE(responder);
 
     ASSERT_TRUE(store->respondAgain(sent->id, *responder, channel));
