@@ -7,13 +7,12 @@
 
 #include <benchmark/benchmark.h>
 
-
+#include "bench/offscreen_views.h"
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/platform/storage/user_defaults.h"
 #include "core/stores/people_access_store.h"
 #include "core/stores/workspace/workspace_date_provider.h"
 #include "core/stores/workspace/workspace_team_access_store.h"
-#include "bench/offscreen_views.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -147,7 +146,7 @@ struct Page {
                                    .executor = executor,
                                    .clock = executor.clock()});
     std::shared_ptr<WorkspaceTeamAccessStore> teamAccess = WorkspaceTeamAccessStore::over(store);
-    PeopleAccessViewModel page{{teamAccess, executor, executor.clock()}};
+    PeopleAccessViewModel page{{teamAccess, executor.clock()}};
     InviteWindowViewModel invite{teamAccess};
     InMemoryUserDefaults defaults;
     AppearanceController appearance{defaults};
