@@ -67,6 +67,7 @@ void InvitationAcceptanceStore::submit(const std::string& code) {
         return;
     ++generation_;
     workTask_ = Task<void>();
+    endWork();
     handoff_ = InvitationHandoff{code, deps_.clock.now(), std::nullopt};
     acceptKey_.reset();
     declineKey_.reset();
@@ -98,6 +99,7 @@ void InvitationAcceptanceStore::clear() {
     VELNOR_ASSERT_ON_THREAD(thread_);
     ++generation_;
     workTask_ = Task<void>();
+    endWork();
     handoff_.reset();
     acceptKey_.reset();
     declineKey_.reset();
@@ -142,6 +144,7 @@ void InvitationAcceptanceStore::loadPreview() {
         return;
     const auto generation = ++generation_;
     setPhase(LoadingPreview{});
+    endWork();
     workTask_ = startTeamAccessWork<InvitationPreview>(
         hop_.get(), weak_from_this(),
         [repository = deps_.repository.pointer(), code = handoff->code](std::stop_token stop) {
@@ -151,6 +154,7 @@ void InvitationAcceptanceStore::loadPreview() {
                      TeamAccessOutcome<InvitationPreview> outcome) {
             if (generation != self.generation_)
                 return;
+            const WorkEnd end{self};
             if (outcome.error)
                 return self.handle(*outcome.error);
             if (outcome.value->handoffExpiresAt && self.handoff_)
@@ -177,6 +181,7 @@ void InvitationAcceptanceStore::accept() {
     const auto key = acceptKey_ ? *acceptKey_ : deps_.makeIdempotencyKey();
     acceptKey_ = key;
     setPhase(Accepting{});
+    endWork();
     workTask_ = startTeamAccessWork<ActiveWorkspaceContext>(
         hop_.get(), weak_from_this(),
         [repository = deps_.repository.pointer(), code = handoff->code, key](std::stop_token stop) {
@@ -186,6 +191,7 @@ void InvitationAcceptanceStore::accept() {
                      TeamAccessOutcome<ActiveWorkspaceContext> outcome) {
             if (generation != self.generation_)
                 return;
+            const WorkEnd end{self};
             if (outcome.value) {
                 self.handoff_.reset();
                 self.acceptKey_.reset();
@@ -215,6 +221,7 @@ void InvitationAcceptanceStore::decline() {
     const auto key = declineKey_ ? *declineKey_ : deps_.makeIdempotencyKey();
     declineKey_ = key;
     setPhase(Declining{});
+    endWork();
     workTask_ = startTeamAccessWork<void>(
         hop_.get(), weak_from_this(),
         [repository = deps_.repository.pointer(), code = handoff->code, key](std::stop_token stop) {
@@ -223,12 +230,28 @@ void InvitationAcceptanceStore::decline() {
         [generation](InvitationAcceptanceStore& self, TeamAccessOutcome<void> outcome) {
             if (generation != self.generation_)
                 return;
+            const WorkEnd end{self};
             if (outcome.error)
                 return self.handle(*outcome.error);
             self.handoff_.reset();
             self.declineKey_.reset();
             self.setPhase(Declined{});
         });
+}
+
+void InvitationAcceptanceStore::settle(std::function<void()> done) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    if (workTask_.isValid())
+        settleWaiters_.push_back(std::move(done));
+    else
+        done();
+}
+
+void InvitationAcceptanceStore::endWork() {
+    workTask_ = Task<void>();
+    auto waiters = std::exchange(settleWaiters_, {});
+    for (auto& waiter : waiters)
+        waiter();
 }
 
 void InvitationAcceptanceStore::requestAccountSwitch() {

@@ -101,6 +101,9 @@ class InvitationAcceptanceStore : public std::enable_shared_from_this<Invitation
     void accept();
     void decline();
     void requestAccountSwitch();
+    // `done` runs on the main thread once the work current now (a preview, an accept or a
+    // decline) has ended: its outcome applied, or it was cancelled. At once when there is none.
+    void settle(std::function<void()> done);
 
   private:
     explicit InvitationAcceptanceStore(Dependencies dependencies);
@@ -108,6 +111,13 @@ class InvitationAcceptanceStore : public std::enable_shared_from_this<Invitation
     std::optional<InvitationHandoff> liveHandoff();
     void loadPreview();
     void handle(const InviteError& error);
+    // The current work is cancelled or replaced: whoever waited for it is released.
+    void endWork();
+    // Releases the waiters once the current work's outcome has been applied.
+    struct WorkEnd {
+        InvitationAcceptanceStore& store;
+        ~WorkEnd() { store.endWork(); }
+    };
     void setPhase(Phase phase) {
         changes_.set(phase_, std::move(phase), InvitationAcceptanceAspect::phase);
     }
@@ -124,6 +134,7 @@ class InvitationAcceptanceStore : public std::enable_shared_from_this<Invitation
     std::optional<std::string> boundUserID_;
     bool isAuthenticated_ = false;
     Task<void> workTask_;
+    std::vector<std::function<void()>> settleWaiters_;
 };
 
 }  // namespace velnor

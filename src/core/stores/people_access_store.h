@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/platform/concurrency/clock.h"
@@ -138,6 +139,12 @@ class PeopleAccessStore : public std::enable_shared_from_this<PeopleAccessStore>
     void setRoleFilter(std::optional<WorkspaceRole> role);
 
     void refresh();
+    // `done` runs on the main thread once the load this refresh starts has ended (applied,
+    // superseded or cancelled).
+    void refreshAndWait(std::function<void()> done);
+    // `done` runs once the pending search debounce, if any, has fired and the first-page load
+    // current then, if any, has ended.
+    void settle(std::function<void()> done);
     void loadMoreMembers();
     void loadMoreInvitations();
     void applyReceipts(const std::vector<InvitationReceipt>& receipts);
@@ -184,6 +191,9 @@ class PeopleAccessStore : public std::enable_shared_from_this<PeopleAccessStore>
 
     void scheduleFilteredReload(bool immediate);
     void applyLoad(std::uint64_t generation, LoadResult result);
+    // Releases whoever waits for a load older than `generation` (ended or superseded).
+    void releaseLoadWaiters(std::uint64_t generation);
+    void releaseDebounceWaiters();
     std::string memberOperationKey(std::string_view action, const WorkspaceRosterMember& member,
                                    std::optional<WorkspaceRole> role);
     std::string invitationOperationKey(std::string_view action,
@@ -224,6 +234,9 @@ class PeopleAccessStore : public std::enable_shared_from_this<PeopleAccessStore>
 
     TaskBag background_;  // load-more pages and actions
     Task<void> reloadTask_;
+    std::optional<std::uint64_t> loadingGeneration_;  // the first-page load in flight, if any
+    std::vector<std::pair<std::uint64_t, std::function<void()>>> loadWaiters_;
+    std::vector<std::function<void()>> debounceWaiters_;
 };
 
 }  // namespace velnor

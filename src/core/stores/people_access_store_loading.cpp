@@ -83,7 +83,51 @@ void PeopleAccessStore::refresh() {
         [generation](PeopleAccessStore& self, TeamAccessOutcome<LoadResult> outcome) {
             if (outcome.value)
                 self.applyLoad(generation, std::move(*outcome.value));
+            if (generation == self.generation_)
+                self.loadingGeneration_.reset();
+            self.releaseLoadWaiters(generation + 1);
         });
+    loadingGeneration_ = generation;
+    // The superseded load has ended; a pending debounce has been overtaken by this load.
+    releaseLoadWaiters(generation);
+    for (auto& waiter : std::exchange(debounceWaiters_, {}))
+        loadWaiters_.emplace_back(generation, std::move(waiter));
+}
+
+void PeopleAccessStore::refreshAndWait(std::function<void()> done) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    refresh();
+    if (loadingGeneration_)
+        loadWaiters_.emplace_back(*loadingGeneration_, std::move(done));
+    else
+        done();  // retired: nothing was started
+}
+
+void PeopleAccessStore::settle(std::function<void()> done) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    if (debounceTicket_)
+        debounceWaiters_.push_back(std::move(done));
+    else if (loadingGeneration_)
+        loadWaiters_.emplace_back(*loadingGeneration_, std::move(done));
+    else
+        done();
+}
+
+void PeopleAccessStore::releaseLoadWaiters(std::uint64_t generation) {
+    std::vector<std::function<void()>> released;
+    std::erase_if(loadWaiters_, [&](auto& waiter) {
+        if (waiter.first >= generation)
+            return false;
+        released.push_back(std::move(waiter.second));
+        return true;
+    });
+    for (auto& waiter : released)
+        waiter();
+}
+
+void PeopleAccessStore::releaseDebounceWaiters() {
+    for (auto& waiter : std::exchange(debounceWaiters_, {}))
+        waiter();
 }
 
 void PeopleAccessStore::applyLoad(std::uint64_t generation, LoadResult result) {
@@ -183,6 +227,9 @@ void PeopleAccessStore::cancelInFlightWork() {
     ++generation_;
     debounceTicket_.reset();
     reloadTask_ = Task<void>();
+    loadingGeneration_.reset();
+    releaseLoadWaiters(generation_);
+    releaseDebounceWaiters();
 }
 
 void PeopleAccessStore::retire() {

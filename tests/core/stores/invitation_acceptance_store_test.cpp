@@ -66,6 +66,37 @@ TEST(InvitationAcceptanceStore, AlreadyActiveJoinsWithoutAWorkspaceName) {
     EXPECT_FALSE(f.store->hasRetainedHandoff());
 }
 
+TEST(InvitationAcceptanceStore, SettleWaitsForTheCurrentWork) {
+    Fixture f;
+    bool idle = false;
+    f.store->settle([&] { idle = true; });
+    EXPECT_TRUE(idle) << "no work";
+
+    f.repository->onPreview = [] { return previewJson().get<InvitationPreview>(); };
+    f.store->applyIdentity("user-1");
+    f.store->submit("abcdefgh");
+    bool previewed = false;
+    f.store->settle([&] {
+        previewed = true;
+        EXPECT_TRUE(std::holds_alternative<Store::Review>(f.store->phase()))
+            << "the outcome is applied first";
+    });
+    EXPECT_FALSE(previewed);
+    f.waitFor<Store::Review>();
+    EXPECT_TRUE(previewed);
+
+    f.repository->onAccept = []() -> ActiveWorkspaceContext {
+        throw InviteError(InviteError::Code::backendUnavailable, 503);
+    };
+    f.store->accept();
+    bool cancelled = false;
+    f.store->settle([&] { cancelled = true; });
+    f.store->clear();
+    EXPECT_TRUE(cancelled) << "the cancelled work has ended";
+    f.executor.runUntilIdle();
+    EXPECT_EQ(f.store->phase(), Store::Phase(Store::Idle{}));
+}
+
 TEST(InvitationAcceptanceStore, AFailedAcceptIsRetriedWithTheSameKey) {
     Fixture f;
     f.repository->onPreview = [] { return previewJson().get<InvitationPreview>(); };

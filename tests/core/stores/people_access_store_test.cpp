@@ -142,6 +142,52 @@ TEST(PeopleAccessStore, SearchIsDebouncedAndTheRoleFilterReloadsAtOnce) {
     EXPECT_EQ(last->query, "anna");
 }
 
+// The awaited load is the one the call started or found: its result is in the store when the
+// waiter runs, a superseded load releases its waiter, and nothing pending answers at once.
+TEST(PeopleAccessStore, RefreshAndWaitAndSettleEndWithTheirLoad) {
+    Fixture f;
+    bool refreshed = false;
+    f.store->refreshAndWait([&] {
+        refreshed = true;
+        EXPECT_EQ(f.store->members().size(), 2u) << "the load is applied before the waiter runs";
+        EXPECT_FALSE(f.store->isLoadingMembers());
+    });
+    EXPECT_FALSE(refreshed);
+    ASSERT_TRUE(f.executor.runUntil([&] { return refreshed; }));
+
+    int superseded = 0;
+    f.store->refreshAndWait([&] { ++superseded; });
+    f.store->refresh();
+    EXPECT_EQ(superseded, 1) << "the superseded load has ended";
+    f.settle();
+
+    bool idle = false;
+    f.store->settle([&] { idle = true; });
+    EXPECT_TRUE(idle) << "no debounce and no load pending";
+
+    bool settled = false;
+    f.store->setSearchText("ann");
+    f.store->settle([&] {
+        settled = true;
+        EXPECT_EQ(f.store->filter().query, "ann");
+        EXPECT_FALSE(f.store->isLoadingMembers());
+    });
+    f.executor.advance(279ms);
+    EXPECT_FALSE(settled) << "waits for the debounce";
+    f.executor.advance(1ms);
+    ASSERT_TRUE(f.executor.runUntil([&] { return settled; }));
+    EXPECT_EQ(f.repository->calls().back().filter->query, "ann");
+
+    bool retired = false;
+    f.store->setSearchText("anna");
+    f.store->settle([&] { retired = true; });
+    f.store->retire();
+    EXPECT_TRUE(retired);
+    bool afterRetire = false;
+    f.store->refreshAndWait([&] { afterRetire = true; });
+    EXPECT_TRUE(afterRetire) << "a retired store starts no load";
+}
+
 TEST(PeopleAccessStore, LoadMoreMergesByUserAndVersion) {
     Fixture f;
     f.load();
