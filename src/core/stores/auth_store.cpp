@@ -133,8 +133,8 @@ void AuthStore::apply(const AuthConfigurationResult& result) {
     if (const auto* ready = std::get_if<ValidatedAuthConfiguration>(&result)) {
         configuration_ = *ready;
         configurationError_.reset();
-        client_ = std::make_shared<SupabaseAuthClient>(ready->supabaseConfig(),
-                                                       deps_.http.pointer(), deps_.clock);
+        client_ = std::make_shared<SupabaseAuthClient>(
+            ready->supabaseConfig(), deps_.keychain.pointer(), deps_.http.pointer(), deps_.clock);
         sessionController_ = AuthSessionController::create(
             AuthSessionVault(deps_.keychain.pointer(), *ready), deps_.tokenTransport(client_),
             deps_.clock, deps_.sleeper);
@@ -162,8 +162,6 @@ void AuthStore::apply(const AuthConfigurationResult& result) {
     transactionStore_.reset();
     if (const auto* error = std::get_if<AuthConfigurationError>(&result)) {
         configurationError_ = *error;
-        // The code the configuration-blocked screen shows, so the log and the screen agree.
-        log::error("auth", "sign-in configuration blocked: support code {}", error->supportCode());
         setPhase(AuthPhase::blocked(error->supportCode()));
     } else {
         configurationError_.reset();
@@ -186,11 +184,6 @@ void AuthStore::signOut() {
 }
 
 void AuthStore::endPendingSignIn() {
-    // The pending transaction goes with the attempt: a browser callback that arrives later, even
-    // after this build's sign-in is offered again, finds nothing to complete and cannot replace
-    // the demo identity.
-    if (transactionStore_)
-        transactionStore_->clear();
     cancelWatchdog();
     setBrowserFlowActive(false);
 }

@@ -9,12 +9,43 @@
 #include "core/platform/http/http_transport.h"
 #include "core/platform/http/url.h"
 #include "core/platform/json/json_support.h"
+#include "core/platform/storage/keychain_storing.h"
 
 namespace velnor {
 
-SupabaseAuthClient::SupabaseAuthClient(SupabaseConfig config, std::shared_ptr<HttpTransport> http,
-                                       const Clock& clock)
-    : config_(std::move(config)), http_(std::move(http)), clock_(clock) {}
+SupabaseAuthClient::SupabaseAuthClient(SupabaseConfig config,
+                                       std::shared_ptr<KeychainStoring> keychain,
+                                       std::shared_ptr<HttpTransport> http, const Clock& clock)
+    : config_(std::move(config)),
+      keychain_(std::move(keychain)),
+      http_(std::move(http)),
+      clock_(clock) {}
+
+std::optional<SupabaseSession> SupabaseAuthClient::storedSession() const {
+    try {
+        const auto text = keychain_->readString(legacySessionService, legacySessionAccount);
+        if (!text)
+            return std::nullopt;
+        return sessionFromJson(parseJson(*text));
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+void SupabaseAuthClient::storeSession(const SupabaseSession& session) {
+    try {
+        keychain_->writeString(legacySessionService, legacySessionAccount,
+                               sessionToJson(session).dump());
+    } catch (...) {
+    }
+}
+
+void SupabaseAuthClient::clearSession() {
+    try {
+        keychain_->remove(legacySessionService, legacySessionAccount);
+    } catch (...) {
+    }
+}
 
 std::string SupabaseAuthClient::codeChallenge(std::string_view verifier) {
     return base64UrlEncode(sha256(asBytes(verifier)));

@@ -18,6 +18,7 @@ namespace velnor {
 class Clock;
 class HttpHeaders;
 class HttpTransport;
+class KeychainStoring;
 struct HttpResponse;
 
 class SupabaseAuthClient final : public AuthTokenTransport {
@@ -28,8 +29,13 @@ class SupabaseAuthClient final : public AuthTokenTransport {
     // A token answer is a few kilobytes; refuse to buffer more than this.
     static constexpr std::size_t maximumAnswerBytes = 1024 * 1024;
 
-    SupabaseAuthClient(SupabaseConfig config, std::shared_ptr<HttpTransport> http,
-                       const Clock& clock);
+    // The keychain item of the sessions kept before the session vault; only the vault's migration
+    // still reads it.
+    static constexpr std::string_view legacySessionService = "app.velnor.supabase";
+    static constexpr std::string_view legacySessionAccount = "session";
+
+    SupabaseAuthClient(SupabaseConfig config, std::shared_ptr<KeychainStoring> keychain,
+                       std::shared_ptr<HttpTransport> http, const Clock& clock);
 
     // The PKCE S256 challenge: base64url (unpadded) of SHA-256 of the verifier's UTF-8 bytes.
     static std::string codeChallenge(std::string_view verifier);
@@ -55,6 +61,12 @@ class SupabaseAuthClient final : public AuthTokenTransport {
 
     const SupabaseConfig& config() const { return config_; }
 
+    // The legacy session item. None of them throws: an absent, unreadable or undecodable item is
+    // none (and left in place); a failed write or removal is ignored.
+    std::optional<SupabaseSession> storedSession() const;
+    void storeSession(const SupabaseSession& session);
+    void clearSession();
+
   private:
     // POSTs to the auth API; a transfer that brings no answer is AuthTransportError(network).
     HttpResponse post(std::string url, HttpHeaders headers, std::string body,
@@ -64,6 +76,7 @@ class SupabaseAuthClient final : public AuthTokenTransport {
     std::string endpoint(std::string_view path) const;
 
     SupabaseConfig config_;
+    std::shared_ptr<KeychainStoring> keychain_;
     std::shared_ptr<HttpTransport> http_;
     const Clock& clock_;
 };

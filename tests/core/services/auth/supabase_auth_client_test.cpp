@@ -3,6 +3,8 @@
 #include "core/platform/concurrency/manual_clock.h"
 #include "core/platform/http/curl_http_transport.h"
 #include "core/platform/http/url.h"
+#include "core/platform/storage/in_memory_keychain_store.h"
+#include "core/services/auth/auth_session_vault.h"
 #include "core/services/auth/supabase_auth_client.h"
 #include "tests/support/fixture_http_server.h"
 
@@ -22,8 +24,9 @@ Json tokenAnswer(Json user = {{"id", "user-1"}, {"email", "ada@example.com"}}) {
 struct ClientFixture : ::testing::Test {
     FixtureHttpServer server;
     ManualClock clock;
+    std::shared_ptr<InMemoryKeychainStore> keychain = std::make_shared<InMemoryKeychainStore>();
     SupabaseAuthClient client{
-        {server.baseUrl(), "anon-key"}, std::make_shared<CurlHttpTransport>(), clock};
+        {server.baseUrl(), "anon-key"}, keychain, std::make_shared<CurlHttpTransport>(), clock};
 
     AuthTransportErrorKind refreshError(int status) {
         server.on("POST", "/auth/v1/token", FixtureResponse::json(status, {{"error", "x"}}));
@@ -107,9 +110,35 @@ TEST_F(ClientFixture, LogoutSendsTheBearerAndMapsFailures) {
     }
 }
 
+// The item the vault's one-time migration reads; a failing keychain never throws out of these.
+TEST_F(ClientFixture, LegacySessionItem) {
+    EXPECT_EQ(client.storedSession(), std::nullopt);
+    const SupabaseSession session{SecretString("a"),
+                                  SecretString("r"),
+                                  timestampFromMillis(5'000'000),
+                                  {"u", "e@x.io", "Ann"}};
+    client.storeSession(session);
+    EXPECT_EQ(client.storedSession(), session);
+    EXPECT_EQ(
+        keychain->readString(AuthSessionVault::legacyService, AuthSessionVault::legacyAccount),
+        sessionToJson(session).dump());
+
+    keychain->writeString("app.velnor.supabase", "session", "{not json");
+    EXPECT_EQ(client.storedSession(), std::nullopt);
+    EXPECT_TRUE(keychain->contains("app.velnor.supabase", "session")) << "left in place";
+
+    keychain->setUnavailable(true);
+    EXPECT_EQ(client.storedSession(), std::nullopt);
+    EXPECT_NO_THROW(client.storeSession(session));
+    EXPECT_NO_THROW(client.clearSession());
+    keychain->setUnavailable(false);
+    client.clearSession();
+    EXPECT_FALSE(keychain->contains("app.velnor.supabase", "session"));
+}
+
 TEST(SupabaseAuthClient, AuthorizeUrl) {
     ManualClock clock;
-    SupabaseAuthClient client({"https://proj.example.co", "k"}, nullptr, clock);
+    SupabaseAuthClient client({"https://proj.example.co", "k"}, nullptr, nullptr, clock);
     const auto text = client.authorizeURL(SecretString("verifier"), SecretString("st&te"));
     ASSERT_TRUE(text);
     const auto url = Url::parse(*text);
