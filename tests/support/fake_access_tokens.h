@@ -16,6 +16,7 @@ class FakeTokens final : public AccessTokenProviding {
     std::string current = "token-1";
     std::string refreshed = "token-2";
     bool failCurrent = false;
+    bool cancelCurrent = false;  // the fetch is stopped, as a cancelled caller's is
     bool failRefresh = false;
     std::atomic<int> currentCalls{0};
     std::atomic<int> refreshCalls{0};
@@ -24,6 +25,8 @@ class FakeTokens final : public AccessTokenProviding {
         ++currentCalls;
         if (failCurrent)
             throw std::runtime_error("signed out");
+        if (cancelCurrent)
+            throw CancelledError();
         return SecretString(current);
     }
     SecretString forceRefreshedAccessToken(std::stop_token) override {

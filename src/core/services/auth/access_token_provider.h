@@ -66,9 +66,7 @@ template <typename Fetch>
 std::optional<SecretString> fetch(Fetch&& fetchToken) {
     try {
         return usable(std::forward<Fetch>(fetchToken)());
-    } catch (const CancelledError&) {
-        throw;
-    } catch (...) {
+    } catch (...) {  // a stopped fetch included: no token was had
         return std::nullopt;
     }
 }
@@ -79,8 +77,8 @@ std::optional<SecretString> fetch(Fetch&& fetchToken) {
 // the request's Authorization header, sends it and returns the response (anything with a
 // `status`). When the server answers 401, the token is refreshed once and the request sent once
 // more; a refresh that fails or brings back the same token leaves the 401 answer as it is. When no
-// token can be had at all, `signedOut()` is called and must throw the repository's own error.
-// CancelledError passes through.
+// token can be had at all (the fetch failed or was stopped), `signedOut()` is called and must throw
+// the repository's own error.
 template <typename Send, typename SignedOut>
 auto sendWithAccessToken(AccessTokenProviding& tokens, const std::stop_token& stop, Send&& send,
                          SignedOut&& signedOut) {

@@ -122,6 +122,8 @@ TeamAccessHTTPResponse HttpTeamAccessTransport::send(const TeamAccessHTTPRequest
         response = http_->send(http, stop);
     } catch (const HttpError&) {
         throw InviteError(InviteError::Code::offline);
+    } catch (const CancelledError&) {
+        throw InviteError(InviteError::Code::offline);  // a stopped send is one that failed
     }
     std::optional<std::int64_t> retryAfter;
     if (const auto header = response.headers.value("Retry-After"))

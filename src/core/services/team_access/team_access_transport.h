@@ -45,8 +45,8 @@ struct TeamAccessHTTPResponse {
 };
 
 // Sends one team-access call. Every HTTP status comes back as a response; throws InviteError
-// (`invalidRequest` for a URL that cannot be formed, `offline` when no answer arrived) or
-// CancelledError.
+// (`invalidRequest` for a URL that cannot be formed, `offline` when no answer arrived, the send
+// was stopped included).
 class TeamAccessTransport {
   public:
     virtual ~TeamAccessTransport() = default;

@@ -5,8 +5,8 @@
 
 namespace velnor {
 
-std::optional<WorkspaceHTTPRequest::Method>
-WorkspaceHTTPRequest::methodFromRawValue(std::string_view raw) {
+std::optional<WorkspaceHTTPRequest::Method> WorkspaceHTTPRequest::methodFromRawValue(
+    std::string_view raw) {
     if (raw == "GET")
         return Method::get;
     if (raw == "POST")
@@ -29,6 +29,8 @@ WorkspaceHTTPResponse HttpWorkspaceTransport::send(const WorkspaceHTTPRequest& r
         auto response = http_->send(http, stop);
         return {response.status, std::move(response.body)};
     } catch (const HttpError&) {
+        throw WorkspaceAccessError(WorkspaceAccessError::Code::offline);
+    } catch (const CancelledError&) {
         throw WorkspaceAccessError(WorkspaceAccessError::Code::offline);
     }
 }

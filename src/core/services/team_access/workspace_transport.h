@@ -38,7 +38,7 @@ struct WorkspaceHTTPResponse {
 };
 
 // Every HTTP status comes back as a response; throws WorkspaceAccessError `offline` when no
-// answer arrived, CancelledError when stopped.
+// answer arrived or the send was stopped.
 class WorkspaceTransport {
   public:
     virtual ~WorkspaceTransport() = default;

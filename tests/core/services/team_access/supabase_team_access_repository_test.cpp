@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
+#include <thread>
 
 #include "core/platform/http/curl_http_transport.h"
 #include "core/services/team_access/supabase_team_access_repository.h"
@@ -360,6 +362,35 @@ TEST(SupabaseTeamAccessRepository, AnAnswerThatNeverComesIsOffline) {
               InviteError(Code::offline));
     EXPECT_TRUE(held->waitForArrivals(1));
     EXPECT_EQ(http->requestedTimeouts(), std::vector<std::chrono::milliseconds>{60s});
+}
+
+// A stopped call fails as a call that got no answer, and a stopped token fetch as a missing token.
+TEST(SupabaseTeamAccessRepository, ACancelledCallIsOfflineAndACancelledTokenUnauthenticated) {
+    FixtureHttpServer server;
+    auto held = std::make_shared<FixtureGate>();
+    server.on("GET", kMembersPath,
+              FixtureResponse::json(200, memberPageJson(Json::array())).headHeldBy(held));
+    auto tokens = std::make_shared<FakeTokens>();
+    SupabaseTeamAccessRepository repository(
+        std::make_shared<HttpTeamAccessTransport>(BackendEndpoint{server.baseUrl(), "anon-key"},
+                                                  std::make_shared<CurlHttpTransport>()),
+        tokens, [] { return std::string("req_client"); });
+    std::stop_source stop;
+    std::optional<InviteError> error;
+    std::thread call([&] {
+        error = inviteErrorOf(
+            [&] { repository.listMembers(kWorkspace, std::nullopt, {}, stop.get_token()); });
+    });
+    ASSERT_TRUE(held->waitForArrivals(1));
+    stop.request_stop();
+    call.join();
+    held->open();
+    EXPECT_EQ(error, InviteError(Code::offline));
+
+    tokens->cancelCurrent = true;
+    EXPECT_EQ(inviteErrorOf([&] { repository.listMembers(kWorkspace, std::nullopt, {}); }),
+              InviteError(Code::unauthenticated, std::nullopt, "req_client"));
+    EXPECT_EQ(server.requests().size(), 1u) << "nothing is sent without a token";
 }
 
 TEST(UnavailableTeamAccessRepository, RefusesEverything) {

@@ -1,6 +1,9 @@
 // The workspace repository over real HTTP against a loopback server.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <thread>
+
 #include "core/platform/http/curl_http_transport.h"
 #include "core/services/team_access/supabase_workspace_repository.h"
 #include "tests/support/fake_http_transport.h"
@@ -147,6 +150,32 @@ TEST(SupabaseWorkspaceRepository, AnAnswerThatNeverComesIsOffline) {
     EXPECT_EQ(errorOf([&] { repository.bootstrap({}); }), WorkspaceAccessError(Code::offline));
     EXPECT_TRUE(held->waitForArrivals(1));
     EXPECT_EQ(http->requestedTimeouts(), std::vector<std::chrono::milliseconds>{60s});
+}
+
+TEST(SupabaseWorkspaceRepository, ACancelledCallIsOfflineAndACancelledTokenUnauthenticated) {
+    FixtureHttpServer server;
+    auto held = std::make_shared<FixtureGate>();
+    server.on("GET", "/functions/v1/workspace-bootstrap",
+              FixtureResponse::json(200, {{"version", 1}, {"memberships", Json::array()}})
+                  .headHeldBy(held));
+    auto tokens = std::make_shared<FakeTokens>();
+    SupabaseWorkspaceRepository repository(
+        std::make_shared<HttpWorkspaceTransport>(BackendEndpoint{server.baseUrl(), "anon"},
+                                                 std::make_shared<CurlHttpTransport>()),
+        tokens, [] { return std::string("req_client"); });
+    std::stop_source stop;
+    std::optional<WorkspaceAccessError> error;
+    std::thread call([&] { error = errorOf([&] { repository.bootstrap(stop.get_token()); }); });
+    ASSERT_TRUE(held->waitForArrivals(1));
+    stop.request_stop();
+    call.join();
+    held->open();
+    EXPECT_EQ(error, WorkspaceAccessError(Code::offline));
+
+    tokens->cancelCurrent = true;
+    EXPECT_EQ(errorOf([&] { repository.bootstrap({}); }),
+              WorkspaceAccessError(Code::unauthenticated, std::nullopt, "req_client"));
+    EXPECT_EQ(server.requests().size(), 1u) << "nothing is sent without a token";
 }
 
 TEST(HttpWorkspaceTransport, ATimedOutTransferIsOffline) {
