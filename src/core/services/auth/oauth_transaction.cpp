@@ -13,8 +13,11 @@ namespace velnor {
 
 namespace auth_security {
 
-Bytes randomBytes(std::size_t count) {
-    return secureRandomBytes(count);
+Bytes randomBytes(std::size_t count, const RandomFill& fill) {
+    Bytes out(count);
+    if (!(fill ? fill(out) : tryFillSecureRandom(out)))
+        throw OAuthTransactionError(OAuthTransactionErrorKind::randomGenerationFailed);
+    return out;
 }
 
 bool constantTimeEquals(std::string_view a, std::string_view b) noexcept {
@@ -61,11 +64,12 @@ OAuthTransaction decodeOAuthTransaction(std::string_view text) {
 
 PendingOAuthTransactionStore::PendingOAuthTransactionStore(
     std::shared_ptr<KeychainStoring> keychain, std::string service, std::string projectRef,
-    std::string callbackURL)
+    std::string callbackURL, auth_security::RandomFill random)
     : keychain_(std::move(keychain)),
       service_(std::move(service)),
       projectRef_(std::move(projectRef)),
-      callbackURL_(std::move(callbackURL)) {}
+      callbackURL_(std::move(callbackURL)),
+      random_(std::move(random)) {}
 
 OAuthTransaction PendingOAuthTransactionStore::begin(Timestamp now) {
     try {
@@ -77,8 +81,8 @@ OAuthTransaction PendingOAuthTransactionStore::begin(Timestamp now) {
     }
     OAuthTransaction t;
     t.id = Uuid::random();
-    t.codeVerifier = SecretString(base64UrlEncode(auth_security::randomBytes(32)));
-    t.state = SecretString(base64UrlEncode(auth_security::randomBytes(32)));
+    t.codeVerifier = SecretString(base64UrlEncode(auth_security::randomBytes(32, random_)));
+    t.state = SecretString(base64UrlEncode(auth_security::randomBytes(32, random_)));
     t.createdAt = now;
     t.expiresAt = now + OAuthTransaction::lifetime;
     t.projectRef = projectRef_;

@@ -7,7 +7,9 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,7 +27,11 @@ namespace velnor {
 class KeychainStoring;
 
 namespace auth_security {
-Bytes randomBytes(std::size_t count);
+// Fills the span; false when the generator failed.
+using RandomFill = std::function<bool(std::span<std::uint8_t>)>;
+// `count` bytes from `fill` (the system generator by default); throws
+// OAuthTransactionError(randomGenerationFailed) when it fails.
+Bytes randomBytes(std::size_t count, const RandomFill& fill = {});
 // Equality of the UTF-8 bytes in time that depends only on the longer length.
 bool constantTimeEquals(std::string_view a, std::string_view b) noexcept;
 }  // namespace auth_security
@@ -84,10 +90,11 @@ class PendingOAuthTransactionStore {
     static constexpr std::size_t maximumRecordBytes = 16384;
 
     PendingOAuthTransactionStore(std::shared_ptr<KeychainStoring> keychain, std::string service,
-                                 std::string projectRef, std::string callbackURL);
+                                 std::string projectRef, std::string callbackURL,
+                                 auth_security::RandomFill random = {});
 
     // Replaces any pending record with a fresh one. Throws OAuthTransactionError(storageFailed)
-    // when the keychain cannot take it.
+    // when the keychain cannot take it, randomGenerationFailed when the generator fails.
     OAuthTransaction begin(Timestamp now);
     // Single use: the record is gone afterwards whatever the outcome. A keychain that cannot be
     // read, or cannot delete the record, never yields success: a record that survived its use
@@ -103,6 +110,7 @@ class PendingOAuthTransactionStore {
     std::string service_;
     std::string projectRef_;
     std::string callbackURL_;
+    auth_security::RandomFill random_;
 };
 
 // The stored JSON text; dates as seconds since 2001-01-01, the id as upper-case UUID text.

@@ -38,6 +38,20 @@ TEST_F(TransactionFixture, BeginsAndConsumesOnce) {
     EXPECT_EQ(store.consume(t.state.reveal(), now), OAuthTransactionConsumeOutcome(F::missing));
 }
 
+TEST_F(TransactionFixture, AFailingGeneratorIsAnErrorAndStoresNothing) {
+    PendingOAuthTransactionStore failing{keychain, "app.velnor.auth.proj", "proj",
+                                         "velnor://auth/callback",
+                                         [](std::span<std::uint8_t>) { return false; }};
+    try {
+        failing.begin(now);
+        ADD_FAILURE() << "expected randomGenerationFailed";
+    } catch (const OAuthTransactionError& error) {
+        EXPECT_EQ(error.kind(), OAuthTransactionErrorKind::randomGenerationFailed);
+        EXPECT_EQ(error.userMessage(), "Google sign-in couldn't start. Try again.");
+    }
+    EXPECT_EQ(keychain->itemCount(), 0u);
+}
+
 TEST_F(TransactionFixture, OnlyTheNewestAttemptLivesAndEveryOutcomeRemovesIt) {
     const auto first = store.begin(now);
     const auto second = store.begin(now);
