@@ -1,6 +1,7 @@
 #include "core/platform/storage/keychain_storing.h"
 
 #include "core/platform/json/json_support.h"
+#include "core/platform/text/text.h"
 
 namespace velnor {
 
@@ -28,7 +29,10 @@ std::optional<std::string> KeychainStoring::readString(std::string_view service,
     auto data = read(service, account);
     if (!data)
         return std::nullopt;
-    return toString(data->bytes());
+    auto text = toString(data->bytes());
+    if (!text::isValidUtf8(text))
+        return std::nullopt;  // not a string item
+    return text;
 }
 
 }  // namespace velnor

@@ -70,7 +70,8 @@ class KeychainStoring {
     // could not be changed.
     virtual void remove(std::string_view service, std::string_view account) = 0;
 
-    // The item's bytes as text (UTF-8 is stored as its bytes). Same errors as `read`.
+    // The item's bytes as text (UTF-8 is stored as its bytes); none for bytes that are not
+    // valid UTF-8. Same errors as `read`.
     std::optional<std::string> readString(std::string_view service, std::string_view account) const;
     void writeString(std::string_view service, std::string_view account, std::string_view value) {
         write(service, account, asBytes(value));

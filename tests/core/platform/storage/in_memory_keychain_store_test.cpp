@@ -27,6 +27,9 @@ TEST(InMemoryKeychainStore, StoresReplacesAndRemovesItems) {
     const auto read = keychain.read("s", "a");
     ASSERT_TRUE(read);
     EXPECT_EQ(Bytes(read->bytes().begin(), read->bytes().end()), binary);
+    EXPECT_EQ(keychain.readString("s", "a"), std::nullopt) << "bytes that are not UTF-8";
+    keychain.writeString("s", "a", "caf\xc3\xa9");
+    EXPECT_EQ(keychain.readString("s", "a"), "caf\xc3\xa9");
 }
 
 TEST(InMemoryKeychainStore, ItemsDifferingInServiceOrAccountAreIndependent) {
