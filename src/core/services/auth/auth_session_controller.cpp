@@ -277,6 +277,10 @@ void AuthSessionController::signOut(std::chrono::milliseconds timeout, std::stop
             state_ = AuthSessionState::of(AuthSessionState::Kind::signedOut);
         }
         vault_.clear();
+        // Nothing to tell the server: clear once more, still under the lock so that no sign-in
+        // adopted meanwhile can be erased.
+        if (!accessToken)
+            vault_.clear();
     }
     if (refresh.isValid())
         refresh.cancel();

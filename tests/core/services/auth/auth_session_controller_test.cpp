@@ -49,6 +49,16 @@ struct ControllerFixture : ::testing::Test {
     }
 };
 
+// Without a session in memory the sign-out sends nothing and clears the vault a second time, so
+// a record whose first removal failed is still removed.
+TEST_F(ControllerFixture, ASignOutWithoutASessionClearsTheVaultTwice) {
+    ASSERT_EQ(vault.store(session(600s)), AuthSessionStoreOutcome::stored);
+    keychain->failNext(KeychainOperation::remove, KeychainErrorKind::accessDenied);
+    controller->signOut(3s, {});
+    EXPECT_EQ(stored(), std::nullopt);
+    EXPECT_EQ(transport->logoutCount(), 0);
+}
+
 TEST_F(ControllerFixture, ConcurrentCallersShareOneRefreshAndEachIsFilteredByItsGeneration) {
     controller->adopt(session(100s));
     std::vector<std::future<SecretString>> callers;
