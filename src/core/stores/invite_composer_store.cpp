@@ -225,13 +225,11 @@ bool InviteComposerStore::commitDraft() {
     VELNOR_ASSERT_ON_THREAD(thread_);
     if (text::trimmed(draft_).empty())
         return false;
-    // Text that adds no chip (every address already there, or the batch already full) stays in
-    // the input, so nothing the person typed is lost.
-    const std::string text = draft_;
-    if (!add(text))
-        return false;
-    changes_.set(draft_, std::string(), Aspect::draft);
-    return true;
+    // The field empties whatever the text adds: repeats add nothing, and addresses past a full
+    // batch are dropped with the batch-limit notice.
+    const std::string text = std::exchange(draft_, std::string());
+    changes_.notify(Aspect::draft);
+    return add(text);
 }
 
 bool InviteComposerStore::add(std::string_view text) {

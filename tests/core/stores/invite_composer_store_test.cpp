@@ -83,18 +83,23 @@ TEST(InviteComposerStore, ChipsAreValidatedDeduplicatedAndLimited) {
     EXPECT_EQ(f.store->role(), WorkspaceRole::guest);
 }
 
-// Text that adds no chip stays where it was typed: a repeat, or an address past a full batch.
-TEST(InviteComposerStore, TextThatAddsNoChipStaysInTheInput) {
+// Committed text leaves the field even when it adds no chip: a repeat, or an address past a full
+// batch; blanks only stay.
+TEST(InviteComposerStore, CommittedTextLeavesTheInputEvenWhenItAddsNoChip) {
     Fixture f(1);
+    f.store->setDraft(" \n ");
+    EXPECT_FALSE(f.store->commitDraft());
+    EXPECT_EQ(f.store->draft(), " \n ");
     f.store->setDraft("ann@x.io");
     EXPECT_TRUE(f.store->commitDraft());
     EXPECT_EQ(f.store->draft(), "");
     for (const char* typed : {"ann@x.io", "bob@x.io"}) {
         f.store->setDraft(typed);
         EXPECT_FALSE(f.store->commitDraft()) << typed;
-        EXPECT_EQ(f.store->draft(), typed);
+        EXPECT_EQ(f.store->draft(), "") << typed;
     }
     EXPECT_EQ(f.store->chips().size(), 1u);
+    EXPECT_TRUE(f.store->batchLimitReached());
 }
 
 TEST(InviteComposerStore, AFailedBatchIsRetriedWithItsKeyAndAnEditDropsIt) {
