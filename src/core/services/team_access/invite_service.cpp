@@ -1,6 +1,7 @@
 #include "core/services/team_access/invite_service.h"
 
 #include <cmath>
+#include <limits>
 #include <system_error>
 
 #include "core/platform/storage/regular_file.h"
@@ -13,9 +14,6 @@ namespace {
 constexpr std::int64_t kReferenceDateMillis = 978'307'200'000;
 // Keeps the conversion to milliseconds well inside 64 bits.
 constexpr double kMaximumSeconds = 9.0e12;
-// A queue of a few invitations; far beyond what any real outbox holds. A larger file is not read
-// (it shows as an empty outbox).
-constexpr std::size_t kMaximumOutboxBytes = 1024 * 1024;
 
 }  // namespace
 
@@ -48,7 +46,7 @@ std::filesystem::path defaultOutboxURL(const AppPaths& paths) {
 
 std::vector<OutboxEntry> legacyOutboxEntries(const std::filesystem::path& file) {
     try {
-        const std::string content = readRegularFile(file, kMaximumOutboxBytes);
+        const std::string content = readRegularFile(file, std::numeric_limits<std::size_t>::max());
         const Json document = parseJson(content);
         if (!document.is_array())
             return {};

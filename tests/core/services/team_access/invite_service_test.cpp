@@ -52,7 +52,7 @@ TEST(InviteService, ReadsLeftOverOutboxEntriesOrNothing) {
     EXPECT_TRUE(InviteService::legacyOutboxEntries(file).empty());
 }
 
-TEST(InviteService, AnOutboxOverOneMebibyteIsNotRead) {
+TEST(InviteService, ALargeOutboxIsReadWhole) {
     testing::TempDir dir;
     const auto file = dir / "invite-outbox.json";
     const std::string entry = R"({"addresses":["a@b.io"],"workspaceName":"A","queuedAt":1})";
@@ -63,8 +63,8 @@ TEST(InviteService, AnOutboxOverOneMebibyteIsNotRead) {
     };
     write(file, fileOf(1024 * 1024));
     EXPECT_EQ(InviteService::legacyOutboxAddresses(file), std::vector<std::string>{"a@b.io"});
-    write(file, fileOf(1024 * 1024 + 1));
-    EXPECT_TRUE(InviteService::legacyOutboxAddresses(file).empty());
+    write(file, fileOf(4 * 1024 * 1024 + 1));
+    EXPECT_EQ(InviteService::legacyOutboxAddresses(file), std::vector<std::string>{"a@b.io"});
 }
 
 TEST(InviteService, DiscardRemovesOnlyAnExistingFile) {
