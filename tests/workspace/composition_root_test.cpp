@@ -385,14 +385,15 @@ std::unique_ptr<CompositionRoot> qaLaunch(
     });
 }
 
-// A sign-in link that arrives while this copy has no sign-in set up is not dropped in silence.
-TEST(CompositionRootLaunch, ASignInLinkWithoutSignInSetUpIsToldInTheWindow) {
+// A sign-in link that arrives while this copy has no sign-in set up is only logged.
+TEST(CompositionRootLaunch, ASignInLinkWithoutSignInSetUpChangesNothingInTheWindow) {
     ManualMainExecutor executor;
     const auto root = qaLaunch(executor);
     executor.runUntilIdle();
+    const auto before = root->workspaceStore()->toastMessage();
     root->authStore()->handleCallback("velnor://auth/callback?code=abc&state=xyz");
-    EXPECT_EQ(root->workspaceStore()->toastMessage(),
-              std::string(auth_store_messages::notConfigured));
+    executor.runUntilIdle();
+    EXPECT_EQ(root->workspaceStore()->toastMessage(), before);
 }
 
 // A settings file that was damaged and set aside is named in the window, once it is up.

@@ -75,8 +75,6 @@ inline constexpr std::string_view declined = "Google declined the sign-in. Try a
 inline constexpr std::string_view exchangeFailed =
     "Couldn't finish signing in. Check your connection and try again.";
 inline constexpr std::string_view timedOut = "Sign-in didn't come back. Try again.";
-inline constexpr std::string_view notConfigured =
-    "A sign-in link arrived, but sign-in isn't set up in this copy of Velnor, so it was ignored.";
 }  // namespace auth_store_messages
 
 class AuthStore : public std::enable_shared_from_this<AuthStore> {
@@ -140,8 +138,9 @@ class AuthStore : public std::enable_shared_from_this<AuthStore> {
     bool isGateRequired() const;
     std::optional<std::string> blockedSupportCode() const;
     bool isLocalDemoIdentity() const;
-    // The last thing the user should be told that changes no state (a sign-in link that came
-    // while sign-in is not set up); announced through AuthStoreAspect::notice each time.
+    // The last thing the user should be told that changes no state; announced through
+    // AuthStoreAspect::notice each time. A sign-in link that comes while sign-in is not set up is
+    // only logged, so nothing sets it at present.
     const std::optional<std::string>& notice() const;
     std::chrono::milliseconds browserFlowTimeout() const;
     void setBrowserFlowTimeout(std::chrono::milliseconds timeout);

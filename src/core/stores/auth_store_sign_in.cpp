@@ -84,8 +84,6 @@ void AuthStore::handleCallback(const std::string& url) {
     log::info("auth", "sign-in: callback received by the app");
     if (!transactionStore_ || !sessionController_) {
         log::error("auth", "sign-in: callback arrived before auth was configured");
-        notice_ = std::string(messages::notConfigured);
-        changes_.notify(AuthStoreAspect::notice);
         return;
     }
     const auto route = auth_callback_router::route(url);
