@@ -509,10 +509,9 @@ void CompositionRoot::buildCanvas() {
         .pluginsSkills = pluginsSkills_.get(),
         .passportSlow = deps_.flavor != AuthBuildFlavor::production &&
                         development_launch::contains(deps_.arguments, "--passport-slow"),
-        // The signed-in session's tokens, and the relay the application names for the mounted
-        // workspace.
+        // The relay the application names for the mounted workspace; the tokens are the store's.
         .agentInstaller = WorkspaceAgentPagesStore::relayInstaller(
-            tokens_, deps_.http, deps_.modelEnvironment, infoDictionary(),
+            deps_.http, deps_.modelEnvironment, infoDictionary(),
             EnvironmentPolicy::resolve(deps_.flavor, deps_.environment, true)),
     });
     accountRow_->setMenuCard(canvas_->accountMenu());

@@ -58,7 +58,7 @@ class StoreAgentPages final : public WorkspaceAgentPagesStore {
             installer_(*store_, std::move(done));
             return;
         }
-        store_->installAllPublishedAgents(nullptr, nullptr, nullptr, nullptr, std::move(done));
+        store_->installAllPublishedAgents(nullptr, nullptr, nullptr, std::move(done));
     }
 
   private:
@@ -74,9 +74,8 @@ std::shared_ptr<WorkspaceAgentPagesStore> WorkspaceAgentPagesStore::over(
 }
 
 WorkspaceAgentPagesStore::Installer WorkspaceAgentPagesStore::relayInstaller(
-    std::shared_ptr<AccessTokenProviding> tokens, std::shared_ptr<HttpTransport> http,
-    std::map<std::string, std::string> environment, std::optional<PropertyListDict> infoDictionary,
-    EnvironmentPolicy policy) {
+    std::shared_ptr<HttpTransport> http, std::map<std::string, std::string> environment,
+    std::optional<PropertyListDict> infoDictionary, EnvironmentPolicy policy) {
     std::shared_ptr<AgentBulkInstallTransport> transport;
     if (http)
         transport = std::make_shared<HttpAgentBulkInstallTransport>(std::move(http));
@@ -86,9 +85,9 @@ WorkspaceAgentPagesStore::Installer WorkspaceAgentPagesStore::relayInstaller(
                      const std::shared_ptr<AccessTokenProviding>& provider) {
         return InferenceRelayConfig::resolve(workspace, provider, environment, info, policy);
     };
-    return [tokens = std::move(tokens), transport = std::move(transport), relay = std::move(relay)](
+    return [transport = std::move(transport), relay = std::move(relay)](
                WorkspaceStore& store, std::function<void(WorkspaceAgentBulkInstallOutcome)> done) {
-        store.installAllPublishedAgents(tokens, relay, transport, nullptr, std::move(done));
+        store.installAllPublishedAgents(relay, transport, nullptr, std::move(done));
     };
 }
 

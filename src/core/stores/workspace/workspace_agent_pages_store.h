@@ -50,18 +50,18 @@ class WorkspaceAgentPagesStore : public virtual WorkspaceStoreReading {
     virtual void installAllPublishedAgents(
         std::function<void(WorkspaceAgentBulkInstallOutcome)> done) = 0;
 
-    // How the store's bulk installation is started: the session's tokens, relay and transport.
+    // How the store's bulk installation is started: the session's relay and transport (the
+    // tokens are the store's own).
     // Without one every install answers "not configured".
     using Installer =
         std::function<void(WorkspaceStore&, std::function<void(WorkspaceAgentBulkInstallOutcome)>)>;
     // The concern over a workspace store, which it keeps alive.
     static std::shared_ptr<WorkspaceAgentPagesStore> over(std::shared_ptr<WorkspaceStore> store,
                                                           Installer installer = {});
-    // The signed-in session's installer: its tokens, the inference relay the information
-    // dictionary names (or the environment, where the data mode allows overrides) for the
-    // store's workspace, and the request over `http`. No relay, no HTTP: "not configured".
-    static Installer relayInstaller(std::shared_ptr<AccessTokenProviding> tokens,
-                                    std::shared_ptr<HttpTransport> http,
+    // The signed-in session's installer: the inference relay the information dictionary names
+    // (or the environment, where the data mode allows overrides) for the store's workspace and
+    // its token provider, and the request over `http`. No relay, no tokens: "not configured".
+    static Installer relayInstaller(std::shared_ptr<HttpTransport> http,
                                     std::map<std::string, std::string> environment,
                                     std::optional<PropertyListDict> infoDictionary,
                                     EnvironmentPolicy policy);

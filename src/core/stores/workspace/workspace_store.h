@@ -669,12 +669,12 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     // it; a failed read keeps what was.
     void refreshAgentInstallationRuntimeSnapshot(std::function<void()> done = {});
     // Installs every published agent into the workspace, then refreshes the snapshot. The relay
-    // configuration comes from `relayConfig` for the workspace and `tokens`; the request goes
-    // through `transport`, none: the platform's HTTP client.
+    // configuration comes from `relayConfig` for the workspace and the store's backend token
+    // provider (none: not configured); the request goes through `transport`, none: the
+    // platform's HTTP client.
     using AgentBulkInstallRelayResolver = std::function<std::optional<InferenceRelayConfig>(
         const TenantID<WorkspaceScope>&, const std::shared_ptr<AccessTokenProviding>&)>;
-    void installAllPublishedAgents(std::shared_ptr<AccessTokenProviding> tokens,
-                                   AgentBulkInstallRelayResolver relayConfig,
+    void installAllPublishedAgents(AgentBulkInstallRelayResolver relayConfig,
                                    std::shared_ptr<AgentBulkInstallTransport> transport,
                                    std::function<Uuid()> requestIDProvider,
                                    std::function<void(WorkspaceAgentBulkInstallOutcome)> done);

@@ -11,12 +11,15 @@
 namespace velnor {
 
 void WorkspaceStore::installAllPublishedAgents(
-    std::shared_ptr<AccessTokenProviding> tokens, AgentBulkInstallRelayResolver relayConfig,
-    std::shared_ptr<AgentBulkInstallTransport> transport, std::function<Uuid()> requestIDProvider,
+    AgentBulkInstallRelayResolver relayConfig, std::shared_ptr<AgentBulkInstallTransport> transport,
+    std::function<Uuid()> requestIDProvider,
     std::function<void(WorkspaceAgentBulkInstallOutcome)> done) {
     VELNOR_ASSERT_ON_THREAD(thread_);
     using Outcome = WorkspaceAgentBulkInstallOutcome;
     using E = AgentBulkInstallErrorKind;
+    // The request carries the signed-in session's tokens for this store only; a store without them
+    // (the development launch's fixture tenant) sends nothing.
+    auto tokens = backendAccessTokenProvider_;
     if (!isTenantWorkActive_ || isRecoveryBlocked() || !teamAccessWorkspaceID_ || !tokens ||
         !relayConfig || !tenantWorkFence_->isActive()) {
         done(Outcome::unavailable(E::notConfigured));

@@ -63,13 +63,12 @@ struct AgentBulkInstallTest : WorkspaceStoreFixture {
     void SetUp() override {
         store->mountTenantPresentation({kWorkspace, 1});
         store->setTeamAccessWorkspaceID(kWorkspace);
+        store->setBackendAccessTokenProvider(tokens);
     }
 
-    void begin(std::optional<Outcome>& outcome,
-               std::shared_ptr<AccessTokenProviding> withTokens = nullptr) {
+    void begin(std::optional<Outcome>& outcome) {
         store->installAllPublishedAgents(
-            withTokens ? withTokens : tokens, relay, transport, [] { return kRequest; },
-            [&](Outcome o) { outcome = o; });
+            relay, transport, [] { return kRequest; }, [&](Outcome o) { outcome = o; });
     }
     Outcome install() {
         std::optional<Outcome> outcome;
@@ -99,9 +98,10 @@ TEST_F(AgentBulkInstallTest, RefusalsAndGapsAreUnavailable) {
 
     const auto calls = transport->calls;
     std::optional<Outcome> outcome;
-    store->installAllPublishedAgents(nullptr, relay, transport, {},
-                                     [&](Outcome o) { outcome = o; });
+    store->setBackendAccessTokenProvider(nullptr);
+    begin(outcome);
     EXPECT_EQ(outcome, Outcome::unavailable(E::notConfigured)) << "no signed-in token";
+    store->setBackendAccessTokenProvider(tokens);
     relay = [](const auto&, const auto&) { return std::optional<InferenceRelayConfig>(); };
     outcome.reset();
     begin(outcome);
@@ -126,7 +126,7 @@ TEST_F(AgentBulkInstallTest, WithoutATransportTheRequestGoesOverThePlatformsHttp
     };
     std::optional<Outcome> outcome;
     store->installAllPublishedAgents(
-        tokens, relay, nullptr, [] { return kRequest; }, [&](Outcome o) { outcome = o; });
+        relay, nullptr, [] { return kRequest; }, [&](Outcome o) { outcome = o; });
     ASSERT_TRUE(executor.runUntil([&] { return outcome.has_value(); }));
     EXPECT_EQ(outcome->kind, Outcome::Kind::partial);
     ASSERT_TRUE(outcome->summary);
@@ -201,7 +201,7 @@ TEST_F(AgentBulkInstallTest, TheSessionsInstallerResolvesTheRelayForTheMountedWo
                           {"requestID", Json::parse(request.body).at("idempotencyKey")}});
         });
         const auto installer =
-            WorkspaceAgentPagesStore::relayInstaller(tokens, http, c.environment, c.info, c.policy);
+            WorkspaceAgentPagesStore::relayInstaller(http, c.environment, c.info, c.policy);
         std::optional<Outcome> outcome;
         installer(*store, [&](Outcome o) { outcome = o; });
         ASSERT_TRUE(executor.runUntil([&] { return outcome.has_value(); }));
@@ -217,6 +217,23 @@ TEST_F(AgentBulkInstallTest, TheSessionsInstallerResolvesTheRelayForTheMountedWo
         EXPECT_EQ(request.headers.value("X-Velnor-Workspace-ID"), kWorkspace.description());
         EXPECT_EQ(request.headers.value("Authorization"), "Bearer token-1");
     }
+}
+
+// A store with a workspace but no signed-in token provider (the development launch's fixture
+// tenant) is not configured for the install, whatever relay the session names: nothing is sent.
+TEST_F(AgentBulkInstallTest, AStoreWithoutItsOwnTokenProviderSendsNothing) {
+    auto http = std::make_shared<FakeHttpTransport>(
+        [](const HttpRequest&) { return FakeHttpReply::json(500, Json::object()); });
+    const std::string variable(InferenceRelayConfig::environmentKey);
+    const auto installer = WorkspaceAgentPagesStore::relayInstaller(
+        http, {{variable, "https://relay.test/v1"}}, std::nullopt, qaPolicy());
+    store->setBackendAccessTokenProvider(nullptr);
+    std::optional<Outcome> outcome;
+    installer(*store, [&](Outcome o) { outcome = o; });
+    ASSERT_TRUE(executor.runUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(*outcome, Outcome::unavailable(E::notConfigured));
+    EXPECT_EQ(http->requestCount(), 0u);
+    EXPECT_EQ(tokens->currentCalls, 0);
 }
 
 }  // namespace
