@@ -233,9 +233,13 @@ std::int64_t ProviderAgentReplyRoad::agentRunTokenBudget() {
     return agentRunTokenBudget(std::getenv("VELNOR_AGENT_MAX_TOKENS"));
 }
 
+bool ProviderAgentReplyRoad::canRunSkill(const std::string& skillID) const {
+    return completing_ && SkillInvocation::forSkillID(skillID, {}).has_value();
+}
+
 bool ProviderAgentReplyRoad::respondWithSkill(const AgentReplyRequest& request,
                                               AgentReplyWriter& writer, std::stop_token stop) {
-    if (!completing_ || !request.skillID)
+    if (!request.skillID || !canRunSkill(*request.skillID))
         return false;
     const auto invocation = SkillInvocation::forSkillID(*request.skillID, {});
     if (!invocation)

@@ -73,6 +73,10 @@ class ProviderAgentReplyRoad final : public AgentReplyRoad {
     WorkspaceMember answeringMember(const AgentReplyRequest& request) const override;
     void respond(const AgentReplyRequest& request, AgentReplyWriter& writer,
                  std::stop_token stop) override;
+    // Whether the skill `skillID` can take the turn: it runs over a completion model, and only
+    // a skill the catalogue knows. Pure; the store asks on the main thread, and a message whose
+    // skill cannot run goes the agent road, as a message without a skill would.
+    bool canRunSkill(const std::string& skillID) const;
     // One bounded pass of the skill as the answering agent; false (nothing written) for a plain
     // reply provider or an unknown skill.
     bool respondWithSkill(const AgentReplyRequest& request, AgentReplyWriter& writer,

@@ -483,6 +483,12 @@ void WorkspaceStore::respondWithSkill(const std::string& skillID, const Workspac
                                       const Uuid& channelID, const WorkspaceMember& responder,
                                       std::function<void(const SkillRunOutcome&)> onOutcome) {
     VELNOR_ASSERT_ON_THREAD(thread_);
+    // A skill that cannot run leaves the message to the agent road, mention lookup and all.
+    const auto road = std::dynamic_pointer_cast<ProviderAgentReplyRoad>(replyRoad_);
+    if (!road || !road->canRunSkill(skillID)) {
+        respondWithAgents(replyRoad_, message, responder, channelID);
+        return;
+    }
     const auto gate = captureAgentExecutionValidityGate();
     if (!gate || !gate->isValid())
         return;
@@ -563,25 +569,25 @@ void WorkspaceStore::startRoadReply(std::shared_ptr<AgentReplyRoad> road, AgentR
     auto writer = std::make_shared<ReplyStreamWriter>(hop_.get(), weak_from_this(), channelID,
                                                       reply.generation);
     reply.writer = writer;
-    reply.task = StoreTask::start([road = std::move(road), request = std::move(request),
-                                   writer](std::stop_token stop) {
-        const auto unwanted = [&] { return stop.stop_requested() || !request.gate.isValid(); };
-        std::exception_ptr failure;
-        try {
-            request.gate.check(stop);
-            const bool answered = request.skillID && road->respondWithSkill(request, *writer, stop);
-            if (!answered) {
+    reply.task = StoreTask::start(
+        [road = std::move(road), request = std::move(request), writer](std::stop_token stop) {
+            const auto unwanted = [&] { return stop.stop_requested() || !request.gate.isValid(); };
+            std::exception_ptr failure;
+            try {
                 request.gate.check(stop);
-                road->respond(request, *writer, stop);
+                // Whether the skill runs was settled before the reply began.
+                if (request.skillID)
+                    road->respondWithSkill(request, *writer, stop);
+                else
+                    road->respond(request, *writer, stop);
+            } catch (...) {
+                failure = std::current_exception();
             }
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        // A reply nobody waits for any more ends here; its store has moved on.
-        if (unwanted())
-            return;
-        writer->finish(std::move(failure));
-    });
+            // A reply nobody waits for any more ends here; its store has moved on.
+            if (unwanted())
+                return;
+            writer->finish(std::move(failure));
+        });
 }
 
 // ---- the answer on the main thread ---------------------------------------------------------

@@ -113,6 +113,29 @@ TEST_F(SkillRoad, AnUnknownSkillLeavesTheTurnToTheAgent) {
     EXPECT_FALSE(store->pendingSkillID());
 }
 
+// A skill that cannot run leaves the message to the agent road, which answers as the agent the
+// message mentions, not as the member the skill was asked of.
+TEST_F(SkillRoad, ASkillThatCannotRunIsAnsweredByTheMentionedAgent) {
+    std::vector<WorkspaceMember> agents;
+    std::ranges::copy_if(store->members(), std::back_inserter(agents), &WorkspaceMember::isAgent);
+    ASSERT_GE(agents.size(), 2u);
+    const auto& asked = agents[0];
+    const auto& mentioned = agents[1];
+    auto plan = message(pod(), "Plan the launch", 1);
+    plan.mentions = std::vector<MessageMention>{{mentioned.id, mentioned.name}};
+    store->insertMessage(plan);
+    model->otherwise(AgentMessage::assistant("Here is the plan."));
+    store->respondWithSkill("no-such-skill", plan, pod(), asked);
+    ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
+    settle(*store);
+    ASSERT_EQ(model->requests.size(), 1u);
+    EXPECT_FALSE(isSkillMode(model->requests[0]));
+    const auto& answer = store->messages(pod()).back();
+    EXPECT_EQ(answer.text, "Here is the plan.");
+    ASSERT_TRUE(answer.author);
+    EXPECT_EQ(answer.author->id, mentioned.id) << answer.author->name;
+}
+
 // A pass that fails leaves no answer in the channel and records what it spent before the failure.
 TEST_F(SkillRoad, AFailedPassRecordsWhatItSpent) {
     const auto before = store->messages(pod()).size();
