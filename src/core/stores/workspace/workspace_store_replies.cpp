@@ -89,18 +89,33 @@ class WorkspaceStore::ReplyStreamWriter final : public AgentReplyWriter {
                     recordCancelledRunSpend(*self, run, usage);
             });
     }
-    // Kept for the end of the reply: the store tells it once the answer is in place.
+    // Kept for the end of the reply: the store tells it once the answer is in place. A pass
+    // whose reply was already cancelled still has it told.
     void reportSkillOutcome(const SkillRunOutcome& outcome) override {
         std::lock_guard lock(shared_->mutex);
-        shared_->skillOutcome = outcome;
+        if (!shared_->cancelledRun) {
+            shared_->skillOutcome = outcome;
+            return;
+        }
+        if (auto tell = std::exchange(shared_->lateOutcome, {}))
+            shared_->hop->post([tell = std::move(tell), outcome] { tell(outcome); });
     }
 
-    // The reply was cancelled before the road returned: what it spent so far, and from now on
-    // what it reports still reaches the cancelled run.
-    AgentReplySpend cancelAs(const Uuid& runID) {
+    // The reply was cancelled: what it spent so far and the outcome its pass already stored,
+    // and from now on what it reports still reaches the cancelled run, and an outcome stored
+    // later goes to `lateOutcome` on the main thread.
+    struct Cancelled {
+        AgentReplySpend spent;
+        std::optional<SkillRunOutcome> skillOutcome;
+    };
+    Cancelled cancelAs(const Uuid& runID,
+                       std::function<void(const SkillRunOutcome&)> lateOutcome = {}) {
         std::lock_guard lock(shared_->mutex);
         shared_->cancelledRun = runID;
-        return shared_->usage.value_or(AgentReplySpend{});
+        auto outcome = std::exchange(shared_->skillOutcome, std::nullopt);
+        if (!outcome)
+            shared_->lateOutcome = std::move(lateOutcome);
+        return {shared_->usage.value_or(AgentReplySpend{}), std::move(outcome)};
     }
 
     // After the road returned: the rest of the answer and how the stream ended, in one hop that
@@ -113,7 +128,8 @@ class WorkspaceStore::ReplyStreamWriter final : public AgentReplyWriter {
             auto rest = std::exchange(shared_->pending, ReplyBatch{});
             rest.usage = shared_->usage;
             rest.budgetStop = shared_->budgetStop;
-            rest.skillOutcome = std::move(shared_->skillOutcome);
+            // Also kept: a reply stopped before this reaches the main thread still tells it.
+            rest.skillOutcome = shared_->skillOutcome;
             shared_->ended = Ended{std::move(rest), std::move(failure)};
         }
         shared_->hop->post([shared = shared_]() mutable {
@@ -165,6 +181,7 @@ class WorkspaceStore::ReplyStreamWriter final : public AgentReplyWriter {
         std::optional<SkillRunOutcome> skillOutcome;
         std::optional<Ended> ended;
         std::optional<Uuid> cancelledRun;
+        std::function<void(const SkillRunOutcome&)> lateOutcome;
     };
 
     static std::optional<Ended> takeEnded(Shared& shared) {
@@ -807,7 +824,18 @@ void WorkspaceStore::concludeReply(Uuid channelID) {
     reply.task.cancel();
     if (!reply.runID)
         return;
-    const auto spent = reply.writer ? reply.writer->cancelAs(*reply.runID) : AgentReplySpend{};
+    // A skill pass that had stored its outcome before the stop still tells it, once the reply
+    // has ended, while the tenant work it began under is current.
+    std::function<void(const SkillRunOutcome&)> tell;
+    if (reply.onOutcome && reply.gate)
+        tell = [weak = weak_from_this(), onOutcome = reply.onOutcome,
+                gate = *reply.gate](const SkillRunOutcome& outcome) {
+            if (weak.lock() && gate.isValid())
+                onOutcome(outcome);
+        };
+    auto cancelled =
+        reply.writer ? reply.writer->cancelAs(*reply.runID, tell) : ReplyStreamWriter::Cancelled{};
+    const auto& spent = cancelled.spent;
     finishAgentRun(*reply.runID, AgentRunRecord::Status::cancelled, spent.promptTokens,
                    spent.completionTokens);
     auto& list = state_.messagesByChannel[channelID];
@@ -817,6 +845,8 @@ void WorkspaceStore::concludeReply(Uuid channelID) {
     releasePresence(reply.responder.id);
     concludeRunActivity(*reply.runID, AgentRunActivity::Outcome::cancelled);
     activeAgentReplyMessageIDs_.erase(reply.messageID);
+    if (cancelled.skillOutcome && tell)
+        tell(*cancelled.skillOutcome);
 }
 
 void WorkspaceStore::endSendAndReplyWork() {

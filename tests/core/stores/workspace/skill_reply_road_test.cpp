@@ -310,5 +310,39 @@ TEST_F(SkillRoad, TheStoreTellsTheOutcomeOnTheMainThreadOnceTheReplyHasEnded) {
     EXPECT_TRUE(told.empty());
 }
 
+// Stopped once the pass had stored its outcome (its answer and its end wait for the main thread),
+// the reply ends as cancelled and still tells the outcome, once.
+TEST_F(SkillRoad, AReplyStoppedAfterItsPassStoredTheOutcomeStillTellsIt) {
+    const auto responder = *std::ranges::find_if(store->members(), &WorkspaceMember::isAgent);
+    const auto asked = message(pod(), "Summarize the channel", 1);
+    store->insertMessage(asked);
+    std::atomic<bool> reached = false;
+    std::binary_semaphore release(0);
+    model->then([&](const auto&) -> CompletionResult {
+        reached = true;
+        release.acquire();
+        return {AgentMessage::assistant("Summary: all calm."), usage(100, 10)};
+    });
+    std::vector<std::pair<SkillRunOutcome, bool>> told;  // with whether the reply was pending
+    store->respondWithSkill("summarize-channel", asked, pod(), responder,
+                            [&](const SkillRunOutcome& outcome) {
+                                told.emplace_back(outcome, store->isReplyPending(pod()));
+                            });
+    ASSERT_TRUE(executor.runUntil([&] { return reached.load(); }));
+    const auto queued = executor.pendingCount();
+    release.release();
+    // The answer's hop and the reply's end, both queued: the pass is over.
+    ASSERT_TRUE(executor.waitForPending(queued + 2));
+    store->stopAgentRun();
+    settle(*store);
+    EXPECT_EQ(run().status, AgentRunRecord::Status::cancelled);
+    EXPECT_EQ(run().promptTokens, 100);
+    EXPECT_NE(store->messages(pod()).back().text, "Summary: all calm.");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].first.skillID, "summarize-channel");
+    EXPECT_EQ(told[0].first.usage, (AgentReplySpend{100, 10}));
+    EXPECT_FALSE(told[0].second);
+}
+
 }  // namespace
 }  // namespace velnor::testing_workspace
