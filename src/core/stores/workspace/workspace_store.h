@@ -348,8 +348,8 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     // Answers `message` with the skill `skillID` as the agent `responder` resolves to; when the
     // skill cannot run (a plain reply provider, an unknown skill) the message is answered through
     // the agent road instead. `onOutcome` hears the pass's outcome on the main thread once its
-    // reply has ended as answered, while the tenant work it began under is current; the reply
-    // scheduling gives none.
+    // reply has ended, answered or stopped after the pass stored it, while the tenant work it
+    // began under is current; the reply scheduling gives none.
     void respondWithSkill(const std::string& skillID, const WorkspaceMessage& message,
                           const Uuid& channelID, const WorkspaceMember& responder,
                           std::function<void(const SkillRunOutcome&)> onOutcome = {});
