@@ -14,9 +14,10 @@ namespace {
 // case-insensitive search would, while keeping byte positions in the original text.
 using text::asciiLowercased;
 
-// Names compare and search by full Unicode case folding, without locale.
+// Names compare and search ignoring letter case only: each code point folds on its own (no
+// expansion such as "ß" to "ss"), without locale.
 std::string nameFolded(std::string_view text) {
-    return text::caseFolded(text);
+    return text::simpleCaseFolded(text);
 }
 
 // Byte length of the white space or line break that starts (or, with `atEnd`, ends) `text`; 0
@@ -72,21 +73,6 @@ std::string joinSeparatorsToCommas(std::string_view text) {
         out = std::move(next);
     }
     return out;
-}
-
-// Whether [start, end) of the folded agents text is one whole item of a name list: bounded on
-// each side by the text's edge, a comma, or the word "and" set off by a blank.
-bool isWholeListItem(std::string_view text, std::size_t start, std::size_t end) {
-    const std::string_view before = text.substr(0, start);
-    const std::string_view left = trimmed(before);
-    const bool leftBounded = left.empty() || left.ends_with(',') ||
-                             (left.size() < before.size() && left.ends_with(" and"));
-    const std::string_view after = text.substr(end);
-    const std::string_view right = trimmed(after);
-    const bool rightBounded = right.empty() || right.starts_with(',') ||
-                              (right.size() < after.size() && right.starts_with("and") &&
-                               (right.size() == 3 || whitespaceLength(right.substr(3), false) > 0));
-    return leftBounded && rightBounded;
 }
 
 WorkspaceMember newMember(std::string name, bool isAgent) {
@@ -173,40 +159,17 @@ std::optional<ChannelMembershipEvent> ChannelMembershipEvent::inferred(
                      [&](const WorkspaceMember& m) { return nameFolded(m.name) == foldedActor; });
     actor = known != knownMembers.end() ? *known : newMember(std::string(actorName), false);
 
-    // 7. Known agents, each found as a whole item of the name list (a name inside a longer name
-    // is not a match), ordered by where they stand; the first occurrence of an identity wins.
-    // A name that itself holds " and " ("Sales and Marketing") is one item, so a shorter known
-    // name standing inside that longer match ("Marketing") is not counted there.
+    // 7. Known agents, each by the first occurrence of its name anywhere in the agents text (a
+    // plain substring search), ordered by where they start; equal starts keep the known order and
+    // the first occurrence of an identity wins.
     const std::string foldedAgents = nameFolded(agentsText);
-    struct Hit {
-        std::size_t start;
-        std::size_t end;
-        std::size_t member;
-    };
-    std::vector<Hit> hits;
-    for (std::size_t i = 0; i < knownMembers.size(); ++i) {
-        const auto& member = knownMembers[i];
+    std::vector<std::pair<std::size_t, const WorkspaceMember*>> found;
+    for (const auto& member : knownMembers) {
         if (!member.isAgent || member.name.empty())
             continue;
-        const std::string needle = nameFolded(member.name);
-        for (auto at = foldedAgents.find(needle); at != std::string::npos;
-             at = foldedAgents.find(needle, at + 1)) {
-            if (isWholeListItem(foldedAgents, at, at + needle.size()))
-                hits.push_back({at, at + needle.size(), i});
-        }
-    }
-    const auto insideLongerHit = [&](const Hit& hit) {
-        return std::any_of(hits.begin(), hits.end(), [&](const Hit& other) {
-            return other.end - other.start > hit.end - hit.start && other.start <= hit.start &&
-                   hit.end <= other.end;
-        });
-    };
-    std::vector<std::pair<std::size_t, const WorkspaceMember*>> found;
-    for (const Hit& hit : hits) {
-        const WorkspaceMember* member = &knownMembers[hit.member];
-        const bool counted = !found.empty() && found.back().second == member;
-        if (!counted && !insideLongerHit(hit))
-            found.emplace_back(hit.start, member);
+        const auto at = foldedAgents.find(nameFolded(member.name));
+        if (at != std::string::npos)
+            found.emplace_back(at, &member);
     }
     std::stable_sort(found.begin(), found.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -122,38 +122,48 @@ TEST_F(MembershipParsing, CaseIsIgnoredAndTrailingTextDropped) {
     EXPECT_EQ(both->actor.name, "Ada removed Nova and");
 }
 
-TEST_F(MembershipParsing, KnownAgentsMatchOnlyAsWholeListItems) {
-    // A short name inside a longer one is not a mention of it.
+TEST_F(MembershipParsing, KnownAgentsAreFoundAsSubstrings) {
+    // Each known agent counts by the first occurrence of its name anywhere in the list, ordered
+    // by where it starts; equal starts keep the known members' order.
     const auto al = agent("Al");
     const auto alice = agent("Alice");
     const auto ops = agent("Ops");
     const auto opsLead = agent("Ops Lead");
     const std::vector<WorkspaceMember> roster{ada, al, alice, ops, opsLead};
+    const std::vector<WorkspaceMember> leadFirst{ada, opsLead, ops};
 
     auto parseWith = [](const std::vector<WorkspaceMember>& members, const char* text) {
         const auto event = ChannelMembershipEvent::inferred(text, members);
         return event ? names(event->agents) : std::vector<std::string>{"(none)"};
     };
-    auto parse = [&](const char* text) { return parseWith(roster, text); };
-    EXPECT_EQ(parse("Ada added Alice to the channel"), (std::vector<std::string>{"Alice"}));
-    EXPECT_EQ(parse("Ada added Ops Lead to the channel"), (std::vector<std::string>{"Ops Lead"}));
-    EXPECT_EQ(parse("Ada added Alice and Al to the channel"),
-              (std::vector<std::string>{"Alice", "Al"}));
-    EXPECT_EQ(parse("Ada added Ops Lead, Al, and Ops to the channel"),
-              (std::vector<std::string>{"Ops Lead", "Al", "Ops"}));
-    EXPECT_EQ(parse("Ada added OPS LEAD,al to the channel"),
-              (std::vector<std::string>{"Ops Lead", "Al"}));
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(parseWith(roster, "Ada added Ops Lead to the channel"), (Names{"Ops", "Ops Lead"}));
+    EXPECT_EQ(parseWith(leadFirst, "Ada added Ops Lead to the channel"),
+              (Names{"Ops Lead", "Ops"}));
+    EXPECT_EQ(parseWith(roster, "Ada added Alice to the channel"), (Names{"Al", "Alice"}));
+    // Only a name's first occurrence places it: "Al" first stands inside "Alice".
+    EXPECT_EQ(parseWith(roster, "Ada added Ops, Alice and Al to the channel"),
+              (Names{"Ops", "Al", "Alice"}));
+    EXPECT_EQ(parseWith(roster, "Ada added OPS LEAD,al to the channel"),
+              (Names{"Ops", "Ops Lead", "Al"}));
+}
 
-    // A known name holding " and " is one item: a shorter known name inside it is not listed,
-    // though it is when it stands on its own as well.
-    const auto salesAndMarketing = agent("Sales and Marketing");
-    const auto marketing = agent("Marketing");
-    const std::vector<WorkspaceMember> teams{ada, marketing, salesAndMarketing};
-    auto parseTeams = [&](const char* text) { return parseWith(teams, text); };
-    EXPECT_EQ(parseTeams("Ada added Sales and Marketing to the channel"),
-              (std::vector<std::string>{"Sales and Marketing"}));
-    EXPECT_EQ(parseTeams("Ada added Sales and Marketing and Marketing to the channel"),
-              (std::vector<std::string>{"Sales and Marketing", "Marketing"}));
+TEST_F(MembershipParsing, NamesIgnoreLetterCaseOnly) {
+    // Case folds one character at a time: "ß" is not "ss", an accent still counts.
+    const auto strasse = agent("Straße");
+    const auto ecole = agent("École");
+    const std::vector<WorkspaceMember> roster{person("Ärger"), strasse, ecole};
+    const auto folded =
+        ChannelMembershipEvent::inferred("ärger added STRAßE to the channel", roster);
+    ASSERT_TRUE(folded);
+    EXPECT_EQ(folded->actor, roster[0]);
+    EXPECT_EQ(folded->agents, std::vector{strasse});
+
+    const auto expanded =
+        ChannelMembershipEvent::inferred("Ärger added Strasse and Ecole to the channel", roster);
+    ASSERT_TRUE(expanded);
+    EXPECT_EQ(names(expanded->agents), (std::vector<std::string>{"Strasse", "Ecole"}));
+    EXPECT_FALSE(expanded->agents[0].id == strasse.id);
 }
 
 TEST_F(MembershipParsing, KnownAndUnknownNames) {

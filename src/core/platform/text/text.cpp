@@ -297,6 +297,13 @@ std::string caseFolded(std::string_view s) {
     return utf8(u.foldCase(U_FOLD_CASE_DEFAULT));
 }
 
+std::string simpleCaseFolded(std::string_view s) {
+    std::u32string codePoints = toCodePoints(s);
+    for (char32_t& c : codePoints)
+        c = static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
+    return fromCodePoints(codePoints);
+}
+
 // ---- normalisation ------------------------------------------------------------------------------
 
 std::string nfc(std::string_view s) {

@@ -33,6 +33,9 @@ std::string prefixGraphemes(std::string_view text, std::size_t count);
 std::string lowercased(std::string_view text);
 std::string uppercased(std::string_view text);
 std::string caseFolded(std::string_view text);
+// Case folding one code point at a time (simple folding): letter case only, no expansions such
+// as "ß" to "ss", so a text and its folded form hold the same characters in the same order.
+std::string simpleCaseFolded(std::string_view text);
 
 std::string nfc(std::string_view text);
 std::string nfkc(std::string_view text);
