@@ -12,10 +12,8 @@ bool WorkspaceCreateAttempt::editName(std::string_view name) {
     if (trimmedName == normalizedName_)
         return false;
     normalizedName_ = std::move(trimmedName);
-    // Dropping an in-flight submission would lose its answer: a workspace could be created with
-    // no record of it here. It stays until `resolve`, which then starts over for the new name.
-    if (isPending())
-        return true;
+    // A new name is a new attempt, even mid-request: the old request's late answer no longer has
+    // a submission to match, so `resolve` refuses it.
     submission_.reset();
     phase_ = Phase::ready();
     return true;
@@ -48,12 +46,6 @@ bool WorkspaceCreateAttempt::resolve(TerminalOutcome outcome, std::string_view i
     if (!isPending() || !submission_ || submission_->idempotencyKey != idempotencyKey)
         return false;
     phase_ = Phase::terminal(outcome);
-    // The name changed while the request was in flight. Unless that request created the
-    // workspace, the next submission is a new attempt for the new name, with a new key.
-    if (submission_->input.name != normalizedName_ && outcome != TerminalOutcome::succeeded) {
-        submission_.reset();
-        phase_ = Phase::ready();
-    }
     return true;
 }
 

@@ -113,49 +113,31 @@ TEST(WorkspaceCreateAttempt, EditingTheNameStartsOverOnlyWhenItReallyChanges) {
     EXPECT_EQ(*next, (Attempt::Submission{{"Acme Co", std::nullopt}, "KEY-2"}));
 }
 
-// Editing while a request is in flight must not lose that request: its answer has to land.
-TEST(WorkspaceCreateAttempt, EditingWhilePendingKeepsTheInFlightRequestUntilItResolves) {
+// A new name while a request is in flight starts a new attempt; the old answer is refused.
+TEST(WorkspaceCreateAttempt, EditingWhilePendingDropsTheSubmission) {
     CountingKeys keys;
-    {
-        Attempt attempt("Acme");
-        const auto inFlight = attempt.beginSubmission(keys.function());
-        ASSERT_TRUE(inFlight);
-        EXPECT_FALSE(attempt.editName(" Acme "));
-        EXPECT_TRUE(attempt.editName("Acme Co"));
-        EXPECT_EQ(attempt.normalizedName(), "Acme Co");
-        EXPECT_TRUE(attempt.isPending());
-        EXPECT_EQ(attempt.submission(), inFlight);
-        EXPECT_EQ(attempt.beginSubmission(keys.function()), std::nullopt);
+    Attempt attempt("Acme");
+    const auto inFlight = attempt.beginSubmission(keys.function());
+    ASSERT_TRUE(inFlight);
+    EXPECT_FALSE(attempt.editName(" Acme "));
+    EXPECT_TRUE(attempt.isPending());
+    EXPECT_EQ(attempt.submission(), inFlight);
 
-        // The request made the workspace: that is what the attempt reports.
-        EXPECT_TRUE(attempt.resolve(Outcome::succeeded, inFlight->idempotencyKey));
-        EXPECT_EQ(attempt.phase(), Phase::terminal(Outcome::succeeded));
-        EXPECT_EQ(attempt.submission(), inFlight);
-    }
-    {
-        Attempt attempt("Acme");
-        const auto inFlight = attempt.beginSubmission(keys.function());
-        ASSERT_TRUE(inFlight);
-        EXPECT_TRUE(attempt.editName("Acme Co"));
-        // The old request failed; the next one is for the new name, under a new key.
-        EXPECT_TRUE(attempt.resolve(Outcome::failed, inFlight->idempotencyKey));
-        EXPECT_EQ(attempt.phase(), Phase::ready());
-        EXPECT_EQ(attempt.submission(), std::nullopt);
-        const auto next = attempt.beginSubmission(keys.function());
-        ASSERT_TRUE(next);
-        EXPECT_EQ(next->input.name, "Acme Co");
-        EXPECT_NE(next->idempotencyKey, inFlight->idempotencyKey);
-    }
-    {
-        // Edited away and back before the answer: the same request can be retried.
-        Attempt attempt("Acme");
-        const auto inFlight = attempt.beginSubmission(keys.function());
-        ASSERT_TRUE(inFlight);
-        EXPECT_TRUE(attempt.editName("Acme Co"));
-        EXPECT_TRUE(attempt.editName("Acme"));
-        EXPECT_TRUE(attempt.resolve(Outcome::ambiguous, inFlight->idempotencyKey));
-        EXPECT_EQ(attempt.beginSubmission(keys.function()), inFlight);
-    }
+    EXPECT_TRUE(attempt.editName("Acme Co"));
+    EXPECT_EQ(attempt.normalizedName(), "Acme Co");
+    EXPECT_EQ(attempt.phase(), Phase::ready());
+    EXPECT_EQ(attempt.submission(), std::nullopt);
+    EXPECT_FALSE(attempt.resolve(Outcome::succeeded, inFlight->idempotencyKey));
+    EXPECT_EQ(attempt.phase(), Phase::ready());
+
+    const auto next = attempt.beginSubmission(keys.function());
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->input.name, "Acme Co");
+    EXPECT_NE(next->idempotencyKey, inFlight->idempotencyKey);
+    // A failed answer for the current key ends in that outcome with the submission kept.
+    EXPECT_TRUE(attempt.resolve(Outcome::failed, next->idempotencyKey));
+    EXPECT_EQ(attempt.phase(), Phase::terminal(Outcome::failed));
+    EXPECT_EQ(attempt.submission(), next);
 }
 
 TEST(WorkspaceCreateAttempt, CancelOnlyBeforeAnyRequest) {
