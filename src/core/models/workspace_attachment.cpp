@@ -208,8 +208,7 @@ WorkspaceAttachment WorkspaceAttachment::make(Uuid id, std::string url,
 std::string WorkspaceAttachment::fileExtension() const {
     const std::string last = url_text::lastPathComponent(url);
     const auto dot = last.rfind('.');
-    // A leading dot names a hidden file, not an extension.
-    if (dot == std::string::npos || dot == 0)
+    if (dot == std::string::npos)
         return {};
     return text::asciiLowercased(std::string_view(last).substr(dot + 1));
 }
@@ -229,9 +228,8 @@ std::string_view WorkspaceAttachment::symbolName() const {
         last = decoded;
     }
     const auto dot = last.rfind('.');
-    // A leading dot names a hidden file, not an extension.
     const std::string_view found =
-        dot == std::string_view::npos || dot == 0 ? std::string_view{} : last.substr(dot + 1);
+        dot == std::string_view::npos ? std::string_view{} : last.substr(dot + 1);
     // Every known extension has at most four letters: a longer one is lower-cased no further.
     char lowered[4];
     if (found.empty() || found.size() > sizeof lowered)

@@ -135,21 +135,33 @@ TEST_F(WorkspaceAttachmentFiles, PercentEscapesReachTheFileSystemDecoded) {
 TEST(WorkspaceAttachment, SymbolsByExtension) {
     // The last: a fragment ends the path even when a "?" follows it.
     const std::pair<const char*, const char*> cases[] = {
-        {"file:///a/readme", "doc.fill"},        {"file:///a/IMG.JPEG", "photo"},
-        {"file:///a/x.webp", "photo"},           {"file:///a/b.tar.gz", "archivebox.fill"},
-        {"file:///a/b.tar", "archivebox.fill"},  {"file:///a/clip.M4V", "film.fill"},
-        {"file:///a/song.wav", "waveform"},      {"file:///a/.hidden", "doc.fill"},
-        {"file:///a/notes.txt", "doc.fill"},     {"https://h.example/p.png?x=1", "photo"},
+        {"file:///a/readme", "doc.fill"},
+        {"file:///a/IMG.JPEG", "photo"},
+        {"file:///a/x.webp", "photo"},
+        {"file:///a/b.tar.gz", "archivebox.fill"},
+        {"file:///a/b.tar", "archivebox.fill"},
+        {"file:///a/clip.M4V", "film.fill"},
+        {"file:///a/song.wav", "waveform"},
+        {"file:///a/.hidden", "doc.fill"},
+        {"file:///a/.png", "photo"},
+        {"file:///a/notes.txt", "doc.fill"},
+        {"https://h.example/p.png?x=1", "photo"},
         {"https://h/a.mp3#b?c.png", "waveform"},
         // An escaped dot is the name's; a trailing slash is not; a bare root has no extension.
-        {"file:///a/shot%2EPNG", "photo"},       {"file:///a/b.pdf%20", "doc.fill"},
-        {"file:///a/clip.mov//", "film.fill"},   {"file:///", "doc.fill"},
+        {"file:///a/shot%2EPNG", "photo"},
+        {"file:///a/b.pdf%20", "doc.fill"},
+        {"file:///a/clip.mov//", "film.fill"},
+        {"file:///", "doc.fill"},
     };
     for (const auto& [url, symbol] : cases) {
         const WorkspaceAttachment a{Uuid(),       url, "n", WorkspaceAttachment::Kind::file,
                                     std::nullopt, {}};
         EXPECT_EQ(a.systemImageName(), symbol) << url;
     }
+    // A name that is all extension still has one.
+    const WorkspaceAttachment dotOnly{
+        Uuid(), "file:///a/.PNG", "n", WorkspaceAttachment::Kind::file, std::nullopt, {}};
+    EXPECT_EQ(dotOnly.fileExtension(), "png");
 }
 
 TEST(WorkspaceAttachment, JsonKeepsWhatWasStoredAndFailsOnBadInput) {
