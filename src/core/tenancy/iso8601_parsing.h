@@ -11,7 +11,7 @@ namespace velnor::ISO8601Parsing {
 
 // RFC 3339 internet date-time, with fractional seconds or without; a date alone is no instant.
 inline std::optional<Timestamp> date(std::string_view text) {
-    return iso8601::parse(text);
+    return iso8601::parseInternetDateTime(text);
 }
 
 // Internet date-time in UTC ending in "Z", whole seconds: the tenancy wire form.

@@ -104,6 +104,13 @@ TEST(ISO8601Parsing, ReadsWithAndWithoutFractionsAndWritesWholeSecondsUtc) {
     EXPECT_EQ(*fractional - *whole, std::chrono::milliseconds(250) - std::chrono::hours(2));
     EXPECT_FALSE(ISO8601Parsing::date("2025-03-01"));
     EXPECT_EQ(ISO8601Parsing::string(*fractional), "2025-03-01T07:30:00Z");
+
+    // Only the internet date-time's own offset form, "+hh:mm".
+    EXPECT_FALSE(ISO8601Parsing::date("2025-03-01T09:30:00+0200"));
+    EXPECT_FALSE(ISO8601Parsing::date("2025-03-01T09:30:00.250-0530"));
+    EXPECT_FALSE(ISO8601Parsing::date("2025-03-01T09:30:00+02"));
+    EXPECT_EQ(ISO8601Parsing::date("2025-03-01T09:30:00-05:30"),
+              *whole + std::chrono::minutes(330));
 }
 
 TEST(TenantContext, BuildsFromAWorkspaceSummary) {

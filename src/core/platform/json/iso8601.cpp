@@ -22,9 +22,7 @@ bool digits(std::string_view s, std::size_t pos, std::size_t count, int& out) {
     return true;
 }
 
-}  // namespace
-
-std::optional<Timestamp> parse(std::string_view s) {
+std::optional<Timestamp> parseImpl(std::string_view s, bool offsetNeedsColon) {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     if (!digits(s, 0, 4, year) || s.size() < 20 || s[4] != '-' || !digits(s, 5, 2, month) ||
         s[7] != '-' || !digits(s, 8, 2, day) || (s[10] != 'T' && s[10] != 't') ||
@@ -59,6 +57,8 @@ std::optional<Timestamp> parse(std::string_view s) {
         std::size_t next = pos + 3;
         if (next < s.size() && s[next] == ':')
             ++next;
+        else if (offsetNeedsColon)
+            return std::nullopt;
         if (!digits(s, next, 2, om))
             return std::nullopt;
         if (oh > 23 || om > 59)
@@ -88,6 +88,16 @@ std::optional<Timestamp> parse(std::string_view s) {
     if (utcYear < std::chrono::year(0) || utcYear > std::chrono::year(9999))
         return std::nullopt;
     return time_point_cast<milliseconds>(tp);
+}
+
+}  // namespace
+
+std::optional<Timestamp> parse(std::string_view s) {
+    return parseImpl(s, false);
+}
+
+std::optional<Timestamp> parseInternetDateTime(std::string_view s) {
+    return parseImpl(s, true);
 }
 
 namespace {

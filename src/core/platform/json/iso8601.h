@@ -18,6 +18,10 @@ inline constexpr std::int64_t kLatestMillis = 253402300799999;
 // is accepted. Fractions beyond milliseconds are truncated. Anything else gives nothing.
 std::optional<Timestamp> parse(std::string_view text);
 
+// RFC 3339's own internet date-time only: as parse(), but a numeric offset must be written with
+// its colon ("+02:00"). The grammar itself allows a lower-case "t"/"z" and a leap second.
+std::optional<Timestamp> parseInternetDateTime(std::string_view text);
+
 // "2024-05-01T12:30:00Z": UTC, no fractional seconds. An instant outside the years above is
 // written as the nearest one inside them.
 std::string format(Timestamp t);
