@@ -217,7 +217,7 @@ TEST(CreateWorkspaceInput, EncodesNameAsGivenAndAppearanceOnlyWhenSet) {
     CreateWorkspaceInput input{"  Acme  ", std::nullopt};
     EXPECT_EQ(Json(input).dump(), R"({"name":"  Acme  "})");
     input.appearance = WorkspaceAppearance{"#ff8800", std::nullopt};
-    EXPECT_EQ(Json(input).dump(), R"({"appearance":{"color":"#ff8800"},"name":"  Acme  "})");
+    EXPECT_EQ(OrderedJson(input).dump(), R"({"name":"  Acme  ","appearance":{"color":"#ff8800"}})");
     EXPECT_EQ(Json(input).get<CreateWorkspaceInput>(), input);
     EXPECT_THROW((void)Json({{"appearance", nullptr}}).get<CreateWorkspaceInput>(), DecodingError);
 }

@@ -79,7 +79,7 @@ WorkspaceBootstrap SupabaseWorkspaceRepository::bootstrap(std::stop_token stop) 
 
 ActiveWorkspaceContext SupabaseWorkspaceRepository::createWorkspace(
     const CreateWorkspaceInput& input, const std::string& idempotencyKey, std::stop_token stop) {
-    const std::string body = Json(input).dump();
+    const std::string body = OrderedJson(input).dump();
     const auto requestID = requestIDProvider_();
     const auto response = perform(
         {WorkspaceHTTPRequest::Method::post, "workspaces", {}, idempotencyKey, requestID, body},

@@ -91,6 +91,15 @@ TEST(SupabaseWorkspaceRepository, CreateRetriesOnceAfterA401WithTheSameKeyAndReq
     }
 }
 
+TEST(SupabaseWorkspaceRepository, CreateBodyWritesTheNameFirst) {
+    Harness h;
+    h.server.on("POST", "/functions/v1/workspaces",
+                FixtureResponse::json(200, activeContextJson("Acme")));
+    (void)h.repository.createWorkspace({"Acme", WorkspaceAppearance{"#f80", std::nullopt}}, "KEY1",
+                                       {});
+    EXPECT_EQ(h.server.lastRequest().body, R"({"name":"Acme","appearance":{"color":"#f80"}})");
+}
+
 TEST(SupabaseWorkspaceRepository, ErrorsCarryTheClientsRequestID) {
     struct Case {
         FixtureResponse response;
