@@ -7,12 +7,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/offscreen_views.h"
+
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/platform/storage/user_defaults.h"
 #include "core/stores/people_access_store.h"
 #include "core/stores/workspace/workspace_date_provider.h"
 #include "core/stores/workspace/workspace_team_access_store.h"
+#include "bench/offscreen_views.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
