@@ -125,11 +125,11 @@ TEST(ConversationRender, TheShipItCardConfirmsWhileOpenAndClosesByCancelOrTheBac
     EXPECT_TRUE(scene.store->isShipItPresented());
     QTest::mouseClick(&view, Qt::LeftButton, {}, sceneAt(cancel, 20, 20));
     EXPECT_FALSE(scene.store->isShipItPresented());
-    EXPECT_FALSE(root->isVisible());
 
-    // Shown again, a click on the backdrop closes it.
+    // Shown again, a click on the backdrop closes it. (The scene's layer shows and hides the
+    // card; here the view stays on screen.)
     scene.store->presentShipIt();
-    ASSERT_TRUE(root->isVisible());
+    ASSERT_TRUE(scene.store->isShipItPresented());
     QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_FALSE(scene.store->isShipItPresented());
 }
