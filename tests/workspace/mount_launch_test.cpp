@@ -288,8 +288,8 @@ TEST(AppLaunch, SignsInThroughTheBrowserShowsTheMountedWorkspaceAndSignsOutToThe
     ASSERT_FALSE(window.isEmpty()) << log.toStdString();
     xdotool({"windowfocus", "--sync", window});
 
-    // The e-mail field has the focus; the Google button comes before it.
-    xdotool({"key", "--delay", "100", "shift+Tab", "Return"});
+    // The gate moves no focus itself: the first Tab reaches the Google button.
+    xdotool({"key", "--delay", "100", "Tab", "Return"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(opened); }, kTimeoutMs))
         << log.toStdString();
     QFile openedFile(opened);

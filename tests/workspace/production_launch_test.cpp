@@ -44,6 +44,7 @@ QString xdotool(const QStringList& arguments) {
 // this process.
 struct GateLayout {
     QPointF email;
+    QPointF firstName;
     QPointF nameContinue;
 };
 
@@ -95,6 +96,7 @@ GateLayout layoutGate(const QSize& size) {
     gate.setEmail(QStringLiteral("Velnor"));
     gate.submitEmail();
     QCoreApplication::processEvents();
+    layout.firstName = centre("first-name");
     layout.nameContinue = centre("name-continue");
     return layout;
 }
@@ -225,7 +227,8 @@ TEST(AppLaunch, TheProductionRoadEntersTheLocalDemoFromTheSignInGateByMouseAndKe
     xdotool({"windowfocus", "--sync", window});
     click(gate.email);  // into the e-mail field
     xdotool({"type", "--delay", "40", "Velnor"});
-    xdotool({"key", "Return"});  // the product word asks for a first name, focused
+    xdotool({"key", "Return"});  // the product word asks for a first name
+    click(gate.firstName);       // the gate moves no focus itself
     xdotool({"type", "--delay", "40", "Ada"});
     click(gate.nameContinue);
     ASSERT_TRUE(waitForLog("workspace canvas shown")) << log.toStdString();

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/foundation/bytes.h"
 #include "core/platform/storage/loaded_library.h"
 #include "tests/support/temp_dir.h"
 #include "workspace/services/secret_service_keychain_store.h"
@@ -138,7 +139,11 @@ TEST(SecretServiceKeychainStore, TellsAnAbsentItemFromAStoredOne) {
 
     const std::string binary("a\0b\xff", 4);
     keychain.writeString("app.velnor.test", "binary", binary);
-    EXPECT_EQ(keychain.readString("app.velnor.test", "binary"), binary);
+    // Bytes that are not UTF-8 text read as no string; the item itself keeps them as written.
+    EXPECT_EQ(keychain.readString("app.velnor.test", "binary"), std::nullopt);
+    const auto stored = keychain.read("app.velnor.test", "binary");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(toString(stored->bytes()), binary);
 
     keychain.remove("app.velnor.test", "session");
     EXPECT_EQ(keychain.readString("app.velnor.test", "session"), std::nullopt);
@@ -169,12 +174,12 @@ TEST(SecretServiceKeychainStore, CallsFromSeveralThreadsAtOnceKeepEachItemApart)
                         const std::string value = account + " round " + std::to_string(round);
                         keychain.writeString("app.velnor.test", account, value);
                         if (keychain.readString("app.velnor.test", account) != value)
-                            failures[t] = "read back another value in round " +
-                                          std::to_string(round);
+                            failures[t] =
+                                "read back another value in round " + std::to_string(round);
                         keychain.remove("app.velnor.test", account);
                         if (keychain.readString("app.velnor.test", account))
-                            failures[t] = "removed item read back in round " +
-                                          std::to_string(round);
+                            failures[t] =
+                                "removed item read back in round " + std::to_string(round);
                     }
                     keychain.writeString("app.velnor.test", account, account + " kept");
                 } catch (const KeychainError& e) {
