@@ -48,10 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         composer->setDraft(std::string(composer->draft()) + std::string(piece));
         const bool ends = velnor::inviteDraftHoldsSeparator(composer->draft());
         if (ends || last) {
-            const std::string before = composer->draft();
-            const bool committed = composer->commitDraft();
-            // Nothing handed over keeps the text; anything handed over empties the input.
-            check(committed ? composer->draft().empty() : composer->draft() == before);
+            composer->commitDraft();
+            // Whatever it adds, a commit leaves the input empty.
+            check(composer->draft().empty());
         }
         const auto& chips = composer->chips();
         check(chips.size() <= limit);
