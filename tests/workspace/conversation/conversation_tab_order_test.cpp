@@ -191,8 +191,9 @@ TEST_F(ConversationTabOrder, TabbingThroughKeepsTheListWhereTheReaderWas) {
     EXPECT_NEAR(list->property("contentY").toReal(), reading, 60.0);
 }
 
-// Scrolled up, the reader clicks the jump button: the list glides down to the newest row (it
-// passes through the places in between) and ends there.
+// Scrolled up, the reader clicks the jump button: the list glides down to the newest row in one
+// eased scroll, passing through the places in between and never moving back up (not
+// even inside a frame, as a second scroll of the same position would make it), and ends there.
 TEST_F(ConversationTabOrder, TheJumpButtonGlidesDownToTheNewestRow) {
     QQuickItem* list = showChannelOf(60);
     ASSERT_NE(list, nullptr);
@@ -204,15 +205,43 @@ TEST_F(ConversationTabOrder, TheJumpButtonGlidesDownToTheNewestRow) {
     auto* jump = ui->find("jump-to-latest");
     ASSERT_NE(jump, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return jump->isVisible() && jump->opacity() == 1; }));
+    // Every position the list is given, also those overwritten before a frame is drawn.
+    QQmlComponent component(&ui->engine);
+    component.setData(
+        "import QtQuick\n"
+        "QtObject { id: probe; property Item list; property real last\n"
+        "  property real back: 0; property int writes: 0\n"
+        "  property Connections watch: Connections { target: probe.list\n"
+        "    function onContentYChanged() {\n"
+        "      probe.back = Math.max(probe.back, probe.last - probe.list.contentY)\n"
+        "      probe.last = probe.list.contentY; ++probe.writes } } }",
+        QUrl());
+    std::unique_ptr<QObject> probe(component.create());
+    ASSERT_NE(probe, nullptr) << component.errorString().toStdString();
+    probe->setProperty("last", start);
+    probe->setProperty("list", QVariant::fromValue(list));
+    // Whether a scroll of the list runs.
+    const auto scrolling = [&] {
+        for (QObject* child : list->children())
+            if (child->inherits("QQuickAbstractAnimation") && child->property("running").toBool())
+                return true;
+        return false;
+    };
     QTest::mouseClick(&ui->window, Qt::LeftButton, {},
                       jump->mapToScene(QPointF(jump->width() / 2, jump->height() / 2)).toPoint());
+    ASSERT_TRUE(scrolling());
     bool between = false;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         const qreal y = list->property("contentY").toReal();
         between = between || (y > start + 10 && y < end - 10);
         return list->property("atYEnd").toBool();
     }));
+    // The glide's own end places the list exactly; nothing moves it after that.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !scrolling(); }));
     EXPECT_TRUE(between) << "the list jumped instead of gliding";
+    EXPECT_GT(probe->property("writes").toInt(), 3);
+    EXPECT_EQ(probe->property("back").toReal(), 0.0) << "the list moved back up on its way down";
+    EXPECT_EQ(list->property("contentY").toReal(), end);
     EXPECT_TRUE(conversation->atBottom());
 }
 

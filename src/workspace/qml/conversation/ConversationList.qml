@@ -103,6 +103,10 @@ ListView {
         onFinished: list.pinToEnd()
     }
     function scrollToLast(duration) {
+        // The jump's glide is already on its way there; a second scroll of the position would
+        // overwrite it every frame.
+        if (glide.running)
+            return
         lastRowScroll.stop()
         if (!placed || Theme.reduceMotion || count === 0) {
             pinToEnd()
@@ -363,6 +367,7 @@ ListView {
             pinToEnd()
             return
         }
+        lastRowScroll.stop()
         glide.from = contentY
         glide.restart()
     }
