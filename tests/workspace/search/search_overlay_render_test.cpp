@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QFont>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -22,6 +23,7 @@
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/render_capture.h"
 #include "workspace/app/screen_window_placement.h"
+#include "workspace/app/workspace_key_commands.h"
 #include "workspace/viewmodels/composer/composer_view_model.h"
 #include "workspace/viewmodels/conversation/new_message_canvas_view_model.h"
 #include "workspace/viewmodels/search/search_overlay_view_model.h"
@@ -46,8 +48,40 @@ QString shownText(const QObject& viewModel, const char* property) {
     return value;
 }
 
+// Whether the accessibility tree under `at` offers `item`, or anything drawn inside it.
+bool offers(QAccessibleInterface* at, const QQuickItem* item) {
+    for (int i = 0; i < at->childCount(); ++i) {
+        QAccessibleInterface* child = at->child(i);
+        if (!child)
+            continue;
+        for (auto* o = qobject_cast<QQuickItem*>(child->object()); o; o = o->parentItem())
+            if (o == item)
+                return true;
+        if (offers(child, item))
+            return true;
+    }
+    return false;
+}
+
 struct OverlayRenders : testing_workspace::WorkspaceStoreFixture {
     std::shared_ptr<WorkspaceStore> store = makeStore();
+};
+
+// The workspace menu's shortcuts as the application installs them: the shell's, at every window,
+// whatever has the keyboard.
+struct MenuShortcuts {
+    explicit MenuShortcuts(const std::shared_ptr<WorkspaceStore>& store)
+        : shell{store, prompts, updates, placement},
+          keys([this]() -> ShellViewModel& { return shell; }, [] { return true; }) {
+        QCoreApplication::instance()->installEventFilter(&keys);
+    }
+    ~MenuShortcuts() { QCoreApplication::instance()->removeEventFilter(&keys); }
+
+    DesktopPromptsViewModel prompts;
+    UnavailableUpdateService updates;
+    ScreenWindowPlacement placement;
+    ShellViewModel shell;
+    WorkspaceKeyCommands keys;
 };
 
 TEST_F(OverlayRenders, TheOverlayTheNewMessageCanvasAndTheSidebarInLightAndDark) {
@@ -116,6 +150,10 @@ TEST_F(OverlayRenders, TheOverlayIsDrivenByArrowsReturnAndEscape) {
                 EXPECT_EQ(said.evaluate().toString(), heard->text(QAccessible::Name));
                 EXPECT_TRUE(heard->state().selected);
                 EXPECT_EQ(row->property("flatIndex").toInt(), 1);
+                // The row speaks for its channel's mark: the mark is not offered apart.
+                auto* mark = row->findChild<QQuickItem*>(QStringLiteral("search-channel-mark"));
+                ASSERT_NE(mark, nullptr);
+                EXPECT_FALSE(offers(heard, mark)) << "the mark is offered beside the row";
                 const auto target =
                     overlay.results()
                         ->data(overlay.results()->index(2, 0), kSearchResultRoles.role("rowId"))
@@ -226,6 +264,22 @@ TEST_F(OverlayRenders, TheNewMessageToolsAnswerClicksAndReturnAsksForAChannel) {
             [&](QQuickWindow& window, QQuickItem& root) {
                 window.requestActivate();
                 ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                // Shown, and shown anew, the canvas has nothing focused.
+                auto* field = named(root, "new-message-composer-field");
+                ASSERT_TRUE(field);
+                EXPECT_FALSE(field->hasActiveFocus()) << "the field takes the focus on showing";
+                store->openChannel(store->state().channels.front().id);
+                store->showNewMessage();
+                ASSERT_TRUE(canvas.isActive());
+                EXPECT_FALSE(field->hasActiveFocus()) << "the field takes the focus on showing";
+                // Exactly 570 wide, on its adaptive shadow.
+                auto* composer = named(root, "new-message-composer");
+                ASSERT_TRUE(composer);
+                EXPECT_EQ(composer->width(), 570);
+                ASSERT_FALSE(composer->childItems().isEmpty());
+                const auto shadow = composer->childItems().front()->property("color");
+                ASSERT_TRUE(shadow.isValid()) << "the shadow lies first, under the pill";
+                EXPECT_NEAR(shadow.value<QColor>().alphaF(), 0.035, 0.002);
                 auto* voice = named(root, "new-message-voice");
                 ASSERT_TRUE(voice);
                 EXPECT_TRUE(voice->isEnabled());
@@ -240,7 +294,6 @@ TEST_F(OverlayRenders, TheNewMessageToolsAnswerClicksAndReturnAsksForAChannel) {
                 EXPECT_TRUE(named(root, "new-message-add-files")->isEnabled());
                 // Spaces alone: Return does nothing; a draft: Return asks for a channel and keeps
                 // it, the field keeping the focus.
-                auto* field = named(root, "new-message-composer-field");
                 clickOn(window, field);
                 EXPECT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); }));
                 store->showToast("before");
@@ -356,12 +409,35 @@ TEST_F(OverlayRenders, EveryRoadInStartsFromAllAcrossTheWorkspace) {
             });
 
     narrowThenClose();
+    MenuShortcuts shortcuts(store);
     capture(false, "qml/search/SearchOverlayView.qml",
             {{"viewModel", QVariant::fromValue(&overlay)}}, {1200, 900}, {},
             [&](QQuickWindow& window, QQuickItem&) {
                 activate(window);
                 QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier);
                 expectFresh("Ctrl+K");
+            });
+}
+
+// Ctrl+K is the menu's Search command, which shows and hides the overlay: pressed again while the
+// overlay is up (its field holding the keyboard), it closes it; the overlay binds no key of its
+// own.
+TEST_F(OverlayRenders, ASecondCtrlKClosesTheOverlay) {
+    SearchOverlayViewModel overlay(store);
+    MenuShortcuts shortcuts(store);
+    capture(false, "qml/search/SearchOverlayView.qml",
+            {{"viewModel", QVariant::fromValue(&overlay)}}, {1200, 900}, {},
+            [&](QQuickWindow& window, QQuickItem&) {
+                window.requestActivate();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier);
+                ASSERT_TRUE(overlay.isPresented());
+                QTRY_VERIFY(window.activeFocusItem() &&
+                            window.activeFocusItem()->objectName() == "search-field");
+                QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier);
+                EXPECT_FALSE(overlay.isPresented()) << "a second Ctrl+K presents it again";
+                QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier);
+                EXPECT_TRUE(overlay.isPresented());
             });
 }
 
@@ -400,6 +476,7 @@ TEST_F(OverlayRenders, ACoveredControlsHintGoesWhenTheOverlayIsPresented) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     auto* button = named(*root, "workspace-refresh-button");
     ASSERT_TRUE(button);
+    MenuShortcuts shortcuts(store);
     QQmlExpression hint(qmlContext(button), button, QStringLiteral("ToolTip.visible"));
     const auto hinted = [&] { return hint.evaluate().toBool(); };
     const QPoint centre = button->mapToScene({button->width() / 2, button->height() / 2}).toPoint();
@@ -440,6 +517,14 @@ TEST_F(OverlayRenders, AMatchingMessageThatArrivesWhileOpenIsListed) {
                 EXPECT_TRUE(QTest::qWaitFor([&] { return drawnNamed(window, row); }, 1000));
                 EXPECT_FALSE(drawnNamed(window, QStringLiteral("search-empty")));
                 EXPECT_EQ(overlay.activeIndex(), 0);
+                // Its age in the label face: 12 points, medium.
+                auto* drawnRow = drawnNamed(window, row);
+                ASSERT_TRUE(drawnRow);
+                auto* age = drawnRow->findChild<QQuickItem*>(QStringLiteral("search-message-age"));
+                ASSERT_TRUE(age);
+                const auto face = age->property("font").value<QFont>();
+                EXPECT_EQ(face.pixelSize(), 12);
+                EXPECT_EQ(face.weight(), QFont::Medium);
             });
 }
 

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTranslator>
 
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "workspace/viewmodels/search/search_overlay_view_model.h"
+#include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 
 namespace velnor {
 namespace {
@@ -96,6 +99,50 @@ TEST_F(SearchOverlayTest, AChannelResultIsSpokenWithItsIdentityAlone) {
     EXPECT_TRUE(spoken.endsWith(QStringLiteral(", Direct message participant")))
         << spoken.toStdString();
     EXPECT_FALSE(spoken.contains(QString::fromStdString(person->name))) << spoken.toStdString();
+}
+
+// A translation of the channel marks' texts that shows it was looked up: each text in guillemets.
+class MarkedTranslator final : public QTranslator {
+  public:
+    MarkedTranslator() { QCoreApplication::installTranslator(this); }
+    ~MarkedTranslator() override { QCoreApplication::removeTranslator(this); }
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override {
+        if (QByteArrayView(context) != QByteArrayView("ChannelIdentityMark"))
+            return {};
+        return QStringLiteral("\u00AB") + QString::fromUtf8(source) + QStringLiteral("\u00BB");
+    }
+};
+
+// The mark's label is looked up in the user's language, in the search results and the sidebar
+// alike, with a name put in as it is.
+TEST_F(SearchOverlayTest, TheMarksLabelIsSpokenInTheUsersLanguage) {
+    auto room = store->addChannel("zz launch");
+    WorkspaceChannel::IdentityRecord record;
+    record.emojiGlyph = "\U0001F680";
+    record.emojiAccessibilityLabel = "Rocket %1";
+    record.sourceRawValue = "channelCreation";
+    record.verifiedAt = room.createdAt;
+    store->setChannelIdentity(record, room.id);
+    MarkedTranslator translation;
+    const QString label = QStringLiteral("\u00ABChannel emoji, Rocket %1\u00BB");
+    overlay.present();
+    overlay.setQuery(QStringLiteral("zz launch"));
+    const SearchOverlayRow* found = nullptr;
+    for (const auto& row : overlay.resultRows().rows())
+        if (row.kind == SearchResultKind::channel && row.title == QStringLiteral("zz launch"))
+            found = &row;
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->markLabel, label);
+    EXPECT_TRUE(found->accessibleName.endsWith(QStringLiteral(", ") + label))
+        << found->accessibleName.toStdString();
+
+    ChannelSidebarViewModel sidebar(store);
+    const auto at = sidebar.model().rowOf(room.id);
+    ASSERT_TRUE(at);
+    EXPECT_EQ(sidebar.model().at(*at).markLabel, label);
+    EXPECT_EQ(sidebar.model().at(*at).accessibleName,
+              QStringLiteral("Channel zz launch, ") + label);
 }
 
 TEST_F(SearchOverlayTest, ViewAllLiftsTheCapAndKeepsTheOverlayOpen) {

@@ -20,6 +20,7 @@
 
 #include "core/services/release/update_servicing.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "workspace/viewmodels/sidebar/channel_mark.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 #include "workspace/viewmodels/sidebar/sidebar_account_row_view_model.h"
 #include "workspace/viewmodels/workspace_menu/account_menu_card_view_model.h"
@@ -28,6 +29,48 @@ namespace velnor::testing_workspace {
 namespace {
 
 struct SidebarKeyboard : WorkspaceStoreFixture {};
+
+// The item named `name` at or under `at`, found through the item tree (delegates and repeaters'
+// items are not QObject children).
+QQuickItem* namedItem(QQuickItem* at, const QString& name) {
+    if (at->objectName() == name)
+        return at;
+    for (QQuickItem* child : at->childItems())
+        if (QQuickItem* found = namedItem(child, name))
+            return found;
+    return nullptr;
+}
+
+// Whether the accessibility tree under `at` offers `item`, or anything drawn inside it.
+bool offers(QAccessibleInterface* at, const QQuickItem* item) {
+    for (int i = 0; i < at->childCount(); ++i) {
+        QAccessibleInterface* child = at->child(i);
+        if (!child)
+            continue;
+        for (auto* o = qobject_cast<QQuickItem*>(child->object()); o; o = o->parentItem())
+            if (o == item)
+                return true;
+        if (offers(child, item))
+            return true;
+    }
+    return false;
+}
+
+// The list's row `row` has the keyboard; its mark draws no ring and is hidden from assistive
+// technology, the row speaking for it.
+void expectTheRowKeepsItsMarkQuiet(QQuickItem* list, int row) {
+    auto* drawn = namedItem(list, QStringLiteral("channelRow-%1").arg(row));
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_TRUE(drawn->property("keyboardFocused").toBool());
+    auto* mark = namedItem(drawn, QStringLiteral("channelMark"));
+    ASSERT_NE(mark, nullptr);
+    auto* ring = namedItem(mark, QStringLiteral("markFocusRing"));
+    ASSERT_NE(ring, nullptr);
+    EXPECT_FALSE(ring->isVisible()) << "the row's mark takes the row's focus ring";
+    auto* spoken = QAccessible::queryAccessibleInterface(drawn);
+    ASSERT_NE(spoken, nullptr);
+    EXPECT_FALSE(offers(spoken, mark)) << "the row's mark is offered beside the row's label";
+}
 
 // The account row drawn at the foot of a window, its menu card behind it, and its button found.
 struct AccountRowScene {
@@ -107,30 +150,9 @@ TEST_F(SidebarKeyboard, ArrowsHomeEndAndReturnWalkAndOpenRows) {
     EXPECT_EQ(current(), 0);
     press(Qt::Key_Down);
     EXPECT_EQ(current(), 1);
-    // The focused row's mark wears the ring, and each mark is spoken by its own label.
-    const std::function<QQuickItem*(QQuickItem*, const QString&)> named =
-        [&](QQuickItem* at, const QString& name) -> QQuickItem* {
-        if (at->objectName() == name)
-            return at;
-        for (QQuickItem* child : at->childItems())
-            if (QQuickItem* found = named(child, name))
-                return found;
-        return nullptr;
-    };
-    const auto ringOf = [&](int row) -> QQuickItem* {
-        auto* drawn = named(list, QStringLiteral("channelRow-%1").arg(row));
-        auto* mark = drawn ? named(drawn, QStringLiteral("channelMark")) : nullptr;
-        return mark ? named(mark, QStringLiteral("markFocusRing")) : nullptr;
-    };
-    ASSERT_NE(ringOf(0), nullptr);
-    ASSERT_NE(ringOf(1), nullptr);
-    EXPECT_TRUE(ringOf(1)->isVisible());
-    EXPECT_FALSE(ringOf(0)->isVisible());
-    auto* mark = ringOf(1)->parentItem();
-    auto* spoken = QAccessible::queryAccessibleInterface(mark);
-    ASSERT_NE(spoken, nullptr);
-    EXPECT_FALSE(spoken->text(QAccessible::Name).isEmpty());
-    EXPECT_EQ(spoken->text(QAccessible::Name), sidebar.model().at(1).markLabel);
+    // The focused row shows the focus itself and speaks for its mark: the mark has no ring and
+    // is not offered apart from the row.
+    ASSERT_NO_FATAL_FAILURE(expectTheRowKeepsItsMarkQuiet(list, 1));
     press(Qt::Key_End);
     EXPECT_EQ(current(), rows - 1);
     press(Qt::Key_Down);  // no wrap-around
@@ -160,14 +182,120 @@ TEST_F(SidebarKeyboard, ArrowsHomeEndAndReturnWalkAndOpenRows) {
     filter->forceActiveFocus(Qt::TabFocusReason);
     store->switchToSpace(home, false);
     EXPECT_TRUE(filter->hasActiveFocus());
+
+    // Beside the new-message canvas the rows are destinations, with the same quiet mark.
+    store->showNewMessage();
+    ASSERT_TRUE(sidebar.isNewMessageActive());
+    list->forceActiveFocus();
+    press(Qt::Key_Home);
+    press(Qt::Key_Down);
+    ASSERT_EQ(current(), 1);
+    ASSERT_NO_FATAL_FAILURE(expectTheRowKeepsItsMarkQuiet(list, 1));
 }
 
-// A signed-in member without a picture is drawn as their initials on the workspace's theme
-// colour, not as a member avatar of their style.
+// The focus is on a channel: a change elsewhere in the list leaves it on that channel, and the
+// channel leaving the list (archived, searched away) takes the focus with it instead of handing it
+// to the row that slides into its place.
+TEST_F(SidebarKeyboard, TheFocusStaysWithItsChannelAndLeavesWithIt) {
+    auto store = makeStore();
+    ChannelSidebarViewModel sidebar(store);
+    ASSERT_GT(sidebar.model().rowCount(), 4);
+
+    QQmlEngine engine;
+    QQuickWindow window;
+    window.resize(280, 640);
+    QQmlComponent component(
+        &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/sidebar/ChannelSidebarView.qml")));
+    std::unique_ptr<QObject> view(
+        component.createWithInitialProperties({{"sidebar", QVariant::fromValue(&sidebar)}}));
+    auto* item = qobject_cast<QQuickItem*>(view.get());
+    ASSERT_NE(item, nullptr) << component.errorString().toStdString();
+    item->setParentItem(window.contentItem());
+    item->setSize(window.size());
+    window.show();
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* list = item->findChild<QQuickItem*>(QStringLiteral("channelList"));
+    ASSERT_NE(list, nullptr);
+    const auto press = [&](Qt::Key key) { QTest::keyClick(&window, key); };
+    // The names of the rows drawn with the keyboard focus.
+    const auto focusedNames = [&] {
+        QStringList names;
+        for (int row = 0; row < sidebar.model().rowCount(); ++row)
+            if (auto* drawn = namedItem(list, QStringLiteral("channelRow-%1").arg(row));
+                drawn && drawn->property("keyboardFocused").toBool())
+                names << drawn->property("name").toString();
+        return names;
+    };
+
+    list->forceActiveFocus();
+    press(Qt::Key_Home);
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    const QString focused = sidebar.model().at(3).name;
+    ASSERT_EQ(focusedNames(), QStringList{focused});
+
+    // A row above it goes: the focus stays on its channel.
+    sidebar.toggleArchive(1);
+    ASSERT_EQ(sidebar.model().at(2).name, focused);
+    EXPECT_TRUE(list->hasActiveFocus());
+    EXPECT_EQ(focusedNames(), QStringList{focused});
+
+    // Its own channel goes: no row keeps the focus.
+    sidebar.toggleArchive(2);
+    ASSERT_NE(sidebar.model().at(2).name, focused);
+    EXPECT_FALSE(list->hasActiveFocus()) << "the focus passed to the next row";
+    EXPECT_EQ(focusedNames(), QStringList{});
+
+    // Searched away: the same.
+    list->forceActiveFocus();
+    press(Qt::Key_End);
+    const QString last = sidebar.model().at(sidebar.model().rowCount() - 1).name;
+    ASSERT_EQ(focusedNames(), QStringList{last});
+    sidebar.openSearchField();
+    sidebar.setSearchText(sidebar.model().at(0).name);
+    for (const auto& row : sidebar.model().rows())
+        ASSERT_NE(row.name, last) << "the search keeps the focused channel";
+    EXPECT_FALSE(list->hasActiveFocus());
+    EXPECT_EQ(focusedNames(), QStringList{});
+}
+
+// A mark shown focused on its own wears the accent ring and is one element, spoken by its label.
+TEST_F(SidebarKeyboard, AFocusedMarkWearsTheRingAndSpeaksItsLabel) {
+    QQmlEngine engine;
+    QQuickWindow window;
+    window.resize(80, 80);
+    QQmlComponent component(
+        &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/sidebar/ChannelIdentityMark.qml")));
+    std::unique_ptr<QObject> view(
+        component.createWithInitialProperties({{"kind", int(ChannelMark::Kind::Symbol)},
+                                               {"symbol", QStringLiteral("lock.fill")},
+                                               {"label", QStringLiteral("Private channel")},
+                                               {"isKeyboardFocused", true}}));
+    auto* mark = qobject_cast<QQuickItem*>(view.get());
+    ASSERT_NE(mark, nullptr) << component.errorString().toStdString();
+    mark->setParentItem(window.contentItem());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* ring = namedItem(mark, QStringLiteral("markFocusRing"));
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->isVisible());
+    auto* spoken = QAccessible::queryAccessibleInterface(mark);
+    ASSERT_NE(spoken, nullptr);
+    EXPECT_EQ(spoken->text(QAccessible::Name), QStringLiteral("Private channel"));
+    EXPECT_EQ(spoken->childCount(), 0) << "what the mark draws is not read";
+    mark->setProperty("isKeyboardFocused", false);
+    EXPECT_FALSE(ring->isVisible());
+}
+
+// A signed-in member is drawn as their initials on the workspace's theme colour, not as a member
+// avatar of their style, and not as their picture when they have one.
 TEST_F(SidebarKeyboard, TheSignedInAccountIsDrawnAsItsMonogramOnTheThemeColour) {
     auto store = makeStore({RuntimeDataMode::production("prod"), true});
     WorkspaceMember ada;
     ada.name = "Ada Lovelace";
+    ada.avatarURL = "https://cdn.example.com/ada.png";
     store->setSignedInMember(ada, std::nullopt);
     AccountRowScene scene(store);
     ASSERT_NO_FATAL_FAILURE(scene.show());
@@ -185,6 +313,16 @@ TEST_F(SidebarKeyboard, TheSignedInAccountIsDrawnAsItsMonogramOnTheThemeColour) 
     EXPECT_TRUE(drawn->isVisible());
     EXPECT_EQ(drawn->property("initials").toString(), QStringLiteral("AL"));
     EXPECT_EQ(drawn->property("themeIndex").toInt(), int(store->state().backgroundSwatchIndex));
+    const std::function<bool(QQuickItem*)> picture = [&](QQuickItem* at) {
+        if (QString::fromUtf8(at->metaObject()->className())
+                .startsWith(QStringLiteral("RemoteAvatar")))
+            return true;
+        for (QQuickItem* child : at->childItems())
+            if (picture(child))
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(picture(scene.button)) << "the member's picture is asked for";
 }
 
 // The account menu from the keyboard: Return on the account button opens it with a row of the

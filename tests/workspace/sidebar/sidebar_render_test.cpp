@@ -11,7 +11,9 @@
 #include <QDir>
 #include <QImage>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlExpression>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -484,6 +486,73 @@ QQuickItem* namedItem(QQuickItem* root, const QString& name) {
     return nullptr;
 }
 
+// The compact search comes in from the top as it fades in, and leaves the same way; reduced
+// motion does not change that. Looked at while it moves: each time it is partly faded, it stands
+// above its place.
+TEST(SidebarRenders, TheCompactSearchMovesInFromTheTopWithAFade) {
+    FixtureWorkspace workspace;
+    ChannelSidebarViewModel sidebar(workspace.store);
+    ShownSidebar view(false, sidebar);
+    ASSERT_TRUE(view.shown);
+    view.appearance.setReduceMotionOverride(QStringLiteral("on"));
+    auto& window = view.window;
+    // Room beside the sidebar for the options menu, which opens past its trailing edge.
+    window.resize(560, window.height());
+    auto* content = window.contentItem();
+    const auto click = [&](QQuickItem* item) {
+        QTest::mouseClick(&window, Qt::LeftButton, {},
+                          item->mapToScene({item->width() / 2, item->height() / 2}).toPoint());
+    };
+    auto* options = namedItem(content, QStringLiteral("channelOptions"));
+    ASSERT_NE(options, nullptr);
+    click(options);
+    QQuickItem* entry = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        entry = namedItem(content, QStringLiteral("searchChannelsMenuItem"));
+        return entry && entry->width() > 0;
+    }));
+    auto* field = view.object->findChild<QQuickItem*>(QStringLiteral("compactSearch"));
+    ASSERT_NE(field, nullptr);
+    // How far above its place the field is drawn, and the frames seen partly faded.
+    const auto above = [&] { return -field->mapToItem(field->parentItem(), QPointF(0, 0)).y(); };
+    int fadingFrames = 0;
+    int fadingInPlace = 0;
+    const auto watch = [&] {
+        if (field->opacity() > 0.05 && field->opacity() < 0.95) {
+            ++fadingFrames;
+            if (above() < 2)
+                ++fadingInPlace;
+        }
+    };
+    QObject::connect(&window, &QQuickWindow::afterAnimating, watch);
+
+    click(entry);
+    ASSERT_TRUE(sidebar.isSearchFieldVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->opacity() == 1.0 && above() == 0; }));
+    EXPECT_GT(fadingFrames, 0) << "the field does not fade in";
+    EXPECT_EQ(fadingInPlace, 0) << "the field fades in where it stands";
+
+    // The close button, from the keyboard: out to the top, fading.
+    QQuickItem* close = nullptr;
+    const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        for (auto* child : item->childItems()) {
+            if (!close && child->property("symbol").toString() == QStringLiteral("xmark"))
+                close = child;
+            walk(child);
+        }
+    };
+    walk(field);
+    ASSERT_NE(close, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !aPopupIsOpen(window); }));
+    fadingFrames = 0;
+    close->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(&window, Qt::Key_Space);
+    EXPECT_FALSE(sidebar.isSearchFieldVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !field->isVisible(); }));
+    EXPECT_GT(fadingFrames, 0) << "the field does not fade out";
+    EXPECT_EQ(fadingInPlace, 0) << "the field fades out where it stands";
+}
+
 // A search narrows the filter's tree in its order: a matching sub-channel keeps its place after
 // its parent's, before a later top-level match, even though the parent itself does not match.
 TEST(SidebarRenders, ASearchKeepsAMatchingSubchannelWhereItsParentStands) {
@@ -596,7 +665,8 @@ TEST(SidebarRenders, ARowsNameAndItsRoomActionsTakeTheirRoom) {
     auto* name = namedItem(row, "channelName");
     ASSERT_NE(name, nullptr);
     const qreal nameEnd = name->mapToItem(row, {name->width(), 0}).x();
-    EXPECT_NEAR(nameEnd, row->width() - 14 - 6, 0.5);
+    // The inset, the least trailing space, and the stack's spacing before that space.
+    EXPECT_NEAR(nameEnd, row->width() - 14 - 6 - 9, 0.5);
 
     // The selected row shows its kebab: open the room actions and point at the first.
     QQuickItem* kebab = nullptr;
@@ -639,6 +709,33 @@ TEST(SidebarRenders, ARowsNameAndItsRoomActionsTakeTheirRoom) {
     findTitle(action);
     ASSERT_NE(title, nullptr);
     EXPECT_NEAR(title->mapToItem(action, {0, 0}).x(), 12 + 18 + 10, 0.5);
+    // The symbol stands in the middle of its 18-point column.
+    const QString pinSymbol = sidebar.model().at(row->property("index").toInt()).isPinned
+                                  ? QStringLiteral("pin.slash")
+                                  : QStringLiteral("pin");
+    QQuickItem* symbol = nullptr;
+    const std::function<void(QQuickItem*)> findSymbol = [&](QQuickItem* item) {
+        for (auto* child : item->childItems()) {
+            if (!symbol && child->isVisible() && child->property("name").toString() == pinSymbol)
+                symbol = child;
+            findSymbol(child);
+        }
+    };
+    findSymbol(action);
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_NEAR(symbol->mapToItem(action, {symbol->width() / 2, 0}).x(), 12 + 18 / 2.0, 0.5);
+    // Hovered, the row shows no tip of its own title.
+    QQmlExpression tip(qmlContext(action), action, QStringLiteral("ToolTip.visible"));
+    EXPECT_FALSE(tip.evaluate().toBool()) << "the hovered action shows its title as a tip";
+    // The two actions stand 2 apart.
+    auto* menu = action->parentItem();
+    ASSERT_NE(menu, nullptr);
+    QList<QQuickItem*> actions;
+    for (auto* child : menu->childItems())
+        if (child->property("symbolInset").isValid() && child->isVisible())
+            actions << child;
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_NEAR(actions[1]->y() - (actions[0]->y() + actions[0]->height()), 2, 0.01);
 }
 
 // The sub-channel sheet: Return creates wherever the focus is, a button included; its title

@@ -14,7 +14,7 @@ Item {
 
     objectName: "new-message-blank-canvas"
 
-    Component.onCompleted: field.forceActiveFocus(Qt.OtherFocusReason)
+    // The canvas starts with nothing focused; Send puts the keyboard back into the field.
     Connections {
         target: view.viewModel
         function onFocusFieldRequested() { field.forceActiveFocus(Qt.OtherFocusReason) }
@@ -171,7 +171,7 @@ Item {
     // The composer.
     Item {
         objectName: "new-message-composer"
-        width: Math.min(570, view.width - 40)
+        width: 570
         height: 62
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.horizontalCenterOffset: 14
@@ -183,7 +183,7 @@ Item {
             radius: pill.radius
             blur: 14
             offsetY: 5
-            color: Theme.current.shadowInk(0.035 * pill.color.a)
+            color: Theme.current.shadowInk(0.035)
         }
         Rectangle {
             id: pill

@@ -14,6 +14,8 @@ Popup {
 
     property string accessibleName
     default property alias rows: column.data
+    // The room between rows.
+    property alias rowSpacing: column.spacing
     // The rows' text and the card's fill, as drawn: the contrast test reads them.
     readonly property color contentColor: Theme.primaryText
     readonly property color fillColor: Theme.detailPanelFill

@@ -22,6 +22,8 @@ AbstractButton {
     // The symbol's column and the room between it and the title.
     property real symbolWidth: 22
     property real symbolSpacing: 0
+    // The symbol in the middle of its column rather than at its leading edge.
+    property bool centresSymbol: false
     // How strongly the pointer fills the row.
     property real hoverWash: 0.035
     font: Theme.roundedFont(13, "regular")
@@ -45,7 +47,8 @@ AbstractButton {
     Accessible.description: unavailable
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
-    ToolTip.visible: hoverArea.hovered
+    // An empty text: no tip.
+    ToolTip.visible: hoverArea.hovered && toolTipText.length > 0
     ToolTip.delay: 600
     ToolTip.text: toolTipText
 
@@ -70,6 +73,7 @@ AbstractButton {
             height: parent.height
             Icon {
                 anchors.verticalCenter: parent.verticalCenter
+                anchors.horizontalCenter: row.centresSymbol ? parent.horizontalCenter : undefined
                 visible: row.symbol.length > 0
                 name: row.symbol
                 size: 13

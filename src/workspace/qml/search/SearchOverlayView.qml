@@ -18,12 +18,6 @@ Item {
     // that holds the overlay fades it out.
     property bool drawn: viewModel.isPresented
 
-    // Ctrl+K opens the overlay from anywhere in the workspace.
-    Shortcut {
-        sequence: "Ctrl+K"
-        onActivated: overlay.viewModel.present()
-    }
-
     // The panel is white in either appearance. Its texts take the adaptive inks while those are
     // dark; where they would be near white on white (the dark appearance) fixed dark inks.
     readonly property bool adaptiveInksRead: Theme.primaryText.hslLightness < 0.5

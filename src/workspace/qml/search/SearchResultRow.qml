@@ -126,8 +126,11 @@ RowButton {
     Component {
         id: channelContent
         Item {
+            // The row speaks for the mark: it is not offered apart.
             ChannelIdentityMark {
                 id: mark
+                objectName: "search-channel-mark"
+                Accessible.ignored: true
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 size: 22
@@ -249,7 +252,7 @@ RowButton {
                         objectName: "search-message-age"
                         anchors.verticalCenter: parent.verticalCenter
                         text: row.trailing
-                        font.pixelSize: 12
+                        font: Theme.font("label")
                         color: row.inkTertiary
                     }
                 }

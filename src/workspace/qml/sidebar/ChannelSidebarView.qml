@@ -144,6 +144,7 @@ Item {
                             height: 34
                             radius: 8
                             symbolInset: 12
+                            toolTipText: ""
                             font: Theme.font("body")
                             text: qsTr("Search channels")
                             symbol: "magnifyingglass"
@@ -159,6 +160,7 @@ Item {
                             height: 34
                             radius: 8
                             symbolInset: 12
+                            toolTipText: ""
                             font: Theme.font("body")
                             text: qsTr("Archived")
                             symbol: root.sidebar.isArchivedFilter ? "checkmark" : "archivebox"
@@ -173,70 +175,85 @@ Item {
         }
 
         // The compact channel search; beside the new-message canvas the column holds only the
-        // button, the chips and the destinations.
-        Rectangle {
-            id: searchField
+        // button, the chips and the destinations. It comes in from the top as it fades in and
+        // leaves the same way, the list making room for it meanwhile.
+        Item {
+            id: searchSlot
 
             readonly property bool shown: root.sidebar.isSearchFieldVisible
                                           && !root.sidebar.isNewMessageActive
 
-            objectName: "compactSearch"
             Layout.fillWidth: true
             Layout.leftMargin: 12
             Layout.rightMargin: 12
-            Layout.bottomMargin: shown ? 5 : 0
-            Layout.preferredHeight: shown ? 36 : 0
-            visible: Layout.preferredHeight > 0
-            opacity: shown ? 1 : 0
+            Layout.preferredHeight: shown ? 36 + 5 : 0
             Behavior on Layout.preferredHeight {
-                enabled: !Theme.reduceMotion
                 NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
             }
-            Behavior on opacity {
-                NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
-            }
-            radius: Theme.capsuleRadius(height)
-            color: Theme.current.frost(0.82)
-            border.width: 1
-            border.color: Theme.current.hairline(0.055)
 
-            // The field is made while it shows.
-            Loader {
-                anchors.fill: parent
-                anchors.leftMargin: 12
-                anchors.rightMargin: 12
-                active: searchField.visible
-                sourceComponent: Component {
-                    RowLayout {
-                        spacing: 8
-                        Icon { name: "magnifyingglass"; size: 13; color: Theme.tertiaryText }
-                        TextField {
-                            id: searchInput
+            Rectangle {
+                id: searchField
 
-                            objectName: "searchField"
-                            Layout.fillWidth: true
-                            placeholderText: qsTr("Search channels")
-                            placeholderTextColor: Theme.tertiaryText
-                            text: root.sidebar.searchText
-                            font: Theme.font("body")
-                            color: Theme.primaryText
-                            background: null
-                            padding: 0
-                            Accessible.name: qsTr("Search channels")
-                            onTextEdited: root.sidebar.searchText = text
+                objectName: "compactSearch"
+                width: parent.width
+                height: 36
+                visible: opacity > 0
+                opacity: searchSlot.shown ? 1 : 0
+                Behavior on opacity {
+                    NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
+                }
+                transform: Translate {
+                    y: searchSlot.shown ? 0 : -searchField.height
+                    Behavior on y {
+                        NumberAnimation {
+                            duration: Theme.stateCrossfadeMs
+                            easing.type: Easing.InOutQuad
                         }
-                        PlainButton {
-                            Layout.preferredWidth: 24
-                            Layout.preferredHeight: 24
-                            padding: 7
-                            symbol: "xmark"
-                            symbolSize: 10
-                            symbolColor: Theme.tertiaryText
-                            accessibleName: qsTr("Close channel search")
-                            ToolTip.visible: hovered
-                            ToolTip.text: qsTr("Close channel search")
-                            hoverEnabled: true
-                            onClicked: root.sidebar.closeSearchField()
+                    }
+                }
+                radius: Theme.capsuleRadius(height)
+                color: Theme.current.frost(0.82)
+                border.width: 1
+                border.color: Theme.current.hairline(0.055)
+
+                // The field is made while it shows.
+                Loader {
+                    anchors.fill: parent
+                    anchors.leftMargin: 12
+                    anchors.rightMargin: 12
+                    active: searchField.visible
+                    sourceComponent: Component {
+                        RowLayout {
+                            spacing: 8
+                            Icon { name: "magnifyingglass"; size: 13; color: Theme.tertiaryText }
+                            TextField {
+                                id: searchInput
+
+                                objectName: "searchField"
+                                Layout.fillWidth: true
+                                placeholderText: qsTr("Search channels")
+                                placeholderTextColor: Theme.tertiaryText
+                                text: root.sidebar.searchText
+                                font: Theme.font("body")
+                                color: Theme.primaryText
+                                background: null
+                                padding: 0
+                                Accessible.name: qsTr("Search channels")
+                                onTextEdited: root.sidebar.searchText = text
+                            }
+                            PlainButton {
+                                Layout.preferredWidth: 24
+                                Layout.preferredHeight: 24
+                                padding: 7
+                                symbol: "xmark"
+                                symbolSize: 10
+                                symbolColor: Theme.tertiaryText
+                                accessibleName: qsTr("Close channel search")
+                                ToolTip.visible: hovered
+                                ToolTip.text: qsTr("Close channel search")
+                                hoverEnabled: true
+                                onClicked: root.sidebar.closeSearchField()
+                            }
                         }
                     }
                 }
@@ -281,12 +298,25 @@ Item {
                 else if (event.key === Qt.Key_End)
                     event.accepted = moveFocus(root.sidebar.lastRow())
             }
+            // The focus is on a channel: it follows that channel when the list changes around
+            // it, and is let go when the channel leaves the list (archived, filtered or searched
+            // away) rather than passing to whichever row slid into its place.
+            onActiveFocusChanged: root.sidebar.setFocusedRow(activeFocus ? currentIndex : -1)
+            onCurrentIndexChanged: if (activeFocus) root.sidebar.setFocusedRow(currentIndex)
             Connections {
                 target: root.sidebar
                 // A row of the space left behind holds no focus.
                 function onActiveSpaceChanged() {
                     if (list.activeFocus)
                         list.focus = false
+                }
+                function onFocusedRowLeft() {
+                    if (list.activeFocus)
+                        list.focus = false
+                }
+                function onFocusedRowMoved(row) {
+                    if (list.activeFocus && list.currentIndex !== row)
+                        list.currentIndex = row
                 }
             }
             Keys.onReturnPressed: root.sidebar.openChannel(currentIndex)

@@ -42,8 +42,8 @@ Item {
             contentItem: Row {
                 spacing: 9
 
-                // A signed-in member: their picture, else their initials on the workspace's
-                // theme colour. Otherwise the persona or the placeholder member.
+                // A signed-in member: their initials on the workspace's theme colour, picture or
+                // not. Otherwise the persona or the placeholder member.
                 Loader {
                     objectName: "sidebar-account-avatar"
                     anchors.verticalCenter: parent.verticalCenter
@@ -54,14 +54,10 @@ Item {
                 }
                 Component {
                     id: identityAvatar
-                    RemoteAvatar {
-                        address: row.viewModel.avatarURL
+                    InitialsAvatar {
+                        name: row.viewModel.avatarName
                         size: 28
-                        placeholder: InitialsAvatar {
-                            name: row.viewModel.avatarName
-                            size: 28
-                            themeIndex: row.viewModel.avatarThemeIndex
-                        }
+                        themeIndex: row.viewModel.avatarThemeIndex
                     }
                 }
                 Component {

@@ -71,10 +71,13 @@ RowButton {
     contentItem: RowLayout {
         spacing: 9
         Item { visible: row.isSubchannel; Layout.preferredWidth: row.isDestination ? 7 : 14 }
+        // The row speaks the mark's label in its own and shows the keyboard focus itself: the
+        // mark takes no ring and is not offered apart.
         ChannelIdentityMark {
             objectName: "channelMark"
             label: row.markLabel
-            isKeyboardFocused: row.keyboardFocused
+            isKeyboardFocused: false
+            Accessible.ignored: true
             kind: row.markKind
             glyph: row.markGlyph
             symbol: row.markSymbol
@@ -89,8 +92,9 @@ RowButton {
 
             objectName: "channelName"
             Layout.fillWidth: true
-            // The least room after the name; the trailing control lies over the row.
-            Layout.rightMargin: row.isDestination ? 5 : 6
+            // The least room after the name: the stack's 9 before the trailing space, then that
+            // space (5 beside the canvas, 6 here). The trailing control lies over the row.
+            Layout.rightMargin: 9 + (row.isDestination ? 5 : 6)
             text: row.name
             seed: row.name
             loops: false
@@ -175,6 +179,7 @@ RowButton {
                 x: kebab.width + 4
                 y: (kebab.height - height) / 2
                 width: 188
+                rowSpacing: 2
                 accessibleName: qsTr("Room actions")
                 MenuRow {
                     width: 176
@@ -182,7 +187,9 @@ RowButton {
                     radius: 8
                     symbolInset: 12
                     symbolWidth: 18
+                    centresSymbol: true
                     symbolSpacing: 10
+                    toolTipText: ""
                     hoverWash: 0.05
                     font: Theme.font("body")
                     text: row.pinActionTitle
@@ -198,7 +205,9 @@ RowButton {
                     radius: 8
                     symbolInset: 12
                     symbolWidth: 18
+                    centresSymbol: true
                     symbolSpacing: 10
+                    toolTipText: ""
                     hoverWash: 0.05
                     font: Theme.font("body")
                     text: row.archiveActionTitle

@@ -16,7 +16,7 @@ NewMessageCanvasViewModel::NewMessageCanvasViewModel(
         if (active == wasActive_)
             return;
         wasActive_ = active;
-        // The composer starts over each time the canvas is shown anew.
+        // The composer starts over, unfocused, each time the canvas is shown anew.
         if (active) {
             draft_.clear();
             localAttachments_.clear();
@@ -25,7 +25,6 @@ NewMessageCanvasViewModel::NewMessageCanvasViewModel(
                 isVoiceReady_ = false;
                 emit voiceChanged();
             }
-            emit focusFieldRequested();
         }
         emit activeChanged();
     });
@@ -134,10 +133,9 @@ void NewMessageCanvasViewModel::addFiles(const QList<QUrl>& urls) {
         return;
     localAttachments_ = urls;
     emit draftChanged();
-    const QString told =
-        urls.size() == 1
-            ? tr("Added %1").arg(urls.front().fileName(QUrl::FullyDecoded))
-            : tr("Added %1 files").arg(urls.size());
+    const QString told = urls.size() == 1
+                             ? tr("Added %1").arg(urls.front().fileName(QUrl::FullyDecoded))
+                             : tr("Added %1 files").arg(urls.size());
     store_->showToast(told.toStdString(), ToastTone::confirmation);
 }
 

@@ -8,12 +8,12 @@
 // "Add from device" says the device sources are ready, and voice input is a mode the button
 // shows and a toast names: no audio is captured and no permission is asked.
 //
-// Keyboard: the field takes the focus when the canvas appears; Return sends (when there is text);
-// Tab reaches the tabs and the composer's buttons.
+// Keyboard: nothing is focused when the canvas appears; Return in the field sends (when there is
+// text) and leaves the focus there; Tab reaches the tabs and the composer's buttons.
 
 #include <QtQml/qqmlregistration.h>
-#include <QObject>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QUrl>

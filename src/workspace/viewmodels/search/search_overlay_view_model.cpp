@@ -7,6 +7,7 @@
 #include "core/models/channel_identity_copy.h"
 #include "core/platform/text/text.h"
 #include "workspace/viewmodels/common/qt_text.h"
+#include "workspace/viewmodels/sidebar/channel_mark_label.h"
 
 namespace velnor {
 
@@ -221,12 +222,11 @@ void SearchOverlayViewModel::recompute() {
                 const std::string base = channel.name + ", " +
                                          workspace_search::channelKindLabel(channel) + ", " +
                                          workspace_search::memberCountText(channel.memberCount);
-                row.accessibleName =
-                    toQString(channel_identity_copy::composedAnnouncement(base, identity));
+                row.accessibleName = channel_mark_label::announcement(toQString(base), identity);
                 if (identity.kind == ChannelIdentity::Kind::emoji && identity.emoji)
                     row.glyph = toQString(identity.emoji->glyph);
                 row.symbol = toQString(channel_identity_copy::markSymbol(identity));
-                row.markLabel = toQString(channel_identity_copy::markLabel(identity));
+                row.markLabel = channel_mark_label::label(identity);
                 // The slot shows the member only when the identity names that very member.
                 if (member && channel_identity_copy::isAuthoritativeMember(identity, member->id))
                     setMember(row, *member);

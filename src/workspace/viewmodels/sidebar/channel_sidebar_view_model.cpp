@@ -7,6 +7,7 @@
 #include "core/models/channel_identity_copy.h"
 #include "core/platform/text/text.h"
 #include "workspace/viewmodels/common/qt_text.h"
+#include "workspace/viewmodels/sidebar/channel_mark_label.h"
 
 namespace velnor {
 
@@ -101,9 +102,9 @@ ChannelSidebarRow ChannelSidebarViewModel::makeRow(
         row.memberAvatarStyle = toQString(enumName(member->avatarStyle));
         row.memberAvatarURL = member->avatarURL ? toQString(*member->avatarURL) : QString();
     }
-    row.markLabel = toQString(channel_identity_copy::markLabel(identity));
+    row.markLabel = channel_mark_label::label(identity);
     const std::string base = row.isDirect ? channel.name : "Channel " + channel.name;
-    row.accessibleName = toQString(channel_identity_copy::composedAnnouncement(base, identity));
+    row.accessibleName = channel_mark_label::announcement(toQString(base), identity);
 
     QStringList value;
     if (channel.parentID) {
@@ -174,7 +175,21 @@ void ChannelSidebarViewModel::rebuild() {
     rows.reserve(tree.size());
     for (const auto& channel : tree)
         rows.push_back(makeRow(channel, names));
+    const int focusedBefore = focusedRowID_ ? model_.rowOf(*focusedRowID_).value_or(-1) : -1;
+    replacingRows_ = true;
     model_.apply(std::move(rows));
+    replacingRows_ = false;
+    // Before the selection is announced: the list's current row follows the selection, and the
+    // focus must not move with it onto another channel.
+    if (focusedRowID_) {
+        if (const auto at = model_.rowOf(*focusedRowID_)) {
+            if (*at != focusedBefore)
+                emit focusedRowMoved(*at);
+        } else {
+            focusedRowID_.reset();
+            emit focusedRowLeft();
+        }
+    }
 
     int selected = -1;
     if (const auto& id = state.selectedChannelID)
@@ -364,6 +379,15 @@ int ChannelSidebarViewModel::firstRow() const {
 
 int ChannelSidebarViewModel::lastRow() const {
     return model_.rowCount() - 1;
+}
+
+void ChannelSidebarViewModel::setFocusedRow(int row) {
+    if (replacingRows_)
+        return;
+    if (const auto* shown = rowAt(row))
+        focusedRowID_ = shown->id;
+    else
+        focusedRowID_.reset();
 }
 
 void ChannelSidebarViewModel::beginSubchannel(int row) {

@@ -182,6 +182,11 @@ class ChannelSidebarViewModel : public QObject {
     Q_INVOKABLE int rowAfter(int row) const;
     Q_INVOKABLE int firstRow() const;
     Q_INVOKABLE int lastRow() const;
+    // The row that has the keyboard (-1: none), remembered by its channel. When the list changes,
+    // the focus stays on that channel wherever it now stands (focusedRowMoved) and is let go when
+    // the channel is no longer listed (focusedRowLeft). What the list reports while its rows are
+    // being replaced is not taken: it names whatever row slid into the place.
+    Q_INVOKABLE void setFocusedRow(int row);
     Q_INVOKABLE void beginSubchannel(int row);
     Q_INVOKABLE bool canCreateSubchannel(const QString& name) const;
     // Creates the sub-channel under the sheet's parent and closes the sheet; a blank name does
@@ -202,6 +207,8 @@ class ChannelSidebarViewModel : public QObject {
     // The store's active space changed: a channel row that holds the focus gives it up; any
     // other control of the sidebar keeps it.
     void activeSpaceChanged();
+    void focusedRowMoved(int row);
+    void focusedRowLeft();
 
   private:
     // What a row shows of a member: presence and role stay out, so they cost no recomputation.
@@ -233,6 +240,8 @@ class ChannelSidebarViewModel : public QObject {
     bool isSearchFieldVisible_ = false;
     bool isInteractive_ = true;
     std::optional<WorkspaceChannel> subchannelParent_;
+    std::optional<Uuid> focusedRowID_;
+    bool replacingRows_ = false;
     int selectedRow_ = -1;
     QString emptyTitle_;
     QString shownShimmerEasing_;
