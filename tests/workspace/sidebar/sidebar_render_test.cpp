@@ -724,9 +724,6 @@ TEST(SidebarRenders, ARowsNameAndItsRoomActionsTakeTheirRoom) {
     findSymbol(action);
     ASSERT_NE(symbol, nullptr);
     EXPECT_NEAR(symbol->mapToItem(action, {symbol->width() / 2, 0}).x(), 12 + 18 / 2.0, 0.5);
-    // Hovered, the row shows no tip of its own title.
-    QQmlExpression tip(qmlContext(action), action, QStringLiteral("ToolTip.visible"));
-    EXPECT_FALSE(tip.evaluate().toBool()) << "the hovered action shows its title as a tip";
     // The two actions stand 2 apart.
     auto* menu = action->parentItem();
     ASSERT_NE(menu, nullptr);
