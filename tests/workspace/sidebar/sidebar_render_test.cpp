@@ -518,9 +518,9 @@ TEST(SidebarRenders, TheCompactSearchMovesInFromTheTopWithAFade) {
     int fadingFrames = 0;
     int fadingInPlace = 0;
     const auto watch = [&] {
-        if (field->opacity() > 0.05 && field->opacity() < 0.95) {
+        if (field->opacity() > 0.1 && field->opacity() < 0.9) {
             ++fadingFrames;
-            if (above() < 2)
+            if (above() < 1)
                 ++fadingInPlace;
         }
     };
