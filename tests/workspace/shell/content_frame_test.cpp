@@ -337,9 +337,21 @@ TEST_F(ContentFrame, TheSidebarToggleMovesTheSidebarOnItsSpring) {
     auto* slot = find("sidebar-slot");
     auto* tabs = find("tabs-slot");
     auto* toggle = find("sidebar-toggle");
-    ASSERT_TRUE(slot && tabs && toggle);
+    auto* newChannel = find("newChannel");
+    ASSERT_TRUE(slot && tabs && toggle && newChannel);
     const double open = MainFrameViewModel::sidebarDesignWidth;
     ASSERT_DOUBLE_EQ(slot->width(), open);
+    // The sidebar's rows keep their full width while the slot narrows: it slides out under a
+    // clip held at its trailing edge, nothing in it reflows.
+    const double buttonWidth = newChannel->width();
+    const double buttonInset = open - newChannel->mapToItem(slot, QPointF(buttonWidth, 0)).x();
+    const auto expectUnsqueezed = [&](const char* way) {
+        EXPECT_TRUE(slot->clip()) << way;
+        EXPECT_DOUBLE_EQ(newChannel->width(), buttonWidth) << way;
+        EXPECT_NEAR(newChannel->mapToItem(slot, QPointF(buttonWidth, 0)).x(),
+                    slot->width() - buttonInset, 1e-6)
+            << way;
+    };
     const int spring = DesignTheme::sidebarSpringMs();
     const auto tabsEdge = [&] { return tabs->mapToItem(slot->parentItem(), QPointF()).x(); };
     const struct {
@@ -365,6 +377,7 @@ TEST_F(ContentFrame, TheSidebarToggleMovesTheSidebarOnItsSpring) {
             EXPECT_GT(travelled, 0.8) << way.way << " to " << target;
             EXPECT_LT(travelled, 1.0) << way.way << " to " << target;
             EXPECT_TRUE(slot->isVisible()) << way.way << ": the column is still on screen";
+            expectUnsqueezed(way.way);
             EXPECT_DOUBLE_EQ(tabsEdge(), MainFrameViewModel::railDesignWidth + slot->width());
             ASSERT_TRUE(frames.advanceUntil([&] { return slot->width() == target; })) << way.way;
             EXPECT_EQ(slot->isVisible(), target > 0) << way.way;

@@ -121,7 +121,10 @@ Item {
             sourceComponent: frame.railView
         }
 
-        Loader {
+        // The sidebar keeps its full width and only its visible frame narrows: the slot clips it,
+        // anchored at its trailing edge, so collapsing slides it out under the clip instead of
+        // squeezing its rows.
+        Item {
             id: sidebar
 
             objectName: "sidebar-slot"
@@ -129,6 +132,7 @@ Item {
             width: frame.viewModel.sidebarWidth
             height: parent.height
             visible: width > 0
+            clip: true
             // The toggle collapses and expands it on the sidebar spring; what follows its edge
             // (the tabs, the canvas, the underlay) moves with it.
             Behavior on width {
@@ -139,7 +143,14 @@ Item {
                     easing.bezierCurve: Theme.sidebarSpringCurve
                 }
             }
-            sourceComponent: frame.sidebarView ? frame.sidebarView : sidebarPlaceholder
+
+            Loader {
+                objectName: "sidebar-content"
+                anchors.right: parent.right
+                width: frame.viewModel.sidebarFullWidth
+                height: parent.height
+                sourceComponent: frame.sidebarView ? frame.sidebarView : sidebarPlaceholder
+            }
         }
 
         Loader {

@@ -51,6 +51,8 @@ class MainFrameViewModel : public QObject {
     // Design widths of the canvas's columns: the rail, and rail plus sidebar.
     Q_PROPERTY(double railWidth READ railWidth CONSTANT)
     Q_PROPERTY(double sidebarWidth READ sidebarWidth NOTIFY presentationChanged)
+    // The sidebar's own width, collapsed or not: the slot above only clips it.
+    Q_PROPERTY(double sidebarFullWidth READ sidebarFullWidth CONSTANT)
     Q_PROPERTY(bool sidebarCollapsed READ sidebarCollapsed NOTIFY presentationChanged)
     // The last collapse or expansion of the sidebar came from its toggle (the menu command, its
     // key or the rail's button), which moves the sidebar on the sidebar spring; any other change
@@ -86,6 +88,7 @@ class MainFrameViewModel : public QObject {
     double layoutHeight() const { return scaling_.layoutHeight; }
     double railWidth() const { return railDesignWidth; }
     double sidebarWidth() const { return sidebarCollapsed() ? 0 : sidebarDesignWidth; }
+    double sidebarFullWidth() const { return sidebarDesignWidth; }
     bool sidebarCollapsed() const;
     bool sidebarAnimated() const { return sidebarAnimated_; }
     double underlayWidth() const;
