@@ -223,6 +223,44 @@ TEST_F(ConnectorsViews, TheFindKeyFocusesTheSearchFieldFromAnywhereOnThePage) {
         });
 }
 
+// The connectors page records the keyboard on its heading each time it comes on screen with
+// nothing selected: opened from the rail after the panel was already up, and opened again later.
+TEST_F(ConnectorsViews, OpeningConnectorsInTheShownPanelRecordsItsHeading) {
+    UnavailableUpdateService updates;
+    const auto store = makeStore();
+    const auto canvas = makeCanvas(store, updates);
+    store->mountTenantPresentation(navigation_test::tenant());
+    const auto recorded = [&]() -> std::optional<SecondaryFocusAnchor> {
+        const auto& focus = store->tenantPresentation()->focus().currentFocus;
+        return focus ? std::optional(focus->anchor) : std::nullopt;
+    };
+    const auto heading = SecondaryFocusAnchor::heading(SecondaryFocusSurface::connectors());
+    capture(false, "qml/shell/SecondaryPanelView.qml",
+            {{"canvas", QVariant::fromValue(canvas.get())}}, {1100, 900}, {},
+            [&](QQuickWindow&, QQuickItem& root) {
+                ASSERT_EQ(named(root, QStringLiteral("connectors-heading")), nullptr);
+                EXPECT_NE(recorded(), std::optional(heading));
+                for (const char* time : {"first", "again"}) {
+                    store->openConnectorsFromRail();
+                    executor.runUntilIdle();
+                    ASSERT_TRUE(QTest::qWaitFor([&] {
+                        return named(root, QStringLiteral("connectors-heading")) != nullptr;
+                    })) << time;
+                    EXPECT_EQ(recorded(), std::optional(heading)) << time;
+                    // The keyboard moves on to a row, then the page is left for the files tab.
+                    const auto row = SecondaryFocusAnchor::forRow(
+                        SecondaryRowIdentity::connector(*ConnectorID::parse("gmail")));
+                    canvas->panel().onFocusedAnchorChanged(row);
+                    ASSERT_EQ(recorded(), std::optional(row)) << time;
+                    store->selectTab(WorkspaceTab::files);
+                    executor.runUntilIdle();
+                    ASSERT_TRUE(QTest::qWaitFor([&] {
+                        return named(root, QStringLiteral("connectors-heading")) == nullptr;
+                    })) << time;
+                }
+            });
+}
+
 // The host hands the section the connector its selection tracks, so an authoritative answer
 // without that connector drops the selection; and a torn-down tenant retires the section's work
 // with the page still loaded.

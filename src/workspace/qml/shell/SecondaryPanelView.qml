@@ -19,9 +19,20 @@ Item {
     property Component newMessageView: null
 
     objectName: "secondary-panel"
-    Component.onCompleted: canvas.panelAppeared()
 
     Loader {
+        id: page
+
+        // The pages of the secondary route belong to the mounted tenant: another workspace or a
+        // new mount makes them anew, with fresh view state.
+        readonly property string identity: panel.canvas.pageIdentity
+        onIdentityChanged: {
+            if (panel.canvas.panelPage === WorkspaceCanvasViewModel.WorkspaceDetail || !active)
+                return
+            active = false
+            active = true
+        }
+
         anchors.fill: parent
         anchors.topMargin: 12
         anchors.rightMargin: 12
@@ -39,6 +50,8 @@ Item {
 
         FloatingPanel {
             themeIndex: panel.canvas.themeIndex
+            // Each time the page comes on screen, for whichever tenant it was made.
+            Component.onCompleted: panel.canvas.panelAppeared()
 
             Loader {
                 anchors.fill: parent

@@ -259,6 +259,16 @@ QString WorkspaceCanvasViewModel::pageTitle() const {
     return QString::fromUtf8(pageName(workspaceDetailPage(*store_)).title);
 }
 
+QString WorkspaceCanvasViewModel::pageIdentity() const {
+    const auto& presentation = store_->tenantPresentation();
+    if (!presentation)
+        return {};
+    const auto& tenant = presentation->tenant();
+    return QStringLiteral("%1/%2")
+        .arg(QString::fromStdString(tenant.workspaceID.description()))
+        .arg(tenant.mountGeneration);
+}
+
 bool WorkspaceCanvasViewModel::newMessageActive() const {
     return store_->isNewMessageActive();
 }

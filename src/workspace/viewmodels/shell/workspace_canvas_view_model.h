@@ -69,6 +69,9 @@ class WorkspaceCanvasViewModel : public QObject {
     // Whether this build has the view of the page shown; otherwise the placeholder names it.
     Q_PROPERTY(bool pageBuilt READ pageBuilt NOTIFY pageChanged)
     Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY pageChanged)
+    // Who the connectors and plugins pages belong to: the mounted workspace and its mount. Another
+    // workspace or a new mount makes them anew; empty while nothing is mounted.
+    Q_PROPERTY(QString pageIdentity READ pageIdentity NOTIFY pageChanged)
     Q_PROPERTY(bool newMessageActive READ newMessageActive NOTIFY pageChanged)
     Q_PROPERTY(int themeIndex READ themeIndex NOTIFY settingsChanged)
     Q_PROPERTY(double headerHeight READ headerHeight CONSTANT)
@@ -170,6 +173,7 @@ class WorkspaceCanvasViewModel : public QObject {
     QString detailPage() const;
     bool pageBuilt() const;
     QString pageTitle() const;
+    QString pageIdentity() const;
     bool newMessageActive() const;
     int themeIndex() const;
     double headerHeight() const { return 76; }
@@ -215,7 +219,7 @@ class WorkspaceCanvasViewModel : public QObject {
 
     // Escape on the plugins and skills page: back to the files tab.
     Q_INVOKABLE void exitPanelPage();
-    // The panel came on screen.
+    // The connectors page came on screen, or was made anew for another tenant.
     Q_INVOKABLE void panelAppeared();
     // The find key on the connectors page, with the keyboard modifiers held (Qt's flags):
     // whether it was handled; the key goes on to other handlers otherwise.
