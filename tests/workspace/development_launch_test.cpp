@@ -158,7 +158,8 @@ TEST(DevelopmentLaunchSurfaces, EachSurfaceOpensItsPage) {
          [](const WorkspaceStore& s) {
              const auto& snapshot = s.agentInstallationSnapshot();
              return s.isOverlayPresented(WorkspaceOverlay::agentDirectory) && snapshot &&
-                    s.tenantPresentation() && snapshot->tenant == s.tenantPresentation()->tenant() &&
+                    s.tenantPresentation() &&
+                    snapshot->tenant == s.tenantPresentation()->tenant() &&
                     snapshot->records.empty() && snapshot->isComplete;
          }},
         {{"--qa-drive-disconnected"},
@@ -167,10 +168,11 @@ TEST(DevelopmentLaunchSurfaces, EachSurfaceOpensItsPage) {
     for (const auto& row : rows) {
         ManualMainExecutor executor;
         const EnvironmentPolicy policy{RuntimeDataMode::qaFixtures("internal-qa"), true};
-        auto launched = launch_mode::makeStore(
-            VelnorLaunchMode::goldenScene, {.userDefaults = std::make_shared<InMemoryUserDefaults>(),
-                                            .executor = executor,
-                                            .environmentPolicy = policy});
+        auto launched =
+            launch_mode::makeStore(VelnorLaunchMode::goldenScene,
+                                   {.userDefaults = std::make_shared<InMemoryUserDefaults>(),
+                                    .executor = executor,
+                                    .environmentPolicy = policy});
         WorkspaceStore& store = *launched.store;
         ASSERT_TRUE(store.state().isDriveAuthorized);  // the fixture's drive starts connected
         Args arguments{"velnor"};
@@ -180,6 +182,43 @@ TEST(DevelopmentLaunchSurfaces, EachSurfaceOpensItsPage) {
         EXPECT_TRUE(row.shown(store)) << row.arguments.back();
         EXPECT_TRUE(hooks.ignored.empty()) << row.arguments.back();
     }
+}
+
+// The surface is the last hook: a tab asked for as well is chosen first and the capability page
+// opens over it, not the other way round.
+TEST_F(DevelopmentLaunchTest, TheSurfaceOpensAfterTheTab) {
+    const Args arguments{"velnor", "--surface", "connectors", "--tab", "files"};
+    ASSERT_TRUE(dl::applyFixtureTenant(store, arguments));
+    const auto hooks = dl::applyArgumentHooks(store, arguments);
+    EXPECT_EQ(store.state().selectedTab, WorkspaceTab::files);
+    ASSERT_TRUE(store.tenantPresentation());
+    EXPECT_EQ(store.tenantPresentation()->navigation().activeDestination,
+              SecondaryDestination::connectors());
+    EXPECT_EQ(hooks.applied, (Args{"tab files", "surface connectors"}));
+}
+
+// Shown as not connected, the drive alone changes: a connected folder stays, no toast.
+TEST_F(DevelopmentLaunchTest, TheDriveShownDisconnectedKeepsTheConnectedFolder) {
+    store.connectFolder("file:///home/ada/Projects");
+    const auto folder = store.state().connectedFolderURL;
+    ASSERT_TRUE(folder);
+    ASSERT_TRUE(store.state().isDriveAuthorized);
+    const auto toast = store.toastMessage();
+    dl::applyArgumentHooks(store, {"velnor", "--qa-drive-disconnected"});
+    EXPECT_FALSE(store.state().isDriveAuthorized);
+    EXPECT_EQ(store.state().connectedFolderURL, folder);
+    EXPECT_EQ(store.toastMessage(), toast);
+}
+
+// The fixture tenant's context is the capability workspace held on this device, alone.
+TEST_F(DevelopmentLaunchTest, TheFixtureContextIsOfflineCached) {
+    const auto tenant = dl::applyFixtureTenant(store, {"velnor", "--surface", "skills"});
+    ASSERT_TRUE(tenant);
+    const auto context = dl::fixtureNavigationContext(*tenant);
+    EXPECT_EQ(context.tenant, tenant->fence);
+    EXPECT_EQ(context.currentWorkspace.name, "Capability QA");
+    EXPECT_EQ(context.availability, WorkspaceTenantNavigationContext::Availability::offlineCached);
+    EXPECT_TRUE(context.switchableWorkspaces.empty());
 }
 
 TEST_F(DevelopmentLaunchTest, TheFixtureTenantIsTheTeamAccessWorkspace) {
@@ -217,8 +256,9 @@ TEST(DevelopmentLaunchRoot, ProductionIgnoresEveryDevelopmentArgument) {
         EXPECT_EQ(state.isSearchPresented, honoured) << enumName(flavor);
         EXPECT_EQ(root.fixtureTenant().has_value(), honoured) << enumName(flavor);
 
-        // The fixture workspace's menu lists it alone and offers neither a switch nor a create;
-        // production, with no mounted workspace, has no menu to open.
+        // The fixture workspace's menu lists it alone, as held on this device, and offers
+        // neither a switch nor a create; production, with no mounted workspace, has no menu to
+        // open.
         auto* rail = root.rootViewProperties().value("rail").value<IconRailViewModel*>();
         ASSERT_NE(rail, nullptr);
         auto& menu = *rail->menuTrigger();
@@ -229,7 +269,21 @@ TEST(DevelopmentLaunchRoot, ProductionIgnoresEveryDevelopmentArgument) {
         menu.toggle();
         ASSERT_EQ(menu.switcher()->rowList().rowCount(), 1);
         EXPECT_FALSE(menu.switcher()->showsCreateButton());
-        EXPECT_EQ(menu.switcher()->trailingNoticeList().at(0).identifier, "secure-workspace-only");
+        ASSERT_EQ(menu.switcher()->noticeList().rowCount(), 1);
+        EXPECT_EQ(menu.switcher()->noticeList().at(0).identifier, "secure-workspace-offline");
+    }
+}
+
+// A development launch that asks for no capability page has no tenant context: the canvas and the
+// workspace menu get none, and the menu has nothing to open.
+TEST(DevelopmentLaunchRoot, WithoutACapabilityPageThereIsNoTenantContext) {
+    for (const Args& arguments : {Args{"velnor", "--tab", "files"}, Args{"velnor"}}) {
+        ManualMainExecutor executor;
+        CompositionRoot root(unconfiguredRoot(executor, AuthBuildFlavor::internalQA, arguments));
+        EXPECT_FALSE(root.fixtureTenant());
+        auto* rail = root.rootViewProperties().value("rail").value<IconRailViewModel*>();
+        ASSERT_NE(rail, nullptr);
+        EXPECT_FALSE(rail->menuTrigger()->enabled()) << arguments.back();
     }
 }
 
@@ -239,8 +293,8 @@ TEST(DevelopmentLaunchRoot, TheFixtureTenantsConnectorsPageIsDrawnFromLaunchAndF
     using Page = SecondaryPanelViewModel::Page;
     for (const char* surface : {"connectors", "plugins"}) {
         ManualMainExecutor executor;
-        CompositionRoot root(
-            unconfiguredRoot(executor, AuthBuildFlavor::internalQA, {"velnor", "--surface", surface}));
+        CompositionRoot root(unconfiguredRoot(executor, AuthBuildFlavor::internalQA,
+                                              {"velnor", "--surface", surface}));
         auto& panel = root.canvas().panel();
         if (std::string_view(surface) == "plugins") {
             EXPECT_EQ(panel.page(), Page::pluginsAndSkills);

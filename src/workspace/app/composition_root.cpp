@@ -363,10 +363,11 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
 
     // The session mount follows the admission and the signed-in identity from here on.
     tenancyGateActive_ = WorkspaceTenancyGate::isActive(deps_.flavor, deps_.environment);
-    // Without the session mount the window shows the fixture workspace; its menu lists that one
-    // workspace, read-only. Production never shows a workspace it did not mount.
-    if (!tenancyGateActive_ && deps_.flavor != AuthBuildFlavor::production && navigationSource_)
-        navigationSource_->setFixture(development_launch::fixtureNavigationContext(fixtureTenant_));
+    // Without the session mount, a launch on a capability page has the fixture tenant's context;
+    // any other has none. Production never builds the fixture tenant.
+    if (!tenancyGateActive_ && fixtureTenant_ && navigationSource_)
+        navigationSource_->setFixture(
+            development_launch::fixtureNavigationContext(*fixtureTenant_));
     // Coming back to the front rechecks a build that requires it: the session's syncs and the
     // listener stop until the answer arrives.
     launchGate_->setOnForeground([this] {

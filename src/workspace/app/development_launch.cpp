@@ -79,32 +79,16 @@ std::optional<FixtureTenant> applyFixtureTenant(WorkspaceStore& store,
     return tenant;
 }
 
-WorkspaceTenantNavigationContext fixtureNavigationContext(
-    const std::optional<FixtureTenant>& tenant) {
-    FixtureTenant fixture;
-    fixture.fence.workspaceID = *TenantID<WorkspaceScope>::parse(kFixtureWorkspaceID);
-    fixture.fence.mountGeneration = kFixtureMountGeneration;
-    const FixtureTenant& shown = tenant ? *tenant : fixture;
+WorkspaceTenantNavigationContext fixtureNavigationContext(const FixtureTenant& tenant) {
     WorkspaceTenantNavigationContext context;
-    context.tenant = shown.fence;
-    context.currentWorkspace = {shown.fence.workspaceID, shown.workspaceName, 1};
+    context.tenant = tenant.fence;
+    context.currentWorkspace = {tenant.fence.workspaceID, tenant.workspaceName, 1};
+    context.availability = WorkspaceTenantNavigationContext::Availability::offlineCached;
     return context;
 }
 
 AppliedHooks applyArgumentHooks(WorkspaceStore& store, const std::vector<std::string>& arguments) {
     AppliedHooks hooks;
-    // The capability pages open first, on the fixture tenant, so the hooks below still apply.
-    if (const auto surface = valueAfter(arguments, "--surface");
-        surface && store.tenantPresentation()) {
-        if (*surface == "connectors")
-            store.openConnectorsFromRail();
-        else if (*surface == "plugins")
-            store.openExtensionsFromRail(ExtensionsTab::plugins);
-        else if (*surface == "skills")
-            store.openExtensionsFromRail(ExtensionsTab::skills);
-        if (*surface == "connectors" || *surface == "plugins" || *surface == "skills")
-            hooks.applied.push_back("surface " + *surface);
-    }
     if (const auto tab = valueAfter(arguments, "--tab")) {
         if (const auto parsed = enumFromName<WorkspaceTab>(*tab)) {
             store.selectTab(*parsed);
@@ -115,10 +99,9 @@ AppliedHooks applyArgumentHooks(WorkspaceStore& store, const std::vector<std::st
         store.setSearchPresented(true);
         hooks.applied.push_back("search");
     }
-    // The drive shown as not connected: the store's own disconnection, which also lets the
-    // connected folder go (before a mount it shows no toast and syncs nothing).
+    // The drive shown as not connected; a connected folder stays.
     if (contains(arguments, "--qa-drive-disconnected")) {
-        store.disconnectFolder();
+        store.setDriveAuthorized(false);
         hooks.applied.push_back("drive disconnected");
     }
     if (const auto swatch = valueAfter(arguments, "--qa-background-swatch")) {
@@ -150,12 +133,12 @@ AppliedHooks applyArgumentHooks(WorkspaceStore& store, const std::vector<std::st
             hooks.applied.push_back("surface agents");
         } else if (*surface == "agent-passport") {
             // The directory takes the name when it comes into view and opens that passport.
+            store.showAgentDirectory();
             auto name = valueAfter(arguments, "--passport-agent");
             if (!name)
                 if (const WorkspaceMember* agent = firstAgent(store))
                     name = agent->name;
             store.setDirectoryPassportAgentName(name);
-            store.showAgentDirectory();
             hooks.applied.push_back("surface agent-passport");
         } else if (*surface == "avatar-gallery") {
             store.showAvatarGallery();
@@ -178,7 +161,16 @@ AppliedHooks applyArgumentHooks(WorkspaceStore& store, const std::vector<std::st
             const WorkspaceMember* agent = firstAgent(store);
             store.setPresentedAgentProfile(agent ? std::optional(*agent) : std::nullopt);
             hooks.applied.push_back("surface profile");
-        } else if (*surface != "connectors" && *surface != "plugins" && *surface != "skills") {
+        } else if (*surface == "connectors" || *surface == "plugins" || *surface == "skills") {
+            // These open on a mounted tenant only: the fixture tenant's, or nothing.
+            if (*surface == "connectors")
+                store.openConnectorsFromRail();
+            else
+                store.openExtensionsFromRail(*surface == "plugins" ? ExtensionsTab::plugins
+                                                                   : ExtensionsTab::skills);
+            if (store.tenantPresentation())
+                hooks.applied.push_back("surface " + *surface);
+        } else {
             hooks.ignored.push_back("surface " + *surface);
         }
     }

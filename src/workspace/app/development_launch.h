@@ -40,11 +40,9 @@ struct FixtureTenant {
 std::optional<FixtureTenant> applyFixtureTenant(WorkspaceStore& store,
                                                 const std::vector<std::string>& arguments);
 
-// The workspace menu's context on a launch without a session (the fixture workspace): that
-// workspace alone, read-only, with neither a switch nor a create action; the capability pages'
-// fixture tenant when there is one.
-WorkspaceTenantNavigationContext fixtureNavigationContext(
-    const std::optional<FixtureTenant>& tenant);
+// The context of the fixture tenant, for a launch without a session: that workspace alone, held
+// on this device, with neither a switch nor a create action.
+WorkspaceTenantNavigationContext fixtureNavigationContext(const FixtureTenant& tenant);
 
 // What the argument hooks did, for the log of a QA launch.
 struct AppliedHooks {

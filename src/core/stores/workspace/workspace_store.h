@@ -735,6 +735,9 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     void connectFolder(std::string_view url);
     void authorizeDrive(std::string_view path);
     void disconnectFolder();
+    // The drive's authorisation alone, as a launch for quality assurance sets it: no path, no
+    // toast, no sync.
+    void setDriveAuthorized(bool authorized);
     std::optional<std::string> localFolderDisplayName() const;
     FeatureState<std::string> driveConnectionState() const;
 

@@ -138,6 +138,11 @@ void WorkspaceStore::disconnectFolder() {
     pushUserStateToSync();
 }
 
+void WorkspaceStore::setDriveAuthorized(bool authorized) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    set(&WorkspaceStoreState::isDriveAuthorized, authorized, K::files);
+}
+
 FeatureState<std::string> WorkspaceStore::driveConnectionState() const {
     VELNOR_ASSERT_ON_THREAD(thread_);
     if (state_.isDriveAuthorized) {
