@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -69,8 +70,8 @@ TEST(ApplicationDelegate, TheExitReasonIsTheFirstThatHolds) {
 TEST(ApplicationDelegate, ACancelledPowerOffIsNoShutdown) {
     testing::TempDir support;
     {
-        ApplicationDelegate delegate({.flavor = AuthBuildFlavor::production,
-                                      .applicationSupport = support.path()});
+        ApplicationDelegate delegate(
+            {.flavor = AuthBuildFlavor::production, .applicationSupport = support.path()});
         delegate.launched();
         delegate.prepareForShutdown(false);
         EXPECT_FALSE(delegate.powerOffInProgress());
@@ -80,6 +81,24 @@ TEST(ApplicationDelegate, ACancelledPowerOffIsNoShutdown) {
     EXPECT_NE(lastLine(SessionLedger::defaultDirectory(support.path()) / SessionLedger::fileName)
                   .find("\"exit_kind\":\"clean_quit\""),
               std::string::npos);
+}
+
+// A ledger whose file cannot be opened (a file where its folder should be) is kept and shared all
+// the same; it writes nothing, and the quit still goes through it.
+TEST(ApplicationDelegate, ALedgerThatCouldNotOpenIsStillTheSharedOne) {
+    testing::TempDir support;
+    const auto diagnostics = SessionLedger::defaultDirectory(support.path());
+    { std::ofstream(diagnostics) << "in the way"; }
+    {
+        ApplicationDelegate delegate(
+            {.flavor = AuthBuildFlavor::production, .applicationSupport = support.path()});
+        delegate.launched();
+        ASSERT_NE(delegate.ledger(), nullptr);
+        EXPECT_EQ(SessionLedger::shared(), delegate.ledger());
+        delegate.terminating();
+    }
+    SessionLedger::setShared(nullptr);
+    EXPECT_TRUE(std::filesystem::is_regular_file(diagnostics));
 }
 
 TEST(ApplicationDelegate, OnlyTheBooleanTrueTurnsDiagnosticsOn) {

@@ -108,11 +108,10 @@ void ApplicationDelegate::launched() {
         return Timestamp(std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::system_clock::now().time_since_epoch()));
     });
-    const auto session =
-        ledger->begin(Uuid::random(), launch_.version.empty() ? "0" : launch_.version,
-                      launch_.build.empty() ? "0" : launch_.build, flavorText(launch_.flavor));
-    if (!session)
-        return;
+    // Kept whether it opened or not: a ledger that could not open its file records nothing, and
+    // crash signals need its file.
+    (void)ledger->begin(Uuid::random(), launch_.version.empty() ? "0" : launch_.version,
+                        launch_.build.empty() ? "0" : launch_.build, flavorText(launch_.flavor));
     ledger_ = ledger;
     SessionLedger::setShared(ledger);
 
