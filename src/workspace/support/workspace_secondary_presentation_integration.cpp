@@ -46,10 +46,11 @@ PrimaryOriginResolution primaryOrigin(const WorkspaceCanvasStore& store) {
         case WorkspaceTab::channel:
             break;
     }
-    if (!state.selectedChannelID)
+    // A selected identifier whose channel is gone is no selected channel.
+    const WorkspaceChannel* channel = store.selectedChannel();
+    if (!channel)
         return filesFallback();
-    return {SecondaryPrimaryDestination::channel(TenantID<ChannelScope>(*state.selectedChannelID)),
-            false};
+    return {SecondaryPrimaryDestination::channel(TenantID<ChannelScope>(channel->id)), false};
 }
 
 SecondaryTopLayer topLayer(const WorkspaceCanvasStore& store) {
