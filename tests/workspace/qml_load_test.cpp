@@ -8,12 +8,16 @@
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QQmlAbstractUrlInterceptor>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlExpression>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSet>
 #include <QStringList>
 #include <QTest>
@@ -39,6 +43,7 @@
 #include "tests/workspace/workspace_entry_fixtures.h"
 #include "tests/workspace/workspace_menu/scripted_navigation.h"
 #include "workspace/app/screen_window_placement.h"
+#include "workspace/app/window_placement.h"
 #include "workspace/app/workspace_canvas_factory.h"
 #include "workspace/services/inbound_listener_keeper.h"
 #include "workspace/viewmodels/common/qt_text.h"
@@ -915,6 +920,7 @@ const std::map<QString, ViewFixture>& fixtures() {
               const auto expectChosenScreenShown = [&] {
                   static const std::map<QString, QString> shownBy = {
                       {"minimumVersion", "minimum-version-gate"},
+                      {"bootstrap", "workspace-bootstrap-progress"},
                       {"configurationBlocked", "configuration-blocked"},
                       {"signIn", "sign-in-gate"},
                       {"workspace", "workspace-canvas"}};
@@ -2718,6 +2724,117 @@ TEST(QmlLoad, EveryProjectQmlFileLoadsWithItsViewModelsWithoutWarnings) {
         EXPECT_TRUE(gMessages.isEmpty()) << file.toStdString() << ":\n"
                                          << gMessages.join('\n').toStdString();
     }
+}
+
+// Admitted before the sign-in store is made, the window shows the progress page and its label;
+// refused again, it is back on the version gate.
+TEST(QmlLoad, AnAdmittedBuildWaitingForItsSignInStoreShowsTheProgressPage) {
+    Stores stores;
+    LaunchGateViewModel gate{stores.admission, nullptr};
+    QQmlEngine engine;
+    const QString file = QStringLiteral("qml/shell/MainWindow.qml");
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/") + file));
+    ASSERT_FALSE(component.isError()) << component.errorString().toStdString();
+    QVariantMap properties = fixtures().at(file).properties(stores);
+    properties.insert(QStringLiteral("launchGate"), QVariant::fromValue(&gate));
+    // The window checks the version as it appears; the answer admits this build.
+    stores.policies->set(Stores::policy("1.0.0"));
+    std::unique_ptr<QObject> window(component.createWithInitialProperties(properties));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(stores.admission->isFetching());
+    EXPECT_NE(window->findChild<QObject*>("minimum-version-gate"), nullptr);
+
+    stores.executor.runUntil([&] { return !stores.admission->isFetching(); });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(gate.screenName(), QStringLiteral("bootstrap"));
+    EXPECT_EQ(window->findChild<QObject*>("minimum-version-gate"), nullptr);
+    expectText(*window, "workspace-bootstrap-label",
+               QStringLiteral("Checking this version of Velnor\u2026"));
+
+    stores.admit(Stores::policy("9.0.0"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_NE(window->findChild<QObject*>("minimum-version-gate"), nullptr);
+    EXPECT_EQ(window->findChild<QObject*>("workspace-bootstrap-label"), nullptr);
+}
+
+// The Workspace menu, opened from its key, holds the workspace's commands and the update check,
+// in order, and nothing else: signing out is the account menu's.
+TEST(QmlLoad, TheWorkspaceMenuHoldsItsCommandsInOrder) {
+    Stores stores;
+    QQmlEngine engine;
+    QQuickWindow window;
+    window.resize(600, 600);
+    QQmlComponent component(
+        &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/shell/WorkspaceCommands.qml")));
+    ASSERT_FALSE(component.isError()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> view(
+        component.createWithInitialProperties({{"shell", QVariant::fromValue(&stores.shell)}}));
+    auto* item = qobject_cast<QQuickItem*>(view.get());
+    ASSERT_NE(item, nullptr);
+    item->setParentItem(window.contentItem());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(stores.shell.handleShortcut(Qt::Key_F10, Qt::NoModifier));
+    QStringList titles;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        titles.clear();
+        QList<QQuickItem*> pending{window.contentItem()};
+        while (!pending.isEmpty()) {
+            QQuickItem* at = pending.takeFirst();
+            if (at->inherits("QQuickMenuItem") && at->isVisible() && at->height() > 0)
+                titles << at->property("text").toString();
+            pending += at->childItems();
+        }
+        return !titles.isEmpty();
+    }));
+    EXPECT_EQ(titles, (QStringList{"New Channel", "Search", "Collapse Sidebar", "Channel", "Files",
+                                   "Calendar", "Signals", "Check for Updates…"}));
+}
+
+// The window opens centred on the visible area of its screen: a panel along the top and one
+// along the left edge are left out, so the window sits in the middle of what is left.
+TEST(QmlLoad, TheWindowOpensCentredOnItsScreensVisibleArea) {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        GTEST_SKIP() << "the desktop's panels are set on the X server";
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect whole = screen->geometry();
+    const QRect visible = whole.adjusted(100, 64, 0, 0);
+    // The desktop's work area, as a panel would set it, and taken away again afterwards.
+    const auto workArea = [](const QStringList& arguments) {
+        return QProcess::execute(QStringLiteral("xprop"),
+                                 QStringList{QStringLiteral("-root")} + arguments) == 0;
+    };
+    ASSERT_TRUE(workArea({"-f", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA",
+                          QStringLiteral("%1,%2,%3,%4")
+                              .arg(visible.x())
+                              .arg(visible.y())
+                              .arg(visible.width())
+                              .arg(visible.height())}));
+    struct Restore {
+        std::function<void()> run;
+        ~Restore() { run(); }
+    } restore{[&] {
+        workArea({"-remove", "_NET_WORKAREA"});
+        (void)QTest::qWaitFor([&] { return screen->availableGeometry() == whole; });
+    }};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->availableGeometry() == visible; }));
+
+    Stores stores;
+    QQmlEngine engine;
+    const QString file = QStringLiteral("qml/shell/MainWindow.qml");
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/") + file));
+    ASSERT_FALSE(component.isError()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> window(
+        component.createWithInitialProperties(fixtures().at(file).properties(stores)));
+    ASSERT_NE(window, nullptr);
+    const auto rule =
+        window_placement::initialFrame({double(visible.x()), double(visible.y()),
+                                        double(visible.width()), double(visible.height())});
+    EXPECT_NEAR(window->property("width").toDouble(), rule.width, 1);
+    EXPECT_NEAR(window->property("height").toDouble(), rule.height, 1);
+    EXPECT_NEAR(window->property("x").toDouble(), rule.x, 1);
+    EXPECT_NEAR(window->property("y").toDouble(), rule.y, 1);
 }
 
 // The QML documents an engine is asked to compile, by their path in the module; the engine's

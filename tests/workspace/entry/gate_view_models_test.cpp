@@ -426,9 +426,12 @@ TEST(LaunchGate, ChoosesAcrossAdmissionSignInBackendAndLaunch) {
         {S::bypassed(), AuthPhase::signedIn({"u", "u@x", "U", std::nullopt}), true, true,
          L::workspace},
     };
-    // Admitted before the sign-in store is made: still the version gate, never the workspace.
+    // Admitted before the sign-in store is made: the progress page, never the workspace; not
+    // admitted, the version gate still.
     EXPECT_EQ(LaunchGateViewModel::choose(S::allowed(policy()), nullptr, false, true),
-              L::minimumVersion);
+              L::bootstrap);
+    EXPECT_EQ(LaunchGateViewModel::choose(S::bypassed(), nullptr, true, false), L::bootstrap);
+    EXPECT_EQ(LaunchGateViewModel::choose(S::checking(), nullptr, true, true), L::minimumVersion);
     for (const auto& row : rows)
         EXPECT_EQ(
             LaunchGateViewModel::choose(row.admission, &row.phase, row.hasConfiguration, row.gated),

@@ -2,20 +2,23 @@ import QtQuick
 import Velnor
 import "../design"
 
-// While workspaces are looked up, opened or signed out of: the logo, a spinner and the label.
+// While workspaces are looked up, opened or signed out of, or while this version is checked: the
+// logo, a spinner and the label. The workspace flow gives its view model; the launch gate gives
+// the label and the appearance alone.
 EntrySurface {
     id: view
 
-    required property WorkspaceEntryViewModel viewModel
+    property WorkspaceEntryViewModel viewModel: null
+    property string label: viewModel ? viewModel.progressLabel : ""
 
-    appearance: viewModel.appearance
+    appearance: viewModel ? viewModel.appearance : null
 
     Column {
         objectName: "workspace-bootstrap-progress"
         width: parent.width
         spacing: 22
         Accessible.role: Accessible.Grouping
-        Accessible.name: view.viewModel.progressLabel
+        Accessible.name: view.label
 
         EntryLogoRow {
             width: parent.width
@@ -32,7 +35,7 @@ EntrySurface {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            text: view.viewModel.progressLabel
+            text: view.label
             textFormat: Text.PlainText
             font.family: Theme.roundedFamily
             font.pixelSize: 14

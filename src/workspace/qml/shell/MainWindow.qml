@@ -44,19 +44,15 @@ ApplicationWindow {
     // after a long absence (the gate decides how long).
     Component.onCompleted: {
         launchGate.activate()
-        // Placed by the screen each time: no frame of an earlier window is restored.
-        const frame = shell.placement(usableArea())
+        // Placed by the visible area of its screen each time: no frame of an earlier window is
+        // restored.
+        const frame = shell.placementFor(root)
+        if (frame.width <= 0)
+            return
         x = frame.x
         y = frame.y
         width = frame.width
         height = frame.height
-    }
-    function usableArea() {
-        // The screen the window is on, less the desktop's panels when it is the only one.
-        const single = Screen.desktopAvailableWidth <= Screen.width
-        return Qt.rect(Screen.virtualX, Screen.virtualY,
-                       single ? Screen.desktopAvailableWidth : Screen.width,
-                       single ? Screen.desktopAvailableHeight : Screen.height)
     }
     Connections {
         target: Qt.application
@@ -102,6 +98,13 @@ ApplicationWindow {
             case LaunchGateViewModel.MinimumVersion:
                 source = "../entry/MinimumVersionGateView.qml"
                 properties = { viewModel: root.minimumVersionGate }
+                break
+            case LaunchGateViewModel.Bootstrap:
+                source = "../entry/WorkspaceBootstrapProgressView.qml"
+                properties = {
+                    label: root.launchGate.progressLabel,
+                    appearance: root.launchGate.appearance
+                }
                 break
             case LaunchGateViewModel.ConfigurationBlocked:
                 source = "../entry/ConfigurationBlockedView.qml"
@@ -154,12 +157,12 @@ ApplicationWindow {
         }
     }
 
-    // The Workspace menu (F10) and its sign-out, loaded with the workspace screen.
+    // The Workspace menu (F10), loaded with the workspace screen; signing out is the account
+    // menu's.
     Loader {
         objectName: "workspace-commands"
         active: root.launchGate.screen === LaunchGateViewModel.Workspace
-        Component.onCompleted: setSource("WorkspaceCommands.qml",
-                                         { shell: root.shell, auth: root.auth })
+        Component.onCompleted: setSource("WorkspaceCommands.qml", { shell: root.shell })
     }
 
     // The desktop's prompts, and the dialog modules they use, are loaded at the first prompt.

@@ -10,8 +10,6 @@ Item {
     id: commands
 
     required property ShellViewModel shell
-    // The way out of a signed-in session, until the sidebar's account row offers it.
-    property AuthViewModel auth: null
 
     Connections {
         target: commands.shell
@@ -66,12 +64,6 @@ Item {
                 ToolTip.text: commands.shell.updateCheckUnavailable
                 HoverHandler { id: updateHover }
                 onTriggered: commands.shell.checkForUpdates()
-            }
-            MenuItem {
-                objectName: "signOut"
-                text: qsTr("Sign Out")
-                enabled: commands.auth !== null && commands.auth.signOutAvailable
-                onTriggered: commands.auth.signOut()
             }
         }
     }

@@ -48,9 +48,11 @@ LaunchGateViewModel::~LaunchGateViewModel() = default;
 LaunchScreen LaunchGateViewModel::choose(const ClientVersionAdmissionState& admission,
                                          const AuthPhase* phase, bool hasConfiguration,
                                          bool isGateEligible) {
-    // Until the sign-in store is made (the admission makes it) the version gate stays up.
-    if (!admission.admitsClient() || !phase)
+    if (!admission.admitsClient())
         return LaunchScreen::minimumVersion;
+    // Admitted, and the admission is making the sign-in store.
+    if (!phase)
+        return LaunchScreen::bootstrap;
     if (phase->kind == AuthPhase::Kind::blocked)
         return LaunchScreen::configurationBlocked;
     // Signing in needs a backend; without one (or after choosing the local demo, which sets the
@@ -64,6 +66,8 @@ QString LaunchGateViewModel::screenName() const {
     switch (screen_) {
         case LaunchScreen::minimumVersion:
             return QStringLiteral("minimumVersion");
+        case LaunchScreen::bootstrap:
+            return QStringLiteral("bootstrap");
         case LaunchScreen::configurationBlocked:
             return QStringLiteral("configurationBlocked");
         case LaunchScreen::signIn:
@@ -72,6 +76,10 @@ QString LaunchGateViewModel::screenName() const {
             return QStringLiteral("workspace");
     }
     return {};
+}
+
+QString LaunchGateViewModel::progressLabel() const {
+    return tr("Checking this version of Velnor\u2026");
 }
 
 void LaunchGateViewModel::activate() {

@@ -1,8 +1,9 @@
 #pragma once
 
 // Which screen the main window shows, and when the version check runs. In order: the
-// minimum-version gate while this build is not admitted (checking, update required, failed), and
-// while the sign-in store is not made yet; the configuration-blocked screen while the sign-in
+// minimum-version gate while this build is not admitted (checking, update required, failed); a
+// progress page once it is admitted until the sign-in store is made; the configuration-blocked
+// screen while the sign-in
 // configuration is blocked; the sign-in gate while a launch the gates apply to has a backend and
 // nobody is signed in to it; otherwise the workspace. A launch without a backend (internal QA,
 // development without one, the local demo) and a development launch with its own arguments go
@@ -22,10 +23,11 @@
 #include "core/stores/admission/client_version_admission_store.h"
 #include "core/stores/auth_store.h"
 #include "workspace/viewmodels/common/store_bridge.h"
+#include "workspace/viewmodels/entry/entry_appearance.h"
 
 namespace velnor {
 
-enum class LaunchScreen { minimumVersion, configurationBlocked, signIn, workspace };
+enum class LaunchScreen { minimumVersion, bootstrap, configurationBlocked, signIn, workspace };
 
 class LaunchGateViewModel : public QObject {
     Q_OBJECT
@@ -35,11 +37,15 @@ class LaunchGateViewModel : public QObject {
     // Whether an invitation may be shown over the screen: only once this build is admitted and
     // a backend is reachable (the sign-in gate or the workspace).
     Q_PROPERTY(bool admitsInvitations READ admitsInvitations NOTIFY screenChanged)
+    // The progress page's label and its colours, while the sign-in store is being made.
+    Q_PROPERTY(QString progressLabel READ progressLabel CONSTANT)
+    Q_PROPERTY(EntryAppearance* appearance READ appearance CONSTANT)
 
   public:
     // The screen as QML tells them apart.
     enum class Screen {
         MinimumVersion = int(LaunchScreen::minimumVersion),
+        Bootstrap = int(LaunchScreen::bootstrap),
         ConfigurationBlocked = int(LaunchScreen::configurationBlocked),
         SignIn = int(LaunchScreen::signIn),
         Workspace = int(LaunchScreen::workspace),
@@ -65,8 +71,11 @@ class LaunchGateViewModel : public QObject {
     bool admitsInvitations() const {
         return screen_ == LaunchScreen::signIn || screen_ == LaunchScreen::workspace;
     }
-    // "minimumVersion", "configurationBlocked", "signIn" or "workspace", for the log and tests.
+    // "minimumVersion", "bootstrap", "configurationBlocked", "signIn" or "workspace", for the log
+    // and tests.
     QString screenName() const;
+    QString progressLabel() const;
+    EntryAppearance* appearance() { return &appearance_; }
 
     // The window appeared: check the version.
     Q_INVOKABLE void activate();
@@ -93,6 +102,7 @@ class LaunchGateViewModel : public QObject {
     // The launch starts in the front: only a return after going to the background counts.
     bool wentToBackground_ = false;
     std::function<void()> onForeground_;
+    EntryAppearance appearance_;
 };
 
 }  // namespace velnor

@@ -1,5 +1,9 @@
 #include "workspace/viewmodels/shell/shell_view_model.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+
 #include "core/services/release/update_servicing.h"
 #include "workspace/viewmodels/shell/desktop_prompts_view_model.h"
 
@@ -211,6 +215,15 @@ void ShellViewModel::dismissCrashNotice() {
 
 QRectF ShellViewModel::placement(const QRectF& usable) const {
     return placement_.placement(usable);
+}
+
+QRectF ShellViewModel::placementFor(QWindow* window) const {
+    QScreen* screen = window ? window->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    return placement(QRectF(screen->availableGeometry()));
 }
 
 }  // namespace velnor

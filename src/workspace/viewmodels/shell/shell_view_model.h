@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <QWindow>
 #include <functional>
 #include <memory>
 
@@ -111,6 +112,9 @@ class ShellViewModel : public QObject {
 
     // The window's frame on a screen with this usable area.
     Q_INVOKABLE QRectF placement(const QRectF& usable) const;
+    // The frame of that window on the visible area of its screen (the primary screen when it has
+    // none), the desktop's panels left out; empty while there is no screen at all.
+    Q_INVOKABLE QRectF placementFor(QWindow* window) const;
 
   signals:
     void presentationChanged();
