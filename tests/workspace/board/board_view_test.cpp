@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
@@ -148,6 +151,122 @@ TEST_F(BoardRenders, TheTrackAndTheColumnsAreWashedPerAppearance) {
         EXPECT_EQ(column.lightness(), dark ? 255 : 0) << dark;
         EXPECT_NEAR(column.alphaF(), dark ? 0.0416 : 0.026, 0.003) << dark;
     }
+}
+
+// New task, Add task and the filter are left as they are while their feature is open (a click on
+// one reaches it and changes nothing), and are off, dimmed to 45 % and explained while the
+// capability snapshot closes it.
+TEST_F(BoardRenders, TheHeaderButtonsAreOffOnlyWhileTheirFeatureIsClosed) {
+    for (const bool open : {true, false}) {
+        CapabilitySnapshot snapshot;
+        const auto availability =
+            open ? FeatureAvailability::available()
+                 : FeatureAvailability::unavailable(AvailabilityReason::notInPlan);
+        snapshot.entries[FeatureKey::boardTasks] = availability;
+        snapshot.entries[FeatureKey::boardFilters] = availability;
+        store->setCapabilities(snapshot);
+        const auto columns = store->state().issueColumns;
+        capture(false, "qml/board/IssueBoardView.qml", properties(), {1400, 900}, {},
+                [&](QQuickWindow& window, QQuickItem& root) {
+                    for (const char* name : {"board-new-task", "board-filter", "board-add-task"}) {
+                        auto* button = named(root, QString::fromUtf8(name));
+                        ASSERT_NE(button, nullptr) << name;
+                        EXPECT_EQ(button->isEnabled(), open) << name;
+                        QTRY_COMPARE(button->opacity(), open ? 1.0 : 0.45);
+                        EXPECT_EQ(button->property("unavailableReason").toString().isEmpty(), open)
+                            << name;
+                    }
+                    auto* newTask = named(root, QStringLiteral("board-new-task"));
+                    if (!open) {
+                        EXPECT_EQ(newTask->property("unavailableReason").toString(),
+                                  "New task: Not included in this plan. Ask a workspace owner "
+                                  "about upgrading.");
+                    }
+                    QSignalSpy clicked(newTask, SIGNAL(clicked()));
+                    const QPointF centre =
+                        newTask->mapToScene(QPointF(newTask->width() / 2, newTask->height() / 2));
+                    QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+                    EXPECT_EQ(clicked.size(), open ? 1 : 0);
+                    EXPECT_EQ(store->state().issueColumns, columns);
+                });
+    }
+}
+
+// Every column header ends in the decorative "…", 14 points in from the column's trailing edge.
+TEST_F(BoardRenders, EachColumnHeaderEndsInAnEllipsis) {
+    capture(false, "qml/board/IssueBoardView.qml", properties(), {1400, 900}, {},
+            [&](QQuickWindow&, QQuickItem& root) {
+                for (const auto& c : store->state().issueColumns) {
+                    auto* column =
+                        named(root, QStringLiteral("board-column:") + QString::fromStdString(c.id));
+                    ASSERT_NE(column, nullptr);
+                    auto* glyph = named(*column, QStringLiteral("board-column-ellipsis"));
+                    ASSERT_NE(glyph, nullptr) << c.id;
+                    EXPECT_TRUE(glyph->isVisible());
+                    EXPECT_EQ(glyph->property("name").toString(), "ellipsis");
+                    EXPECT_EQ(glyph->property("size").toReal(), 12);
+                    const QRectF at = glyph->mapRectToItem(column, {0, 0, glyph->width(), 0});
+                    EXPECT_NEAR(at.right(), column->width() - 14, 0.5) << c.id;
+                }
+            });
+}
+
+// A drag that carries no text is refused by a column and by a card; one whose text is no task ID
+// is taken, and the board stays as it was.
+TEST_F(BoardRenders, ADropWithNoTextIsRefused) {
+    const auto columns = store->state().issueColumns;
+    ASSERT_FALSE(columns[1].tasks.empty());
+    capture(false, "qml/board/IssueBoardView.qml", properties(), {1400, 900}, {},
+            [&](QQuickWindow&, QQuickItem& root) {
+                // A drag inside the window hands its text over as the source's task ID (Qt 6.4 does
+                // not deliver an internal drag's data); one with neither carries no text.
+                QQmlComponent source(qmlEngine(&root));
+                source.setData(R"(
+                import QtQuick
+                Item {
+                    id: dragged
+                    property var taskID
+                    width: 4; height: 4
+                    Drag.keys: ["text/plain"]
+                    function dropAt(x, y) {
+                        dragged.x = x; dragged.y = y
+                        Drag.active = true
+                        const action = Drag.drop()
+                        Drag.active = false
+                        return action
+                    }
+                })",
+                               QUrl());
+                ASSERT_FALSE(source.isError()) << source.errorString().toStdString();
+                auto* column = named(
+                    root, QStringLiteral("board-column:") + QString::fromStdString(columns[1].id));
+                auto* card = named(root, QStringLiteral("issue-card:") +
+                                             QString::fromStdString(columns[1].tasks.front().id));
+                ASSERT_NE(column, nullptr);
+                ASSERT_NE(card, nullptr);
+                for (const bool withText : {false, true}) {
+                    std::unique_ptr<QObject> object(source.create());
+                    auto* dragged = qobject_cast<QQuickItem*>(object.get());
+                    ASSERT_NE(dragged, nullptr);
+                    if (withText) {
+                        dragged->setProperty("taskID", QStringLiteral("dragged in from elsewhere"));
+                    }
+                    dragged->setParentItem(&root);
+                    for (QQuickItem* target : {column, card}) {
+                        // The column's header, or the card's middle.
+                        const QPointF at = target->mapToItem(
+                            &root, QPointF(target->width() / 2, target == column ? 16 : 30));
+                        QVariant action;
+                        QMetaObject::invokeMethod(dragged, "dropAt", Q_RETURN_ARG(QVariant, action),
+                                                  Q_ARG(QVariant, at.x()), Q_ARG(QVariant, at.y()));
+                        EXPECT_EQ(action.toInt(),
+                                  withText ? int(Qt::MoveAction) : int(Qt::IgnoreAction))
+                            << withText << " " << target->objectName().toStdString();
+                    }
+                }
+                QCoreApplication::processEvents();
+                EXPECT_EQ(store->state().issueColumns, columns);
+            });
 }
 
 }  // namespace

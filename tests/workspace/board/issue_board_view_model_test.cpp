@@ -1,6 +1,6 @@
 // The issue board as its view model decides it: each column's cards, a drop that moves through the
 // store and changes only the two columns it touches, a text that is no task ID, the actions that
-// do not act yet, and the members' pill.
+// are closed only with their feature, and the members' pill.
 // First: the core headers, before Qt defines its keywords.
 #include <gtest/gtest.h>
 #include "core/models/issue_board_operations.h"
@@ -131,13 +131,12 @@ TEST_F(BoardTest, ADropMovesThroughTheStoreAndChangesTwoColumnsOnly) {
     EXPECT_EQ(store->moves, before + 1);
 }
 
-TEST_F(BoardTest, NewTaskAddTaskAndFiltersSayTheyAreNotAvailableYet) {
+TEST_F(BoardTest, NewTaskAddTaskAndFiltersCarryOnlyAClosedFeaturesReason) {
     auto board = makeBoard();
-    const QString notYet = QStringLiteral(
-        ": Not available yet. This part of Velnor isn't finished. Nothing is stored yet.");
-    EXPECT_EQ(board->newTaskHelp(), "New task" + notYet);
-    EXPECT_EQ(board->addTaskHelp(), "Add task" + notYet);
-    EXPECT_EQ(board->filterHelp(), "Board filters" + notYet);
+    // Open features: the controls are left as they are, with no reason.
+    EXPECT_EQ(board->newTaskHelp(), QString());
+    EXPECT_EQ(board->addTaskHelp(), QString());
+    EXPECT_EQ(board->filterHelp(), QString());
     EXPECT_FALSE(board->showsListSegment());
 
     store->open.clear();
@@ -145,8 +144,11 @@ TEST_F(BoardTest, NewTaskAddTaskAndFiltersSayTheyAreNotAvailableYet) {
     QSignalSpy availability(board.get(), &IssueBoardViewModel::availabilityChanged);
     store->announce(WorkspaceStoreAspect::Kind::capabilities);
     EXPECT_EQ(availability.size(), 1);
-    EXPECT_EQ(board->newTaskHelp(),
-              "New task: Not included in this plan. Ask a workspace owner about upgrading.");
+    const QString notInPlan =
+        QStringLiteral(": Not included in this plan. Ask a workspace owner about upgrading.");
+    EXPECT_EQ(board->newTaskHelp(), "New task" + notInPlan);
+    EXPECT_EQ(board->addTaskHelp(), "Add task" + notInPlan);
+    EXPECT_EQ(board->filterHelp(), "Board filters" + notInPlan);
     EXPECT_TRUE(board->showsListSegment());
     board->setBoardMode(false);
     EXPECT_FALSE(board->boardMode());

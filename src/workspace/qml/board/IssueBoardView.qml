@@ -17,24 +17,38 @@ Item {
     objectName: "issue-board"
     Component.onCompleted: viewModel.appear()
 
-    // A control that does not act yet: dimmed, with its reason on hover and for assistive
-    // technology.
-    component Unavailable: ButtonBase {
-        enabled: false
+    // A control with no action of its own: as it is while its feature is open; dimmed and off,
+    // with its reason on hover and for assistive technology, while the feature is closed.
+    component Gated: ButtonBase {
+        enabled: unavailableReason.length === 0
         disabledOpacity: 0.45
         HoverHandler { id: hover }
-        ToolTip.visible: hover.hovered
+        ToolTip.visible: hover.hovered && unavailableReason.length > 0
         ToolTip.text: unavailableReason
         ToolTip.delay: 600
     }
 
-    // What a drop hands over: the first plain text, or the dragged card's task ID.
+    // What a drop hands over: the first plain text, or the dragged card's task ID; null when no
+    // text arrived, and the drop is refused.
     function droppedText(drop) {
         if (drop.hasText)
             return drop.text
         if (drop.formats.indexOf("text/plain") >= 0)
             return drop.getDataAsString("text/plain")
-        return drop.source && drop.source.taskID !== undefined ? drop.source.taskID : ""
+        return drop.source && drop.source.taskID !== undefined ? drop.source.taskID : null
+    }
+
+    // Hands a drop's text to the view model (index -1: the column's end), or refuses a drop with
+    // no text.
+    function take(drop, columnID, index) {
+        const text = board.droppedText(drop)
+        if (text === null) {
+            drop.accepted = false
+            return
+        }
+        // After the drag has ended: the move rebuilds the cards.
+        Qt.callLater(board.viewModel.drop, text, columnID, index)
+        drop.accept(Qt.MoveAction)
     }
 
     // The card under the pointer while a drag is on: the card drawn 248 points wide.
@@ -152,7 +166,7 @@ Item {
                             }
                         }
                     }
-                    Unavailable {
+                    Gated {
                         objectName: "board-filter"
                         anchors.verticalCenter: parent.verticalCenter
                         width: 40
@@ -225,7 +239,7 @@ Item {
                             color: Theme.primaryText
                         }
                     }
-                    Unavailable {
+                    Gated {
                         objectName: "board-new-task"
                         anchors.verticalCenter: parent.verticalCenter
                         height: 40
@@ -274,11 +288,7 @@ Item {
                             width: 268
                             height: columnContent.height
                             keys: ["text/plain"]
-                            onDropped: (drop) => {
-                                // After the drag has ended: the move rebuilds the cards.
-                                Qt.callLater(board.viewModel.drop, board.droppedText(drop), column.columnID, -1)
-                                drop.accept(Qt.MoveAction)
-                            }
+                            onDropped: (drop) => board.take(drop, column.columnID, -1)
 
                             Rectangle {
                                 anchors.fill: parent
@@ -305,6 +315,7 @@ Item {
                                     width: parent.width
                                     height: 14 + 20
                                     Row {
+                                        id: columnHeading
                                         x: 14
                                         y: 14
                                         spacing: 8
@@ -322,8 +333,16 @@ Item {
                                             color: Theme.tertiaryText
                                         }
                                     }
-                                    // No "…" at the trailing end: a column has no actions, and a
-                                    // glyph there would promise a menu.
+                                    // Decorative: a column has no actions.
+                                    Icon {
+                                        objectName: "board-column-ellipsis"
+                                        anchors.right: parent.right
+                                        anchors.rightMargin: 14
+                                        anchors.verticalCenter: columnHeading.verticalCenter
+                                        name: "ellipsis"
+                                        size: 12
+                                        color: Theme.secondaryText
+                                    }
                                 }
 
                                 Column {
@@ -340,10 +359,7 @@ Item {
                                             width: parent.width
                                             height: card.implicitHeight
                                             keys: ["text/plain"]
-                                            onDropped: (drop) => {
-                                                Qt.callLater(board.viewModel.drop, board.droppedText(drop), column.columnID, slot.index)
-                                                drop.accept(Qt.MoveAction)
-                                            }
+                                            onDropped: (drop) => board.take(drop, column.columnID, slot.index)
                                             IssueTaskCard {
                                                 id: card
                                                 width: parent.width
@@ -389,7 +405,7 @@ Item {
                                     }
                                 }
 
-                                Unavailable {
+                                Gated {
                                     objectName: "board-add-task"
                                     x: 6
                                     width: parent.width - 12
