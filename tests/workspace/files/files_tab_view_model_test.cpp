@@ -168,8 +168,7 @@ TEST_F(FilesTabTest, FilesTheStoreAddsUnderATypedQueryAreSearchedWithTheRest) {
     // The rows are made again under the query: the new ones are matched by their own names.
     tab->attach({QUrl(QStringLiteral("file:///tmp/budget.xlsx")),
                  QUrl(QStringLiteral("file:///tmp/Roadmap%20v2.md"))});
-    EXPECT_EQ(names(*tab),
-              (QStringList{"Roadmap v2.md", "ROADMAP.key", "roadmap-q2-standups.md"}));
+    EXPECT_EQ(names(*tab), (QStringList{"Roadmap v2.md", "ROADMAP.key", "roadmap-q2-standups.md"}));
     tab->setQuery(QStringLiteral("budget"));
     EXPECT_EQ(names(*tab), QStringList{"budget.xlsx"});
 }
@@ -216,7 +215,10 @@ TEST_F(FilesTabTest, WithNothingToListTheTabSaysSoAndShowsNoPanel) {
     EXPECT_EQ(tab->noticeTitle(), "No files yet");
 }
 
-TEST_F(FilesTabTest, PreviewOpensOnlyAFileThisPersonAttachedHere) {
+// Preview is on for every attachment whose URL is a plain local file, whether it was attached in
+// this visit or comes from the workspace's state or a member's message; a remote URL, a program,
+// a launcher, a FIFO or a file that is gone is refused.
+TEST_F(FilesTabTest, PreviewOpensAnAttachmentsLocalFile) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::filesystem::path root = dir.path().toStdString();
@@ -240,18 +242,18 @@ TEST_F(FilesTabTest, PreviewOpensOnlyAFileThisPersonAttachedHere) {
     };
     const Case cases[] = {
         {plain, true, true},
-        {plain, false, false},  // the same file, carried by another member's message
-        {"https://example.com/plan.txt", true, false},
-        {program, true, false},
-        {launcher, true, false},
-        {"file://" + fifo.string(), true, false},
-        {"file://" + (root / "gone.txt").string(), true, false},
+        {plain, false, true},  // the same file, from the workspace's state
+        {"https://example.com/plan.txt", false, false},
+        {program, false, false},
+        {launcher, false, false},
+        {"file://" + fifo.string(), false, false},
+        {"file://" + (root / "gone.txt").string(), false, false},
     };
     for (const auto& c : cases) {
         store->attachments.clear();
         opened.clear();
         auto tab = makeTab();
-        if (!c.attachedHere)  // carried by a message: in the store, never picked here
+        if (!c.attachedHere)  // already in the store, never picked in this visit
             store->attachments = {store->attachment("file", c.url, 1h)};
         tab->appear();
         if (c.attachedHere)
@@ -262,7 +264,9 @@ TEST_F(FilesTabTest, PreviewOpensOnlyAFileThisPersonAttachedHere) {
         EXPECT_EQ(tab->previewUnavailableMessage().isEmpty(), c.opens) << c.url;
         tab->preview();
         EXPECT_EQ(opened.size(), c.opens ? 1u : 0u) << c.url;
-        if (!c.opens) {
+        if (c.opens) {
+            EXPECT_EQ(opened.front(), c.url);
+        } else {
             EXPECT_EQ(tab->previewUnavailableMessage(),
                       "Preview is available for files attached from this computer.");
         }
@@ -272,14 +276,15 @@ TEST_F(FilesTabTest, PreviewOpensOnlyAFileThisPersonAttachedHere) {
     }
 }
 
-TEST_F(FilesTabTest, OnlyAnImageAttachedHereHasAThumbnailPreview) {
+// The thumbnail tile reads the attachment's own file when it is a local image, however it came.
+TEST_F(FilesTabTest, AnAttachedImageIsItsOwnThumbnail) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const auto make = [&](const char* name) {
         const auto path = std::filesystem::path(dir.path().toStdString()) / name;
         std::ofstream(path) << "x";
-        std::filesystem::permissions(path, std::filesystem::perms::owner_read |
-                                               std::filesystem::perms::owner_write);
+        std::filesystem::permissions(
+            path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         return "file://" + path.string();
     };
     const auto image = make("Shot.PNG");
@@ -289,8 +294,9 @@ TEST_F(FilesTabTest, OnlyAnImageAttachedHereHasAThumbnailPreview) {
         bool attachedHere;
         bool previews;
     };
-    for (const auto& c : {Case{image, true, true}, Case{image, false, false},
-                          Case{text, true, false}}) {
+    for (const auto& c :
+         {Case{image, true, true}, Case{image, false, true}, Case{text, true, false},
+          Case{"https://example.com/shot.png", false, false}}) {
         store->attachments.clear();
         auto tab = makeTab();
         if (!c.attachedHere)

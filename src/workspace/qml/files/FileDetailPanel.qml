@@ -103,8 +103,6 @@ SoftGlassCard {
                 size: 26
                 name: panel.viewModel.detailOwner
                 avatarStyle: panel.viewModel.detailOwnerAvatar
-                isAgent: panel.viewModel.detailOwnerIsAgent
-                avatarURL: panel.viewModel.detailOwnerAvatarURL
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter

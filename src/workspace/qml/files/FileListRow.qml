@@ -13,22 +13,14 @@ Item {
     property string kindLabel
     property string ownerName
     property string ownerAvatar
-    property bool ownerIsAgent: false
-    property string ownerAvatarURL
     property string dateLabel
     property string symbol
     property url thumbnailSource
     property bool isSelected
     property bool showsDivider
-    // The widths of the owner and date columns, the table's; and what this row's texts need.
-    property real ownerColumn: 140
-    property real dateColumn: 100
-    readonly property real ownerNeeded: 24 + 8 + ownerText.implicitWidth + 6
-    readonly property real dateNeeded: dateText.implicitWidth + 8
+    readonly property real ownerColumn: 140
+    readonly property real dateColumn: 100
     signal selected()
-    signal neededChanged()
-    onOwnerNeededChanged: neededChanged()
-    onDateNeededChanged: neededChanged()
 
     implicitHeight: 64 + (showsDivider ? 1 : 0)
 
@@ -101,11 +93,8 @@ Item {
                         size: 24
                         name: row.ownerName
                         avatarStyle: row.ownerAvatar
-                        isAgent: row.ownerIsAgent
-                        avatarURL: row.ownerAvatarURL
                     }
                     Text {
-                        id: ownerText
                         anchors.left: avatar.right
                         anchors.leftMargin: 8
                         anchors.right: parent.right
@@ -119,7 +108,6 @@ Item {
                     }
                 }
                 Text {
-                    id: dateText
                     width: row.dateColumn
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.dateLabel
@@ -128,11 +116,18 @@ Item {
                     font: Theme.font("caption")
                     color: Theme.secondaryText
                 }
-                // The trailing column stays empty: a row has no menu, and an "…" there would
-                // promise one.
+                // A glyph only, with no action.
                 Item {
                     width: 28
                     height: parent.height
+                    Icon {
+                        objectName: "file-row-ellipsis"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "ellipsis"
+                        size: 13
+                        color: Theme.tertiaryText
+                    }
                 }
             }
         }

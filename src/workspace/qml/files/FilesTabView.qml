@@ -14,17 +14,11 @@ Item {
 
     required property FilesTabViewModel viewModel
     readonly property real panelSpace: viewModel.hasDetail ? 300 + 22 + 28 : 0
-    // The owner and date columns are as wide as their longest text needs, 140 and 100 points at
-    // the least; the table grows by what they need beyond that, into the room the page has, so
-    // a name or a date is not cut short while the page stands empty beside the table.
-    property real ownerColumn: 140
-    property real dateColumn: 100
-    function fitColumns(owner, date) {
-        ownerColumn = Math.max(ownerColumn, Math.ceil(owner))
-        dateColumn = Math.max(dateColumn, Math.ceil(date))
-    }
-    readonly property real tableWidth: Math.max(
-        320, Math.min(760 + ownerColumn - 140 + dateColumn - 100, width - panelSpace - 40))
+    // The type, owner and date columns are fixed; the table hugs the leading edge and never
+    // grows beyond 760 points.
+    readonly property real ownerColumn: 140
+    readonly property real dateColumn: 100
+    readonly property real tableWidth: Math.max(320, Math.min(760, width - panelSpace - 40))
 
     objectName: "files-tab"
     Component.onCompleted: viewModel.appear()
@@ -185,17 +179,11 @@ Item {
             kindLabel: model.kindLabel
             ownerName: model.ownerName
             ownerAvatar: model.ownerAvatar
-            ownerIsAgent: model.ownerIsAgent
-            ownerAvatarURL: model.ownerAvatarURL
             dateLabel: model.dateLabel
             symbol: model.symbol
             thumbnailSource: model.thumbnailSource
             isSelected: model.isSelected
             showsDivider: model.showsDivider
-            ownerColumn: tab.ownerColumn
-            dateColumn: tab.dateColumn
-            onNeededChanged: tab.fitColumns(ownerNeeded, dateNeeded)
-            Component.onCompleted: tab.fitColumns(ownerNeeded, dateNeeded)
             onSelected: tab.viewModel.select(model.itemID)
         }
     }

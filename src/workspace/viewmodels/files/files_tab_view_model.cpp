@@ -112,24 +112,15 @@ void FilesTabViewModel::rebuildItems() {
                           .systemImageName = symbol(attachment.symbolName()),
                           .attachment = std::move(attachment)});  // the store answered with copies
     }
-    // A demo row names its sharer; a member of that name is drawn as that member everywhere.
-    const auto& members = store_->state().members;
+    // A demo row's owner is drawn in the style the row names, as a person of that name with no
+    // picture of their own.
     for (const auto& row : demo) {
-        const auto member = std::find_if(members.begin(), members.end(), [&](const auto& m) {
-            return m.name == row.sharedByName;
-        });
-        const bool known = member != members.end();
         items_.push_back({.id = QStringLiteral("demo-") + toQString(row.id),
                           .name = toQString(row.name),
                           .kindLabel = toQString(row.kindLabel),
                           .sizeLabel = toQString(row.sizeLabel),
                           .ownerName = toQString(row.sharedByName),
-                          .ownerAvatar = toQString(enumName(known ? member->avatarStyle
-                                                                  : row.sharedByAvatar)),
-                          .ownerIsAgent = known && member->isAgent,
-                          .ownerAvatarURL = known && member->avatarURL
-                                                ? toQString(*member->avatarURL)
-                                                : QString(),
+                          .ownerAvatar = toQString(enumName(row.sharedByAvatar)),
                           .dateLabel = toQString(row.dateLabel),
                           .systemImageName = toQString(row.systemImageName),
                           .attachment = std::nullopt});
@@ -196,8 +187,6 @@ void FilesTabViewModel::applyVisible() {
                         .kindLabel = item.kindLabel,
                         .ownerName = item.ownerName,
                         .ownerAvatar = item.ownerAvatar,
-                        .ownerIsAgent = item.ownerIsAgent,
-                        .ownerAvatarURL = item.ownerAvatarURL,
                         .dateLabel = item.dateLabel,
                         .symbol = item.systemImageName,
                         .thumbnailSource = thumbnailSource(item),
@@ -275,13 +264,7 @@ void FilesTabViewModel::attach(const QList<QUrl>& files) {
     for (const auto& file : files)
         urls.push_back(file.toString(QUrl::FullyEncoded).toStdString());
     // The store records the files not attached yet, tells the user and saves; the selection stays.
-    const auto added = store_->addAttachments(urls);
-    for (const auto& attachment : added)
-        attachedHere_.emplace(attachment.id.uuidString(), attachment.url);
-    // The rows were made as the store announced the files, before they counted as attached
-    // here: their image thumbnails come now.
-    if (!added.empty() && active_)
-        applyVisible();
+    store_->addAttachments(urls);
 }
 
 void FilesTabViewModel::pickerFailed(const QString& reason) {
@@ -351,16 +334,6 @@ QString FilesTabViewModel::detailOwnerAvatar() const {
     return item ? item->ownerAvatar : QString();
 }
 
-bool FilesTabViewModel::detailOwnerIsAgent() const {
-    const auto* item = selectedItem();
-    return item && item->ownerIsAgent;
-}
-
-QString FilesTabViewModel::detailOwnerAvatarURL() const {
-    const auto* item = selectedItem();
-    return item ? item->ownerAvatarURL : QString();
-}
-
 QString FilesTabViewModel::detailDate() const {
     const auto* item = selectedItem();
     return item ? item->dateLabel : QString();
@@ -372,12 +345,9 @@ QString FilesTabViewModel::detailSymbol() const {
 }
 
 bool FilesTabViewModel::isPreviewable(const WorkspaceFileItem& item) const {
-    // Asked for every row as the list is built; most visits have attached nothing here.
-    if (!item.attachment || attachedHere_.empty())
-        return false;
-    const auto& a = *item.attachment;
-    return attachedHere_.contains({a.id.uuidString(), a.url}) &&
-           attachment_policy::isOpenableLocalFile(a.url);
+    // An attachment's URL comes from the workspace's state and its members' messages: only a
+    // plain local file goes to the default application, never a remote URL or a program.
+    return item.attachment && attachment_policy::isOpenableLocalFile(item.attachment->url);
 }
 
 QUrl FilesTabViewModel::thumbnailSource(const WorkspaceFileItem& item) const {

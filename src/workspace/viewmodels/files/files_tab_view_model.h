@@ -22,7 +22,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,10 +39,6 @@ struct WorkspaceFileItem {
     QString sizeLabel;
     QString ownerName;
     QString ownerAvatar;  // an avatar style's stored name
-    // The owner as the workspace knows them, when a member has that name: the avatar then comes
-    // from the member record, as it does in every other view.
-    bool ownerIsAgent = false;
-    QString ownerAvatarURL;
     QString dateLabel;
     QString systemImageName;
     std::optional<WorkspaceAttachment> attachment;  // none for demo rows
@@ -56,11 +51,9 @@ struct FileListRow {
     QString kindLabel;
     QString ownerName;
     QString ownerAvatar;
-    bool ownerIsAgent = false;
-    QString ownerAvatarURL;
     QString dateLabel;
     QString symbol;
-    QUrl thumbnailSource;  // an image this person attached here; empty: the glyph tile
+    QUrl thumbnailSource;  // the attachment's local image; empty: the glyph tile
     bool isSelected = false;
     bool showsDivider = false;
 
@@ -74,8 +67,6 @@ inline const RoleTable<FileListRow> kFileListRoles{
     {"kindLabel", &FileListRow::kindLabel},
     {"ownerName", &FileListRow::ownerName},
     {"ownerAvatar", &FileListRow::ownerAvatar},
-    {"ownerIsAgent", &FileListRow::ownerIsAgent},
-    {"ownerAvatarURL", &FileListRow::ownerAvatarURL},
     {"dateLabel", &FileListRow::dateLabel},
     {"symbol", &FileListRow::symbol},
     {"thumbnailSource", &FileListRow::thumbnailSource},
@@ -99,8 +90,6 @@ class FilesTabViewModel : public QObject {
     Q_PROPERTY(QString detailSubtitle READ detailSubtitle NOTIFY detailChanged)
     Q_PROPERTY(QString detailOwner READ detailOwner NOTIFY detailChanged)
     Q_PROPERTY(QString detailOwnerAvatar READ detailOwnerAvatar NOTIFY detailChanged)
-    Q_PROPERTY(bool detailOwnerIsAgent READ detailOwnerIsAgent NOTIFY detailChanged)
-    Q_PROPERTY(QString detailOwnerAvatarURL READ detailOwnerAvatarURL NOTIFY detailChanged)
     Q_PROPERTY(QString detailDate READ detailDate NOTIFY detailChanged)
     Q_PROPERTY(QString detailSymbol READ detailSymbol NOTIFY detailChanged)
     Q_PROPERTY(QUrl detailThumbnailSource READ detailThumbnailSource NOTIFY detailChanged)
@@ -137,8 +126,6 @@ class FilesTabViewModel : public QObject {
     QString detailSubtitle() const;
     QString detailOwner() const;
     QString detailOwnerAvatar() const;
-    bool detailOwnerIsAgent() const;
-    QString detailOwnerAvatarURL() const;
     QString detailDate() const;
     QUrl detailThumbnailSource() const;
     QString detailSymbol() const;
@@ -175,7 +162,7 @@ class FilesTabViewModel : public QObject {
     void applyVisible();
     bool isVisible(std::size_t index, const std::string& foldedQuery) const;
     bool isPreviewable(const WorkspaceFileItem& item) const;
-    // The image the item's thumbnail tile reads: only an image file this person attached here.
+    // The image the item's thumbnail tile reads: the attachment's file, when it is a local image.
     QUrl thumbnailSource(const WorkspaceFileItem& item) const;
 
     std::shared_ptr<WorkspaceFilesStore> store_;
@@ -184,9 +171,6 @@ class FilesTabViewModel : public QObject {
     std::vector<Searchable> searchable_;
     QString query_;
     std::optional<QString> selectedID_;
-    // What this person attached from this computer through this tab (attachment ID and URL):
-    // only those may be previewed. A message from another member may carry any ID and URL.
-    std::set<std::pair<std::string, std::string>> attachedHere_;
     bool active_ = false;
     bool stale_ = true;
     KeyedRowsModel<FileListRow> rows_{kFileListRoles};

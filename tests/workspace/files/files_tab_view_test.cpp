@@ -1,0 +1,160 @@
+// The files tab on screen over the fixture workspace: Preview opens an attachment the workspace
+// already held before the tab was built, whose image is also its thumbnail; the rows keep their
+// fixed type, owner and date columns and their trailing "…", and the table stops at 760 points;
+// a demo file's owner is drawn in the row's own style.
+// First: the core headers, before Qt defines its keywords.
+#include "core/stores/workspace/workspace_files_store.h"
+#include "workspace/viewmodels/common/workspace_store_access.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "core/foundation/enum_names.h"
+#include "core/platform/storage/user_defaults.h"
+#include "core/stores/workspace/demo_fixtures.h"
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "workspace/viewmodels/design/appearance_controller.h"
+#include "workspace/viewmodels/design/design_theme.h"
+#include "workspace/viewmodels/files/files_tab_view_model.h"
+
+namespace velnor {
+namespace {
+
+struct FilesRenders : testing_workspace::WorkspaceStoreFixture {
+    std::shared_ptr<WorkspaceStore> store = makeStore();
+    std::vector<std::string> opened;
+    std::unique_ptr<FilesTabViewModel> files;
+    InMemoryUserDefaults defaults;
+    AppearanceController appearance{defaults};
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> tab;
+
+    QQuickItem* show(QSize size = {1600, 900}) {
+        files = std::make_unique<FilesTabViewModel>(FilesTabViewModel::Dependencies{
+            WorkspaceFilesStore::over(store),
+            [this](const std::string& url) { opened.push_back(url); }});
+        DesignTheme::attach(engine, appearance);
+        window.resize(size);
+        QQmlComponent component(
+            &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/files/FilesTabView.qml")));
+        tab.reset(component.createWithInitialProperties(
+            {{"viewModel", QVariant::fromValue(files.get())}}));
+        auto* item = qobject_cast<QQuickItem*>(tab.get());
+        if (!item) {
+            ADD_FAILURE() << component.errorString().toStdString();
+            return nullptr;
+        }
+        item->setParentItem(window.contentItem());
+        item->setSize(window.size());
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return nullptr;
+        return item;
+    }
+    // The drawn rows of the table, top first: the list's delegates are items, not children.
+    static std::vector<QQuickItem*> rows(QQuickItem& root) {
+        std::vector<QQuickItem*> found;
+        std::vector<QQuickItem*> pending{&root};
+        while (!pending.empty()) {
+            QQuickItem* item = pending.back();
+            pending.pop_back();
+            if (item->objectName() == QStringLiteral("file-row") && item->isVisible())
+                found.push_back(item->parentItem());
+            for (auto* child : item->childItems())
+                pending.push_back(child);
+        }
+        std::ranges::sort(found, {}, [](QQuickItem* r) { return r->mapToScene({0, 0}).y(); });
+        return found;
+    }
+    static QQuickItem* named(QQuickItem& root, const QString& name) {
+        if (root.objectName() == name)
+            return &root;
+        for (auto* child : root.childItems())
+            if (auto* found = named(*child, name))
+                return found;
+        return nullptr;
+    }
+    static QRectF sceneRect(QQuickItem& item) {
+        return item.mapRectToScene(QRectF(0, 0, item.width(), item.height()));
+    }
+};
+
+TEST_F(FilesRenders, PreviewOpensAnAttachmentTheWorkspaceAlreadyHeld) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Shot.png"));
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(path));
+    const std::string url = QUrl::fromLocalFile(path).toString().toStdString();
+    // Attached before this visit: from the workspace's state, not through this tab.
+    ASSERT_EQ(store->addAttachments(std::vector<std::string>{url}).size(), 1u);
+
+    QQuickItem* root = show();
+    ASSERT_NE(root, nullptr);
+    auto* preview = root->findChild<QQuickItem*>(QStringLiteral("file-preview"));
+    auto* thumbnail = root->findChild<QQuickItem*>(QStringLiteral("file-detail-thumbnail"));
+    ASSERT_NE(preview, nullptr);
+    ASSERT_NE(thumbnail, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->isVisible(); }));
+    EXPECT_TRUE(preview->isEnabled());
+    EXPECT_EQ(preview->property("unavailableReason").toString(), QString());
+    EXPECT_EQ(thumbnail->property("source").toUrl(), QUrl(QString::fromStdString(url)));
+    const QPointF centre = preview->mapToScene({preview->width() / 2, preview->height() / 2});
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+    EXPECT_EQ(opened, std::vector<std::string>{url});
+}
+
+TEST_F(FilesRenders, RowsKeepFixedColumnsAndTheTableStopsAt760) {
+    QQuickItem* root = show();
+    ASSERT_NE(root, nullptr);
+    auto* table = root->findChild<QQuickItem*>(QStringLiteral("files-table"));
+    ASSERT_NE(table, nullptr);
+    // The window leaves room for more, with the detail panel beside the table.
+    EXPECT_EQ(table->width(), 760);
+    const auto drawn = rows(*root);
+    const auto& demo = WorkspaceFilesDemo::rows(store->environmentPolicy());
+    ASSERT_EQ(drawn.size(), demo.size());
+    for (std::size_t n = 0; n < drawn.size(); ++n) {
+        QQuickItem& row = *drawn[n];
+        EXPECT_EQ(row.property("ownerColumn").toReal(), 140);
+        EXPECT_EQ(row.property("dateColumn").toReal(), 100);
+        auto* glyph = named(row, QStringLiteral("file-row-ellipsis"));
+        ASSERT_NE(glyph, nullptr) << n;
+        EXPECT_TRUE(glyph->isVisible());
+        EXPECT_EQ(glyph->property("name").toString(), "ellipsis");
+        EXPECT_EQ(glyph->property("size").toReal(), 13);
+        // Trailing in the 28-point cell, inside the row's 14-point padding.
+        EXPECT_NEAR(sceneRect(*glyph).right(), sceneRect(row).right() - 14, 0.5) << n;
+
+        // The owner is drawn as the row names them: its style, no agent, no picture.
+        QQuickItem* avatar = nullptr;
+        std::vector<QQuickItem*> pending{&row};
+        while (!avatar && !pending.empty()) {
+            QQuickItem* item = pending.back();
+            pending.pop_back();
+            if (item->metaObject()->indexOfProperty("avatarStyle") >= 0)
+                avatar = item;
+            for (auto* child : item->childItems())
+                pending.push_back(child);
+        }
+        ASSERT_NE(avatar, nullptr) << n;
+        EXPECT_EQ(avatar->property("name").toString().toStdString(), demo[n].sharedByName);
+        EXPECT_EQ(avatar->property("avatarStyle").toString().toStdString(),
+                  enumName(demo[n].sharedByAvatar));
+        EXPECT_FALSE(avatar->property("isAgent").toBool()) << demo[n].sharedByName;
+        EXPECT_EQ(avatar->property("avatarURL").toString(), QString());
+    }
+}
+
+}  // namespace
+}  // namespace velnor
