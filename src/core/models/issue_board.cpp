@@ -4,13 +4,36 @@
 
 namespace velnor {
 
-void to_json(Json& j, const IssueTask& task) {
-    j = Json::object();
+namespace {
+
+// Every key, in the records' own order: id, title, priority, dueLabel, ownerAvatar; a column's
+// id, title, tasks.
+template <typename J>
+void writeTask(J& j, const IssueTask& task) {
+    j = J::object();
     j["id"] = task.id;
     j["title"] = task.title;
     j["priority"] = task.priority;
     j["dueLabel"] = task.dueLabel;
     j["ownerAvatar"] = task.ownerAvatar;
+}
+
+template <typename J>
+void writeColumn(J& j, const IssueColumn& column) {
+    j = J::object();
+    j["id"] = column.id;
+    j["title"] = column.title;
+    j["tasks"] = column.tasks;
+}
+
+}  // namespace
+
+void to_json(Json& j, const IssueTask& task) {
+    writeTask(j, task);
+}
+
+void to_json(OrderedJson& j, const IssueTask& task) {
+    writeTask(j, task);
 }
 
 void from_json(const Json& j, IssueTask& task) {
@@ -23,10 +46,11 @@ void from_json(const Json& j, IssueTask& task) {
 }
 
 void to_json(Json& j, const IssueColumn& column) {
-    j = Json::object();
-    j["id"] = column.id;
-    j["title"] = column.title;
-    j["tasks"] = column.tasks;
+    writeColumn(j, column);
+}
+
+void to_json(OrderedJson& j, const IssueColumn& column) {
+    writeColumn(j, column);
 }
 
 // Through the board's decoder, so a bad task is named by its position and ID.

@@ -40,9 +40,12 @@ struct IssueColumn {
     bool operator==(const IssueColumn&) const = default;
 };
 
+// A Json object keeps its keys sorted; the ordered form writes them in the records' order.
 void to_json(Json& j, const IssueTask& task);
+void to_json(OrderedJson& j, const IssueTask& task);
 void from_json(const Json& j, IssueTask& task);
 void to_json(Json& j, const IssueColumn& column);
+void to_json(OrderedJson& j, const IssueColumn& column);
 void from_json(const Json& j, IssueColumn& column);
 
 }  // namespace velnor

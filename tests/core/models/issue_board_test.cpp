@@ -45,6 +45,17 @@ TEST(IssueBoardTest, ColumnsRoundTripAndOneBadTaskFailsTheColumn) {
     EXPECT_EQ(Json(board).get<std::vector<IssueColumn>>(), board);
 }
 
+TEST(IssueBoardTest, EncodingWritesEveryKeyInTheRecordsOrder) {
+    const IssueColumn column{
+        "todo",
+        "To do",
+        {{"t1", "Ship", IssueTask::Priority::medium, "", WorkspaceMember::AvatarStyle::teku}}};
+    const std::string written = OrderedJson(column).dump();
+    EXPECT_EQ(written, R"({"id":"todo","title":"To do","tasks":[{"id":"t1","title":"Ship",)"
+                       R"("priority":"Medium","dueLabel":"","ownerAvatar":"teku"}]})");
+    EXPECT_EQ(Json::parse(written).get<IssueColumn>(), column);
+}
+
 TEST(IssueBoardTest, ABadTaskIsNamedByItsColumnAndPosition) {
     Json good{{"id", "todo"}, {"title", "To do"}, {"tasks", {task("Low", "blue")}}};
     auto badTask = task("Low", "blue");
