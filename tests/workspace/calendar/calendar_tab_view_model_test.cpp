@@ -2,8 +2,8 @@
 // appearance, the 42 cells of a month, the week drag, the side panel's two states and attendees,
 // the sheet's seeding and its one create per press, and what each child's action does.
 // First: the core headers, before Qt defines its keywords.
-#include "tests/workspace/calendar/calendar_test_support.h"
 #include <gtest/gtest.h>
+#include "tests/workspace/calendar/calendar_test_support.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -28,10 +28,10 @@ struct CalendarTabTest : ::testing::Test {
     std::unique_ptr<CalendarTabViewModel> makeTab(Timestamp now) {
         store->now = now;
         auto tab = std::make_unique<CalendarTabViewModel>(store);
-        for (auto* model : {static_cast<QAbstractItemModel*>(tab->monthCells()),
-                            static_cast<QAbstractItemModel*>(tab->weekColumns()),
-                            static_cast<QAbstractItemModel*>(tab->panelEvents()),
-                            tab->weekChips(3)})
+        for (auto* model :
+             {static_cast<QAbstractItemModel*>(tab->monthCells()),
+              static_cast<QAbstractItemModel*>(tab->weekColumns()),
+              static_cast<QAbstractItemModel*>(tab->panelEvents()), tab->weekChips(3)})
             testers.push_back(std::make_unique<QAbstractItemModelTester>(
                 model, QAbstractItemModelTester::FailureReportingMode::Fatal));
         return tab;
@@ -55,8 +55,8 @@ TEST_F(CalendarTabTest, FirstAppearanceShowsTheCurrentMonthAndEachBuildStartsAga
     EXPECT_EQ(tab->periodTitle(), "Mar 22 \u2013 28");
     // The detail column builds the tab again: its first state, the current month.
     tab->begin();
-    EXPECT_EQ(tab->state(), (CalendarTabState{at(2026, 3, 1), std::nullopt,
-                                              CalendarViewMode::month, false, true}));
+    EXPECT_EQ(tab->state(), (CalendarTabState{at(2026, 3, 1), std::nullopt, CalendarViewMode::month,
+                                              false, true}));
     EXPECT_EQ(tab->periodTitle(), "March 2026");
 }
 
@@ -203,13 +203,11 @@ TEST_F(CalendarTabTest, SidePanelListsUpcomingEventsWithTheirAttendees) {
     };
     auto unknown = ids(3);
     unknown.insert(unknown.begin() + 1, Uuid::random());
-    store->events = {event(at(2026, 3, 9), "later0", ids(0)),
-                     event(at(2026, 3, 4, 7), "earlier today", ids(1)),
-                     event(at(2026, 3, 6), "a", ids(3)),
-                     event(at(2026, 3, 6), "b", ids(4)),
-                     event(at(2026, 3, 7), "c", ids(10)),
-                     event(at(2026, 3, 3), "yesterday", unknown),
-                     event(at(2026, 3, 8), "later1")};
+    store->events = {
+        event(at(2026, 3, 9), "later0", ids(0)), event(at(2026, 3, 4, 7), "earlier today", ids(1)),
+        event(at(2026, 3, 6), "a", ids(3)),      event(at(2026, 3, 6), "b", ids(4)),
+        event(at(2026, 3, 7), "c", ids(10)),     event(at(2026, 3, 3), "yesterday", unknown),
+        event(at(2026, 3, 8), "later1")};
     auto tab = makeTab(at(2026, 3, 4, 18));
     const auto& rows = tab->panelEvents()->rows();
     ASSERT_EQ(rows.size(), 4u);
@@ -242,9 +240,9 @@ TEST_F(CalendarTabTest, SidePanelListsUpcomingEventsWithTheirAttendees) {
     EXPECT_EQ(rows.size(), 4u);
 }
 
-// The wheels turn and wrap around the clock; an end not after the start is said under the times
-// before Create moves it an hour past the start, and the note goes once the end is later.
-TEST_F(CalendarTabTest, TheWheelsTurnAndAnEndBeforeTheStartIsSaid) {
+// The wheels turn and wrap around the clock; Create moves an end not after the start to an hour
+// past it, without a word.
+TEST_F(CalendarTabTest, TheWheelsTurnAndAnEndBeforeTheStartMovesAnHourOn) {
     auto tab = makeTab(at(2026, 3, 4, 9));
     tab->newEvent();
     auto& form = *tab->sheet();
@@ -254,26 +252,16 @@ TEST_F(CalendarTabTest, TheWheelsTurnAndAnEndBeforeTheStartIsSaid) {
         int steps;
         int hour, minute;  // of that wheel's pair afterwards
     };
-    for (const auto& t : {Turn{W::StartHour, 1, 11, 0}, Turn{W::StartHour, -12, 23, 0},
-                          Turn{W::StartHour, 2, 1, 0}, Turn{W::StartMinute, -1, 1, 59},
-                          Turn{W::StartMinute, 61, 1, 0}, Turn{W::EndMinute, 90, 11, 30},
-                          Turn{W::EndHour, -35, 0, 30}}) {
+    for (const auto& t :
+         {Turn{W::StartHour, 1, 11, 0}, Turn{W::StartHour, -12, 23, 0}, Turn{W::StartHour, 2, 1, 0},
+          Turn{W::StartMinute, -1, 1, 59}, Turn{W::StartMinute, 61, 1, 0},
+          Turn{W::EndMinute, 90, 11, 30}, Turn{W::EndHour, -35, 0, 30}}) {
         form.turn(t.wheel, t.steps);
         const bool start = t.wheel == W::StartHour || t.wheel == W::StartMinute;
         EXPECT_EQ(start ? form.startHour() : form.endHour(), t.hour) << int(t.wheel);
         EXPECT_EQ(start ? form.startMinute() : form.endMinute(), t.minute) << int(t.wheel);
     }
-    // Start 1:00, end 0:30: said, with the time Create will give the end.
-    EXPECT_EQ(form.endNote(),
-              "The end is not after the start: the event will end at 2:00 AM, an hour after it "
-              "starts.");
-    form.setEnd(1, 0);  // equal is not after either
-    EXPECT_FALSE(form.endNote().isEmpty());
     form.setStart(15, 0);
-    form.setEnd(14, 0);
-    EXPECT_NE(form.endNote().indexOf("4:00 PM"), -1);
-    form.turn(W::EndHour, 2);
-    EXPECT_TRUE(form.endNote().isEmpty());
     form.setEnd(14, 0);
     form.setTitle("Review");
     ASSERT_TRUE(form.create());
@@ -321,7 +309,7 @@ TEST(CalendarTabZones, TheWallClockTimeOfAnEventIsTheOneShown) {
         {"America/Los_Angeles", 11, 1, "Sun, Nov 1"},  // west, by name, the clocks go back
         {"<+0530>-5:30", 6, 15, "Mon, Jun 15"},        // east, a rule with no zone name
         {":/usr/share/zoneinfo/Europe/Berlin", 3, 29, "Sun, Mar 29"},  // east, clocks forward
-        {"Pacific/Auckland", 4, 5, "Sun, Apr 5"},                     // far east, clocks back
+        {"Pacific/Auckland", 4, 5, "Sun, Apr 5"},                      // far east, clocks back
         {"UTC", 12, 27, "Sun, Dec 27"},
     };
     for (const auto& c : cases) {
@@ -331,8 +319,13 @@ TEST(CalendarTabZones, TheWallClockTimeOfAnEventIsTheOneShown) {
         auto store = std::make_shared<FakeCalendarStore>();
         store->now = *calendar.compose(2026, c.month, c.day, 9, 5);
         const auto start = *calendar.compose(2026, c.month, c.day, 15, 0);
-        store->events = {{Uuid::random(), "Team sync", start, start + std::chrono::hours(1),
-                          WorkspaceEvent::Tint::sky, {}, std::nullopt}};
+        store->events = {{Uuid::random(),
+                          "Team sync",
+                          start,
+                          start + std::chrono::hours(1),
+                          WorkspaceEvent::Tint::sky,
+                          {},
+                          std::nullopt}};
         CalendarTabViewModel tab(store);
         const auto& rows = tab.panelEvents()->rows();
         ASSERT_EQ(rows.size(), 1u);

@@ -15,6 +15,8 @@ Column {
     objectName: "calendar-side-panel"
     spacing: 22
     topPadding: 4
+    // At least 620 points tall below its 4 points on top, content at the top.
+    height: Math.max(implicitHeight, 4 + 620)
 
     Row {
         width: panel.width
@@ -88,10 +90,9 @@ Column {
                 if (!card)
                     panel.viewModel.pickUpcoming(index)
             }
-            // The tint's pale fill keeps its colour; in the dark appearance it is laid thinner, so
-            // the panel's own text colours read on it. Rows of the upcoming list stay bare, and
-            // neither changes under the pointer.
-            restingFill: card ? Theme.current.withOpacity(fill, Theme.dark ? 0.14 : 0.5) : "transparent"
+            // The tint's fill at half strength in both appearances. Rows of the upcoming list stay
+            // bare, and neither changes under the pointer.
+            restingFill: card ? Theme.current.withOpacity(fill, 0.5) : "transparent"
             highlightedFill: restingFill
             radius: 14
             showsFocusRing: true
@@ -189,5 +190,12 @@ Column {
                 }
             }
         }
+    }
+
+    // The closing spacer.
+    Item {
+        objectName: "calendar-panel-end"
+        width: 1
+        height: 20
     }
 }

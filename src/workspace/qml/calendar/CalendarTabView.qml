@@ -52,6 +52,7 @@ Item {
                     contentColor: Theme.secondaryText
                     symbol: "chevron.left"
                     symbolSize: 11
+                    namesOnHover: false
                     accessibleName: tab.viewModel.previousLabel
                     onClicked: tab.viewModel.previous()
                 }
@@ -72,6 +73,7 @@ Item {
                     contentColor: Theme.secondaryText
                     symbol: "chevron.right"
                     symbolSize: 11
+                    namesOnHover: false
                     accessibleName: tab.viewModel.nextLabel
                     onClicked: tab.viewModel.next()
                 }
@@ -83,6 +85,7 @@ Item {
                     fillColor: Theme.current.frost(0.85)
                     rimColor: Theme.increasedContrast ? Theme.primaryText : Theme.current.hairline(0.07)
                     text: qsTr("Today")
+                    hoverTint: false
                     onClicked: tab.viewModel.today()
                 }
                 Item {
@@ -96,6 +99,10 @@ Item {
                     fillColor: Theme.lightCardFill
                     contentColor: Theme.lightCardInk
                     raisesChoice: true
+                    hoverWash: false
+                    equalSegments: false
+                    arrowKeys: false
+                    tellsSelection: true
                     labelSize: 13
                     segmentPadding: 20
                     model: [qsTr("Month"), qsTr("Week")]

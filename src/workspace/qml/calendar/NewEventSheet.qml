@@ -339,19 +339,6 @@ Popup {
                         }
                     }
                 }
-                // What Create will do with an end that is not after the start.
-                Text {
-                    objectName: "new-event-end-note"
-                    visible: sheet.form.endNote.length > 0
-                    width: parent.width
-                    wrapMode: Text.Wrap
-                    text: sheet.form.endNote
-                    textFormat: Text.PlainText
-                    font: Theme.roundedFont(12.5, "regular")
-                    color: Theme.secondaryText
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                }
             }
 
             Column {
@@ -369,12 +356,9 @@ Popup {
                             objectName: "new-event-tint:" + modelData
                             width: 30
                             height: 30
-                            // It draws its own focus ring.
+                            // A glyph with no name of its own: picked by the pointer only.
+                            focusPolicy: Qt.NoFocus
                             showsFocusRing: false
-                            readonly property int accessibleRole: Accessible.RadioButton
-                            Accessible.role: accessibleRole
-                            accessibleName: modelData
-                            Accessible.checked: chosen
                             onClicked: sheet.form.setTintIndex(index)
                             background: Item {
                                 Rectangle {
@@ -391,10 +375,6 @@ Popup {
                                     color: "transparent"
                                     border.width: 2
                                     border.color: Theme.current.withOpacity(Theme.primaryText, 0.5)
-                                }
-                                FocusRing {
-                                    shown: swatch.visualFocus
-                                    radius: 17
                                 }
                             }
                         }

@@ -22,7 +22,10 @@ ButtonBase {
     padding: 0
     contentColor: raised ? Theme.primaryText : Theme.secondaryText
     fillColor: raised ? Theme.raisedControlFill : "transparent"
-    ToolTip.visible: showsHoverTip
+    // Off for a button that shows no help text of its own (its reason, when it has one, still
+    // shows).
+    property bool namesOnHover: true
+    ToolTip.visible: showsHoverTip && (namesOnHover || unavailableReason.length > 0)
     ToolTip.text: unavailableReason.length > 0 ? unavailableReason : accessibleName
     ToolTip.delay: 600
 

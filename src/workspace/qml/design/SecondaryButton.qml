@@ -15,10 +15,12 @@ ButtonBase {
     contentColor: Theme.primaryText
     fillColor: Theme.current.frost(0.9)
     property color rimColor: Theme.increasedContrast ? Theme.primaryText : Theme.current.hairline(0.08)
+    // Off for a button that answers presses only.
+    property bool hoverTint: true
 
     background: Rectangle {
         radius: control.cornerRadius
-        color: control.hovered && control.enabled ? Qt.tint(control.fillColor, Theme.current.wash(0.035))
+        color: control.hoverTint && control.hovered && control.enabled ? Qt.tint(control.fillColor, Theme.current.wash(0.035))
                                                   : control.fillColor
         border.width: 1
         border.color: control.rimColor

@@ -20,6 +20,13 @@ FocusScope {
     property real labelSize: 12
     // Room on each side of a label.
     property real segmentPadding: 12
+    // Off for a switch whose unchosen segments have no look of their own, whose segments are as
+    // wide as their labels, and which takes no keys of its own.
+    property bool hoverWash: true
+    property bool equalSegments: true
+    property bool arrowKeys: true
+    // Each segment also says "Selected" or "Not selected" (Qt 6.4 has no accessible value).
+    property bool tellsSelection: false
     readonly property int count: model ? model.length : 0
 
     signal activated(int index)
@@ -36,8 +43,8 @@ FocusScope {
     readonly property int accessibleRole: Accessible.PageTabList
     Accessible.role: accessibleRole
     Accessible.name: accessibleName
-    Keys.onLeftPressed: choose(currentIndex - 1)
-    Keys.onRightPressed: choose(currentIndex + 1)
+    Keys.onLeftPressed: if (arrowKeys) choose(currentIndex - 1)
+    Keys.onRightPressed: if (arrowKeys) choose(currentIndex + 1)
 
     Rectangle {
         anchors.fill: parent
@@ -57,10 +64,12 @@ FocusScope {
                 required property int index
                 required property var modelData
                 readonly property bool chosen: index === control.currentIndex
-                width: Math.max(label.implicitWidth + 2 * control.segmentPadding, (segments.width) / Math.max(control.count, 1))
+                width: Math.max(label.implicitWidth + 2 * control.segmentPadding,
+                                control.equalSegments ? segments.width / Math.max(control.count, 1) : 0)
                 height: segments.height
                 radius: Theme.capsuleRadius(height)
-                color: chosen ? control.fillColor : (tap.hovered ? Theme.current.wash(0.035) : "transparent")
+                color: chosen ? control.fillColor
+                              : (tap.hovered && control.hoverWash ? Theme.current.wash(0.035) : "transparent")
                 border.width: chosen && !control.raisesChoice ? 1 : 0
                 border.color: Theme.current.hairline(0.06)
                 SoftShadow {
@@ -77,6 +86,8 @@ FocusScope {
                 Accessible.role: accessibleRole
                 Accessible.name: String(modelData)
                 Accessible.selected: chosen
+                Accessible.description: !control.tellsSelection ? "" : chosen ? qsTr("Selected")
+                                                                               : qsTr("Not selected")
                 Text {
                     id: label
                     anchors.centerIn: parent

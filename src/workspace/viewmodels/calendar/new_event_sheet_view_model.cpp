@@ -170,20 +170,6 @@ int NewEventSheetViewModel::wheelValue(Wheel wheel) const {
     return 0;
 }
 
-// Create moves an end that is not after the start to an hour after it; the sheet says so before
-// it happens rather than after.
-QString NewEventSheetViewModel::endNote() const {
-    const auto f = calendar_.fields(day_);
-    const auto start = calendar_.compose(f.year, f.month, f.day, start_.hour, start_.minute);
-    const auto end = calendar_.compose(f.year, f.month, f.day, end_.hour, end_.minute);
-    if (!start || !end || *end > *start)
-        return {};
-    const auto [from, to] = calendar_tab::composeEvent(day_, start_, end_, calendar_);
-    (void)from;
-    return tr("The end is not after the start: the event will end at %1, an hour after it starts.")
-        .arg(toQString(CalendarFormat::format(to, "h:mm a", calendar_.zoneID())));
-}
-
 bool NewEventSheetViewModel::create() {
     if (!canCreate())
         return false;

@@ -39,7 +39,6 @@ class NewEventSheetViewModel : public QObject {
     Q_PROPERTY(int endMinute READ endMinute NOTIFY formChanged)
     // Said under the times while the end is not after the start: the event will end an hour
     // after it starts, and at what time. Empty otherwise.
-    Q_PROPERTY(QString endNote READ endNote NOTIFY formChanged)
     Q_PROPERTY(int tintIndex READ tintIndex NOTIFY formChanged)
     // The swatches: each tint's name and dot colour, in the tints' order.
     Q_PROPERTY(QStringList tintNames READ tintNames CONSTANT)
@@ -89,7 +88,6 @@ class NewEventSheetViewModel : public QObject {
     // arrow key, a drag): later values for positive steps, wrapping around the clock.
     Q_INVOKABLE void turn(Wheel wheel, int steps);
     int wheelValue(Wheel wheel) const;
-    QString endNote() const;
     // Adds the event and tells the tab; false, and nothing added, for a blank title or when this
     // presentation already created (the field's Return and the sheet's Return in one press).
     Q_INVOKABLE bool create();
