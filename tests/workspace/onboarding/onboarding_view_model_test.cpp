@@ -26,30 +26,45 @@ Row text(std::string id, std::string body) {
             .clockTime = "9:00"};
 }
 
-// Two small rooms: "one" has a channel, a heading group with a surface under it, and a group
-// that carries scenes of its own; "two" a single channel.
+// Two small rooms: "one" has a channel, a heading group with a surface under it, and a second
+// channel of two scenes; "two" a single channel.
 std::vector<OnboardingTemplate> fixtureRooms() {
-    OnboardingChannel hq{.id = "hq", .name = "hq", .kind = Kind::channel,
+    OnboardingChannel hq{.id = "hq",
+                         .name = "hq",
+                         .kind = Kind::channel,
                          .rows = {text("r1", "Hello *there* <b>x</b> 5% $9")}};
-    OnboardingChannel order{.id = "po", .name = "PO-1048", .kind = Kind::surface,
-                            .chatTitle = "Purchase order 1048", .rows = {text("r2", "PO")}};
-    OnboardingChannel heading{.id = "ops", .name = "Operations", .kind = Kind::group,
-                              .children = {order}};
-    OnboardingChannel scenes{.id = "scenes", .name = "Scenes", .kind = Kind::group,
+    OnboardingChannel order{.id = "po",
+                            .name = "PO-1048",
+                            .kind = Kind::surface,
+                            .chatTitle = "Purchase order 1048",
+                            .rows = {text("r2", "PO")}};
+    OnboardingChannel heading{
+        .id = "ops", .name = "Operations", .kind = Kind::group, .children = {order}};
+    OnboardingChannel scenes{.id = "scenes",
+                             .name = "Scenes",
+                             .kind = Kind::channel,
                              .rows = {text("r3", "a"), text("r4", "b")}};
-    OnboardingTemplate one{.id = "one", .tabTitle = "One", .displayTitle = "One",
-                           .summary = "First.", .humanCount = 6,
-                           .humanAvatars = {WorkspaceMember::AvatarStyle::coral,
-                                            WorkspaceMember::AvatarStyle::blue,
-                                            WorkspaceMember::AvatarStyle::pink,
-                                            WorkspaceMember::AvatarStyle::orange,
-                                            WorkspaceMember::AvatarStyle::teku},
-                           .agentCount = 8, .agentSeeds = {"A", "B", "C", "D"},
-                           .agentOverflow = 3,
-                           .connectorGlyphs = {{"envelope.fill", "Gmail", {0.86, 0.27, 0.22}}},
-                           .channels = {hq, heading, scenes}, .defaultChannelID = "hq"};
-    OnboardingTemplate two{.id = "two", .tabTitle = "Two", .displayTitle = "Two",
-                           .agentSeeds = {"E"}, .channels = {hq}, .defaultChannelID = "hq"};
+    OnboardingTemplate one{
+        .id = "one",
+        .tabTitle = "One",
+        .displayTitle = "One",
+        .summary = "First.",
+        .humanCount = 6,
+        .humanAvatars = {WorkspaceMember::AvatarStyle::coral, WorkspaceMember::AvatarStyle::blue,
+                         WorkspaceMember::AvatarStyle::pink, WorkspaceMember::AvatarStyle::orange,
+                         WorkspaceMember::AvatarStyle::teku},
+        .agentCount = 8,
+        .agentSeeds = {"A", "B", "C", "D"},
+        .agentOverflow = 3,
+        .connectorGlyphs = {{"envelope.fill", "Gmail", {0.86, 0.27, 0.22}}},
+        .channels = {hq, heading, scenes},
+        .defaultChannelID = "hq"};
+    OnboardingTemplate two{.id = "two",
+                           .tabTitle = "Two",
+                           .displayTitle = "Two",
+                           .agentSeeds = {"E"},
+                           .channels = {hq},
+                           .defaultChannelID = "hq"};
     return {one, two};
 }
 
@@ -59,23 +74,24 @@ struct OnboardingTest : testing_workspace::WorkspaceStoreFixture {
 
     std::unique_ptr<OnboardingViewModel> makeGallery() {
         auto gallery = std::make_unique<OnboardingViewModel>(
-            OnboardingViewModel::Dependencies{WorkspaceOnboardingStore::over(store), [this]() -> const auto& { return templates; }});
-        // The testers go with the gallery whose lists they check.
-        for (auto* model : {gallery->pills(), gallery->rooms(), gallery->channelTree(),
-                            gallery->chatRows(), gallery->connectors()})
-            new QAbstractItemModelTester(
-                model, QAbstractItemModelTester::FailureReportingMode::Fatal, gallery.get());
-        return gallery;
-    }
+            OnboardingViewModel::Dependencies{WorkspaceOnboardingStore::over(store), [this]() -> const auto& { return templates;
+    }});
+// The testers go with the gallery whose lists they check.
+for (auto* model : {gallery->pills(), gallery->rooms(), gallery->channelTree(), gallery->chatRows(),
+                    gallery->connectors()})
+    new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::Fatal,
+                                 gallery.get());
+return gallery;
+}  // namespace
 
-    static QStringList treeSelection(const OnboardingViewModel& gallery) {
-        QStringList selected;
-        for (const auto& row : gallery.treeRows())
-            if (row.selected)
-                selected << row.id;
-        return selected;
-    }
-};
+static QStringList treeSelection(const OnboardingViewModel& gallery) {
+    QStringList selected;
+    for (const auto& row : gallery.treeRows())
+        if (row.selected)
+            selected << row.id;
+    return selected;
+}
+};  // namespace velnor
 
 TEST_F(OnboardingTest, OpensOnTheFirstRoomAndItsDefaultChannel) {
     auto gallery = makeGallery();
@@ -106,8 +122,8 @@ TEST_F(OnboardingTest, OpensOnTheFirstRoomAndItsDefaultChannel) {
     EXPECT_EQ(gallery->treeRows()[2].id, "po");
     EXPECT_EQ(gallery->treeRows()[2].depth, 1);
     EXPECT_TRUE(gallery->treeRows()[1].hasChildren);
-    EXPECT_FALSE(gallery->treeRows()[1].pickable);  // a heading without rows
-    EXPECT_TRUE(gallery->treeRows()[3].pickable);   // a group with its own scenes
+    EXPECT_FALSE(gallery->treeRows()[1].pickable);  // a group
+    EXPECT_TRUE(gallery->treeRows()[3].pickable);
 }
 
 // The pills say each stated number with a singular noun for one and a plural one otherwise.
@@ -154,8 +170,7 @@ TEST_F(OnboardingTest, CountPillsSayTheStatedNumberInTheNounsNumber) {
     gallery->activateRoom(last - 1);  // a click on the card peeking in at the right
     EXPECT_EQ(gallery->selectedIndex(), last - 1);
     for (int i = 0; i <= last; ++i)
-        EXPECT_EQ(pills->data(pills->index(i, 0), roleOf("selected")).toBool(), i == last - 1)
-            << i;
+        EXPECT_EQ(pills->data(pills->index(i, 0), roleOf("selected")).toBool(), i == last - 1) << i;
 }
 
 TEST_F(OnboardingTest, PicksSwitchesAndDragsKeepEachRoomsState) {

@@ -13,11 +13,11 @@
 #include <set>
 #include <vector>
 
+#include <QtQuickTest/quicktest.h>
 #include <QAbstractItemModelTester>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QtQuickTest/quicktest.h>
 
 #include "core/services/templates/onboarding_template_catalog.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
@@ -89,8 +89,9 @@ struct OnboardingRenders : testing_workspace::WorkspaceStoreFixture {
             if (i < limit)
                 QTest::keyClick(&window, Qt::Key_Tab);
         }
-        return ::testing::AssertionFailure() << limit << " Tabs never reached " << name.toStdString()
-                                             << "; the focus is on " << focusedName().toStdString();
+        return ::testing::AssertionFailure()
+               << limit << " Tabs never reached " << name.toStdString() << "; the focus is on "
+               << focusedName().toStdString();
     }
 };
 
@@ -101,11 +102,11 @@ TEST_F(OnboardingRenders, RoomsInLightAndDark) {
     for (const bool dark : {false, true}) {
         const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
         gallery.selectTemplate(0);
-        save(capture(dark, "qml/onboarding/OnboardingView.qml", properties(), {1400, 900}, {},
-                     painted(expectReadable({QString::fromStdString(first.displayTitle),
-                                             QStringLiteral("Start this space"),
-                                             QStringLiteral("Skip"), gallery.peopleText()},
-                                            "onboarding" + suffix))),
+        save(capture(
+                 dark, "qml/onboarding/OnboardingView.qml", properties(), {1400, 900}, {},
+                 painted(expectReadable({QString::fromStdString(first.displayTitle),
+                                         QStringLiteral("Start this space"), gallery.peopleText()},
+                                        "onboarding" + suffix))),
              "onboarding" + suffix);
 
         // The e-commerce room, widened on a purchase order: source cards, tables, chips.
@@ -145,39 +146,39 @@ TEST_F(OnboardingRenders, KeyboardSwitchesTemplatesAndStartsASpaceTheSidebarList
     ChannelSidebarViewModel sidebar(store);
     store->setOnboardingPresented(true);
     const auto& catalogue = OnboardingTemplateCatalog::all();
-    capture(false, "qml/onboarding/OnboardingView.qml", properties(), {1400, 900}, {},
-            [&](QQuickWindow& window, QQuickItem& root) {
-                window.requestActivate();
-                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-                root.forceActiveFocus();
+    capture(
+        false, "qml/onboarding/OnboardingView.qml", properties(), {1400, 900}, {},
+        [&](QQuickWindow& window, QQuickItem& root) {
+            window.requestActivate();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            root.forceActiveFocus();
 
-                const QString hiring = QString::fromStdString("pill:" + catalogue[5].id);
-                ASSERT_TRUE(tabTo(window, hiring));
-                QTest::keyClick(&window, Qt::Key_Space);
-                EXPECT_EQ(gallery.selectedIndex(), 5);
-                ASSERT_TRUE(tabTo(window, QString::fromStdString("pill:" + catalogue[1].id)));
-                QTest::keyClick(&window, Qt::Key_Return);
-                EXPECT_EQ(gallery.selectedIndex(), 1);
+            const QString hiring = QString::fromStdString("pill:" + catalogue[5].id);
+            ASSERT_TRUE(tabTo(window, hiring));
+            QTest::keyClick(&window, Qt::Key_Space);
+            EXPECT_EQ(gallery.selectedIndex(), 5);
+            ASSERT_TRUE(tabTo(window, QString::fromStdString("pill:" + catalogue[1].id)));
+            QTest::keyClick(&window, Qt::Key_Return);
+            EXPECT_EQ(gallery.selectedIndex(), 1);
 
-                // A channel row of the room in front, then the start pill it brings.
-                std::string other;
-                for (const auto& row : gallery.treeRows())
-                    if (row.pickable && row.id.toStdString() != catalogue[1].defaultChannelID)
-                        other = row.id.toStdString();
-                ASSERT_FALSE(other.empty());
-                ASSERT_TRUE(tabTo(window, QString::fromStdString("tree:" + other)));
-                QTest::keyClick(&window, Qt::Key_Return);
-                EXPECT_TRUE(gallery.immersed());
-                // The pill fades in, and only a shown pill is a Tab stop: a person tabs to it
-                // once it is there. Key presses alone let no frame pass, and the software
-                // renderer's animations advance by frames.
-                auto* pill = root.findChild<QQuickItem*>(QStringLiteral("start-pill"));
-                ASSERT_NE(pill, nullptr);
-                ASSERT_TRUE(
-                    QTest::qWaitFor([&] { return pill->isVisible() && pill->isEnabled(); }));
-                ASSERT_TRUE(tabTo(window, QStringLiteral("start-pill")));
-                QTest::keyClick(&window, Qt::Key_Return);
-            });
+            // A channel row of the room in front, then the start pill it brings.
+            std::string other;
+            for (const auto& row : gallery.treeRows())
+                if (row.pickable && row.id.toStdString() != catalogue[1].defaultChannelID)
+                    other = row.id.toStdString();
+            ASSERT_FALSE(other.empty());
+            ASSERT_TRUE(tabTo(window, QString::fromStdString("tree:" + other)));
+            QTest::keyClick(&window, Qt::Key_Return);
+            EXPECT_TRUE(gallery.immersed());
+            // The pill fades in, and only a shown pill is a Tab stop: a person tabs to it
+            // once it is there. Key presses alone let no frame pass, and the software
+            // renderer's animations advance by frames.
+            auto* pill = root.findChild<QQuickItem*>(QStringLiteral("start-pill"));
+            ASSERT_NE(pill, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return pill->isVisible() && pill->isEnabled(); }));
+            ASSERT_TRUE(tabTo(window, QStringLiteral("start-pill")));
+            QTest::keyClick(&window, Qt::Key_Return);
+        });
     EXPECT_FALSE(store->state().isOnboardingPresented);
     EXPECT_EQ(store->activeSpace().name, catalogue[1].displayTitle);
     // The new space's default channel is selected, and the sidebar lists it as selected.
@@ -240,23 +241,25 @@ TEST_F(OnboardingRenders, ARoomDraggedSidewaysWidensAndNarrowsAndANeighbourComes
 TEST_F(OnboardingRenders, TheWelcomeWithoutTemplates) {
     const std::vector<OnboardingTemplate> none;
     OnboardingViewModel welcome{
-        {WorkspaceOnboardingStore::over(store), [&]() -> const auto& { return none; }}};
-    store->setOnboardingPresented(true);
-    save(capture(false, "qml/onboarding/OnboardingView.qml",
-                 {{"viewModel", QVariant::fromValue(&welcome)}, {"motion", false}}, {1400, 900},
-                 {},
-                 [&](QQuickWindow& window, QQuickItem& root) {
-                     expectReadable({"See what's possible", "Get started", "Skip"},
-                                    "onboarding-welcome")(window, root);
-                     window.requestActivate();
-                     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-                     root.forceActiveFocus();
-                     ASSERT_TRUE(tabTo(window, QStringLiteral("get-started")));
-                     QTest::keyClick(&window, Qt::Key_Space);
-                 }),
-         "onboarding-welcome");
-    EXPECT_FALSE(store->state().isOnboardingPresented);
-    EXPECT_EQ(store->toastMessage(), "Workspace ready");
+        {WorkspaceOnboardingStore::over(store), [&]() -> const auto& {return none;
+}
+}  // namespace
+};  // namespace velnor
+store->setOnboardingPresented(true);
+save(capture(false, "qml/onboarding/OnboardingView.qml",
+             {{"viewModel", QVariant::fromValue(&welcome)}, {"motion", false}}, {1400, 900}, {},
+             [&](QQuickWindow& window, QQuickItem& root) {
+                 expectReadable({"See what's possible", "Get started", "Skip"},
+                                "onboarding-welcome")(window, root);
+                 window.requestActivate();
+                 ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                 root.forceActiveFocus();
+                 ASSERT_TRUE(tabTo(window, QStringLiteral("get-started")));
+                 QTest::keyClick(&window, Qt::Key_Space);
+             }),
+     "onboarding-welcome");
+EXPECT_FALSE(store->state().isOnboardingPresented);
+EXPECT_EQ(store->toastMessage(), "Workspace ready");
 }
 
 // The pill row is wider than the window: whichever way a template is chosen, by its card at the
@@ -268,7 +271,8 @@ TEST_F(OnboardingRenders, TheChosenTemplatesPillIsAlwaysInView) {
     capture(false, "qml/onboarding/OnboardingView.qml", properties(), {1400, 900}, {},
             [&](QQuickWindow&, QQuickItem& root) {
                 auto* row = root.findChild<QQuickItem*>(QStringLiteral("template-pills"));
-                auto* forward = root.findChild<QQuickItem*>(QStringLiteral("template-pills-forward"));
+                auto* forward =
+                    root.findChild<QQuickItem*>(QStringLiteral("template-pills-forward"));
                 ASSERT_NE(row, nullptr);
                 ASSERT_NE(forward, nullptr);
                 ASSERT_GT(row->property("contentWidth").toReal(), row->width())
@@ -307,10 +311,13 @@ TEST_F(OnboardingRenders, TheRoomTintLeansAcrossTheCard) {
                            {"motion", false},
                            {"tintBase", QColor(Qt::red)},
                            {"tintSecondary", QColor(Qt::blue)}};
-    const QImage image = capture(false, "qml/onboarding/TemplateWorkspaceCard.qml", card, {800, 500});
+    const QImage image =
+        capture(false, "qml/onboarding/TemplateWorkspaceCard.qml", card, {800, 500});
     ASSERT_FALSE(image.isNull());
     const qreal ratio = image.devicePixelRatio();
-    const auto at = [&](int x, int y) { return QColor(image.pixel(int(x * ratio), int(y * ratio))); };
+    const auto at = [&](int x, int y) {
+        return QColor(image.pixel(int(x * ratio), int(y * ratio)));
+    };
     const QColor topLeading = at(40, 30), topTrailing = at(760, 30);
     EXPECT_GT(topLeading.red() - topTrailing.red(), 20)
         << topLeading.name().toStdString() << " " << topTrailing.name().toStdString();
@@ -367,41 +374,41 @@ TEST_F(OnboardingRenders, TableBlocksKeepTheirColumnsAndTints) {
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         QPointF corner, middle;
-        const QImage image = capture(dark, "qml/onboarding/TableBlockView.qml",
-                {{"heading", "Traffic"}, {"rows", rows}, {"availableWidth", 300}}, {900, 300}, {},
-                [&](QQuickWindow&, QQuickItem& root) {
-                    std::vector<QQuickItem*> all, pending{&root};
-                    while (!pending.empty()) {
-                        QQuickItem* item = pending.back();
-                        pending.pop_back();
-                        all.push_back(item);
-                        for (QQuickItem* child : item->childItems())
-                            pending.push_back(child);
-                    }
-                    const auto named = [&](const char* name) {
-                        std::vector<QQuickItem*> out;
-                        for (auto* item : all)
-                            if (item->objectName() == QLatin1String(name) && item->isVisible())
-                                out.push_back(item);
-                        return out;
-                    };
-                    const auto header = named("table-header");
-                    ASSERT_EQ(header.size(), 1u);
-                    EXPECT_EQ(header[0]->property("color").value<QColor>(),
-                              dark ? QColor::fromRgbF(1, 1, 1, 0.048)
-                                   : QColor::fromRgbF(0, 0, 0, 0.03));
-                    corner = header[0]->mapToScene(QPointF(1, 1));
-                    middle = header[0]->mapToScene(QPointF(60, 8));
-                    const auto dividers = named("table-divider");
-                    ASSERT_EQ(dividers.size(), 2u);
-                    EXPECT_EQ(dividers[0]->property("color").value<QColor>(),
-                              dark ? QColor::fromRgbF(1, 1, 1, 0.08)
-                                   : QColor::fromRgbF(0, 0, 0, 0.05));
-                    std::multiset<qreal> widths;
-                    for (auto* cell : named("table-cell"))
-                        widths.insert(cell->width());
-                    EXPECT_EQ(widths, (std::multiset<qreal>{144, 144, 144, 354, 354}));
-                });
+        const QImage image = capture(
+            dark, "qml/onboarding/TableBlockView.qml",
+            {{"heading", "Traffic"}, {"rows", rows}, {"availableWidth", 300}}, {900, 300}, {},
+            [&](QQuickWindow&, QQuickItem& root) {
+                std::vector<QQuickItem*> all, pending{&root};
+                while (!pending.empty()) {
+                    QQuickItem* item = pending.back();
+                    pending.pop_back();
+                    all.push_back(item);
+                    for (QQuickItem* child : item->childItems())
+                        pending.push_back(child);
+                }
+                const auto named = [&](const char* name) {
+                    std::vector<QQuickItem*> out;
+                    for (auto* item : all)
+                        if (item->objectName() == QLatin1String(name) && item->isVisible())
+                            out.push_back(item);
+                    return out;
+                };
+                const auto header = named("table-header");
+                ASSERT_EQ(header.size(), 1u);
+                EXPECT_EQ(
+                    header[0]->property("color").value<QColor>(),
+                    dark ? QColor::fromRgbF(1, 1, 1, 0.048) : QColor::fromRgbF(0, 0, 0, 0.03));
+                corner = header[0]->mapToScene(QPointF(1, 1));
+                middle = header[0]->mapToScene(QPointF(60, 8));
+                const auto dividers = named("table-divider");
+                ASSERT_EQ(dividers.size(), 2u);
+                EXPECT_EQ(dividers[0]->property("color").value<QColor>(),
+                          dark ? QColor::fromRgbF(1, 1, 1, 0.08) : QColor::fromRgbF(0, 0, 0, 0.05));
+                std::multiset<qreal> widths;
+                for (auto* cell : named("table-cell"))
+                    widths.insert(cell->width());
+                EXPECT_EQ(widths, (std::multiset<qreal>{144, 144, 144, 354, 354}));
+            });
         ASSERT_FALSE(image.isNull());
         if (dark)
             continue;  // the capture's window stays white, on which the dark tint cannot show
@@ -602,17 +609,31 @@ TEST_F(OnboardingRenders, TheConnectorsPillDrawsEveryGlyph) {
     }
 }
 
-TEST_F(OnboardingRenders, EscapeSkips) {
+// Escape is no key of the gallery's. Skip shows only with more than 84 points free on each side of
+// the centred pills, and then closes the onboarding.
+TEST_F(OnboardingRenders, SkipShowsOnlyBesideRoomyPillsAndEscapeDoesNothing) {
     store->setOnboardingPresented(true);
-    capture(true, "qml/onboarding/OnboardingView.qml", properties(), {1400, 900}, {},
+    for (const int width : {1000, 3000}) {
+        const bool roomy = width == 3000;
+        capture(
+            true, "qml/onboarding/OnboardingView.qml", properties(), {width, 900}, {},
             [&](QQuickWindow& window, QQuickItem& root) {
                 window.requestActivate();
                 ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
                 root.forceActiveFocus();
                 QTest::keyClick(&window, Qt::Key_Escape);
+                EXPECT_TRUE(store->state().isOnboardingPresented);
+                auto* skip = root.findChild<QQuickItem*>(QStringLiteral("onboarding-skip"));
+                ASSERT_NE(skip, nullptr);
+                EXPECT_EQ(skip->isVisible(), roomy) << width;
+                if (!roomy)
+                    return;
+                const QPointF centre = skip->mapToScene({skip->width() / 2, skip->height() / 2});
+                QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+                EXPECT_FALSE(store->state().isOnboardingPresented);
+                EXPECT_TRUE(store->state().hasCompletedOnboarding);
             });
-    EXPECT_FALSE(store->state().isOnboardingPresented);
-    EXPECT_TRUE(store->state().hasCompletedOnboarding);
+    }
 }
 
 }  // namespace

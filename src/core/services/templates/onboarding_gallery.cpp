@@ -11,8 +11,8 @@ OnboardingGalleryLayout onboardingGalleryLayout(double width, double height, std
     OnboardingGalleryLayout layout;
     layout.cardTop = M::cardTop;
     layout.cardHeight = height - M::cardTop - M::cardBottomInset;
-    const double selectedOrigin = immersed ? M::immersedMargin
-                                           : M::introLeading + M::introWidth + M::introToCardGap;
+    const double selectedOrigin =
+        immersed ? M::immersedMargin : M::introLeading + M::introWidth + M::introToCardGap;
     const double otherWidth = width - 2 * M::immersedMargin;
     const double selectedWidth =
         immersed ? otherWidth
@@ -59,7 +59,7 @@ OnboardingDragOutcome onboardingDragOutcome(double dx, double dy) {
 }
 
 bool isPickableOnboardingNode(const OnboardingChannel& node) {
-    return node.isSelectable() || !node.rows.empty();
+    return node.isSelectable();
 }
 
 const OnboardingTemplate* OnboardingGalleryState::selectedTemplate(

@@ -20,9 +20,6 @@ FocusScope {
 
     objectName: "onboarding-view"
     focus: true
-    Accessible.role: Accessible.Dialog
-    Accessible.name: qsTr("Templates")
-    Keys.onEscapePressed: viewModel.skip()
     onWidthChanged: layOut()
     onHeightChanged: layOut()
     Component.onCompleted: layOut()
@@ -230,10 +227,11 @@ FocusScope {
             onClicked: pillScroller.page(true)
         }
 
-        // Skip is always there: a new user is never left with adopting as the only way out.
+        // Only with more than 84 points free on each side of the centred pills.
         ButtonBase {
             id: skip
             objectName: "onboarding-skip"
+            visible: root.width * 0.5 - pillRow.width * 0.5 > 84
             anchors.right: parent.right
             anchors.rightMargin: 28
             anchors.verticalCenter: parent.verticalCenter

@@ -17,7 +17,7 @@ using testing_workspace::WorkspaceStoreFixture;
 
 struct ECommerceTemplateTest : WorkspaceStoreFixture {};
 
-TEST_F(ECommerceTemplateTest, GroupsThatCarryAConversationArePickedAndAdoptedWithTheirRows) {
+TEST_F(ECommerceTemplateTest, GroupsAreNotPickedButAreAdoptedWithTheirRows) {
     const auto* shop = OnboardingTemplateCatalog::find("e-commerce");
     ASSERT_NE(shop, nullptr);
 
@@ -49,11 +49,12 @@ TEST_F(ECommerceTemplateTest, GroupsThatCarryAConversationArePickedAndAdoptedWit
             continue;
         groupsWithRows.push_back(node->id);
 
-        // The gallery shows the group's conversation when it is picked.
+        // A pick of a group changes nothing in the gallery.
         OnboardingGalleryState gallery;
-        EXPECT_TRUE(isPickableOnboardingNode(*node));
-        EXPECT_TRUE(gallery.pick(*shop, *node));
-        EXPECT_EQ(gallery.shownChannel(*shop), node);
+        const auto* before = gallery.shownChannel(*shop);
+        EXPECT_FALSE(isPickableOnboardingNode(*node));
+        EXPECT_FALSE(gallery.pick(*shop, *node));
+        EXPECT_EQ(gallery.shownChannel(*shop), before);
 
         ASSERT_TRUE(channel->identity);
         EXPECT_EQ(channel->identity->systemKindRawValue, std::nullopt);

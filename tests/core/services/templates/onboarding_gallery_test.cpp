@@ -49,8 +49,8 @@ TEST(OnboardingGalleryDrag, OnlyASidewaysDragBeyondFortyPointsCounts) {
         double dx, dy;
         O outcome;
     } cases[] = {
-        {-40, 0, O::none},  {-41, 0, O::immerse}, {41, 0, O::leave},   {40, 0, O::none},
-        {-60, 70, O::none},  // vertical dominates
+        {-40, 0, O::none},   {-41, 0, O::immerse},  {41, 0, O::leave},
+        {40, 0, O::none},    {-60, 70, O::none},                        // vertical dominates
         {-50, -50, O::none}, {-50, 49, O::immerse}, {-20, 0, O::none},  // under the minimum
     };
     for (const auto& c : cases)
@@ -70,7 +70,8 @@ std::vector<OnboardingTemplate> rooms() {
     OnboardingChannel carrying{
         .id = "scenes", .name = "Scenes", .kind = K::group, .rows = {textRow("b")}};
     heading.children = {other};
-    OnboardingTemplate first{.id = "one", .channels = {hq, heading, carrying}, .defaultChannelID = "hq"};
+    OnboardingTemplate first{
+        .id = "one", .channels = {hq, heading, carrying}, .defaultChannelID = "hq"};
     OnboardingTemplate second{.id = "two", .channels = {hq}, .defaultChannelID = "hq"};
     return {first, second};
 }
@@ -82,26 +83,24 @@ TEST(OnboardingGalleryState, PickingChannelsImmersesExceptForTheDefault) {
     EXPECT_EQ(state.selectedTemplate(list), &room);
     EXPECT_EQ(state.shownChannel(room)->id, "hq");
 
-    // A heading without rows is inert.
-    EXPECT_FALSE(state.pick(room, *room.channel("heading")));
-    EXPECT_EQ(state.shownChannel(room)->id, "hq");
-    EXPECT_FALSE(state.isImmersed(room));
+    // A group is inert, with rows of its own or without.
+    for (const char* group : {"heading", "scenes"}) {
+        EXPECT_FALSE(state.pick(room, *room.channel(group))) << group;
+        EXPECT_EQ(state.shownChannel(room)->id, "hq");
+        EXPECT_FALSE(state.isImmersed(room));
+    }
 
     // The default again changes nothing of the immersion.
     state.pick(room, *room.channel("hq"));
     EXPECT_FALSE(state.isImmersed(room));
 
-    // A group that carries rows is read like a channel.
-    EXPECT_TRUE(state.pick(room, *room.channel("scenes")));
-    EXPECT_EQ(state.shownChannel(room)->id, "scenes");
+    EXPECT_TRUE(state.pick(room, *room.channel("other")));
+    EXPECT_EQ(state.shownChannel(room)->id, "other");
     EXPECT_TRUE(state.isImmersed(list));
 
     // Back to the default keeps the room wide.
     state.pick(room, *room.channel("hq"));
     EXPECT_TRUE(state.isImmersed(room));
-
-    state.pick(room, *room.channel("other"));
-    EXPECT_EQ(state.shownChannel(room)->id, "other");
 }
 
 TEST(OnboardingGalleryState, RoomsKeepTheirChannelAndImmersionAcrossSwitches) {
@@ -151,27 +150,53 @@ TEST(OnboardingRowPresentation, DispatchesByContent) {
         std::string title;
     } cases[] = {
         {{.id = "1", .author = human, .content = Row::Text{"*hi* [x](https://a.b) 5% $3"}},
-         K::text, true, {}, ""},
-        {{.id = "2", .content = OnboardingStructuredBody{.lines = {"- a"}}}, K::structured, false,
-         {}, ""},
-        {{.id = "3", .author = agent, .content = OnboardingTableBlock{"h", {{"a"}}}}, K::table,
-         true, {}, ""},
-        {{.id = "4", .author = agent, .content = Row::Event{"joined", {"A", "B"}},
+         K::text,
+         true,
+         {},
+         ""},
+        {{.id = "2", .content = OnboardingStructuredBody{.lines = {"- a"}}},
+         K::structured,
+         false,
+         {},
+         ""},
+        {{.id = "3", .author = agent, .content = OnboardingTableBlock{"h", {{"a"}}}},
+         K::table,
+         true,
+         {},
+         ""},
+        {{.id = "4",
+          .author = agent,
+          .content = Row::Event{"joined", {"A", "B"}},
           .workedFor = "5m"},
-         K::event, false, {}, ""},
-        {{.id = "5", .content = Row::TaskChip{std::nullopt, "Ship it"}}, K::taskChip, false, {},
+         K::event,
+         false,
+         {},
+         ""},
+        {{.id = "5", .content = Row::TaskChip{std::nullopt, "Ship it"}},
+         K::taskChip,
+         false,
+         {},
          "Ship it"},
-        {{.id = "6", .content = OnboardingSourceCard{.kicker = "Inbound"}}, K::sourceCard, false,
-         {}, ""},
+        {{.id = "6", .content = OnboardingSourceCard{.kicker = "Inbound"}},
+         K::sourceCard,
+         false,
+         {},
+         ""},
         {{.id = "7",
           .author = human,
           .content = WorkspaceAuthorization{"Gmail", "Email Agent", "e", "r",
                                             WorkspaceAuthorization::Status::required}},
-         K::taskChip, false, "Needs access", "Email Agent \u00B7 Gmail"},
+         K::taskChip,
+         false,
+         "Needs access",
+         "Email Agent \u00B7 Gmail"},
         {{.id = "8",
           .content = WorkspaceAuthorization{"Drive", "Research Agent", "", "",
                                             WorkspaceAuthorization::Status::authorized}},
-         K::taskChip, false, "Authorized", "Research Agent \u00B7 Drive"},
+         K::taskChip,
+         false,
+         "Authorized",
+         "Research Agent \u00B7 Drive"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row.id);
