@@ -18,6 +18,8 @@
 #include <QAccessible>
 
 #include <QCoreApplication>
+#include <QQmlContext>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -502,6 +504,92 @@ TEST_F(CalendarRenders, TheTimeWheelsTurnByWheelClickAndKeys) {
             EXPECT_EQ(form.day(), day);
         });
     tab.sheetClosed();
+}
+
+// What the header, the panel and the sheet draw and say beyond their content: the Month/Week
+// segments say "Selected" or "Not selected" and the unchosen one has no hover look; the chevrons
+// show no tooltip and Today no hover tint; the day's cards take half their tint in the dark too;
+// the panel stands at least 620 points tall and ends in its 20-point spacer; the sheet says
+// nothing under the times and its swatches carry no name.
+TEST_F(CalendarRenders, TheHeaderPanelAndSheetAddNothingOfTheirOwn) {
+    const auto attached = [](QQuickItem* item, const char* name) {
+        return QQmlProperty::read(item, QString::fromUtf8(name), qmlContext(item));
+    };
+    capture(
+        true, "qml/calendar/CalendarTabView.qml", properties(), {1400, 1000},
+        [&](QQuickItem&) { tab.pickUpcoming(0); },
+        [&](QQuickWindow& window, QQuickItem& root) {
+            const auto hover = [&](QQuickItem* item) {
+                QTest::mouseMove(&window, QPoint(4, window.height() - 4));
+                QTest::mouseMove(
+                    &window, item->mapToScene({item->width() / 2, item->height() / 2}).toPoint());
+                QTest::qWait(20);
+            };
+            auto* mode = named(root, QStringLiteral("calendar-mode"));
+            ASSERT_NE(mode, nullptr);
+            std::vector<QQuickItem*> segments;
+            std::vector<QQuickItem*> pending{mode};
+            while (!pending.empty()) {
+                QQuickItem* item = pending.back();
+                pending.pop_back();
+                if (item->property("chosen").isValid())
+                    segments.push_back(item);
+                for (auto* child : item->childItems())
+                    pending.push_back(child);
+            }
+            ASSERT_EQ(segments.size(), 2u);
+            for (auto* segment : segments) {
+                const bool chosen = segment->property("chosen").toBool();
+                EXPECT_EQ(attached(segment, "Accessible.description").toString(),
+                          chosen ? "Selected" : "Not selected");
+                if (chosen)
+                    continue;
+                hover(segment);
+                EXPECT_EQ(segment->property("color").value<QColor>().alpha(), 0);
+                // Only the pointer picks a segment: Right does nothing.
+                mode->forceActiveFocus();
+                QTest::keyClick(&window, Qt::Key_Right);
+                EXPECT_FALSE(tab.weekMode());
+            }
+            for (const char* name : {"calendar-previous", "calendar-next"}) {
+                auto* chevron = named(root, QString::fromUtf8(name));
+                ASSERT_NE(chevron, nullptr);
+                hover(chevron);
+                EXPECT_TRUE(chevron->property("hovered").toBool()) << name;
+                EXPECT_FALSE(attached(chevron, "ToolTip.visible").toBool()) << name;
+            }
+            auto* today = named(root, QStringLiteral("calendar-today"));
+            ASSERT_NE(today, nullptr);
+            auto* todayFill = today->property("background").value<QQuickItem*>();
+            ASSERT_NE(todayFill, nullptr);
+            const QColor resting = todayFill->property("color").value<QColor>();
+            hover(today);
+            EXPECT_TRUE(today->property("hovered").toBool());
+            EXPECT_EQ(todayFill->property("color").value<QColor>(), resting);
+
+            auto* panel = named(root, QStringLiteral("calendar-side-panel"));
+            ASSERT_NE(panel, nullptr);
+            EXPECT_GE(panel->height(), 4 + 620);
+            auto* end = named(*panel, QStringLiteral("calendar-panel-end"));
+            ASSERT_NE(end, nullptr);
+            EXPECT_EQ(end->height(), 20);
+            auto* card = named(*panel, QStringLiteral("calendar-panel-event:0"));
+            ASSERT_NE(card, nullptr);
+            const QColor fill = card->property("fill").value<QColor>();
+            EXPECT_NEAR(card->property("restingFill").value<QColor>().alphaF(), fill.alphaF() * 0.5,
+                        0.01);
+
+            tab.newEvent();
+            QTRY_VERIFY(named(*window.contentItem(), QStringLiteral("new-event-tint:sky")) !=
+                        nullptr);
+            EXPECT_EQ(named(*window.contentItem(), QStringLiteral("new-event-end-note")), nullptr);
+            for (const char* tint : {"peach", "lavender", "mint", "sky"}) {
+                auto* swatch = named(*window.contentItem(),
+                                     QStringLiteral("new-event-tint:") + QString::fromUtf8(tint));
+                ASSERT_NE(swatch, nullptr) << tint;
+                EXPECT_EQ(attached(swatch, "Accessible.name").toString(), QString()) << tint;
+            }
+        });
 }
 
 }  // namespace
