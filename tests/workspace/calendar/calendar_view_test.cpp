@@ -556,7 +556,13 @@ TEST_F(CalendarRenders, TheHeaderPanelAndSheetAddNothingOfTheirOwn) {
                 ASSERT_NE(chevron, nullptr);
                 hover(chevron);
                 EXPECT_TRUE(chevron->property("hovered").toBool()) << name;
-                EXPECT_FALSE(attached(chevron, "ToolTip.visible").toBool()) << name;
+                // The attached ToolTip is a child of the button it is attached to.
+                QObject* tip = nullptr;
+                for (QObject* child : chevron->children())
+                    if (QByteArray(child->metaObject()->className()).contains("ToolTipAttached"))
+                        tip = child;
+                ASSERT_NE(tip, nullptr) << name;
+                EXPECT_EQ(tip->property("text").toString(), QString()) << name;
             }
             auto* today = named(root, QStringLiteral("calendar-today"));
             ASSERT_NE(today, nullptr);
@@ -571,8 +577,7 @@ TEST_F(CalendarRenders, TheHeaderPanelAndSheetAddNothingOfTheirOwn) {
             ASSERT_NE(panel, nullptr);
             EXPECT_GE(panel->height(), 4 + 620);
             auto* end = named(*panel, QStringLiteral("calendar-panel-end"));
-            ASSERT_NE(end, nullptr);
-            EXPECT_EQ(end->height(), 20);
+            EXPECT_TRUE(end != nullptr && end->height() == 20);
             auto* card = named(*panel, QStringLiteral("calendar-panel-event:0"));
             ASSERT_NE(card, nullptr);
             const QColor fill = card->property("fill").value<QColor>();

@@ -129,12 +129,14 @@ TEST_F(FilesRenders, RowsKeepFixedColumnsAndTheTableStopsAt760) {
         EXPECT_EQ(row.property("ownerColumn").toReal(), 140);
         EXPECT_EQ(row.property("dateColumn").toReal(), 100);
         auto* glyph = named(row, QStringLiteral("file-row-ellipsis"));
-        ASSERT_NE(glyph, nullptr) << n;
-        EXPECT_TRUE(glyph->isVisible());
-        EXPECT_EQ(glyph->property("name").toString(), "ellipsis");
-        EXPECT_EQ(glyph->property("size").toReal(), 13);
-        // Trailing in the 28-point cell, inside the row's 14-point padding.
-        EXPECT_NEAR(sceneRect(*glyph).right(), sceneRect(row).right() - 14, 0.5) << n;
+        EXPECT_NE(glyph, nullptr) << n;
+        if (glyph) {
+            EXPECT_TRUE(glyph->isVisible());
+            EXPECT_EQ(glyph->property("name").toString(), "ellipsis");
+            EXPECT_EQ(glyph->property("size").toReal(), 13);
+            // Trailing in the 28-point cell, inside the row's 14-point padding.
+            EXPECT_NEAR(sceneRect(*glyph).right(), sceneRect(row).right() - 14, 0.5) << n;
+        }
 
         // The owner is drawn as the row names them: its style, no agent, no picture.
         QQuickItem* avatar = nullptr;

@@ -26,7 +26,7 @@ ButtonBase {
     // shows).
     property bool namesOnHover: true
     ToolTip.visible: showsHoverTip && (namesOnHover || unavailableReason.length > 0)
-    ToolTip.text: unavailableReason.length > 0 ? unavailableReason : accessibleName
+    ToolTip.text: unavailableReason.length > 0 ? unavailableReason : namesOnHover ? accessibleName : ""
     ToolTip.delay: 600
 
     background: Rectangle {
