@@ -1,6 +1,6 @@
 // The agent marketplace as its view model decides it: the categories narrow the example
-// catalogue, a category that lists nothing and a build without fixtures show the unavailable
-// notice, and Add, Create agent and Search say why they cannot act (never a success mark).
+// catalogue, a build without fixtures shows the unavailable notice, and Add marks entries by name
+// on this page only, refused with the reason while the catalogue is closed.
 #include "workspace/viewmodels/common/workspace_store_access.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 
 #include "core/stores/workspace/demo_fixtures.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/workspace/directory/closable_catalogue.h"
 #include "workspace/viewmodels/directory/agent_marketplace_view_model.h"
 
 namespace velnor {
@@ -40,8 +41,9 @@ TEST_F(MarketplaceTest, CategoriesNarrowTheCatalogueAndResetWhenOpenedAgain) {
     marketplace->selectCategory("Research");
     EXPECT_EQ(listing.count(), 1);
     for (const auto& card : marketplace->cardRows()) {
-        const auto it = std::ranges::find_if(
-            entries, [&](const AgentCatalogEntry& e) { return QString::fromStdString(e.id) == card.id; });
+        const auto it = std::ranges::find_if(entries, [&](const AgentCatalogEntry& e) {
+            return QString::fromStdString(e.id) == card.id;
+        });
         ASSERT_NE(it, entries.end());
         EXPECT_EQ(it->category, AgentCatalogEntry::Category::research);
     }
@@ -56,17 +58,40 @@ TEST_F(MarketplaceTest, CategoriesNarrowTheCatalogueAndResetWhenOpenedAgain) {
     EXPECT_EQ(marketplace->cardRows().size(), entries.size());
 }
 
-TEST_F(MarketplaceTest, NothingActsYetAndEveryControlSaysWhy) {
-    auto marketplace = page(makeStore());
-    ASSERT_FALSE(marketplace->cardRows().empty());
-    const auto& first = marketplace->cardRows().front();
-    EXPECT_EQ(first.addHelp,
-              "Install " + first.name +
-                  ": Not available yet. This part of Velnor isn't finished. Nothing is stored yet.");
-    EXPECT_EQ(AgentMarketplaceViewModel::createHelp(),
-              "Create agent: Not available yet. This part of Velnor isn't finished. Nothing is "
-              "stored yet.");
-    EXPECT_TRUE(AgentMarketplaceViewModel::searchHelp().startsWith("Search agents: "));
+TEST_F(MarketplaceTest, AddMarksByNameUntilTheCatalogueClosesOrThePageOpensAgain) {
+    auto store = makeStore();
+    store->setOverlayPresented(WorkspaceOverlay::marketplace, true);
+    auto concern = std::make_shared<testing_directory::ClosableCatalogue>(store);
+    AgentMarketplaceViewModel marketplace(concern);
+    ASSERT_GE(marketplace.cardRows().size(), 2u);
+    const auto first = marketplace.cardRows().front();
+    EXPECT_FALSE(first.added);
+    EXPECT_TRUE(first.addHelp.isEmpty()) << "open catalogue: Add can be pressed";
+
+    marketplace.toggleAdded(first.name);
+    for (const auto& card : marketplace.cardRows())
+        EXPECT_EQ(card.added, card.name == first.name) << card.name.toStdString();
+    marketplace.toggleAdded(first.name);
+    EXPECT_FALSE(marketplace.cardRows().front().added);
+
+    // Closed: every Add says why, and pressing changes nothing.
+    marketplace.toggleAdded(first.name);
+    concern->closed = AvailabilityReason::notLaunched;
+    marketplace.selectCategory("Research");  // the listing is drawn again
+    marketplace.selectCategory("All");
+    EXPECT_EQ(
+        marketplace.cardRows().front().addHelp,
+        "Install " + first.name +
+            ": Not available yet. This part of Velnor isn't finished. Nothing is stored yet.");
+    EXPECT_TRUE(marketplace.cardRows().front().added);
+    marketplace.toggleAdded(first.name);
+    EXPECT_TRUE(marketplace.cardRows().front().added) << "refused while closed";
+
+    // Opened again: nothing added.
+    concern->closed.reset();
+    store->setOverlayPresented(WorkspaceOverlay::marketplace, false);
+    store->setOverlayPresented(WorkspaceOverlay::marketplace, true);
+    EXPECT_FALSE(marketplace.cardRows().front().added);
 }
 
 TEST_F(MarketplaceTest, WithoutFixturesTheNoticeStandsInForTheCards) {

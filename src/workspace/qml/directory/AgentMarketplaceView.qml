@@ -1,7 +1,7 @@
 // The agent marketplace: a header with "Create agent", the search capsule and the category pills,
 // then the example catalogue as a grid of cards, or the unavailable notice where there is none.
-// Adding, creating and searching do not act yet: their controls are there, unavailable, and say
-// why. The view model decides; this file lays out.
+// Add marks a card as added on this page; "Create agent" does nothing yet and the search capsule
+// takes no input. The view model decides; this file lays out.
 //
 //   AgentMarketplaceView { anchors.fill: parent; viewModel: canvas.marketplace }
 import QtQuick
@@ -14,20 +14,10 @@ Item {
     id: page
 
     required property AgentMarketplaceViewModel viewModel
-    readonly property real columnWidth: Math.min(1120, width) - 96
+    // At most 1120 wide, 48 clear of either side, centred.
+    readonly property real columnWidth: Math.max(0, Math.min(1120, width - 96))
 
     objectName: "agent-marketplace"
-
-    // A control that cannot act yet: dimmed, with its reason as tooltip and description.
-    component Unavailable: ButtonBase {
-        enabled: false
-        disabledOpacity: 0.45
-        // A disabled button takes no hover; the reason shows while the pointer rests on it.
-        HoverHandler { id: hover }
-        ToolTip.visible: hover.hovered
-        ToolTip.text: unavailableReason
-        ToolTip.delay: 600
-    }
 
     Flickable {
         id: scroller
@@ -36,11 +26,10 @@ Item {
         contentHeight: column.height + 56
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
         Column {
             id: column
-            x: Math.max(48, (page.width - Math.min(1120, page.width)) / 2 + 48)
+            x: (page.width - width) / 2
             width: page.columnWidth
             topPadding: 44
             spacing: 0
@@ -66,18 +55,20 @@ Item {
                         color: Theme.secondaryText
                     }
                 }
-                Unavailable {
+                // What it opens is not settled: pressing it does nothing.
+                HoverScaleButton {
                     objectName: "create-agent"
                     visible: page.viewModel.createShown
                     anchors.right: parent.right
                     text: qsTr("Create agent")
-                    unavailableReason: page.viewModel.createHelp
-                    implicitWidth: createLabel.implicitWidth + 40
-                    implicitHeight: createLabel.implicitHeight + 22
-                    contentColor: Theme.accentForeground
+                    horizontalPadding: 20
+                    verticalPadding: 11
+                    contentColor: "white"
+                    fillColor: createFill.color
                     background: Rectangle {
+                        id: createFill
                         radius: Theme.capsuleRadius(height)
-                        color: Theme.lightCardInk
+                        color: Qt.rgba(0.19, 0.18, 0.19, 1)
                     }
                     contentItem: Text {
                         id: createLabel
@@ -85,7 +76,7 @@ Item {
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                         font: Theme.roundedFont(13.5, "medium")
-                        color: Theme.accentForeground
+                        color: "white"
                     }
                 }
             }
@@ -95,21 +86,20 @@ Item {
             Item {
                 width: parent.width
                 height: Math.max(search.height, pills.height)
-                Unavailable {
+                // A placeholder: no text field and no action.
+                Rectangle {
                     id: search
                     objectName: "marketplace-search"
                     width: Math.min(360, parent.width - pills.width - 28)
+                    height: searchRow.implicitHeight + 22
                     anchors.verticalCenter: parent.verticalCenter
-                    text: qsTr("Search agents")
-                    unavailableReason: page.viewModel.searchHelp
-                    implicitHeight: 40
-                    background: Rectangle {
-                        radius: Theme.capsuleRadius(height)
-                        color: Theme.current.frost(0.92)
-                        border.width: 1
-                        border.color: Theme.current.hairline(0.07)
-                    }
-                    contentItem: Row {
+                    radius: Theme.capsuleRadius(height)
+                    color: Theme.current.frost(0.92)
+                    border.width: 1
+                    border.color: Theme.current.hairline(0.07)
+                    Row {
+                        id: searchRow
+                        anchors.verticalCenter: parent.verticalCenter
                         leftPadding: 15
                         spacing: 9
                         Icon {
@@ -139,7 +129,6 @@ Item {
                             required property bool active
                             objectName: "category:" + title
                             text: title
-                            hoverScale: 1.02
                             implicitWidth: pillLabel.implicitWidth + 32
                             implicitHeight: pillLabel.implicitHeight + 18
                             Accessible.checkable: true
@@ -193,6 +182,7 @@ Item {
                         required property string blurb
                         required property var toolIcons
                         required property string satelliteSeed
+                        required property bool added
                         required property string addHelp
                         objectName: "card:" + entryID
                         width: grid.cellWidth
@@ -252,30 +242,60 @@ Item {
                                         }
                                     }
                                 }
-                                Unavailable {
-                                    id: add
-                                    objectName: "add:" + card.entryID
+                                // Disabled with the reason while the catalogue is closed;
+                                // the holder keeps the pointer so the reason shows on hover.
+                                Item {
                                     anchors.right: parent.right
                                     anchors.bottom: parent.bottom
-                                    text: qsTr("Add")
-                                    accessibleName: qsTr("Add %1").arg(card.name)
-                                    unavailableReason: card.addHelp
-                                    implicitWidth: addLabel.implicitWidth + 52
-                                    implicitHeight: addLabel.implicitHeight + 20
-                                    background: Rectangle {
-                                        radius: Theme.capsuleRadius(height)
-                                        color: Theme.detailPanelFill
-                                        border.width: 1
-                                        border.color: Theme.dark ? Theme.current.whiteInk(0.144)
-                                                                 : Theme.current.blackInk(0.09)
-                                    }
-                                    contentItem: Text {
-                                        id: addLabel
-                                        text: qsTr("Add")
-                                        horizontalAlignment: Text.AlignHCenter
-                                        verticalAlignment: Text.AlignVCenter
-                                        font: Theme.roundedFont(13, "medium")
-                                        color: Theme.primaryText
+                                    width: add.width
+                                    height: add.height
+                                    HoverHandler { id: addHover }
+                                    ToolTip.visible: addHover.hovered && !add.enabled
+                                    ToolTip.text: card.addHelp
+                                    ToolTip.delay: 600
+                                    HoverScaleButton {
+                                        id: add
+                                        objectName: "add:" + card.entryID
+                                        enabled: card.addHelp.length === 0
+                                        disabledOpacity: 0.45
+                                        text: card.added ? qsTr("Added") : qsTr("Add")
+                                        accessibleName: (card.added ? qsTr("Added %1")
+                                                                    : qsTr("Add %1")).arg(card.name)
+                                        unavailableReason: card.addHelp
+                                        horizontalPadding: card.added ? 18 : 26
+                                        verticalPadding: 10
+                                        contentColor: addText.color
+                                        fillColor: addFill.color
+                                        background: Rectangle {
+                                            id: addFill
+                                            radius: Theme.capsuleRadius(height)
+                                            color: card.added ? Theme.tiffanyBlueFill
+                                                              : Theme.detailPanelFill
+                                            border.width: card.added ? 0 : 1
+                                            border.color: Theme.dark ? Theme.current.whiteInk(0.144)
+                                                                     : Theme.current.blackInk(0.09)
+                                        }
+                                        contentItem: Row {
+                                            id: addLabel
+                                            spacing: 6
+                                            Text {
+                                                id: addText
+                                                anchors.verticalCenter: parent.verticalCenter
+                                                text: add.text
+                                                font: Theme.roundedFont(13, "medium")
+                                                color: card.added ? Theme.tiffanyBlueForeground
+                                                                  : Theme.primaryText
+                                            }
+                                            Icon {
+                                                objectName: "added-check"
+                                                visible: card.added
+                                                anchors.verticalCenter: parent.verticalCenter
+                                                name: "checkmark"
+                                                size: 10.5
+                                                color: addText.color
+                                            }
+                                        }
+                                        onClicked: page.viewModel.toggleAdded(card.name)
                                     }
                                 }
                             }
