@@ -20,11 +20,13 @@
 #include "tests/support/temp_dir.h"
 #include "tests/workspace/signed_in_root_fixture.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
+#include "workspace/viewmodels/directory/agent_directory_view_model.h"
 #include "workspace/viewmodels/entry/auth_view_model.h"
 #include "workspace/viewmodels/entry/configuration_blocked_gate_view_model.h"
 #include "workspace/viewmodels/entry/launch_gate_view_model.h"
 #include "workspace/viewmodels/entry/minimum_version_gate_view_model.h"
 #include "workspace/viewmodels/entry/sign_in_gate_view_model.h"
+#include "workspace/viewmodels/passport/agent_passport_view_model.h"
 #include "workspace/viewmodels/settings/settings_view_model.h"
 #include "workspace/viewmodels/shell/main_frame_view_model.h"
 #include "workspace/viewmodels/shell/workspace_canvas_view_model.h"
@@ -124,6 +126,32 @@ TEST(CompositionRootSettings, AProductionBuildOpensSettingsOnTheLaunchSection) {
     root.shownStore()->setOverlayPresented(WorkspaceOverlay::settings, true);
     executor.runUntilIdle();
     EXPECT_EQ(root.settings().selectedSection(), "Memory");
+}
+
+// "--passport-tab" and "--passport-slow" hold in every flavour: a production build opens passports
+// on the tab asked for, and the directory opens the passport asked for at launch after the delay.
+TEST(CompositionRootLaunch, AProductionBuildHonoursThePassportLaunchArguments) {
+    ManualMainExecutor executor;
+    CompositionRoot root(CompositionRoot::Dependencies{
+        .executor = executor,
+        .clock = executor.clock(),
+        .sleeper = executor.clock(),
+        .keychain = std::make_shared<InMemoryKeychainStore>(),
+        .http = std::make_shared<CurlHttpTransport>(),
+        .resolveConfiguration =
+            [] { return AuthConfigurationError{AuthConfigurationErrorCode::missingResource}; },
+        .openURL = [](const std::string&) {},
+        .flavor = AuthBuildFlavor::production,
+        .arguments = {"velnor", "--passport-tab", "Skills", "--passport-slow"},
+    });
+    ASSERT_NE(root.shownStore(), nullptr);
+    ASSERT_NE(root.canvas().passport(), nullptr);
+    EXPECT_EQ(root.canvas().passport()->tab(), "Skills");
+    root.shownStore()->setDirectoryPassportAgentName("Scout");
+    root.shownStore()->showAgentDirectory();
+    executor.runUntilIdle();
+    ASSERT_NE(root.canvas().directory(), nullptr);
+    EXPECT_TRUE(root.canvas().directory()->isSlowPassportPending());
 }
 
 // Without an application support folder the Invites pane reads the old outbox from

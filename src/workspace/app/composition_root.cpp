@@ -497,19 +497,14 @@ void CompositionRoot::buildCanvas() {
             },
         .signOut = [this] { notifications_.post(kSignOutRequestedNotification); },
         .pricingURL = VELNOR_PRICING_URL,
-        // Development launches may open passports on another tab; production never does.
-        .passportInitialTab = deps_.flavor != AuthBuildFlavor::production
-                                  ? QString::fromStdString(development_launch::valueAfter(
-                                                               deps_.arguments, "--passport-tab")
-                                                               .value_or(""))
-                                  : QString(),
+        .passportInitialTab = QString::fromStdString(
+            development_launch::valueAfter(deps_.arguments, "--passport-tab").value_or("")),
         .connectorMounted = connectorMountedAnswer(
             [this] { return shownStore_; }, deps_.connectorEnvironment, infoDictionary(),
             EnvironmentPolicy::resolve(deps_.flavor, deps_.environment, true)),
         .connectors = connectors_.get(),
         .pluginsSkills = pluginsSkills_.get(),
-        .passportSlow = deps_.flavor != AuthBuildFlavor::production &&
-                        development_launch::contains(deps_.arguments, "--passport-slow"),
+        .passportSlow = development_launch::contains(deps_.arguments, "--passport-slow"),
         // The relay the application names for the mounted workspace; the tokens are the store's.
         .agentInstaller = WorkspaceAgentPagesStore::relayInstaller(
             deps_.http, deps_.modelEnvironment, infoDictionary(),

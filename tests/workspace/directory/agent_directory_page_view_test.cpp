@@ -180,6 +180,44 @@ TEST_F(DirectoryLayoutViews, AChosenDepartmentIsForgottenWhenThePageComesBack) {
             });
 }
 
+// The white capsules' edges: black 8 % (header) and 7 % (pills) in light appearance, white
+// 15.2 % and 11.2 % in dark; hovering one changes nothing.
+TEST_F(DirectoryLayoutViews, CapsuleEdgesFollowTheAppearanceAndHoverChangesNothing) {
+    for (const bool dark : {false, true}) {
+        capture(dark, "qml/directory/AgentDirectoryView.qml",
+                {{"viewModel", QVariant::fromValue(page.get())}}, {1400, 1000}, {},
+                [&](QQuickWindow& window, QQuickItem& root) {
+                    const auto edge = [&](QQuickItem* capsule) {
+                        auto* background = capsule->property("background").value<QQuickItem*>();
+                        return background ? background->property("border")
+                                                .value<QObject*>()
+                                                ->property("color")
+                                                .value<QColor>()
+                                          : QColor();
+                    };
+                    QQuickItem* gallery = testing_render::itemNamed(&root, "directory-gallery");
+                    const auto pills = drawnStartingWith(root, "department:");
+                    ASSERT_NE(gallery, nullptr);
+                    ASSERT_GE(pills.size(), 2u);
+                    const QColor header = edge(gallery);
+                    const QColor pill = edge(pills[1]);  // not chosen
+                    const QColor ink = dark ? QColor(Qt::white) : QColor(Qt::black);
+                    for (const auto& [colour, opacity] : {std::pair{header, dark ? 0.152 : 0.08},
+                                                          std::pair{pill, dark ? 0.112 : 0.07}}) {
+                        EXPECT_NEAR(colour.redF(), ink.redF(), 0.01) << dark;
+                        EXPECT_NEAR(colour.alphaF(), opacity, 0.005) << dark;
+                    }
+                    // The pointer enters the window first, then comes over the pill.
+                    QTest::mouseMove(&window, QPoint(5, 5));
+                    QTest::mouseMove(&window, box(root, pills[1]).center().toPoint());
+                    ASSERT_TRUE(QTest::qWaitFor(
+                        [&] { return pills[1]->property("hovered").toBool(); }, 1000));
+                    EXPECT_EQ(pills[1]->property("hoverScale").toDouble(), 1);
+                    EXPECT_EQ(gallery->property("hoverScale").toDouble(), 1);
+                });
+    }
+}
+
 struct FailingReader final : AgentInstallationDirectoryReading {
     std::vector<AgentInstallationRecord> listInstallations(const TenantID<WorkspaceScope>&, int,
                                                            std::stop_token) override {
@@ -203,13 +241,44 @@ TEST_F(DirectoryStatusViews, AFailedReadLeavesTheLoadingRowDrawn) {
             [&](QQuickWindow&, QQuickItem& root) {
                 QQuickItem* loading =
                     testing_render::itemNamed(&root, QStringLiteral("directory-loading"));
-                QQuickItem* notice =
-                    testing_render::itemNamed(&root, QStringLiteral("directory-notice"));
                 ASSERT_NE(loading, nullptr);
-                ASSERT_NE(notice, nullptr);
                 EXPECT_TRUE(loading->isVisible());
                 EXPECT_GT(loading->height(), 0);
-                EXPECT_FALSE(notice->isVisible());
+            });
+}
+
+// With no workspace mounted there is no snapshot either: the loading row, not a notice, and the
+// install button pressable; the store's answer is said on the page.
+TEST_F(DirectoryStatusViews, WithNothingMountedTheLoadingRowShowsAndInstallAsksTheStore) {
+    store->showAgentDirectory();
+    capture(false, "qml/directory/AgentDirectoryView.qml",
+            {{"viewModel", QVariant::fromValue(&directory)}}, {1400, 1000}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                QQuickItem* loading =
+                    testing_render::itemNamed(&root, QStringLiteral("directory-loading"));
+                ASSERT_NE(loading, nullptr);
+                EXPECT_TRUE(loading->isVisible());
+                EXPECT_GE(loading->height(), 190);
+                for (QQuickItem* item : testing_render::itemTree(&root))
+                    EXPECT_FALSE(item->isVisible() && item->inherits("QQuickScrollBar"));
+                QQuickItem* install =
+                    testing_render::itemNamed(&root, QStringLiteral("directory-install"));
+                ASSERT_NE(install, nullptr);
+                EXPECT_TRUE(install->isEnabled());
+                EXPECT_EQ(install->opacity(), 1);
+                QTest::mouseClick(
+                    &window, Qt::LeftButton, {},
+                    install->mapToScene(QPointF(install->width() / 2, install->height() / 2))
+                        .toPoint());
+                ASSERT_EQ(installs.size(), 1u);
+                installs.back()(WorkspaceAgentBulkInstallOutcome::unavailable(
+                    AgentBulkInstallErrorKind::notConfigured));
+                QQuickItem* status =
+                    testing_render::itemNamed(&root, QStringLiteral("directory-status-text"));
+                ASSERT_NE(status, nullptr);
+                EXPECT_TRUE(status->isVisible());
+                EXPECT_EQ(status->property("text").toString(),
+                          QString::fromUtf8("Agent installation couldn\u2019t start. Try again."));
             });
 }
 

@@ -1,5 +1,5 @@
-// The agent directory as its view model decides it: why nothing is listed (a read running, no
-// tenant, a failed read), sections, the filter and Shuffle, the bulk installation's states and
+// The agent directory as its view model decides it: the loading row until the installations are
+// known (mounted or not), sections, the filter and Shuffle, the bulk installation's states and
 // a page closed while it runs, and the passport asked for at launch.
 // The core headers first, before Qt defines its keywords.
 #include "tests/workspace/directory/agent_pages_fake_store.h"
@@ -50,32 +50,28 @@ struct DirectoryTest : ::testing::Test {
     }
 };
 
-// Until the installations are known the page shows its loading row, whatever became of a read;
-// without a mounted workspace it says why nobody is listed.
-TEST_F(DirectoryTest, ThePageSaysWhyItListsNoAgent) {
+// Until the installations are known the page shows its loading row, mounted or not; installing
+// is offered all the same, and the store's answer says why it could not start.
+TEST_F(DirectoryTest, WithoutASnapshotThePageShowsItsLoadingRow) {
     store->snapshot = false;
     install({agentNamed(coordination.lead.name)});
     for (const bool tenant : {true, false}) {
         store->tenant = tenant;
         auto vm = page();
-        EXPECT_EQ(vm->content(), tenant ? VM::Content::Loading : VM::Content::Unavailable);
+        EXPECT_EQ(vm->content(), VM::Content::Loading);
         EXPECT_EQ(vm->countText(), "0 agents");  // nothing resolves without a snapshot
-        EXPECT_EQ(vm->installEnabled(), tenant);
+        EXPECT_TRUE(vm->installEnabled());
         EXPECT_TRUE(vm->rowValues().empty());
     }
     store->tenant = false;
     auto vm = page();
-    EXPECT_EQ(vm->notice().value("title").toString(), "Agents \u2014 Not available yet");
-    EXPECT_EQ(vm->installUnavailableReason(),
-              "Install all agents: Not available yet. This part of Velnor isn't finished. "
-              "Nothing is stored yet.");
     vm->installAllAgents();
-    EXPECT_TRUE(store->installs.empty());  // nothing to install into
-
-    store->tenant = true;
-    store->announce(FakeAgentPagesStore::K::agentConversations);
-    EXPECT_EQ(vm->content(), VM::Content::Loading);
-    EXPECT_TRUE(vm->notice().isEmpty());
+    ASSERT_EQ(store->installs.size(), 1u);
+    EXPECT_FALSE(vm->installEnabled());
+    store->installs.back()(
+        WorkspaceAgentBulkInstallOutcome::unavailable(AgentBulkInstallErrorKind::notConfigured));
+    EXPECT_EQ(vm->statusMessage(), "Agent installation couldn\u2019t start. Try again.");
+    EXPECT_TRUE(vm->installEnabled());
 
     store->snapshot = true;
     store->resolvedNames.clear();
@@ -184,8 +180,16 @@ TEST_F(DirectoryTest, APassportAskedForAtLaunchOpensOnArrivalOrAfterTheDelay) {
     EXPECT_EQ(store->openedPassports[0],
               (std::pair<std::string, std::string>{"Scout", "agent-directory:passport-open"}));
 
+    // Only an arrival takes the name: not a later change while the page is shown.
     store->passportName = "Nobody";
     store->announce(FakeAgentPagesStore::K::presentation);
+    EXPECT_EQ(store->passportName, "Nobody");
+    EXPECT_EQ(store->closedPassports, 0);
+    store->directoryPresented = false;
+    store->announce(FakeAgentPagesStore::K::presentation);
+    store->directoryPresented = true;
+    store->announce(FakeAgentPagesStore::K::presentation);
+    EXPECT_EQ(store->passportName, std::nullopt);
     EXPECT_EQ(store->closedPassports, 1);  // no such agent: any open passport closes
 
     store->openedPassports.clear();
@@ -203,17 +207,23 @@ TEST_F(DirectoryTest, APassportAskedForAtLaunchOpensOnArrivalOrAfterTheDelay) {
     EXPECT_FALSE(slow->isSlowPassportPending());
     slow.reset();
 
-    // Stopped when the page goes, also when it comes back before the delay ends.
+    // Kept when the page goes before the delay ends, and even when its view model is gone.
     store->openedPassports.clear();
     store->passportName = "Scout";
-    auto dropped = page(true);
+    auto left = page(true);
     store->directoryPresented = false;
     store->announce(FakeAgentPagesStore::K::presentation);
-    EXPECT_FALSE(dropped->isSlowPassportPending());
-    store->directoryPresented = true;
-    store->announce(FakeAgentPagesStore::K::presentation);
+    EXPECT_TRUE(left->isSlowPassportPending());
     executor.advance(VM::kSlowPassportDelay);
-    EXPECT_TRUE(store->openedPassports.empty());
+    ASSERT_EQ(store->openedPassports.size(), 1u);
+    EXPECT_EQ(store->openedPassports[0].first, "Scout");
+    store->directoryPresented = true;
+    store->openedPassports.clear();
+    store->passportName = "Scout";
+    auto gone = page(true);
+    gone.reset();
+    executor.advance(VM::kSlowPassportDelay);
+    EXPECT_EQ(store->openedPassports.size(), 1u);
 }
 
 }  // namespace

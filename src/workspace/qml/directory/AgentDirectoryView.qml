@@ -1,6 +1,6 @@
 // The agent directory: the header with the install, Gallery and Shuffle buttons and the count,
 // then the department pills and the installed agents as cards, by section or as one grid; or
-// the loading row, the empty state, or a notice saying why no agent is listed. White pills and
+// the loading row or the empty state. White pills and
 // buttons are fixed surfaces, so their text is the fixed dark ink in either appearance. The view
 // model decides; this file lays out.
 //
@@ -25,9 +25,10 @@ Item {
         id: capsule
         property bool chosen: false
         property real iconSize: 12
-        // The header's buttons are edged a little more than the department pills.
+        // The header's buttons are edged a little more than the department pills: black in the
+        // light appearance, white in the dark one.
         property real edgeOpacity: 0.08
-        hoverScale: 1.02
+        property real darkEdgeOpacity: 0.152
         implicitHeight: 36
         implicitWidth: capsuleRow.implicitWidth + 32
         contentColor: chosen ? Theme.tiffanyBlueForeground : Theme.lightCardInk
@@ -37,7 +38,8 @@ Item {
             color: capsule.fillColor
             border.width: 1
             border.color: capsule.chosen ? Theme.current.withOpacity(Theme.tiffanyBlueForeground, 0.18)
-                                         : Theme.current.blackInk(capsule.edgeOpacity)
+                                         : Theme.dark ? Theme.current.whiteInk(capsule.darkEdgeOpacity)
+                                                      : Theme.current.blackInk(capsule.edgeOpacity)
         }
         contentItem: Item {
             Row {
@@ -69,7 +71,6 @@ Item {
         contentHeight: column.height
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
         Column {
             id: column
@@ -141,9 +142,6 @@ Item {
                         objectName: "directory-install"
                         text: page.viewModel.installText
                         enabled: page.viewModel.installEnabled
-                        unavailableReason: page.viewModel.installUnavailableReason
-                        disabledOpacity: page.viewModel.installUnavailableReason.length > 0 ? 0.45 : 0.5
-                        hoverScale: 1.02
                         implicitHeight: 36
                         implicitWidth: installRow.implicitWidth + 32
                         // A fixed dark fill under white, readable in either appearance.
@@ -152,9 +150,7 @@ Item {
                         HoverHandler { id: installHover }
                         ToolTip.visible: installHover.hovered
                         ToolTip.delay: 600
-                        ToolTip.text: page.viewModel.installUnavailableReason.length > 0
-                                      ? page.viewModel.installUnavailableReason
-                                      : page.viewModel.installHelp
+                        ToolTip.text: page.viewModel.installHelp
                         background: Rectangle {
                             radius: Theme.capsuleRadius(height)
                             color: install.fillColor
@@ -269,12 +265,6 @@ Item {
                     }
                 }
             }
-            TruthStateNotice {
-                objectName: "directory-notice"
-                visible: page.viewModel.content === AgentDirectoryViewModel.Unavailable
-                width: parent.width
-                notice: page.viewModel.notice
-            }
 
             // Department pills.
             Flickable {
@@ -301,6 +291,7 @@ Item {
                             objectName: "department:" + label
                             implicitHeight: 34
                             edgeOpacity: 0.07
+                            darkEdgeOpacity: 0.112
                             text: label
                             chosen: selected
                             Accessible.checkable: true

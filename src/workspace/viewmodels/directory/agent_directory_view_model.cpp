@@ -9,7 +9,6 @@
 #include "workspace/viewmodels/common/core_header_access.h"
 
 #include "workspace/viewmodels/common/qt_text.h"
-#include "workspace/viewmodels/conversation/truth_state_presentation.h"
 
 namespace velnor {
 
@@ -18,10 +17,13 @@ namespace {
 // The delayed passport comes in with a slow ease-in-out fade, so its arrival can be watched.
 constexpr int kSlowPassportFadeMs = 2000;
 
-// "Action: headline. next step", the one explanation every unavailable control gives.
-QString unavailableHelp(const QString& action, AvailabilityReason reason) {
-    return action + QStringLiteral(": ") + toQString(headline(reason)) + QStringLiteral(". ") +
-           toQString(nextStep(reason));
+// Opens the passport of `member`, or closes any open passport when nobody carries the name.
+void openPassportOn(WorkspaceAgentPagesStore& store, const std::optional<WorkspaceMember>& member) {
+    const auto opener = SecondaryFocusControlID::parse("agent-directory:passport-open");
+    if (member && opener)
+        (void)store.openAgentPassport(*member, SecondaryPrimaryDestination::agents(), *opener);
+    else
+        store.closeAgentPassport();
 }
 
 DirectoryRow cardRow(const WorkspaceMember& member, const QString& section) {
@@ -48,18 +50,12 @@ AgentDirectoryViewModel::AgentDirectoryViewModel(Dependencies d, QObject* parent
       executor_(d.executor) {
     using K = WorkspaceStoreAspect::Kind;
     bridge_.on(WorkspaceStoreAspect::of(K::members), [this] { refresh(); });
-    bridge_.on(WorkspaceStoreAspect::of(K::agentConversations), [this] {
-        refresh();
-        emit installChanged();  // whether a tenant is there decides the button
-    });
+    bridge_.on(WorkspaceStoreAspect::of(K::agentConversations), [this] { refresh(); });
     bridge_.on(WorkspaceStoreAspect::of(K::presentation), [this] {
         refreshPresented();
-        // A workspace mounted or gone decides between the loading row and the notice, and the
-        // button.
-        if (store_->hasTenant() != hadTenant_) {
+        // A workspace mounted or gone takes its installations with it.
+        if (store_->hasInstallationSnapshot() != hadSnapshot_)
             refresh();
-            emit installChanged();
-        }
     });
     bridge_.attach(*store_);
     refresh();
@@ -70,17 +66,12 @@ AgentDirectoryViewModel::~AgentDirectoryViewModel() = default;
 
 void AgentDirectoryViewModel::refreshPresented() {
     const bool now = store_->isAgentDirectoryPresented();
-    if (now == wasPresented_) {
-        if (now)
-            takePassportHandOff();
+    if (now == wasPresented_)
         return;
-    }
     wasPresented_ = now;
     if (!now) {
-        // The page is gone: its choices start afresh next time, a pending passport is dropped
-        // and an install still in flight no longer reports here.
-        ++slowPassportGeneration_;
-        slowPassportMember_.reset();
+        // The page is gone: its choices start afresh next time and an install still in flight
+        // no longer reports here. A delayed passport still opens when its time comes.
         ++installGeneration_;
         filter_.reset();
         salt_ = 0;
@@ -104,29 +95,21 @@ void AgentDirectoryViewModel::takePassportHandOff() {
         }
     store_->setDirectoryPassportAgentName(std::nullopt);
     if (passportSlow_) {
-        slowPassportMember_ = std::move(member);
-        const auto generation = ++slowPassportGeneration_;
+        // A work item of its own, kept whatever the page does meanwhile; it holds the store, so
+        // it still opens the passport should this page have been destroyed by then.
+        ++slowPassportsPending_;
         QPointer<AgentDirectoryViewModel> guard(this);
-        executor_.postAfter(kSlowPassportDelay, [guard, generation] {
-            if (!guard || generation != guard->slowPassportGeneration_ ||
-                !guard->slowPassportMember_)
-                return;
-            const auto chosen = std::move(*guard->slowPassportMember_);
-            guard->slowPassportMember_.reset();
-            emit guard->passportOpensSlowly(kSlowPassportFadeMs);
-            guard->openPassport(chosen);
-        });
+        executor_.postAfter(kSlowPassportDelay,
+                            [guard, store = store_, member = std::move(member)] {
+                                if (guard) {
+                                    --guard->slowPassportsPending_;
+                                    emit guard->passportOpensSlowly(kSlowPassportFadeMs);
+                                }
+                                openPassportOn(*store, member);
+                            });
         return;
     }
-    openPassport(member);
-}
-
-void AgentDirectoryViewModel::openPassport(const std::optional<WorkspaceMember>& member) {
-    const auto opener = SecondaryFocusControlID::parse("agent-directory:passport-open");
-    if (member && opener)
-        (void)store_->openAgentPassport(*member, SecondaryPrimaryDestination::agents(), *opener);
-    else
-        store_->closeAgentPassport();
+    openPassportOn(*store_, member);
 }
 
 void AgentDirectoryViewModel::refresh() {
@@ -136,13 +119,11 @@ void AgentDirectoryViewModel::refresh() {
         });
     installedCount_ = static_cast<int>(installed.size());
 
-    hadTenant_ = store_->hasTenant();
-    if (store_->hasInstallationSnapshot())
+    hadSnapshot_ = store_->hasInstallationSnapshot();
+    if (hadSnapshot_)
         content_ = installed.empty() ? Content::Empty : Content::Listing;
-    else if (store_->hasTenant())
-        content_ = Content::Loading;
     else
-        content_ = Content::Unavailable;  // nothing mounted: nothing will be read
+        content_ = Content::Loading;
 
     std::vector<DepartmentPillRow> pills;
     std::vector<DirectoryRow> rows;
@@ -178,17 +159,6 @@ void AgentDirectoryViewModel::refresh() {
 
 QString AgentDirectoryViewModel::countText() const {
     return installedCount_ == 1 ? tr("1 agent") : tr("%1 agents").arg(installedCount_);
-}
-
-QVariantMap AgentDirectoryViewModel::notice() const {
-    if (content_ == Content::Unavailable)
-        return truthStateNoticeMap(
-            {.kind = TruthStateKind::unavailable,
-             .title = tr("Agents \u2014 %1")
-                          .arg(toQString(headline(AvailabilityReason::notLaunched)))
-                          .toStdString(),
-             .message = std::string(nextStep(AvailabilityReason::notLaunched))});
-    return {};
 }
 
 QString AgentDirectoryViewModel::loadingText() {
@@ -227,13 +197,7 @@ bool AgentDirectoryViewModel::installShowsProgress() const {
 }
 
 bool AgentDirectoryViewModel::installEnabled() const {
-    return store_->hasTenant() && !installShowsProgress();
-}
-
-QString AgentDirectoryViewModel::installUnavailableReason() const {
-    if (store_->hasTenant())
-        return {};
-    return unavailableHelp(tr("Install all agents"), AvailabilityReason::notLaunched);
+    return !installShowsProgress();
 }
 
 QString AgentDirectoryViewModel::installHelp() {
@@ -256,7 +220,7 @@ void AgentDirectoryViewModel::shuffle() {
 }
 
 void AgentDirectoryViewModel::installAllAgents() {
-    if (install_->state == AgentBulkInstallPresentation::State::installing || !store_->hasTenant())
+    if (install_->state == AgentBulkInstallPresentation::State::installing)
         return;
     *install_ = {AgentBulkInstallPresentation::State::installing, {}};
     emit installChanged();

@@ -3,8 +3,7 @@
 // The agent directory: every installed agent of the workspace grouped by the roster's departments,
 // a department filter, a seeded Shuffle, the bulk installation of the published agents with its
 // status line, and the profile and passport hand-offs. Until the installations are known it shows
-// its loading row, or, with no workspace mounted for tenant work, why nobody is listed (installing
-// is then unavailable too).
+// its loading row. Installing is always offered; the store answers why it could not start.
 
 #define VELNOR_CORE_HEADER "core/stores/workspace/workspace_agent_pages_store.h"
 #include "workspace/viewmodels/common/core_header_access.h"
@@ -71,7 +70,6 @@ class AgentDirectoryViewModel : public QObject {
     Q_PROPERTY(Content content READ content NOTIFY listingChanged)
     Q_PROPERTY(QString countText READ countText NOTIFY listingChanged)
     Q_PROPERTY(bool showsFilterRow READ showsFilterRow NOTIFY listingChanged)
-    Q_PROPERTY(QVariantMap notice READ notice NOTIFY listingChanged)
     Q_PROPERTY(QString loadingText READ loadingText CONSTANT)
     Q_PROPERTY(bool statusShown READ statusShown NOTIFY installChanged)
     Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY installChanged)
@@ -81,14 +79,12 @@ class AgentDirectoryViewModel : public QObject {
     Q_PROPERTY(QString installSymbol READ installSymbol NOTIFY installChanged)
     Q_PROPERTY(bool installShowsProgress READ installShowsProgress NOTIFY installChanged)
     Q_PROPERTY(bool installEnabled READ installEnabled NOTIFY installChanged)
-    // Why install cannot be pressed ("" when it can); the help text otherwise.
-    Q_PROPERTY(QString installUnavailableReason READ installUnavailableReason NOTIFY installChanged)
     Q_PROPERTY(QString installHelp READ installHelp CONSTANT)
 
   public:
     enum class RowKind { SectionHeader, AgentCard };
     Q_ENUM(RowKind)
-    enum class Content { Loading, Unavailable, Empty, Listing };
+    enum class Content { Loading, Empty, Listing };
     Q_ENUM(Content)
     enum class StatusTone { Secondary, Success, Partial, Refused };
     Q_ENUM(StatusTone)
@@ -111,7 +107,6 @@ class AgentDirectoryViewModel : public QObject {
     Content content() const { return content_; }
     QString countText() const;
     bool showsFilterRow() const { return pills_.rowCount() > 0; }
-    QVariantMap notice() const;
     static QString loadingText();
     bool statusShown() const;
     QString statusMessage() const;
@@ -121,9 +116,8 @@ class AgentDirectoryViewModel : public QObject {
     QString installSymbol() const;
     bool installShowsProgress() const;
     bool installEnabled() const;
-    QString installUnavailableReason() const;
     static QString installHelp();
-    bool isSlowPassportPending() const { return slowPassportMember_.has_value(); }
+    bool isSlowPassportPending() const { return slowPassportsPending_ > 0; }
 
     Q_INVOKABLE void selectDepartment(const QString& department);
     Q_INVOKABLE void shuffle();
@@ -141,7 +135,6 @@ class AgentDirectoryViewModel : public QObject {
     void refresh();
     void refreshPresented();
     void takePassportHandOff();
-    void openPassport(const std::optional<WorkspaceMember>& member);
 
     std::shared_ptr<WorkspaceAgentPagesStore> store_;
     bool passportSlow_ = false;
@@ -152,14 +145,12 @@ class AgentDirectoryViewModel : public QObject {
     std::uint64_t installGeneration_ = 0;  // a page closed meanwhile drops the answer
     bool wasPresented_ = false;
     Content content_ = Content::Loading;
-    bool hadTenant_ = false;  // at the last refresh
+    bool hadSnapshot_ = false;  // at the last refresh
     int installedCount_ = 0;
     std::vector<WorkspaceMember> listed_;  // the members behind the card rows
     MainExecutor& executor_;
-    // The delayed passport: the member asked for (nullopt inside: none carries the name) and
-    // the generation that a page closed meanwhile moves on.
-    std::optional<std::optional<WorkspaceMember>> slowPassportMember_;
-    std::uint64_t slowPassportGeneration_ = 0;
+    // Delayed passports still waiting for their time.
+    int slowPassportsPending_ = 0;
     KeyedRowsModel<DirectoryRow> rows_{kDirectoryRowRoles};
     KeyedRowsModel<DepartmentPillRow> pills_{kDepartmentPillRoles};
     StoreBridge<WorkspaceStoreAspect> bridge_;  // last: released first
