@@ -22,6 +22,7 @@
 #include "tests/support/one_workspace_backend.h"
 #include "tests/support/temp_dir.h"
 #include "workspace/app/loopback_test_backend.h"
+#include "workspace/app/workspace_connector.h"
 #include "workspace/services/inbound_webhook_receiver.h"
 #include "workspace/viewmodels/entry/auth_view_model.h"
 #include "workspace/viewmodels/entry/launch_gate_view_model.h"
@@ -270,6 +271,26 @@ TEST_F(SessionMountTest, TheInformationDictionarysConnectorProxyIsMountedWithout
     admitAndSignIn();
     ASSERT_TRUE(settle([&] { return mountedStore() && root->shownStore() == mountedStore(); }));
     EXPECT_NE(connectorOf(*mountedStore()), nullptr);
+}
+
+// Whether a connector is mounted is asked afresh of the store's workspace and backend tokens, the
+// environment and the information dictionary on every call.
+TEST_F(SessionMountTest, WhetherAConnectorIsMountedIsAskedAfreshOnEveryCall) {
+    admitAndSignIn();
+    ASSERT_TRUE(settle([&] { return mountedStore() && root->shownStore() == mountedStore(); }));
+    const auto store = mountedStore();
+    const std::string origin(loopback_test_backend::kOrigin);
+    PropertyListDict info;
+    info.set("VelnorComposioProxyURL", origin + "/functions/v1/composio");
+    const auto policy = EnvironmentPolicy::resolve(AuthBuildFlavor::development, {}, true);
+    EXPECT_TRUE(workspaceConnectorMounted(*store, {}, &info, policy));
+    EXPECT_FALSE(workspaceConnectorMounted(*store, {}, nullptr, policy));
+    const auto tokens = store->backendAccessTokenProvider();
+    ASSERT_NE(tokens, nullptr);
+    store->setBackendAccessTokenProvider(nullptr);
+    EXPECT_FALSE(workspaceConnectorMounted(*store, {}, &info, policy)) << "no tokens, no connector";
+    store->setBackendAccessTokenProvider(tokens);
+    EXPECT_TRUE(workspaceConnectorMounted(*store, {}, &info, policy));
 }
 
 // The global record of builds without tenancy is sealed away when the session bootstraps; the

@@ -88,27 +88,10 @@ std::function<bool()> connectorMountedAnswer(
     std::function<std::shared_ptr<WorkspaceStore>()> store,
     std::map<std::string, std::string, std::less<>> environment, PropertyListDict infoDictionary,
     EnvironmentPolicy policy) {
-    struct Answer {
-        std::optional<TenantID<WorkspaceScope>> workspace;
-        bool mounted = false;
-    };
-    auto cached = std::make_shared<std::optional<Answer>>();
     return [store = std::move(store), environment = std::move(environment),
-            infoDictionary = std::move(infoDictionary), policy = std::move(policy), cached] {
+            infoDictionary = std::move(infoDictionary), policy = std::move(policy)] {
         const auto shown = store();
-        if (!shown)
-            return false;
-        const auto& workspace = shown->teamAccessWorkspaceID();
-        if (!*cached || (*cached)->workspace != workspace) {
-            // Only whether a proxy is configured is asked here; no token is fetched.
-            const bool mounted =
-                ComposioConfig::resolve(
-                    workspace, [](std::stop_token) { return std::optional<std::string>(); },
-                    environment, &infoDictionary, policy)
-                    .has_value();
-            *cached = Answer{workspace, mounted};
-        }
-        return (*cached)->mounted;
+        return shown && workspaceConnectorMounted(*shown, environment, &infoDictionary, policy);
     };
 }
 

@@ -18,6 +18,7 @@ namespace velnor {
 
 class AccessTokenProviding;
 class ConnectorExecuting;
+class WorkspaceStore;
 
 // None when the build knows no proxy (or only one it may not use under `policy`).
 std::shared_ptr<ConnectorExecuting> makeWorkspaceConnector(
@@ -25,5 +26,12 @@ std::shared_ptr<ConnectorExecuting> makeWorkspaceConnector(
     const std::map<std::string, std::string, std::less<>>& environment,
     const PropertyListDict* infoDictionary, const EnvironmentPolicy& policy,
     std::shared_ptr<HttpTransport> http);
+
+// Whether a connector for agent tool calls resolves for `store`'s workspace with its backend
+// tokens, asked afresh on every call (no token is fetched, nothing is kept).
+bool workspaceConnectorMounted(const WorkspaceStore& store,
+                               const std::map<std::string, std::string, std::less<>>& environment,
+                               const PropertyListDict* infoDictionary,
+                               const EnvironmentPolicy& policy);
 
 }  // namespace velnor

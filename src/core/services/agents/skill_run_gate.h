@@ -46,11 +46,10 @@ struct SkillRowTruth {
 
 struct SkillRunGate {
     // The agent that would answer a message with these mentions: a mentioned agent, else the
-    // coordinator (known by its identity, so a renamed coordinator keeps its place and another
-    // agent given its name does not take it), else the first agent; none without agents.
+    // coordinator persona (the first agent named exactly "Soline"), else the first agent; none
+    // without agents.
     static std::optional<WorkspaceMember> responderForNextSend(
-        const std::vector<MessageMention>& mentions, const std::vector<WorkspaceMember>& members,
-        const Uuid& coordinatorID);
+        const std::vector<MessageMention>& mentions, const std::vector<WorkspaceMember>& members);
 
     // `governedBy` lists the definitions of every agent that may run the skill; none constrains
     // nothing.
@@ -62,7 +61,7 @@ struct SkillRunGate {
     // that is another agent (each resolved as a plain message with no role mentioned).
     static std::vector<AgentDefinition> governingDefinitions(
         const WorkspaceMember& agent, const std::vector<WorkspaceMember>& members,
-        const Uuid& coordinatorID, const EnvironmentPolicy& policy);
+        const EnvironmentPolicy& policy);
 };
 
 struct PassportSkillRow {

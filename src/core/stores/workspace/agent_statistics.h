@@ -20,9 +20,7 @@ class WorkspaceStore;
 
 class AgentStatistics {
   public:
-    // `coordinatorID`: the workspace's coordinator, which answers a message naming no agent.
-    explicit AgentStatistics(std::shared_ptr<WorkspaceStore> store,
-                             Uuid coordinatorID = defaultCoordinatorID());
+    explicit AgentStatistics(std::shared_ptr<WorkspaceStore> store);
     AgentStatistics(const AgentStatistics&) = delete;
     AgentStatistics& operator=(const AgentStatistics&) = delete;
 
@@ -37,8 +35,6 @@ class AgentStatistics {
     std::size_t recomputations() const { return recomputations_; }
 
   private:
-    static Uuid defaultCoordinatorID();
-
     struct Key {
         std::uint64_t generation = 0;
         Timestamp day{};
@@ -51,7 +47,6 @@ class AgentStatistics {
     };
 
     std::shared_ptr<WorkspaceStore> store_;
-    Uuid coordinatorID_;
     ObservationToken token_;
     std::uint64_t generation_ = 0;
     std::map<Uuid, Entry> entries_;

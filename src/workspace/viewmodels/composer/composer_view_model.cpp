@@ -199,8 +199,7 @@ void ComposerViewModel::setSkillGate(EnvironmentPolicy policy,
 
 std::vector<AgentDefinition> ComposerViewModel::skillRunDefinitions() const {
     std::optional<PreferredResponder> preferred;
-    if (auto responder =
-            SkillRunGate::responderForNextSend(pendingMentions_, store_->members(), coordinatorID_))
+    if (auto responder = SkillRunGate::responderForNextSend(pendingMentions_, store_->members()))
         preferred = PreferredResponder(*responder, skillPolicy_);
     // The whole draft as written: a role it names may pick the answering agent.
     return {AgentOrchestrator::definition(
