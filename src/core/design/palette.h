@@ -142,7 +142,7 @@ inline constexpr AdaptiveColor selectedRowWash{Color::black().withOpacity(0.04),
                                                Color::white().withOpacity(0.06)};
 // The blue "Agent" badge of a passport, and the blue glyph of a skill row.
 inline constexpr AdaptiveColor agentBadgeFill = AdaptiveColor::fixed(Color::rgb(0.90, 0.94, 1.0));
-inline constexpr AdaptiveColor agentBadgeInk = AdaptiveColor::fixed(Color::rgb(0.18, 0.36, 0.80));
+inline constexpr AdaptiveColor agentBadgeInk = AdaptiveColor::fixed(Color::rgb(0.24, 0.44, 0.90));
 inline constexpr AdaptiveColor skillGlyph = AdaptiveColor::fixed(Color::rgb(0.30, 0.50, 0.95));
 
 }  // namespace velnor_palette

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "core/agents/first_party_agent_catalog.h"
+#include "core/design/palette.h"
 #include "core/services/release/update_servicing.h"
 #include "tests/core/navigation/navigation_test_support.h"
 #include "tests/core/stores/workspace/agent_installation_fixture.h"
@@ -187,6 +188,16 @@ TEST_F(DirectoryViews, TheGalleryNarrowsOpensAPanelThatEscapeClosesAndLeadsBack)
                     click(window, root, byEscape ? cells.at(0) : cells.at(1));
                     QTRY_VERIFY(page->gallery()->panelOpen());
                     EXPECT_TRUE(panel->isVisible());
+                    // The captions are in the tertiary ink of the white card.
+                    for (const char* caption :
+                         {"avatar-passport-tones-caption", "avatar-passport-used-by-caption"}) {
+                        QQuickItem* text = testing_render::itemNamed(&root, caption);
+                        ASSERT_NE(text, nullptr) << caption;
+                        const auto& ink = velnor_palette::lightCardTertiaryInk.light;
+                        const QColor drawn = text->property("color").value<QColor>();
+                        EXPECT_NEAR(drawn.redF(), ink.red, 0.01) << caption;
+                        EXPECT_NEAR(drawn.alphaF(), ink.opacity, 0.01) << caption;
+                    }
                     if (byEscape)
                         QTest::keyClick(&window, Qt::Key_Escape);
                     else
@@ -197,6 +208,11 @@ TEST_F(DirectoryViews, TheGalleryNarrowsOpensAPanelThatEscapeClosesAndLeadsBack)
                 // The panel slides away before the pill beneath it can be clicked.
                 QTRY_VERIFY(!panel->isVisible());
 
+                // No scroll bar, and hovering a header pill changes nothing.
+                for (QQuickItem* item : testing_render::itemTree(&root))
+                    EXPECT_FALSE(item->isVisible() && item->inherits("QQuickScrollBar"));
+                EXPECT_EQ(
+                    shown(QStringLiteral("gallery-agents"))->property("hoverScale").toDouble(), 1);
                 click(window, root, shown(QStringLiteral("gallery-agents")));
                 EXPECT_TRUE(WorkspaceAgentPagesStore::over(store)->isAgentDirectoryPresented());
             });

@@ -185,10 +185,19 @@ TEST_F(PassportTest, TheProfileCardExplainsItsFiguresAndItsClosedButtons) {
     EXPECT_FALSE(card.showsSkillsPill());  // no roster entry: no source for skills
     EXPECT_EQ(card.effortValue(), "0s");
     EXPECT_EQ(card.effortHelp(), "Totalled from Stranger's recorded runs.");
+    // "Agent options": off and explained only while the agent catalogue is closed.
+    auto snapshot = CapabilitySnapshot::failClosed(std::nullopt);
+    snapshot.entries[FeatureKey::agentCatalog] =
+        FeatureAvailability::unavailable(AvailabilityReason::notLaunched);
+    store->setCapabilities(snapshot);
     EXPECT_FALSE(card.optionsEnabled());
     EXPECT_EQ(card.optionsHelp(),
               "Agent options: Not available yet. This part of Velnor isn't finished. Nothing is "
               "stored yet.");
+    snapshot.entries[FeatureKey::agentCatalog] = FeatureAvailability::available();
+    store->setCapabilities(snapshot);
+    EXPECT_TRUE(card.optionsEnabled());
+    EXPECT_EQ(card.optionsHelp(), "");
     EXPECT_TRUE(card.messageGated());
     card.activateMessage();  // no seam: nothing
     EXPECT_EQ(card.messageAnnouncement(), "");
@@ -218,9 +227,12 @@ TEST(PassportAuthorizationRows, ACheckedSectionEndsWithWhenItWasCheckedInEveryKi
     EXPECT_EQ(rows[1].kind, "row");
     EXPECT_EQ(rows[1].form, PassportRowForm::Form::ConnectorRow);
     EXPECT_EQ(rows[1].value, "Connected");
+    EXPECT_EQ(rows[1].accessibleName, "GitHub, Reads repositories., Connected");
     EXPECT_EQ(rows[2].kind, "checked");
     EXPECT_EQ(rows[2].form, PassportRowForm::Form::Checked);
-    EXPECT_EQ(rows[2].title.toStdString(), "Checked " + text::abbreviatedDateTime(at));
+    // Short date and short time, e.g. "3/2/25, 10:00 AM".
+    EXPECT_EQ(rows[2].title.toStdString(), "Checked " + text::shortDateTime(at));
+    EXPECT_NE(text::shortDateTime(at), text::abbreviatedDateTime(at));
     EXPECT_EQ(rows[3].kind, "unavailable") << "the second section, never checked, has no line";
     EXPECT_EQ(rows[3].form, PassportRowForm::Form::Notice);
 }
@@ -254,9 +266,8 @@ TEST(PassportAuthorizationRows, ANoticeCarriesItsNextStepAndAListSaysItsAfterIts
     EXPECT_EQ(rows[3].detail, "The server did not answer. Try again.");
     EXPECT_EQ(rows[3].hint, "req-42");
     // What the failed section's notice draws: its kind, its reference to quote.
-    const QVariantMap notice =
-        AgentPassportViewModel::sectionNotice(rows[3].kind, rows[3].value, rows[3].detail,
-                                              rows[3].hint);
+    const QVariantMap notice = AgentPassportViewModel::sectionNotice(rows[3].kind, rows[3].value,
+                                                                     rows[3].detail, rows[3].hint);
     EXPECT_EQ(notice.value("kind").toString(), "failed");
     EXPECT_TRUE(notice.value("hasReference").toBool());
     EXPECT_TRUE(notice.value("referenceText").toString().contains("req-42"));

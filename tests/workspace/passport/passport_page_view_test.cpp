@@ -9,12 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 #include <algorithm>
 
 #include "core/agents/agent_org_catalog.h"
+#include "core/platform/text/date_time_format.h"
+#include "core/services/agents/agent_authorization_presentation.h"
 #include "tests/core/stores/workspace/fed_reply_road.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/item_tree.h"
@@ -22,6 +25,7 @@
 #include "tests/workspace/stepped_animations.h"
 #include "workspace/viewmodels/design/design_theme.h"
 #include "workspace/viewmodels/passport/agent_passport_view_model.h"
+#include "workspace/viewmodels/passport/agent_profile_overlay_view_model.h"
 
 namespace velnor {
 namespace {
@@ -35,8 +39,11 @@ struct PassportPageViews : testing_workspace::WorkspaceStoreFixture {
     std::shared_ptr<WorkspaceStore> store = makeAnsweringStore(road);
     std::shared_ptr<AgentStatistics> statistics = std::make_shared<AgentStatistics>(store);
     // Motion reduced: the indicator is the still ring.
-    AgentPassportViewModel passport{{WorkspacePassportStore::over(store), statistics, {},
-                                     [] { return false; }, [] { return true; }}};
+    AgentPassportViewModel passport{{WorkspacePassportStore::over(store),
+                                     statistics,
+                                     {},
+                                     [] { return false; },
+                                     [] { return true; }}};
 
     // Sends a question and presents the passport of the agent that answers it.
     void askAndPresentTheAnsweringAgent() {
@@ -96,24 +103,151 @@ TEST_F(PassportPageViews, AnAuthorizationSectionThatCannotListIsItsTruthStateNot
     finishTheAnswer();
     passport.selectTab(QStringLiteral("Auths"));
     for (const bool dark : {false, true})
-    save(capture(dark, "qml/passport/AgentPassportView.qml",
+        save(capture(dark, "qml/passport/AgentPassportView.qml",
+                     {{"viewModel", QVariant::fromValue(&passport)}}, {720, 900}, {},
+                     [&](QQuickWindow& window, QQuickItem&) {
+                         // Nothing here answers requirements or grants: both sections say why.
+                         const auto rows = passport.authorizations()->rows();
+                         std::vector<std::string> titles;
+                         for (const auto& row : rows)
+                             if (row.form == PassportRowForm::Form::Notice)
+                                 titles.push_back(row.value.toStdString());
+                         ASSERT_EQ(titles.size(), 2u);
+                         std::vector<std::string> drawn;
+                         for (QQuickItem* item : testing_render::itemTree(window.contentItem()))
+                             if (item->objectName() == "notice-title" && item->isVisible())
+                                 drawn.push_back(item->property("text").toString().toStdString());
+                         EXPECT_EQ(drawn, titles)
+                             << "one notice per section, titled as the section says";
+                     }),
+             dark ? QStringLiteral("passport-authorizations-dark")
+                  : QStringLiteral("passport-authorizations-light"));
+}
+
+// A listed section is one container named by its announcement, holding its heading, message,
+// connector rows, next step and "Checked" line 8 apart; a row is title, detail and status 2
+// apart, read as one element that includes the status.
+TEST_F(PassportPageViews, AListedSectionHoldsItsRowsEightApartAndEachRowIsOneElement) {
+    askAndPresentTheAnsweringAgent();
+    finishTheAnswer();
+    AgentAuthorizationPresentation panel(
+        FeatureState<AgentRequirementDeclaration>::unavailable(AvailabilityReason::notLaunched),
+        FeatureState<WorkspaceConnectorGrants>::unavailable(AvailabilityReason::notLaunched));
+    using Kind = AgentAuthorizationPresentation::Section::Kind;
+    auto& listed = panel.sections[0];
+    listed.kind = Kind::listed;
+    listed.message = "This agent requires these connectors.";
+    listed.nextStep = "A workspace owner or admin can grant a connector.";
+    listed.verifiedAt = testing_workspace::kReference;
+    listed.announcement = "This agent requires two connectors.";
+    listed.rows.push_back({"github", "GitHub", "Reads repositories.", "Connected"});
+    listed.rows.push_back({"linear", "Linear", "Files issues.", std::nullopt});
+    passport.authorizations()->apply(authorizationRows(panel));
+    const QColor ink(Qt::black);
+    capture(
+        false, "qml/passport/PassportAuthorizationsTab.qml",
+        {{"viewModel", QVariant::fromValue(&passport)},
+         {"ink", ink},
+         {"inkSecondary", ink},
+         {"inkTertiary", ink}},
+        {600, 900}, {}, [&](QQuickWindow&, QQuickItem& root) {
+            QQuickItem* section = nullptr;
+            for (QQuickItem* item : testing_render::itemTree(&root))
+                if (item->objectName() == "agent-passport-section" && item->isVisible() && !section)
+                    section = item;
+            ASSERT_NE(section, nullptr);
+            QAccessibleInterface* container = QAccessible::queryAccessibleInterface(section);
+            ASSERT_NE(container, nullptr);
+            EXPECT_EQ(container->text(QAccessible::Name), listed.announcement.c_str());
+
+            // Everything of the section lies inside it.
+            std::vector<QQuickItem*> rows;
+            QQuickItem* checked = nullptr;
+            for (QQuickItem* item : testing_render::itemTree(section)) {
+                if (item->objectName() == "agent-passport-connector" && item->isVisible())
+                    rows.push_back(item);
+                if (item->objectName() == "agent-passport-checked" && item->isVisible())
+                    checked = item;
+            }
+            ASSERT_EQ(rows.size(), 2u);
+            ASSERT_NE(checked, nullptr) << "the Checked line inside its section";
+            const auto box = [&](QQuickItem* item) { return testing_render::boxIn(&root, item); };
+            // Heading, message, first row: 8 apart.
+            std::vector<QQuickItem*> shown;
+            for (QQuickItem* child : section->childItems())
+                if (child->isVisible() && child->height() > 0)
+                    shown.push_back(child);
+            ASSERT_GE(shown.size(), 3u);
+            EXPECT_NEAR(box(shown[1]).top() - box(shown[0]).bottom(), 8, 0.5);
+            EXPECT_NEAR(box(rows[0]).top() - box(shown[1]).bottom(), 8, 0.5);
+            EXPECT_NEAR(box(rows[1]).top() - box(rows[0]).bottom(), 8, 0.5);
+            // Inside a row: 2 apart.
+            std::vector<QQuickItem*> lines;
+            for (QQuickItem* child : rows[0]->childItems())
+                if (child->isVisible())
+                    lines.push_back(child);
+            ASSERT_EQ(lines.size(), 3u);
+            EXPECT_NEAR(box(lines[1]).top() - box(lines[0]).bottom(), 2, 0.5);
+            EXPECT_NEAR(box(lines[2]).top() - box(lines[1]).bottom(), 2, 0.5);
+            QAccessibleInterface* row = QAccessible::queryAccessibleInterface(rows[0]);
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(row->text(QAccessible::Name), "GitHub, Reads repositories., Connected");
+            // Read inside its section's container.
+            bool inside = false;
+            for (QAccessibleInterface* up = row->parent(); up && !inside; up = up->parent())
+                inside = up->object() == section;
+            EXPECT_TRUE(inside);
+            EXPECT_EQ(checked->property("text").toString().toStdString(),
+                      "Checked " + text::shortDateTime(testing_workspace::kReference));
+        });
+}
+
+// The "Agent" badge in (0.24, 0.44, 0.90) on the passport and on the profile card; the card's
+// skills pill edged black 10 % in light appearance, white 19 % in dark.
+TEST_F(PassportPageViews, TheAgentBadgeIsTheDesignsBlueAndTheSkillsPillEdgeFollowsTheAppearance) {
+    const auto& lead = AgentOrgCatalog::departments().at(1).lead.name;
+    std::optional<WorkspaceMember> agent;
+    for (const auto& member : store->members())
+        if (member.isAgent && member.name == lead)
+            agent = member;
+    ASSERT_TRUE(agent.has_value());
+    const auto badgeIn = [](QQuickItem& root) -> QQuickItem* {
+        for (QQuickItem* item : testing_render::itemTree(&root))
+            if (item->isVisible() && item->property("text").toString() == "Agent")
+                return item;
+        return nullptr;
+    };
+    const auto isBadgeBlue = [](const QColor& c) {
+        return std::abs(c.redF() - 0.24) < 0.005 && std::abs(c.greenF() - 0.44) < 0.005 &&
+               std::abs(c.blueF() - 0.90) < 0.005;
+    };
+    store->setPresentedPassportAgent(*agent);
+    capture(false, "qml/passport/AgentPassportView.qml",
             {{"viewModel", QVariant::fromValue(&passport)}}, {720, 900}, {},
-            [&](QQuickWindow& window, QQuickItem&) {
-                // Nothing here answers requirements or grants: both sections say why.
-                const auto rows = passport.authorizations()->rows();
-                std::vector<std::string> titles;
-                for (const auto& row : rows)
-                    if (row.form == PassportRowForm::Form::Notice)
-                        titles.push_back(row.value.toStdString());
-                ASSERT_EQ(titles.size(), 2u);
-                std::vector<std::string> drawn;
-                for (QQuickItem* item : testing_render::itemTree(window.contentItem()))
-                    if (item->objectName() == "notice-title" && item->isVisible())
-                        drawn.push_back(item->property("text").toString().toStdString());
-                EXPECT_EQ(drawn, titles) << "one notice per section, titled as the section says";
-            }),
-         dark ? QStringLiteral("passport-authorizations-dark")
-              : QStringLiteral("passport-authorizations-light"));
+            [&](QQuickWindow&, QQuickItem& root) {
+                QQuickItem* badge = badgeIn(root);
+                ASSERT_NE(badge, nullptr);
+                EXPECT_TRUE(isBadgeBlue(badge->property("color").value<QColor>()));
+            });
+    passport.close();
+    AgentProfileOverlayViewModel card(WorkspacePassportStore::over(store), nullptr, statistics);
+    store->setPresentedAgentProfile(*agent);
+    for (const bool dark : {false, true})
+        capture(
+            dark, "qml/passport/AgentProfileOverlay.qml",
+            {{"viewModel", QVariant::fromValue(&card)}}, {700, 620}, {},
+            [&](QQuickWindow&, QQuickItem& root) {
+                QQuickItem* badge = badgeIn(root);
+                ASSERT_NE(badge, nullptr);
+                EXPECT_TRUE(isBadgeBlue(badge->property("color").value<QColor>()));
+                QQuickItem* pill = testing_render::itemNamed(&root, "agent-profile-skills");
+                ASSERT_NE(pill, nullptr);
+                ASSERT_TRUE(pill->isVisible());
+                const QColor edge =
+                    pill->property("border").value<QObject*>()->property("color").value<QColor>();
+                EXPECT_NEAR(edge.redF(), dark ? 1.0 : 0.0, 0.01);
+                EXPECT_NEAR(edge.alphaF(), dark ? 0.19 : 0.10, 0.005) << dark;
+            });
 }
 
 // What a popup or the page shows with this text, if anything.
@@ -133,46 +267,45 @@ TEST_F(PassportPageViews, OnlyARunnableSkillAttachesAndEveryRowSaysWhyOnHover) {
     ASSERT_TRUE(passport.presented());
     passport.selectTab(QStringLiteral("Skills"));
     const auto& rows = passport.skillRows();
-    const auto runnable = std::find_if(rows.begin(), rows.end(), [](const PassportSkillRow& r) {
-        return r.truth.isRunnable();
-    });
+    const auto runnable = std::find_if(
+        rows.begin(), rows.end(), [](const PassportSkillRow& r) { return r.truth.isRunnable(); });
     const auto dimmed = std::find_if(rows.begin(), rows.end(), [](const PassportSkillRow& r) {
         return r.truth.kind == SkillRowTruth::Kind::toolOutOfReach;
     });
     ASSERT_NE(runnable, rows.end());
     ASSERT_NE(dimmed, rows.end()) << "no connector is mounted here";
-    capture(false, "qml/passport/AgentPassportView.qml",
-            {{"viewModel", QVariant::fromValue(&passport)}}, {720, 1400}, {},
-            [&](QQuickWindow& window, QQuickItem& root) {
-                const auto rowNamed = [&](const std::string& name) -> QQuickItem* {
-                    for (QQuickItem* item : testing_render::itemTree(&root))
-                        if (item->objectName() == "agent-passport-skill" && item->isVisible() &&
-                            item->property("accessibleName").toString().toStdString() == name)
-                            return item;
-                    return nullptr;
-                };
-                QQuickItem* off = rowNamed(dimmed->name);
-                QQuickItem* on = rowNamed(runnable->name);
-                ASSERT_NE(off, nullptr);
-                ASSERT_NE(on, nullptr);
-                const auto centre = [&](QQuickItem* item) {
-                    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2))
-                        .toPoint();
-                };
-                // The dimmed row explains itself on hover and does nothing when clicked.
-                QTest::mouseMove(&window, centre(off));
-                EXPECT_TRUE(QTest::qWaitFor(
-                    [&] { return shownText(window, QString::fromStdString(dimmed->helpText())); },
-                    2000))
-                    << "no explanation on hover";
-                QTest::mouseClick(&window, Qt::LeftButton, {}, centre(off));
-                EXPECT_FALSE(store->pendingSkillID().has_value());
-                EXPECT_TRUE(passport.presented());
+    capture(
+        false, "qml/passport/AgentPassportView.qml",
+        {{"viewModel", QVariant::fromValue(&passport)}}, {720, 1400}, {},
+        [&](QQuickWindow& window, QQuickItem& root) {
+            const auto rowNamed = [&](const std::string& name) -> QQuickItem* {
+                for (QQuickItem* item : testing_render::itemTree(&root))
+                    if (item->objectName() == "agent-passport-skill" && item->isVisible() &&
+                        item->property("accessibleName").toString().toStdString() == name)
+                        return item;
+                return nullptr;
+            };
+            QQuickItem* off = rowNamed(dimmed->name);
+            QQuickItem* on = rowNamed(runnable->name);
+            ASSERT_NE(off, nullptr);
+            ASSERT_NE(on, nullptr);
+            const auto centre = [&](QQuickItem* item) {
+                return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+            };
+            // The dimmed row explains itself on hover and does nothing when clicked.
+            QTest::mouseMove(&window, centre(off));
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return shownText(window, QString::fromStdString(dimmed->helpText())); },
+                2000))
+                << "no explanation on hover";
+            QTest::mouseClick(&window, Qt::LeftButton, {}, centre(off));
+            EXPECT_FALSE(store->pendingSkillID().has_value());
+            EXPECT_TRUE(passport.presented());
 
-                QTest::mouseClick(&window, Qt::LeftButton, {}, centre(on));
-                EXPECT_EQ(store->pendingSkillID(), runnable->skillID);
-                EXPECT_FALSE(passport.presented()) << "the page closes";
-            });
+            QTest::mouseClick(&window, Qt::LeftButton, {}, centre(on));
+            EXPECT_EQ(store->pendingSkillID(), runnable->skillID);
+            EXPECT_FALSE(passport.presented()) << "the page closes";
+        });
 }
 
 TEST_F(PassportPageViews, AMemoryTabWithNothingToShowIsItsNoticeAndTheChosenTabCastsAShadow) {

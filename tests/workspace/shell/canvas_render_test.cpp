@@ -141,14 +141,19 @@ TEST_F(CanvasRenders, AClickBesideTheProfileCardClosesItAndOneOnTheCardDoesNot) 
     EXPECT_FALSE(store->presentedAgentProfile());
 }
 
-// The card lifts off the dimming on its shadow, and "Agent options", off while nothing backs it,
-// still says why under the pointer: a disabled button hears no hover of its own.
+// The card lifts off the dimming on its shadow, and "Agent options", off while the agent
+// catalogue is closed, still says why under the pointer: a disabled button hears no hover of its
+// own.
 TEST_F(CanvasRenders, TheProfileCardCastsItsShadowAndItsOffOptionsSayWhyOnHover) {
     WorkspaceMember scout;
     scout.id = Uuid::random();
     scout.name = "Scout";
     scout.isAgent = true;
     store->setPresentedAgentProfile(scout);
+    auto snapshot = CapabilitySnapshot::failClosed(std::nullopt);
+    snapshot.entries[FeatureKey::agentCatalog] =
+        FeatureAvailability::unavailable(AvailabilityReason::notLaunched);
+    store->setCapabilities(snapshot);
     ASSERT_FALSE(canvas.profileOverlay()->optionsEnabled());
     for (const bool dark : {false, true})
         capture(

@@ -23,9 +23,11 @@ Item {
         property bool chosen: false
         // A family pill eases into and out of being chosen, as the grid changes family.
         property bool easesChoice: false
+        // The header's pills are edged white in the dark appearance; the family pills black in
+        // both.
+        property bool adaptiveEdge: !easesChoice
         property real sidePadding: 16
         property real iconSize: 12
-        hoverScale: 1.02
         implicitHeight: 36
         implicitWidth: capsuleRow.implicitWidth + 2 * sidePadding
         contentColor: chosen ? Theme.inkCapsuleForeground : Theme.lightCardInk
@@ -38,7 +40,8 @@ Item {
                 ColorAnimation { duration: 200; easing.type: Easing.InOutQuad }
             }
             border.width: capsule.chosen ? 0 : 1
-            border.color: Theme.current.blackInk(0.08)
+            border.color: Theme.dark && capsule.adaptiveEdge ? Theme.current.whiteInk(0.152)
+                                                             : Theme.current.blackInk(0.08)
         }
         contentItem: Item {
             Row {
@@ -73,7 +76,6 @@ Item {
         bottomMargin: 44
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
         cellWidth: Math.floor((page.columnWidth + 18) / 7)
         cellHeight: 64 + 10 + 34 + 26
         model: page.viewModel.cells

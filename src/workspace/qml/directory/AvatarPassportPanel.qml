@@ -101,9 +101,10 @@ FocusScope {
             }
             Text {
                 bottomPadding: 8
+                objectName: "avatar-passport-tones-caption"
                 text: qsTr("Tones")
                 font: Theme.roundedFont(12, "semibold")
-                color: Theme.lightCardSecondaryInk
+                color: Theme.lightCardTertiaryInk
             }
             Row {
                 spacing: 12
@@ -131,16 +132,17 @@ FocusScope {
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: parent.modelData.label
                             font: Theme.roundedFont(10.5, "regular")
-                            color: Theme.lightCardSecondaryInk
+                            color: Theme.lightCardTertiaryInk
                         }
                     }
                 }
             }
             Text {
                 bottomPadding: 8
+                objectName: "avatar-passport-used-by-caption"
                 text: qsTr("Used by")
                 font: Theme.roundedFont(12, "semibold")
-                color: Theme.lightCardSecondaryInk
+                color: Theme.lightCardTertiaryInk
             }
             Text {
                 objectName: "avatar-passport-unassigned"
@@ -211,7 +213,7 @@ FocusScope {
                         anchors.verticalCenter: parent.verticalCenter
                         name: "chevron.right"
                         size: 10
-                        color: Theme.lightCardSecondaryInk
+                        color: Theme.lightCardTertiaryInk
                     }
                 }
                 onClicked: panel.viewModel.openWearer(memberID)

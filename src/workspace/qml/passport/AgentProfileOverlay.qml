@@ -137,15 +137,15 @@ FocusScope {
                     avatarURL: overlay.viewModel.avatarURL
                     size: 96
                 }
-                // Nothing to offer yet: shown, off, and saying why. A disabled button hears no
-                // hover, so the holder shows the reason.
+                // Off and saying why while the agent catalogue is closed. A disabled button hears
+                // no hover, so the holder shows the reason.
                 Item {
                     objectName: "agent-profile-options-holder"
                     anchors.right: parent.right
                     width: 30
                     height: 30
                     HoverHandler { id: optionsHover }
-                    ToolTip.visible: optionsHover.hovered
+                    ToolTip.visible: optionsHover.hovered && overlay.viewModel.optionsHelp.length > 0
                     ToolTip.text: overlay.viewModel.optionsHelp
                     ToolTip.delay: 600
 
@@ -236,7 +236,7 @@ FocusScope {
                     radius: Theme.capsuleRadius(height)
                     color: Theme.detailPanelFill
                     border.width: 1
-                    border.color: Theme.hairline(Theme.dark ? 0.19 : 0.10)
+                    border.color: Theme.dark ? Theme.current.whiteInk(0.19) : Theme.current.blackInk(0.10)
 
                     Text {
                         id: pillText

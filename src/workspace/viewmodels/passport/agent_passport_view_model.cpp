@@ -2,9 +2,6 @@
 
 #include <utility>
 
-#define VELNOR_CORE_HEADER "core/services/skills/composer_pending_skill_handoff.h"
-#include "workspace/viewmodels/common/core_header_access.h"
-
 #include <cmath>
 
 #include "core/agents/agent_org_catalog.h"
@@ -106,12 +103,17 @@ std::vector<PassportListRow> authorizationRows(const AgentAuthorizationPresentat
         row.hint = section.correlationID ? q(*section.correlationID) : QString();
         row.accessibleName = q(section.announcement);
         items.push_back(std::move(row));
-        for (const auto& r : section.rows)
+        for (const auto& r : section.rows) {
+            // Read as one element: title, detail and the status when there is one.
+            QString spoken = q(r.title) + QStringLiteral(", ") + q(r.detail);
+            if (r.statusText)
+                spoken += QStringLiteral(", ") + q(*r.statusText);
             items.push_back({sectionID + QStringLiteral("/") + q(r.connectorID),
                              QStringLiteral("row"), q(r.title), q(r.detail), QString(), QString(),
-                             QString(), QString(), q(r.title) + QStringLiteral(", ") + q(r.detail),
+                             QString(), QString(), spoken,
                              r.statusText ? q(*r.statusText) : QString(), false,
                              PassportRowForm::Form::ConnectorRow});
+        }
         if (section.kind == SK::listed && section.nextStep) {
             PassportListRow next;
             next.id = sectionID + QStringLiteral("/next");
@@ -128,7 +130,7 @@ std::vector<PassportListRow> authorizationRows(const AgentAuthorizationPresentat
             checked.kind = QStringLiteral("checked");
             checked.form = PassportRowForm::Form::Checked;
             checked.title =
-                QStringLiteral("Checked ") + q(text::abbreviatedDateTime(*section.verifiedAt));
+                QStringLiteral("Checked ") + q(text::shortDateTime(*section.verifiedAt));
             checked.accessibleName = checked.title;
             items.push_back(std::move(checked));
         }
@@ -477,8 +479,7 @@ QString AgentPassportViewModel::authorizationsExplanation() const {
 }
 
 QStringList AgentPassportViewModel::memoryLines() const {
-    // A memory the workspace closed is not shown, whatever lines exist.
-    if (!agent_ || deps_.store->closedReason(FeatureKey::memory))
+    if (!agent_)
         return {};
     QStringList lines;
     for (const auto& line : stats().memory)
@@ -576,28 +577,12 @@ void AgentPassportViewModel::activateMessage() {
 }
 
 void AgentPassportViewModel::attachSkill(const QString& skillID) {
-    using H = ComposerPendingSkillHandoff;
+    // Only a skill that can run here attaches: the composer offers it, and the page closes.
     for (const auto& row : skillRows_) {
         if (!row.skillID || q(*row.skillID) != skillID || !row.truth.isRunnable())
             continue;
-        const auto id = SkillID::parse(*row.skillID);
-        const auto controls = H::handoffOnlyControls();
-        const auto context = ComposerChannelContext::selected(deps_.store->selectedChannelID());
-        const auto plan = id ? H::plan(*id, controls, context) : std::nullopt;
-        if (!plan) {
-            if (const auto& block = H::resolve(controls, context).blockWhenDisabled())
-                deps_.store->showToast(ComposerPendingSkillCopy::disabledHint(*block),
-                                       ToastTone::failure);
-            return;
-        }
-        // The composer of the channel adopts the armed skill and takes the focus itself.
-        for (const auto& step : plan->steps()) {
-            if (std::holds_alternative<ComposerHandoffStep::ArmPendingSkill>(step.value)) {
-                PendingSkillSlotOf<WorkspacePassportStore> slot(*deps_.store);
-                H::arm(*plan, slot);
-            } else if (std::holds_alternative<ComposerHandoffStep::ExitSecondaryRoot>(step.value))
-                close();
-        }
+        deps_.store->setPendingSkillID(*row.skillID);
+        close();
         return;
     }
 }

@@ -104,11 +104,16 @@ QString AgentProfileOverlayViewModel::tokensHelp() const {
     return s ? provenanceHelp(s->tokenProvenance, name()) : QString();
 }
 
+bool AgentProfileOverlayViewModel::optionsEnabled() const {
+    return !store_->closedReason(FeatureKey::agentCatalog);
+}
+
 QString AgentProfileOverlayViewModel::optionsHelp() const {
-    const auto reason =
-        store_->closedReason(FeatureKey::agentCatalog).value_or(AvailabilityReason::notLaunched);
+    const auto reason = store_->closedReason(FeatureKey::agentCatalog);
+    if (!reason)
+        return {};
     return toQString(CapabilityGate::of(tr("Agent options").toStdString(),
-                                        FeatureAvailability::unavailable(reason))
+                                        FeatureAvailability::unavailable(*reason))
                          .toolTip);
 }
 
@@ -185,8 +190,7 @@ QString AgentProfileOverlayViewModel::cardAccessibleName() const {
 }
 
 QColor AgentProfileOverlayViewModel::badgeText() {
-    // A shade darker than the design's blue, which reads at under 4.5:1 on the badge's fill.
-    return QColor::fromRgbF(0.18f, 0.36f, 0.80f);
+    return QColor::fromRgbF(0.24f, 0.44f, 0.90f);
 }
 
 QColor AgentProfileOverlayViewModel::badgeFill() {
