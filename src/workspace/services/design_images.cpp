@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/platform/storage/velnor_resource_resolver.h"
 #include "workspace/services/design_image_provider.h"
 
 namespace velnor {
@@ -109,6 +110,12 @@ QUrl DesignImages::zavi(int family, int palette) const {
     if (family < 0 || palette < 0)
         return {};
     return imageUrl(QStringLiteral("zavi/%1/%2").arg(family).arg(palette));
+}
+
+QUrl DesignImages::resource(const QString& name, const QString& extension) {
+    const auto path =
+        VelnorResourceResolver::application().url(name.toStdString(), extension.toStdString());
+    return path ? QUrl::fromLocalFile(QString::fromStdString(path->string())) : QUrl();
 }
 
 }  // namespace velnor

@@ -55,6 +55,10 @@ class DesignImages : public QObject {
     // The generated avatar of a family and a named palette (indexes into their tables).
     Q_INVOKABLE QUrl zavi(int family, int palette) const;
 
+    // The application's resource file "<name>.<extension>", looked up afresh on every call
+    // (VelnorResourceResolver::application); empty when there is none.
+    Q_INVOKABLE static QUrl resource(const QString& name, const QString& extension);
+
   private:
     DesignImages() = default;
 };

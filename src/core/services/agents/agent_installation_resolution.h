@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/agents/agent_installation.h"
+#include "core/models/hashing.h"
 #include "core/models/workspace_member.h"
 #include "core/navigation/secondary_navigation_identifiers.h"
 #include "core/services/release/feature_state.h"
@@ -25,6 +26,9 @@ struct AgentInstallationSnapshot {
     // The first live record of the key, else the first record of it (a removed one).
     const AgentInstallationRecord* record(const CatalogAgentKey& agentKey) const;
     bool operator==(const AgentInstallationSnapshot&) const = default;
+    std::size_t hashValue() const {
+        return Hasher().combine(tenant).combine(records).combine(isComplete).value();
+    }
 };
 
 // What a passport or profile may show of an installation: display fields only, never a contact.
@@ -40,6 +44,15 @@ struct AgentPassportDisplaySnapshot {
         return name ? *name : std::string(AgentInstallationDisplayName::unavailableLabel);
     }
     bool operator==(const AgentPassportDisplaySnapshot&) const = default;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(name)
+            .combine(role)
+            .combine(avatarAssetKey)
+            .combine(avatarURL)
+            .combine(isStale)
+            .value();
+    }
 };
 
 // An identity to display, not a grant: nothing derives a permission from it.

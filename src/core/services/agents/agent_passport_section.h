@@ -14,6 +14,7 @@
 
 #include "core/foundation/enum_names.h"
 #include "core/foundation/timestamp.h"
+#include "core/models/hashing.h"
 #include "core/services/release/feature_state.h"
 
 namespace velnor {
@@ -340,6 +341,15 @@ struct AgentPassportSectionReport {
     bool violatesTheZeroRule() const;
 
     bool operator==(const AgentPassportSectionReport&) const = default;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(section)
+            .combine(authority)
+            .combine(status)
+            .combine(renderedValue)
+            .combine(reason)
+            .value();
+    }
 };
 
 }  // namespace velnor

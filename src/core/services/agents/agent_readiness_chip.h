@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/models/hashing.h"
 #include "core/services/release/feature_state.h"
 #include "core/services/runtime/agent_conversation.h"
 
@@ -47,6 +48,14 @@ struct AgentReadinessUnknownReason {
     bool operator==(const AgentReadinessUnknownReason& other) const {
         return kind == other.kind && (kind != Kind::unavailable || reason == other.reason);
     }
+    // As equality: the reason counts only for an unavailable answer.
+    std::size_t hashValue() const {
+        Hasher h;
+        h.combine(kind);
+        if (kind == Kind::unavailable)
+            h.combine(reason);
+        return h.value();
+    }
 };
 
 struct AgentReadinessState {
@@ -63,12 +72,21 @@ struct AgentReadinessState {
     bool operator==(const AgentReadinessState& other) const {
         return known == other.known && (known || unknownReason == other.unknownReason);
     }
+    // As equality: the unknown reason counts only while the state is unknown.
+    std::size_t hashValue() const {
+        Hasher h;
+        h.combine(known);
+        if (!known)
+            h.combine(unknownReason);
+        return h.value();
+    }
 };
 
 struct AgentReadinessAnswer {
     AgentReadinessState state;
     AgentReadinessAuthority authority = AgentReadinessAuthority::agentRuntimeState;
     bool operator==(const AgentReadinessAnswer&) const = default;
+    std::size_t hashValue() const { return Hasher().combine(state).combine(authority).value(); }
 };
 
 struct AgentReadinessChip {
@@ -133,6 +151,9 @@ struct AgentReadinessChip {
         const std::optional<AgentReadinessAnswer>& directMessage);
 
     bool operator==(const AgentReadinessChip&) const = default;
+    std::size_t hashValue() const {
+        return Hasher().combine(kind).combine(state).combine(authority).value();
+    }
 };
 
 constexpr auto enumNames(AgentReadinessChip::Kind) {

@@ -173,6 +173,23 @@ TEST(AgentInstallationResolution, EqualityAndHashingFollowTheIdentityNotTheDispl
     EXPECT_EQ(renamed.loggableDescription().find("Atlas"), std::string::npos);
 }
 
+// The snapshot and the display snapshot hash over all their fields.
+TEST(AgentInstallationResolution, SnapshotsHashOverAllTheirFields) {
+    const AgentPassportDisplaySnapshot display{"Scout", "Research", "zavi", {}, false};
+    auto stale = display;
+    stale.isStale = true;
+    std::unordered_set<AgentPassportDisplaySnapshot> displays{display, display, stale};
+    EXPECT_EQ(displays.size(), 2u);
+    EXPECT_EQ(std::hash<AgentPassportDisplaySnapshot>{}(display),
+              std::hash<AgentPassportDisplaySnapshot>{}(AgentPassportDisplaySnapshot(display)));
+
+    const AgentInstallationSnapshot partial{tenant, {}, false};
+    auto complete = partial;
+    complete.isComplete = true;
+    std::unordered_set<AgentInstallationSnapshot> snapshots{partial, partial, complete};
+    EXPECT_EQ(snapshots.size(), 2u);
+}
+
 TEST(AgentInstallationResolution, EachOutcomeHasItsFixedCopy) {
     using R = AgentInstallationResolution;
     const AgentPassportSubject subject{AgentInstallationID(Uuid::random()), tenant, {}};

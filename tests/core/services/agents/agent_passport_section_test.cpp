@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unordered_set>
+
 namespace velnor {
 namespace {
 
@@ -155,6 +157,15 @@ TEST(AgentPassportSectionReportTest, AuthorityAndZeroRuleChecks) {
         EXPECT_EQ(report.namesAnAuthorityOrStatesItsAbsence(), r.namesAuthority);
         EXPECT_EQ(report.violatesTheZeroRule(), r.violatesZero);
     }
+}
+
+TEST(AgentPassportSectionReportTest, ReportsHashOverAllTheirFields) {
+    AgentPassportSectionReport report;
+    report.renderedValue = "3 h";
+    auto other = report;
+    other.reason = "Offline.";
+    std::unordered_set<AgentPassportSectionReport> set{report, report, other};
+    EXPECT_EQ(set.size(), 2u);
 }
 
 TEST(AgentPassportSectionTest, RawValuesAreCaseNamesNotTitles) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unordered_set>
+
 namespace velnor {
 namespace {
 
@@ -69,6 +71,39 @@ TEST(AgentReadinessChipTest, StripKeepsTheFixedOrderAndSkipsMissingAnswers) {
     EXPECT_EQ(all[2].label(), "Skill tools");
     EXPECT_EQ(all[0].renderedStrings(),
               (std::array<std::string, 3>{"Agent runtime", "Ready", "Ready"}));
+}
+
+// Equal values hash alike: a reason beside a kind other than unavailable counts for neither.
+TEST(AgentReadinessChipTest, ReasonsStatesAnswersAndChipsHashAsTheyCompare) {
+    using R = AgentReadinessUnknownReason;
+    R pending = R::of(R::Kind::pending);
+    R pendingWithReason = pending;
+    pendingWithReason.reason = AvailabilityReason::workspacePolicy;
+    ASSERT_EQ(pending, pendingWithReason);
+    EXPECT_EQ(std::hash<R>{}(pending), std::hash<R>{}(pendingWithReason));
+    std::unordered_set<R> reasons{pending, pendingWithReason,
+                                  R::unavailable(AvailabilityReason::notLaunched),
+                                  R::unavailable(AvailabilityReason::workspacePolicy)};
+    EXPECT_EQ(reasons.size(), 3u);
+
+    auto ready = AgentReadinessState::ready(true);
+    auto readyWithReason = ready;
+    readyWithReason.unknownReason = R::of(R::Kind::offline);
+    ASSERT_EQ(ready, readyWithReason);
+    EXPECT_EQ(std::hash<AgentReadinessState>{}(ready),
+              std::hash<AgentReadinessState>{}(readyWithReason));
+
+    const AgentReadinessAnswer answer{ready, AgentReadinessAuthority::connectorMount};
+    std::unordered_set<AgentReadinessAnswer> answers{
+        answer,
+        {readyWithReason, AgentReadinessAuthority::connectorMount},
+        {AgentReadinessState::ready(false), AgentReadinessAuthority::connectorMount}};
+    EXPECT_EQ(answers.size(), 2u);
+    std::unordered_set<AgentReadinessChip> chips{
+        AgentReadinessChip(AgentReadinessChip::Kind::connectors, answer),
+        AgentReadinessChip(AgentReadinessChip::Kind::connectors, answer),
+        AgentReadinessChip(AgentReadinessChip::Kind::runtime, answer)};
+    EXPECT_EQ(chips.size(), 2u);
 }
 
 TEST(AgentReadinessChipTest, VocabularyGuardMatchesStemsInAnyCase) {
