@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtQuickTest/quicktest.h>
 #include <QCoreApplication>
 #include <QFile>
 #include <QQmlComponent>
@@ -385,7 +386,9 @@ TEST_F(ComposerTyping, ASkillArmedElsewhereShowsAsTheChipOnlyWhenItCanRun) {
     // The chip's remove button disarms it and hands the editor the focus.
     auto* remove = view->findChild<QQuickItem*>(QStringLiteral("composer-skill-remove"));
     ASSERT_NE(remove, nullptr);
-    // Where the button comes to rest once the chip is laid out.
+    // Where the button comes to rest once the chip is laid out: the rows place their items only
+    // when the window polishes, so a position read before that is the old one, however steady.
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(&window));
     QPoint at(-1, -1);
     ASSERT_TRUE(QTest::qWaitFor([&] {
         const QPoint now =

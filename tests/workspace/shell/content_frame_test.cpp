@@ -153,7 +153,7 @@ struct FirstShow : ContentFrameBase {
 
 // Shown, the workspace opens on the template gallery until onboarding is done: at first, and
 // again each time the settings page gives the workspace back. The gallery fades in at its own
-// size and leaves growing to 1.03 as it fades out.
+// size and leaves growing to 1.03 as it fades out once skipped.
 TEST_F(FirstShow, AWorkspaceWhoseOnboardingIsNotDoneOpensOnTheGalleryEachTimeItShows) {
     ASSERT_NE(scene, nullptr);
     EXPECT_TRUE(store->state().isOnboardingPresented);
@@ -175,8 +175,12 @@ TEST_F(FirstShow, AWorkspaceWhoseOnboardingIsNotDoneOpensOnTheGalleryEachTimeItS
     EXPECT_TRUE(store->state().isOnboardingPresented);
     ASSERT_TRUE(frames.advanceUntil([&] { return layer->opacity() == 1.0; }));
 
-    // Escape skips it: onboarding is done, and it grows as it leaves.
+    // Skipped, onboarding is done, and the gallery grows as it leaves. (Escape is no way out; the
+    // Skip button itself is the onboarding view's to test.)
     QTest::keyClick(&window, Qt::Key_Escape);
+    executor.runUntilIdle();
+    ASSERT_TRUE(store->state().isOnboardingPresented);
+    store->completeOnboarding();
     executor.runUntilIdle();
     ASSERT_TRUE(store->state().hasCompletedOnboarding);
     EXPECT_FALSE(store->state().isOnboardingPresented);
