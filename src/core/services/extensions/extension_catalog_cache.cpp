@@ -29,10 +29,12 @@ std::optional<std::int64_t> revisionOfName(std::string_view name) {
     if (end <= start)
         return std::nullopt;
     std::string_view text = name.substr(start, end - start);
-    if (text.front() == '+')
+    // One optional sign: from_chars takes a "-" but not a "+", and "+-5" is no number.
+    if (text.front() == '+') {
         text.remove_prefix(1);
-    if (text.empty() || text.front() == '+')
-        return std::nullopt;
+        if (text.empty() || text.front() == '-')
+            return std::nullopt;
+    }
     std::int64_t value = 0;
     const auto [ptr, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || ptr != text.data() + text.size())
@@ -201,22 +203,19 @@ std::optional<ExtensionCacheSaveFailure> ExtensionCatalogCache::saveJson(
     } catch (const std::exception&) {
         return ExtensionCacheSaveFailure{ExtensionCacheError::writeFailed, std::nullopt};
     }
-    evictIfNeeded(path);
+    evictIfNeeded();
     return std::nullopt;
 }
 
-void ExtensionCatalogCache::evictIfNeeded(const TenantCachePath& justWritten) const {
+void ExtensionCatalogCache::evictIfNeeded() const {
     struct Stored {
-        bool currentGeneration;
         std::int64_t revision;
         std::string joinedPath;
         TenantCachePath path;
         std::size_t size;
     };
-    const std::string currentGeneration = "gen-" + std::to_string(mountGeneration_);
     std::vector<Stored> entries;
     std::size_t total = 0;
-    std::size_t count = 0;
     for (auto& path : savedPaths()) {
         const auto revision = revisionOfName(path.back());
         if (!revision)
@@ -224,20 +223,16 @@ void ExtensionCatalogCache::evictIfNeeded(const TenantCachePath& justWritten) co
         const auto bytes = byteStore_->read(path);
         const std::size_t size = bytes ? bytes->size() : 0;
         total += size;
-        ++count;
-        if (path == justWritten)
-            continue;  // never the entry just written
-        const bool current = path.size() == 7 && path[4] == currentGeneration;
-        entries.push_back({current, *revision, joined(path), std::move(path), size});
+        entries.push_back({*revision, joined(path), std::move(path), size});
     }
-    // Dead mount generations are never loaded again, so they go before any live entry.
+    // The lowest revision goes first, whatever its lookup, resource or mount generation, the
+    // entry just written included.
     std::stable_sort(entries.begin(), entries.end(), [](const Stored& a, const Stored& b) {
-        if (a.currentGeneration != b.currentGeneration)
-            return !a.currentGeneration;
         if (a.revision != b.revision)
             return a.revision < b.revision;
         return a.joinedPath < b.joinedPath;
     });
+    std::size_t count = entries.size();
     for (const auto& entry : entries) {
         if (count <= maximumEntriesPerWorkspace && total <= maximumTotalBytes)
             break;
