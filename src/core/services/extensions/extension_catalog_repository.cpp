@@ -3,6 +3,8 @@
 #include <charconv>
 #include <limits>
 
+#include "core/platform/text/text.h"
+
 namespace velnor {
 
 namespace {
@@ -60,24 +62,33 @@ DenialReason reauthentication() {
     return {DenialReason::Code::requiresReauthentication, std::nullopt};
 }
 
-// Spaces and tabs only: a line break is not trimmed.
-std::string_view trimSpaces(std::string_view text) {
-    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; };
-    while (!text.empty() && isSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
+// Tabs and the space separators (U+0020, U+00A0, U+2000-U+200A, U+3000, ...) from both ends;
+// line breaks stay.
+std::string trimSpaces(std::string_view text) {
+    auto isSpace = [](char32_t c) { return text::isWhitespace(c) && !text::isNewline(c); };
+    std::u32string codePoints = text::toCodePoints(text);
+    std::size_t begin = 0;
+    std::size_t end = codePoints.size();
+    while (begin < end && isSpace(codePoints[begin]))
+        ++begin;
+    while (end > begin && isSpace(codePoints[end - 1]))
+        --end;
+    return text::fromCodePoints(std::u32string_view(codePoints).substr(begin, end - begin));
 }
 
 std::optional<Timestamp> earliestRetry(const HttpResponse& response, Timestamp now) {
     const auto header = response.headers.value("Retry-After");
     if (!header)
         return std::nullopt;
-    std::string_view text = trimSpaces(*header);
-    if (!text.empty() && text.front() == '+')
+    const std::string trimmed = trimSpaces(*header);
+    std::string_view text = trimmed;
+    // One optional sign: from_chars takes a "-" but not a "+", and "+-5" is no number.
+    if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
-    if (text.empty() || text.front() == '+')
+        if (!text.empty() && text.front() == '-')
+            return std::nullopt;
+    }
+    if (text.empty())
         return std::nullopt;
     std::int64_t seconds = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
@@ -141,9 +152,9 @@ std::string selectionBody(const ExtensionSelection& selection) {
 
 std::string Repo::correlationID(const HttpResponse& response) {
     if (const auto header = response.headers.value("x-request-id")) {
-        const std::string_view trimmed = trimSpaces(*header);
+        std::string trimmed = trimSpaces(*header);
         if (trimmed.size() == 36 && Uuid::parse(trimmed))
-            return std::string(trimmed);
+            return trimmed;
     }
     return UserFacingError::makeCorrelationID();
 }
@@ -368,9 +379,7 @@ ExtensionReadOutcome<ExtensionReadinessProjection> Repo::readiness(
 
 ExtensionCommandOutcome Repo::submit(const ExtensionCommand& command, Timestamp /*now*/,
                                      std::stop_token stop) {
-    // Checked before sending too, so no command goes out for a workspace that was left.
-    if (auto discard = fenceOrCancellation(stop))
-        return ExtensionCommandOutcome::Discarded{*discard};
+    // Sent whatever the fence: only the answer is fenced.
     const auto token = deps_.config.accessTokenProvider();
     if (!token)
         return ExtensionCommandOutcome::Refused{reauthentication()};

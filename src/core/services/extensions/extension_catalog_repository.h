@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "core/navigation/secondary_navigation_identifiers.h"
+#include "core/platform/concurrency/clock.h"
 #include "core/platform/http/http_transport.h"
 #include "core/services/extensions/extension_catalog_queries.h"
 #include "core/services/extensions/extension_catalog_records.h"
@@ -46,6 +47,15 @@ class ExtensionCatalogReading {
                                                                   std::stop_token stop) = 0;
     virtual ExtensionReadOutcome<ExtensionReadinessProjection> readiness(
         const ExtensionSelection& subject, Timestamp now, std::stop_token stop) = 0;
+
+    // The page reads counted from the current time.
+    ExtensionPageOutcome plugins(const ExtensionCatalogQueryScope& scope,
+                                 std::stop_token stop = {}) {
+        return plugins(scope, SystemClock::shared().now(), std::move(stop));
+    }
+    SkillPageOutcome skills(const ExtensionCatalogQueryScope& scope, std::stop_token stop = {}) {
+        return skills(scope, SystemClock::shared().now(), std::move(stop));
+    }
 };
 
 class ExtensionOperating {
@@ -82,6 +92,9 @@ class ExtensionCatalogRepository final : public ExtensionCatalogReading, public 
 
     explicit ExtensionCatalogRepository(ExtensionCatalogRepositoryDependencies deps)
         : deps_(std::move(deps)) {}
+
+    using ExtensionCatalogReading::plugins;
+    using ExtensionCatalogReading::skills;
 
     ExtensionPageOutcome plugins(const ExtensionCatalogQueryScope& scope, Timestamp now,
                                  std::stop_token stop) override;
@@ -136,6 +149,8 @@ class ExtensionCatalogRepository final : public ExtensionCatalogReading, public 
 class UnavailableExtensionRepository final : public ExtensionCatalogReading,
                                              public ExtensionOperating {
   public:
+    using ExtensionCatalogReading::plugins;
+    using ExtensionCatalogReading::skills;
     ExtensionPageOutcome plugins(const ExtensionCatalogQueryScope&, Timestamp,
                                  std::stop_token) override;
     SkillPageOutcome skills(const ExtensionCatalogQueryScope&, Timestamp, std::stop_token) override;

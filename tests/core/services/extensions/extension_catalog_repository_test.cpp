@@ -198,6 +198,14 @@ TEST(ExtensionCatalogRepository, PageStatusesAndBodiesMapToStates) {
          failedWith("extension_catalog_rate_limited", true, kNow + std::chrono::seconds(120))});
     cases.push_back({"429 negative", FixtureResponse::empty(429).retryAfter("-5"),
                      failedWith("extension_catalog_rate_limited", true, kNow)});
+    cases.push_back(
+        {"429 plus", FixtureResponse::empty(429).retryAfter("+7"),
+         failedWith("extension_catalog_rate_limited", true, kNow + std::chrono::seconds(7))});
+    cases.push_back({"429 two signs", FixtureResponse::empty(429).retryAfter("+-5"),
+                     failedWith("extension_catalog_rate_limited", true)});
+    cases.push_back(
+        {"429 wide spaces", FixtureResponse::empty(429).retryAfter("\u00a030\u3000"),
+         failedWith("extension_catalog_rate_limited", true, kNow + std::chrono::seconds(30))});
     cases.push_back({"429 date",
                      FixtureResponse::empty(429).retryAfter("Wed, 21 Oct 2015 07:28:00 GMT"),
                      failedWith("extension_catalog_rate_limited", true)});
@@ -222,7 +230,12 @@ TEST(ExtensionCatalogRepository, PageStatusesAndBodiesMapToStates) {
 TEST(ExtensionCatalogRepository, CorrelationIDIsTheRequestIDOnlyWhenItIsAUuid) {
     HttpResponse response{500, {{"X-REQUEST-ID", " " + kRequestID + "\t"}}, ""};
     EXPECT_EQ(Repo::correlationID(response), kRequestID);
-    for (const std::string bad : {"", "abc", "not-a-uuid-at-all-not-a-uuid-at-all!"}) {
+    // Every space separator is trimmed; line breaks are not.
+    response.headers = {{"x-request-id", "\u00a0\u2009" + kRequestID + "\u3000"}};
+    EXPECT_EQ(Repo::correlationID(response), kRequestID);
+    for (const std::string& bad :
+         {std::string(), std::string("abc"), std::string("not-a-uuid-at-all-not-a-uuid-at-all!"),
+          "\v" + kRequestID, kRequestID + "\f", "\u2028" + kRequestID}) {
         response.headers = {{"x-request-id", bad}};
         const auto fresh = Repo::correlationID(response);
         EXPECT_EQ(fresh.size(), 16u);
@@ -367,7 +380,18 @@ TEST(ExtensionCatalogRepository, CommandsCarryTheirMutationIDAndMapEveryStatus) 
     }
 }
 
-TEST(ExtensionCatalogRepository, CommandsAreNotSentForALeftWorkspaceOrACancelledTask) {
+// Counts what reaches the transport, whatever the transport then does with it.
+struct CountingTransport final : HttpTransport {
+    explicit CountingTransport(HttpTransport& inner) : inner(inner) {}
+    std::unique_ptr<HttpStream> open(const HttpRequest& request, std::stop_token stop) override {
+        ++opened;
+        return inner.open(request, std::move(stop));
+    }
+    HttpTransport& inner;
+    std::atomic<int> opened{0};
+};
+
+TEST(ExtensionCatalogRepository, CommandsAreSentWhateverTheFenceAndOnlyTheirAnswerIsDropped) {
     const ExtensionCommand command{
         ExtensionCommandKind::install,
         ExtensionSelection::plugin(*PluginID::parse("writer"), *SemanticVersion::parse("1.0.0")),
@@ -375,23 +399,62 @@ TEST(ExtensionCatalogRepository, CommandsAreNotSentForALeftWorkspaceOrACancelled
     using O = ExtensionCommandOutcome;
     Harness h;
     h.answer(Repo::Route::commands, jsonText(200, R"({"revision":2})"));
+    // Another workspace, or none, mounted before sending: sent, and the answer discarded.
     h.setLive(SecondaryNavigationTenant{TenantID<WorkspaceScope>(kOther), 4});
     EXPECT_EQ(h.repository().submit(command, kNow, {}),
               O(O::Discarded{ExtensionDiscardReason::staleTenantFence}));
-    h.setLive(SecondaryNavigationTenant{TenantID<WorkspaceScope>(kWorkspace), 4});
-    std::stop_source stop;
-    stop.request_stop();
-    EXPECT_EQ(h.repository().submit(command, kNow, stop.get_token()),
-              O(O::Discarded{ExtensionDiscardReason::cancelled}));
-    EXPECT_EQ(h.server.requestCount(), 0u);
+    h.setLive(std::nullopt);
+    EXPECT_EQ(h.repository().submit(command, kNow, {}),
+              O(O::Discarded{ExtensionDiscardReason::staleTenantFence}));
+    EXPECT_EQ(h.server.requestCount(), 2u);
     // Left while the command was out: the answer is dropped.
+    h.setLive(SecondaryNavigationTenant{TenantID<WorkspaceScope>(kWorkspace), 4});
     h.leaveDuringExchange = true;
     EXPECT_EQ(h.repository().submit(command, kNow, {}),
               O(O::Discarded{ExtensionDiscardReason::staleTenantFence}));
+    EXPECT_EQ(h.server.requestCount(), 3u);
     h.token.reset();
     h.setLive(SecondaryNavigationTenant{TenantID<WorkspaceScope>(kWorkspace), 4});
     EXPECT_EQ(h.repository().submit(command, kNow, {}),
               O(O::Refused{{DenialReason::Code::requiresReauthentication, std::nullopt}}));
+
+    // A cancelled task still hands the command to the transport; its cancellation discards it.
+    CountingTransport counting(h.transport);
+    h.token = "tok";
+    Repo repo({.config = {h.server.baseUrl() + "/functions/v1/",
+                          TenantID<WorkspaceScope>(kWorkspace), [&] { return h.token; }},
+               .tenant = {TenantID<WorkspaceScope>(kWorkspace), 4},
+               .liveTenant = [&] { return h.currentLive(); },
+               .transport = counting});
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_EQ(repo.submit(command, kNow, stop.get_token()),
+              O(O::Discarded{ExtensionDiscardReason::cancelled}));
+    EXPECT_EQ(counting.opened, 1);
+}
+
+TEST(ExtensionCatalogRepository, PageReadsWithoutATimeCountFromTheCurrentTime) {
+    Harness h;
+    h.answer(Repo::Route::plugins, FixtureResponse::empty(429).retryAfter("60"));
+    h.answer(Repo::Route::skills, FixtureResponse::empty(429).retryAfter("60"));
+    auto repo = h.repository();
+    ExtensionCatalogReading& reading = repo;
+    const Timestamp before = SystemClock::shared().now();
+    const auto plugins = reading.plugins(kScope);
+    const auto skills = reading.skills(ExtensionCatalogQueryScope(ExtensionsTab::skills, "", 1));
+    const Timestamp after = SystemClock::shared().now();
+    auto retryOf = [](const auto& outcome) {
+        const auto* f = std::get_if<feature_state::Failed>(&outcome.publishedState()->variant());
+        return f && f->retry ? f->retry->earliestRetry : std::nullopt;
+    };
+    for (const auto retry : {retryOf(plugins), retryOf(skills)}) {
+        ASSERT_TRUE(retry);
+        EXPECT_GE(*retry, before + std::chrono::seconds(60));
+        EXPECT_LE(*retry, after + std::chrono::seconds(60));
+    }
+    UnavailableExtensionRepository unavailable;
+    EXPECT_EQ(unavailable.plugins(kScope).publishedState()->availabilityReason(),
+              AvailabilityReason::notLaunched);
 }
 
 TEST(ExtensionCatalogRepository, UnavailableRepositoryIsNotLaunchedEverywhere) {
