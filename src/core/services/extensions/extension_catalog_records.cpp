@@ -1,8 +1,45 @@
 #include "core/services/extensions/extension_catalog_records.h"
 
 #include "core/models/hashing.h"
+#include "core/platform/text/text.h"
 
 namespace velnor {
+
+namespace extension_identity {
+
+bool sameText(std::string_view a, std::string_view b) {
+    return a == b || text::nfc(a) == text::nfc(b);
+}
+
+std::size_t textHash(std::string_view value) {
+    return std::hash<std::string>{}(text::nfc(value));
+}
+
+bool sameSubject(const ExtensionSelection& a, const ExtensionSelection& b) {
+    if (a.value.index() != b.value.index())
+        return false;
+    if (const auto* p = a.asPlugin())
+        return sameText(p->id.rawValue(), b.asPlugin()->id.rawValue()) &&
+               sameText(p->version.rawValue(), b.asPlugin()->version.rawValue());
+    const auto* s = a.asSkill();
+    return sameText(s->id.rawValue(), b.asSkill()->id.rawValue()) &&
+           sameText(s->version.rawValue(), b.asSkill()->version.rawValue());
+}
+
+std::size_t subjectHash(const ExtensionSelection& subject) {
+    Hasher hasher;
+    hasher.combine(subject.value.index());
+    if (const auto* p = subject.asPlugin())
+        hasher.combine(textHash(p->id.rawValue())).combine(textHash(p->version.rawValue()));
+    else if (const auto* s = subject.asSkill())
+        hasher.combine(textHash(s->id.rawValue())).combine(textHash(s->version.rawValue()));
+    return hasher.value();
+}
+
+}  // namespace extension_identity
+
+using extension_identity::sameText;
+using extension_identity::textHash;
 
 namespace {
 
@@ -180,7 +217,10 @@ void PluginVersionDetail::encodeJson(JsonWriter& w) const {
 }
 
 std::size_t PluginVersionDetail::hashValue() const {
-    return Hasher().combine(pluginID).combine(version).value();
+    return Hasher()
+        .combine(textHash(pluginID.rawValue()))
+        .combine(textHash(version.rawValue()))
+        .value();
 }
 
 // ---- skill definition ---------------------------------------------------------------------
@@ -281,10 +321,28 @@ void SkillVersionDetail::encodeJson(JsonWriter& w) const {
 }
 
 std::size_t SkillVersionDetail::hashValue() const {
-    return Hasher().combine(skillID).combine(version).value();
+    return Hasher()
+        .combine(textHash(skillID.rawValue()))
+        .combine(textHash(version.rawValue()))
+        .value();
 }
 
 // ---- installation state -------------------------------------------------------------------
+
+bool ExtensionInstallationState::operator==(const ExtensionInstallationState& o) const {
+    return workspaceID == o.workspaceID && extension_identity::sameSubject(subject, o.subject) &&
+           scope == o.scope && lifecycle == o.lifecycle && provenance == o.provenance;
+}
+
+std::size_t ExtensionInstallationState::hashValue() const {
+    return Hasher()
+        .combine(workspaceID)
+        .combine(extension_identity::subjectHash(subject))
+        .combine(scope)
+        .combine(lifecycle)
+        .combine(provenance)
+        .value();
+}
 
 std::optional<ExtensionBlockingCause> ExtensionInstallationState::blockingCause() const {
     if (!support(scope).isSupported())
@@ -314,6 +372,22 @@ void ExtensionInstallationState::encodeJson(JsonWriter& w) const {
 }
 
 // ---- assignment ---------------------------------------------------------------------------
+
+bool ExtensionAssignmentRecord::operator==(const ExtensionAssignmentRecord& o) const {
+    return workspaceID == o.workspaceID && agentInstallationID == o.agentInstallationID &&
+           sameText(skillID.rawValue(), o.skillID.rawValue()) &&
+           sameText(version.rawValue(), o.version.rawValue()) && provenance == o.provenance;
+}
+
+std::size_t ExtensionAssignmentRecord::hashValue() const {
+    return Hasher()
+        .combine(workspaceID)
+        .combine(agentInstallationID)
+        .combine(textHash(skillID.rawValue()))
+        .combine(textHash(version.rawValue()))
+        .combine(provenance)
+        .value();
+}
 
 ExtensionAssignmentRecord ExtensionAssignmentRecord::decodeJson(const JsonValue& v) {
     requireWorkspacePresent(v);

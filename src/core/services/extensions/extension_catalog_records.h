@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/agents/agent_installation.h"
@@ -18,6 +19,15 @@
 #include "core/tenancy/tenant_id.h"
 
 namespace velnor {
+
+// Identifiers and versions compare as text by canonical equivalence: a precomposed "é" and "e"
+// followed by a combining acute are the same identifier. Hashes go through the NFC form.
+namespace extension_identity {
+bool sameText(std::string_view a, std::string_view b);
+std::size_t textHash(std::string_view text);
+bool sameSubject(const ExtensionSelection& a, const ExtensionSelection& b);
+std::size_t subjectHash(const ExtensionSelection& subject);
+}  // namespace extension_identity
 
 // A catalog row of a plugin package. Identity is the plugin alone.
 struct PluginPackageSummary {
@@ -40,8 +50,10 @@ struct PluginPackageSummary {
     std::optional<ExtensionBlockingCause> blockingCause() const;
     static PluginPackageSummary decodeJson(const JsonValue& v);
     void encodeJson(JsonWriter& w) const;
-    std::size_t hashValue() const { return pluginID.hashValue(); }
-    bool operator==(const PluginPackageSummary& o) const { return pluginID == o.pluginID; }
+    std::size_t hashValue() const { return extension_identity::textHash(pluginID.rawValue()); }
+    bool operator==(const PluginPackageSummary& o) const {
+        return extension_identity::sameText(pluginID.rawValue(), o.pluginID.rawValue());
+    }
 };
 
 // One exact plugin version. Identity is the plugin and the version text.
@@ -63,7 +75,8 @@ struct PluginVersionDetail {
     void encodeJson(JsonWriter& w) const;
     std::size_t hashValue() const;
     bool operator==(const PluginVersionDetail& o) const {
-        return pluginID == o.pluginID && version == o.version;
+        return extension_identity::sameText(pluginID.rawValue(), o.pluginID.rawValue()) &&
+               extension_identity::sameText(version.rawValue(), o.version.rawValue());
     }
 };
 
@@ -90,8 +103,10 @@ struct SkillDefinitionSummary {
     std::optional<ExtensionBlockingCause> blockingCause() const;
     static SkillDefinitionSummary decodeJson(const JsonValue& v);
     void encodeJson(JsonWriter& w) const;
-    std::size_t hashValue() const { return skillID.hashValue(); }
-    bool operator==(const SkillDefinitionSummary& o) const { return skillID == o.skillID; }
+    std::size_t hashValue() const { return extension_identity::textHash(skillID.rawValue()); }
+    bool operator==(const SkillDefinitionSummary& o) const {
+        return extension_identity::sameText(skillID.rawValue(), o.skillID.rawValue());
+    }
 };
 
 // One exact skill version. Identity is the skill and the version text.
@@ -111,7 +126,8 @@ struct SkillVersionDetail {
     void encodeJson(JsonWriter& w) const;
     std::size_t hashValue() const;
     bool operator==(const SkillVersionDetail& o) const {
-        return skillID == o.skillID && version == o.version;
+        return extension_identity::sameText(skillID.rawValue(), o.skillID.rawValue()) &&
+               extension_identity::sameText(version.rawValue(), o.version.rawValue());
     }
 };
 
@@ -126,7 +142,8 @@ struct ExtensionInstallationState {
     std::optional<ExtensionBlockingCause> blockingCause() const;
     static ExtensionInstallationState decodeJson(const JsonValue& v);
     void encodeJson(JsonWriter& w) const;
-    bool operator==(const ExtensionInstallationState&) const = default;
+    std::size_t hashValue() const;
+    bool operator==(const ExtensionInstallationState& o) const;
 };
 
 // One skill version assigned to one agent installation. Equal when every field is.
@@ -139,7 +156,8 @@ struct ExtensionAssignmentRecord {
 
     static ExtensionAssignmentRecord decodeJson(const JsonValue& v);
     void encodeJson(JsonWriter& w) const;
-    bool operator==(const ExtensionAssignmentRecord&) const = default;
+    std::size_t hashValue() const;
+    bool operator==(const ExtensionAssignmentRecord& o) const;
 };
 
 }  // namespace velnor

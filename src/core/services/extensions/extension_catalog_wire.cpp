@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "core/platform/text/text.h"
+
 namespace velnor {
 
 namespace {
@@ -40,13 +42,9 @@ void scan(const JsonValue& value, int depth) {
     }
 }
 
+// Blank by Unicode white space and newlines, so U+00A0 or U+3000 alone is no visible name.
 bool isTrimmedBlank(std::string_view text) {
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f')
-            return false;
-    }
-    return true;
+    return text::trimmed(text).empty();
 }
 
 }  // namespace

@@ -110,7 +110,11 @@ TEST(ExtensionCatalogWire, FloatingVersionsAndDisplayText) {
     EXPECT_EQ(displayError(std::string(512, 'a')), std::nullopt);
     EXPECT_EQ(displayError(std::string(513, 'a')), E::invalidLength);
     EXPECT_EQ(displayError(" \n\t "), E::missingField);
+    // Blank is judged by Unicode white space, not ASCII alone.
+    for (const char* blank : {"\u00a0", "\u3000\u3000", "\u2028 \u0085", "\u2009\n"})
+        EXPECT_EQ(displayError(blank), E::missingField) << blank;
     EXPECT_EQ(displayError("  x  "), std::nullopt);
+    EXPECT_EQ(displayError("\u00a0x\u3000"), std::nullopt);
 }
 
 TEST(ExtensionCatalogRecords, PackageRowRulesInOrder) {
@@ -130,6 +134,8 @@ TEST(ExtensionCatalogRecords, PackageRowRulesInOrder) {
     EXPECT_EQ(errorOf<PluginPackageSummary>(packageRow(goodPackageFields(std::string(513, 'n')))),
               E::invalidLength);
     EXPECT_EQ(errorOf<PluginPackageSummary>(packageRow(goodPackageFields(" \\n "))),
+              E::missingField);
+    EXPECT_EQ(errorOf<PluginPackageSummary>(packageRow(goodPackageFields("\\u00a0\\u3000"))),
               E::missingField);
     // Blank name but no provenance: the missing key is reported, not the display text.
     EXPECT_EQ(errorOf<PluginPackageSummary>("{" + goodPackageFields(" ") + "}"), std::nullopt);
@@ -271,6 +277,47 @@ TEST(ExtensionCatalogRecords, TenantBoundRecordsNeedTheirWorkspace) {
     ASSERT_TRUE(record.ok());
     EXPECT_EQ(*W::decode<ExtensionAssignmentRecord>(encodeCatalogJson(*record.value())).value(),
               *record.value());
+}
+
+TEST(ExtensionCatalogRecords, IdentifiersCompareByCanonicalEquivalence) {
+    // A precomposed "é" and "e" with a combining acute accent: one identifier.
+    const std::string composed = "caf\u00e9";
+    const std::string decomposed = "cafe\u0301";
+    const std::string ws = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
+    auto package = [](const std::string& id) {
+        return *W::decode<PluginPackageSummary>(
+                    R"({"plugin_id":")" + id +
+                    R"(","display_name":"W","summary":"S","package_kind":"declarative_manifest","lifecycle":"active","source":"system","provenance":)" +
+                    kProvenance + "}")
+                    .value();
+    };
+    auto installation = [&](const std::string& id) {
+        return *W::decode<ExtensionInstallationState>(
+                    R"({"workspace_id":")" + ws + R"(","kind":"plugin","id":")" + id +
+                    R"(","version":"1.0.0","scope":"workspace_plugin","lifecycle":"published","provenance":)" +
+                    kProvenance + "}")
+                    .value();
+    };
+    auto assignment = [&](const std::string& id) {
+        return *W::decode<ExtensionAssignmentRecord>(
+                    R"({"workspace_id":")" + ws + R"(","agent_installation_id":")" + ws +
+                    R"(","skill_id":")" + id + R"(","version":"2.0.0","provenance":)" +
+                    kProvenance + "}")
+                    .value();
+    };
+    auto check = [&](const auto& make) {
+        const auto a = make(composed);
+        const auto b = make(decomposed);
+        const auto other = make("cafe");
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(a.hashValue(), b.hashValue());
+        EXPECT_NE(a, other);
+        using T = std::decay_t<decltype(a)>;
+        EXPECT_EQ((std::unordered_set<T>{a, b, other}.size()), 2u);
+    };
+    check(package);
+    check(installation);
+    check(assignment);
 }
 
 TEST(ExtensionCatalogQueries, ScopePagesAndCommands) {
