@@ -3,7 +3,8 @@
 // The last good answers of the extension catalog, sealed on disk under a key of one user and one
 // workspace, in an "extensions" subtree of the encrypted workspace cache. A read always asks the
 // origin first; the cache stands in for every answer but a ready one or a denial, and it has no
-// notion of age. Also the tenant invalidation that wipes the subtree and resets the extension selection.
+// notion of age. Also the tenant invalidation that wipes the subtree and resets the extension
+// selection.
 
 #include <array>
 #include <cstdint>
@@ -33,6 +34,9 @@ constexpr auto enumNames(ExtensionCacheResource) {
 struct ExtensionCacheLookup {
     ExtensionCacheResource resource;
     std::string scopeDigest;
+    std::size_t hashValue() const {
+        return Hasher().combine(resource).combine(scopeDigest).value();
+    }
     bool operator==(const ExtensionCacheLookup&) const = default;
 };
 
@@ -52,6 +56,17 @@ struct ExtensionCacheKey {
     // pseudonym / workspace / "extensions" / "v1" / "gen-N" / resource / "<digest>.r<rev>.enc"
     TenantCachePath pathComponents() const;
     std::string associatedData() const;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(pseudonym)
+            .combine(workspaceID)
+            .combine(mountGeneration)
+            .combine(resource)
+            .combine(scopeDigest)
+            .combine(revision)
+            .combine(schemaVersion)
+            .value();
+    }
     bool operator==(const ExtensionCacheKey&) const = default;
 
     // 32 lower-case hexadecimal digits: the first 16 bytes of SHA-256 over the text.

@@ -250,6 +250,13 @@ struct ExtensionOperationSupport {
         return implemented.count(control) ? ExtensionSupportStanding::implemented
                                           : ExtensionSupportStanding::notImplemented;
     }
+    std::size_t hashValue() const {
+        Hasher hasher;
+        hasher.combine(implemented.size());
+        for (const ExtensionControl control : implemented)
+            hasher.combine(control);
+        return hasher.value();
+    }
     bool operator==(const ExtensionOperationSupport&) const = default;
 };
 

@@ -93,6 +93,17 @@ class ExtensionEvidenceSummary {
 
     static ExtensionEvidenceSummary decodeJson(const JsonValue& v);
     void encodeJson(JsonWriter& w) const;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(digestPrefix_)
+            .combine(state_)
+            .combine(trustRoot_)
+            .combine(trustRootFreshness_)
+            .combine(publisherLabel_)
+            .combine(fileCount_)
+            .combine(totalBytes_)
+            .value();
+    }
     bool operator==(const ExtensionEvidenceSummary&) const = default;
 
   private:
@@ -258,6 +269,14 @@ class ExtensionReadinessProjection {
     // At most 64 reasons (checked before anything else is read).
     static ExtensionReadinessProjection decodeJson(const JsonValue& v);
     void encodeJson(JsonWriter& w) const;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(subject_)
+            .combine(outcome_)
+            .combine(reasons_)
+            .combine(provenance_)
+            .value();
+    }
     bool operator==(const ExtensionReadinessProjection&) const = default;
 
   private:

@@ -13,6 +13,8 @@
 #include <utility>
 #include <variant>
 
+#include "core/models/hashing.h"
+
 namespace velnor {
 
 // Why a catalog value blocks use.
@@ -237,6 +239,7 @@ using ExtensionTrustRootKind = OpenWireEnumeration<ExtensionTrustRootKindWord>;
 struct ExtensionScopeSupport {
     std::optional<std::string> blockedBy;  // nothing: supported
     bool isSupported() const { return !blockedBy.has_value(); }
+    std::size_t hashValue() const { return Hasher().combine(blockedBy).value(); }
     bool operator==(const ExtensionScopeSupport&) const = default;
 };
 ExtensionScopeSupport support(const ExtensionInstallationScope& scope);

@@ -88,6 +88,22 @@ PluginLifecycleKind PluginLifecycleState::kind() const {
     return K::revoked;
 }
 
+std::size_t PluginLifecycleState::hashValue() const {
+    Hasher hasher;
+    hasher.combine(static_cast<int>(kind()));
+    if (const auto* u = std::get_if<UpdateAvailable>(&value))
+        hasher.combine(u->installed).combine(u->candidate);
+    else if (const auto* i = std::get_if<Incompatible>(&value))
+        hasher.combine(i->reason);
+    else if (const auto* f = std::get_if<Failed>(&value))
+        hasher.combine(f->failure);
+    else if (const auto* q = std::get_if<Quarantined>(&value))
+        hasher.combine(q->cause);
+    else if (const auto* r = std::get_if<Revoked>(&value))
+        hasher.combine(r->cause);
+    return hasher.value();
+}
+
 std::string PluginLifecycleState::sentence() const {
     if (const auto* plain = std::get_if<Plain>(&value)) {
         switch (*plain) {

@@ -71,6 +71,9 @@ struct PluginLifecycleFailure {
     std::string correlationID;
     bool isRetryable = false;
     std::string sentence() const;
+    std::size_t hashValue() const {
+        return Hasher().combine(code).combine(correlationID).combine(isRetryable).value();
+    }
     bool operator==(const PluginLifecycleFailure&) const = default;
 };
 
@@ -114,6 +117,8 @@ class PluginLifecycleState {
         return kind() == PluginLifecycleKind::quarantined || kind() == PluginLifecycleKind::revoked;
     }
     bool isPendingOverlay() const { return kind() == PluginLifecycleKind::installing; }
+    // The case, then its payload.
+    std::size_t hashValue() const;
     bool operator==(const PluginLifecycleState&) const = default;
 
     Variant value;

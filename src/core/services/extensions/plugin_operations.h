@@ -129,6 +129,16 @@ class PluginInstallCommand {
     const std::string& reviewReceiptID() const { return reviewReceiptID_; }
     const PluginOperationIdempotencyKey& idempotencyKey() const { return idempotencyKey_; }
     std::string confirmControlAccessibleName() const;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(workspaceID_)
+            .combine(pluginID_)
+            .combine(version_)
+            .combine(dependencyLockDigest_)
+            .combine(reviewReceiptID_)
+            .combine(idempotencyKey_)
+            .value();
+    }
     bool operator==(const PluginInstallCommand&) const = default;
 
   private:
@@ -197,6 +207,16 @@ class PluginLifecycleCommand {
     std::int64_t expectedRevision() const { return expectedRevision_; }
     const PluginOperationIdempotencyKey& idempotencyKey() const { return idempotencyKey_; }
     std::string accessibleName() const;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(workspaceID_)
+            .combine(pluginID_)
+            .combine(version_)
+            .combine(operation_)
+            .combine(expectedRevision_)
+            .combine(idempotencyKey_)
+            .value();
+    }
     bool operator==(const PluginLifecycleCommand&) const = default;
 
   private:

@@ -145,4 +145,50 @@ bool PluginSupplyChainProjection::isPartial() const {
            std::holds_alternative<PluginEvidenceUnknownReason>(sbom.value);
 }
 
+// ---- hashing: the case, then its payload --------------------------------------------------
+
+std::size_t PluginDependencyLock::hashValue() const {
+    Hasher hasher;
+    hasher.combine(value.index());
+    if (const auto* l = std::get_if<Locked>(&value))
+        hasher.combine(l->members).combine(l->lockDigest);
+    else if (const auto* p = std::get_if<Partial>(&value))
+        hasher.combine(p->members).combine(p->missing).combine(p->lockDigest);
+    else
+        hasher.combine(std::get<PluginEvidenceUnknownReason>(value));
+    return hasher.value();
+}
+
+std::size_t PluginFileSummary::hashValue() const {
+    Hasher hasher;
+    hasher.combine(value.index());
+    if (const auto* c = std::get_if<Counted>(&value))
+        hasher.combine(c->fileCount).combine(c->totalBytes);
+    else
+        hasher.combine(std::get<PluginEvidenceUnknownReason>(value));
+    return hasher.value();
+}
+
+std::size_t PluginSBOMSummary::hashValue() const {
+    Hasher hasher;
+    hasher.combine(value.index());
+    if (const auto* d = std::get_if<Declared>(&value))
+        hasher.combine(d->componentCount);
+    else if (const auto* u = std::get_if<PluginEvidenceUnknownReason>(&value))
+        hasher.combine(*u);
+    return hasher.value();
+}
+
+std::size_t PluginRuntimeEvaluation::hashValue() const {
+    Hasher hasher;
+    hasher.combine(value.index());
+    if (const auto* c = std::get_if<Compatible>(&value))
+        hasher.combine(c->clientVersion);
+    else if (const auto* i = std::get_if<Incompatible>(&value))
+        hasher.combine(i->clientVersion).combine(i->reason);
+    else
+        hasher.combine(std::get<PluginEvidenceUnknownReason>(value));
+    return hasher.value();
+}
+
 }  // namespace velnor

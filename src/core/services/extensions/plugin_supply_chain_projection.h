@@ -33,6 +33,14 @@ struct PluginDependencyPin {
     std::string id() const;
     std::string displayValue() const;
     std::string accessibleDescription() const;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(kind)
+            .combine(dependencyID)
+            .combine(version)
+            .combine(resolutionSource)
+            .value();
+    }
     bool operator==(const PluginDependencyPin&) const = default;
 };
 constexpr auto enumNames(PluginDependencyPin::Kind) {
@@ -58,6 +66,7 @@ struct PluginDependencyLock {
     std::vector<PluginDependencyPin> members() const;
     bool isComplete() const { return std::holds_alternative<Locked>(value); }
     std::string summarySentence() const;
+    std::size_t hashValue() const;
     bool operator==(const PluginDependencyLock&) const = default;
 };
 
@@ -69,6 +78,7 @@ struct PluginFileSummary {
     };
     std::variant<Counted, PluginEvidenceUnknownReason> value;
     std::string displayValue() const;
+    std::size_t hashValue() const;
     bool operator==(const PluginFileSummary&) const = default;
 };
 
@@ -87,6 +97,7 @@ struct PluginSBOMSummary {
     static PluginSBOMSummary checkedDeclared(std::int64_t componentCount);
     std::optional<std::int64_t> componentCount() const;
     std::string displayValue() const;
+    std::size_t hashValue() const;
     bool operator==(const PluginSBOMSummary&) const = default;
 };
 
@@ -102,6 +113,7 @@ struct PluginRuntimeEvaluation {
     };
     std::variant<Compatible, Incompatible, PluginEvidenceUnknownReason> value;
     std::string displayValue() const;
+    std::size_t hashValue() const;
     bool operator==(const PluginRuntimeEvaluation&) const = default;
 };
 
@@ -112,6 +124,9 @@ struct PluginSupplyChainRow {
     PluginEvidenceSource source;
     const std::string& id() const { return label; }
     std::string accessibleDescription() const;
+    std::size_t hashValue() const {
+        return Hasher().combine(label).combine(value).combine(stateWord).combine(source).value();
+    }
     bool operator==(const PluginSupplyChainRow&) const = default;
 };
 
@@ -121,6 +136,13 @@ struct PluginRuntimeCompatibility {
     PluginRuntimeEvaluation evaluation;
     std::string declaredRequirementValue() const;
     std::vector<PluginSupplyChainRow> rows() const;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(declaredMinimum)
+            .combine(declaredMaximum)
+            .combine(evaluation)
+            .value();
+    }
     bool operator==(const PluginRuntimeCompatibility&) const = default;
 };
 
@@ -134,6 +156,15 @@ struct PluginSupplyChainProjection {
     std::vector<PluginSupplyChainRow> rows() const;
     // A partial lock or an unavailable file or component count; not an unavailable lock.
     bool isPartial() const;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(files)
+            .combine(sbom)
+            .combine(dependencyLock)
+            .combine(runtime)
+            .combine(provenance)
+            .value();
+    }
     bool operator==(const PluginSupplyChainProjection&) const = default;
 };
 

@@ -312,6 +312,7 @@ TEST(ExtensionCatalogRecords, IdentifiersCompareByCanonicalEquivalence) {
         EXPECT_EQ(a, b);
         EXPECT_EQ(a.hashValue(), b.hashValue());
         EXPECT_NE(a, other);
+        EXPECT_NE(a.hashValue(), other.hashValue());
         using T = std::decay_t<decltype(a)>;
         EXPECT_EQ((std::unordered_set<T>{a, b, other}.size()), 2u);
     };
