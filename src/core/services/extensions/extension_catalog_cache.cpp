@@ -203,19 +203,22 @@ std::optional<ExtensionCacheSaveFailure> ExtensionCatalogCache::saveJson(
     } catch (const std::exception&) {
         return ExtensionCacheSaveFailure{ExtensionCacheError::writeFailed, std::nullopt};
     }
-    evictIfNeeded();
+    evictIfNeeded(path);
     return std::nullopt;
 }
 
-void ExtensionCatalogCache::evictIfNeeded() const {
+void ExtensionCatalogCache::evictIfNeeded(const TenantCachePath& justWritten) const {
     struct Stored {
+        bool currentGeneration;
         std::int64_t revision;
         std::string joinedPath;
         TenantCachePath path;
         std::size_t size;
     };
+    const std::string currentGeneration = "gen-" + std::to_string(mountGeneration_);
     std::vector<Stored> entries;
     std::size_t total = 0;
+    std::size_t count = 0;
     for (auto& path : savedPaths()) {
         const auto revision = revisionOfName(path.back());
         if (!revision)
@@ -223,16 +226,20 @@ void ExtensionCatalogCache::evictIfNeeded() const {
         const auto bytes = byteStore_->read(path);
         const std::size_t size = bytes ? bytes->size() : 0;
         total += size;
-        entries.push_back({*revision, joined(path), std::move(path), size});
+        ++count;
+        if (path == justWritten)
+            continue;  // never the entry just written
+        const bool current = path.size() == 7 && path[4] == currentGeneration;
+        entries.push_back({current, *revision, joined(path), std::move(path), size});
     }
-    // The lowest revision goes first, whatever its lookup, resource or mount generation, the
-    // entry just written included.
+    // Dead mount generations are never loaded again, so they go before any live entry.
     std::stable_sort(entries.begin(), entries.end(), [](const Stored& a, const Stored& b) {
+        if (a.currentGeneration != b.currentGeneration)
+            return !a.currentGeneration;
         if (a.revision != b.revision)
             return a.revision < b.revision;
         return a.joinedPath < b.joinedPath;
     });
-    std::size_t count = entries.size();
     for (const auto& entry : entries) {
         if (count <= maximumEntriesPerWorkspace && total <= maximumTotalBytes)
             break;

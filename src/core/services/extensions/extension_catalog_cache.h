@@ -2,9 +2,8 @@
 
 // The last good answers of the extension catalog, sealed on disk under a key of one user and one
 // workspace, in an "extensions" subtree of the encrypted workspace cache. A read always asks the
-// origin first; the cache stands in for every answer but a ready one or a denial, and it has no
-// notion of age. Also the tenant invalidation that wipes the subtree and resets the extension
-// selection.
+// origin first; the cache only stands in when the origin could not answer, and it has no notion
+// of age. Also the tenant invalidation that wipes the subtree and resets the extension selection.
 
 #include <array>
 #include <cstdint>
@@ -147,9 +146,10 @@ class ExtensionCatalogCache {
         return found;
     }
 
-    // Asks the origin, then: a ready answer is stored; a denial purges the lookup; every other
-    // state (unavailable, loading, empty, degraded, offline, failed) falls back to the newest
-    // cached value, published as degraded, or is passed on when nothing is cached.
+    // Asks the origin, then: a ready answer is stored; a denial, an unavailable answer other than
+    // "not launched" and an empty answer purge the lookup; an answer without a value (offline,
+    // failed, loading, not launched, degraded without value) falls back to the newest cached
+    // value as degraded. Everything else, a degraded value included, is passed on as given.
     template <typename Value>
     ExtensionReadOutcome<Value> readThrough(
         const ExtensionCacheLookup& lookup,
@@ -175,6 +175,8 @@ class ExtensionCatalogCache {
                     return ExtensionReadOutcome<Value>::published(FeatureState<Value>::degraded(
                         std::move(entry->value), std::nullopt, std::nullopt));
                 return outcome;
+            case Step::passOn:
+                return outcome;
         }
         return outcome;
     }
@@ -187,16 +189,20 @@ class ExtensionCatalogCache {
     std::uint64_t mountGeneration() const { return mountGeneration_; }
 
   private:
-    enum class Step { store, purge, fallBack };
+    enum class Step { store, purge, fallBack, passOn };
     template <typename Value>
     static Step decide(const FeatureState<Value>& state) {
         using namespace feature_state;
         const auto& v = state.variant();
         if (std::holds_alternative<Ready<Value>>(v))
             return Step::store;
-        if (std::holds_alternative<Denied>(v))
+        if (std::holds_alternative<Denied>(v) || std::holds_alternative<Empty>(v))
             return Step::purge;
-        return Step::fallBack;
+        if (const auto* u = std::get_if<Unavailable>(&v))
+            return u->reason == AvailabilityReason::notLaunched ? Step::fallBack : Step::purge;
+        if (const auto* d = std::get_if<Degraded<Value>>(&v))
+            return d->value ? Step::passOn : Step::fallBack;
+        return Step::fallBack;  // offline, failed, loading
     }
 
     std::optional<ExtensionCacheSaveFailure> saveJson(const std::string& valueJson,
@@ -205,7 +211,7 @@ class ExtensionCatalogCache {
     // Opens the lookup's revisions from the newest until `accept` takes one.
     void forEachCandidate(const ExtensionCacheLookup& lookup,
                           const std::function<bool(const ExtensionCacheEnvelope&)>& accept) const;
-    void evictIfNeeded() const;
+    void evictIfNeeded(const TenantCachePath& justWritten) const;
     TenantCachePath directory(ExtensionCacheResource resource) const;
 
     std::string pseudonym_;

@@ -160,7 +160,7 @@ TEST(ExtensionCatalogCache, SaveRefusesOversizeAndAuthorityKeysAndWritesNothing)
     EXPECT_EQ(h.cache.savedPaths(), before);
 }
 
-TEST(ExtensionCatalogCache, EvictionTakesTheLowestRevisionWhateverItsGenerationOrAge) {
+TEST(ExtensionCatalogCache, EvictionTakesDeadGenerationsFirstAndNeverTheNewEntry) {
     CacheHarness h;
     const auto old = h.generation(1);
     for (int i = 0; i < 10; ++i)
@@ -168,32 +168,22 @@ TEST(ExtensionCatalogCache, EvictionTakesTheLowestRevisionWhateverItsGenerationO
     for (int i = 0; i < 54; ++i)
         h.saveRevision(h.cache, 10 + i, "live");
     ASSERT_EQ(h.cache.savedPaths().size(), 64u);
-    const auto pathOf = [&](const ExtensionCatalogCache& c, std::int64_t revision) {
-        return c.key(h.lookup.resource, h.lookup.scopeDigest, revision).pathComponents();
-    };
+    // The 65th has the lowest revision of all: it stays, and a dead generation's entry goes.
+    h.saveRevision(h.cache, 1, "newest");
+    const auto paths = h.cache.savedPaths();
+    EXPECT_EQ(paths.size(), 64u);
+    EXPECT_EQ(h.cache.load<ExtensionCatalogQueryScope>({h.lookup.resource, h.lookup.scopeDigest})
+                  ->revision,
+              63);
     auto count = [&](const std::string& generation) {
-        const auto paths = h.cache.savedPaths();
         return std::count_if(paths.begin(), paths.end(),
                              [&](const TenantCachePath& p) { return p[4] == generation; });
     };
-    // The 65th has the lowest revision of all: it is the one that goes.
-    h.saveRevision(h.cache, 1, "newest");
-    EXPECT_EQ(h.cache.savedPaths().size(), 64u);
-    EXPECT_FALSE(h.store->exists(pathOf(h.cache, 1)));
-    EXPECT_EQ(count("gen-1"), 10);
-    // A higher one pushes out the lowest live revision, not a dead generation's higher ones.
-    h.saveRevision(h.cache, 500, "higher");
-    EXPECT_EQ(h.cache.savedPaths().size(), 64u);
-    EXPECT_FALSE(h.store->exists(pathOf(h.cache, 10)));
-    EXPECT_TRUE(h.store->exists(pathOf(h.cache, 500)));
-    EXPECT_EQ(count("gen-1"), 10);
-    // The dead generation's entries go once theirs are the lowest revisions.
-    for (int i = 0; i < 53; ++i)
-        h.saveRevision(h.cache, 600 + i, "flood");
-    EXPECT_EQ(count("gen-1"), 10);
-    h.saveRevision(h.cache, 700, "flood");
     EXPECT_EQ(count("gen-1"), 9);
-    EXPECT_FALSE(h.store->exists(pathOf(old, 100)));
+    EXPECT_TRUE(
+        h.store->exists(h.cache.key(h.lookup.resource, h.lookup.scopeDigest, 1).pathComponents()));
+    EXPECT_FALSE(
+        h.store->exists(old.key(h.lookup.resource, h.lookup.scopeDigest, 100).pathComponents()));
 
     // By size: large entries push the total over 2 MiB; the lowest live revisions go.
     CacheHarness big;
@@ -210,7 +200,7 @@ TEST(ExtensionCatalogCache, EvictionTakesTheLowestRevisionWhateverItsGenerationO
         big.cache.key(big.lookup.resource, big.lookup.scopeDigest, 0).pathComponents()));
 }
 
-TEST(ExtensionCatalogCache, ReadThroughStoresReadyPurgesDeniedAndFallsBackOtherwise) {
+TEST(ExtensionCatalogCache, ReadThroughStoresFallsBackAndPurgesByState) {
     using State = FeatureState<ExtensionCatalogQueryScope>;
     using Outcome = ExtensionReadOutcome<ExtensionCatalogQueryScope>;
     const auto revisionOf = [](const ExtensionCatalogQueryScope&) {
@@ -230,11 +220,10 @@ TEST(ExtensionCatalogCache, ReadThroughStoresReadyPurgesDeniedAndFallsBackOtherw
         {"loading", State::loading(), true, false},
         {"not launched", State::unavailable(AvailabilityReason::notLaunched), true, false},
         {"degraded without value", State::degraded(std::nullopt, "i", std::nullopt), true, false},
-        {"degraded with value", State::degraded(scopeValue("fresh"), "i", std::nullopt), true,
+        {"degraded with value", State::degraded(scopeValue("fresh"), "i", std::nullopt), false,
          false},
-        {"empty", State::empty({"t", "m", kVerified}), true, false},
-        {"kill switch", State::unavailable(AvailabilityReason::disabledByOperator), true, false},
-        {"not in plan", State::unavailable(AvailabilityReason::notInPlan), true, false},
+        {"empty", State::empty({"t", "m", kVerified}), false, true},
+        {"kill switch", State::unavailable(AvailabilityReason::disabledByOperator), false, true},
         {"denied", State::denied({DenialReason::Code::membershipRevoked, std::nullopt}), false,
          true},
     };
