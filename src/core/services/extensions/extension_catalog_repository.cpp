@@ -379,7 +379,9 @@ ExtensionReadOutcome<ExtensionReadinessProjection> Repo::readiness(
 
 ExtensionCommandOutcome Repo::submit(const ExtensionCommand& command, Timestamp /*now*/,
                                      std::stop_token stop) {
-    // Sent whatever the fence: only the answer is fenced.
+    // Checked before sending too, so no command goes out for a workspace that was left.
+    if (auto discard = fenceOrCancellation(stop))
+        return ExtensionCommandOutcome::Discarded{*discard};
     const auto token = deps_.config.accessTokenProvider();
     if (!token)
         return ExtensionCommandOutcome::Refused{reauthentication()};

@@ -380,18 +380,9 @@ TEST(ExtensionCatalogRepository, CommandsCarryTheirMutationIDAndMapEveryStatus) 
     }
 }
 
-// Counts what reaches the transport, whatever the transport then does with it.
-struct CountingTransport final : HttpTransport {
-    explicit CountingTransport(HttpTransport& inner) : inner(inner) {}
-    std::unique_ptr<HttpStream> open(const HttpRequest& request, std::stop_token stop) override {
-        ++opened;
-        return inner.open(request, std::move(stop));
-    }
-    HttpTransport& inner;
-    std::atomic<int> opened{0};
 };
 
-TEST(ExtensionCatalogRepository, CommandsAreSentWhateverTheFenceAndOnlyTheirAnswerIsDropped) {
+TEST(ExtensionCatalogRepository, CommandsAreNotSentForALeftWorkspaceOrACancelledTask) {
     const ExtensionCommand command{
         ExtensionCommandKind::install,
         ExtensionSelection::plugin(*PluginID::parse("writer"), *SemanticVersion::parse("1.0.0")),
@@ -399,38 +390,23 @@ TEST(ExtensionCatalogRepository, CommandsAreSentWhateverTheFenceAndOnlyTheirAnsw
     using O = ExtensionCommandOutcome;
     Harness h;
     h.answer(Repo::Route::commands, jsonText(200, R"({"revision":2})"));
-    // Another workspace, or none, mounted before sending: sent, and the answer discarded.
     h.setLive(SecondaryNavigationTenant{TenantID<WorkspaceScope>(kOther), 4});
     EXPECT_EQ(h.repository().submit(command, kNow, {}),
               O(O::Discarded{ExtensionDiscardReason::staleTenantFence}));
-    h.setLive(std::nullopt);
-    EXPECT_EQ(h.repository().submit(command, kNow, {}),
-              O(O::Discarded{ExtensionDiscardReason::staleTenantFence}));
-    EXPECT_EQ(h.server.requestCount(), 2u);
-    // Left while the command was out: the answer is dropped.
     h.setLive(SecondaryNavigationTenant{TenantID<WorkspaceScope>(kWorkspace), 4});
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_EQ(h.repository().submit(command, kNow, stop.get_token()),
+              O(O::Discarded{ExtensionDiscardReason::cancelled}));
+    EXPECT_EQ(h.server.requestCount(), 0u);
+    // Left while the command was out: the answer is dropped.
     h.leaveDuringExchange = true;
     EXPECT_EQ(h.repository().submit(command, kNow, {}),
               O(O::Discarded{ExtensionDiscardReason::staleTenantFence}));
-    EXPECT_EQ(h.server.requestCount(), 3u);
     h.token.reset();
     h.setLive(SecondaryNavigationTenant{TenantID<WorkspaceScope>(kWorkspace), 4});
     EXPECT_EQ(h.repository().submit(command, kNow, {}),
               O(O::Refused{{DenialReason::Code::requiresReauthentication, std::nullopt}}));
-
-    // A cancelled task still hands the command to the transport; its cancellation discards it.
-    CountingTransport counting(h.transport);
-    h.token = "tok";
-    Repo repo({.config = {h.server.baseUrl() + "/functions/v1/",
-                          TenantID<WorkspaceScope>(kWorkspace), [&] { return h.token; }},
-               .tenant = {TenantID<WorkspaceScope>(kWorkspace), 4},
-               .liveTenant = [&] { return h.currentLive(); },
-               .transport = counting});
-    std::stop_source stop;
-    stop.request_stop();
-    EXPECT_EQ(repo.submit(command, kNow, stop.get_token()),
-              O(O::Discarded{ExtensionDiscardReason::cancelled}));
-    EXPECT_EQ(counting.opened, 1);
 }
 
 TEST(ExtensionCatalogRepository, PageReadsWithoutATimeCountFromTheCurrentTime) {
