@@ -4,7 +4,7 @@
 // one workspace the backend offers. The window is followed from outside through the lines a
 // development build writes when asked (VELNOR_REPORT_ROOT_SCREEN): it must show the mounted
 // workspace's canvas, poll the backend at the session's own pace without spinning, go back to
-// the sign-in gate when the person signs out from the Workspace menu, and quit cleanly.
+// the sign-in gate when the person signs out from the account menu, and quit cleanly.
 
 // Before any Qt header: the workspace tabs have a case named `signals`, a Qt keyword macro.
 #include "core/services/user_state/remote_user_state.h"
@@ -29,7 +29,10 @@
 #include <QTest>
 #include <QUrl>
 #include <QUrlQuery>
+#include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,8 @@
 #include "tests/support/one_workspace_backend.h"
 #include "workspace/app/loopback_test_backend.h"
 #include "workspace/app/root_screen_report.h"
+#include "workspace/viewmodels/onboarding/onboarding_view_model.h"
+#include "workspace/viewmodels/shell/main_frame_view_model.h"
 
 namespace velnor {
 namespace {
@@ -194,6 +199,35 @@ QString executable() {
     return QCoreApplication::applicationDirPath() + "/../src/workspace/velnor";
 }
 
+// The middle of the gallery's "Start this space" pill in `picture`: the widest run of the
+// pill's near-black fill (the gallery's texts are far narrower strokes); none if no run is as
+// wide as a pill.
+std::optional<QPoint> startPillIn(const QImage& picture) {
+    const QColor fill = OnboardingViewModel::startFill();
+    const auto isFill = [&](QRgb pixel) {
+        return std::abs(qRed(pixel) - fill.red()) <= 3 &&
+               std::abs(qGreen(pixel) - fill.green()) <= 3 &&
+               std::abs(qBlue(pixel) - fill.blue()) <= 3;
+    };
+    constexpr int kNarrowestPill = 80;
+    std::optional<QPoint> middle;
+    int widest = kNarrowestPill - 1;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width();) {
+            int end = x;
+            while (end < picture.width() && isFill(line[end]))
+                ++end;
+            if (end - x > widest) {
+                widest = end - x;
+                middle = QPoint((x + end) / 2, y);
+            }
+            x = std::max(end, x + 1);
+        }
+    }
+    return middle;
+}
+
 TEST(RootScreenReport, IsReadByDevelopmentAndTestBuildsOnly) {
     using F = AuthBuildFlavor;
     EXPECT_TRUE(RootScreenReport::isRequested(F::development, "1"));
@@ -341,16 +375,17 @@ TEST(AppLaunch, SignsInThroughTheBrowserShowsTheMountedWorkspaceAndSignsOutToThe
         EXPECT_LE(count, 2) << path << " within one polling period\n" << describe(polled);
     EXPECT_LT(cpuShare, 0.5) << "the mounted workspace keeps the processor busy";
 
-    // Signing out from the Workspace menu (F10; Sign Out is its last item) brings the gate back.
-    const qsizetype mountedShownAt = screens().size();
-    // The menu is made at its first opening and keys that come before it takes them reach the
-    // canvas instead (a slowed build lost them), so the walk goes by what the window shows: after
-    // F10 it waits until the menu is up and has held still, and the first Down until the
-    // highlight has moved onto the first item, which shows that the menu has the keys. The Downs
-    // after it are more than the items (the highlight stops at the last, Sign Out), so each waits
-    // only until the window holds still. More of the window must change than a blinking caret
-    // would change. The window is grabbed itself (the window loaded over the launch's is a
+    // Signing out from the account menu brings the gate back. A new person's workspace opens on
+    // the template gallery, over the sidebar, so they first start the space in front with its
+    // "Start this space" pill. Then a click on the account row at the sidebar's foot opens the
+    // account menu's card, which gives its first usable row the keyboard; Shift+Tab goes round
+    // the card (a popup keeps Tab within itself) to its last row, the update command, and once
+    // more to Sign Out, which Return presses. Each step waits for what the window shows: the
+    // card is made at its first opening and keys that come before it has the keyboard reach the
+    // canvas instead (a slowed build lost them). More of the window must change than a blinking
+    // caret would change. The window is grabbed itself (the window loaded over the launch's is a
     // new one): a copy of the screen leaves out a window whose depth differs from the screen's.
+    const qsizetype mountedShownAt = screens().size();
     const auto pictures = [&] {
         std::vector<QImage> shown;
         for (const QString& id :
@@ -380,7 +415,7 @@ TEST(AppLaunch, SignsInThroughTheBrowserShowsTheMountedWorkspaceAndSignsOutToThe
         return changed > kCaretPixels;
     };
     // True once the window has changed from `before` (unless no change is due) and then shown the
-    // same picture on three looks in a row: an opening menu or a moving highlight has finished.
+    // same picture on three looks in a row: an opening menu has finished.
     const auto settled = [&](const std::vector<QImage>& before, bool changeDue) {
         std::vector<QImage> last = pictures();
         int quiet = 0;
@@ -396,17 +431,47 @@ TEST(AppLaunch, SignsInThroughTheBrowserShowsTheMountedWorkspaceAndSignsOutToThe
             },
             kTimeoutMs);
     };
-    std::vector<QImage> shown = pictures();
-    xdotool({"key", "F10"});
-    ASSERT_TRUE(settled(shown, true)) << "the Workspace menu did not open\n" << log.toStdString();
-    for (int i = 0; i < 12; ++i) {
-        shown = pictures();
-        xdotool({"key", "Down"});
-        ASSERT_TRUE(settled(shown, i == 0))
-            << "the menu's highlight did not settle on Down " << i + 1 << "\n"
-            << log.toStdString();
+    // The mounted workspace's window (the one loaded over the launch's) and its size.
+    const QString workspaceWindow =
+        xdotool({"search", "--onlyvisible", "--pid", QString::number(app.processId())})
+            .split('\n', Qt::SkipEmptyParts)
+            .value(0);
+    ASSERT_FALSE(workspaceWindow.isEmpty()) << log.toStdString();
+    QSize size;
+    for (const QString& line :
+         xdotool({"getwindowgeometry", "--shell", workspaceWindow}).split('\n')) {
+        if (line.startsWith("WIDTH="))
+            size.setWidth(line.mid(6).toInt());
+        if (line.startsWith("HEIGHT="))
+            size.setHeight(line.mid(7).toInt());
     }
-    xdotool({"key", "Return"});
+    ASSERT_TRUE(size.isValid());
+    const auto click = [&](QPointF at) {
+        xdotool({"mousemove", "--window", workspaceWindow, QString::number(qRound(at.x())),
+                 QString::number(qRound(at.y())), "click", "1"});
+    };
+    xdotool({"windowfocus", "--sync", workspaceWindow});
+
+    std::vector<QImage> shown = pictures();
+    const std::optional<QPoint> startPill =
+        startPillIn(QGuiApplication::primaryScreen()
+                        ->grabWindow(workspaceWindow.toULongLong())
+                        .toImage()
+                        .convertToFormat(QImage::Format_RGB32));
+    ASSERT_TRUE(startPill.has_value()) << "the gallery shows no start pill\n" << log.toStdString();
+    click(*startPill);
+    ASSERT_TRUE(settled(shown, true)) << "the gallery stayed\n" << log.toStdString();
+
+    // The account row lies at the foot of the sidebar, right of the rail, in the frame laid out
+    // at the design size and scaled into the window: 52 high, 4 above the frame's foot; the
+    // point is on the account's name, clear of the avatar and of an update pill.
+    const FrameScaling frame = FrameScaling::forViewport(size.width(), size.height());
+    ASSERT_GT(frame.scale, 0);
+    shown = pictures();
+    click({(MainFrameViewModel::railDesignWidth + 80) * frame.scale,
+           (frame.layoutHeight - 4 - 26) * frame.scale});
+    ASSERT_TRUE(settled(shown, true)) << "the account menu did not open\n" << log.toStdString();
+    xdotool({"key", "--delay", "100", "shift+Tab", "shift+Tab", "Return"});
     ASSERT_TRUE(waitForScreen(gate, mountedShownAt)) << log.toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return hitsSince(backend, 0)["POST /auth/v1/logout"] == 1; },
                                 kTimeoutMs));
