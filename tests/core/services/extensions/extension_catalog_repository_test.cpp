@@ -380,8 +380,6 @@ TEST(ExtensionCatalogRepository, CommandsCarryTheirMutationIDAndMapEveryStatus) 
     }
 }
 
-};
-
 TEST(ExtensionCatalogRepository, CommandsAreNotSentForALeftWorkspaceOrACancelledTask) {
     const ExtensionCommand command{
         ExtensionCommandKind::install,
