@@ -8,12 +8,13 @@
 namespace velnor {
 
 std::optional<WorkspaceMember> SkillRunGate::responderForNextSend(
-    const std::vector<MessageMention>& mentions, const std::vector<WorkspaceMember>& members) {
+    const std::vector<MessageMention>& mentions, const std::vector<WorkspaceMember>& members,
+    const Uuid& coordinatorID) {
     if (auto mentioned = ChiefOfStaffIdentity::mentionedAgent(
             std::optional<std::vector<MessageMention>>(mentions), members))
         return mentioned;
     for (const auto& m : members)
-        if (m.isAgent && m.name == "Soline")
+        if (m.isAgent && m.id == coordinatorID)
             return m;
     for (const auto& m : members)
         if (m.isAgent)
@@ -49,10 +50,10 @@ AgentDefinition plainMessageDefinition(const std::optional<PreferredResponder>& 
 
 std::vector<AgentDefinition> SkillRunGate::governingDefinitions(
     const WorkspaceMember& agent, const std::vector<WorkspaceMember>& members,
-    const EnvironmentPolicy& policy) {
+    const Uuid& coordinatorID, const EnvironmentPolicy& policy) {
     auto shown = plainMessageDefinition(PreferredResponder(agent, policy));
     std::optional<PreferredResponder> next;
-    if (auto responder = responderForNextSend({}, members))
+    if (auto responder = responderForNextSend({}, members, coordinatorID))
         next = PreferredResponder(*responder, policy);
     auto answering = plainMessageDefinition(next);
     if (answering.name == shown.name)

@@ -46,10 +46,11 @@ struct SkillRowTruth {
 
 struct SkillRunGate {
     // The agent that would answer a message with these mentions: a mentioned agent, else the
-    // coordinator persona (the first agent named exactly "Soline"), else the first agent; none
-    // without agents.
+    // coordinator (known by its identity, so a renamed coordinator keeps its place and another
+    // agent given its name does not take it), else the first agent; none without agents.
     static std::optional<WorkspaceMember> responderForNextSend(
-        const std::vector<MessageMention>& mentions, const std::vector<WorkspaceMember>& members);
+        const std::vector<MessageMention>& mentions, const std::vector<WorkspaceMember>& members,
+        const Uuid& coordinatorID);
 
     // `governedBy` lists the definitions of every agent that may run the skill; none constrains
     // nothing.
@@ -61,7 +62,7 @@ struct SkillRunGate {
     // that is another agent (each resolved as a plain message with no role mentioned).
     static std::vector<AgentDefinition> governingDefinitions(
         const WorkspaceMember& agent, const std::vector<WorkspaceMember>& members,
-        const EnvironmentPolicy& policy);
+        const Uuid& coordinatorID, const EnvironmentPolicy& policy);
 };
 
 struct PassportSkillRow {

@@ -1,5 +1,6 @@
 #include "core/stores/workspace/agent_statistics.h"
 
+#include "core/agents/chief_of_staff_identity.h"
 #include "core/stores/workspace/workspace_store.h"
 
 namespace velnor {
@@ -17,8 +18,13 @@ Timestamp utcDay(Timestamp t) {
 
 }  // namespace
 
-AgentStatistics::AgentStatistics(std::shared_ptr<WorkspaceStore> store)
+Uuid AgentStatistics::defaultCoordinatorID() {
+    return ChiefOfStaffIdentity::stableID();
+}
+
+AgentStatistics::AgentStatistics(std::shared_ptr<WorkspaceStore> store, Uuid coordinatorID)
     : store_(std::move(store)),
+      coordinatorID_(std::move(coordinatorID)),
       token_(store_->observe({WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::members),
                               WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::usage)},
                              [this] { ++generation_; })) {}
@@ -48,7 +54,8 @@ std::vector<PassportSkillRow> AgentStatistics::skillRows(const WorkspaceMember& 
     const auto& s = stats(agent);
     return PassportSkillRow::rows(
         s.skillIDs, s.skills,
-        SkillRunGate::governingDefinitions(agent, store_->members(), store_->environmentPolicy()),
+        SkillRunGate::governingDefinitions(agent, store_->members(), coordinatorID_,
+                                           store_->environmentPolicy()),
         connectorMounted);
 }
 

@@ -20,7 +20,9 @@ class WorkspaceStore;
 
 class AgentStatistics {
   public:
-    explicit AgentStatistics(std::shared_ptr<WorkspaceStore> store);
+    // `coordinatorID`: the workspace's coordinator, which answers a message naming no agent.
+    explicit AgentStatistics(std::shared_ptr<WorkspaceStore> store,
+                             Uuid coordinatorID = defaultCoordinatorID());
     AgentStatistics(const AgentStatistics&) = delete;
     AgentStatistics& operator=(const AgentStatistics&) = delete;
 
@@ -35,6 +37,8 @@ class AgentStatistics {
     std::size_t recomputations() const { return recomputations_; }
 
   private:
+    static Uuid defaultCoordinatorID();
+
     struct Key {
         std::uint64_t generation = 0;
         Timestamp day{};
@@ -47,6 +51,7 @@ class AgentStatistics {
     };
 
     std::shared_ptr<WorkspaceStore> store_;
+    Uuid coordinatorID_;
     ObservationToken token_;
     std::uint64_t generation_ = 0;
     std::map<Uuid, Entry> entries_;

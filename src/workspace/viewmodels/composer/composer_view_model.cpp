@@ -199,7 +199,8 @@ void ComposerViewModel::setSkillGate(EnvironmentPolicy policy,
 
 std::vector<AgentDefinition> ComposerViewModel::skillRunDefinitions() const {
     std::optional<PreferredResponder> preferred;
-    if (auto responder = SkillRunGate::responderForNextSend(pendingMentions_, store_->members()))
+    if (auto responder =
+            SkillRunGate::responderForNextSend(pendingMentions_, store_->members(), coordinatorID_))
         preferred = PreferredResponder(*responder, skillPolicy_);
     // The whole draft as written: a role it names may pick the answering agent.
     return {AgentOrchestrator::definition(

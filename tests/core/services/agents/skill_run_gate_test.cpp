@@ -132,37 +132,40 @@ TEST(SkillRunGateTest, RowTextsExplainEachVerdict) {
     EXPECT_EQ(listed.accessibilityHint(), "");
 }
 
-// The coordinator persona is the first agent named exactly "Soline", whatever its identity.
-TEST(SkillRunGateTest, NextResponderIsMentionedAgentThenTheAgentNamedSolineThenFirstAgent) {
+TEST(SkillRunGateTest, NextResponderIsMentionedAgentThenCoordinatorByIdentityThenFirstAgent) {
+    const auto coordinatorID = ChiefOfStaffIdentity::stableID();
     const auto person = member("Ana", false);
     const auto first = member("Rook", true);
-    const auto soline = member("Soline", true);
-    const auto renamed = member("Margo", true, ChiefOfStaffIdentity::stableID());
-    const auto lower = member("soline", true);
-    const std::vector<WorkspaceMember> members{person, first, renamed, lower, soline};
+    const auto impostor = member("Soline", true);  // carries the default name, not the identity
+    const auto coordinator = member("Margo", true, coordinatorID);  // renamed coordinator
+    const std::vector<WorkspaceMember> members{person, first, impostor, coordinator};
 
-    EXPECT_EQ(SkillRunGate::responderForNextSend({}, members), soline);
-    EXPECT_EQ(SkillRunGate::responderForNextSend({{person.id, "Ana"}, {first.id, "Rook"}}, members),
-              first);
-    EXPECT_EQ(SkillRunGate::responderForNextSend({}, {person, renamed, lower, first}), renamed)
-        << "no agent named \"Soline\" exactly: the first agent";
-    EXPECT_EQ(SkillRunGate::responderForNextSend({{person.id, "Ana"}}, {}), std::nullopt);
-    EXPECT_EQ(SkillRunGate::responderForNextSend({}, {person}), std::nullopt);
+    EXPECT_EQ(SkillRunGate::responderForNextSend({}, members, coordinatorID), coordinator);
+    EXPECT_EQ(SkillRunGate::responderForNextSend({{person.id, "Ana"}, {impostor.id, "Soline"}},
+                                                 members, coordinatorID),
+              impostor);
+    const std::vector<WorkspaceMember> noCoordinator{person, first, impostor};
+    EXPECT_EQ(SkillRunGate::responderForNextSend({}, noCoordinator, coordinatorID), first);
+    EXPECT_EQ(SkillRunGate::responderForNextSend({{person.id, "Ana"}}, {}, coordinatorID),
+              std::nullopt);
+    EXPECT_EQ(SkillRunGate::responderForNextSend({}, {person}, coordinatorID), std::nullopt);
 }
 
 TEST(SkillRunGateTest, PassportRowsAnswerToTheShownAgentAndTheNextResponder) {
     const auto& roster = AgentOrgCatalog::departments().front();
     auto agent = AgentOrgCatalog::workspaceMember(roster.reports.front());
-    const auto coordinator = member("Soline", true, ChiefOfStaffIdentity::stableID());
+    const auto coordinatorID = ChiefOfStaffIdentity::stableID();
+    const auto coordinator = member("Margo", true, coordinatorID);
     const EnvironmentPolicy policy{RuntimeDataMode::qaFixtures("qa"), true};
 
-    auto both = SkillRunGate::governingDefinitions(agent, {agent, coordinator}, policy);
+    auto both =
+        SkillRunGate::governingDefinitions(agent, {coordinator, agent}, coordinatorID, policy);
     ASSERT_EQ(both.size(), 2u);
     EXPECT_EQ(both[0].name, agent.name);
     EXPECT_EQ(both[1].kind, AgentKind::velnor);
 
     // The agent that would answer is the agent shown: one definition.
-    auto alone = SkillRunGate::governingDefinitions(agent, {agent}, policy);
+    auto alone = SkillRunGate::governingDefinitions(agent, {agent}, coordinatorID, policy);
     ASSERT_EQ(alone.size(), 1u);
     EXPECT_EQ(alone[0].name, agent.name);
 }
