@@ -19,6 +19,7 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include "core/agents/chief_of_staff_identity.h"
 #include "core/design/motion.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/conversation/conversation_window.h"
@@ -175,6 +176,40 @@ TEST_F(ConversationAccessibility, EveryTimedRowIsHeardAsSentAndShowsNoYear) {
         EXPECT_TRUE(heard[id].contains(QStringLiteral("Sent ") + row.timeText))
             << heard[id].toStdString();
     }
+}
+
+// The coordinator's wide card goes to the coordinator's identity as the list draws it: renamed,
+// it keeps the card, and another agent given the coordinator's name gets a specialist's card.
+TEST_F(ConversationAccessibility, TheCoordinatorsCardFollowsItsIdentityNotItsName) {
+    auto store = makeStore();
+    const WorkspaceChannel channel = store->addChannel("coordinator-cards");
+    store->openChannel(channel.id);
+    const auto agent = [](Uuid id, std::string name) {
+        return WorkspaceMember{id, std::move(name), "Chief of staff", {}, {}, true, std::nullopt};
+    };
+    auto renamed = message(channel.id, "Renamed, still coordinating.", 1);
+    renamed.author = agent(ChiefOfStaffIdentity::stableID(), "Mira");
+    auto namesake = message(channel.id, "Same name, another agent.", 2);
+    namesake.author = agent(Uuid::random(), "Soline");
+    for (const auto& m : {renamed, namesake})
+        ASSERT_TRUE(store->insertMessage(m));
+
+    ConversationViewModel conversation(store, ChiefOfStaffIdentity::stableID());
+    ConversationWindow shown(conversation, {1400, 1000});
+    ASSERT_NE(shown.root, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
+    const auto cardOf = [&](const WorkspaceMessage& m) -> QQuickItem* {
+        std::vector<QQuickItem*> items;
+        collect(shown.root, items);
+        const auto id = QString::fromStdString(m.id.uuidString());
+        for (auto* item : items)
+            if (item->isVisible() && item->property("messageId").toString() == id)
+                return item->findChild<QQuickItem*>("message-card");
+        return nullptr;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cardOf(renamed) && cardOf(namesake); }));
+    EXPECT_DOUBLE_EQ(cardOf(renamed)->width(), 676);
+    EXPECT_DOUBLE_EQ(cardOf(namesake)->width(), 563);
 }
 
 // A control that cannot be used is heard as unavailable, and as available once it can be: Send

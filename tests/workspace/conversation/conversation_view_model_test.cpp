@@ -183,9 +183,9 @@ TEST(ConversationRows, AnAgentCardsMinimumHeightFollowsSeedingAuthorAndOpening) 
             << c.text << " " << c.seeded << c.coordinator;
 }
 
-// The coordinator's card goes by the author's name, exactly; the ring needs both a run and the
-// store's word that the answer is in flight.
-TEST(ConversationRows, TheCoordinatorIsToldByNameAndTheRingByTheStoresInFlightAnswer) {
+// The coordinator's card goes by the author's identity, whatever its name; the ring needs both a
+// run and the store's word that the answer is in flight.
+TEST(ConversationRows, TheCoordinatorIsToldByIdentityAndTheRingByTheStoresInFlightAnswer) {
     const std::vector<WorkspaceMessage> none;
     const std::vector<WorkspaceMember> members;
     const std::map<Uuid, AgentRunActivity> runs;
@@ -193,6 +193,7 @@ TEST(ConversationRows, TheCoordinatorIsToldByNameAndTheRingByTheStoresInFlightAn
     ConversationSource source{.messages = none,
                               .members = members,
                               .activeRuns = runs,
+                              .coordinatorID = kSoline,
                               .replyInFlight = [&](const WorkspaceMessage&) { return inFlight; },
                               .now = kReference};
     const auto rowBy = [&](std::optional<WorkspaceMember> author,
@@ -207,22 +208,34 @@ TEST(ConversationRows, TheCoordinatorIsToldByNameAndTheRingByTheStoresInFlightAn
     const auto agent = [](Uuid id, std::string name) {
         return WorkspaceMember{id, std::move(name), "Chief of staff", {}, {}, true, std::nullopt};
     };
+    auto personWithTheID = person("Mira", WorkspaceMember::AvatarStyle::blue);
+    personWithTheID.id = kSoline;
     struct Case {
         const char* name;
         std::optional<WorkspaceMember> author;
         bool coordinator;
     };
     for (const auto& c : std::vector<Case>{
-             {"named Soline, another identity", agent(Uuid::random(), "Soline"), true},
-             {"a person named Soline", person("Soline", WorkspaceMember::AvatarStyle::blue), true},
-             {"the coordinator renamed", agent(kSoline, "Mira"), false},
-             {"other letter case", agent(kSoline, "soline"), false},
-             {"a trailing space", agent(kSoline, "Soline "), false},
+             {"the coordinator", agent(kSoline, "Soline"), true},
+             {"the coordinator renamed", agent(kSoline, "Mira"), true},
+             {"another agent named Soline", agent(Uuid::random(), "Soline"), false},
+             {"a person named Soline", person("Soline", WorkspaceMember::AvatarStyle::blue), false},
+             {"a person with the coordinator's identity", personWithTheID, false},
              {"no author", std::nullopt, false},
          }) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(rowBy(c.author).isCoordinator, c.coordinator);
     }
+
+    // A waiting answer by an agent no longer among the members goes by the run's agent.
+    AgentRunActivity gone;
+    gone.messageID = Uuid::random();
+    gone.agentID = kSoline;
+    gone.agentName = "Mira";
+    EXPECT_TRUE(conversation_rows::waitingRow(gone, 1, source).isCoordinator);
+    gone.agentID = Uuid::random();
+    gone.agentName = "Soline";
+    EXPECT_FALSE(conversation_rows::waitingRow(gone, 1, source).isCoordinator);
 
     AgentRunActivity run;
     const auto soline = agent(kSoline, "Soline");

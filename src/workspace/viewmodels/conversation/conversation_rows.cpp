@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "core/agents/chief_of_staff_persona.h"
 #include "core/foundation/enum_names.h"
 #include "core/models/channel_membership_event.h"
 #include "core/platform/text/text.h"
@@ -166,12 +165,8 @@ bool isCurrentUser(const WorkspaceMessage& message) {
            message.author->avatarStyle == WorkspaceMember::AvatarStyle::currentUser;
 }
 
-// The coordinator's answers are told by its display name, exactly.
-bool isCoordinatorName(std::string_view name) {
-    return name == ChiefOfStaffPersona::defaultName;
-}
-
-void fillAuthor(ConversationRow& row, const std::optional<WorkspaceMember>& author) {
+void fillAuthor(ConversationRow& row, const std::optional<WorkspaceMember>& author,
+                const Uuid& coordinatorID) {
     if (!author)
         return;
     row.hasAuthor = true;
@@ -180,7 +175,7 @@ void fillAuthor(ConversationRow& row, const std::optional<WorkspaceMember>& auth
     row.avatarStyle = QString::fromUtf8(enumName(author->avatarStyle));
     row.avatarURL = author->avatarURL ? toQString(*author->avatarURL) : QString();
     row.authorIsAgent = author->isAgent;
-    row.isCoordinator = isCoordinatorName(author->name);
+    row.isCoordinator = author->isAgent && author->id == coordinatorID;
 }
 
 // An agent's answer shows its text unless the run has produced none yet; the ring only while the
@@ -327,7 +322,7 @@ ConversationRow messageRow(const WorkspaceMessage& message, std::size_t position
     ConversationRow row;
     row.id = message.id.uuidString();
     row.kind = kindOf(message, isPublic, source.members);
-    fillAuthor(row, message.author);
+    fillAuthor(row, message.author, source.coordinatorID);
     row.text = toQString(message.text);
     row.timeText = source.captions ? source.captions->caption(message.timestamp, source.now)
                                    : timestampText(message.timestamp, source.now);
@@ -443,12 +438,12 @@ ConversationRow waitingRow(const AgentRunActivity& run, std::size_t position,
     row.kind = ConversationRow::Kind::agentMessage;
     const auto member = std::ranges::find(source.members, run.agentID, &WorkspaceMember::id);
     if (member != source.members.end()) {
-        fillAuthor(row, *member);
+        fillAuthor(row, *member, source.coordinatorID);
     } else {
         row.authorName = toQString(run.agentName);
         row.authorRole = ConversationRows::tr("Workspace agent");
         row.authorIsAgent = true;
-        row.isCoordinator = isCoordinatorName(run.agentName);
+        row.isCoordinator = run.agentID == source.coordinatorID;
     }
     row.timeText = timestampText(run.startedAt, source.now);
     row.timeAccessibleText = ConversationRows::tr("Sent %1").arg(row.timeText);

@@ -51,7 +51,7 @@ struct ConversationRow {
     QString avatarURL;
     bool authorIsAgent = false;
     bool hasAuthor = false;      // none: a placeholder name stands in
-    bool isCoordinator = false;  // written by the coordinator: an author named "Soline"
+    bool isCoordinator = false;  // the workspace's coordinator, by identity
     QString text;
     QString timeText;
     QString timeAccessibleText;
@@ -144,6 +144,7 @@ struct ConversationSource {
     // The runs in progress anywhere; only those of this channel's messages count.
     const std::map<Uuid, AgentRunActivity>& activeRuns;
     std::function<std::optional<MessageDelivery>(const Uuid&)> delivery;
+    Uuid coordinatorID;
     // Whether the store has the message's answer in flight (none: never).
     std::function<bool(const WorkspaceMessage&)> replyInFlight;
     bool isDriveAuthorized = false;  // the workspace's drive folder connection, really made

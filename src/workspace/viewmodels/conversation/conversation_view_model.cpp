@@ -633,6 +633,7 @@ ConversationSource ConversationViewModel::sourceFor(const WorkspaceChannel* chan
         .channel = channel,
         .activeRuns = store_->activeAgentRuns(),
         .delivery = [this](const Uuid& id) { return store_->delivery(id); },
+        .coordinatorID = coordinatorID_,
         .replyInFlight =
             [this](const WorkspaceMessage& message) {
                 return store_->isAgentReplyInFlight(message);
