@@ -1,7 +1,5 @@
 #include "core/stores/workspace/agent_run_retry_policy.h"
 
-#include "core/agents/chief_of_staff_persona.h"
-
 #include <algorithm>
 #include <type_traits>
 #include <variant>
@@ -50,10 +48,10 @@ const WorkspaceMessage* requestAnsweredBy(const std::vector<WorkspaceMessage>& m
     return nullptr;
 }
 
-std::optional<WorkspaceMember> responder(const std::vector<WorkspaceMember>& members) {
-    const auto coordinator = std::ranges::find_if(members, [](const WorkspaceMember& m) {
-        return m.isAgent && m.name == ChiefOfStaffPersona::defaultName;
-    });
+std::optional<WorkspaceMember> responder(const std::vector<WorkspaceMember>& members,
+                                         const Uuid& coordinatorID) {
+    const auto coordinator = std::ranges::find_if(
+        members, [&](const WorkspaceMember& m) { return m.isAgent && m.id == coordinatorID; });
     if (coordinator != members.end())
         return *coordinator;
     const auto agent = std::ranges::find_if(members, &WorkspaceMember::isAgent);

@@ -29,9 +29,11 @@ const WorkspaceMessage* retryTarget(const std::vector<WorkspaceMessage>& message
 const WorkspaceMessage* requestAnsweredBy(const std::vector<WorkspaceMessage>& messages,
                                           std::size_t answer);
 
-// The agent that answers a retry: the first agent named as the coordinator persona is by
-// default ("Soline"), else the first agent member; none without an agent.
-std::optional<WorkspaceMember> responder(const std::vector<WorkspaceMember>& members);
+// The agent that answers a retry: the workspace's coordinator (by identity, so a renamed
+// coordinator keeps its place and another agent given its name does not take it), else the first
+// agent member; none without an agent.
+std::optional<WorkspaceMember> responder(const std::vector<WorkspaceMember>& members,
+                                         const Uuid& coordinatorID);
 
 // No descriptor: never; no earliest time: at once; else from that instant on.
 bool isUnlocked(const std::optional<RetryDescriptor>& retry, Timestamp now);

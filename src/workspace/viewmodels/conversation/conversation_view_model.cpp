@@ -812,7 +812,7 @@ bool ConversationViewModel::canRetryAgentRun(const std::optional<RetryDescriptor
         return false;
     const auto* channel = store_->selectedChannel();
     if (!channel || !agent_run_retry::retryTarget(store_->messages(channel->id)) ||
-        !agent_run_retry::responder(store_->members()))
+        !agent_run_retry::responder(store_->members(), coordinatorID_))
         return false;
     return agent_run_retry::isUnlocked(retry, retryClock_);
 }
@@ -823,7 +823,7 @@ void ConversationViewModel::retryAgentRun() {
         return;
     const auto channelID = store_->selectedChannel()->id;
     const auto* target = agent_run_retry::retryTarget(store_->messages(channelID));
-    const auto responder = agent_run_retry::responder(store_->members());
+    const auto responder = agent_run_retry::responder(store_->members(), coordinatorID_);
     // The notice of this failure goes at once, and stays gone.
     retriedFailureIDs_.insert(failed->error.correlationID);
     if (store_->respondAgain(target->id, *responder, channelID))

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/agents/chief_of_staff_identity.h"
 #include "core/stores/workspace/workspace_store.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 
@@ -59,16 +60,16 @@ TEST(AgentRunRetry, OnlyTheSignedInPersonsLastRequestIsATarget) {
     EXPECT_EQ(agent_run_retry::retryTarget({}), nullptr);
 }
 
-TEST(AgentRunRetry, TheAgentNamedSolineAnswersElseTheFirstAgent) {
-    const auto soline = agent("Soline");
+TEST(AgentRunRetry, TheCoordinatorAnswersByIdentityNotByName) {
+    const auto impostor = agent("Soline");
     const auto scout = agent("Scout");
-    const auto renamed = agent("Renamed coordinator");
-    const auto me = person("Soline", Style::currentUser);
-    EXPECT_EQ(agent_run_retry::responder({me, renamed, scout, soline}), soline);
-    EXPECT_EQ(agent_run_retry::responder({me, scout, agent("soline")}), scout)
-        << "the name exactly";
-    EXPECT_EQ(agent_run_retry::responder({me, scout, renamed}), scout) << "neither named Soline";
-    EXPECT_EQ(agent_run_retry::responder({me}), std::nullopt);
+    const auto coordinator = agent("Renamed coordinator");
+    const auto me = person("Me", Style::currentUser);
+    EXPECT_EQ(agent_run_retry::responder({me, impostor, scout, coordinator}, coordinator.id),
+              coordinator);
+    EXPECT_EQ(agent_run_retry::responder({me, scout, impostor}, coordinator.id), scout)
+        << "without the coordinator: the first agent, not the one carrying its name";
+    EXPECT_EQ(agent_run_retry::responder({me}, coordinator.id), std::nullopt);
 }
 
 TEST(AgentRunRetry, ARetryUnlocksAtItsEarliestTime) {
@@ -124,7 +125,8 @@ TEST_F(RespondAgain, TheResponderAnswersTheTargetOnceMoreThroughTheProvider) {
     ASSERT_TRUE(sent);
     ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(channel); }));
     const auto count = store->messages(channel).size();
-    const auto responder = agent_run_retry::responder(store->members());
+    const auto responder =
+        agent_run_retry::responder(store->members(), ChiefOfStaffIdentity::stableID());
     ASSERT_TRUE(responder);
 
     ASSERT_TRUE(store->respondAgain(sent->id, *responder, channel));
