@@ -226,7 +226,12 @@ void AppSessionStore::suspendForClientPolicy() {
     }
     cancelInFlight();
     if (state_.kind == AppRootState::Kind::workspaceReady && activeWorkspaceStore_) {
-        activeWorkspaceStore_->stopSyncs();
+        auto& mounted = *activeWorkspaceStore_;
+        mounted.stopChannelSync();
+        mounted.stopChannelMessageSync();
+        mounted.stopBoardSync();
+        mounted.stopUserStateSync();
+        mounted.stopAgentUsageSync();
         syncDeactivator_(*activeWorkspaceStore_);
         isActiveWorkspaceSyncStoppedForClientPolicy_ = true;
     }

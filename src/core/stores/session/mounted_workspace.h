@@ -61,10 +61,14 @@ class MountedWorkspace {
     // A store whose tenant work has ended is never mounted again.
     virtual void tearDownTenantWork() = 0;
 
-    // Stops every sync the store runs (channel snapshots, channel messages, board, user state,
-    // agent usage, in that order) and leaves the tenant work active; a client-policy suspension
-    // uses it, and the sync activator starts them again.
-    virtual void stopSyncs() = 0;
+    // The store's five syncs, stopped one by one by a client-policy suspension (the session store
+    // owns their order); each leaves the tenant work active, and the sync activator starts them
+    // again.
+    virtual void stopChannelSync() = 0;
+    virtual void stopChannelMessageSync() = 0;
+    virtual void stopBoardSync() = 0;
+    virtual void stopUserStateSync() = 0;
+    virtual void stopAgentUsageSync() = 0;
 
     // recoveryRequired and newerVersionRequired block the store.
     bool isRecoveryBlocked() const {

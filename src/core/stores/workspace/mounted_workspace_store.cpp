@@ -53,11 +53,23 @@ void MountedWorkspaceStore::tearDownTenantWork() {
     store_->tearDownTenantWork();
 }
 
-void MountedWorkspaceStore::stopSyncs() {
-    store_->stopChannelMessageSync();
+void MountedWorkspaceStore::stopChannelSync() {
     store_->stopChannelSync();
+}
+
+void MountedWorkspaceStore::stopChannelMessageSync() {
+    store_->stopChannelMessageSync();
+}
+
+void MountedWorkspaceStore::stopBoardSync() {
     store_->stopBoardSync();
+}
+
+void MountedWorkspaceStore::stopUserStateSync() {
     store_->stopUserStateSync();
+}
+
+void MountedWorkspaceStore::stopAgentUsageSync() {
     store_->stopAgentUsageSync();
 }
 

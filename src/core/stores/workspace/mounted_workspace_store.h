@@ -26,7 +26,11 @@ class MountedWorkspaceStore final : public MountedWorkspace {
     void flushPersistence() override;
     void discardPendingPersistence() override;
     void tearDownTenantWork() override;
-    void stopSyncs() override;
+    void stopChannelSync() override;
+    void stopChannelMessageSync() override;
+    void stopBoardSync() override;
+    void stopUserStateSync() override;
+    void stopAgentUsageSync() override;
 
     struct FactoryDependencies {
         MainExecutor& executor;

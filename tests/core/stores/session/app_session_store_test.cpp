@@ -311,7 +311,9 @@ TEST_F(AppSessionStoreTest, ClientPolicySuspensionStopsSyncsAndResumptionRestart
     log->clear();
 
     store->suspendForClientPolicy();
-    EXPECT_EQ(*log, (std::vector<std::string>{"W1:stopSyncs", "deactivateSyncs:W1"}));
+    EXPECT_EQ(*log, (std::vector<std::string>{"W1:stopChannelSync", "W1:stopChannelMessageSync",
+                                              "W1:stopBoardSync", "W1:stopUserStateSync",
+                                              "W1:stopAgentUsageSync", "deactivateSyncs:W1"}));
     EXPECT_EQ(store->state().kind, Kind::workspaceReady);
     EXPECT_TRUE(store->isClientPolicySuspended());
 

@@ -179,7 +179,11 @@ class FakeMountedWorkspace final : public MountedWorkspace {
         tenantWorkActive = false;
         log("tearDownTenantWork");
     }
-    void stopSyncs() override { log("stopSyncs"); }
+    void stopChannelSync() override { log("stopChannelSync"); }
+    void stopChannelMessageSync() override { log("stopChannelMessageSync"); }
+    void stopBoardSync() override { log("stopBoardSync"); }
+    void stopUserStateSync() override { log("stopUserStateSync"); }
+    void stopAgentUsageSync() override { log("stopAgentUsageSync"); }
 
     const std::string& name() const { return name_; }
 

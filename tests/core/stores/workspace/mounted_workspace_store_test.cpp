@@ -87,7 +87,11 @@ TEST_F(MountedWorkspaceStoreTest, ADamagedCacheBlocksTheMountAndReportsLaterBloc
 TEST_F(MountedWorkspaceStoreTest, StoppingSyncsMovesEverySyncOnAndKeepsTheTenantWork) {
     auto mounted = mount();
     const auto before = storeOf(mounted).syncEpochs();
-    mounted->stopSyncs();
+    mounted->stopChannelSync();
+    mounted->stopChannelMessageSync();
+    mounted->stopBoardSync();
+    mounted->stopUserStateSync();
+    mounted->stopAgentUsageSync();
     const auto after = storeOf(mounted).syncEpochs();
     EXPECT_GT(after.channel, before.channel);
     EXPECT_GT(after.board, before.board);
