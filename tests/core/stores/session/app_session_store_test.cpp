@@ -629,6 +629,56 @@ TEST_F(AppSessionStoreTest, AVersionConflictAsksTheUserToChooseEvenFromOneWorksp
     EXPECT_EQ(repository.bootstrapCalls.load(), 2);
 }
 
+// Once a bootstrap asks for an explicit choice, every bootstrap started before one completes asks
+// for it too, whatever its caller wanted; afterwards automatic routing is back.
+TEST_F(AppSessionStoreTest, ExplicitSelectionHoldsUntilABootstrapCompletes) {
+    const auto boot = bootOf({membership(1)});
+    repository.setBootstrap([this, boot](std::stop_token stop) {
+        if (repository.bootstrapCalls.load() == 2)
+            gate.wait(stop);
+        return boot;
+    });
+    repository.setActivate([](const auto&, auto, std::stop_token) -> ActiveWorkspaceContext {
+        throw WorkspaceAccessError(Code::versionConflict);
+    });
+    store->apply(identityOf(userA()), 1);
+    // The conflict's bootstrap is still out when a retry starts an automatic one.
+    ASSERT_TRUE(executor.runUntil([&] { return repository.bootstrapCalls.load() == 2; }));
+    ASSERT_TRUE(gate.awaitWaiter());
+    repository.setActivate([](const auto&, auto, std::stop_token) -> ActiveWorkspaceContext {
+        return answerFor(membership(1));
+    });
+    store->retry();
+    ASSERT_TRUE(waitFor(Kind::selectingWorkspace));
+    EXPECT_EQ(store->state().workspaces, std::vector<WorkspaceSummary>{membership(1).workspace});
+    EXPECT_EQ(repository.bootstrapCalls.load(), 3);
+    EXPECT_EQ(repository.activateCalls.load(), 1);
+
+    store->retry();
+    ASSERT_TRUE(waitFor(Kind::workspaceReady));
+    EXPECT_EQ(store->activeTenant()->workspaceID, ws(1));
+}
+
+// A newer link replaces the one waiting for the bootstrap's answer.
+TEST_F(AppSessionStoreTest, OfTwoLinksWhileResolvingOnlyTheSecondIsHonoured) {
+    serve({membership(1), membership(2), membership(3)});
+    const auto boot = bootOf({membership(1), membership(2), membership(3)});
+    repository.setBootstrap([this, boot](std::stop_token stop) {
+        gate.wait(stop);
+        return boot;
+    });
+    store->apply(identityOf(userA()), 1);
+    ASSERT_TRUE(gate.awaitWaiter());
+    EXPECT_TRUE(store->handleDeepLink("velnor://workspace/open?id=" + ws(2).description()));
+    EXPECT_TRUE(store->handleDeepLink("velnor://workspace/open?id=" + ws(3).description()));
+    EXPECT_EQ(store->pendingRoute(), WorkspaceRoute::openWorkspace(ws(3)));
+    gate.release();
+    ASSERT_TRUE(waitFor(Kind::workspaceReady));
+    EXPECT_EQ(store->activeTenant()->workspaceID, ws(3));
+    EXPECT_EQ(repository.activateCalls.load(), 1);
+    EXPECT_FALSE(store->pendingRoute());
+}
+
 TEST_F(AppSessionStoreTest, AnAnswerArrivingAfterSignOutIsDropped) {
     repository.setBootstrap([&](std::stop_token stop) {
         gate.wait(stop);
