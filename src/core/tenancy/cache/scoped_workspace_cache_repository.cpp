@@ -4,7 +4,6 @@
 
 #include "core/models/persisted_workspace_state.h"
 #include "core/platform/crypto/aes_gcm.h"
-#include "core/platform/memory/freed_heap.h"
 
 namespace velnor {
 
@@ -170,23 +169,8 @@ bool ScopedWorkspaceCacheRepository::restoreCurrent(ByteView plaintext) {
     return restored.kind == Kind::valid && sameBytes(restored.bytes, plaintext);
 }
 
-void ScopedWorkspaceCacheRepository::finishLoad() {
-    if (!std::exchange(lastKnownGoodUnchecked_, false))
-        return;
-    // The envelope the load opened is remembered as valid: opened again, not decoded.
-    {
-        const auto current = inspect(statePath(), kState);
-        if (current.kind == Kind::valid)
-            repairLastKnownGood(current.bytes);
-    }
-    // The check read and opened two records, each megabytes, on this thread: what it freed is
-    // given back rather than kept by this thread's heap for the rest of the session.
-    returnFreedHeapPages();
-}
-
 std::optional<Bytes> ScopedWorkspaceCacheRepository::loadState() {
     auto outcome = loadStateWithRecovery();
-    finishLoad();
     if (outcome.kind == WorkspaceStateLoadOutcome::Kind::current ||
         outcome.kind == WorkspaceStateLoadOutcome::Kind::recoveredLastKnownGood)
         return std::move(outcome.bytes);
@@ -196,7 +180,7 @@ std::optional<Bytes> ScopedWorkspaceCacheRepository::loadState() {
 WorkspaceStateLoadOutcome ScopedWorkspaceCacheRepository::loadStateWithRecovery() {
     auto current = inspect(statePath(), kState);
     if (current.kind == Kind::valid) {
-        lastKnownGoodUnchecked_ = true;
+        repairLastKnownGood(current.bytes);
         auto outcome = WorkspaceStateLoadOutcome::current(std::move(current.bytes));
         outcome.decoded = std::move(current.decoded);
         return outcome;
@@ -255,11 +239,9 @@ void ScopedWorkspaceCacheRepository::saveState(ByteView data) {
     const Bytes stateEnvelope = makeVerifiedStateEnvelope(data, stateAad);
     replaceVerified(lkgEnvelope, lkgPath());
     replaceVerified(stateEnvelope, statePath());
-    lastKnownGoodUnchecked_ = false;  // the save wrote the copy anew
 }
 
 void ScopedWorkspaceCacheRepository::removeState() {
-    lastKnownGoodUnchecked_ = false;
     byteStore_->remove(statePath());
     byteStore_->remove(lkgPath());
     byteStore_->remove(rejectedPath());

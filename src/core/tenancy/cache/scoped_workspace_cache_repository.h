@@ -45,10 +45,6 @@ class ScopedWorkspaceCacheRepository final : public WorkspaceStateRepository {
     WorkspaceStateLoadOutcome loadStateWithRecovery() override;
     void saveState(ByteView bytes) override;
     void removeState() override;
-    // Repairs a missing or unusable last-known-good copy from the current record a load found
-    // valid. Finding out means opening, and often decoding, a second record of the same size, so
-    // the load leaves it here.
-    void finishLoad() override;
 
     const std::string& pseudonym() const { return pseudonym_; }
     const TenantID<WorkspaceScope>& workspaceID() const { return workspaceID_; }
@@ -91,8 +87,6 @@ class ScopedWorkspaceCacheRepository final : public WorkspaceStateRepository {
     // another that authenticates with them: it is not decoded and checked again. This keeps a
     // load or save of a large record free of decoding, and of hashing the plaintext.
     mutable std::vector<EnvelopeIdentity> knownValidEnvelopes_;
-    // A load found the current record valid and left the copy unchecked (see finishLoad).
-    bool lastKnownGoodUnchecked_ = false;
 };
 
 // Turns a user and a workspace into a cache repository, and deletes caches. Used from the main

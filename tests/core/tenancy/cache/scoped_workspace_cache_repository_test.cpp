@@ -142,9 +142,7 @@ TEST_F(ScopedWorkspaceCacheRepositoryTest, MissingRecordsAreRepairedFromTheOther
     repo.saveState(b);
     bytes->remove(repo.lkgPath());
     EXPECT_EQ(repo.loadStateWithRecovery(), Outcome::current(b));
-    EXPECT_FALSE(bytes->exists(repo.lkgPath())) << "left to finishLoad";
-    repo.finishLoad();
-    EXPECT_EQ(openRecord(repo.lkgPath(), "state-lkg"), b);
+    EXPECT_EQ(openRecord(repo.lkgPath(), "state-lkg"), b) << "repaired by the load itself";
 
     repo.saveState(a);  // current a, last-known-good b
     bytes->remove(repo.statePath());
@@ -153,9 +151,9 @@ TEST_F(ScopedWorkspaceCacheRepositoryTest, MissingRecordsAreRepairedFromTheOther
     EXPECT_FALSE(bytes->exists(repo.rejectedPath()));
 }
 
-// A launch finds the current record valid and leaves the spare copy alone; finishing the load
-// (on the store's writer, off the launch) replaces the copy only where it is missing or unusable.
-TEST_F(ScopedWorkspaceCacheRepositoryTest, FinishingALoadRepairsOnlyAnUnusableSpareCopy) {
+// A load that finds the current record valid replaces the spare copy only where it is missing or
+// unusable.
+TEST_F(ScopedWorkspaceCacheRepositoryTest, ALoadRepairsOnlyAnUnusableSpareCopy) {
     const struct {
         const char* spare;
         std::function<void(const ScopedWorkspaceCacheRepository&)> make;
@@ -183,8 +181,6 @@ TEST_F(ScopedWorkspaceCacheRepositoryTest, FinishingALoadRepairsOnlyAnUnusableSp
 
         auto launched = repository();
         EXPECT_EQ(launched.loadStateWithRecovery(), Outcome::current(b));
-        EXPECT_EQ(bytes->read(launched.lkgPath()), spare) << "the launch leaves the copy";
-        launched.finishLoad();
         if (c.repaired)
             EXPECT_EQ(openRecord(launched.lkgPath(), "state-lkg"), b);
         else
@@ -193,10 +189,9 @@ TEST_F(ScopedWorkspaceCacheRepositoryTest, FinishingALoadRepairsOnlyAnUnusableSp
     }
 }
 
-// The store finishes its load on its writer's thread: once its writes are flushed, as at a quit,
-// the spare copy is back, a save made meanwhile still keeps the record it replaces, and a removal
-// (before a purge) is never undone by the check.
-TEST_F(ScopedWorkspaceCacheRepositoryTest, AStoreFinishesItsLoadOffTheLaunch) {
+// A store's restore brings the spare copy back before the store is built; a save afterwards still
+// keeps the record it replaces, and a removal (before a purge) takes the repaired copy too.
+TEST_F(ScopedWorkspaceCacheRepositoryTest, AStoresRestoreRepairsTheSpareCopy) {
     enum class Then { nothing, save, removal };
     for (const Then then : {Then::nothing, Then::save, Then::removal}) {
         SCOPED_TRACE(static_cast<int>(then));
@@ -214,6 +209,7 @@ TEST_F(ScopedWorkspaceCacheRepositoryTest, AStoreFinishesItsLoadOffTheLaunch) {
              .dateProvider = dates,
              .environmentPolicy = EnvironmentPolicy::productionLike()});
         ASSERT_TRUE(store->state().didRestorePersistedState);
+        EXPECT_EQ(openRecord(repository().lkgPath(), "state-lkg"), b);
         if (then == Then::save) {
             ASSERT_EQ(store->persist().kind, WorkspacePersistResult::Kind::accepted);
         }
