@@ -8,8 +8,11 @@
 #include <QTest>
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <set>
+#include <sstream>
 
+#include "core/diagnostics/session_ledger.h"
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/platform/http/curl_http_transport.h"
 #include "core/platform/http/url.h"
@@ -209,6 +212,28 @@ TEST_F(SessionMountTest, SigningInMountsTheWorkspaceTheWindowShowsAndSigningOutU
     EXPECT_FALSE(root->workspaceEntry().isFollowingSession());
     EXPECT_EQ(root->workspaceEntry().screenName(), "canvas");
     EXPECT_EQ(root->sessionStore()->state().kind, K::signedOut);
+}
+
+// An explicit sign-out deletes the account's caches, and the session ledger records that wipe.
+TEST_F(SessionMountTest, SigningOutRecordsTheCachePurgeInTheSessionLedger) {
+    testing::TempDir diagnostics;
+    auto ledger =
+        std::make_shared<SessionLedger>(diagnostics.path(), [] { return timestampFromMillis(0); });
+    ASSERT_TRUE(ledger->begin(Uuid::random(), "1.0", "1", "development"));
+    SessionLedger::setShared(ledger);
+    admitAndSignIn();
+    ASSERT_TRUE(settle([&] {
+        return root->sessionStore() && root->sessionStore()->state().kind == K::workspaceReady;
+    }));
+    root->workspaceEntry().signOut();
+    ASSERT_TRUE(settle([&] { return root->sessionStore()->state().kind == K::signedOut; }));
+    SessionLedger::setShared(nullptr);
+    ledger->close();
+
+    std::ifstream file(diagnostics.path() / SessionLedger::fileName);
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_NE(text.str().find(R"("wipe":"purge_all")"), std::string::npos) << text.str();
 }
 
 // The mounted workspace's agents answer through the backend's inference relay, for that workspace

@@ -8,6 +8,7 @@
 
 #include "workspace/app/composition_root.h"
 
+#include "core/diagnostics/session_ledger.h"
 #include "core/services/auth/auth_session_controller.h"
 #include "core/services/auth/auth_session_token_provider.h"
 #include "core/services/team_access/supabase_workspace_repository.h"
@@ -128,7 +129,10 @@ AppSessionStore& CompositionRoot::ensureAppSession() {
     // The global record of builds without tenancy is sealed away before each bootstrap. The
     // launch's own workspace keeps its record under a key of its own, so it is never moved.
     auto quarantine = std::make_shared<LegacyDataQuarantine>(defaults_, bytes, keys);
-    cacheFactory_ = std::make_unique<WorkspaceCacheFactory>(keys, std::move(bytes), defaults_);
+    // Every purge of a user's caches is a wipe in the session ledger.
+    cacheFactory_ = std::make_unique<WorkspaceCacheFactory>(
+        keys, std::move(bytes), defaults_,
+        SessionLedger::wipeRecorder(SessionLedger::WipeKind::purgeAll));
     mountedDateProvider_ = std::make_unique<SystemWorkspaceDateProvider>(deps_.clock);
     const auto policy = EnvironmentPolicy::resolve(deps_.flavor, deps_.environment, true);
     auto repository = std::make_shared<SupabaseWorkspaceRepository>(
