@@ -163,6 +163,38 @@ TEST_F(WiringFixture, BuildsAStoppedListenerAndSeedsPeopleFromTheLinks) {
     EXPECT_TRUE(build(whyNot)) << whyNot;
 }
 
+// The road's connectors find their proxy where every other road does: a production build, which
+// reads no proxy from the environment, takes it from the information dictionary.
+TEST_F(WiringFixture, ConnectorsFindTheProxyInTheInformationDictionary) {
+    const auto owner = "6F1C2B64-1D55-4A9E-9E8C-3C1A0B7E2F01";
+    environment["VELNOR_OWNER_WORKSPACE_ID"] = owner;
+    environment["COMPOSIO_PROXY_URL"] = "https://from-environment.example";
+    PropertyListDict info;
+    info.set("VelnorComposioProxyURL", std::string("https://proxy.velnor.example/v1"));
+    const auto tokens = [](std::stop_token) { return std::optional<std::string>("t"); };
+    const auto config = [&](EnvironmentPolicy policy, std::optional<PropertyListDict> dictionary) {
+        InboundMessagingWiring::Inputs in{
+            .environment = environment,
+            .policy = std::move(policy),
+            .keychain = keychain,
+            .http = std::make_shared<CurlHttpTransport>(),
+            .clock = clock,
+            .sleeper = clock,
+            .dataFolder = folder.path(),
+            .infoDictionary = std::move(dictionary),
+        };
+        return InboundMessagingWiring::connectorConfig(in, tokens);
+    };
+    const auto production = config(EnvironmentPolicy::productionLike(), info);
+    ASSERT_TRUE(production);
+    EXPECT_EQ(production->baseURL, "https://proxy.velnor.example/v1");
+    EXPECT_EQ(production->workspaceID, *TenantID<WorkspaceScope>::parse(owner));
+    EXPECT_FALSE(config(EnvironmentPolicy::productionLike(), std::nullopt));
+    // Tests and development may still point it elsewhere.
+    EXPECT_EQ(config({RuntimeDataMode::unitTest("wiring"), false}, info)->baseURL,
+              "https://from-environment.example");
+}
+
 // A data folder another user made first (0777 in a shared XDG_DATA_HOME) could lose the accepted
 // signatures to that user, and a replay would then be acted on twice: the road is not built,
 // saying why, and nothing is written there.

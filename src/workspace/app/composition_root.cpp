@@ -541,6 +541,7 @@ void CompositionRoot::wireInboundMessaging() {
             .dataFolder = deps_.applicationSupportFolder,
             .desktopApproval = desktop_,
             .listener = listener,
+            .infoDictionary = infoDictionary(),
         },
         whyNot);
     if (!road) {

@@ -67,7 +67,25 @@ std::shared_ptr<AgentCompleting> completionProvider(const InboundMessagingWiring
     return std::dynamic_pointer_cast<AgentCompleting>(AgentProviderFactory::resolve(factory));
 }
 
+std::optional<ComposioConfig> resolveConnector(
+    const std::map<std::string, std::string>& environment,
+    const std::optional<PropertyListDict>& info, const EnvironmentPolicy& policy,
+    ComposioConfig::AccessTokenProvider tokens) {
+    std::optional<TenantID<WorkspaceScope>> ownerWorkspace;
+    if (const auto it = environment.find("VELNOR_OWNER_WORKSPACE_ID"); it != environment.end())
+        ownerWorkspace = TenantID<WorkspaceScope>::parse(it->second);
+    const EnvironmentPolicy::Environment connectorEnvironment(environment.begin(),
+                                                              environment.end());
+    return ComposioConfig::resolve(ownerWorkspace, std::move(tokens), connectorEnvironment,
+                                   info ? &*info : nullptr, policy);
+}
+
 }  // namespace
+
+std::optional<ComposioConfig> InboundMessagingWiring::connectorConfig(
+    const Inputs& in, ComposioConfig::AccessTokenProvider tokens) {
+    return resolveConnector(in.environment, in.infoDictionary, in.policy, std::move(tokens));
+}
 
 std::optional<InboundMessagingWiring::Road> InboundMessagingWiring::build(const Inputs& in,
                                                                           std::string& whyNot) {
@@ -128,10 +146,6 @@ std::optional<InboundMessagingWiring::Road> InboundMessagingWiring::build(const 
                           IMessageSendRails::defaultMinimumSpacing, sendLog, in.clock, in.sleeper),
         in.http);
 
-    std::optional<TenantID<WorkspaceScope>> ownerWorkspace;
-    if (const auto it = in.environment.find("VELNOR_OWNER_WORKSPACE_ID");
-        it != in.environment.end())
-        ownerWorkspace = TenantID<WorkspaceScope>::parse(it->second);
     const EnvironmentPolicy::Environment connectorEnvironment(in.environment.begin(),
                                                               in.environment.end());
     auto keychain = in.keychain;
@@ -140,13 +154,12 @@ std::optional<InboundMessagingWiring::Road> InboundMessagingWiring::build(const 
     auto http = in.http;
     // Each turn gets its own connector whose tokens act for that turn's sender only.
     OrchestratorInboundRunner::TurnConnector connector =
-        [ownerWorkspace, connectorEnvironment, keychain, clock, policy,
-         http](const InboundTurn& turn) -> std::shared_ptr<ConnectorExecuting> {
+        [environment = in.environment, info = in.infoDictionary, connectorEnvironment, keychain,
+         clock, policy, http](const InboundTurn& turn) -> std::shared_ptr<ConnectorExecuting> {
         auto tokens = ComposioTurnIdentity::accessTokenProvider(
             [turn] { return std::optional<InboundTurn>(turn); }, *keychain, *clock,
             connectorEnvironment, policy);
-        auto config = ComposioConfig::resolve(ownerWorkspace, std::move(tokens),
-                                              connectorEnvironment, nullptr, policy);
+        auto config = resolveConnector(environment, info, policy, std::move(tokens));
         if (!config)
             return nullptr;
         return std::make_shared<ComposioConnector>(std::move(*config), http);
@@ -159,10 +172,8 @@ std::optional<InboundMessagingWiring::Road> InboundMessagingWiring::build(const 
         ComposioTurnIdentity::accessTokenProvider([] { return std::optional<InboundTurn>(); },
                                                   *keychain, *clock, connectorEnvironment, policy);
     std::shared_ptr<ConnectorExecuting> researchConnector;
-    if (auto config = ComposioConfig::resolve(
-            ownerWorkspace,
-            [keychain, noTurnTokens](std::stop_token stop) { return noTurnTokens(stop); },
-            connectorEnvironment, nullptr, policy))
+    if (auto config = connectorConfig(
+            in, [keychain, noTurnTokens](std::stop_token stop) { return noTurnTokens(stop); }))
         researchConnector = std::make_shared<ComposioConnector>(std::move(*config), http);
 
     const auto persona = ChiefOfStaffPersona::resolve(in.environment);

@@ -18,6 +18,8 @@
 #include "core/platform/concurrency/clock.h"
 #include "core/platform/http/http_transport.h"
 #include "core/platform/storage/keychain_storing.h"
+#include "core/platform/storage/property_list.h"
+#include "core/services/connectors/composio_config.h"
 #include "core/services/release/environment_policy.h"
 #include "workspace/services/inbound_webhook_receiver.h"
 
@@ -45,6 +47,9 @@ struct InboundMessagingWiring {
         // The desktop's own confirmation, for calls outside an inbound turn; none: refused.
         std::shared_ptr<ToolApprovalPresenting> desktopApproval;
         InboundWebhookReceiver::Options listener{};
+        // The application's information dictionary: where a production build finds its
+        // connector proxy (VelnorComposioProxyURL).
+        std::optional<PropertyListDict> infoDictionary;
     };
 
     // What was built; the listener keeps the rest alive.
@@ -55,6 +60,12 @@ struct InboundMessagingWiring {
 
     // The road, or nothing with the reason in `whyNot` (for the log; it names no secret).
     static std::optional<Road> build(const Inputs& inputs, std::string& whyNot);
+
+    // The connector configuration of the road's connectors (each turn's and deep research's),
+    // on `tokens`: for the owner's workspace (VELNOR_OWNER_WORKSPACE_ID), at the proxy the
+    // environment (where the data mode honours it) or the information dictionary names.
+    static std::optional<ComposioConfig> connectorConfig(
+        const Inputs& inputs, ComposioConfig::AccessTokenProvider tokens);
 };
 
 }  // namespace velnor
