@@ -122,9 +122,12 @@ void DeepResearchCoordinator::startJob(std::string query, std::string chatID,
 }
 
 DeepResearchCoordinator::Job DeepResearchCoordinator::prepareJob() const {
-    return Job{DeepResearchPasses{provider_, connector_, persona_, confirm_,
-                                  maxIterationsPerPass_.load(), maxTotalTokens_.load()},
-               channel_, threads_, personaName()};
+    // The critique pass takes the cap as it stands when it is set up.
+    auto current = [cap = maxIterationsPerPass_] { return cap->load(); };
+    return Job{
+        DeepResearchPasses{provider_, connector_, persona_, confirm_, maxIterationsPerPass_->load(),
+                           maxTotalTokens_.load(), std::move(current)},
+        channel_, threads_, personaName()};
 }
 
 std::string DeepResearchCoordinator::research(const std::string& query,

@@ -72,8 +72,8 @@ class DeepResearchCoordinator final : public InboundResearchHandling,
     // otherwise whether the immediate answer was sent, and the wait for the turns it keeps.
     // Never fails.
     std::optional<InboundResearchAnswer> handleIfTriggered(const InboundTextMessage& message,
-                                                         const InboundSenderIdentity& identity,
-                                                         std::stop_token stop) override;
+                                                           const InboundSenderIdentity& identity,
+                                                           std::stop_token stop) override;
 
     // Runs one job and texts its report to the chat, then frees the chat. Never fails.
     void runAndDeliver(const std::string& query, const std::string& chatID,
@@ -88,8 +88,8 @@ class DeepResearchCoordinator final : public InboundResearchHandling,
     }
 
     // Read by each job as it sets up its passes.
-    int maxIterationsPerPass() const { return maxIterationsPerPass_.load(); }
-    void setMaxIterationsPerPass(int value) { maxIterationsPerPass_.store(value); }
+    int maxIterationsPerPass() const { return maxIterationsPerPass_->load(); }
+    void setMaxIterationsPerPass(int value) { maxIterationsPerPass_->store(value); }
     std::int64_t maxTotalTokens() const { return maxTotalTokens_.load(); }
     void setMaxTotalTokens(std::int64_t value) { maxTotalTokens_.store(value); }
 
@@ -116,7 +116,9 @@ class DeepResearchCoordinator final : public InboundResearchHandling,
     std::shared_ptr<ConnectorExecuting> connector_;
     std::optional<ChiefOfStaffPersona> persona_;
     AgentToolConfirm confirm_;
-    std::atomic<int> maxIterationsPerPass_{DeepResearchPasses::defaultMaxIterationsPerPass};
+    // Shared with running jobs, whose critique pass reads it again.
+    std::shared_ptr<std::atomic<int>> maxIterationsPerPass_ =
+        std::make_shared<std::atomic<int>>(DeepResearchPasses::defaultMaxIterationsPerPass);
     std::atomic<std::int64_t> maxTotalTokens_{DeepResearchPasses::defaultMaxTotalTokens};
 
     // Held only around one operation on the set, never across a send or a model call.

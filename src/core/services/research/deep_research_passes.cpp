@@ -70,7 +70,7 @@ std::vector<AgentMessage> DeepResearchPasses::requestMessages(
 std::string DeepResearchPasses::run(const std::string& query,
                                     const std::optional<std::string>& userName,
                                     std::stop_token stop) const {
-    // The caps are read once here, so a change between jobs never reaches a running one.
+    // Each pass reads the per-pass cap as it is set up; the budget is set up once, here.
     const int perPass = maxIterationsPerPass;
     const auto& definition = researchDefinition();
     const auto gate = AgentExecutionValidityGate::alwaysValid();
@@ -93,8 +93,11 @@ std::string DeepResearchPasses::run(const std::string& query,
     auto critiqueMessages = messages;
     critiqueMessages.push_back(AgentMessage::assistant(*draft));
     critiqueMessages.push_back(AgentMessage::user(std::string(critiqueRequest)));
+    const int critiquePerPass =
+        currentMaxIterationsPerPass ? currentMaxIterationsPerPass() : perPass;
     const AgentToolLoop critiqueLoop(provider, definition, executor, definition.config,
-                                     critiqueIterations(perPass), budget, nullptr, gate, confirm);
+                                     critiqueIterations(critiquePerPass), budget, nullptr, gate,
+                                     confirm);
     const auto report = runPass(critiqueLoop, critiqueMessages, stop);
     return report && !report->empty() ? *report : *draft;
 }

@@ -5,6 +5,7 @@
 // the connector. The run has no channel behind it and cannot delegate.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -45,6 +46,9 @@ struct DeepResearchPasses {
     AgentToolConfirm confirm;
     int maxIterationsPerPass = defaultMaxIterationsPerPass;
     std::int64_t maxTotalTokens = defaultMaxTotalTokens;
+    // The per-pass cap as it stands now, read again when the critique pass is set up (a setting
+    // may change while the draft runs); none: `maxIterationsPerPass` for both passes.
+    std::function<int()> currentMaxIterationsPerPass;
 
     // Iterations of the shared budget (both passes) and of the critique pass.
     static std::int64_t budgetIterations(int maxIterationsPerPass);

@@ -58,7 +58,7 @@ OrderedJson orderedJson(const ResearchCreateRequest& request) {
     OrderedJson j = OrderedJson::object();
     j["version"] = request.version;
     j["capability"] = std::string(enumName(request.capability));
-    j["input"] = OrderedJson::parse(Json(request.input).dump());
+    j["input"] = orderedJson(request.input);
     OrderedJson intent = OrderedJson::object();
     intent["class"] = std::string(enumName(request.intent.intentClass));
     intent["disclosureVersion"] = request.intent.disclosureVersion;

@@ -110,11 +110,27 @@ void ResearchSearchWebInput::validate() const {
         checkRange(*freshnessDays, ResearchBounds::freshnessDaysRange, "freshnessDays");
 }
 
-void to_json(Json& j, const ResearchSearchWebInput& in) {
-    j = Json::object();
+namespace {
+
+// Members in field order where the JSON type keeps it.
+template <class J>
+J encoded(const ResearchSearchWebInput& in) {
+    J j = J::object();
     j["query"] = in.query;
     j["maxResults"] = in.maxResults;
-    putOptional(j, "freshnessDays", in.freshnessDays);
+    if (in.freshnessDays)
+        j["freshnessDays"] = *in.freshnessDays;
+    return j;
+}
+
+}  // namespace
+
+void to_json(Json& j, const ResearchSearchWebInput& in) {
+    j = encoded<Json>(in);
+}
+
+OrderedJson orderedJson(const ResearchSearchWebInput& in) {
+    return encoded<OrderedJson>(in);
 }
 
 void from_json(const Json& j, ResearchSearchWebInput& in) {
@@ -135,10 +151,24 @@ void ResearchFetchURLInput::validate() const {
     checkRange(maxContentBytes, ResearchBounds::maxContentBytesRange, "maxContentBytes");
 }
 
-void to_json(Json& j, const ResearchFetchURLInput& in) {
-    j = Json::object();
+namespace {
+
+template <class J>
+J encoded(const ResearchFetchURLInput& in) {
+    J j = J::object();
     j["url"] = in.url;
     j["maxContentBytes"] = in.maxContentBytes;
+    return j;
+}
+
+}  // namespace
+
+void to_json(Json& j, const ResearchFetchURLInput& in) {
+    j = encoded<Json>(in);
+}
+
+OrderedJson orderedJson(const ResearchFetchURLInput& in) {
+    return encoded<OrderedJson>(in);
 }
 
 void from_json(const Json& j, ResearchFetchURLInput& in) {
@@ -162,12 +192,26 @@ void ResearchMapSiteInput::validate() const {
     checkRange(maxUrls, ResearchBounds::maxUrlsRange, "maxUrls");
 }
 
-void to_json(Json& j, const ResearchMapSiteInput& in) {
-    j = Json::object();
+namespace {
+
+template <class J>
+J encoded(const ResearchMapSiteInput& in) {
+    J j = J::object();
     j["origin"] = in.origin;
     j["includePaths"] = in.includePaths;
     j["excludePaths"] = in.excludePaths;
     j["maxUrls"] = in.maxUrls;
+    return j;
+}
+
+}  // namespace
+
+void to_json(Json& j, const ResearchMapSiteInput& in) {
+    j = encoded<Json>(in);
+}
+
+OrderedJson orderedJson(const ResearchMapSiteInput& in) {
+    return encoded<OrderedJson>(in);
 }
 
 void from_json(const Json& j, ResearchMapSiteInput& in) {
@@ -204,8 +248,11 @@ void ResearchCrawlSiteInput::validate() const {
         throw E::outOfRange("maxTotalBytes");
 }
 
-void to_json(Json& j, const ResearchCrawlSiteInput& in) {
-    j = Json::object();
+namespace {
+
+template <class J>
+J encoded(const ResearchCrawlSiteInput& in) {
+    J j = J::object();
     j["origin"] = in.origin;
     j["includePaths"] = in.includePaths;
     j["excludePaths"] = in.excludePaths;
@@ -214,6 +261,17 @@ void to_json(Json& j, const ResearchCrawlSiteInput& in) {
     j["maxPageBytes"] = in.maxPageBytes;
     j["maxTotalBytes"] = in.maxTotalBytes;
     j["maxDurationSeconds"] = in.maxDurationSeconds;
+    return j;
+}
+
+}  // namespace
+
+void to_json(Json& j, const ResearchCrawlSiteInput& in) {
+    j = encoded<Json>(in);
+}
+
+OrderedJson orderedJson(const ResearchCrawlSiteInput& in) {
+    return encoded<OrderedJson>(in);
 }
 
 void from_json(const Json& j, ResearchCrawlSiteInput& in) {
@@ -266,8 +324,11 @@ void ResearchDeepResearchInput::validate() const {
         throw E::constViolation("maxCrawlPages");
 }
 
-void to_json(Json& j, const ResearchDeepResearchInput& in) {
-    j = Json::object();
+namespace {
+
+template <class J>
+J encoded(const ResearchDeepResearchInput& in) {
+    J j = J::object();
     j["question"] = in.question;
     j["maxSources"] = in.maxSources;
     j["maxFetches"] = in.maxFetches;
@@ -275,6 +336,17 @@ void to_json(Json& j, const ResearchDeepResearchInput& in) {
     j["allowCrawl"] = in.allowCrawl;
     j["maxCrawlPages"] = in.maxCrawlPages;
     j["maxDurationSeconds"] = in.maxDurationSeconds;
+    return j;
+}
+
+}  // namespace
+
+void to_json(Json& j, const ResearchDeepResearchInput& in) {
+    j = encoded<Json>(in);
+}
+
+OrderedJson orderedJson(const ResearchDeepResearchInput& in) {
+    return encoded<OrderedJson>(in);
 }
 
 void from_json(const Json& j, ResearchDeepResearchInput& in) {
@@ -325,6 +397,10 @@ ResearchOperationInput ResearchOperationInput::decode(const Json& j,
 
 void to_json(Json& j, const ResearchOperationInput& input) {
     std::visit([&](const auto& record) { j = Json(record); }, input.value);
+}
+
+OrderedJson orderedJson(const ResearchOperationInput& input) {
+    return std::visit([](const auto& record) { return orderedJson(record); }, input.value);
 }
 
 }  // namespace velnor

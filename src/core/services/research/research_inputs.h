@@ -125,4 +125,12 @@ void to_json(Json& j, const ResearchDeepResearchInput& input);
 void from_json(const Json& j, ResearchDeepResearchInput& input);
 void to_json(Json& j, const ResearchOperationInput& input);
 
+// The same JSON with its members in field order, as the records are written on the wire.
+OrderedJson orderedJson(const ResearchSearchWebInput& input);
+OrderedJson orderedJson(const ResearchFetchURLInput& input);
+OrderedJson orderedJson(const ResearchMapSiteInput& input);
+OrderedJson orderedJson(const ResearchCrawlSiteInput& input);
+OrderedJson orderedJson(const ResearchDeepResearchInput& input);
+OrderedJson orderedJson(const ResearchOperationInput& input);
+
 }  // namespace velnor

@@ -145,24 +145,10 @@ std::string ResearchPermitVault::fingerprint(const ResearchDirectIntentPermit& p
     });
 }
 
-ResearchPermitVault::ResearchPermitVault(const Clock& clock) : clock_(clock) {}
-
-void ResearchPermitVault::forgetExpired(Timestamp now) {
-    std::erase_if(spent_, [&](const auto& entry) { return entry.second <= now; });
-}
-
 void ResearchPermitVault::begin(std::optional<ResearchDirectIntentPermit> turn) {
     std::lock_guard lock(mutex_);
-    const auto now = clock_.now();
-    forgetExpired(now);
-    redeemed_ =
-        turn && (turn->createdAt + kPermitLifetime <= now || spent_.contains(fingerprint(*turn)));
+    redeemed_ = turn && spent_.contains(fingerprint(*turn));
     permit_ = std::move(turn);
-}
-
-std::size_t ResearchPermitVault::rememberedSpentCount() const {
-    std::lock_guard lock(mutex_);
-    return spent_.size();
 }
 
 std::set<ResearchCapability> ResearchPermitVault::offeredCapabilities() const {
@@ -183,7 +169,7 @@ ResearchDirectIntentPermit ResearchPermitVault::redeem(ResearchCapability capabi
         throw ResearchPermitError(ResearchPermitErrorKind::capabilityMismatch);
     if (!permit_->matches(argument))
         throw ResearchPermitError(ResearchPermitErrorKind::argumentMismatch);
-    spent_.emplace(fingerprint(*permit_), permit_->createdAt + kPermitLifetime);
+    spent_.insert(fingerprint(*permit_));
     redeemed_ = true;
     return *permit_;
 }

@@ -6,9 +6,7 @@
 // request of the research runtime. The vault holds the permit of the current turn and lets it be
 // redeemed once.
 
-#include <chrono>
 #include <cstdint>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <ostream>
@@ -18,7 +16,6 @@
 #include <variant>
 
 #include "core/foundation/timestamp.h"
-#include "core/platform/concurrency/clock.h"
 #include "core/services/research/research_create_request.h"
 #include "core/services/research/research_intent.h"
 
@@ -86,16 +83,11 @@ class ResearchPermitError : public Error {
 
 // Holds the permit of the current turn; its operations run one at a time. A permit is single-use:
 // one that was redeemed stays spent even when a later turn begins with it again, so a permit
-// cannot be replayed. A permit is good for kPermitLifetime from its issue; one older than that
-// arrives spent, so the vault forgets redeemed permits once they are that old.
+// cannot be replayed. The vault remembers every permit redeemed in its life (a fingerprint
+// each); a permit has no lifetime of its own.
 class ResearchPermitVault {
   public:
-    static constexpr std::chrono::hours kPermitLifetime{24};
-
-    explicit ResearchPermitVault(const Clock& clock = SystemClock::shared());
-
-    // Arms the vault with the permit (or empties it). A permit redeemed before, or past its
-    // lifetime, arrives spent.
+    // Arms the vault with the permit (or empties it). A permit redeemed before arrives spent.
     void begin(std::optional<ResearchDirectIntentPermit> turn);
     // The permit's capability while it is armed; otherwise nothing.
     std::set<ResearchCapability> offeredCapabilities() const;
@@ -103,20 +95,15 @@ class ResearchPermitVault {
     // in this order) and then leaves everything as it was.
     ResearchDirectIntentPermit redeem(ResearchCapability capability, std::string_view argument);
     void end();
-    // How many redeemed permits the vault still remembers.
-    std::size_t rememberedSpentCount() const;
 
   private:
     static std::string fingerprint(const ResearchDirectIntentPermit& permit);
-    // Drops redeemed permits whose lifetime is over. Requires mutex_.
-    void forgetExpired(Timestamp now);
 
-    const Clock& clock_;
     mutable std::mutex mutex_;
     std::optional<ResearchDirectIntentPermit> permit_;
     bool redeemed_ = false;
-    // Fingerprints of the permits redeemed and still within their lifetime, with its end.
-    std::map<std::string, Timestamp> spent_;
+    // Fingerprints of the permits redeemed.
+    std::set<std::string> spent_;
 };
 
 }  // namespace velnor

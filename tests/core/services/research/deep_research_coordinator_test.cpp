@@ -142,6 +142,22 @@ TEST(DeepResearchCoordinator, RunsOneJobPerChatAndDeliversTheReport) {
     EXPECT_EQ(f.held.jobs.size(), 1u);
 }
 
+// The per-pass cap is read again when the critique pass is set up: a change made while the
+// draft runs reaches that job's critique.
+TEST(DeepResearchCoordinator, TheCritiquePassReadsTheCapAgain) {
+    Fixture f;
+    ASSERT_EQ(f.handle(text("/research Tidal power")), Outcome::replied);
+    f.provider->then([&](const ProviderRequest&) {
+        f.coordinator->setMaxIterationsPerPass(8);
+        return CompletionResult{AgentMessage::assistant("draft"), std::nullopt};
+    });
+    // A critique that never stops searching: its 4 rounds, then it is told to answer.
+    f.provider->otherwise(callsMessage({call("s", "web_search")}, "still looking"));
+    f.held.runAll();
+    EXPECT_EQ(f.provider->requests.size(), 1u + 4u + 1u);
+    EXPECT_EQ(f.channel->sent().back(), (Sent{"chat-1", "still looking"}));
+}
+
 TEST(DeepResearchCoordinator, AFailedAcknowledgementFreesTheChat) {
     Fixture f;
     f.channel->fail(kFailure);

@@ -80,9 +80,11 @@ TEST(ResearchCreateRequest, JsonRoundTripAndDecodingByCapability) {
     EXPECT_EQ(written["input"].size(), 2u);
     EXPECT_EQ(written["intent"]["class"], "explicit_public_query");
     EXPECT_EQ(written.get<ResearchCreateRequest>(), request);
-    EXPECT_EQ(
-        orderedJson(request).dump().rfind(R"({"version":1,"capability":"search.web","input":)", 0),
-        0u);
+    EXPECT_EQ(orderedJson(request).dump().rfind(
+                  R"({"version":1,"capability":"search.web","input":)" +
+                      orderedJson(request.input).dump() + R"(,"intent":{"class":)",
+                  0),
+              0u);
 
     Json mismatched = written;
     mismatched["capability"] = "search.map_site";

@@ -182,6 +182,29 @@ TEST(ResearchInputs, DecodingNeverValidatesAndTheUnionCarriesNoDiscriminator) {
               ResearchOperationInput{deep});
 }
 
+// Unlike the canonical texts (ascending keys), a record's JSON lists its members in field order.
+TEST(ResearchInputs, JsonIsWrittenInFieldOrder) {
+    const std::pair<ResearchOperationInput, const char*> cases[] = {
+        {{ResearchSearchWebInput{"tides", 5, 30}},
+         R"({"query":"tides","maxResults":5,"freshnessDays":30})"},
+        {{ResearchFetchURLInput{"https://example.com/a", 8192}},
+         R"({"url":"https://example.com/a","maxContentBytes":8192})"},
+        {{ResearchMapSiteInput{"https://example.com", {"/a"}, {}, 50}},
+         R"({"origin":"https://example.com","includePaths":["/a"],"excludePaths":[],"maxUrls":50})"},
+        {{crawl(2, 4096, 8192)},
+         R"({"origin":"https://example.com","includePaths":[],"excludePaths":[],"maxPages":2,)"
+         R"("maxDepth":1,"maxPageBytes":4096,"maxTotalBytes":8192,"maxDurationSeconds":120})"},
+        {{ResearchDeepResearchInput::make("Why is the sky blue?", 6, 4, 180)},
+         R"({"question":"Why is the sky blue?","maxSources":6,"maxFetches":4,"allowMap":false,)"
+         R"("allowCrawl":false,"maxCrawlPages":0,"maxDurationSeconds":180})"},
+    };
+    for (const auto& [input, written] : cases) {
+        EXPECT_EQ(orderedJson(input).dump(), written);
+        // The same members as the plain JSON, which readers take in any order.
+        EXPECT_EQ(parseJson(orderedJson(input).dump()), Json(input));
+    }
+}
+
 TEST(ResearchVocabulary, WireStringsAreExact) {
     EXPECT_EQ(enumFromName<ResearchCapability>("search.research"), ResearchCapability::research);
     EXPECT_EQ(intentClass(ResearchCapability::research), ResearchIntentClass::explicitPublicQuery);

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/platform/concurrency/manual_clock.h"
+#include "core/platform/concurrency/clock.h"
 
 namespace velnor {
 namespace {
@@ -142,8 +142,7 @@ ResearchPermitErrorKind redeemError(ResearchPermitVault& vault, C capability,
 }
 
 TEST(ResearchPermitVault, RedeemsAPermitOnceWithExactlyItsCapabilityAndArgument) {
-    ManualClock clock(kAt);
-    ResearchPermitVault vault(clock);
+    ResearchPermitVault vault;
     EXPECT_EQ(redeemError(vault, C::searchWeb, "x"), ResearchPermitErrorKind::noPermit);
     const auto permit = permitOf("search the web for lunar tides");
     vault.begin(permit);
@@ -164,8 +163,7 @@ TEST(ResearchPermitVault, RedeemsAPermitOnceWithExactlyItsCapabilityAndArgument)
 }
 
 TEST(ResearchPermitVault, ASpentPermitStaysSpentWhenATurnBeginsWithItAgain) {
-    ManualClock clock(kAt);
-    ResearchPermitVault vault(clock);
+    ResearchPermitVault vault;
     const auto permit = permitOf("search the web for lunar tides");
     vault.begin(permit);
     (void)vault.redeem(C::searchWeb, "lunar tides");
@@ -186,40 +184,24 @@ TEST(ResearchPermitVault, ASpentPermitStaysSpentWhenATurnBeginsWithItAgain) {
     EXPECT_EQ(vault.redeem(C::searchWeb, "lunar tides"), next);
 }
 
-// The vault remembers a redeemed permit only for the permit's lifetime: past it the permit
-// arrives spent anyway, so forgetting it opens no replay and the memory does not grow forever.
-TEST(ResearchPermitVault, RedeemedPermitsAreForgottenOnlyWhenTheyCanNoLongerBeUsed) {
-    ManualClock clock(kAt);
-    ResearchPermitVault vault(clock);
-    const auto permit = permitOf("search the web for lunar tides");
-    vault.begin(permit);
-    (void)vault.redeem(C::searchWeb, "lunar tides");
+// A permit has no lifetime: however long ago it was issued, the vault arms it, and once redeemed
+// it stays spent however much later a turn begins with it again.
+TEST(ResearchPermitVault, APermitNeverExpiresButStaysSpent) {
+    ResearchPermitVault vault;
+    const auto old = permitOf("search the web for lunar tides");
+    ASSERT_LT(old.createdAt + std::chrono::hours(24 * 365), SystemClock::shared().now());
+    vault.begin(old);
+    EXPECT_EQ(vault.offeredCapabilities(), std::set<C>{C::searchWeb});
+    EXPECT_EQ(vault.redeem(C::searchWeb, "lunar tides"), old);
     vault.end();
-
-    clock.advance(ResearchPermitVault::kPermitLifetime - std::chrono::seconds(1));
-    vault.begin(permit);
-    EXPECT_EQ(vault.rememberedSpentCount(), 1u);
-    EXPECT_TRUE(vault.offeredCapabilities().empty());
-    vault.end();
-
-    clock.advance(std::chrono::seconds(1));
-    vault.begin(permit);
-    EXPECT_EQ(vault.rememberedSpentCount(), 0u);
+    vault.begin(old);
     EXPECT_TRUE(vault.offeredCapabilities().empty());
     EXPECT_EQ(redeemError(vault, C::searchWeb, "lunar tides"),
               ResearchPermitErrorKind::alreadyRedeemed);
-
-    // A permit never redeemed is as spent once its lifetime is over.
-    const auto late = std::get<ResearchDirectIntentPermit>(ResearchDirectIntent::permit(
-        "search the web for lunar tides", "3f2504e0-4f89-11d3-9a0c-0305e82c3302", kAt, kAll,
-        ResearchWorkspaceIdentifiers::empty()));
-    vault.begin(late);
-    EXPECT_TRUE(vault.offeredCapabilities().empty());
 }
 
 TEST(ResearchPermitVault, ConcurrentRedeemsGiveOneSuccess) {
-    ManualClock clock(kAt);
-    ResearchPermitVault vault(clock);
+    ResearchPermitVault vault;
     vault.begin(permitOf("search the web for lunar tides"));
     std::atomic<int> successes = 0;
     std::vector<std::jthread> threads;
