@@ -5,6 +5,21 @@ namespace velnor {
 using Reason = CapabilityBrandFallbackReason;
 using Ref = CapabilityBrandReference;
 
+Json encodeBrand(CapabilityBrandFallbackReason reason) {
+    return std::string(enumName(reason));
+}
+
+CapabilityBrandFallbackReason decodeBrandFallbackReason(const Json& j,
+                                                        const std::vector<std::string>& path) {
+    using K = BrandDecodingError::Kind;
+    if (!j.is_string())
+        throw BrandDecodingError(K::typeMismatch, path, "Expected a string.");
+    const auto reason = enumFromName<CapabilityBrandFallbackReason>(j.get<std::string>());
+    if (!reason)
+        throw BrandDecodingError(K::dataCorrupted, path, "Cannot read an unknown raw value.");
+    return *reason;
+}
+
 CapabilityBrandMarkResolver::CapabilityBrandMarkResolver(
     const std::vector<CapabilityBrandAssetRecord>& records) {
     for (const auto& record : records) {

@@ -32,6 +32,12 @@ constexpr auto enumNames(CapabilityBrandFallbackReason) {
                       std::pair{R::ambiguousManifestEntry, "ambiguousManifestEntry"}};
 }
 
+// A reason is written as its raw value; reading any other text, at `path`, is a data-corrupted
+// error, and a value that is no text a type mismatch.
+Json encodeBrand(CapabilityBrandFallbackReason reason);
+CapabilityBrandFallbackReason decodeBrandFallbackReason(const Json& j,
+                                                        const std::vector<std::string>& path);
+
 struct CapabilityBrandMark {
     std::optional<CapabilityBrandIdentity> identity;
     std::optional<CapabilityBrandKind> kind;

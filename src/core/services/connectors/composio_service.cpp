@@ -8,12 +8,6 @@
 
 namespace velnor {
 
-namespace {
-
-constexpr std::size_t kMaxConfigBytes = 64 * 1024;
-
-}  // namespace
-
 ComposioServiceError::ComposioServiceError(Kind kind, int status, std::string text,
                                            std::string description)
     : Error(kind == Kind::http            ? "composioHttp"
@@ -42,11 +36,11 @@ std::optional<ComposioService::Config> ComposioService::Config::resolve(
     std::ifstream in(applicationSupportFolder / "composio.json", std::ios::binary);
     if (!in)
         return std::nullopt;
-    std::string bytes(kMaxConfigBytes + 1, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > kMaxConfigBytes)
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    if (in.bad())
         return std::nullopt;
+    const std::string bytes = contents.str();
     try {
         const Json document = parseJson(bytes);
         const auto url = required<std::string>(document, "proxyURL");

@@ -88,8 +88,7 @@ ComposioConfig::AccessTokenProvider ComposioTurnIdentity::accessTokenProvider(
     const EnvironmentPolicy& policy) {
     std::optional<std::string> devToken;
     if (honoursDevelopmentToken(policy))
-        if (const auto it = environment.find(devTokenEnvironmentKey);
-            it != environment.end() && !it->second.empty())
+        if (const auto it = environment.find(devTokenEnvironmentKey); it != environment.end())
             devToken = it->second;
     return [currentTurn = std::move(currentTurn), &keychain, &clock,
             devToken](std::stop_token) -> std::optional<std::string> {

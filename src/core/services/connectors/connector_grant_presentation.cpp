@@ -29,6 +29,17 @@ std::string_view ConnectorGrantPresentation::rawValue(Kind kind) {
     return names[static_cast<std::size_t>(kind)];
 }
 
+std::string_view ConnectorGrantPresentation::rawValue(SubjectScope) {
+    return "userInWorkspace";
+}
+
+std::optional<ConnectorGrantPresentation::SubjectScope>
+ConnectorGrantPresentation::subjectScopeFromRawValue(std::string_view raw) {
+    if (raw == rawValue(SubjectScope::userInWorkspace))
+        return SubjectScope::userInWorkspace;
+    return std::nullopt;
+}
+
 ConnectorGrantPresentation::ConnectorGrantPresentation(
     const FeatureState<WorkspaceConnectorGrants>& state) {
     const auto saved = [this](const WorkspaceConnectorGrants& grants) {

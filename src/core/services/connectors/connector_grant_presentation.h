@@ -35,6 +35,9 @@ struct ConnectorGrantPresentation {
                                          Kind::offline,   Kind::failed,
                                          Kind::stale,     Kind::notAuthoritative};
     static std::string_view rawValue(Kind kind);
+    static std::string_view rawValue(SubjectScope scope);
+    // Exact, case-sensitive; nothing for any other text.
+    static std::optional<SubjectScope> subjectScopeFromRawValue(std::string_view raw);
 
     static constexpr std::string_view headingText = "Your workspace authorizations";
     static constexpr std::string_view savedNotCurrentLabel = "Saved \xE2\x80\x94 not current";

@@ -90,6 +90,9 @@ struct ExtensionCopy {
     static constexpr std::string_view installDoesNotGrant =
         "Installing does not connect an account, does not grant a tool, and does not assign a "
         "skill.";
+    static constexpr std::string_view assignmentDoesNotGrant =
+        "Assigning a skill to an agent grants no tool access, connects no account, and does not "
+        "make the skill runnable.";
 };
 
 struct ExtensionErrorRetry {

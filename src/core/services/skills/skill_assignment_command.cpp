@@ -32,7 +32,7 @@ std::string_view SkillAssignmentCommand::rawValue(Operation operation) {
 
 std::string_view SkillAssignmentCommand::effectSentence(Operation operation) {
     if (operation == Operation::assign)
-        return assignmentDoesNotGrant;
+        return ExtensionCopy::assignmentDoesNotGrant;
     return "Unassigning removes this skill's eligibility for new work. It deletes no history and "
            "does not stop work already running.";
 }

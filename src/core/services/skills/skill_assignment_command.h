@@ -17,6 +17,7 @@
 #include "core/foundation/error.h"
 #include "core/foundation/timestamp.h"
 #include "core/navigation/secondary_navigation_identifiers.h"
+#include "core/services/extensions/extension_control_policy.h"
 #include "core/services/release/feature_state.h"
 #include "core/services/skills/skill_library_projection.h"
 #include "core/tenancy/tenant_id.h"
@@ -50,12 +51,13 @@ struct SkillAssignmentCommand {
     enum class Operation { assign, unassign };
     static constexpr std::array allOperations{Operation::assign, Operation::unassign};
     static std::string_view rawValue(Operation operation);
-    // The extension control the operation stands for ("assign", "unassign").
-    static std::string_view control(Operation operation) { return rawValue(operation); }
+    // The extension control the operation stands for, as the control policy judges it.
+    static ExtensionControl control(Operation operation) {
+        return operation == Operation::assign ? ExtensionControl::assign
+                                              : ExtensionControl::unassign;
+    }
+    // Assigning's sentence is ExtensionCopy::assignmentDoesNotGrant.
     static std::string_view effectSentence(Operation operation);
-    static constexpr std::string_view assignmentDoesNotGrant =
-        "Assigning a skill to an agent grants no tool access, connects no account, and does not "
-        "make the skill runnable.";
 
     Operation operation;
     TenantID<WorkspaceScope> workspaceID;

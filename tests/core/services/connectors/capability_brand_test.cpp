@@ -185,6 +185,36 @@ TEST(CapabilityBrandMarkResolver, ResolvesOnlyUnambiguousApprovedSubjects) {
     EXPECT_NE(one.resolve({Ref::Canonical{identity}}), one.resolve({Ref::Canonical{renamed}}));
 }
 
+TEST(CapabilityBrandFallbackReason, IsWrittenAndReadAsItsRawValue) {
+    const std::pair<Reason, const char*> reasons[] = {
+        {Reason::unknownIdentity, "unknownIdentity"},
+        {Reason::unresolvedAlias, "unresolvedAlias"},
+        {Reason::proxyIdentity, "proxyIdentity"},
+        {Reason::missingManifestEntry, "missingManifestEntry"},
+        {Reason::ambiguousManifestEntry, "ambiguousManifestEntry"},
+    };
+    for (const auto& [reason, raw] : reasons) {
+        EXPECT_EQ(encodeBrand(reason), Json(raw));
+        EXPECT_EQ(decodeBrandFallbackReason(Json(raw), {"reason"}), reason);
+    }
+    const auto failure = [](const Json& j) -> std::optional<BrandDecodingError> {
+        try {
+            decodeBrandFallbackReason(j, {"marks", "0", "reason"});
+        } catch (const BrandDecodingError& e) {
+            return e;
+        }
+        return std::nullopt;
+    };
+    for (const char* unknown : {"UnknownIdentity", "unknown", ""}) {
+        const auto error = failure(Json(unknown));
+        ASSERT_TRUE(error) << unknown;
+        EXPECT_EQ(error->kind(), BrandDecodingError::Kind::dataCorrupted);
+        EXPECT_EQ(error->path(), (std::vector<std::string>{"marks", "0", "reason"}));
+    }
+    ASSERT_TRUE(failure(Json(3)));
+    EXPECT_EQ(failure(Json(3))->kind(), BrandDecodingError::Kind::typeMismatch);
+}
+
 // A record with the given variants, each named "<name>" in its format.
 CapabilityBrandAssetRecord recordWith(
     std::optional<std::pair<std::string, CapabilityBrandAssetFormat>> universal,

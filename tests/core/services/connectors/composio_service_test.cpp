@@ -42,6 +42,10 @@ TEST_F(ComposioServiceTest, TheConfigurationFileAcceptsOnlyAddressesATokenMayTra
     EXPECT_FALSE(write(R"({"proxyURL":"http://proxy.velnor.example"})"));
     EXPECT_FALSE(write(R"({"proxyURL":42})"));
     EXPECT_FALSE(write("{"));
+    // However large the file grows (a long comment member, say), it is read whole.
+    EXPECT_EQ(write(R"({"notes":")" + std::string(70 * 1024, 'n') +
+                    R"(","proxyURL":"https://proxy.velnor.example/v2"})"),
+              ComposioService::Config{"https://proxy.velnor.example/v2"});
     EXPECT_FALSE(ComposioService::make(std::nullopt, ComposioService::Config{"https://a.example"},
                                        token("t"), transport));
     EXPECT_FALSE(ComposioService::make(kWorkspace, std::nullopt, token("t"), transport));

@@ -116,6 +116,16 @@ TEST(ComposioTurnIdentity, TheProviderHonoursTheDevelopmentTokenOnlyOutsideProdu
 
     keychain.remove(Identity::keychainService, Identity::signingKeyAccount);
     EXPECT_EQ(test({}), std::nullopt);  // a turn never falls back to the development token
+
+    // Set is set, even to nothing; unset gives no token.
+    current.reset();
+    EXPECT_EQ(
+        Identity::accessTokenProvider(source, keychain, clock, {{"VELNOR_COMPOSIO_DEV_TOKEN", ""}},
+                                      EnvironmentPolicy::unitTesting())({}),
+        "");
+    EXPECT_EQ(Identity::accessTokenProvider(source, keychain, clock, {},
+                                            EnvironmentPolicy::unitTesting())({}),
+              std::nullopt);
 }
 
 }  // namespace

@@ -46,6 +46,12 @@ TEST(ConnectorGrantPresentation, OnlyALiveServerAnswerIsAGrantedList) {
     const P fixture(State::ready(kGrants, Freshness::fixture(kAt)));
     EXPECT_FALSE(fixture.verifiedAt);
 
+    // Whose authorisations these are, by its raw value.
+    EXPECT_EQ(fixture.scope, P::SubjectScope::userInWorkspace);
+    EXPECT_EQ(P::rawValue(P::SubjectScope::userInWorkspace), "userInWorkspace");
+    EXPECT_EQ(P::subjectScopeFromRawValue("userInWorkspace"), P::SubjectScope::userInWorkspace);
+    EXPECT_EQ(P::subjectScopeFromRawValue("UserInWorkspace"), std::nullopt);
+
     const P forbidden(State::denied({DenialReason::Code::missingCapability, "connectors.read"}));
     EXPECT_EQ(forbidden.title, "You don't have permission for this");
     EXPECT_EQ(forbidden.nextStep, "Ask a workspace owner or admin.");

@@ -70,8 +70,15 @@ TEST(SkillAssignmentCommand, KeysOutcomesAndCopy) {
     auto withRole = kAgent;
     withRole.roleContextSnapshot = "Research lead";
     EXPECT_EQ(withRole.accessibilityLabel(), "Nova, Research lead");
-    EXPECT_EQ(Command::effectSentence(Command::Operation::assign), Command::assignmentDoesNotGrant);
-    EXPECT_EQ(Command::control(Command::Operation::unassign), "unassign");
+    // The shared extension copy carries the assignment sentence too.
+    EXPECT_EQ(ExtensionCopy::assignmentDoesNotGrant,
+              "Assigning a skill to an agent grants no tool access, connects no account, and "
+              "does not make the skill runnable.");
+    EXPECT_EQ(Command::effectSentence(Command::Operation::assign),
+              ExtensionCopy::assignmentDoesNotGrant);
+    // Each operation is an extension control the control policy can judge.
+    EXPECT_EQ(Command::control(Command::Operation::assign), ExtensionControl::assign);
+    EXPECT_EQ(Command::control(Command::Operation::unassign), ExtensionControl::unassign);
 }
 
 }  // namespace
