@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 
+#include "core/foundation/error.h"
 #include "core/platform/crypto/byte_encoding.h"
 #include "core/platform/crypto/sha256.h"
+#include "core/platform/storage/in_memory_keychain_store.h"
 #include "tests/support/temp_dir.h"
 
 namespace velnor {
@@ -28,10 +31,41 @@ std::optional<K> policyError(F&& f) {
     return std::nullopt;
 }
 
+// What `check` throws when run as a user without root's reach over file permissions: the test
+// process itself, or (run as root) a child turned into "nobody". 0: unreadableFolder, 1: nothing
+// thrown, 2: another error.
+template <typename F>
+int asUnprivilegedUser(const std::vector<fs::path>& traversable, F&& check) {
+    const auto run = [&] {
+        try {
+            check();
+        } catch (const LocalCodingGrantError& e) {
+            return e.kind() == LocalCodingGrantErrorKind::unreadableFolder ? 0 : 2;
+        } catch (...) {
+            return 2;
+        }
+        return 1;
+    };
+    if (::geteuid() != 0)
+        return run();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        for (const auto& folder : traversable)
+            ::chmod(folder.c_str(), 0755);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+        ::_exit(run());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 4;
+}
+
 struct GrantFolders : ::testing::Test {
     testing::TempDir dir;
     fs::path home = dir / "home";
     fs::path project = home / "project";
+    InMemoryKeychainStore keychain;
 
     GrantFolders() {
         fs::create_directories(project / ".git");
@@ -41,8 +75,8 @@ struct GrantFolders : ::testing::Test {
 };
 
 TEST_F(GrantFolders, AFolderInTheHomeFolderGivesADraftWithNoPathInIt) {
-    const auto first = Grant::draft(project / ".", "My project", home);
-    const auto second = Grant::draft(project, "", home);
+    const auto first = Grant::draft(project / ".", "My project", keychain, home);
+    const auto second = Grant::draft(project, "", keychain, home);
     EXPECT_EQ(first.safeLabel, "My project");
     EXPECT_EQ(second.safeLabel, "");
     EXPECT_EQ(first.allowedModes, std::vector<std::string>{"repo_read"});
@@ -51,12 +85,18 @@ TEST_F(GrantFolders, AFolderInTheHomeFolderGivesADraftWithNoPathInIt) {
     EXPECT_EQ(first.localResourceId.size(), 18u);
     EXPECT_EQ(first.localResourceId.rfind("resrc_", 0), 0u);
     EXPECT_NE(first.localResourceId, second.localResourceId);
-    // The same folder always gives the same hash: the SHA-256 of exactly its path's bytes, with
-    // no trailing "/" and nothing mixed in.
+    // The same folder keeps its hash on this device: keyed by the device's key over exactly its
+    // path's bytes (no trailing "/"), never the bare path's digest anyone could recompute.
     EXPECT_EQ(first.saltedRootHash, second.saltedRootHash);
+    EXPECT_EQ(first.saltedRootHash.size(), 64u);
     const auto real = fs::canonical(project).native();
-    EXPECT_EQ(first.saltedRootHash, hexEncode(sha256(asBytes(real))));
-    EXPECT_EQ(Grant::draft(project / "", "", home).saltedRootHash, first.saltedRootHash);
+    EXPECT_NE(first.saltedRootHash, hexEncode(sha256(asBytes(real))));
+    const auto key = Grant::deviceKey(keychain);
+    EXPECT_EQ(first.saltedRootHash, hexEncode(hmacSha256(key, asBytes(real))));
+    EXPECT_EQ(Grant::draft(project / "", "", keychain, home).saltedRootHash, first.saltedRootHash);
+    // Another device (another key) gives another value for the same folder.
+    InMemoryKeychainStore otherDevice;
+    EXPECT_NE(Grant::draft(project, "", otherDevice, home).saltedRootHash, first.saltedRootHash);
 }
 
 TEST_F(GrantFolders, SystemFoldersTheHomeFolderAndLinksIntoThemAreRefused) {
@@ -79,7 +119,7 @@ TEST_F(GrantFolders, SystemFoldersTheHomeFolderAndLinksIntoThemAreRefused) {
         EXPECT_EQ(policyError([&] { validate(c.folder); }), c.error) << c.folder;
 }
 
-TEST_F(GrantFolders, TheTreeIsWalkedForLinksOutNestedRepositoriesAndCaseTwins) {
+TEST_F(GrantFolders, TheTreeIsWalkedForLinksOutNestedRepositoriesCaseTwinsAndUnreadableParts) {
     fs::create_symlink("/etc", project / "escape");
     EXPECT_EQ(policyError([&] { validate(project); }), K::symlinkEscape);
     fs::remove(project / "escape");
@@ -105,13 +145,28 @@ TEST_F(GrantFolders, TheTreeIsWalkedForLinksOutNestedRepositoriesAndCaseTwins) {
     std::ofstream(project / "line\nbreak") << "";
     EXPECT_EQ(policyError([&] { validate(project); }), std::nullopt);
 
-    // A part that cannot be listed is not looked into: it refuses nothing.
-    if (::geteuid() != 0) {
-        fs::create_directories(project / "locked" / "inside" / ".git");
-        fs::permissions(project / "locked", fs::perms::none);
-        EXPECT_EQ(policyError([&] { validate(project); }), std::nullopt);
-        fs::permissions(project / "locked", fs::perms::owner_all);
+    // A part that cannot be listed could hide a nested repository or a link out: it refuses the
+    // folder with its own error.
+    fs::create_directories(project / "locked" / "inside" / ".git");
+    fs::permissions(project / "locked", fs::perms::none);
+    const std::vector<fs::path> traversable{dir.path(), home, project, project / ".git"};
+    EXPECT_EQ(asUnprivilegedUser(traversable, [&] { validate(project); }), 0);
+    EXPECT_EQ(asUnprivilegedUser(traversable, [&] { Grant::draft(project, "x", keychain, home); }),
+              0);
+    fs::permissions(project / "locked", fs::perms::owner_all);
+}
+
+TEST_F(GrantFolders, TheDeviceKeyIsMadeOnceAndNeverReplacedWhenUnreadable) {
+    const auto key = Grant::deviceKey(keychain);
+    EXPECT_EQ(Grant::deviceKey(keychain), key);
+    keychain.failNext(KeychainOperation::read, KeychainErrorKind::unavailable);
+    try {
+        Grant::draft(project, "x", keychain, home);
+        ADD_FAILURE() << "a draft without the device key";
+    } catch (const LocalCodingGrantError& e) {
+        EXPECT_EQ(e.kind(), LocalCodingGrantErrorKind::keyUnavailable);
     }
+    EXPECT_EQ(Grant::deviceKey(keychain), key);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "local_execution/security/local_coding_grant_selection.h"
 
+#include <algorithm>
+#include <mutex>
 #include <system_error>
 
 #include "core/platform/crypto/byte_encoding.h"
+#include "core/platform/crypto/secure_random.h"
 #include "core/platform/crypto/sha256.h"
 #include "core/platform/crypto/uuid.h"
 
@@ -12,6 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using PolicyKind = RepositoryPolicyErrorKind;
+using GrantKind = LocalCodingGrantErrorKind;
 
 bool isWithin(const fs::path& path, const fs::path& root) {
     const auto relative = path.lexically_relative(root);
@@ -19,20 +23,30 @@ bool isWithin(const fs::path& path, const fs::path& root) {
 }
 
 // Every entry below `root`, hidden ones included: a link that resolves outside the tree refuses
-// it. What cannot be listed is passed by.
+// it, and so does any part that cannot be listed (the policy's own walk would count it clean).
 void refuseLinksOut(const fs::path& root) {
     std::error_code error;
-    fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, error);
+    fs::recursive_directory_iterator it(root, fs::directory_options::none, error);
     const fs::recursive_directory_iterator end;
     for (; !error && it != end; it.increment(error)) {
         std::error_code kindError;
-        if (!it->is_symlink(kindError))
+        if (!it->is_symlink(kindError)) {
+            if (kindError)
+                throw LocalCodingGrantError(GrantKind::unreadableFolder);
             continue;
+        }
         std::error_code resolveError;
         const fs::path target = fs::weakly_canonical(it->path(), resolveError);
         if (resolveError || !(target == root || isWithin(target, root)))
             throw RepositoryPolicyError(PolicyKind::symlinkEscape);
     }
+    if (error)
+        throw LocalCodingGrantError(GrantKind::unreadableFolder);
+}
+
+std::mutex& keyMutex() {
+    static std::mutex mutex;
+    return mutex;
 }
 
 }  // namespace
@@ -67,13 +81,32 @@ fs::path validate(const fs::path& folder, std::optional<fs::path> home) {
     return real;
 }
 
-LocalCodingGrantDraft draft(const fs::path& folder, std::string label,
+std::array<std::uint8_t, 32> deviceKey(KeychainStoring& keychain) {
+    std::lock_guard lock(keyMutex());
+    std::array<std::uint8_t, 32> key{};
+    try {
+        if (const auto stored = keychain.read(kKeyService, kKeyAccount)) {
+            if (stored->size() != key.size())
+                throw LocalCodingGrantError(GrantKind::keyUnavailable);
+            std::copy(stored->bytes().begin(), stored->bytes().end(), key.begin());
+            return key;
+        }
+        key = secureRandomArray<32>();
+        keychain.write(kKeyService, kKeyAccount, key);
+        return key;
+    } catch (const KeychainError&) {
+        throw LocalCodingGrantError(GrantKind::keyUnavailable);
+    }
+}
+
+LocalCodingGrantDraft draft(const fs::path& folder, std::string label, KeychainStoring& keychain,
                             std::optional<fs::path> home) {
     const fs::path real = validate(folder, std::move(home));
+    const auto key = deviceKey(keychain);
     return {
         .safeLabel = std::move(label),
         .localResourceId = "resrc_" + Uuid::random().compactHex(true).substr(0, 12),
-        .saltedRootHash = hexEncode(sha256(asBytes(real.native()))),
+        .saltedRootHash = hexEncode(hmacSha256(key, asBytes(real.native()))),
         .allowedModes = {"repo_read"},
         .adapterAllowlist = {"codex"},
         .networkCeiling = "deny",

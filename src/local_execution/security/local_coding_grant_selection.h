@@ -1,17 +1,23 @@
 #pragma once
 
 // Turns a folder the user chose for local coding into a checked draft of a resource grant. The
-// folder is judged by its real path (links resolved) against the broker's repository policy, and
-// a link inside it that leads out of it refuses it: a link would otherwise carry a system folder
-// or a tree outside the folder past the check. The draft never holds the path, only the SHA-256
-// of the real path, so the same folder always gives the same hash. Nothing is written anywhere.
-// Blocking: it walks the whole tree, so callers run it on a worker.
+// folder is judged by its real path (links resolved) against the broker's repository policy; a
+// link inside it that leads out of it, or a part of it that cannot be listed, refuses it (either
+// would carry a system folder, a tree outside the folder or an unchecked part past the check). The
+// draft never holds the path: it carries a keyed hash of the real path (HMAC-SHA256 under a key
+// of this device, kept in the keyring), so the same folder keeps its value on this device and
+// nobody holding the grant can recover the path by guessing. Blocking: it walks the whole tree,
+// so callers run it on a worker.
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/foundation/error.h"
+#include "core/platform/storage/keychain_storing.h"
 #include "local_execution/security/repository_policy.h"
 
 namespace velnor {
@@ -27,19 +33,41 @@ struct LocalCodingGrantDraft {
     bool operator==(const LocalCodingGrantDraft&) const = default;
 };
 
+enum class LocalCodingGrantErrorKind {
+    unreadableFolder,  // a part of the tree could not be listed or walked
+    keyUnavailable,    // the keyring could not give or keep this device's key
+};
+
+constexpr auto enumNames(LocalCodingGrantErrorKind) {
+    using K = LocalCodingGrantErrorKind;
+    return std::array{std::pair{K::unreadableFolder, "unreadableFolder"},
+                      std::pair{K::keyUnavailable, "keyUnavailable"}};
+}
+
+using LocalCodingGrantError = CodedError<LocalCodingGrantErrorKind>;
+
 namespace LocalCodingGrantSelection {
 
-// The folder's real path when it may be granted. Throws RepositoryPolicyError: deniedRoot,
-// movedRoot, symlinkEscape, nestedRepository or caseCollision. A part of the tree that cannot be
-// listed is not looked into and refuses nothing. `home`: the user's home folder (the process's
-// by default).
+inline constexpr std::string_view kKeyService = "app.velnor.local-coding";
+inline constexpr std::string_view kKeyAccount = "grant-root-key";
+
+// The folder's real path when it may be granted. Throws RepositoryPolicyError (deniedRoot,
+// movedRoot, symlinkEscape, nestedRepository or caseCollision), or LocalCodingGrantError
+// (unreadableFolder) when a part of the tree cannot be listed. `home`: the user's home folder
+// (the process's by default).
 std::filesystem::path validate(const std::filesystem::path& folder,
                                std::optional<std::filesystem::path> home = std::nullopt);
 
-// validate(), then the draft: a fresh resource identifier, the SHA-256 of the real path,
+// validate(), then the draft: a fresh resource identifier, the keyed hash of the real path,
 // read-only repository access, the Codex adapter only, no network. The label is kept as given.
+// Also throws LocalCodingGrantError (keyUnavailable).
 LocalCodingGrantDraft draft(const std::filesystem::path& folder, std::string label,
+                            KeychainStoring& keychain,
                             std::optional<std::filesystem::path> home = std::nullopt);
+
+// This device's 32-byte key, made and stored on first use. An existing key that cannot be read,
+// or one of another length, is never replaced: keyUnavailable.
+std::array<std::uint8_t, 32> deviceKey(KeychainStoring& keychain);
 
 }  // namespace LocalCodingGrantSelection
 
