@@ -452,13 +452,13 @@ TEST_F(SettingsPage, UsageFiguresAreCountedOncePerChangeAndTheCreditsFollowTheAc
               "Every Velnor account includes 1000 credits, free. One credit covers 1000 tokens of "
               "agent work.");
 
-    // A server balance with a grant of its own moves the figures, not the stated offer, and the
-    // rows still count the local ledger.
+    // A server balance with a grant of its own moves the figures and the grant sentence with it,
+    // and the rows still count the local ledger.
     store->setRemoteCreditBalance(RemoteCreditBalance{500, 0, 100000});
     EXPECT_EQ(page->creditsRemaining(), "400");
     EXPECT_EQ(page->creditsOfGranted(), "of 500 credits left");
     EXPECT_EQ(page->creditsGrantSentence(),
-              "Every Velnor account includes 1000 credits, free. One credit covers 1000 tokens of "
+              "Every Velnor account includes 500 credits, free. One credit covers 1000 tokens of "
               "agent work.");
     EXPECT_EQ(page->agentRuns(), "4");
 

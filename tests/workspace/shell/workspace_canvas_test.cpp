@@ -379,6 +379,31 @@ TEST_F(CanvasTest, TheAccountMenuRowsExplainWhatIsNotLiveYet) {
     EXPECT_EQ(AccountMenuCardViewModel::themeSegmentName("Dark"), "Theme, Dark");
 }
 
+// The credits row writes the amount left in the user's locale, as the settings page does: a
+// decimal comma and a grouping point where the locale has them.
+TEST_F(CanvasTest, TheAccountMenuCreditsAreWrittenInTheUsersLocale) {
+    const struct {
+        RemoteCreditBalance balance;
+        const char* english;
+        const char* german;
+    } cases[] = {
+        {{1500, 0, 500'000}, "1,000", "1.000"},
+        {{2, 0, 500}, "1.5", "1,5"},
+    };
+    for (const auto& c : cases) {
+        store->setRemoteCreditBalance(c.balance);
+        for (const auto& [locale, expected] :
+             {std::pair{"en_US", c.english}, std::pair{"de_DE", c.german}}) {
+            AccountMenuCardViewModel menu({.store = store,
+                                           .updates = updates,
+                                           .openURL = [](const std::string&) {},
+                                           .signOut = [] {},
+                                           .locale = [l = std::string(locale)] { return l; }});
+            EXPECT_EQ(menu.creditsValue(), QString::fromUtf8(expected)) << locale;
+        }
+    }
+}
+
 TEST_F(CanvasTest, TheAccountMenuHeaderAndUpdateRowFollowTheirSources) {
     // The demo address shows only where fixture content is allowed and no e-mail is known.
     const struct {

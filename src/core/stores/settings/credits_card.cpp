@@ -3,19 +3,18 @@
 #include <unicode/locid.h>
 #include <unicode/numberformatter.h>
 
-#include <charconv>
 #include <cmath>
 
 namespace velnor::settings {
 
 namespace {
 
-std::string formatted(double value, std::string_view locale) {
+std::string formatted(double value, std::string_view locale, int fractionDigits) {
     UErrorCode status = U_ZERO_ERROR;
     const auto formatter =
         icu::number::NumberFormatter::withLocale(icu::Locale(std::string(locale).c_str()))
             .grouping(UNUM_GROUPING_AUTO)
-            .precision(icu::number::Precision::integer())
+            .precision(icu::number::Precision::fixedFraction(fractionDigits))
             .roundingMode(UNUM_ROUND_HALFUP);
     const auto result = formatter.formatDouble(value, status);
     std::string out;
@@ -34,14 +33,13 @@ std::string creditLabel(double credits, std::string_view locale) {
         return "0";
     if (credits >= 100) {
         const double whole = std::round(credits);  // halves away from zero
-        if (auto text = formatted(whole, locale); !text.empty())
+        if (auto text = formatted(whole, locale, 0); !text.empty())
             return text;
         return std::to_string(static_cast<std::int64_t>(std::min(whole, 9.2e18)));
     }
-    // "%.1f" with a point whatever the locale: to_chars ignores the process's numeric locale.
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, credits, std::chars_format::fixed, 1);
-    return std::string(text, end.ptr);
+    if (auto text = formatted(credits, locale, 1); !text.empty())
+        return text;
+    return std::to_string(static_cast<std::int64_t>(credits));
 }
 
 CreditsCard CreditsCard::make(const CreditAccount& account, const AgentUsageLedger& ledger,
@@ -51,8 +49,7 @@ CreditsCard CreditsCard::make(const CreditAccount& account, const AgentUsageLedg
     card.ofGranted = "of " + creditLabel(account.grantedCredits(), locale) + " credits left";
     card.fractionUsed = account.fractionUsed();
     card.exhausted = account.isExhausted();
-    card.grantSentence = "Every Velnor account includes " +
-                         std::to_string(VelnorCredits::freeGrantPerAccount) +
+    card.grantSentence = "Every Velnor account includes " + std::to_string(account.freeGrant) +
                          " credits, free. One credit covers " +
                          std::to_string(VelnorCredits::tokensPerCredit) + " tokens of agent work.";
     card.ledgerEmpty = ledger.isEmpty();

@@ -1,9 +1,8 @@
 #pragma once
 
 // The credits card of the usage pane: what is left of the granted credits, the share used as a
-// bar, the product's free grant and what one credit buys (a statement of the offer, so it names
-// the standard grant even when a server balance carries another), and the local ledger's runs
-// and tokens. Every credit amount is written in the user's locale. Pure.
+// bar, the free grant and what one credit buys (both from the account, never fixed numbers), and
+// the local ledger's runs and tokens. Every credit amount is written in the user's locale. Pure.
 
 #include <cstdint>
 #include <string>
@@ -16,7 +15,7 @@ namespace velnor::settings {
 
 // A credit amount in `locale` (an ICU locale name such as "en_US" or "de_DE"): "0" for 0 or
 // less; from 100 on, the nearest whole number (halves away from zero) with the locale's grouping;
-// below, one fraction digit after a point, as "%.1f" writes it, whatever the locale.
+// below, one fraction digit with the locale's decimal separator.
 std::string creditLabel(double credits, std::string_view locale);
 
 struct CreditsCard {

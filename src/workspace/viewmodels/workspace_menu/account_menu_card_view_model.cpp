@@ -1,11 +1,15 @@
 #include "workspace/viewmodels/workspace_menu/account_menu_card_view_model.h"
 
+#include <QLocale>
 #include <QUrl>
 
 #include "core/models/credit_account.h"
 #include "core/services/release/feature_state.h"
 #include "core/stores/workspace/workspace_account_identity.h"
 #include "workspace/viewmodels/common/qt_text.h"
+
+#define VELNOR_CORE_HEADER "core/stores/settings/credits_card.h"
+#include "workspace/viewmodels/common/core_header_access.h"
 
 namespace velnor {
 
@@ -35,7 +39,8 @@ AccountMenuCardViewModel::AccountMenuCardViewModel(Dependencies dependencies, QO
       updates_(dependencies.updates),
       openURL_(std::move(dependencies.openURL)),
       signOut_(std::move(dependencies.signOut)),
-      pricingURL_(std::move(dependencies.pricingURL)) {
+      pricingURL_(std::move(dependencies.pricingURL)),
+      locale_(std::move(dependencies.locale)) {
     for (const auto kind : {K::identity, K::settings, K::usage, K::members})
         bridge_.on(WorkspaceStoreAspect::of(kind), [this] {
             refreshRows();  // the credits row's value
@@ -68,7 +73,9 @@ QString AccountMenuCardViewModel::email() const {
 QString AccountMenuCardViewModel::creditsValue() const {
     if (store_->agentUsageLedger().isEmpty() && !store_->remoteCreditBalance())
         return QStringLiteral("—");
-    return toQString(VelnorCredits::label(store_->creditAccount().remainingCredits()));
+    // Written in the user's locale, as the settings page writes every amount.
+    const std::string locale = locale_ ? locale_() : QLocale::system().name().toStdString();
+    return toQString(settings::creditLabel(store_->creditAccount().remainingCredits(), locale));
 }
 
 QString AccountMenuCardViewModel::accessibleName(const QString& title, const QString& unavailable) {

@@ -95,6 +95,8 @@ class AccountMenuCardViewModel : public QObject {
         std::function<void()> signOut;
         // The pricing page, a build setting.
         std::string pricingURL;
+        // The ICU name of the locale credit amounts are written in; the system's when none.
+        std::function<std::string()> locale;
     };
 
     explicit AccountMenuCardViewModel(Dependencies dependencies, QObject* parent = nullptr);
@@ -138,6 +140,7 @@ class AccountMenuCardViewModel : public QObject {
     std::function<void(const std::string&)> openURL_;
     std::function<void()> signOut_;
     std::string pricingURL_;
+    std::function<std::string()> locale_;
     KeyedRowsModel<AccountMenuRow> rows_{kAccountMenuRowRoles, this};
     KeyedRowsModel<FixedPreferenceChip> preferences_{kFixedPreferenceRoles, this};
     StoreBridge<WorkspaceStoreAspect> bridge_;

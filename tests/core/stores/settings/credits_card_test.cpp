@@ -47,21 +47,21 @@ TEST(CreditsCard, FiguresBarAndSentenceFollowTheAccount) {
           "Every Velnor account includes 1000 credits, free. One credit covers 1000 tokens of "
           "agent work.",
           false, "1,200 credits", "2", "1200000"}},
-        // A server balance with its own free grant: the figures follow it, the sentence still
-        // states the standard offer, and the local ledger (empty here) stays what the rows say.
+        // A server balance with its own free grant: the sentence says the server's number, and
+        // the local ledger (empty here) stays what the rows say.
         {"server grant of 500",
          {500, 0, 1234},
          {},
          {"499", "of 500 credits left", 1.234 / 500, false,
-          "Every Velnor account includes 1000 credits, free. One credit covers 1000 tokens of "
+          "Every Velnor account includes 500 credits, free. One credit covers 1000 tokens of "
           "agent work.",
           true, "1.2 credits", "0", "0"}},
         {"no grant at all",
          {0, 0, 0},
          {},
          {"0", "of 0 credits left", 1, true,
-          "Every Velnor account includes 1000 credits, free. One credit covers 1000 tokens of "
-          "agent work.",
+          "Every Velnor account includes 0 credits, free. One credit covers 1000 tokens of agent "
+          "work.",
           true, "0 credits", "0", "0"}},
     };
     for (const auto& c : cases) {
@@ -78,9 +78,7 @@ TEST(CreditsCard, FiguresBarAndSentenceFollowTheAccount) {
     }
 }
 
-// Below 100 an amount has one decimal and a point in every locale; from 100 on it is a whole
-// number grouped as the user's locale groups it.
-TEST(CreditsCard, AmountsBelowAHundredHaveOnePointDecimalWholeOnesTheLocalesGrouping) {
+TEST(CreditsCard, AmountsAreWrittenInTheUsersLocale) {
     const struct {
         double credits;
         const char* english;
@@ -88,12 +86,10 @@ TEST(CreditsCard, AmountsBelowAHundredHaveOnePointDecimalWholeOnesTheLocalesGrou
     } cases[] = {
         {0, "0", "0"},
         {-3, "0", "0"},
-        {0.04, "0.0", "0.0"},
-        {1.5, "1.5", "1.5"},
-        // As "%.1f" rounds: 0.25 is a tie in binary too, and goes to the even digit.
-        {0.25, "0.2", "0.2"},
-        {49.96, "50.0", "50.0"},
-        {99.94, "99.9", "99.9"},
+        {0.04, "0.0", "0,0"},
+        {1.5, "1.5", "1,5"},
+        {49.96, "50.0", "50,0"},
+        {99.94, "99.9", "99,9"},
         {100, "100", "100"},
         {998.766, "999", "999"},
         {1000, "1,000", "1.000"},
