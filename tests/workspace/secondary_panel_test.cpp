@@ -37,7 +37,9 @@ struct SecondaryPanel : WorkspaceStoreFixture {
     std::shared_ptr<WorkspaceStore> store = makeStore();
     RecordingNavigation navigation;
     std::optional<WorkspaceTenantNavigationContext> tenantContext = menuContext();
-    SecondaryPanelViewModel panel{{store, navigation, [this] { return tenantContext; }}};
+    bool reduceMotionSetting = false;
+    SecondaryPanelViewModel panel{{store, navigation, [this] { return tenantContext; },
+                                   [this] { return reduceMotionSetting; }}};
 
     SecondaryPanel() { store->mountTenantPresentation(tenant()); }
     const TenantPresentationState& presentation() const { return *store->tenantPresentation(); }
@@ -69,6 +71,9 @@ TEST_F(SecondaryPanel, ConnectorContextFromTheRoute) {
     EXPECT_EQ(context.focus.search->anchor, Anchor::search(SecondarySearchRoot::connectors()));
     EXPECT_FALSE(context.focus.rail || context.focus.retry || context.focus.row);
     EXPECT_FALSE(context.reduceMotion);
+    // The appearance setting decides whether focus moves animate.
+    reduceMotionSetting = true;
+    EXPECT_TRUE(panel.connectorCommandContext(presentation()).reduceMotion);
 
     const auto id = connector("gmail");
     ASSERT_TRUE(store->selectConnector(id, {Uuid::random()},

@@ -51,6 +51,7 @@ std::unique_ptr<WorkspaceCanvasViewModel> makeWorkspaceCanvas(WorkspaceCanvasWir
     return std::make_unique<WorkspaceCanvasViewModel>(WorkspaceCanvasViewModel::Dependencies{
         .store = store,
         .tenantContext = std::move(w.tenantContext),
+        .reduceMotion = std::move(w.reduceMotion),
         .pages = std::move(pages),
     });
 }

@@ -11,7 +11,8 @@ using Availability = SecondaryFocusCandidateAvailability;
 SecondaryPanelViewModel::SecondaryPanelViewModel(Dependencies dependencies)
     : store_(std::move(dependencies.store)),
       primaryNavigation_(dependencies.primaryNavigation),
-      tenantContext_(std::move(dependencies.tenantContext)) {}
+      tenantContext_(std::move(dependencies.tenantContext)),
+      reduceMotion_(std::move(dependencies.reduceMotion)) {}
 
 SecondaryPanelViewModel::Page SecondaryPanelViewModel::page() const {
     const auto& presentation = store_->tenantPresentation();
@@ -86,9 +87,8 @@ SecondaryCommandContext SecondaryPanelViewModel::connectorCommandContext(
         Anchor::control(opener), inSettings ? Availability::hidden : Availability::enabled};
     fallback.search = SecondaryFocusCandidate{Anchor::search(SecondarySearchRoot::connectors()),
                                               Availability::enabled};
-    // The reducer is asked as with motion: the views quiet their own motion where the
-    // appearance asks for it.
-    return {Integration::topLayer(*store_), std::move(fallback), false};
+    return {Integration::topLayer(*store_), std::move(fallback),
+            reduceMotion_ ? reduceMotion_() : false};
 }
 
 std::optional<SecondaryCommandContext> SecondaryPanelViewModel::liveConnectorCommandContext(

@@ -36,6 +36,8 @@ class SecondaryPanelViewModel {
         SecondaryPrimaryNavigation& primaryNavigation;
         // The workspace menu's context of the mounted workspace, read when the panel draws.
         std::function<std::optional<WorkspaceTenantNavigationContext>()> tenantContext;
+        // The user's reduce-motion preference, from the appearance setting.
+        std::function<bool()> reduceMotion;
     };
 
     inline static const std::string kDefaultOpener = "files:connectors:browse";
@@ -93,6 +95,7 @@ class SecondaryPanelViewModel {
     std::shared_ptr<WorkspaceCanvasStore> store_;
     SecondaryPrimaryNavigation& primaryNavigation_;
     std::function<std::optional<WorkspaceTenantNavigationContext>()> tenantContext_;
+    std::function<bool()> reduceMotion_;
 
     std::optional<SecondaryFocusAnchor> focusedAnchor_;
     std::function<void(const std::optional<SecondaryFocusAnchor>&)> focusObserver_;

@@ -49,13 +49,12 @@ class StagedUpdates final : public UpdateServicing {
 };
 
 struct CanvasTest : testing_workspace::WorkspaceStoreFixture {
+    bool reduceMotion = false;
     StagedUpdates updates;
     std::vector<std::string> opened;
     int signOuts = 0;
     std::string pricingURL = "https://pricing.test/plans";
     std::shared_ptr<WorkspaceStore> store = makeStore();
-
-    bool reduceMotion = false;
 
     std::unique_ptr<WorkspaceCanvasViewModel> makeCanvas() {
         return makeWorkspaceCanvas({
@@ -136,6 +135,20 @@ TEST_F(CanvasTest, TheNewMessageSurfaceWinsOverEveryFlagAndHasNoFocusTarget) {
     EXPECT_FALSE(canvas->primaryFocusRequested());
 }
 
+// The connector commands' context carries the appearance's reduce-motion setting through the
+// canvas to the panel, so focus moves do not animate for someone who asked for less motion.
+TEST_F(CanvasTest, TheConnectorCommandContextFollowsTheReduceMotionSetting) {
+    auto canvas = makeCanvas();
+    store->mountTenantPresentation({TenantID<WorkspaceScope>(Uuid::random()), 3});
+    store->openConnectorsFromRail();
+    const auto context = [&] {
+        return canvas->panel().connectorCommandContext(*store->tenantPresentation());
+    };
+    EXPECT_FALSE(context().reduceMotion);
+    reduceMotion = true;
+    EXPECT_TRUE(context().reduceMotion);
+}
+
 TEST_F(CanvasTest, ThePanelShowsTheDetailColumnUntilTheRouteOpensAPage) {
     auto canvas = makeCanvas();
     store->mountTenantPresentation(navigation_test::tenant());
@@ -155,16 +168,6 @@ TEST_F(CanvasTest, ThePanelShowsTheDetailColumnUntilTheRouteOpensAPage) {
     // Connectors without the workspace menu's context stay on the detail column.
     store->openConnectorsFromRail();
     EXPECT_EQ(canvas->panelPage(), "workspaceDetail");
-}
-
-// The connector commands' context asks the reducer as with motion, whatever the appearance says.
-TEST_F(CanvasTest, TheConnectorCommandContextNeverAsksForReducedMotion) {
-    reduceMotion = true;
-    auto canvas = makeCanvas();
-    store->mountTenantPresentation({TenantID<WorkspaceScope>(Uuid::random()), 3});
-    store->openConnectorsFromRail();
-    EXPECT_FALSE(
-        canvas->panel().connectorCommandContext(*store->tenantPresentation()).reduceMotion);
 }
 
 // ---- refresh button -----------------------------------------------------------------------------

@@ -89,7 +89,7 @@ WorkspaceCanvasViewModel::WorkspaceCanvasViewModel(Dependencies d, QObject* pare
     : QObject(parent),
       store_(std::move(d.store)),
       navigation_(*store_),
-      panel_({store_, navigation_, std::move(d.tenantContext)}),
+      panel_({store_, navigation_, std::move(d.tenantContext), std::move(d.reduceMotion)}),
       refreshButton_(adopt(std::move(d.pages.refreshButton), this)),
       profileOverlay_(adopt(std::move(d.pages.profileOverlay), this)),
       passport_(adopt(std::move(d.pages.passport), this)),

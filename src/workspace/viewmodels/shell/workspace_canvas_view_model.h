@@ -159,6 +159,8 @@ class WorkspaceCanvasViewModel : public QObject {
         std::shared_ptr<WorkspaceCanvasStore> store;
         // The workspace menu's context of the mounted workspace; none while nothing is mounted.
         std::function<std::optional<WorkspaceTenantNavigationContext>()> tenantContext;
+        // The user's reduce-motion preference.
+        std::function<bool()> reduceMotion;
         Pages pages;
     };
 
