@@ -1,10 +1,13 @@
 #include "local_execution/security/local_coding_grant_selection.h"
 
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include "core/foundation/error.h"
@@ -31,17 +34,18 @@ std::optional<K> policyError(F&& f) {
     return std::nullopt;
 }
 
-// What `check` throws when run as a user without root's reach over file permissions: the test
-// process itself, or (run as root) a child turned into "nobody". 0: unreadableFolder, 1: nothing
-// thrown, 2: another error.
+// What `check` throws where file permissions bind: in the test process itself, or (run as root)
+// in a child that gives up root's power to read and search past them. 0: unreadableFolder,
+// 1: nothing thrown, 2: another error.
 template <typename F>
-int asUnprivilegedUser(const std::vector<fs::path>& traversable, F&& check) {
+int withPermissionsBinding(F&& check) {
     const auto run = [&] {
         try {
             check();
         } catch (const LocalCodingGrantError& e) {
             return e.kind() == LocalCodingGrantErrorKind::unreadableFolder ? 0 : 2;
-        } catch (...) {
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
             return 2;
         }
         return 1;
@@ -50,9 +54,13 @@ int asUnprivilegedUser(const std::vector<fs::path>& traversable, F&& check) {
         return run();
     const pid_t child = ::fork();
     if (child == 0) {
-        for (const auto& folder : traversable)
-            ::chmod(folder.c_str(), 0755);
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2]{};
+        if (::syscall(SYS_capget, &header, data) != 0)
+            ::_exit(3);
+        const auto dac = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+        data[0].effective &= ~dac;
+        if (::syscall(SYS_capset, &header, data) != 0)
             ::_exit(3);
         ::_exit(run());
     }
@@ -149,10 +157,8 @@ TEST_F(GrantFolders, TheTreeIsWalkedForLinksOutNestedRepositoriesCaseTwinsAndUnr
     // folder with its own error.
     fs::create_directories(project / "locked" / "inside" / ".git");
     fs::permissions(project / "locked", fs::perms::none);
-    const std::vector<fs::path> traversable{dir.path(), home, project, project / ".git"};
-    EXPECT_EQ(asUnprivilegedUser(traversable, [&] { validate(project); }), 0);
-    EXPECT_EQ(asUnprivilegedUser(traversable, [&] { Grant::draft(project, "x", keychain, home); }),
-              0);
+    EXPECT_EQ(withPermissionsBinding([&] { validate(project); }), 0);
+    EXPECT_EQ(withPermissionsBinding([&] { Grant::draft(project, "x", keychain, home); }), 0);
     fs::permissions(project / "locked", fs::perms::owner_all);
 }
 
