@@ -11,6 +11,7 @@
 #include <QAccessible>
 #include <QEasingCurve>
 
+#include "core/platform/text/date_time_format.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/support/build_slowdown.h"
 #include "tests/workspace/item_tree.h"
