@@ -88,10 +88,14 @@ ColorScheme effectiveScheme(AppearanceMode mode, ColorScheme system) {
 
 }  // namespace appearance_mode
 
+AdaptiveColorResolver::AdaptiveColorResolver(std::size_t capacity)
+    : capacity_(std::max<std::size_t>(capacity, 1)) {}
+
 void AdaptiveColorResolver::install(Resolve resolve) {
     std::lock_guard lock(mutex_);
     resolve_ = std::move(resolve);
     cache_.clear();
+    order_.clear();
 }
 
 bool AdaptiveColorResolver::isInstalled() const {
@@ -101,10 +105,17 @@ bool AdaptiveColorResolver::isInstalled() const {
 
 Color AdaptiveColorResolver::resolve(const AdaptiveColor& color) {
     std::lock_guard lock(mutex_);
-    if (const auto found = cache_.find(color); found != cache_.end())
-        return found->second;
+    if (const auto found = cache_.find(color); found != cache_.end()) {
+        order_.splice(order_.begin(), order_, found->second.position);
+        return found->second.color;
+    }
     const Color resolved = resolve_ ? resolve_(color) : color.light;
-    cache_.emplace(color, resolved);
+    if (cache_.size() >= capacity_) {
+        cache_.erase(order_.back());
+        order_.pop_back();
+    }
+    order_.push_front(color);
+    cache_.emplace(color, Entry{resolved, order_.begin()});
     return resolved;
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -71,13 +72,17 @@ ColorScheme effectiveScheme(AppearanceMode mode, ColorScheme system);
 
 }  // namespace appearance_mode
 
-// Turns pairs into drawable colours through the installed resolver, caching each answer: every
-// distinct pair resolved since the last installation keeps its entry, so each pair is resolved
-// once per installation. Safe to call from any thread; the resolver runs under the lock and must
-// not call back.
+// Turns pairs into drawable colours through the installed resolver, caching each answer. The
+// cache is bounded: colours built on the fly (an animated opacity is a new pair on every frame)
+// must not grow it for the life of the process, so the least recently used entry makes room.
+// Safe to call from any thread; the resolver runs under the lock and must not call back.
 class AdaptiveColorResolver {
   public:
     using Resolve = std::function<Color(const AdaptiveColor&)>;
+
+    static constexpr std::size_t defaultCapacity = 512;
+
+    explicit AdaptiveColorResolver(std::size_t capacity = defaultCapacity);
 
     // Installs (or replaces) the resolver and empties the cache, so a pair resolved before it is
     // resolved again.
@@ -87,11 +92,20 @@ class AdaptiveColorResolver {
     Color resolve(const AdaptiveColor& color);
 
     std::size_t cacheSize() const;
+    std::size_t capacity() const { return capacity_; }
 
   private:
+    using Order = std::list<AdaptiveColor>;
+    struct Entry {
+        Color color;
+        Order::iterator position;
+    };
+
+    const std::size_t capacity_;
     mutable std::mutex mutex_;
     Resolve resolve_;
-    std::unordered_map<AdaptiveColor, Color, AdaptiveColorHash> cache_;
+    Order order_;  // most recently used first
+    std::unordered_map<AdaptiveColor, Entry, AdaptiveColorHash> cache_;
 };
 
 }  // namespace velnor

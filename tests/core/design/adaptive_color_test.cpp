@@ -37,25 +37,27 @@ TEST(AdaptiveColorResolver, DrawsLightUntilInstalledThenResolvesAfresh) {
     EXPECT_EQ(calls, 1) << "the second read is a cache hit";
 }
 
-TEST(AdaptiveColorResolver, EveryDistinctPairKeepsItsEntryUntilTheNextInstallation) {
-    AdaptiveColorResolver resolver;
+TEST(AdaptiveColorResolver, CacheStaysBoundedUnderAnimatedOpacities) {
+    AdaptiveColorResolver resolver(64);
     int calls = 0;
     resolver.install([&](const AdaptiveColor& c) {
         ++calls;
         return c.light;
     });
-    for (int step = 0; step < 10'000; ++step)
-        resolver.resolve(kPair.opacity(step / 10'000.0));
-    EXPECT_EQ(resolver.cacheSize(), 10'000u);
-    EXPECT_EQ(calls, 10'000);
+    // An animation builds a new pair on every frame.
+    for (int frame = 0; frame < 10'000; ++frame)
+        resolver.resolve(kPair.opacity(frame / 10'000.0));
+    EXPECT_EQ(resolver.cacheSize(), 64u);
 
-    // Nothing was trimmed: the earliest pairs are still answered from the cache.
-    for (int step = 0; step < 10'000; step += 7)
-        resolver.resolve(kPair.opacity(step / 10'000.0));
-    EXPECT_EQ(calls, 10'000);
-
-    resolver.install([](const AdaptiveColor& c) { return c.dark; });
-    EXPECT_EQ(resolver.cacheSize(), 0u);
+    // The most recently used entries survive: a hot pair read between frames keeps hitting.
+    calls = 0;
+    resolver.resolve(kPair);
+    for (int frame = 0; frame < 1'000; ++frame) {
+        resolver.resolve(kPair.opacity(0.5 + frame / 10'000.0));
+        resolver.resolve(kPair);
+    }
+    EXPECT_EQ(calls, 1 + 1'000);
+    EXPECT_LE(resolver.cacheSize(), 64u);
 }
 
 TEST(AdaptiveColorResolver, SignedZeroesAreOneEntry) {
@@ -66,7 +68,7 @@ TEST(AdaptiveColorResolver, SignedZeroesAreOneEntry) {
 }
 
 TEST(AdaptiveColorResolver, IsSafeFromManyThreads) {
-    AdaptiveColorResolver resolver;
+    AdaptiveColorResolver resolver(32);
     resolver.install([](const AdaptiveColor& c) { return c.dark; });
     std::vector<std::jthread> threads;
     for (int t = 0; t < 4; ++t)
@@ -75,8 +77,7 @@ TEST(AdaptiveColorResolver, IsSafeFromManyThreads) {
                 EXPECT_EQ(resolver.resolve(kPair.opacity((i % 100 + t) / 200.0)).red, 0);
         });
     threads.clear();
-    EXPECT_EQ(resolver.cacheSize(), 103u)
-        << "one entry for each distinct opacity, whichever thread";
+    EXPECT_LE(resolver.cacheSize(), 32u);
 }
 
 TEST(AppearanceMode, RawValuesAreExactAndAnyOtherStoredTextFollowsTheSystem) {
