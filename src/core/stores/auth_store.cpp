@@ -184,6 +184,11 @@ void AuthStore::signOut() {
 }
 
 void AuthStore::endPendingSignIn() {
+    // The pending transaction goes with the attempt: a browser callback that arrives later, even
+    // after this build's sign-in is offered again, finds nothing to complete and cannot replace
+    // the demo identity.
+    if (transactionStore_)
+        transactionStore_->clear();
     cancelWatchdog();
     setBrowserFlowActive(false);
 }

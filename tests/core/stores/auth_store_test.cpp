@@ -220,17 +220,21 @@ TEST_F(StoreFixture, EnteringTheDemoEndsAPendingGoogleSignIn) {
     store->enterDemoWorkspace("Ada", "");
     EXPECT_TRUE(store->isLocalDemoIdentity());
     EXPECT_FALSE(store->isBrowserFlowActive());
-    EXPECT_TRUE(keychain->contains(config().keychainService(), "oauth.pending.v2"))
-        << "the demo only drops the transaction store, not the record";
+    EXPECT_FALSE(keychain->contains(config().keychainService(), "oauth.pending.v2"));
 
-    // The browser comes back late, during the demo: nothing is configured to take it.
+    // The browser comes back late, during the demo and again once sign-in is offered anew.
+    store->handleCallback(callback);
+    EXPECT_TRUE(store->isLocalDemoIdentity());
+    store->signOut();
+    store->retryConfigurationResolution();
+    settle(P::signedOut);
     testing::LogCapture log;
     store->handleCallback(callback);
-    EXPECT_NE(log.text().find("callback arrived before auth was configured"), std::string::npos);
-    executor.runUntilIdle();
-    EXPECT_TRUE(store->isLocalDemoIdentity());
+    EXPECT_NE(log.text().find("state did not match a live transaction"), std::string::npos)
+        << "the code is never exchanged";
+    EXPECT_EQ(store->phase(), AuthPhase::signedOut()) << "no live attempt: nothing to fail";
     executor.advance(AuthStore::defaultBrowserFlowTimeout);
-    EXPECT_TRUE(store->isLocalDemoIdentity()) << "the old watchdog is gone";
+    EXPECT_EQ(store->phase(), AuthPhase::signedOut()) << "the old watchdog is gone too";
 }
 
 TEST_F(StoreFixture, BlockedUnconfiguredAndDemo) {
