@@ -129,6 +129,43 @@ TEST(WorkspaceEntryKeyboard, ThePickerIsDrivenByTabAndReturn) {
             });
 }
 
+// A create from the picker that succeeds ends the create request: when the picker comes back
+// later (a switch, a re-sign-in) the window draws the picker, not the old form.
+TEST(WorkspaceEntryKeyboard, AfterACreateFromThePickerThePickerReturnsWithoutTheForm) {
+    using testing_entry::snapshotOf;
+    using testing_entry::summary;
+    WorkspaceEntryViewModel entry;
+    int creates = 0;
+    entry.setActions(
+        {.create = [&](const CreateWorkspaceInput&, const std::string&) { ++creates; }}, [] {});
+    entry.apply(snapshotOf(AppRootState::selectingWorkspace({summary(1, "A")})));
+    capture(false, kContainer, {{"viewModel", QVariant::fromValue(&entry)}}, {960, 660}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                window.requestActivate();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                auto* create = testing_render::itemNamed(&root, "workspace-picker-create", true);
+                ASSERT_NE(create, nullptr);
+                QTest::mouseClick(&window, Qt::LeftButton, {},
+                                  testing_render::boxIn(&root, create).center().toPoint());
+                QTRY_VERIFY(focused(window) &&
+                            focused(window)->objectName() == "create-workspace-name");
+                for (const auto key : {Qt::Key_N, Qt::Key_E, Qt::Key_W})
+                    QTest::keyClick(&window, key);
+                QTest::keyClick(&window, Qt::Key_Return);
+                ASSERT_EQ(creates, 1);
+                // The created workspace opens, then later the picker is back.
+                entry.apply(
+                    snapshotOf(AppRootState::activatingWorkspace(testing_entry::workspaceID(4))));
+                entry.apply(snapshotOf(AppRootState::workspaceReady()));
+                entry.apply(snapshotOf(
+                    AppRootState::selectingWorkspace({summary(1, "A"), summary(4, "New")})));
+                QTRY_VERIFY(testing_render::itemNamed(&root, "workspace-picker-row", true));
+                EXPECT_EQ(testing_render::itemNamed(&root, "create-workspace-name", true), nullptr)
+                    << "the form does not come back unasked";
+                EXPECT_EQ(focused(window)->objectName(), "workspace-picker-row");
+            });
+}
+
 TEST(WorkspaceEntryKeyboard, EachFailureScreensRetryHasTheFocusAndReturnPressesIt) {
     for (const char* state : {"access-unavailable", "retryable-failure", "no-workspace"}) {
         WorkspaceEntryViewModel entry;

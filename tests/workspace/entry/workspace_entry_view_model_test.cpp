@@ -220,9 +220,7 @@ TEST(WorkspaceEntryViewModel, CreateOpensFromThePickerAndCancelBringsTheSameRows
     EXPECT_FALSE(h.entry.showCreate());
 }
 
-// Opened from the picker, the create request outlives the created workspace: only leaving
-// "no workspace" ends it, so the form is back at once when the picker returns.
-TEST(WorkspaceEntryViewModel, TheCreateFlagOutlivesThePickerAndReturnsWithIt) {
+TEST(WorkspaceEntryViewModel, TheCreateFlagEndsWhenTheCreatedWorkspaceOpensSoTheFormNeverReturns) {
     EntryHarness h;
     h.show(AppRootState::selectingWorkspace({summary(1, "A")}));
     h.entry.openCreate();
@@ -234,38 +232,28 @@ TEST(WorkspaceEntryViewModel, TheCreateFlagOutlivesThePickerAndReturnsWithIt) {
     EXPECT_EQ(h.creates[0].second.size(), 32u);
     h.mutate(true);
     EXPECT_EQ(form->submitTitle(), "Creating…");
-    // Success: the session mounts the new workspace; the flag stays.
+    // Success: the session mounts the new workspace.
     h.show(AppRootState::activatingWorkspace(workspaceID(4)));
-    EXPECT_TRUE(h.entry.showCreate());
-    h.show(AppRootState::workspaceReady());
-    EXPECT_NE(h.entry.screenName(), "create");
-    // Later the picker comes back (a switch, a re-sign-in): the create screen, from empty.
-    h.show(AppRootState::selectingWorkspace({summary(1, "A"), summary(4, "New team")}));
-    EXPECT_EQ(h.entry.screenName(), "create");
-    EXPECT_EQ(h.entry.createForm()->name(), QString());
-    h.show(AppRootState::noWorkspace());
-    EXPECT_EQ(h.entry.screenName(), "create");
-    // Leaving "no workspace" for any other state ends it.
-    h.show(AppRootState::resolvingWorkspaceAccess());
     EXPECT_FALSE(h.entry.showCreate());
+    h.show(AppRootState::workspaceReady());
+    // Later the picker comes back (a switch, a re-sign-in): the picker, not the old form.
+    h.show(AppRootState::selectingWorkspace({summary(1, "A"), summary(4, "New team")}));
+    EXPECT_EQ(h.entry.screenName(), "picker");
     h.show(AppRootState::noWorkspace());
     EXPECT_EQ(h.entry.screenName(), "noWorkspace");
 }
 
-// The two create screens are separate: from the picker to "no workspace" the form starts again;
-// from "no workspace" to the picker the request ends and the picker shows.
-TEST(WorkspaceEntryViewModel, BetweenThePickerAndNoWorkspaceTheFormIsRebuiltOrClosed) {
+TEST(WorkspaceEntryViewModel, MovingBetweenThePickerAndNoWorkspaceRebuildsTheForm) {
     EntryHarness h;
-    h.show(AppRootState::selectingWorkspace({summary(1, "A")}));
+    h.show(AppRootState::noWorkspace());
     h.entry.openCreate();
     h.entry.createForm()->setName(QStringLiteral("Half typed"));
-    h.show(AppRootState::noWorkspace());
+    h.show(AppRootState::selectingWorkspace({summary(1, "A")}));
     EXPECT_EQ(h.entry.screenName(), "create");
     EXPECT_EQ(h.entry.createForm()->name(), QString());
-    h.entry.createForm()->setName(QStringLiteral("Again"));
-    h.show(AppRootState::selectingWorkspace({summary(1, "A")}));
+    // Any other state clears the flag.
+    h.show(AppRootState::resolvingWorkspaceAccess());
     EXPECT_FALSE(h.entry.showCreate());
-    EXPECT_EQ(h.entry.screenName(), "picker");
 }
 
 // ---- the create form -------------------------------------------------------------------------

@@ -151,13 +151,12 @@ void WorkspaceEntryViewModel::apply(const WorkspaceEntrySnapshot& snapshot) {
     const AppRootState::Kind before = snapshot_.state.kind;
     const bool stateChanged = !(snapshot.state == snapshot_.state);
     snapshot_ = snapshot;
-    // Only leaving "no workspace" ends the create request; leaving the picker keeps it, so the
-    // form shows again whenever the picker comes back.
+    // The create screen belongs to the two states that offer it. Any other state (the created
+    // workspace opening, a sign-out, a failure) ends it, so it never comes back later unasked.
     const auto kind = snapshot_.state.kind;
-    using Kind = AppRootState::Kind;
-    if (before == Kind::noWorkspace && kind != Kind::noWorkspace)
+    if (kind != AppRootState::Kind::noWorkspace && kind != AppRootState::Kind::selectingWorkspace)
         setShowCreate(false);
-    else if (showCreate_ && before == Kind::selectingWorkspace && kind == Kind::noWorkspace)
+    else if (showCreate_ && kind != before)
         rebuildCreateForm();  // the other state's create screen starts empty
     if (stateChanged) {
         std::vector<WorkspacePickerRow> rows;
