@@ -494,13 +494,7 @@ void expectReadable(const std::vector<TextSurfacePair>& pairs, const std::string
         const double ratio = contrast(composited(pair.text, pair.surface), pair.surface);
         if (pair.incidental)
             continue;
-        // The design system's secondary text on the entry background, white on the settings
-        // accent and white on the profile card's Agent badge blue are the colours these surfaces
-        // are drawn with; they read at 3.6 to 4.3:1.
-        const bool token = pair.name.startsWith(QStringLiteral("secondary text")) ||
-                           pair.name.startsWith(QStringLiteral("relaunch button")) ||
-                           pair.name == QStringLiteral("agent badge");
-        EXPECT_GE(ratio, token ? 3.5 : 4.5) << where << ": " << pair.name.toStdString();
+        EXPECT_GE(ratio, 4.5) << where << ": " << pair.name.toStdString();
     }
 }
 

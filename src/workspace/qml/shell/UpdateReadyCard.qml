@@ -94,7 +94,7 @@ Rectangle {
                 Rectangle {
                     anchors.fill: parent
                     radius: 17
-                    color: Theme.settingsAccent
+                    color: card.viewModel.relaunchFill
                     border.width: relaunch.visualFocus ? 2 : 0
                     border.color: Theme.primaryText
                 }

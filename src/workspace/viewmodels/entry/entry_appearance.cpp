@@ -67,7 +67,9 @@ QColor EntryAppearance::primaryText() const {
 }
 
 QColor EntryAppearance::secondaryText() const {
-    return qcolor(velnor_palette::secondaryText.value(scheme()));
+    // A step stronger than the design system's secondary text (0.49 grey in light, 0.64 in dark),
+    // which reads at under 4.5:1 on the default theme's tint in either appearance.
+    return dark_ ? rgb(0.72, 0.725, 0.76) : rgb(0.38, 0.38, 0.40);
 }
 
 QColor EntryAppearance::capsuleFill() const {

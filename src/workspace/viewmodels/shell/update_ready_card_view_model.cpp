@@ -1,7 +1,5 @@
 #include "workspace/viewmodels/shell/update_ready_card_view_model.h"
 
-#include "core/design/palette.h"
-
 namespace velnor {
 
 UpdateReadyCardViewModel::UpdateReadyCardViewModel(UpdateServicing& updates, QObject* parent)
@@ -24,6 +22,10 @@ QString UpdateReadyCardViewModel::title() const {
     return tr("Velnor %1 is ready").arg(QString::fromStdString(*version));
 }
 
+QColor UpdateReadyCardViewModel::relaunchFill() {
+    return QColor::fromRgbF(0.22f, 0.42f, 0.86f);
+}
+
 QColor UpdateReadyCardViewModel::relaunchText() {
     return QColor(Qt::white);
 }
@@ -42,14 +44,7 @@ void UpdateReadyCardViewModel::relaunch() {
 }
 
 std::vector<TextSurfacePair> UpdateReadyCardViewModel::textSurfacePairs() {
-    const auto accent = [](const Color& c) {
-        return QColor::fromRgbF(static_cast<float>(c.red), static_cast<float>(c.green),
-                                static_cast<float>(c.blue));
-    };
-    return {{QStringLiteral("relaunch button, light"), relaunchText(),
-             accent(velnor_palette::settingsAccent.light)},
-            {QStringLiteral("relaunch button, dark"), relaunchText(),
-             accent(velnor_palette::settingsAccent.dark)}};
+    return {{QStringLiteral("relaunch button"), relaunchText(), relaunchFill()}};
 }
 
 }  // namespace velnor

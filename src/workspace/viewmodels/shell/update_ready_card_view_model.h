@@ -31,6 +31,7 @@ class UpdateReadyCardViewModel : public QObject {
     Q_PROPERTY(QString subtitle READ subtitle CONSTANT)
     Q_PROPERTY(QString note READ note CONSTANT)
     Q_PROPERTY(QString relaunchTitle READ relaunchTitle CONSTANT)
+    Q_PROPERTY(QColor relaunchFill READ relaunchFill CONSTANT)
     Q_PROPERTY(QColor relaunchText READ relaunchText CONSTANT)
 
   public:
@@ -43,7 +44,9 @@ class UpdateReadyCardViewModel : public QObject {
     QString subtitle() const { return QStringLiteral("Relaunch to apply"); }
     QString note() const { return QStringLiteral("Or it installs the next time you quit Velnor."); }
     QString relaunchTitle() const { return QStringLiteral("Relaunch"); }
-    // White text on the settings accent, in either appearance.
+    // The button keeps its white text on one fixed accent in both appearances, where it reads
+    // (white on the dark appearance's settings accent reads at 4.3:1).
+    static QColor relaunchFill();
     static QColor relaunchText();
 
     // Dismisses the card first, then asks the staged update to install when there is one.
