@@ -1,7 +1,7 @@
 // Opened links through the composition root, against a loopback backend: an invitation hand-off
 // reaches the one acceptance store and an accepted invitation opens its workspace; a workspace
 // link reaches the session store, after asking when it would leave a mounted workspace; before
-// the build is admitted both are dropped.
+// the build is admitted both wait.
 
 // Before any Qt header: the store's state has a member named `signals`, a Qt keyword macro.
 #include "core/stores/workspace/workspace_store.h"
@@ -143,18 +143,18 @@ struct InvitationRoutingTest : ::testing::Test {
 };
 
 TEST_F(InvitationRoutingTest,
-       AnInvitationBeforeAdmissionIsDroppedOneAfterWaitsForSignInThenOpensItsWorkspace) {
+       AnInvitationWaitsForAdmissionAndSignInThenAcceptingOpensItsWorkspace) {
     InvitationAcceptanceViewModel& overlay = root->invitationAcceptance();
-    // Before the build is admitted there is no sign-in store yet: the link is dropped, not kept.
+    // Before the build is admitted there is no sign-in store yet: the link waits.
     EXPECT_EQ(root->authStore(), nullptr);
     links.open("velnor://invite/continue?code=invite-code-1");
-    admit();
-    ASSERT_NE(root->invitationStore(), nullptr);
-    EXPECT_TRUE(invitationIs<Invitation::Idle>());
+    EXPECT_EQ(links.queuedCount(), 1u);
+    EXPECT_EQ(root->invitationStore(), nullptr);
     EXPECT_FALSE(overlay.isPresenting());
 
     // Admitted but signed out: the hand-off waits for the person, and says so over the gate.
-    links.open("velnor://invite/continue?code=invite-code-1");
+    admit();
+    EXPECT_EQ(links.queuedCount(), 0u);
     ASSERT_TRUE(invitationIs<Invitation::WaitingForAuthentication>());
     EXPECT_TRUE(overlay.isPresenting());
     EXPECT_EQ(overlay.identifier(), QStringLiteral("invitation-waiting-auth"));
@@ -208,8 +208,7 @@ TEST_F(InvitationRoutingTest, SigningOutAbandonsTheInvitationAndTheOverlayWaitsF
     EXPECT_FALSE(root->invitationAcceptance().isPresenting());
 }
 
-TEST_F(InvitationRoutingTest,
-       AWorkspaceLinkWhileRefusedIsDroppedAndOneLaterAsksBeforeLeavingTheMountedOne) {
+TEST_F(InvitationRoutingTest, AWorkspaceLinkWaitsForAdmissionAndAsksBeforeLeavingTheMountedOne) {
     admit();
     signIn();
     const auto acme = TenantID<WorkspaceScope>::parse(kAcmeID);
@@ -218,23 +217,20 @@ TEST_F(InvitationRoutingTest,
                mountedWorkspace() == acme;
     }));
 
-    // While a recheck refuses the build, the link is dropped.
+    // While a recheck refuses the build, the link waits.
     policy.refused = true;
     root->launchGate().activate();
     ASSERT_TRUE(settle([&] { return root->sessionStore()->isClientPolicySuspended(); }));
     links.open(workspaceLink(kBetaID));
+    EXPECT_EQ(links.queuedCount(), 1u);
     EXPECT_FALSE(root->shell().outsideLinkPending());
+
+    // Admitted again, it would leave the mounted workspace: the person is asked, and staying
+    // keeps the mount.
     policy.refused = false;
     root->launchGate().activate();
-    ASSERT_TRUE(settle([&] { return !root->sessionStore()->isClientPolicySuspended(); }));
-    executor.runUntilIdle();
-    EXPECT_FALSE(root->shell().outsideLinkPending());
-    EXPECT_EQ(mountedWorkspace(), acme);
-
-    // Admitted, a link that would leave the mounted workspace asks the person first, and staying
-    // keeps the mount.
-    links.open(workspaceLink(kBetaID));
-    ASSERT_TRUE(root->shell().outsideLinkPending());
+    ASSERT_TRUE(settle([&] { return root->shell().outsideLinkPending(); }));
+    EXPECT_EQ(links.queuedCount(), 0u);
     root->shell().answerOutsideLink(false);
     executor.runUntilIdle();
     EXPECT_EQ(mountedWorkspace(), acme);
@@ -282,6 +278,7 @@ TEST(InvitationRoutingGate, WithoutTheTenancyGateLinksAreDropped) {
     }));
     links.open("velnor://invite/continue?code=invite-code-1");
     links.open(workspaceLink(kBetaID));
+    EXPECT_EQ(links.queuedCount(), 0u);
     EXPECT_FALSE(root.shell().outsideLinkPending());
     EXPECT_EQ(root.invitationStore(), nullptr);
     EXPECT_FALSE(root.invitationAcceptance().isPresenting());

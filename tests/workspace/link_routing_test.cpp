@@ -1,5 +1,5 @@
-// Opened "velnor:" links: dropped until the gate opens; workspace switches asked first; connector
-// callbacks only for the request that waits for them.
+// Opened "velnor:" links: held until the gate opens, the latest of each kind; workspace switches
+// asked first; connector callbacks only for the request that waits for them.
 
 #include "workspace/services/auth_link_dispatcher.h"
 
@@ -58,21 +58,21 @@ TEST(LinkKinds, EachLinkIsClassified) {
         EXPECT_EQ(AuthLinkDispatcher::classify(row.url), row.kind) << row.url;
 }
 
-TEST_F(LinkRoutingTest, LinksBeforeTheGateOpensAreDroppedNotKept) {
+TEST_F(LinkRoutingTest, LinksWaitForTheGateAndOnlyTheLatestOfEachKindIsKept) {
     links.setAdmitted(false);
-    links.open("velnor://invite/continue?code=OLDCODE123");  // no sign-in store, not admitted
-    links.attach(auth);
-    links.open("velnor://workspace/open?id=1");  // the store exists, the build is not admitted
-    links.setAdmitted(true);
+    links.open("velnor://invite/continue?code=OLDCODE123");
+    links.open("velnor://workspace/open?id=1");
+    links.open("velnor://invite/continue?code=NEWCODE123");
+    EXPECT_EQ(links.queuedCount(), 2u);
+    links.attach(auth);  // the store exists, but the build is not admitted yet
     EXPECT_TRUE(invitations.empty());
-    EXPECT_TRUE(workspaceLinks.empty());
-    links.setAdmitted(false);
-    links.open("velnor://invite/continue?code=NEWCODE123");  // admitted no longer
     links.setAdmitted(true);
-    EXPECT_TRUE(invitations.empty());
+    EXPECT_EQ(links.queuedCount(), 0u);
+    EXPECT_EQ(invitations, (std::vector<std::string>{"velnor://invite/continue?code=NEWCODE123"}));
+    EXPECT_EQ(workspaceLinks, (std::vector<std::string>{"velnor://workspace/open?id=1"}));
     // Open gate: straight through.
     links.open("velnor://invite/continue?code=LATERCODE1");
-    EXPECT_EQ(invitations, (std::vector<std::string>{"velnor://invite/continue?code=LATERCODE1"}));
+    EXPECT_EQ(invitations.back(), "velnor://invite/continue?code=LATERCODE1");
 }
 
 TEST_F(LinkRoutingTest, AWorkspaceLinkAsksBeforeLeavingAMountedWorkspace) {

@@ -119,15 +119,15 @@ TEST_F(RoundTrip, SignsInThroughTheSchemeHandlerRefreshesAndSignsOut) {
     EXPECT_FALSE(keychain->contains(configuration.keychainService(), "session.active.v2"));
 }
 
-TEST_F(RoundTrip, ACallbackThatArrivesBeforeTheStoreIsDropped) {
+TEST_F(RoundTrip, LinksThatArriveBeforeTheStoreAreQueued) {
     ASSERT_TRUE(settle(P::signedOut));
     store->continueWithGoogle();
     AuthLinkDispatcher links;
+    links.open("velnor://elsewhere/x");
     links.open(callbackFromAuthorizeUrl());
+    EXPECT_EQ(links.queuedCount(), 2u);
     links.attach(store);
-    executor.runUntilIdle();
-    EXPECT_NE(store->phase().kind, P::signedIn);
-    links.open(callbackFromAuthorizeUrl());
+    EXPECT_EQ(links.queuedCount(), 0u);
     ASSERT_TRUE(settle(P::signedIn));
 }
 

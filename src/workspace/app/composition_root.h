@@ -227,8 +227,8 @@ class CompositionRoot {
     InboundWebhookReceiver* inboundReceiver() const { return inboundReceiver_.get(); }
 
     // Where opened links go: sign-in callbacks to the sign-in store, workspace links and
-    // invitation hand-offs to the session under the tenancy gate. They are dropped while this
-    // build is not admitted or has no sign-in store yet. The running application routes its own;
+    // invitation hand-offs to the session under the tenancy gate. They wait while this build
+    // is not admitted or has no sign-in store yet. The running application routes its own;
     // `links` outlives this root.
     void routeLinks(AuthLinkDispatcher& links);
     // The one invitation acceptance store, built with the session store; null before that.

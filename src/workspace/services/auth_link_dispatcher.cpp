@@ -48,11 +48,24 @@ AuthLinkDispatcher::Kind AuthLinkDispatcher::classify(const std::string& url) {
 void AuthLinkDispatcher::attach(std::shared_ptr<AuthStore> store) {
     store_ = store;
     attached_ = store != nullptr;
+    setAdmitted(admitted_);
+}
+
+void AuthLinkDispatcher::setAdmitted(bool admitted) {
+    admitted_ = admitted;
+    if (!isOpen())
+        return;
+    auto queued = std::move(queued_);
+    queued_.clear();
+    for (const auto& [kind, url] : queued)
+        deliver(url);
 }
 
 void AuthLinkDispatcher::open(const std::string& url) {
     if (!isOpen()) {
-        log::info("links", "links: dropped a link that came before this build was admitted");
+        const Kind kind = classify(url);
+        std::erase_if(queued_, [&](const auto& entry) { return entry.first == kind; });
+        queued_.emplace_back(kind, url);
         return;
     }
     deliver(url);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velnor {
@@ -14,8 +15,9 @@ class AuthStore;
 // Where opened "velnor:" links go: sign-in callbacks to the sign-in store, invitation hand-offs and
 // workspace links to the session when it takes them, connector callbacks to the connector pages.
 //
-// A link is taken only while the gate is open (the sign-in store is attached and this build is
-// admitted); one that comes earlier is dropped, not kept for later.
+// Links wait until the gate opens (the sign-in store is attached and this build is admitted): the
+// latest link of each kind is kept and delivered then, in the order they arrived. The browser's
+// sign-in callback always arrives this way on this desktop, often before the store exists.
 //
 // Links come from outside (any web page can open one), so two kinds are checked first:
 // - a workspace link that would switch away from a mounted workspace waits for the user to confirm;
@@ -40,8 +42,8 @@ class AuthLinkDispatcher {
 
     void attach(std::shared_ptr<AuthStore> store);
     void setRoutes(Routes routes) { routes_ = std::move(routes); }
-    // Whether this build is admitted; links are dropped while it is not.
-    void setAdmitted(bool admitted) { admitted_ = admitted; }
+    // Whether this build is admitted; links wait while it is not.
+    void setAdmitted(bool admitted);
     void open(const std::string& url);
 
     // The connector pages started an authorization with `state`; only a callback carrying it
@@ -54,6 +56,7 @@ class AuthLinkDispatcher {
     // The user's answer about the pending workspace link: go there, or stay.
     void answerConfirmation(bool accepted);
 
+    std::size_t queuedCount() const { return queued_.size(); }
     bool isOpen() const { return attached_ && admitted_; }
 
   private:
@@ -64,6 +67,8 @@ class AuthLinkDispatcher {
     Routes routes_;
     bool attached_ = false;
     bool admitted_ = true;
+    // In arrival order, at most one per kind (a newer one replaces the older).
+    std::vector<std::pair<Kind, std::string>> queued_;
     // The pending connector request and the state its callback must carry, if any.
     std::optional<std::optional<std::string>> connectorRequest_;
     std::optional<std::string> pendingConfirmation_;

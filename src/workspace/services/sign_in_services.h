@@ -46,7 +46,7 @@ class SignInServices final {
 
     void attach(std::shared_ptr<AuthStore> store);
     // Opens the links this launch was started with, once the window routes links: as any later
-    // link, each is taken only if the gate is open by then.
+    // link, each waits until the gate opens.
     void openLaunchLinks();
     // The socket later launches reach this process through.
     SingleInstance& instance() const { return *instance_; }
