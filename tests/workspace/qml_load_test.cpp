@@ -2758,6 +2758,56 @@ TEST(QmlLoad, AnAdmittedBuildWaitingForItsSignInStoreShowsTheProgressPage) {
     EXPECT_EQ(window->findChild<QObject*>("workspace-bootstrap-label"), nullptr);
 }
 
+// Back at the front after a long absence the admitted window stays as it is while the version is
+// checked again (drafts and all); only an answer that refuses the build brings the version gate.
+// A short absence checks nothing.
+TEST(QmlLoad, AnAdmittedWindowStaysInPlaceWhileItsVersionIsCheckedAgain) {
+    Stores stores;
+    std::chrono::steady_clock::time_point now{};
+    stores.launchGate.setNow([&] { return now; });
+    QQmlEngine engine;
+    const QString file = QStringLiteral("qml/shell/MainWindow.qml");
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/") + file));
+    ASSERT_FALSE(component.isError()) << component.errorString().toStdString();
+    stores.policies->set(Stores::policy("1.0.0"));
+    std::unique_ptr<QObject> window(
+        component.createWithInitialProperties(fixtures().at(file).properties(stores)));
+    ASSERT_NE(window, nullptr);
+    stores.executor.runUntil([&] { return !stores.admission->isFetching(); });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QString admitted = stores.launchGate.screenName();
+    ASSERT_NE(admitted, QStringLiteral("minimumVersion"));
+    ASSERT_EQ(window->findChild<QObject*>("minimum-version-gate"), nullptr);
+    QObject* shown = window->findChild<QObject*>("screen")->property("item").value<QObject*>();
+    ASSERT_NE(shown, nullptr);
+
+    const auto awayFor = [&](std::chrono::minutes minutes) {
+        stores.launchGate.applicationInactive();
+        now += minutes;
+        stores.launchGate.applicationActive();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    awayFor(std::chrono::minutes(9));
+    EXPECT_FALSE(stores.admission->isFetching()) << "a short absence checks nothing";
+
+    stores.policies->set(std::nullopt);  // the backend cannot be reached this time
+    awayFor(LaunchGateViewModel::recheckAfterInactivity);
+    ASSERT_TRUE(stores.admission->isFetching());
+    EXPECT_EQ(window->findChild<QObject*>("minimum-version-gate"), nullptr);
+    EXPECT_EQ(window->findChild<QObject*>("screen")->property("item").value<QObject*>(), shown)
+        << "the same screen, not made anew";
+    stores.executor.runUntil([&] { return !stores.admission->isFetching(); });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(stores.launchGate.screenName(), admitted) << "a failed check keeps the window too";
+    EXPECT_EQ(window->findChild<QObject*>("minimum-version-gate"), nullptr);
+
+    stores.policies->set(Stores::policy("9.0.0"));
+    awayFor(std::chrono::minutes(30));
+    stores.executor.runUntil([&] { return !stores.admission->isFetching(); });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_NE(window->findChild<QObject*>("minimum-version-gate"), nullptr);
+}
+
 // The Workspace menu, opened from its key, holds the workspace's commands and the update check,
 // in order, and nothing else: signing out is the account menu's.
 TEST(QmlLoad, TheWorkspaceMenuHoldsItsCommandsInOrder) {

@@ -414,29 +414,46 @@ struct SessionMountWithTextingTest : SessionMountTest {
     }
 };
 
-// Any state that does not admit the build holds the session and the listener, a recheck of an
-// admitted build included; so does each return to the front, before the check answers.
-TEST_F(SessionMountWithTextingTest, ARecheckAndAReturnToTheFrontHoldTheSessionAndTheListener) {
+// A recheck of an admitted build keeps the session's syncs, the listener and the window while it
+// runs; a return to the front rechecks only after a long absence; only an answer that refuses the
+// build holds the session and the listener.
+TEST_F(SessionMountWithTextingTest, ARecheckKeepsTheSessionAndTheListenerUnlessTheBuildIsRefused) {
     ASSERT_NE(root->inboundReceiver(), nullptr);
     EXPECT_FALSE(root->inboundReceiver()->isListening()) << "built stopped";
+    std::chrono::steady_clock::time_point now{};
+    root->launchGate().setNow([&] { return now; });
     admitAndSignIn();
     ASSERT_TRUE(settle([&] { return mountedStore() && root->shownStore() == mountedStore(); }));
     EXPECT_TRUE(root->inboundReceiver()->isListening()) << "allowed: listening";
+    const std::shared_ptr<WorkspaceStore> mounted = mountedStore();
+    const auto screen = root->launchGate().screenName();
 
     root->launchGate().activate();
     EXPECT_EQ(root->admissionStore()->state().kind, ClientVersionAdmissionState::Kind::checking);
-    EXPECT_TRUE(root->sessionStore()->isClientPolicySuspended());
+    EXPECT_FALSE(root->sessionStore()->isClientPolicySuspended());
+    EXPECT_NE(mounted->channelMessageSession(), nullptr);
+    EXPECT_TRUE(root->inboundReceiver()->isListening());
+    EXPECT_EQ(root->launchGate().screenName(), screen);
+    ASSERT_TRUE(settle([&] { return !root->admissionStore()->isFetching(); }));
+    EXPECT_FALSE(root->sessionStore()->isClientPolicySuspended());
+
+    // A short absence: no recheck.
+    root->launchGate().applicationInactive();
+    now += std::chrono::minutes(9);
+    root->launchGate().applicationActive();
+    EXPECT_FALSE(root->admissionStore()->isFetching());
+
+    // A long one: checked again, everything kept while it runs; a refusal then holds both.
+    policy.refused = true;
+    root->launchGate().applicationInactive();
+    now += LaunchGateViewModel::recheckAfterInactivity;
+    root->launchGate().applicationActive();
+    EXPECT_EQ(root->admissionStore()->state().kind, ClientVersionAdmissionState::Kind::checking);
+    EXPECT_FALSE(root->sessionStore()->isClientPolicySuspended());
+    EXPECT_TRUE(root->inboundReceiver()->isListening());
+    ASSERT_TRUE(settle([&] { return root->sessionStore()->isClientPolicySuspended(); }));
     EXPECT_FALSE(root->inboundReceiver()->isListening());
     EXPECT_EQ(root->launchGate().screenName(), "minimumVersion");
-    ASSERT_TRUE(settle([&] { return !root->sessionStore()->isClientPolicySuspended(); }));
-    EXPECT_TRUE(root->inboundReceiver()->isListening());
-
-    root->launchGate().applicationInactive();
-    root->launchGate().applicationActive();
-    EXPECT_TRUE(root->sessionStore()->isClientPolicySuspended());
-    EXPECT_FALSE(root->inboundReceiver()->isListening());
-    ASSERT_TRUE(settle([&] { return !root->sessionStore()->isClientPolicySuspended(); }));
-    EXPECT_TRUE(root->inboundReceiver()->isListening());
 }
 
 // A build that needs no version check is `bypassed`: admitted, but it neither starts the

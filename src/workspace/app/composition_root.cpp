@@ -351,14 +351,6 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
     if (!tenancyGateActive_ && fixtureTenant_ && navigationSource_)
         navigationSource_->setFixture(
             development_launch::fixtureNavigationContext(*fixtureTenant_));
-    // Coming back to the front rechecks a build that requires it: the session's syncs and the
-    // listener stop until the answer arrives.
-    launchGate_->setOnForeground([this] {
-        if (session_)
-            session_->suspendForClientPolicy();
-        if (inboundKeeper_)
-            inboundKeeper_->stop();
-    });
     admissionSession_ = observeStore(*admission_, [this](ClientVersionAdmissionAspect aspect) {
         if (aspect == ClientVersionAdmissionAspect::state)
             applyClientAdmission();

@@ -278,6 +278,9 @@ class CompositionRoot {
     // that admits it makes the sign-in store if needed and hands the session the identity, and
     // an `allowed` answer also starts the updater and the listener.
     void applyClientAdmission();
+    // Whether this build counts as admitted: once admitted, a recheck (`checking`) and a check
+    // that could not reach the backend (`failed`) still count.
+    bool isAdmitted() const;
     // On every change of the signed-in identity, while this build is admitted.
     void followIdentity();
     void reconcileAuthIdentity();

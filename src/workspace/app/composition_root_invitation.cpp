@@ -58,8 +58,9 @@ void CompositionRoot::routeLinks(AuthLinkDispatcher& links) {
                 });
             },
     });
-    // Links are dropped while this build is not admitted.
-    const auto follow = [this, &links] { links.setAdmitted(admission_->state().admitsClient()); };
+    // Links wait while this build is not admitted; a recheck of an admitted build keeps them
+    // flowing, as it keeps the window.
+    const auto follow = [this, &links] { links.setAdmitted(isAdmitted()); };
     admissionLinks_ = observeStore(*admission_, [follow](ClientVersionAdmissionAspect aspect) {
         if (aspect == ClientVersionAdmissionAspect::state)
             follow();
@@ -89,7 +90,7 @@ void CompositionRoot::buildInvitationAcceptance(const SupabaseConfig& config) {
                 deps_.executor.post([this, alive = std::weak_ptr<int>(lifetime_)] {
                     if (!alive.lock())
                         return;
-                    if (admission_->state().admitsClient() && auth_)
+                    if (isAdmitted() && auth_)
                         auth_->signOut();
                 });
             },
@@ -116,7 +117,7 @@ void CompositionRoot::endAcceptedInvitation() {
 }
 
 void CompositionRoot::followInvitationIdentity() {
-    const bool admitted = admission_->state().admitsClient() && auth_;
+    const bool admitted = isAdmitted() && auth_;
     invitationView_->setGateOpen(admitted);
     const std::optional<SignedInIdentity> identity =
         auth_ ? auth_->identity() : std::optional<SignedInIdentity>();

@@ -51,10 +51,19 @@ WorkspaceStore* workspaceOf(MountedWorkspace& mounted) {
 
 }  // namespace
 
+bool CompositionRoot::isAdmitted() const {
+    return LaunchGateViewModel::effectiveAdmission(admission_->state(),
+                                                   launchGate_ && launchGate_->wasAdmitted())
+        .admitsClient();
+}
+
 void CompositionRoot::applyClientAdmission() {
     followInvitationIdentity();
     const ClientVersionAdmissionState& state = admission_->state();
-    if (!state.admitsClient()) {
+    // A recheck of an admitted build (and a check that could not reach the backend) keeps the
+    // session's syncs and the listener as they are; only an answer that refuses the build, or no
+    // admission yet, holds them.
+    if (!isAdmitted()) {
         if (session_)
             session_->suspendForClientPolicy();
         if (inboundKeeper_)
@@ -77,7 +86,7 @@ void CompositionRoot::applyClientAdmission() {
 
 void CompositionRoot::followIdentity() {
     followInvitationIdentity();
-    if (admission_->state().admitsClient() && auth_)
+    if (isAdmitted() && auth_)
         reconcileAuthIdentity();
 }
 

@@ -440,7 +440,7 @@ TEST(LaunchGate, ChoosesAcrossAdmissionSignInBackendAndLaunch) {
             << " gated " << row.gated;
 }
 
-TEST(LaunchGate, FollowsBothStoresAndShowsTheVersionGateWhileRechecking) {
+TEST(LaunchGate, FollowsBothStoresAndKeepsAnAdmittedWindowWhileRechecking) {
     AuthHarness h;
     h.create();
     auto policies = std::make_shared<ScriptedPolicies>();
@@ -461,14 +461,37 @@ TEST(LaunchGate, FollowsBothStoresAndShowsTheVersionGateWhileRechecking) {
     EXPECT_TRUE(launch.admitsInvitations());
     EXPECT_EQ(screen.count(), 1);
 
-    launch.activate();  // checked anew: the version gate is up while the check runs
-    EXPECT_EQ(launch.screenName(), "minimumVersion");
-    EXPECT_FALSE(launch.admitsInvitations());
+    launch.activate();  // checked anew; the admitted window stays while the check runs
+    EXPECT_EQ(launch.screenName(), "signIn");
+    EXPECT_TRUE(launch.admitsInvitations());
     ASSERT_TRUE(h.executor.runUntil([&] { return !admission->isFetching(); }));
     EXPECT_EQ(policies->calls, 2);
-    EXPECT_EQ(launch.screenName(), "signIn");
+    EXPECT_EQ(screen.count(), 1);
     h.store->enterDemoWorkspace("Ada", "");
     EXPECT_EQ(launch.screenName(), "workspace");
+}
+
+// Once admitted, a recheck (checking) and a check that could not reach the backend (failed) still
+// count as admitted, for the window, the links and the session's syncs; an answer that refuses
+// the build does not, nor anything before a first admission.
+TEST(LaunchGate, OnlyARefusalTakesAnAdmittedBuildAway) {
+    using S = ClientVersionAdmissionState;
+    const struct {
+        S state;
+        bool wasAdmitted;
+        bool admitted;
+    } rows[] = {
+        {S::bypassed(), false, true},
+        {S::checking(), false, false},
+        {S::checking(), true, true},
+        {S::failed("CLIENT-POLICY-002"), true, true},
+        {S::failed("CLIENT-POLICY-002"), false, false},
+        {S::updateRequired(policy()), true, false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(LaunchGateViewModel::effectiveAdmission(row.state, row.wasAdmitted).admitsClient(),
+                  row.admitted)
+            << static_cast<int>(row.state.kind) << " " << row.wasAdmitted;
 }
 
 // ---- contrast -----------------------------------------------------------------------------------

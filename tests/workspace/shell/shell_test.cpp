@@ -520,13 +520,10 @@ struct ForegroundTest : ::testing::Test {
         .executor = executor,
     });
     LaunchGateViewModel gate{admission, auth};
-    // What the session and the listener were told, in order, before each recheck started.
-    std::vector<std::string> events;
+    std::chrono::steady_clock::time_point now{};
 
     void SetUp() override {
-        gate.setOnForeground([this] {
-            events.push_back(admission->isFetching() ? "stopped while checking" : "stopped");
-        });
+        gate.setNow([this] { return now; });
         policies->set(policyRequiring("1.0.0"));
         gate.activate();
         settle();
@@ -534,35 +531,38 @@ struct ForegroundTest : ::testing::Test {
     void settle() {
         executor.runUntil([&] { return !admission->isFetching(); });
     }
-    void backToTheFront() {
+    void awayFor(std::chrono::minutes minutes) {
         gate.applicationInactive();
+        now += minutes;
         gate.applicationActive();
     }
 };
 
-TEST_F(ForegroundTest, EachReturnToTheFrontStopsTheSessionAndRechecksShowingTheGate) {
+TEST_F(ForegroundTest, ShortFocusChangesDoNotRecheck) {
     EXPECT_EQ(gate.screenName(), "workspace");
     const int fetches = policies->fetches();
     gate.applicationActive();  // the launch's own first activation is no return
+    awayFor(std::chrono::minutes(9));
+    settle();
     EXPECT_EQ(policies->fetches(), fetches);
-    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(admission->isFetching());
+}
 
+TEST_F(ForegroundTest, ALongAbsenceRechecksAndKeepsTheWindowUnlessTheBuildIsRefused) {
+    const int fetches = policies->fetches();
     policies->set(std::nullopt);  // the backend cannot be reached this time
-    backToTheFront();
-    // Stopped first, then checked: the version gate is up while the check runs.
-    EXPECT_EQ(events, (std::vector<std::string>{"stopped"}));
+    awayFor(std::chrono::minutes(10));
     EXPECT_EQ(admission->state().kind, ClientVersionAdmissionState::Kind::checking);
-    EXPECT_EQ(gate.screenName(), "minimumVersion");
+    EXPECT_EQ(gate.screenName(), "workspace");  // in place while the recheck runs
     settle();
     EXPECT_EQ(policies->fetches(), fetches + 1);
     EXPECT_EQ(admission->state().kind, ClientVersionAdmissionState::Kind::failed);
-    EXPECT_EQ(gate.screenName(), "minimumVersion");
-
-    policies->set(policyRequiring("1.0.0", 2));
-    backToTheFront();  // however short the absence
-    settle();
-    EXPECT_EQ(events.size(), 2u);
     EXPECT_EQ(gate.screenName(), "workspace");
+
+    policies->set(policyRequiring("9.0.0", 2));
+    awayFor(std::chrono::minutes(30));
+    settle();
+    EXPECT_EQ(gate.screenName(), "minimumVersion");
 }
 
 TEST(ForegroundWithoutCheck, ABuildThatNeedsNoCheckIsNotRechecked) {
@@ -577,14 +577,14 @@ TEST(ForegroundWithoutCheck, ABuildThatNeedsNoCheckIsNotRechecked) {
     });
     LaunchGateViewModel gate{admission,
                              testing::makeTestAuthStore(executor, AuthConfigurationUnconfigured{})};
-    int stopped = 0;
-    gate.setOnForeground([&] { ++stopped; });
+    std::chrono::steady_clock::time_point now{};
+    gate.setNow([&] { return now; });
     gate.activate();
     executor.runUntilIdle();
     gate.applicationInactive();
+    now += std::chrono::hours(1);
     gate.applicationActive();
     executor.runUntilIdle();
-    EXPECT_EQ(stopped, 0);
     EXPECT_EQ(policies->fetches(), 0);
     EXPECT_EQ(admission->state(), ClientVersionAdmissionState::bypassed());
 }

@@ -19,6 +19,7 @@ LaunchGateViewModel::LaunchGateViewModel(std::shared_ptr<ClientVersionAdmissionS
     authBridge_.on(AuthStoreAspect::phase, [this] { update(); });
     if (auth_)
         authBridge_.attach(*auth_);
+    wasAdmitted_ = admission_->state().admitsClient();
     screen_ = choose(admission_->state(), auth_ ? &auth_->phase() : nullptr,
                      auth_ && auth_->configuration().has_value(), isGateEligible_);
 }
@@ -31,16 +32,24 @@ void LaunchGateViewModel::attachAuth(std::shared_ptr<AuthStore> auth) {
     update();
 }
 
+ClientVersionAdmissionState LaunchGateViewModel::effectiveAdmission(
+    const ClientVersionAdmissionState& state, bool wasAdmitted) {
+    using K = ClientVersionAdmissionState::Kind;
+    if (wasAdmitted && (state.kind == K::checking || state.kind == K::failed))
+        return ClientVersionAdmissionState::bypassed();
+    return state;
+}
+
 void LaunchGateViewModel::applicationInactive() {
-    wentToBackground_ = true;
+    if (!inactiveSince_)
+        inactiveSince_ = now_();
 }
 
 void LaunchGateViewModel::applicationActive() {
-    if (!std::exchange(wentToBackground_, false) || !admission_->requiresCheck())
-        return;
-    if (onForeground_)
-        onForeground_();
-    admission_->recheck();
+    const auto since = inactiveSince_;
+    inactiveSince_.reset();
+    if (since && now_() - *since >= recheckAfterInactivity && admission_->requiresCheck())
+        admission_->recheck();
 }
 
 LaunchGateViewModel::~LaunchGateViewModel() = default;
@@ -87,7 +96,13 @@ void LaunchGateViewModel::activate() {
 }
 
 void LaunchGateViewModel::update() {
-    const LaunchScreen next = choose(admission_->state(), auth_ ? &auth_->phase() : nullptr,
+    const auto& state = admission_->state();
+    if (state.kind == ClientVersionAdmissionState::Kind::updateRequired)
+        wasAdmitted_ = false;
+    else if (state.admitsClient())
+        wasAdmitted_ = true;
+    const LaunchScreen next = choose(effectiveAdmission(state, wasAdmitted_),
+                                     auth_ ? &auth_->phase() : nullptr,
                                      auth_ && auth_->configuration().has_value(), isGateEligible_);
     if (next != screen_) {
         screen_ = next;

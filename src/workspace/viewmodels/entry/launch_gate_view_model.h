@@ -9,13 +9,17 @@
 // development without one, the local demo) and a development launch with its own arguments go
 // straight to the workspace.
 //
-// The window reports when it is shown (the version is checked) and when the application comes
-// back to the front: a build that requires the check is checked again then, and the session's
-// work stops until the answer arrives.
+// The window reports when it is shown (the version is checked) and when the application becomes
+// active or inactive. Desktop focus changes all the time, so a build that requires the check is
+// checked again only after the application was inactive for `recheckAfterInactivity`. Once
+// admitted, a recheck keeps the window in place while it runs, and so does a check that fails to
+// reach the backend: only an answer that refuses this build (update required) takes the
+// workspace away.
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -77,15 +81,23 @@ class LaunchGateViewModel : public QObject {
     QString progressLabel() const;
     EntryAppearance* appearance() { return &appearance_; }
 
+    static constexpr std::chrono::minutes recheckAfterInactivity{10};
+    using Now = std::function<std::chrono::steady_clock::time_point()>;
+
     // The window appeared: check the version.
     Q_INVOKABLE void activate();
-    // The application went to the background, or came back to the front. Coming back (not the
-    // first activation of the launch) in a build that requires the check runs `onForeground`,
-    // then checks again.
+    // The application lost or regained focus; regaining it after a long absence rechecks a build
+    // that requires the check.
     Q_INVOKABLE void applicationInactive();
     Q_INVOKABLE void applicationActive();
-    // What stops before the recheck: the session's syncs and the inbound listener.
-    void setOnForeground(std::function<void()> stop) { onForeground_ = std::move(stop); }
+    // Tests step the time of inactivity themselves.
+    void setNow(Now now) { now_ = std::move(now); }
+    // Whether this launch has been admitted once; rechecks after that keep the window.
+    bool wasAdmitted() const { return wasAdmitted_; }
+    // The admission as the window and the session follow it: after a first admission, `checking`
+    // and `failed` (the backend could not be asked) keep counting as admitted.
+    static ClientVersionAdmissionState effectiveAdmission(const ClientVersionAdmissionState& state,
+                                                          bool wasAdmitted);
 
   signals:
     void screenChanged();
@@ -99,9 +111,9 @@ class LaunchGateViewModel : public QObject {
     StoreBridge<AuthStoreAspect> authBridge_;
     bool isGateEligible_;
     LaunchScreen screen_ = LaunchScreen::minimumVersion;
-    // The launch starts in the front: only a return after going to the background counts.
-    bool wentToBackground_ = false;
-    std::function<void()> onForeground_;
+    bool wasAdmitted_ = false;
+    Now now_ = [] { return std::chrono::steady_clock::now(); };
+    std::optional<std::chrono::steady_clock::time_point> inactiveSince_;
     EntryAppearance appearance_;
 };
 
