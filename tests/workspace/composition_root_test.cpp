@@ -128,30 +128,39 @@ TEST(CompositionRootSettings, AProductionBuildOpensSettingsOnTheLaunchSection) {
     EXPECT_EQ(root.settings().selectedSection(), "Memory");
 }
 
-// "--passport-tab" and "--passport-slow" hold in every flavour: a production build opens passports
-// on the tab asked for, and the directory opens the passport asked for at launch after the delay.
-TEST(CompositionRootLaunch, AProductionBuildHonoursThePassportLaunchArguments) {
-    ManualMainExecutor executor;
-    CompositionRoot root(CompositionRoot::Dependencies{
-        .executor = executor,
-        .clock = executor.clock(),
-        .sleeper = executor.clock(),
-        .keychain = std::make_shared<InMemoryKeychainStore>(),
-        .http = std::make_shared<CurlHttpTransport>(),
-        .resolveConfiguration =
-            [] { return AuthConfigurationError{AuthConfigurationErrorCode::missingResource}; },
-        .openURL = [](const std::string&) {},
-        .flavor = AuthBuildFlavor::production,
-        .arguments = {"velnor", "--passport-tab", "Skills", "--passport-slow"},
-    });
-    ASSERT_NE(root.shownStore(), nullptr);
-    ASSERT_NE(root.canvas().passport(), nullptr);
-    EXPECT_EQ(root.canvas().passport()->tab(), "Skills");
-    root.shownStore()->setDirectoryPassportAgentName("Scout");
-    root.shownStore()->showAgentDirectory();
-    executor.runUntilIdle();
-    ASSERT_NE(root.canvas().directory(), nullptr);
-    EXPECT_TRUE(root.canvas().directory()->isSlowPassportPending());
+// "--passport-tab", "--passport-slow" and "--qa-compose" are development overrides: a development
+// or test build opens passports on the tab asked for, delays the passport asked for at launch and
+// pre-fills the draft; a production or internal-QA build takes none of them.
+TEST(CompositionRootLaunch, OnlyDevelopmentAndTestBuildsHonourTheDevelopmentOverrides) {
+    using F = AuthBuildFlavor;
+    for (const F flavor : {F::development, F::test, F::internalQA, F::production}) {
+        SCOPED_TRACE(static_cast<int>(flavor));
+        const bool honoured = flavor == F::development || flavor == F::test;
+        ManualMainExecutor executor;
+        CompositionRoot root(CompositionRoot::Dependencies{
+            .executor = executor,
+            .clock = executor.clock(),
+            .sleeper = executor.clock(),
+            .keychain = std::make_shared<InMemoryKeychainStore>(),
+            .http = std::make_shared<CurlHttpTransport>(),
+            .resolveConfiguration =
+                [] { return AuthConfigurationResult(AuthConfigurationUnconfigured{}); },
+            .openURL = [](const std::string&) {},
+            .flavor = flavor,
+            .arguments = {"velnor", "--passport-tab", "Skills", "--passport-slow", "--qa-compose",
+                          "Hello team"},
+        });
+        ASSERT_NE(root.shownStore(), nullptr);
+        ASSERT_NE(root.canvas().passport(), nullptr);
+        EXPECT_EQ(root.canvas().passport()->tab() == "Skills", honoured);
+        EXPECT_EQ(root.conversation().composer()->draft() == QStringLiteral("Hello team"),
+                  honoured);
+        root.shownStore()->setDirectoryPassportAgentName("Scout");
+        root.shownStore()->showAgentDirectory();
+        executor.runUntilIdle();
+        ASSERT_NE(root.canvas().directory(), nullptr);
+        EXPECT_EQ(root.canvas().directory()->isSlowPassportPending(), honoured);
+    }
 }
 
 // Without an application support folder the Invites pane reads the old outbox from

@@ -82,6 +82,13 @@ namespace velnor {
 
 namespace {
 
+// The development overrides among the launch arguments ("--passport-tab", "--passport-slow",
+// "--qa-compose") are honoured only by development and test builds: a production or internal-QA
+// launch takes none of them, whatever it was started with.
+bool honoursDevelopmentOverrides(AuthBuildFlavor flavor) {
+    return flavor == AuthBuildFlavor::development || flavor == AuthBuildFlavor::test;
+}
+
 // Whether the shown workspace has a connector for agent tool calls. The configuration does not
 // change while a workspace is mounted, so the answer is worked out once per workspace.
 std::function<bool()> connectorMountedAnswer(
@@ -342,7 +349,8 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
     if (isGateEligible_)
         wireInboundMessaging();
     // A draft given on the command line.
-    conversation_->composer()->applyLaunchArguments(deps_.arguments);
+    if (honoursDevelopmentOverrides(deps_.flavor))
+        conversation_->composer()->applyLaunchArguments(deps_.arguments);
 
     // The session mount follows the admission and the signed-in identity from here on.
     tenancyGateActive_ = WorkspaceTenancyGate::isActive(deps_.flavor, deps_.environment);
@@ -474,14 +482,18 @@ void CompositionRoot::buildCanvas() {
             },
         .signOut = [this] { notifications_.post(kSignOutRequestedNotification); },
         .pricingURL = VELNOR_PRICING_URL,
-        .passportInitialTab = QString::fromStdString(
-            development_launch::valueAfter(deps_.arguments, "--passport-tab").value_or("")),
+        .passportInitialTab =
+            honoursDevelopmentOverrides(deps_.flavor)
+                ? QString::fromStdString(
+                      development_launch::valueAfter(deps_.arguments, "--passport-tab").value_or(""))
+                : QString(),
         .connectorMounted = connectorMountedAnswer(
             [this] { return shownStore_; }, deps_.connectorEnvironment, infoDictionary(),
             EnvironmentPolicy::resolve(deps_.flavor, deps_.environment, true)),
         .connectors = connectors_.get(),
         .pluginsSkills = pluginsSkills_.get(),
-        .passportSlow = development_launch::contains(deps_.arguments, "--passport-slow"),
+        .passportSlow = honoursDevelopmentOverrides(deps_.flavor) &&
+                        development_launch::contains(deps_.arguments, "--passport-slow"),
         // The relay the application names for the mounted workspace; the tokens are the store's.
         .agentInstaller = WorkspaceAgentPagesStore::relayInstaller(
             deps_.http, deps_.modelEnvironment, infoDictionary(),
