@@ -21,6 +21,7 @@
 #include "core/platform/storage/user_defaults.h"
 #include "core/services/release/update_servicing.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
 #include "workspace/app/screen_window_placement.h"
 #include "workspace/app/workspace_key_commands.h"
@@ -339,7 +340,7 @@ TEST_F(OverlayRenders, EveryRoadInStartsFromAllAcrossTheWorkspace) {
         overlay.selectScope(QStringLiteral("People"));
         overlay.setSearchesWholeWorkspace(false);
         ASSERT_EQ(overlay.scopeName(), QStringLiteral("People"));
-        ASSERT_NE(overlay.scopeMenuTitle(), QStringLiteral("Across all workspaces"));
+        ASSERT_NE(overlay.scopeMenuTitle(), QStringLiteral("Across this workspace"));
         overlay.dismiss();
         ASSERT_FALSE(overlay.isPresented());
     };
@@ -347,7 +348,7 @@ TEST_F(OverlayRenders, EveryRoadInStartsFromAllAcrossTheWorkspace) {
         SCOPED_TRACE(road);
         EXPECT_TRUE(overlay.isPresented());
         EXPECT_EQ(overlay.scopeName(), QStringLiteral("All"));
-        EXPECT_EQ(overlay.scopeMenuTitle(), QStringLiteral("Across all workspaces"));
+        EXPECT_EQ(overlay.scopeMenuTitle(), QStringLiteral("Across this workspace"));
         EXPECT_EQ(overlay.activeIndex(), 0);
         ASSERT_GT(overlay.scopes()->rowCount(), 0);
         EXPECT_TRUE(overlay.scopes()
@@ -422,6 +423,46 @@ TEST_F(OverlayRenders, EveryRoadInStartsFromAllAcrossTheWorkspace) {
 // Ctrl+K is the menu's Search command, which shows and hides the overlay: pressed again while the
 // overlay is up (its field holding the keyboard), it closes it; the overlay binds no key of its
 // own.
+// The scope menu says what it searches: the channels of this workspace, or the selected channel.
+// Clicking it lists both; choosing the channel renames the drawn button.
+TEST_F(OverlayRenders, TheScopeMenuIsLabelledForWhatItSearches) {
+    SearchOverlayViewModel overlay(store);
+    ASSERT_TRUE(store->selectedChannel());
+    const QString channel =
+        QStringLiteral("In #") + QString::fromStdString(store->selectedChannel()->name);
+    overlay.present();
+    capture(false, "qml/search/SearchOverlayView.qml",
+            {{"viewModel", QVariant::fromValue(&overlay)}}, {1200, 900}, {},
+            [&](QQuickWindow& window, QQuickItem&) {
+                const auto shown = [&](const QString& text) -> QQuickItem* {
+                    for (QQuickItem* item : testing_render::itemTree(window.contentItem()))
+                        if (item->isVisible() && item->property("text").toString() == text)
+                            return item;
+                    return nullptr;
+                };
+                QQuickItem* button = drawnNamed(window, QStringLiteral("search-scope-menu"));
+                ASSERT_NE(button, nullptr);
+                EXPECT_NE(shown(QStringLiteral("Across this workspace")), nullptr);
+                EXPECT_EQ(shown(QStringLiteral("Across all workspaces")), nullptr);
+                QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(button);
+                ASSERT_NE(spoken, nullptr);
+                EXPECT_EQ(spoken->text(QAccessible::Name), QStringLiteral("Across this workspace"));
+
+                QTest::mouseClick(&window, Qt::LeftButton, {},
+                                  testing_render::boxIn(window.contentItem(), button)
+                                      .center()
+                                      .toPoint());
+                QQuickItem* entry = nullptr;
+                QTRY_VERIFY((entry = shown(channel)) != nullptr);
+                QTest::mouseClick(&window, Qt::LeftButton, {},
+                                  testing_render::boxIn(window.contentItem(), entry)
+                                      .center()
+                                      .toPoint());
+                QTRY_COMPARE(spoken->text(QAccessible::Name), channel);
+                EXPECT_EQ(overlay.scopeMenuTitle(), channel);
+            });
+}
+
 TEST_F(OverlayRenders, ASecondCtrlKClosesTheOverlay) {
     SearchOverlayViewModel overlay(store);
     MenuShortcuts shortcuts(store);

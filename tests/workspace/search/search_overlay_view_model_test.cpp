@@ -188,13 +188,13 @@ TEST_F(SearchOverlayTest, TheScopeMenuSaysWhatItSearches) {
     QAbstractItemModelTester places(overlay.scopeMenuEntries(),
                                     QAbstractItemModelTester::FailureReportingMode::Fatal);
     overlay.present();
-    EXPECT_EQ(overlay.scopeMenuTitle(), "Across all workspaces");
+    EXPECT_EQ(overlay.scopeMenuTitle(), "Across this workspace");
     ASSERT_TRUE(store->selectedChannel());
     overlay.setSearchesWholeWorkspace(false);
     EXPECT_EQ(overlay.scopeMenuTitle(),
               QStringLiteral("In #") + QString::fromStdString(store->selectedChannel()->name));
     ASSERT_EQ(overlay.places().rows().size(), 2u);
-    EXPECT_EQ(overlay.places().at(0).title, "Across all workspaces");
+    EXPECT_EQ(overlay.places().at(0).title, "Across this workspace");
     EXPECT_EQ(overlay.places().at(1).title, overlay.scopeMenuTitle());
 }
 

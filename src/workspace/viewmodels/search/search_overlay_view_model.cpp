@@ -115,7 +115,7 @@ void SearchOverlayViewModel::announceScope() {
         scopes.push_back(
             {QString::fromLatin1(workspace_search::scopeTitle(scope)), scope == scope_});
     scopes_.apply(std::move(scopes));
-    std::vector<SearchPlaceRow> places{{true, tr("Across all workspaces")}};
+    std::vector<SearchPlaceRow> places{{true, tr("Across this workspace")}};
     if (const auto* selected = store_->selectedChannel())
         places.push_back({false, tr("In #%1").arg(toQString(selected->name))});
     places_.apply(std::move(places));
@@ -130,7 +130,8 @@ QString SearchOverlayViewModel::scopeMenuTitle() const {
     const auto* selected = store_->selectedChannel();
     if (!wholeWorkspace_ && selected)
         return tr("In #%1").arg(toQString(selected->name));
-    return tr("Across all workspaces");
+    // It searches the channels of this workspace, not every workspace the person belongs to.
+    return tr("Across this workspace");
 }
 
 int SearchOverlayViewModel::activeListRow() const {
