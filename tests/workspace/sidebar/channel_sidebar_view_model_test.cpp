@@ -166,19 +166,16 @@ TEST_F(SidebarFixture, FilterChipsAndEmptyStates) {
     }
     sidebar->selectFilter(QStringLiteral("unread"));
 
-    // Clearing the search goes back to All; unlike a chip it does not save the workspace (here
-    // the filter is All already, so the store has no change of its own to queue).
-    sidebar->setSearchText(QStringLiteral("zzz"));
-    sidebar->clearSearch();
-    EXPECT_EQ(store->state().sidebarFilter, SidebarFilter::all);
-    EXPECT_TRUE(store->state().searchText.empty());
+    // Clearing the search is saved like a chip, so the stored filter follows the shown one.
     sidebar->setSearchText(QStringLiteral("zzz"));
     settle(*store);
     const int saves = repository->saveCalls();
     sidebar->clearSearch();
     settle(*store);
+    EXPECT_EQ(store->state().sidebarFilter, SidebarFilter::all);
     EXPECT_TRUE(store->state().searchText.empty());
-    EXPECT_EQ(repository->saveCalls(), saves);
+    EXPECT_GE(repository->saveCalls(), saves + 1);
+    ASSERT_TRUE(repository->record());
 }
 
 TEST_F(SidebarFixture, SearchNarrowsRowsAndTheFieldClosesEmptyingIt) {

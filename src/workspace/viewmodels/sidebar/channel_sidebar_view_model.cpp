@@ -324,8 +324,9 @@ void ChannelSidebarViewModel::closeSearchField() {
 
 void ChannelSidebarViewModel::clearSearch() {
     store_->setSearchText({});
-    // Unlike the chips, not saved: the next save of the workspace carries it.
     store_->setSidebarFilter(SidebarFilter::all);
+    // Saved like the chips, so the stored filter and the shown one never part.
+    (void)store_->persist();
 }
 
 void ChannelSidebarViewModel::newChannel() {

@@ -171,7 +171,7 @@ class ChannelSidebarViewModel : public QObject {
     Q_INVOKABLE void openSearchField();
     // Empties the search text, then hides the field.
     Q_INVOKABLE void closeSearchField();
-    // Empties the search text and shows every channel; saves nothing.
+    // Empties the search text and shows every channel, saved like a chip.
     Q_INVOKABLE void clearSearch();
     Q_INVOKABLE void newChannel();
     Q_INVOKABLE void openChannel(int row);
