@@ -2131,13 +2131,13 @@ const std::map<QString, ViewFixture>& fixtures() {
               s.newMessage.setDraft(QStringLiteral("<b>Plan</b>"));
               EXPECT_TRUE(send->property("enabled").toBool());
               EXPECT_TRUE(s.newMessage.send());
-              auto* files = view.findChild<QObject*>(QStringLiteral("new-message-add-files"));
-              ASSERT_NE(files, nullptr);
-              EXPECT_TRUE(files->property("enabled").toBool());
-              s.newMessage.toggleVoice();
-              auto* voice = view.findChild<QObject*>(QStringLiteral("new-message-voice"));
-              ASSERT_NE(voice, nullptr);
-              EXPECT_EQ(voice->property("symbol").toString(), "waveform");
+              for (const char* name :
+                   {"new-message-add-files", "new-message-add-from-device", "new-message-voice"}) {
+                  auto* tool = view.findChild<QObject*>(QString::fromLatin1(name));
+                  ASSERT_NE(tool, nullptr) << name;
+                  EXPECT_FALSE(tool->property("enabled").toBool()) << name;
+                  EXPECT_FALSE(tool->property("unavailableReason").toString().isEmpty()) << name;
+              }
               s.appearance.setDark(true);
           }}},
         {QStringLiteral("qml/design/WorkspaceSearchField.qml"),
@@ -2346,13 +2346,6 @@ const std::map<QString, ViewFixture>& fixtures() {
           },
           // Shown over the window only after a crash (crash_notice_test.cpp).
           [](Stores&, QObject& view) { EXPECT_FALSE(view.property("visible").toBool()); }}},
-        {QStringLiteral("qml/conversation/NewMessageFilePicker.qml"),
-         {[](Stores& s) {
-              return QVariantMap{{"viewModel", QVariant::fromValue(&s.newMessage)}};
-          },
-          [](Stores&, QObject& view) {
-              EXPECT_EQ(view.property("fileMode").toInt(), 1);  // FileDialog.OpenFiles
-          }}},
         {QStringLiteral("qml/composer/ComposerFilePicker.qml"),
          {[](Stores& s) {
               return QVariantMap{{"composer", QVariant::fromValue(s.conversation.composer())}};

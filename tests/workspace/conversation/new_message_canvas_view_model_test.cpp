@@ -64,45 +64,13 @@ TEST_F(NewMessageTest, SendAsksForAChannelAndKeepsTheDraftPostingNothing) {
     }
 }
 
-TEST_F(NewMessageTest, PickedFilesReplaceTheEarlierOnesEnableSendAndAreNamedInTheToast) {
-    store->showNewMessage();
-    EXPECT_FALSE(canvas.canSend());
-    canvas.addFiles({QUrl::fromLocalFile("/tmp/a.txt"), QUrl::fromLocalFile("/tmp/b.png")});
-    EXPECT_EQ(store->toastMessage(), "Added 2 files");
-    canvas.addFiles({QUrl::fromLocalFile("/tmp/notes and plans.md")});
-    EXPECT_EQ(store->toastMessage(), "Added notes and plans.md");
-    ASSERT_EQ(canvas.localAttachmentCount(), 1);
-    EXPECT_EQ(canvas.localAttachments().front().fileName(), "notes and plans.md");
-    // A cancelled panel changes nothing and says nothing.
-    canvas.addFiles({});
-    EXPECT_EQ(store->toastMessage(), "Added notes and plans.md");
-    EXPECT_EQ(canvas.localAttachmentCount(), 1);
-    // An empty draft with a picked file can be sent; the file stays picked.
-    EXPECT_TRUE(canvas.canSend());
-    EXPECT_TRUE(canvas.send());
-    EXPECT_EQ(store->toastMessage(), WorkspaceStore::kChooseChannelToast);
-    EXPECT_EQ(canvas.localAttachmentCount(), 1);
-}
-
-TEST_F(NewMessageTest, VoiceTogglesItsIconAndToastsAndEverythingStartsOverOnTheNextVisit) {
-    store->showNewMessage();
-    canvas.addFromDevice();
-    EXPECT_EQ(store->toastMessage(), "Device sources are ready");
-    EXPECT_EQ(canvas.voiceSymbol(), "mic");
-    canvas.toggleVoice();
-    EXPECT_TRUE(canvas.isVoiceReady());
-    EXPECT_EQ(canvas.voiceSymbol(), "waveform");
-    EXPECT_EQ(store->toastMessage(), "Voice mode ready");
-    canvas.toggleVoice();
-    EXPECT_FALSE(canvas.isVoiceReady());
-    EXPECT_EQ(store->toastMessage(), "Voice mode stopped");
-    canvas.toggleVoice();
-    canvas.addFiles({QUrl::fromLocalFile("/tmp/a.txt")});
-    canvas.selectTab(QStringLiteral("Files"));
-    store->showNewMessage();
-    EXPECT_FALSE(canvas.isVoiceReady());
-    EXPECT_EQ(canvas.localAttachmentCount(), 0);
-    EXPECT_FALSE(canvas.canSend());
+TEST_F(NewMessageTest, TheToolsAreUnavailableWithTheirReasonNeverASuccessToast) {
+    EXPECT_FALSE(canvas.toolsAvailable());
+    EXPECT_EQ(canvas.addFilesHelp(),
+              "Add files: Not available yet. This part of Velnor isn't finished. Nothing is "
+              "stored yet.");
+    EXPECT_TRUE(canvas.voiceHelp().startsWith("Voice input: "));
+    EXPECT_TRUE(canvas.addFromDeviceHelp().startsWith("Add from device: "));
 }
 
 TEST_F(NewMessageTest, ATabLeavesTheSurfaceAndShowingItAgainStartsTheComposerOver) {

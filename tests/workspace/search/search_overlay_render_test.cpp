@@ -257,7 +257,7 @@ void clickOn(QQuickWindow& window, QQuickItem* item) {
                       item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
 }
 
-TEST_F(OverlayRenders, TheNewMessageToolsAnswerClicksAndReturnAsksForAChannel) {
+TEST_F(OverlayRenders, TheNewMessageToolsAreUnavailableAndReturnAsksForAChannel) {
     NewMessageCanvasViewModel canvas(store);
     store->showNewMessage();
     capture(false, "qml/conversation/NewMessageCanvasView.qml",
@@ -281,18 +281,24 @@ TEST_F(OverlayRenders, TheNewMessageToolsAnswerClicksAndReturnAsksForAChannel) {
                 const auto shadow = composer->childItems().front()->property("color");
                 ASSERT_TRUE(shadow.isValid()) << "the shadow lies first, under the pill";
                 EXPECT_NEAR(shadow.value<QColor>().alphaF(), 0.035, 0.002);
-                auto* voice = named(root, "new-message-voice");
-                ASSERT_TRUE(voice);
-                EXPECT_TRUE(voice->isEnabled());
-                clickOn(window, voice);
-                EXPECT_EQ(store->toastMessage(), "Voice mode ready");
-                EXPECT_EQ(voice->property("symbol").toString(), "waveform");
-                clickOn(window, voice);
-                EXPECT_EQ(store->toastMessage(), "Voice mode stopped");
-                EXPECT_EQ(voice->property("symbol").toString(), "mic");
-                clickOn(window, named(root, "new-message-add-from-device"));
-                EXPECT_EQ(store->toastMessage(), "Device sources are ready");
-                EXPECT_TRUE(named(root, "new-message-add-files")->isEnabled());
+                // The tools that have nothing to act on are drawn unavailable and say why: a
+                // click on one changes nothing and reports no success.
+                store->showToast("before");
+                for (const char* name :
+                     {"new-message-add-files", "new-message-add-from-device", "new-message-voice"}) {
+                    SCOPED_TRACE(name);
+                    auto* tool = named(root, name);
+                    ASSERT_TRUE(tool);
+                    EXPECT_FALSE(tool->isEnabled());
+                    EXPECT_LT(tool->opacity(), 0.5);
+                    QAccessibleInterface* said = QAccessible::queryAccessibleInterface(tool);
+                    ASSERT_NE(said, nullptr);
+                    EXPECT_TRUE(said->text(QAccessible::Description)
+                                    .contains(QStringLiteral("Not available yet")));
+                    clickOn(window, tool);
+                    EXPECT_EQ(store->toastMessage(), "before");
+                }
+                EXPECT_FALSE(named(root, "new-message-send")->isEnabled());
                 // Spaces alone: Return does nothing; a draft: Return asks for a channel and keeps
                 // it, the field keeping the focus.
                 clickOn(window, field);

@@ -4,7 +4,8 @@ import Velnor
 import "../design"
 
 // The new-message surface: the header (title, the workspace tabs, the participant chip) over an
-// empty canvas with one floating, pill-shaped composer near its bottom edge.
+// empty canvas with one floating, pill-shaped composer near its bottom edge. The tools that have
+// nothing to act on yet are drawn unavailable with their reason.
 //
 //   NewMessageCanvasView { anchors.fill: parent; viewModel: root.newMessage }
 Item {
@@ -22,37 +23,20 @@ Item {
 
     readonly property color hairline: Theme.current.hairline(0.08)
 
-    // The tooltip and the accessible name are the label (IconButton shows it as its tip).
+    // The tooltip and the accessible name are the label (IconButton shows it as its tip); an
+    // unavailable tool shows its reason instead.
     component ToolButton: IconButton {
         property color tint: Theme.secondaryText
+        property string help
         width: 36
         height: 36
         raised: true
         symbolSize: 15
         rimOpacity: 0.08
+        disabledOpacity: 0.45
         fillColor: Theme.current.frost(0.56)
         contentColor: tint
-    }
-
-    // The file panel, made at the first pick. One that cannot be made is said, never opened.
-    Loader {
-        id: picker
-        active: false
-        function open() {
-            const problem = Pickers.problem("FileDialog")
-            if (problem.length > 0) {
-                view.viewModel.pickerFailed(problem)
-                return
-            }
-            if (!active)
-                setSource("NewMessageFilePicker.qml", { viewModel: view.viewModel })
-            active = true
-            if (status !== Loader.Ready || item === null) {
-                view.viewModel.pickerFailed("NewMessageFilePicker.qml did not load")
-                return
-            }
-            item.open()
-        }
+        unavailableReason: help
     }
 
     // It lies on the detail column's floating panel and keeps to its rounded corners.
@@ -205,17 +189,19 @@ Item {
                 objectName: "new-message-add-files"
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "plus"
+                enabled: view.viewModel.toolsAvailable
+                help: view.viewModel.addFilesHelp
                 accessibleName: view.viewModel.addFilesLabel
                 tint: Theme.current.withOpacity(Theme.secondaryText, 0.72)
-                onClicked: picker.open()
             }
             ToolButton {
                 objectName: "new-message-add-from-device"
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "desktopcomputer"
+                enabled: view.viewModel.toolsAvailable
+                help: view.viewModel.addFromDeviceHelp
                 accessibleName: view.viewModel.addFromDeviceLabel
                 tint: Theme.current.withOpacity(Theme.secondaryText, 0.72)
-                onClicked: view.viewModel.addFromDevice()
             }
             TextField {
                 id: field
@@ -238,14 +224,11 @@ Item {
             ToolButton {
                 objectName: "new-message-voice"
                 anchors.verticalCenter: parent.verticalCenter
-                symbol: view.viewModel.voiceSymbol
+                symbol: "mic"
+                enabled: view.viewModel.toolsAvailable
+                help: view.viewModel.voiceHelp
                 accessibleName: view.viewModel.voiceLabel
-                Accessible.checkable: true
-                Accessible.checked: view.viewModel.isVoiceReady
-                tint: view.viewModel.isVoiceReady
-                      ? Theme.tiffanyBlueForeground
-                      : Theme.current.withOpacity(Theme.secondaryText, 0.66)
-                onClicked: view.viewModel.toggleVoice()
+                tint: Theme.current.withOpacity(Theme.secondaryText, 0.66)
             }
             IconButton {
                 id: sendButton

@@ -3,9 +3,20 @@
 #include <utility>
 
 #include "core/foundation/enum_names.h"
+#include "core/services/release/feature_state.h"
 #include "workspace/viewmodels/common/qt_text.h"
 
 namespace velnor {
+
+namespace {
+
+// The help text of a control that is not launched: its label, the reason and the next step.
+QString notLaunchedHelp(const QString& label) {
+    return label + QStringLiteral(": ") + toQString(headline(AvailabilityReason::notLaunched)) +
+           QStringLiteral(". ") + toQString(nextStep(AvailabilityReason::notLaunched));
+}
+
+}  // namespace
 
 NewMessageCanvasViewModel::NewMessageCanvasViewModel(
     std::shared_ptr<WorkspacePresentationStore> store, QObject* parent)
@@ -19,12 +30,7 @@ NewMessageCanvasViewModel::NewMessageCanvasViewModel(
         // The composer starts over, unfocused, each time the canvas is shown anew.
         if (active) {
             draft_.clear();
-            localAttachments_.clear();
             emit draftChanged();
-            if (isVoiceReady_) {
-                isVoiceReady_ = false;
-                emit voiceChanged();
-            }
         }
         emit activeChanged();
     });
@@ -89,7 +95,7 @@ QString NewMessageCanvasViewModel::placeholder() const {
 }
 
 bool NewMessageCanvasViewModel::canSend() const {
-    return !draft_.trimmed().isEmpty() || !localAttachments_.isEmpty();
+    return !draft_.trimmed().isEmpty();
 }
 
 QString NewMessageCanvasViewModel::sendLabel() const {
@@ -108,8 +114,21 @@ QString NewMessageCanvasViewModel::voiceLabel() const {
     return tr("Voice input");
 }
 
-QString NewMessageCanvasViewModel::voiceSymbol() const {
-    return isVoiceReady_ ? QStringLiteral("waveform") : QStringLiteral("mic");
+QString NewMessageCanvasViewModel::addFilesHelp() const {
+    return notLaunchedHelp(addFilesLabel());
+}
+
+QString NewMessageCanvasViewModel::addFromDeviceHelp() const {
+    return notLaunchedHelp(addFromDeviceLabel());
+}
+
+QString NewMessageCanvasViewModel::voiceHelp() const {
+    return notLaunchedHelp(voiceLabel());
+}
+
+QString NewMessageCanvasViewModel::unavailableHint() const {
+    return toQString(headline(AvailabilityReason::notLaunched)) + QStringLiteral(". ") +
+           toQString(nextStep(AvailabilityReason::notLaunched));
 }
 
 void NewMessageCanvasViewModel::selectTab(const QString& title) {
@@ -126,33 +145,6 @@ bool NewMessageCanvasViewModel::send() {
     store_->showToast(WorkspacePresentationStore::kChooseChannelToast, ToastTone::failure);
     emit focusFieldRequested();
     return true;
-}
-
-void NewMessageCanvasViewModel::addFiles(const QList<QUrl>& urls) {
-    if (urls.isEmpty())
-        return;
-    localAttachments_ = urls;
-    emit draftChanged();
-    const QString told = urls.size() == 1
-                             ? tr("Added %1").arg(urls.front().fileName(QUrl::FullyDecoded))
-                             : tr("Added %1 files").arg(urls.size());
-    store_->showToast(told.toStdString(), ToastTone::confirmation);
-}
-
-void NewMessageCanvasViewModel::pickerFailed(const QString& problem) {
-    store_->showToast(problem.toStdString(), ToastTone::failure);
-}
-
-void NewMessageCanvasViewModel::addFromDevice() {
-    store_->showToast(tr("Device sources are ready").toStdString(), ToastTone::confirmation);
-}
-
-void NewMessageCanvasViewModel::toggleVoice() {
-    isVoiceReady_ = !isVoiceReady_;
-    emit voiceChanged();
-    store_->showToast(
-        (isVoiceReady_ ? tr("Voice mode ready") : tr("Voice mode stopped")).toStdString(),
-        ToastTone::confirmation);
 }
 
 }  // namespace velnor

@@ -4,19 +4,16 @@
 // empty canvas with its floating composer. No destination is chosen here, so the composer never
 // creates a message: Send asks the user to choose a channel and keeps the draft.
 //
-// "Add files" keeps the picked files (they enable Send; no message is made from them here),
-// "Add from device" says the device sources are ready, and voice input is a mode the button
-// shows and a toast names: no audio is captured and no permission is asked.
+// "Add files", "Add from device" and voice input have nothing to act on yet: they are shown as
+// unavailable (not launched) with the reason, never as a success that drops what was picked.
 //
 // Keyboard: nothing is focused when the canvas appears; Return in the field sends (when there is
 // text) and leaves the focus there; Tab reaches the tabs and the composer's buttons.
 
 #include <QtQml/qqmlregistration.h>
-#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QUrl>
 #include <memory>
 #include <optional>
 
@@ -45,9 +42,12 @@ class NewMessageCanvasViewModel : public QObject {
     Q_PROPERTY(QString addFilesLabel READ addFilesLabel CONSTANT)
     Q_PROPERTY(QString addFromDeviceLabel READ addFromDeviceLabel CONSTANT)
     Q_PROPERTY(QString voiceLabel READ voiceLabel CONSTANT)
-    Q_PROPERTY(bool isVoiceReady READ isVoiceReady NOTIFY voiceChanged)
-    Q_PROPERTY(QString voiceSymbol READ voiceSymbol NOTIFY voiceChanged)
-    Q_PROPERTY(int localAttachmentCount READ localAttachmentCount NOTIFY draftChanged)
+    // The three tools are not launched: disabled, with this help text and hint.
+    Q_PROPERTY(bool toolsAvailable READ toolsAvailable CONSTANT)
+    Q_PROPERTY(QString addFilesHelp READ addFilesHelp CONSTANT)
+    Q_PROPERTY(QString addFromDeviceHelp READ addFromDeviceHelp CONSTANT)
+    Q_PROPERTY(QString voiceHelp READ voiceHelp CONSTANT)
+    Q_PROPERTY(QString unavailableHint READ unavailableHint CONSTANT)
 
   public:
     explicit NewMessageCanvasViewModel(std::shared_ptr<WorkspacePresentationStore> store,
@@ -73,36 +73,27 @@ class NewMessageCanvasViewModel : public QObject {
     QString addFilesLabel() const;
     QString addFromDeviceLabel() const;
     QString voiceLabel() const;
-    bool isVoiceReady() const { return isVoiceReady_; }
-    QString voiceSymbol() const;
-    int localAttachmentCount() const { return static_cast<int>(localAttachments_.size()); }
-    const QList<QUrl>& localAttachments() const { return localAttachments_; }
+    bool toolsAvailable() const { return false; }
+    QString addFilesHelp() const;
+    QString addFromDeviceHelp() const;
+    QString voiceHelp() const;
+    QString unavailableHint() const;
 
     // Tabs by title: leaves the new-message surface for that tab.
     Q_INVOKABLE void selectTab(const QString& title);
     // Returns whether the field should take the focus again.
     Q_INVOKABLE bool send();
-    // The file panel's answer: an empty list (cancelled) changes nothing; otherwise the picked
-    // files replace the earlier ones.
-    Q_INVOKABLE void addFiles(const QList<QUrl>& urls);
-    // The file panel could not be made: why, as a toast.
-    Q_INVOKABLE void pickerFailed(const QString& problem);
-    Q_INVOKABLE void addFromDevice();
-    Q_INVOKABLE void toggleVoice();
 
   signals:
     void activeChanged();
     void participantsChanged();
     void draftChanged();
     void focusFieldRequested();
-    void voiceChanged();
 
   private:
     std::shared_ptr<WorkspacePresentationStore> store_;
     StoreBridge<WorkspaceStoreAspect> bridge_;
     QString draft_;
-    QList<QUrl> localAttachments_;
-    bool isVoiceReady_ = false;
     bool wasActive_ = false;
 };
 
