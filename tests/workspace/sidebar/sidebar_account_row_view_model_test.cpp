@@ -86,26 +86,33 @@ TEST_F(AccountRowTest, ASignedInMembersNameAndPictureAreShownAsStored) {
     EXPECT_EQ(signedIn.avatarURL(), "https://example.com/a.png");
 }
 
-TEST_F(AccountRowTest, TheUpdatePillInstallsAndRelaunchesAndNamesTheVersion) {
+TEST_F(AccountRowTest, TheUpdatePillDefersTheInstallToQuitAndNamesTheVersion) {
     auto store = makeStore();
-    SidebarAccountRowViewModel account(store, updates);
+    int deferredInstalls = 0;
+    SidebarAccountRowViewModel account(store, updates, [&] { ++deferredInstalls; });
     EXPECT_FALSE(account.showsUpdatePill());
-    EXPECT_EQ(account.updateHelpText(), "Update Velnor and relaunch");
+    EXPECT_EQ(account.updateHelpText(), "Update Velnor when you quit");
 
     // Staged without an install action: shown, and pressing it does nothing.
     QSignalSpy changed(&account, &SidebarAccountRowViewModel::updateChanged);
     updates.stage("2.5.0", false);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_TRUE(account.showsUpdatePill());
-    EXPECT_EQ(account.updateHelpText(), "Update to Velnor 2.5.0 and relaunch");
+    EXPECT_EQ(account.updateHelpText(), "Update to Velnor 2.5.0 when you quit");
     account.update();
-    EXPECT_EQ(updates.installsNow, 0);
+    EXPECT_EQ(deferredInstalls, 0);
 
-    // With one, each press runs the service's install, which quits and relaunches.
     updates.stage("2.5.1", true);
     account.update();
-    EXPECT_EQ(updates.installsNow, 1);
-    EXPECT_EQ(account.updateHelpText(), "Update to Velnor 2.5.1 and relaunch");
+    account.update();
+    EXPECT_EQ(deferredInstalls, 1);
+    EXPECT_EQ(updates.installsNow, 0) << "never an install and relaunch at once";
+    EXPECT_TRUE(account.isUpdateScheduled());
+    EXPECT_EQ(account.updateHelpText(), "Velnor 2.5.1 installs when you quit");
+    // A newer staged version has not been asked for yet.
+    updates.stage("2.5.2", true);
+    EXPECT_FALSE(account.isUpdateScheduled());
+    EXPECT_EQ(account.updateHelpText(), "Update to Velnor 2.5.2 when you quit");
 }
 
 TEST_F(AccountRowTest, TheMenuOpensAndCloses) {

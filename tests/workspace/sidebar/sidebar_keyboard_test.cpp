@@ -325,6 +325,63 @@ TEST_F(SidebarKeyboard, TheSignedInAccountIsDrawnAsItsMonogramOnTheThemeColour) 
     EXPECT_FALSE(picture(scene.button)) << "the member's picture is asked for";
 }
 
+// A staged update with an install action, counting installs asked for now.
+class StagedUpdate final : public UpdateServicing {
+  public:
+    int installsNow = 0;
+    std::optional<std::string> stagedUpdateVersion() const override { return "2.5.1"; }
+    bool canInstallStagedUpdate() const override { return true; }
+    void installStagedUpdate() override { ++installsNow; }
+    void checkForUpdates() override {}
+    [[nodiscard]] ObservationToken observe(
+        std::function<void(UpdateServiceAspect)> callback) override {
+        return changes.observe(std::move(callback));
+    }
+    Observable<UpdateServiceAspect> changes;
+};
+
+// The drawn Update pill, clicked and then pressed by Return, asks for the install at quit once and
+// says so; it never installs (and relaunches) at once.
+TEST_F(SidebarKeyboard, TheUpdatePillDefersTheInstallToQuit) {
+    auto store = makeStore();
+    StagedUpdate updates;
+    int deferred = 0;
+    SidebarAccountRowViewModel account(store, updates, [&] { ++deferred; });
+    QQmlEngine engine;
+    QQuickWindow window;
+    window.resize(300, 640);
+    QQmlComponent component(
+        &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/sidebar/SidebarAccountRow.qml")));
+    std::unique_ptr<QObject> view(
+        component.createWithInitialProperties({{"viewModel", QVariant::fromValue(&account)}}));
+    auto* item = qobject_cast<QQuickItem*>(view.get());
+    ASSERT_NE(item, nullptr) << component.errorString().toStdString();
+    item->setParentItem(window.contentItem());
+    item->setWidth(window.width());
+    item->setY(window.height() - item->height());
+    window.show();
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* pill = item->findChild<QQuickItem*>(QStringLiteral("sidebar-update-pill"));
+    ASSERT_NE(pill, nullptr);
+    ASSERT_TRUE(pill->isVisible());
+    QAccessibleInterface* said = QAccessible::queryAccessibleInterface(pill);
+    ASSERT_NE(said, nullptr);
+    EXPECT_EQ(said->text(QAccessible::Name), QStringLiteral("Update to Velnor 2.5.1 when you quit"));
+
+    QTest::mouseClick(&window, Qt::LeftButton, {},
+                      pill->mapToScene(QPointF(pill->width() / 2, pill->height() / 2)).toPoint());
+    EXPECT_EQ(deferred, 1);
+    EXPECT_EQ(updates.installsNow, 0) << "never an install and relaunch at once";
+    EXPECT_EQ(said->text(QAccessible::Name), QStringLiteral("Velnor 2.5.1 installs when you quit"));
+    pill->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_EQ(deferred, 1) << "asked once";
+    EXPECT_EQ(updates.installsNow, 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    view.reset();
+}
+
 // The account menu from the keyboard: Return on the account button opens it with a row of the
 // card focused, Tab walks on inside it, and Escape closes it with the menu marked dismissed.
 TEST_F(SidebarKeyboard, TheAccountMenuOpensWithARowFocusedAndEscapeClosesIt) {

@@ -10,15 +10,23 @@
 namespace velnor {
 
 SidebarAccountRowViewModel::SidebarAccountRowViewModel(std::shared_ptr<WorkspacePeopleStore> store,
-                                                       UpdateServicing& updates, QObject* parent)
-    : QObject(parent), store_(std::move(store)), updates_(updates) {
+                                                       UpdateServicing& updates,
+                                                       std::function<void()> installAtQuit,
+                                                       QObject* parent)
+    : QObject(parent),
+      store_(std::move(store)),
+      updates_(updates),
+      installAtQuit_(std::move(installAtQuit)) {
     using K = WorkspaceStoreAspect::Kind;
     for (const auto kind : {K::identity, K::settings, K::members})
         bridge_.on(WorkspaceStoreAspect::of(kind), this,
                    &SidebarAccountRowViewModel::accountChanged);
     bridge_.attach(*store_);
-    updateBridge_.on(UpdateServiceAspect::stagedUpdate, this,
-                     &SidebarAccountRowViewModel::updateChanged);
+    updateBridge_.on(UpdateServiceAspect::stagedUpdate, [this] {
+        // A newly staged version has not been asked for yet.
+        updateScheduled_ = false;
+        emit updateChanged();
+    });
     updateBridge_.attach(updates_);
 }
 
@@ -70,8 +78,11 @@ QString SidebarAccountRowViewModel::updateTitle() const {
 
 QString SidebarAccountRowViewModel::updateHelpText() const {
     const auto version = updates_.stagedUpdateVersion();
-    return version ? tr("Update to Velnor %1 and relaunch").arg(toQString(*version))
-                   : tr("Update Velnor and relaunch");
+    if (updateScheduled_)
+        return version ? tr("Velnor %1 installs when you quit").arg(toQString(*version))
+                       : tr("Velnor updates when you quit");
+    return version ? tr("Update to Velnor %1 when you quit").arg(toQString(*version))
+                   : tr("Update Velnor when you quit");
 }
 
 void SidebarAccountRowViewModel::openMenu() {
@@ -89,11 +100,13 @@ void SidebarAccountRowViewModel::dismissMenu() {
 }
 
 void SidebarAccountRowViewModel::update() {
-    // The service quits, puts the staged files in place and starts Velnor again; a staged
-    // update without an install action does nothing.
-    if (!showsUpdatePill() || !updates_.canInstallStagedUpdate())
+    // Nothing to do without a staged install or a way to defer it; never an install right now.
+    if (!showsUpdatePill() || !updates_.canInstallStagedUpdate() || !installAtQuit_ ||
+        updateScheduled_)
         return;
-    updates_.installStagedUpdate();
+    installAtQuit_();
+    updateScheduled_ = true;
+    emit updateChanged();
 }
 
 void SidebarAccountRowViewModel::setMenuCard(AccountMenuCardViewModel* card) {

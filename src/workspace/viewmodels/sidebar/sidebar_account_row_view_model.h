@@ -44,12 +44,16 @@ class SidebarAccountRowViewModel : public QObject {
     Q_PROPERTY(bool showsUpdatePill READ showsUpdatePill NOTIFY updateChanged)
     Q_PROPERTY(QString updateTitle READ updateTitle CONSTANT)
     Q_PROPERTY(QString updateHelpText READ updateHelpText NOTIFY updateChanged)
+    Q_PROPERTY(bool isUpdateScheduled READ isUpdateScheduled NOTIFY updateChanged)
     // The account menu's card; none: the menu shows the name alone.
     Q_PROPERTY(AccountMenuCardViewModel* menuCard READ menuCard NOTIFY menuCardChanged)
 
   public:
+    // `installAtQuit`: asks for the staged update to be installed when the application quits;
+    // empty when this build cannot.
     SidebarAccountRowViewModel(std::shared_ptr<WorkspacePeopleStore> store,
-                               UpdateServicing& updates, QObject* parent = nullptr);
+                               UpdateServicing& updates, std::function<void()> installAtQuit = {},
+                               QObject* parent = nullptr);
     ~SidebarAccountRowViewModel() override;
 
     QString displayName() const;
@@ -63,6 +67,7 @@ class SidebarAccountRowViewModel : public QObject {
     bool showsUpdatePill() const;
     QString updateTitle() const;
     QString updateHelpText() const;
+    bool isUpdateScheduled() const { return updateScheduled_; }
     AccountMenuCardViewModel* menuCard() const { return menuCard_; }
     void setMenuCard(AccountMenuCardViewModel* card);
 
@@ -79,9 +84,11 @@ class SidebarAccountRowViewModel : public QObject {
   private:
     std::shared_ptr<WorkspacePeopleStore> store_;
     UpdateServicing& updates_;
+    std::function<void()> installAtQuit_;
     StoreBridge<WorkspaceStoreAspect> bridge_;
     StoreBridge<UpdateServiceAspect> updateBridge_;
     bool menuPresented_ = false;
+    bool updateScheduled_ = false;
     AccountMenuCardViewModel* menuCard_ = nullptr;
 };
 
