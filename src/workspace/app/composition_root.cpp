@@ -486,11 +486,11 @@ void CompositionRoot::buildCanvas() {
             },
         .signOut = [this] { notifications_.post(kSignOutRequestedNotification); },
         .pricingURL = VELNOR_PRICING_URL,
-        .passportInitialTab =
-            honoursDevelopmentOverrides(deps_.flavor)
-                ? QString::fromStdString(
-                      development_launch::valueAfter(deps_.arguments, "--passport-tab").value_or(""))
-                : QString(),
+        .passportInitialTab = honoursDevelopmentOverrides(deps_.flavor)
+                                  ? QString::fromStdString(development_launch::valueAfter(
+                                                               deps_.arguments, "--passport-tab")
+                                                               .value_or(""))
+                                  : QString(),
         .connectorMounted = connectorMountedAnswer(
             [this] { return shownStore_; }, deps_.connectorEnvironment, infoDictionary(),
             EnvironmentPolicy::resolve(deps_.flavor, deps_.environment, true)),

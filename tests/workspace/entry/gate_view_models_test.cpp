@@ -489,8 +489,9 @@ TEST(LaunchGate, OnlyARefusalTakesAnAdmittedBuildAway) {
         {S::updateRequired(policy()), true, false},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(LaunchGateViewModel::effectiveAdmission(row.state, row.wasAdmitted).admitsClient(),
-                  row.admitted)
+        EXPECT_EQ(
+            LaunchGateViewModel::effectiveAdmission(row.state, row.wasAdmitted).admitsClient(),
+            row.admitted)
             << static_cast<int>(row.state.kind) << " " << row.wasAdmitted;
 }
 

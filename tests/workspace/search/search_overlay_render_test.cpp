@@ -284,8 +284,8 @@ TEST_F(OverlayRenders, TheNewMessageToolsAreUnavailableAndReturnAsksForAChannel)
                 // The tools that have nothing to act on are drawn unavailable and say why: a
                 // click on one changes nothing and reports no success.
                 store->showToast("before");
-                for (const char* name :
-                     {"new-message-add-files", "new-message-add-from-device", "new-message-voice"}) {
+                for (const char* name : {"new-message-add-files", "new-message-add-from-device",
+                                         "new-message-voice"}) {
                     SCOPED_TRACE(name);
                     auto* tool = named(root, name);
                     ASSERT_TRUE(tool);
@@ -454,16 +454,14 @@ TEST_F(OverlayRenders, TheScopeMenuIsLabelledForWhatItSearches) {
                 ASSERT_NE(spoken, nullptr);
                 EXPECT_EQ(spoken->text(QAccessible::Name), QStringLiteral("Across this workspace"));
 
-                QTest::mouseClick(&window, Qt::LeftButton, {},
-                                  testing_render::boxIn(window.contentItem(), button)
-                                      .center()
-                                      .toPoint());
+                QTest::mouseClick(
+                    &window, Qt::LeftButton, {},
+                    testing_render::boxIn(window.contentItem(), button).center().toPoint());
                 QQuickItem* entry = nullptr;
                 QTRY_VERIFY((entry = shown(channel)) != nullptr);
-                QTest::mouseClick(&window, Qt::LeftButton, {},
-                                  testing_render::boxIn(window.contentItem(), entry)
-                                      .center()
-                                      .toPoint());
+                QTest::mouseClick(
+                    &window, Qt::LeftButton, {},
+                    testing_render::boxIn(window.contentItem(), entry).center().toPoint());
                 QTRY_COMPARE(spoken->text(QAccessible::Name), channel);
                 EXPECT_EQ(overlay.scopeMenuTitle(), channel);
             });

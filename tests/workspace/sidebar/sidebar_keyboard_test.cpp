@@ -367,7 +367,8 @@ TEST_F(SidebarKeyboard, TheUpdatePillDefersTheInstallToQuit) {
     ASSERT_TRUE(pill->isVisible());
     QAccessibleInterface* said = QAccessible::queryAccessibleInterface(pill);
     ASSERT_NE(said, nullptr);
-    EXPECT_EQ(said->text(QAccessible::Name), QStringLiteral("Update to Velnor 2.5.1 when you quit"));
+    EXPECT_EQ(said->text(QAccessible::Name),
+              QStringLiteral("Update to Velnor 2.5.1 when you quit"));
 
     QTest::mouseClick(&window, Qt::LeftButton, {},
                       pill->mapToScene(QPointF(pill->width() / 2, pill->height() / 2)).toPoint());

@@ -101,9 +101,9 @@ void LaunchGateViewModel::update() {
         wasAdmitted_ = false;
     else if (state.admitsClient())
         wasAdmitted_ = true;
-    const LaunchScreen next = choose(effectiveAdmission(state, wasAdmitted_),
-                                     auth_ ? &auth_->phase() : nullptr,
-                                     auth_ && auth_->configuration().has_value(), isGateEligible_);
+    const LaunchScreen next =
+        choose(effectiveAdmission(state, wasAdmitted_), auth_ ? &auth_->phase() : nullptr,
+               auth_ && auth_->configuration().has_value(), isGateEligible_);
     if (next != screen_) {
         screen_ = next;
         // Followed from outside the process by the launch tests.
