@@ -340,7 +340,7 @@ class StagedUpdate final : public UpdateServicing {
     Observable<UpdateServiceAspect> changes;
 };
 
-// The drawn Update pill, clicked and then pressed by Return, asks for the install at quit once and
+// The drawn Update pill, clicked and then pressed by Space, asks for the install at quit once and
 // says so; it never installs (and relaunches) at once.
 TEST_F(SidebarKeyboard, TheUpdatePillDefersTheInstallToQuit) {
     auto store = makeStore();
@@ -376,7 +376,7 @@ TEST_F(SidebarKeyboard, TheUpdatePillDefersTheInstallToQuit) {
     EXPECT_EQ(updates.installsNow, 0) << "never an install and relaunch at once";
     EXPECT_EQ(said->text(QAccessible::Name), QStringLiteral("Velnor 2.5.1 installs when you quit"));
     pill->forceActiveFocus(Qt::TabFocusReason);
-    QTest::keyClick(&window, Qt::Key_Return);
+    QTest::keyClick(&window, Qt::Key_Space);
     EXPECT_EQ(deferred, 1) << "asked once";
     EXPECT_EQ(updates.installsNow, 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
