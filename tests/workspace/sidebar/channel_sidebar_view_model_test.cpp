@@ -166,16 +166,20 @@ TEST_F(SidebarFixture, FilterChipsAndEmptyStates) {
     }
     sidebar->selectFilter(QStringLiteral("unread"));
 
-    // Clearing the search is saved like a chip, so the stored filter follows the shown one.
+    // Clearing the search is saved like a chip, at once, so the stored filter follows the shown
+    // one even before the store's next turn.
     sidebar->setSearchText(QStringLiteral("zzz"));
     settle(*store);
+    ASSERT_EQ(repository->record()->sidebarFilter, SidebarFilter::unread);
     const int saves = repository->saveCalls();
     sidebar->clearSearch();
-    settle(*store);
+    store->flushPersistence();
     EXPECT_EQ(store->state().sidebarFilter, SidebarFilter::all);
     EXPECT_TRUE(store->state().searchText.empty());
     EXPECT_GE(repository->saveCalls(), saves + 1);
     ASSERT_TRUE(repository->record());
+    EXPECT_EQ(repository->record()->sidebarFilter, SidebarFilter::all);
+    settle(*store);
 }
 
 TEST_F(SidebarFixture, SearchNarrowsRowsAndTheFieldClosesEmptyingIt) {
