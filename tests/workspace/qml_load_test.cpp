@@ -317,8 +317,8 @@ struct Stores {
         check();
     }
 
-    static ClientVersionPolicy policy(const char* minimum) {
-        return ClientVersionPolicy::make(1, ClientVersionPlatform::linuxDesktop,
+    static ClientVersionPolicy policy(const char* minimum, std::uint64_t revision = 1) {
+        return ClientVersionPolicy::make(revision, ClientVersionPlatform::linuxDesktop,
                                          ClientVersionPolicyMode::enforce, minimum, 1, std::nullopt,
                                          *iso8601::parse("2026-05-01T12:00:00Z"));
     }
@@ -2745,7 +2745,7 @@ TEST(QmlLoad, AnAdmittedBuildWaitingForItsSignInStoreShowsTheProgressPage) {
     expectText(*window, "workspace-bootstrap-label",
                QStringLiteral("Checking this version of Velnor\u2026"));
 
-    stores.admit(Stores::policy("9.0.0"));
+    stores.admit(Stores::policy("9.0.0", 2));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_NE(window->findChild<QObject*>("minimum-version-gate"), nullptr);
     EXPECT_EQ(window->findChild<QObject*>("workspace-bootstrap-label"), nullptr);
@@ -2794,7 +2794,7 @@ TEST(QmlLoad, AnAdmittedWindowStaysInPlaceWhileItsVersionIsCheckedAgain) {
     EXPECT_EQ(stores.launchGate.screenName(), admitted) << "a failed check keeps the window too";
     EXPECT_EQ(window->findChild<QObject*>("minimum-version-gate"), nullptr);
 
-    stores.policies->set(Stores::policy("9.0.0"));
+    stores.policies->set(Stores::policy("9.0.0", 2));
     awayFor(std::chrono::minutes(30));
     stores.executor.runUntil([&] { return !stores.admission->isFetching(); });
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
