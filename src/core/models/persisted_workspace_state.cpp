@@ -289,6 +289,18 @@ PersistedWorkspaceState decodePersistedWorkspaceState(JsonText text) {
     return s;
 }
 
+bool PersistedWorkspaceStateValidator::satisfiesCalendarEventRule(const std::vector<Json>& events) {
+    std::unordered_set<Uuid> ids;
+    for (const Json& event : events) {
+        const auto view = eventView(event);
+        if (!view || !ids.insert(view->id).second)
+            return false;
+        if (view->isSeeded == true || isBlank(view->title) || view->end < view->start)
+            return false;
+    }
+    return true;
+}
+
 bool PersistedWorkspaceStateValidator::isValidMessage(const WorkspaceMessage& message) {
     if (!atMostCharacters(message.text, 100'000) || message.attachments.size() > 100)
         return false;
@@ -380,16 +392,8 @@ bool PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(
             return false;
     }
 
-    if (s.customCalendarEvents) {
-        std::unordered_set<Uuid> events;
-        for (const Json& event : *s.customCalendarEvents) {
-            const auto view = eventView(event);
-            if (!view || !events.insert(view->id).second)
-                return false;
-            if (view->isSeeded == true || isBlank(view->title) || view->end < view->start)
-                return false;
-        }
-    }
+    if (s.customCalendarEvents && !satisfiesCalendarEventRule(*s.customCalendarEvents))
+        return false;
 
     std::unordered_set<Uuid> attachments;
     for (const auto& attachment : s.pendingAttachments)

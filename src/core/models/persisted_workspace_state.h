@@ -50,8 +50,7 @@ class SharedJson {
     const Json& get() const {
         if (!deferred_)
             return *value_;
-        std::call_once(deferred_->once,
-                       [&d = *deferred_] { d.value = d.source->make(); });
+        std::call_once(deferred_->once, [&d = *deferred_] { d.value = d.source->make(); });
         return deferred_->value;
     }
     operator const Json&() const { return get(); }  // NOLINT(google-explicit-constructor)
@@ -183,6 +182,10 @@ struct PersistedWorkspaceStateValidator {
     // The limits one user message keeps by itself, its attachments' included; what it must keep
     // with the rest of the record (a known channel, IDs unique) is not judged here.
     static bool isValidMessage(const WorkspaceMessage& message);
+    // Calendar events that a record (or a queued user state) may carry: each decodes, IDs are
+    // pairwise different, none is seeded, every title is non-blank and no event ends before it
+    // starts.
+    static bool satisfiesCalendarEventRule(const std::vector<Json>& events);
     // The most user messages a record holds.
     static constexpr std::size_t kMaxUserMessages = 10'000;
     // The most of the user's channels a record holds.

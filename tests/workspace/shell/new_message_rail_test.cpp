@@ -1,5 +1,6 @@
 // The rail of the new-message canvas, drawn in a window and used with the pointer: the inbox
-// badge shows any count (0 too), Download sits at the foot of the column only while the workspace
+// badge shows the demonstration count without the unread-counts feature and any count (0 too)
+// with it, Download sits at the foot of the column only while the workspace
 // offers file downloads and leads to the files tab, People leaves for the people page, and the
 // sidebar toggle shows itself when the pointer comes near it.
 #include "workspace/viewmodels/common/workspace_store_access.h"
@@ -92,9 +93,25 @@ TEST_F(NewMessageRail, DownloadAppearsWithTheFeatureAtTheFootAndOpensTheFiles) {
     EXPECT_TRUE(store->state().isSidebarCollapsed);
 }
 
-TEST_F(NewMessageRail, TheInboxBadgeShowsEveryCountZeroIncluded) {
+// Without the unread-counts feature the fixture workspace shows its demonstration badge, 22;
+// with it, the channels' own counts, 0 included.
+TEST_F(NewMessageRail, TheInboxBadgeShowsTheDemoCountThenEveryCountZeroIncluded) {
     ASSERT_NE(root, nullptr);
+    const auto badgeText = [&](QQuickItem* badge) {
+        const auto children = badge->childItems();
+        return children.isEmpty() ? QString() : children.front()->property("text").toString();
+    };
+    store->showNewMessage();
+    QCoreApplication::processEvents();
+    auto* badge = find("inbox-badge", true);
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badgeText(badge), QStringLiteral("22"));
+    EXPECT_NE(find("new-message-Inbox, 22 unread"), nullptr);
+
     // Reading every channel leaves nothing unread.
+    CapabilitySnapshot snapshot;
+    snapshot.entries[FeatureKey::unreadCounts] = FeatureAvailability::available();
+    store->setCapabilities(snapshot);
     const auto channels = store->channels();
     for (const auto& channel : channels)
         store->openChannel(channel.id);
@@ -102,8 +119,9 @@ TEST_F(NewMessageRail, TheInboxBadgeShowsEveryCountZeroIncluded) {
     QCoreApplication::processEvents();
     ASSERT_EQ(store->inboxUnreadCount(), std::optional<std::int64_t>(0));
     // One badge is drawn, the inbox's.
-    auto* badge = find("inbox-badge", true);
+    badge = find("inbox-badge", true);
     ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badgeText(badge), QStringLiteral("0"));
     EXPECT_GE(badge->width(), 21.0);
     EXPECT_DOUBLE_EQ(badge->height(), 14.0);
     auto* inbox = find("new-message-Inbox, 0 unread");

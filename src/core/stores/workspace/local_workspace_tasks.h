@@ -97,15 +97,6 @@ constexpr auto enumNames(LocalWorkspaceTaskPush) {
                       std::pair{P::pushFailed, "pushFailed"}, std::pair{P::stale, "stale"}};
 }
 
-// Sends the whole local board (its columns and the time of its last local change) to the board
-// synchronisation of the mounted workspace. Called on a worker; throws on failure.
-class WorkspaceBoardPushing {
-  public:
-    virtual ~WorkspaceBoardPushing() = default;
-    virtual void push(const std::vector<IssueColumn>& columns, Timestamp updatedAt,
-                      std::stop_token stop) = 0;
-};
-
 // The task service's own verdict on the feature for a tenant; none: no verdict, go on.
 using WorkspaceTaskAvailabilityCheck =
     std::function<std::optional<FeatureAvailability>(const SecondaryNavigationTenant&)>;

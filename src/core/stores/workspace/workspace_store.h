@@ -314,8 +314,9 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     // does not stop an earlier one.
     void refreshCapabilities(std::shared_ptr<CapabilityRepository> repository,
                              std::optional<TenantID<WorkspaceScope>> workspaceID);
-    // Called once, and then forgotten, when the next tenant child task (a capability fetch) has
-    // been registered; for tests that act while it runs.
+    // Called once, and then forgotten, when the next tenant child task (a snapshot pull, an
+    // invitation send or a capability fetch) has been registered; for tests that act while it
+    // runs.
     void setTenantChildTaskRegistrationObserver(std::function<void()> observer);
     bool isRefreshing() const;
     const std::optional<Timestamp>& lastRefreshedAt() const;
@@ -551,13 +552,11 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
         std::uint64_t board = 0;
         std::uint64_t userStateConnection = 0;
         std::uint64_t agentUsage = 0;
-        std::uint64_t agentUsageRequestGeneration = 0;  // saturates
         bool operator==(const SyncEpochs&) const = default;
     };
     const SyncEpochs& syncEpochs() const;
     // Placeholders of streaming agent replies, removed at tear-down.
     void markAgentReplyInFlight(const Uuid& messageID);
-    void setAgentUsageRequestGeneration(std::uint64_t generation);
 
     // ---- usage (workspace_store_usage.cpp) ----------------------------------------------------
     const AgentUsageLedger& agentUsageLedger() const { return state().agentUsageLedger; }
@@ -600,9 +599,8 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
         const WorkspaceTaskCreateAttempt& attempt, const SecondaryNavigationTenant& tenant,
         const AgentExecutionValidityGate& tenantValidity,
         const WorkspaceTaskAvailabilityCheck& verifiedAvailability = {});
-    // Where the board goes after a local change; none: it stays on the device.
-    void attachBoardPush(std::shared_ptr<WorkspaceBoardPushing> boardPush);
-    // Sends the board on a worker; `completion` runs on the main thread, unless the store is gone.
+    // Sends the board to the board synchronisation on a worker; `completion` runs on the main
+    // thread, unless the store is gone.
     void pushLocalWorkspaceTaskBoard(const SecondaryNavigationTenant& tenant,
                                      const AgentExecutionValidityGate& tenantValidity,
                                      std::function<void(LocalWorkspaceTaskPush)> completion);
@@ -996,8 +994,6 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     void restorePersistedState();
     WorkspacePersistResult recordPersistenceFailure(WorkspacePersistenceFailure failure);
     void handleWriteOutcome(const WorkspaceStateWriter::Outcome& outcome);
-    // Tries a save the device refused again later, less often each time.
-    void scheduleSaveRetry();
     // Announces every aspect in which `next` differs from the current state, then adopts it.
     void apply(WorkspaceStoreState next);
     void notifyDifferences(const WorkspaceStoreState& before);
@@ -1052,6 +1048,9 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     std::map<std::uint64_t, StoreTask> capabilityRefreshTasks_;
     std::uint64_t nextCapabilityRefresh_ = 0;
     std::function<void()> tenantChildTaskRegistrationObserver_;
+    // Right after a tenant child task (a pull, an invitation send, a capability fetch) is entered
+    // in its map: takes the one-shot observer, if any, and calls it.
+    void takeTenantChildTaskRegistrationObserver();
     struct FoldedName {
         std::string name;
         std::string folded;
@@ -1113,11 +1112,6 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     ObservationToken recordMessagesObservation_;
     std::uint64_t durableGeneration_ = 0;  // of the newest record the writer reported written
     std::map<std::uint64_t, std::optional<std::uint64_t>> pendingEnvelopeGenerations_;
-    // A save the device refused (a full disk) is retried on its own until one lands; a retry
-    // that fails again keeps the failure shown without a new toast.
-    bool isSaveRetryScheduled_ = false;
-    int saveRetryAttempt_ = 0;
-    std::uint64_t quietRetryGeneration_ = 0;
     // Background work of sending and answering: never joined, its late results dropped.
     StoreHopLease hop_;
     std::uint64_t workTicket_ = 0;  // of every delivery attempt and reply; never reused
@@ -1139,7 +1133,6 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
                       const AgentExecutionValidityGate& validity) const;
     std::map<WorkspaceTaskLedgerKey, WorkspaceTaskLedgerEntry> workspaceTaskLedger_;
     std::function<void(std::function<void()>)> workspaceTaskBeforeInsertObserver_;
-    std::shared_ptr<WorkspaceBoardPushing> boardPush_;
     std::map<std::uint64_t, StoreTask> boardPushTasks_;  // by work ticket
     // Agent e-mail identities.
     std::map<Uuid, std::string> agentEmails_;

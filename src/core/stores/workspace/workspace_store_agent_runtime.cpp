@@ -221,8 +221,7 @@ void WorkspaceStore::refreshCapabilities(std::shared_ptr<CapabilityRepository> r
             self->setCapabilities(snapshot ? *snapshot : CapabilitySnapshot::failClosed(workspace));
         });
     });
-    if (auto observer = std::exchange(tenantChildTaskRegistrationObserver_, nullptr))
-        observer();
+    takeTenantChildTaskRegistrationObserver();
 }
 
 void WorkspaceStore::setTenantChildTaskRegistrationObserver(std::function<void()> observer) {

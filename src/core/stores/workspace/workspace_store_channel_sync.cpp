@@ -752,30 +752,20 @@ ChannelStartStateDecision WorkspaceStore::channelStartState() const {
     ChannelStartStateInput input;
     if (tenantPresentation_ && tenantPresentation_->isMounted())
         input.mountedTenant = tenantPresentation_->tenant();
-    if (channelMessageSession_)
-        input.projectionTenant = channelMessageSession_->tenant;
+    input.projectionTenant = input.mountedTenant;
     const auto* channel = selectedChannel();
     if (channel)
         input.channelID = TenantID<ChannelScope>(channel->id);
     input.isConversation = state_.activeSurface == WorkspaceSurface::workspace &&
                            state_.selectedTab == WorkspaceTab::channel;
     input.isBoard = channel && channel->isBoard.value_or(false);
-    if (channel && !canView(*channel))
+    if (!channel || !canView(*channel))
         input.permission.forbidden = DenialReason{DenialReason::Code::notAMember, std::nullopt};
-    if (channel && input.projectionTenant)
-        input.messageProjection = channelMessageProjection(channel->id, *input.projectionTenant);
-    // The fixture workspace shown without a session mount has no server to ask: its local list
-    // is the whole conversation.
-    if (environmentPolicy_.allowsFixtureContent() && !tenantPresentation_ &&
-        !channelMessageSession_) {
-        input.mountedTenant = input.projectionTenant = SecondaryNavigationTenant{};
-        if (channel) {
-            const auto count = static_cast<std::int64_t>(messages(channel->id).size());
-            input.messageProjection =
-                count == 0 ? ChannelMessageProjectionState::verifiedEmpty(clock_.now())
-                           : ChannelMessageProjectionState::verifiedPopulated(count);
-        }
-    }
+    if (channel && input.mountedTenant)
+        input.messageProjection = channelMessageProjection(channel->id, *input.mountedTenant);
+    input.isCoveredBySecondarySurface =
+        secondary_.isPeoplePresented || secondary_.isMarketplacePresented ||
+        secondary_.isAgentDirectoryPresented || secondary_.isAvatarGalleryPresented;
     return ChannelStartState::decide(input);
 }
 

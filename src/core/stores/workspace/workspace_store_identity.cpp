@@ -38,6 +38,7 @@ void WorkspaceStore::signIn(const SignedInIdentity& identity) {
     setSignedInMember(memberMatching(identity, state_.members), identity.email);
     if (userChanged)
         observable_.notify(WorkspaceStoreAspect::of(K::identity));
+    setPresentedAgentProfile(std::nullopt);
     set(&WorkspaceStoreState::attachments, std::vector<WorkspaceAttachment>{}, K::attachments);
     if (const auto* channel = selectedChannel(); channel && !canView(*channel))
         set(&WorkspaceStoreState::selectedChannelID,

@@ -125,13 +125,7 @@ LocalWorkspaceTaskCommit WorkspaceStore::commitLocalWorkspaceTask(
         return result;
     }
     workspaceTaskLedger_.emplace(key, WorkspaceTaskLedgerEntry{attempt, taskID});
-    pushBoardToSync();
     return Commit::withTask(Commit::Kind::committed, std::move(taskID));
-}
-
-void WorkspaceStore::attachBoardPush(std::shared_ptr<WorkspaceBoardPushing> boardPush) {
-    VELNOR_ASSERT_ON_THREAD(thread_);
-    boardPush_ = std::move(boardPush);
 }
 
 void WorkspaceStore::pushLocalWorkspaceTaskBoard(
@@ -142,19 +136,21 @@ void WorkspaceStore::pushLocalWorkspaceTaskBoard(
         completion(LocalWorkspaceTaskPush::stale);
         return;
     }
-    if (!boardPush_) {
+    // The board synchronisation the tenant wiring started; without one the board stays local.
+    const auto boardSync = snapshotPolling_.boardSync;
+    if (!boardSync) {
         completion(LocalWorkspaceTaskPush::noBoardSync);
         return;
     }
     const auto epoch = syncEpochs_.board;
     const auto ticket = ++workTicket_;
     boardPushTasks_[ticket] = StoreTask::start(
-        [push = boardPush_, columns = state_.issueColumns, stamp = state_.boardStamp,
+        [boardSync, document = BoardDocument{state_.issueColumns, state_.boardStamp},
          hop = hop_.get(), weak = weak_from_this(), tenantValidity, epoch, ticket,
          completion = std::move(completion)](std::stop_token stop) mutable {
             bool pushed = false;
             try {
-                push->push(columns, stamp, stop);
+                boardSync->push(document, stop);
                 pushed = true;
             } catch (...) {
                 // The board stays local and the task service says the update could not be sent.

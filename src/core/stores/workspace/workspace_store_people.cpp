@@ -107,6 +107,7 @@ void WorkspaceStore::sendInvites(std::vector<std::string> emails, WorkspaceRole 
                     self->finishInvitationSend(requestID, epoch, std::move(result), completion);
             });
         });
+    takeTenantChildTaskRegistrationObserver();
 }
 
 void WorkspaceStore::finishInvitationSend(
@@ -165,14 +166,13 @@ std::shared_ptr<InviteComposerStore> WorkspaceStore::makeInviteComposer(
 }
 
 void WorkspaceStore::endPeopleAccessWork() {
-    // Letting go of a send cancels it; its late answer finds itself unlisted.
-    invitationRequestTasks_.clear();
     if (peopleAccess_) {
         peopleAccess_->retire();
         setPeopleAccess(nullptr);
     }
     teamAccessRepository_.reset();
     teamAccessWorkspaceID_.reset();
+    backendAccessTokenProvider_.reset();
 }
 
 }  // namespace velnor

@@ -179,8 +179,8 @@ WorkspacePersistResult WorkspaceStore::persist() {
     }
     // The user's channels too are shared with the writer, which copies them into the record.
     const auto channels = customChannelList();
-    auto record = std::make_shared<PersistedWorkspaceState>(
-        workspace_record::makeRecordHead(state_, false));
+    auto record =
+        std::make_shared<PersistedWorkspaceState>(workspace_record::makeRecordHead(state_, false));
     if (!PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(*record, channels))
         return recordPersistenceFailure(WorkspacePersistenceFailure::encoding);
     std::unordered_set<Uuid> customChannels;
@@ -239,10 +239,7 @@ void WorkspaceStore::handleWriteOutcome(const WorkspaceStateWriter::Outcome& out
             setBlockingRecoveryCondition(WorkspaceRecoveryCondition::recoveryRequired);
             recordPersistenceFailure(WorkspacePersistenceFailure::recoveryBlocked);
         } else {
-            if (outcome.generation != quietRetryGeneration_ ||
-                state_.persistenceFailure != WorkspacePersistenceFailure::repository)
-                recordPersistenceFailure(WorkspacePersistenceFailure::repository);
-            scheduleSaveRetry();
+            recordPersistenceFailure(WorkspacePersistenceFailure::repository);
         }
         return;
     }
@@ -259,27 +256,6 @@ void WorkspaceStore::handleWriteOutcome(const WorkspaceStateWriter::Outcome& out
     set(&WorkspaceStoreState::hasUnsavedChanges, false, K::indicators);
     set(&WorkspaceStoreState::persistenceFailure, std::optional<WorkspacePersistenceFailure>(),
         K::indicators);
-    saveRetryAttempt_ = 0;
-}
-
-void WorkspaceStore::scheduleSaveRetry() {
-    if (std::exchange(isSaveRetryScheduled_, true))
-        return;
-    // 5 s, doubling up to two minutes: soon after space comes back, without spinning the disk.
-    const auto delay = std::min<std::chrono::milliseconds>(
-        std::chrono::seconds(5) * (1 << std::min(saveRetryAttempt_, 5)), std::chrono::minutes(2));
-    ++saveRetryAttempt_;
-    executor_.postAfter(delay, [weak = weak_from_this()] {
-        const auto self = weak.lock();
-        if (!self)
-            return;
-        self->isSaveRetryScheduled_ = false;
-        // A later save may have landed, or the store been blocked or torn down, meanwhile.
-        if (self->state_.persistenceFailure != WorkspacePersistenceFailure::repository ||
-            self->isRecoveryBlocked())
-            return;
-        self->quietRetryGeneration_ = self->retryPersistence().generation;
-    });
 }
 
 WorkspacePersistResult WorkspaceStore::recordPersistenceFailure(

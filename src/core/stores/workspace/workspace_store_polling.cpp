@@ -93,6 +93,7 @@ void WorkspaceStore::pullChannelSnapshot(std::optional<std::chrono::milliseconds
                 done();
             });
         });
+    takeTenantChildTaskRegistrationObserver();
 }
 
 void WorkspaceStore::pullBoardSnapshot(std::optional<std::chrono::milliseconds> loopInterval,
@@ -136,6 +137,7 @@ void WorkspaceStore::pullBoardSnapshot(std::optional<std::chrono::milliseconds> 
                 done();
             });
         });
+    takeTenantChildTaskRegistrationObserver();
 }
 
 void WorkspaceStore::applyRemoteBoard(const BoardDocument& document) {

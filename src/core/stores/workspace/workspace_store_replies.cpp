@@ -856,9 +856,6 @@ void WorkspaceStore::endSendAndReplyWork() {
     pendingReplies_.clear();  // cancels every answer; late hops find no reply
     deliveryTasks_.clear();
     deliveryTickets_.clear();
-    for (const auto& [id, run] : activeAgentRuns_)
-        channels.insert(run.channelID);
-    activeAgentRuns_.clear();
     for (const auto& channelID : channels)
         observable_.notify(WorkspaceStoreAspect::agentRuns(channelID));
 }

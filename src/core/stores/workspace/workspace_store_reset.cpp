@@ -55,6 +55,27 @@ void WorkspaceStore::reset() {
     next.activeSpaceID = WorkspaceSpace::defaultID();
     apply(std::move(next));
 
+    // What was known of the old channels' messages says nothing of the seed's.
+    if (!channelMessageProjections_.empty()) {
+        channelMessageProjections_.clear();
+        observable_.notify(
+            WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::channelProjections));
+    }
+    if (tenantPresentation_ && tenantPresentation_->isMounted()) {
+        const auto tenant = tenantPresentation_->tenant();
+        for (const auto& channel : state_.channels) {
+            const auto messages = state_.messagesByChannel.find(channel.id);
+            if (messages == state_.messagesByChannel.end())
+                continue;
+            recordChannelMessageProjection(
+                messages->second.empty()
+                    ? ChannelMessageProjectionState::verifiedEmpty(channel.lastActivityAt)
+                    : ChannelMessageProjectionState::verifiedPopulated(
+                          static_cast<std::int64_t>(messages->second.size())),
+                channel.id, tenant);
+        }
+    }
+
     showToast(kResetToast);
     isRestoringPersistedState_ = false;
 }

@@ -45,14 +45,14 @@ FeatureState<bool> WorkspaceStore::memoryState() const {
 
 std::optional<std::int64_t> WorkspaceStore::inboxUnreadCount() const {
     VELNOR_ASSERT_ON_THREAD(thread_);
-    // The badge counts what the Unread filter lists: the demo workspace's channels carry their
-    // own counts, so a fixed demo number would disagree with them once a channel is read.
-    if (!capabilities_.isAvailable(FeatureKey::unreadCounts) && !allowsFixtureContent())
-        return std::nullopt;
+    if (!capabilities_.isAvailable(FeatureKey::unreadCounts)) {
+        if (!allowsFixtureContent())
+            return std::nullopt;
+        return NewMessageSidebarReference::inboxUnreadCount;  // the demonstration badge
+    }
     std::int64_t sum = 0;
     for (const auto& channel : state_.channels)
-        if (isListedUnread(channel))
-            sum += channel.unreadCount;
+        sum += channel.unreadCount;
     return sum;
 }
 
@@ -124,7 +124,7 @@ bool WorkspaceStore::channelHasWorkingAgent(const WorkspaceChannel& channel) con
         }
         return false;
     }
-    const auto subject = channel.identity ? channel.identity->directMemberID : std::nullopt;
+    const auto subject = directMessageSubject(channel);
     return std::ranges::any_of(state_.members, [&](const WorkspaceMember& m) {
         return isWorkingAgent(m) && (subject ? m.id == *subject : m.name == channel.name);
     });

@@ -1,6 +1,6 @@
 // The switch that lets tenant work run, the gates captured from it, and the one-way tear-down.
 
-#include <limits>
+#include <set>
 
 #include "core/stores/workspace/workspace_store.h"
 
@@ -33,9 +33,10 @@ void WorkspaceStore::markAgentReplyInFlight(const Uuid& messageID) {
         activeAgentReplyMessageIDs_.insert(messageID);
 }
 
-void WorkspaceStore::setAgentUsageRequestGeneration(std::uint64_t generation) {
-    VELNOR_ASSERT_ON_THREAD(thread_);
-    syncEpochs_.agentUsageRequestGeneration = generation;
+void WorkspaceStore::takeTenantChildTaskRegistrationObserver() {
+    // Taken before the call: the hook is told about one registration only.
+    if (auto observer = std::exchange(tenantChildTaskRegistrationObserver_, nullptr))
+        observer();
 }
 
 void WorkspaceStore::tearDownTenantWork() {
@@ -45,6 +46,10 @@ void WorkspaceStore::tearDownTenantWork() {
     if (!tenantWorkFence_->deactivate())
         return;
     observable_.set(isTenantWorkActive_, false, WorkspaceStoreAspect::of(K::tenantWork));
+    tenantChildTaskRegistrationObserver_ = nullptr;
+    endSendAndReplyWork();
+    observable_.set(pendingSkillID_, std::optional<std::string>(),
+                    WorkspaceStoreAspect::of(K::presentation));
 
     // Placeholders of replies still streaming go; everything else keeps its order.
     for (auto& [channelID, list] : state_.messagesByChannel) {
@@ -55,8 +60,12 @@ void WorkspaceStore::tearDownTenantWork() {
             observable_.notify(WorkspaceStoreAspect::messages(channelID));
     }
     activeAgentReplyMessageIDs_.clear();
-    endSendAndReplyWork();
-    endPeopleAccessWork();
+    std::set<Uuid> runChannels;
+    for (const auto& [id, run] : activeAgentRuns_)
+        runChannels.insert(run.channelID);
+    activeAgentRuns_.clear();
+    for (const auto& channelID : runChannels)
+        observable_.notify(WorkspaceStoreAspect::agentRuns(channelID));
 
     bool membersChanged = false;
     for (auto& member : state_.members) {
@@ -68,21 +77,29 @@ void WorkspaceStore::tearDownTenantWork() {
     if (membersChanged)
         observable_.notify(WorkspaceStoreAspect::of(K::members));
 
+    replyRoad_ = AgentReplyRoad::none();
+    observable_.set(agentRunDiagnostic_, std::optional<std::string>(),
+                    WorkspaceStoreAspect::of(K::agentRuntime));
     observable_.set(agentRuntimeState_,
                     FeatureState<AgentRuntimeStatus>::unavailable(AvailabilityReason::notLaunched),
                     WorkspaceStoreAspect::of(K::agentRuntime));
-    ++toastTicket_;  // the pending dismissal, if any, finds itself superseded
+    capabilityRefreshTasks_.clear();  // each asks its worker to stop
+    invitationRequestTasks_.clear();  // a late answer finds itself unlisted
+    ++toastTicket_;                   // the pending dismissal, if any, finds itself superseded
     observable_.set(toastMessage_, std::optional<std::string>(),
                     WorkspaceStoreAspect::of(K::toasts));
+    // A refresh cut short here never reaches its own finish.
+    observable_.set(isRefreshing_, false, WorkspaceStoreAspect::of(K::indicators));
     recoveryBlockHandler_ = nullptr;
     userStatePushHandler_ = nullptr;
 
-    stopChannelMessageSync();
-    stopAgentConversationRuntime();
     stopChannelSync();
+    stopChannelMessageSync();
     stopBoardSync();
     stopUserStateSync();
     stopAgentUsageSync();
+    stopAgentConversationRuntime();
+    endPeopleAccessWork();
 }
 
 void WorkspaceStore::stopChannelSync() {
@@ -112,9 +129,13 @@ void WorkspaceStore::stopAgentUsageSync() {
     VELNOR_ASSERT_ON_THREAD(thread_);
     ++syncEpochs_.agentUsage;
     clearAgentUsageSync();
-    // The request generation saturates: a stale answer must never match a new request.
-    if (syncEpochs_.agentUsageRequestGeneration != std::numeric_limits<std::uint64_t>::max())
-        ++syncEpochs_.agentUsageRequestGeneration;
+    agentUsageProjectionTasks_.clear();  // each asks its worker to stop
+    agentUsageRequestCoordinator_.outstanding.clear();
+    agentUsageRequestCoordinator_.tenant.reset();
+    // The generation saturates: a stale answer must never match a new request.
+    agentUsageRequestCoordinator_.advance();
+    agentUsageCache_.entries.clear();
+    agentUsageCache_.recency.clear();
 }
 
 }  // namespace velnor

@@ -91,7 +91,11 @@ void WorkspaceStore::startAgentUsageSync(std::shared_ptr<AgentUsageRepositing> r
         return;
     usageRepository_ = std::move(repository);
     usageWorkspaceID_ = std::move(workspaceID);
-    agentUsageRequestCoordinator_.reset(agentUsageRequestCoordinator_.tenant);
+    // The stop above let go of the coordinator's tenant: it starts over for the mounted one.
+    agentUsageRequestCoordinator_.reset(
+        tenantPresentation_ && tenantPresentation_->isMounted()
+            ? std::optional<SecondaryNavigationTenant>(tenantPresentation_->tenant())
+            : std::nullopt);
     agentUsageTask_ =
         Task<void>([weak = weak_from_this(), &executor = executor_](std::stop_token stop) {
             try {

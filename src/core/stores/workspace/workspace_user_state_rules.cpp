@@ -42,6 +42,15 @@ std::optional<Json> trustedPendingUserState(const PersistedWorkspaceState& recor
     if (!state.is_object() || version == state.end() || !version->is_number_integer() ||
         *version != 1)
         return std::nullopt;
+    // Calendar events no record may keep make the whole queued state untrusted.
+    if (const auto entry = state.find("customCalendarEvents");
+        entry != state.end() && !entry->is_null()) {
+        const auto events = entry->is_object() ? entry->find("value") : entry->end();
+        if (events == entry->end() || !events->is_array() ||
+            !PersistedWorkspaceStateValidator::satisfiesCalendarEventRule(
+                events->get<std::vector<Json>>()))
+            return std::nullopt;
+    }
     try {
         (void)encodedJsonSize(state);
     } catch (const Json::exception&) {

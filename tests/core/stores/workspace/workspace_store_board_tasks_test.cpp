@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <stdexcept>
+
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 
 namespace velnor::testing_workspace {
@@ -167,6 +170,44 @@ TEST_F(BoardTasksTest, AnotherWorkspaceOrAnEndedMountIsDenied) {
               Outcome::deniedFor(DenialReason::Code::membershipRevoked));
     EXPECT_EQ(create(attempt("Write the brief", kKey)),
               Outcome::deniedFor(DenialReason::Code::membershipRevoked));
+}
+
+// The board synchronisation the tenant wiring starts is the one a created task's board goes to:
+// a push that fails is reported, never taken for a board that stays local.
+TEST_F(BoardTasksTest, ACreatedTaskGoesToTheBoardSyncAndAFailedPushIsReported) {
+    struct Sync final : BoardSyncing {
+        void push(const BoardDocument& document, std::stop_token) override {
+            std::lock_guard lock(mutex);
+            sent.push_back(document);
+            if (fails)
+                throw std::runtime_error("offline");
+        }
+        std::optional<BoardDocument> pull(std::stop_token) override { return std::nullopt; }
+        std::mutex mutex;
+        std::vector<BoardDocument> sent;
+        bool fails = false;
+    };
+    const auto sync = std::make_shared<Sync>();
+    store->startBoardSync(sync, std::chrono::hours(1));
+
+    const auto created = create(attempt("Write the brief", kKey));
+    ASSERT_EQ(created.kind, Outcome::Kind::created);
+    {
+        std::lock_guard lock(sync->mutex);
+        ASSERT_EQ(sync->sent.size(), 1u);
+        EXPECT_EQ(sync->sent[0].columns, store->state().issueColumns);
+    }
+
+    {
+        std::lock_guard lock(sync->mutex);
+        sync->fails = true;
+    }
+    const auto failed = create(attempt("Write the brief", "0123456789abcdef0123456789abcde0"));
+    EXPECT_EQ(failed.kind, Outcome::Kind::failed);
+    EXPECT_EQ(failed.error.code, "task_board_sync_failed");
+    EXPECT_FALSE(failed.error.isRetryable);
+    store->tearDownTenantWork();
+    joinAbandonedWorkers();
 }
 
 }  // namespace

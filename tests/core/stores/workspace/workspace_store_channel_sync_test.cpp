@@ -261,8 +261,7 @@ TEST_F(ChannelSyncFixture, EmptyReadOfAnEmptyChannelIsVerifiedEmptyAndStopMakesI
     EXPECT_EQ(projection().kind, P::stale);
     EXPECT_EQ(store->channelMessageProjection(other, {kWorkspace, 2}).kind, P::verifiedPopulated);
     EXPECT_EQ(store->channelMessageSession(), nullptr);
-    EXPECT_EQ(store->channelStartState().notEligible->kind,
-              ChannelStartStateReason::Kind::staleTenant);
+    EXPECT_EQ(store->channelStartState().notEligible->kind, ChannelStartStateReason::Kind::stale);
 }
 
 TEST_F(ChannelSyncFixture, RateLimitedReadWaitsForTheServersRetryTime) {

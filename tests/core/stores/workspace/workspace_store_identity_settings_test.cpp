@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "core/services/user_state/account_profile_rules.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 
@@ -116,7 +118,11 @@ TEST_F(Identity, WhoSeesADirectConversation) {
 
 TEST_F(Identity, SigningInEmptiesAttachmentsAndSigningOutKeepsTheProfile) {
     const auto store = makeStore();
+    const auto agent = std::ranges::find_if(store->members(), &WorkspaceMember::isAgent);
+    ASSERT_NE(agent, store->members().end());
+    store->setPresentedAgentProfile(*agent);
     store->signIn({"user-ana", "ana.lima@example.com", "Ana", std::nullopt});
+    EXPECT_EQ(store->presentedAgentProfile(), std::nullopt);  // the overlay closes
     EXPECT_EQ(store->signedInMember()->id, WorkspaceStore::stableMemberID("user-ana"));
     EXPECT_EQ(store->signedInAuthUserID(), "user-ana");
     EXPECT_EQ(store->resolvedAccountUsername(), "ana-lima");
@@ -200,8 +206,27 @@ TEST_F(Settings, SwatchesOutOfRangeTakeTheDefaultAndTheSidebarStampsOnlyOnChange
 }
 
 TEST_F(Settings, InboxBadgeAndMotion) {
-    EXPECT_EQ(makeStore()->inboxUnreadCount(), 7);  // the demo channels' own counts
+    // Without the feature: the demonstration badge where fixtures are allowed, else none.
+    const auto store = makeStore();
+    EXPECT_EQ(store->inboxUnreadCount(), 22);
     EXPECT_EQ(makeStore(EnvironmentPolicy::productionLike())->inboxUnreadCount(), std::nullopt);
+
+    // With it: every channel's count, an archived channel's too.
+    const TenantID<WorkspaceScope> workspace(Uuid::random());
+    auto snapshot = CapabilitySnapshot::failClosed(workspace);
+    snapshot.revision = 1;
+    snapshot.verifiedAt = kReference;
+    snapshot.entries[FeatureKey::unreadCounts] = FeatureAvailability::available();
+    store->setCapabilities(snapshot);
+    const auto unread =
+        std::ranges::find_if(store->channels(), [](const auto& c) { return c.unreadCount > 0; });
+    ASSERT_NE(unread, store->channels().end());
+    store->archiveChannel(unread->id);
+    std::int64_t sum = 0;
+    for (const auto& channel : store->channels())
+        sum += channel.unreadCount;
+    ASSERT_GT(sum, 0);
+    EXPECT_EQ(store->inboxUnreadCount(), sum);
     const auto golden = WorkspaceStore::create({.stateRepository = repository,
                                                 .executor = executor,
                                                 .dateProvider = dates,

@@ -1,7 +1,10 @@
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 
 #include "core/platform/storage/in_memory_keychain_store.h"
 #include "core/platform/storage/json_file_user_defaults.h"
+#include "core/services/auth/access_token_provider.h"
 #include "core/stores/workspace/local_workspace_store.h"
 #include "core/tenancy/cache/in_memory_tenant_cache_byte_store.h"
 #include "core/tenancy/cache/scoped_workspace_cache_repository.h"
@@ -63,7 +66,7 @@ TEST_F(Lifecycle, TearDownFlipsTheFenceFirstAndRunsOnce) {
     auto placeholder = message(pod, "", 1);
     store->insertMessage(placeholder);
     store->markAgentReplyInFlight(placeholder.id);
-    store->setAgentUsageRequestGeneration(std::numeric_limits<std::uint64_t>::max());
+    store->agentUsageRequestCoordinator().generation = std::numeric_limits<std::uint64_t>::max();
     store->showToast("bye");
     bool gateSeenByObserver = true;
     auto token = store->observe({Aspect::of(Aspect::Kind::tenantWork)},
@@ -82,7 +85,7 @@ TEST_F(Lifecycle, TearDownFlipsTheFenceFirstAndRunsOnce) {
         }
     }
     EXPECT_EQ(store->members()[10].presence, WorkspaceMember::Presence::away);  // a person
-    EXPECT_EQ(store->syncEpochs().agentUsageRequestGeneration,
+    EXPECT_EQ(store->agentUsageRequestCoordinator().generation,
               std::numeric_limits<std::uint64_t>::max());  // saturates
 
     const auto epoch = store->tenantWorkEpoch();
@@ -92,6 +95,93 @@ TEST_F(Lifecycle, TearDownFlipsTheFenceFirstAndRunsOnce) {
     EXPECT_EQ(store->syncEpochs(), epochs);
     store->showToast("ignored");
     EXPECT_EQ(store->toastMessage(), std::nullopt);
+}
+
+// A channel sync whose pulls wait until they are asked to stop.
+class StallingChannelSync final : public ChannelSyncing {
+  public:
+    void push(const Uuid&, const std::vector<WorkspaceMessage>&, std::stop_token) override {}
+    std::vector<WorkspaceMessage> pull(const Uuid&, std::stop_token stop) override {
+        std::unique_lock lock(mutex_);
+        ++pulls_;
+        changed_.notify_all();
+        changed_.wait(lock, stop, [] { return false; });
+        return {};
+    }
+    void waitForPull() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return pulls_ > 0; });
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    int pulls_ = 0;
+};
+
+// A capability fetch that waits until it is asked to stop, and says when it was.
+class StallingCapabilities final : public CapabilityRepository {
+  public:
+    CapabilitySnapshot snapshot(const TenantID<WorkspaceScope>& workspace,
+                                std::stop_token stop) override {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, stop, [] { return false; });
+        stopped_ = true;
+        changed_.notify_all();
+        return CapabilitySnapshot::failClosed(workspace);
+    }
+    void waitUntilStopped() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stopped_; });
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    bool stopped_ = false;
+};
+
+class AnsweringRoad final : public AgentReplyRoad {
+  public:
+    bool hasModelProvider() const override { return true; }
+    void respond(const AgentReplyRequest&, AgentReplyWriter&, std::stop_token) override {}
+};
+
+// Everything a mount left behind goes with the tear-down: the refresh under way, the skill chosen
+// for the next message, the reply provider, the capability fetches, the usage bookkeeping and the
+// backend token.
+TEST_F(Lifecycle, TearDownLetsGoOfEveryPieceOfTenantWork) {
+    const auto road = std::make_shared<AnsweringRoad>();
+    const auto store = makeAnsweringStore(road);
+    ASSERT_EQ(store->agentReplyProvider(), road);
+    const SecondaryNavigationTenant tenant{TenantID<WorkspaceScope>(Uuid::random()), 3};
+    store->mountTenantPresentation(tenant);
+    store->setPendingSkillID("summarise");
+    store->setBackendAccessTokenProvider(std::make_shared<UnavailableAccessTokenProvider>());
+    const auto capabilities = std::make_shared<StallingCapabilities>();
+    store->refreshCapabilities(capabilities, tenant.workspaceID);
+
+    const auto channels = std::make_shared<StallingChannelSync>();
+    store->startChannelSync(channels, std::chrono::hours(1));
+    channels->waitForPull();
+    std::optional<bool> refreshed;
+    store->refreshWorkspace([&](bool ok) { refreshed = ok; });
+    ASSERT_TRUE(store->isRefreshing());
+    ASSERT_EQ(store->agentUsageRequestCoordinator().tenant, tenant);
+    const auto generation = store->agentUsageRequestCoordinator().generation;
+
+    store->tearDownTenantWork();
+    EXPECT_FALSE(store->isRefreshing());
+    EXPECT_EQ(store->pendingSkillID(), std::nullopt);
+    EXPECT_EQ(store->agentReplyProvider(), AgentReplyRoad::none());
+    EXPECT_EQ(store->agentRunDiagnostic(), std::nullopt);
+    EXPECT_EQ(store->backendAccessTokenProvider(), nullptr);
+    capabilities->waitUntilStopped();  // the fetch was asked to stop, not left to run on
+    EXPECT_EQ(store->agentUsageRequestCoordinator().tenant, std::nullopt);
+    EXPECT_TRUE(store->agentUsageRequestCoordinator().outstanding.empty());
+    EXPECT_EQ(store->agentUsageRequestCoordinator().generation, generation + 1);
+    executor.runUntilIdle();
+    joinAbandonedWorkers();
 }
 
 TEST_F(Lifecycle, TenantPresentationMountsOncePerTenant) {
@@ -147,6 +237,26 @@ TEST_F(Lifecycle, ResetReturnsToTheFixtureWorkspaceOnlyWhereFixturesAreAllowed) 
     EXPECT_TRUE(store->persist().succeeded());
     settle(*store);
     EXPECT_TRUE(repository->record());
+}
+
+// After a reset the projections describe the seed: a user channel's count is gone, a seed
+// channel's is recounted under the mounted tenant.
+TEST_F(Lifecycle, AResetRecordsTheSeedsMessageProjectionsAfresh) {
+    const auto store = makeStore();
+    const SecondaryNavigationTenant tenant{TenantID<WorkspaceScope>(Uuid::random()), 2};
+    store->mountTenantPresentation(tenant);
+    const auto pod = WorkspaceChannel::productDeliveryPodID();
+    const auto seeded = static_cast<std::int64_t>(store->messages(pod).size());
+    const Uuid gone = Uuid::random();
+    store->recordChannelMessageProjection(ChannelMessageProjectionState::verifiedPopulated(40),
+                                          gone, tenant);
+    store->recordChannelMessageProjection(ChannelMessageProjectionState::verifiedPopulated(99), pod,
+                                          tenant);
+    store->reset();
+    EXPECT_EQ(store->channelMessageProjection(gone, tenant),
+              ChannelMessageProjectionState{});  // never requested
+    EXPECT_EQ(store->channelMessageProjection(pod, tenant),
+              ChannelMessageProjectionState::verifiedPopulated(seeded));
 }
 
 // The first thing a new user meets: the fixture workspace of the persisted launch mode, offline,

@@ -19,19 +19,20 @@ using CK = LocalWorkspaceTaskCommit::Kind;
 const Uuid kBoardID = Uuid::fromLiteral("B0A4D000-0000-4000-8000-000000000001");
 const Uuid kPlainID = Uuid::fromLiteral("B0A4D000-0000-4000-8000-000000000002");
 
-// A board push that records what it was sent, can fail, and can hold the worker until released.
-class FakeBoardPush final : public WorkspaceBoardPushing {
+// A board sync that records what it was sent, can fail, and can hold the worker until released.
+// Its pulls find nothing.
+class FakeBoardSync final : public BoardSyncing {
   public:
-    void push(const std::vector<IssueColumn>& columns, Timestamp updatedAt,
-              std::stop_token) override {
+    void push(const BoardDocument& document, std::stop_token) override {
         std::unique_lock lock(mutex_);
         entered_ = true;
         changed_.notify_all();
         changed_.wait(lock, [&] { return !holding_; });
-        sent_.push_back({columns, updatedAt});
+        sent_.push_back({document.columns, document.updatedAt});
         if (fails_)
             throw std::runtime_error("offline");
     }
+    std::optional<BoardDocument> pull(std::stop_token) override { return std::nullopt; }
     void hold() {
         std::lock_guard lock(mutex_);
         holding_ = true;
@@ -257,8 +258,6 @@ TEST_F(LocalTasksTest, TheBoardHoldsTenThousandTasks) {
 }
 
 TEST_F(LocalTasksTest, AMoveStampsSavesAndSendsTheBoardAndANonTaskTextChangesNothing) {
-    auto push = std::make_shared<FakeBoardPush>();
-    store->attachBoardPush(push);  // the local-task push; a move goes to the board sync instead
     const auto columns = store->state().issueColumns;
     ASSERT_GE(columns.size(), 2u);
     ASSERT_FALSE(columns[0].tasks.empty());
@@ -281,7 +280,6 @@ TEST_F(LocalTasksTest, AMoveStampsSavesAndSendsTheBoardAndANonTaskTextChangesNot
     EXPECT_EQ(store->state().issueColumns[1].tasks.back().id, moved);
     EXPECT_EQ(store->state().issueColumns[0].tasks.size(), columns[0].tasks.size() - 1);
     EXPECT_GT(store->state().boardStamp, columnsStamp);
-    EXPECT_EQ(push->sentCount(), 0u);  // no board sync attached: the board stays on the device
     settle(*store);
     const auto record = repository->record();
     ASSERT_TRUE(record && record->issueBoardColumns);
@@ -340,8 +338,9 @@ TEST_F(LocalTasksTest, APushSendsTheBoardAndReportsHowItWent) {
     store->pushLocalWorkspaceTaskBoard(tenant, valid, record);
     EXPECT_EQ(outcome, LocalWorkspaceTaskPush::noBoardSync);
 
-    auto push = std::make_shared<FakeBoardPush>();
-    store->attachBoardPush(push);
+    auto push = std::make_shared<FakeBoardSync>();
+    store->startBoardSync(push, std::chrono::hours(1));
+    // The commit itself sends nothing (the count below): the push is the service's next step.
     ASSERT_EQ(commit(attempt("Ship")).kind, CK::committed);
     outcome.reset();
     store->pushLocalWorkspaceTaskBoard(tenant, valid, record);
@@ -364,8 +363,8 @@ TEST_F(LocalTasksTest, APushSendsTheBoardAndReportsHowItWent) {
 
 // Board sync stopped while the push was on its way: the push succeeded, but it is stale.
 TEST_F(LocalTasksTest, APushOutlivedByItsBoardSyncIsStale) {
-    auto push = std::make_shared<FakeBoardPush>();
-    store->attachBoardPush(push);
+    auto push = std::make_shared<FakeBoardSync>();
+    store->startBoardSync(push, std::chrono::hours(1));
     push->hold();
     std::optional<LocalWorkspaceTaskPush> outcome;
     store->pushLocalWorkspaceTaskBoard(tenant, valid,

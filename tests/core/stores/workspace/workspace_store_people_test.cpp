@@ -47,7 +47,10 @@ TEST_F(PeopleTest, SendsTheNormalisedAddressesInOneBatch) {
         sent = inputs;
         return std::vector{receipt(0, State::queued)};
     };
+    int told = 0;  // the registration hook hears of the send once its task is listed
+    store->setTenantChildTaskRegistrationObserver([&] { ++told; });
     const auto receipts = send({"  Ada@Example.COM ", "not-an-address"});
+    EXPECT_EQ(told, 1);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].email, "ada@example.com");
     EXPECT_EQ(sent[0].role, WorkspaceRole::member);

@@ -431,9 +431,10 @@ TEST_F(Persist, ARetryAfterTheFailureClearedSucceedsAndLiftsTheLocalFailure) {
     EXPECT_FALSE(store->state().isUserStateQueueBlockedByInvalidMetadata);
 }
 
-// A full disk under the real settings file: the message stays in the store, the failure is
-// shown once, quiet retries follow, and the first one after space comes back saves it.
-TEST_F(Persist, ASaveTheDiskRefusesIsShownKeptAndRetriedUntilItLands) {
+// A full disk under the real settings file: the message stays in the store and the failure is
+// shown; nothing is tried again on its own, every failed save shows the toast again, and the
+// retry asked for after space comes back saves it.
+TEST_F(Persist, ASaveTheDiskRefusesIsShownKeptAndSavedByTheRetryAskedFor) {
     testing::TempDir dir;
     testing::RecordingFileSystem disk;
     auto defaults = std::make_shared<JsonFileUserDefaults>(dir.path(), "standard", disk);
@@ -466,14 +467,22 @@ TEST_F(Persist, ASaveTheDiskRefusesIsShownKeptAndRetriedUntilItLands) {
     EXPECT_EQ(store->toastMessage(), WorkspaceStore::kUnsavedToast);
     EXPECT_TRUE(saved().empty());
 
-    // Still full at 5 s: the retry fails without a new toast, so the first one's duration ends it.
-    executor.advance(std::chrono::seconds(6));
+    // Space comes back, but nothing tries again on its own.
+    disk.writeError = 0;
+    executor.advance(std::chrono::minutes(5));
     settle(*store);
     EXPECT_EQ(store->state().persistenceFailure, WorkspacePersistenceFailure::repository);
     EXPECT_EQ(store->toastMessage(), std::nullopt);
+    EXPECT_TRUE(saved().empty());
+
+    // Full again: the next failed save is announced again.
+    disk.writeError = ENOSPC;
+    store->retryPersistence();
+    settle(*store);
+    EXPECT_EQ(store->toastMessage(), WorkspaceStore::kUnsavedToast);
 
     disk.writeError = 0;
-    executor.advance(std::chrono::seconds(10));
+    EXPECT_TRUE(store->retryPersistence().succeeded());
     settle(*store);
     EXPECT_EQ(store->state().persistenceFailure, std::nullopt);
     EXPECT_FALSE(store->state().hasUnsavedChanges);

@@ -109,6 +109,20 @@ TEST_F(PollingFixture, FailingServiceKeepsTheLoopTickingAndChangesNothing) {
     EXPECT_EQ(store->messages(channel), before);
 }
 
+// The one-shot registration hook hears of each pull once its task is listed, then is gone.
+TEST_F(PollingFixture, EachPullTellsTheRegistrationHookOnce) {
+    channels->setHold(true);
+    int told = 0;
+    store->setTenantChildTaskRegistrationObserver([&] { ++told; });
+    store->startChannelSync(channels, 5s);
+    EXPECT_EQ(told, 1);
+    store->startBoardSync(boards, 5s);
+    EXPECT_EQ(told, 1);  // taken by the first
+    store->setTenantChildTaskRegistrationObserver([&] { ++told; });
+    store->pullBoardFromSync();
+    EXPECT_EQ(told, 2);
+}
+
 TEST_F(PollingFixture, NoStartWhileTenantWorkIsDown) {
     store->tearDownTenantWork();
     store->startChannelSync(channels, 5s);
@@ -188,7 +202,7 @@ TEST_F(PollingFixture, ARefreshAwaitsEachPullAndAnswersOnlyAtTheEnd) {
 }
 
 // The mount ends while the selected channel is pulled: nothing after it runs, no toast, the
-// answer is false and the refresh state, another mount's now, is left as it was.
+// answer is false, and the tear-down has put the refresh state back.
 TEST_F(PollingFixture, ARefreshForAnEndedMountStopsWithoutAToast) {
     selectBoard();
     store->startChannelSync(channels, 60s);
@@ -203,7 +217,7 @@ TEST_F(PollingFixture, ARefreshForAnEndedMountStopsWithoutAToast) {
     channels->setHold(false);
     ASSERT_TRUE(executor.runUntil([&] { return result.has_value(); }));
     EXPECT_FALSE(*result);
-    EXPECT_TRUE(store->isRefreshing());
+    EXPECT_FALSE(store->isRefreshing());
     EXPECT_EQ(store->lastRefreshedAt(), std::nullopt);
     EXPECT_NE(store->toastMessage(), "Workspace refreshed");
     executor.runUntilIdle();

@@ -156,6 +156,29 @@ TEST_F(Restore, TheUserStateQueueIsAdoptedOnlyWhenItsMetadataHolds) {
     EXPECT_FALSE(store->state().pendingUserStateSync);
     EXPECT_TRUE(store->state().isUserStateQueueBlockedByInvalidMetadata);
     EXPECT_EQ(store->state().userStateSyncFailure, UserStateSyncFailure::localPersistence);
+
+    // Consistent metadata, but calendar events no record may keep: the queue is not trusted.
+    const auto event = [](const char* id, const char* title) {
+        return Json{{"id", id}, {"title", title}, {"start", 1'000}, {"end", 2'000}};
+    };
+    const char* kEvent = "0A2C3A8E-7D1B-4F3E-9A11-2B7C5D9E0F10";
+    const Json queued = r.pendingUserStateSync->state.get();
+    for (const auto& [events, trusted] :
+         {std::pair{Json::array({event(kEvent, "Review")}), true},
+          std::pair{Json::array({event(kEvent, "Review"), event(kEvent, "Again")}), false},
+          std::pair{Json::array({event(kEvent, "   ")}), false}}) {
+        SCOPED_TRACE(events.dump());
+        Json next = queued;
+        next["customCalendarEvents"] = {{"value", events}, {"updatedAt", 1}};
+        r.pendingUserStateSync->state = next;
+        r.lastUserStateSyncGeneration = 5;
+        storeRecord(r);
+        store = makeStore();
+        EXPECT_EQ(store->state().pendingUserStateSync.has_value(), trusted);
+        EXPECT_EQ(store->state().isUserStateQueueBlockedByInvalidMetadata, !trusted);
+        EXPECT_EQ(store->state().userStateSyncFailure,
+                  trusted ? std::nullopt : std::optional(UserStateSyncFailure::localPersistence));
+    }
 }
 
 TEST_F(Restore, AnUnreadableLedgerIsWrittenBackUnchanged) {

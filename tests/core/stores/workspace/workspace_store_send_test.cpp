@@ -212,13 +212,9 @@ TEST_F(Sending, OnAFullDiskAMessageIsNotSentUntilARecordHoldingItIsWritten) {
     EXPECT_EQ(store->toastMessage(), WorkspaceStore::kUnsavedToast);
     EXPECT_EQ(store->toastTone(), ToastTone::failure);
 
-    // The retry at 5 s finds the disk still full: still not sent.
-    executor.advance(6s);
-    settle(*store);
-    EXPECT_EQ(store->delivery(sent->id)->state, State::failed);
-
+    // Space comes back; the save asked for writes it.
     disk.writeError = 0;
-    executor.advance(10s);
+    EXPECT_TRUE(store->retryPersistence().succeeded());
     settle(*store);
     EXPECT_EQ(store->delivery(sent->id)->state, State::sent);
     EXPECT_EQ(store->toastMessage(), WorkspaceStore::kMessageSentToast);

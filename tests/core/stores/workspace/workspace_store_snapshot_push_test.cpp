@@ -93,13 +93,14 @@ TEST_F(SnapshotPushFixture, SendsAndMembershipEventsOfferTheChannelsOwnMessages)
 // nothing.
 TEST_F(SnapshotPushFixture, APushOfferedBeforeRecoveryWasBlockedSendsNothing) {
     store->startChannelSync(channels, 5s);
-    executor.runUntilIdle();
+    // The first pull has been handled once its loop waits for the next tick.
+    ASSERT_TRUE(executor.runUntil([&] { return executor.pendingCount() == 1; }));
     const auto channel = *store->selectedChannelID();
     store->pushChannelToSync(channel);
     store->setBlockingRecoveryCondition(WorkspaceRecoveryCondition::recoveryRequired);
     // The push's turn on the main thread finds recovery blocked and starts no worker at all.
     executor.runUntilIdle();
-    EXPECT_EQ(executor.pendingCount(), 0u);
+    EXPECT_EQ(executor.pendingCount(), 1u);  // only the loop's next tick
     EXPECT_EQ(channels->pushCount(), 0u);
 }
 
