@@ -325,21 +325,21 @@ TEST_F(TaskEditor, TheEditorDoesNotFollowTheUserIntoAnotherChannel) {
 }
 
 TEST_F(TaskEditor, TheStartViewFollowsTheChannelsStartState) {
-    // Mounted, but no message sync has said the channel is empty: the notice of that reason.
+    // Mounted: a channel made here is known to be empty, so it may start.
     store->addChannel("launch");
     ConversationViewModel mounted(store, kSoline);
-    EXPECT_FALSE(mounted.showsStartView());
-    EXPECT_EQ(mounted.startNotice().value("title").toString(),
-              QStringLiteral("This conversation is unavailable"));
-    EXPECT_EQ(mounted.startNotice().value("message").toString(),
-              QStringLiteral("Unavailable. This workspace is no longer mounted."));
+    EXPECT_TRUE(mounted.showsStartView());
+    EXPECT_FALSE(mounted.showsStartNotice());
 
-    // The fixture workspace without a mount knows its channels in full: an empty one may start.
+    // Without a mounted tenant nothing is known of the channel: the notice of that reason.
     const auto local = makeStore();
     local->addChannel("launch");
     ConversationViewModel fixture(local, kSoline);
-    EXPECT_TRUE(fixture.showsStartView());
-    EXPECT_FALSE(fixture.showsStartNotice());
+    EXPECT_FALSE(fixture.showsStartView());
+    EXPECT_EQ(fixture.startNotice().value("title").toString(),
+              QStringLiteral("This conversation is unavailable"));
+    EXPECT_EQ(fixture.startNotice().value("message").toString(),
+              QStringLiteral("Unavailable. This workspace is no longer mounted."));
 }
 
 }  // namespace

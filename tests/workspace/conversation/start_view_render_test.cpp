@@ -42,6 +42,15 @@ TEST(ConversationRender, TheStartCardsOpenTheInviteFlowAndSayWhyATaskCannotBeAdd
         .environmentPolicy = qaPolicy(),
         .clock = executor.clock(),
     });
+    // A mounted workspace whose capability snapshot has not launched board tasks.
+    const TenantID<WorkspaceScope> workspace(Uuid::random());
+    store->mountTenantPresentation({workspace, 1});
+    auto snapshot = CapabilitySnapshot::failClosed(workspace);
+    snapshot.revision = 1;
+    snapshot.verifiedAt = kReference;
+    snapshot.entries[FeatureKey::boardTasks] =
+        FeatureAvailability::unavailable(AvailabilityReason::notLaunched);
+    store->setCapabilities(snapshot);
     store->addChannel("launch");
     ConversationViewModel conversation(store);
     ConversationWindow ui(conversation);
@@ -72,12 +81,14 @@ TEST(ConversationRender, TheStartCardsOpenTheInviteFlowAndSayWhyATaskCannotBeAdd
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return qFuzzyCompare(invite->scale(), 0.98) && qFuzzyCompare(invite->opacity(), 0.86) &&
                qFuzzyCompare(outline->opacity(), 0.22);
-    })) << invite->scale() << " " << invite->opacity() << " " << outline->opacity();
+    })) << invite->scale()
+        << " " << invite->opacity() << " " << outline->opacity();
     QTest::mouseRelease(&ui.window, Qt::LeftButton, {}, centreOf(invite));
     EXPECT_TRUE(store->isOverlayPresented(WorkspaceOverlay::people));
     EXPECT_TRUE(store->isOverlayPresented(WorkspaceOverlay::invite));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return qFuzzyCompare(invite->scale(), 1.0) && qFuzzyCompare(invite->opacity(), 1.0); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return qFuzzyCompare(invite->scale(), 1.0) && qFuzzyCompare(invite->opacity(), 1.0);
+    }));
 
     // The pane closes: the invite card has the keyboard focus again.
     store->setOverlayPresented(WorkspaceOverlay::people, false);
