@@ -145,15 +145,21 @@ TEST_F(Restart, StartedSpacesAndTheActiveSpaceComeBack) {
     }
 }
 
-// The badge and the Unread filter count the same channels, before and after one is read.
-TEST_F(Restart, TheInboxBadgeCountsWhatTheUnreadFilterLists) {
+// Without the unread-counts feature the fixture badge is the demonstration count whatever is
+// read; with it, the channels' own counts, 0 once every channel is read.
+TEST_F(Restart, TheInboxBadgeIsTheDemoCountUntilTheFeatureCountsTheChannels) {
     const auto store = makeStore();
-    EXPECT_EQ(store->inboxUnreadCount(), listedUnread(*store));
+    EXPECT_EQ(store->inboxUnreadCount(), 22);
+    CapabilitySnapshot snapshot;
+    snapshot.entries[FeatureKey::unreadCounts] = FeatureAvailability::available();
+    store->setCapabilities(snapshot);
     EXPECT_GT(*store->inboxUnreadCount(), 0);
     for (const auto& channel : std::vector(store->channels()))
         store->openChannel(channel.id);
     EXPECT_EQ(store->inboxUnreadCount(), 0);
     EXPECT_EQ(listedUnread(*store), 0);
+    store->setCapabilities(CapabilitySnapshot{});
+    EXPECT_EQ(store->inboxUnreadCount(), 22);
 }
 
 // A launch that only looked leaves the saved file as it found it; one that changed something
