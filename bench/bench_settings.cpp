@@ -382,10 +382,11 @@ std::filesystem::path treeOf100000Entries() {
 // The whole check and draft, as the worker runs it.
 void BM_GrantCheckOf100000EntriesOnAWorker(benchmark::State& state) {
     const auto root = treeOf100000Entries();
+    InMemoryKeychainStore keychain;  // the device key, made at the first draft
     for (auto _ : state) {
         Task<LocalCodingGrantDraft> check([&](std::stop_token stop) {
             (void)stop;
-            return LocalCodingGrantSelection::draft(root, "Project",
+            return LocalCodingGrantSelection::draft(root, "Project", keychain,
                                                     std::filesystem::path("/nonexistent-home"));
         });
         benchmark::DoNotOptimize(check.get());
@@ -405,6 +406,7 @@ void BM_GrantCheckUIThreadStallOnItsEventLoop(benchmark::State& state) {
     bench_views::application();
     QtMainExecutor executor;
     const auto root = treeOf100000Entries();
+    InMemoryKeychainStore keychain;  // the device key, made at the first draft
     constexpr std::chrono::milliseconds kTick{2};
     double worst = 0;
     long preempted = 0;
@@ -428,7 +430,7 @@ void BM_GrantCheckUIThreadStallOnItsEventLoop(benchmark::State& state) {
         Task<void> check([&](std::stop_token stop) {
             (void)stop;
             auto draft = LocalCodingGrantSelection::draft(
-                root, "Project", std::filesystem::path("/nonexistent-home"));
+                root, "Project", keychain, std::filesystem::path("/nonexistent-home"));
             executor.post([&, draft = std::move(draft)] {
                 drafted = !draft.saltedRootHash.empty();
                 loop.quit();
