@@ -76,9 +76,11 @@ std::optional<std::vector<MessageMention>> retainedMentions(
 }
 
 bool isShipItCommand(std::string_view value) {
-    // The words "ship it" anywhere; a text that merely starts with "ship" ("shipping notes") is
-    // answered like any other.
-    return text::lowercased(value).find("ship it") != std::string::npos;
+    // Only the command itself: "we should not ship it yet" is a message to answer, not a command.
+    auto command = text::lowercased(text::trimmed(value));
+    if (!command.empty() && (command.back() == '!' || command.back() == '.'))
+        command.pop_back();
+    return command == "ship it";
 }
 
 bool asksForStructuredDemo(std::string_view value) {
@@ -116,18 +118,12 @@ ReplyPlan planReply(const ReplyPlanInputs& in) {
         return {in.shipItAvailable || in.allowsSimulatedOutput ? K::shipIt : K::ignored, false};
     if (!in.hasResponder)
         return {K::unavailable, false};
-    if (in.hasModelProvider && in.hasSkill)
-        return {K::skill, false};
-    // Without a model provider a chosen skill cannot run: the message is answered as any other.
-    const bool canned = in.stubRepliesEnabled && in.allowsSimulatedOutput;
-    // The formatted demo stands in for the provider too, where a canned answer may run; where
-    // none may, a provider answers rather than nobody.
-    if (asksForStructuredDemo(in.text) && (canned || !in.hasModelProvider))
-        return canned ? ReplyPlan{K::simulated, true} : ReplyPlan{K::unavailable, false};
     if (in.hasModelProvider)
-        return {K::provider, false};
-    if (canned)
-        return {K::simulated, false};
+        return {in.hasSkill ? K::skill : K::provider, false};
+    // Without a model provider a chosen skill cannot run: the message is answered as any other.
+    // The formatted demo is a canned answer, so it never stands in for a configured provider.
+    if (in.stubRepliesEnabled && in.allowsSimulatedOutput)
+        return {K::simulated, asksForStructuredDemo(in.text)};
     return {K::unavailable, false};
 }
 

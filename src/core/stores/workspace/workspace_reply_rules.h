@@ -38,8 +38,8 @@ std::string answerCutAtLimitNotice();
 std::optional<std::vector<MessageMention>> retainedMentions(
     std::string_view trimmedText, const std::vector<MessageMention>& mentions);
 
-// The ship-it command: the text holds "ship it" in any letter case (a text merely starting with
-// "ship" is not the command).
+// The ship-it command, and only it: "ship it" on its own, in any letter case, optionally ending in
+// "!" or ".", with white space around it.
 bool isShipItCommand(std::string_view text);
 // The fixture demo of a formatted answer: the text mentions "markdown" or "structured".
 bool asksForStructuredDemo(std::string_view text);

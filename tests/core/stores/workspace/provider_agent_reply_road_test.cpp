@@ -58,7 +58,7 @@ TEST_F(ProviderRoad, AConfiguredModelStreamsItsAnswerThroughTheOrchestratorIntoT
     model->stream(
         {{OutputText{"Two risks: "}, OutputText{"scope and dates."}, OutputDone{}}, {}, nullptr});
     const auto store = makeAnsweringStore(std::make_shared<ProviderAgentReplyRoad>(model, nullptr));
-    const auto sent = store->sendMessage("What are the risks? Answer in two words.");
+    const auto sent = store->sendMessage("What are the risks? Answer in markdown.");
     ASSERT_TRUE(sent);
     ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
 
@@ -66,7 +66,7 @@ TEST_F(ProviderRoad, AConfiguredModelStreamsItsAnswerThroughTheOrchestratorIntoT
     EXPECT_EQ(answer.text, "Two risks: scope and dates.");
     ASSERT_TRUE(answer.author);
     EXPECT_TRUE(answer.author->isAgent);
-    EXPECT_NE(answer.isStructured, true);
+    EXPECT_NE(answer.isStructured, true);  // no canned demo where a model answers
     EXPECT_EQ(store->lastConcludedAgentRuns().at(pod()).outcome,
               AgentRunActivity::Outcome::completed);
     // The model read the user's text as its request, after the channel's earlier messages.

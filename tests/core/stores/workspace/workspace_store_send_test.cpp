@@ -453,13 +453,14 @@ TEST(ReplyRules, ThePlanFollowsTheMendedRules) {
         {"Ship it!", false, false, true, false, {K::shipIt, false}},
         {"  ship IT ", false, true, false, false, {K::shipIt, false}},
         {"ship it", false, false, false, false, {K::ignored, false}},
-        {"can we Ship It today?", true, true, true, false, {K::shipIt, false}},
-        // A text that merely starts with "ship" is answered.
+        // Only the command is the command: a text that holds or starts with it is answered.
+        {"can we Ship It today?", true, true, true, false, {K::provider, false}},
+        {"we should not ship it yet", false, true, true, false, {K::simulated, false}},
+        {"ship it now!", false, true, true, false, {K::simulated, false}},
         {"shipping notes are ready", false, true, true, false, {K::simulated, false}},
         {"shipment arrived", true, false, false, false, {K::provider, false}},
-        // The formatted demo stands in even for a provider where simulated output is allowed;
-        // where it is not, the provider answers.
-        {"a MarkDown table please", true, true, false, false, {K::simulated, true}},
+        // The keyword demo only where simulated output is allowed and no provider exists.
+        {"a MarkDown table please", true, true, false, false, {K::provider, false}},
         {"a Structured summary", false, true, false, false, {K::simulated, true}},
         {"a markdown table please", true, false, false, false, {K::provider, false}},
         {"a markdown table please", false, false, false, false, {K::unavailable, false}},
@@ -586,31 +587,20 @@ TEST_F(SimulatedReplies, TheShipItCommandOpensItsSurfaceInsteadOfAnAnswer) {
     EXPECT_FALSE(store->isShipItPresented());
     EXPECT_TRUE(store->isReplyPending(pod()));
 
-    // "ship it" anywhere in the text is the command.
+    // A message that only holds the words is answered like any other.
     executor.advance(5s);
     const auto before = store->messages(pod()).size();
-    store->sendMessage("OK, can we Ship It today?");
-    EXPECT_TRUE(store->isShipItPresented());
-    EXPECT_FALSE(store->isReplyPending(pod()));
+    store->sendMessage("we should not ship it yet");
+    EXPECT_FALSE(store->isShipItPresented());
+    EXPECT_TRUE(store->isReplyPending(pod()));
     executor.advance(5s);
-    EXPECT_EQ(store->messages(pod()).size(), before + 1);
+    EXPECT_EQ(store->messages(pod()).size(), before + 2);
 }
 
-// ---- answers through the reply road --------------------------------------------------------
-
-struct RoadReplies : SendFixture {
-    std::shared_ptr<DrivenRoad> driven = std::make_shared<DrivenRoad>();
-    RoadReplies() { road = driven; }
-};
-
-// Asked for Markdown, the formatted demo answers even though a provider exists: no run starts.
-TEST_F(RoadReplies, AMarkdownRequestGetsTheFormattedDemoEvenWithAProvider) {
+// Without a provider, a request for Markdown gets the formatted canned sample.
+TEST_F(SimulatedReplies, AMarkdownRequestGetsTheFormattedDemo) {
     const auto store = make();
     ASSERT_TRUE(store->sendMessage("Show me some MARKDOWN"));
-    const auto* ready = store->agentRuntimeState().readyValue();
-    ASSERT_TRUE(ready);
-    EXPECT_TRUE(ready->isSimulated);
-    EXPECT_TRUE(store->activeAgentRuns().empty());
     executor.advance(1100ms);
     const auto& answer = store->messages(pod()).back();
     ASSERT_TRUE(answer.author);
@@ -621,8 +611,29 @@ TEST_F(RoadReplies, AMarkdownRequestGetsTheFormattedDemoEvenWithAProvider) {
     EXPECT_TRUE(answer.text.starts_with("# Structured Markdown Message\n## Summary\n"));
     EXPECT_TRUE(answer.text.ends_with("\n3. Assign an owner if this needs execution"));
     EXPECT_EQ(answer.reactions, (std::vector<MessageReaction>{{"\xF0\x9F\x98\x80", "Teku, You"}}));
-    EXPECT_TRUE(store->activeAgentRuns().empty());
     EXPECT_FALSE(store->isReplyPending(pod()));
+}
+
+// ---- answers through the reply road --------------------------------------------------------
+
+struct RoadReplies : SendFixture {
+    std::shared_ptr<DrivenRoad> driven = std::make_shared<DrivenRoad>();
+    RoadReplies() { road = driven; }
+};
+
+// Asked for Markdown with a provider configured, the provider answers: no canned demo.
+TEST_F(RoadReplies, AMarkdownRequestGoesToTheProvider) {
+    const auto store = make();
+    const auto sent = store->sendMessage("Show me some MARKDOWN");
+    ASSERT_TRUE(sent);
+    ASSERT_TRUE(driven->waitStarted(1));
+    EXPECT_EQ(driven->request(0).message.id, sent->id);
+    EXPECT_EQ(store->activeAgentRuns().size(), 1u);
+    driven->feed(DrivenRoad::Text{"| a | b |"});
+    driven->feed(DrivenRoad::End{});
+    ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
+    EXPECT_EQ(store->messages(pod()).back().text, "| a | b |");
+    EXPECT_NE(store->messages(pod()).back().isStructured, true);
 }
 
 TEST_F(RoadReplies, AStreamedAnswerGrowsOneMessageAndWakesOnlyItsChannel) {
@@ -634,7 +645,7 @@ TEST_F(RoadReplies, AStreamedAnswerGrowsOneMessageAndWakesOnlyItsChannel) {
     auto b = store->observe({Aspect::messages(other)}, [&] { ++otherWakes; });
     auto c = store->observe({Aspect::agentRuns(pod())}, [&] { ++runWakes; });
 
-    const auto sent = store->sendMessage("Plan the launch in a table");
+    const auto sent = store->sendMessage("Plan the launch in a markdown table");
     ASSERT_TRUE(driven->waitStarted(1));
     EXPECT_EQ(driven->request(0).message.id, sent->id);
     ASSERT_EQ(store->activeAgentRuns().size(), 1u);
