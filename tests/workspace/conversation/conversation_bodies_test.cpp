@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QSignalSpy>
 
+#include "core/stores/workspace/truth_state.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
 #include "workspace/viewmodels/conversation/message_body_format.h"
@@ -148,7 +149,7 @@ TEST(TruthStateAnnouncer, AnnouncesEveryNonEmptyTextAgainAndNothingForAnEmptyOne
 namespace velnor {
 namespace {
 
-TEST_F(Bodies, ShipItIsPresentedByItsCommandAndConfirmFollowsTheFeature) {
+TEST_F(Bodies, ShipItIsPresentedByItsCommandAndConfirmStaysUnavailableWithItsReason) {
     const auto store = makeStore(testing_workspace::qaPolicy());
     ConversationViewModel conversation(store, kSoline);
     auto& shipIt = *conversation.shipIt();
@@ -159,17 +160,19 @@ TEST_F(Bodies, ShipItIsPresentedByItsCommandAndConfirmFollowsTheFeature) {
     EXPECT_GE(changed.count(), 1);
     EXPECT_EQ(shipIt.title(), QStringLiteral("Ship it?"));
 
-    // Open: ready, and Confirm can be pressed.
+    // Open: there is still no ship operation, so Confirm stays unavailable and says so.
     const TenantID<WorkspaceScope> workspace{Uuid::random()};
     auto snapshot = CapabilitySnapshot::failClosed(workspace);
     snapshot.revision = 1;
     snapshot.entries[FeatureKey::shipIt] = FeatureAvailability::available();
     store->setCapabilities(snapshot);
-    EXPECT_EQ(shipIt.subtitle(),
-              QStringLiteral("Everything is ready and waiting for your confirm"));
-    EXPECT_TRUE(shipIt.confirmEnabled());
-    EXPECT_TRUE(shipIt.confirmHelp().isEmpty());
-    EXPECT_TRUE(shipIt.confirmHint().isEmpty());
+    const auto notBuilt =
+        QString::fromStdString(truth_state::unavailableHint(AvailabilityReason::notLaunched));
+    ASSERT_FALSE(notBuilt.isEmpty());
+    EXPECT_EQ(shipIt.subtitle(), notBuilt);
+    EXPECT_FALSE(shipIt.confirmEnabled());
+    EXPECT_EQ(shipIt.confirmHelp(), QStringLiteral("Ship It: ") + notBuilt);
+    EXPECT_EQ(shipIt.confirmHint(), notBuilt);
 
     // Closed while shown: the reason's two sentences, Confirm explained, the modal stays.
     const auto before = changed.count();

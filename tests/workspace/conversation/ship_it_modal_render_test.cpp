@@ -1,6 +1,6 @@
-// The ship-it confirmation, drawn and clicked: Confirm follows the workspace's feature switch, a
-// click on the card keeps it open while Cancel and the backdrop close it, and the card carries
-// its shadow and its cover.
+// The ship-it confirmation, drawn and clicked: Confirm stays unavailable with its reason (there is
+// no ship operation), a click on the card keeps it open while Cancel and the backdrop close it,
+// and the card carries its shadow and its cover.
 
 // First: the store, before Qt defines its keywords.
 #include "workspace/viewmodels/common/workspace_store_access.h"
@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include "core/platform/storage/user_defaults.h"
+#include "core/stores/workspace/truth_state.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "workspace/services/appearance_fonts.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
@@ -58,7 +59,7 @@ struct ShipItScene {
     }
 };
 
-TEST(ConversationRender, TheShipItCardConfirmsWhileOpenAndClosesByCancelOrTheBackdrop) {
+TEST(ConversationRender, TheShipItCardsConfirmIsUnavailableAndCancelOrTheBackdropClosesIt) {
     ShipItScene scene;
     ConversationViewModel conversation(scene.store);
     scene.shipIt(FeatureAvailability::available());
@@ -87,10 +88,13 @@ TEST(ConversationRender, TheShipItCardConfirmsWhileOpenAndClosesByCancelOrTheBac
     auto* disc = childNamed(root, "ship-it-disc");
     ASSERT_TRUE(card && subtitle && confirm && cancel && sky && disc);
 
-    // Open: everything is ready, and Confirm can be pressed without shipping or closing anything.
-    EXPECT_EQ(subtitle->property("text").toString(),
-              QStringLiteral("Everything is ready and waiting for your confirm"));
-    EXPECT_TRUE(confirm->isEnabled());
+    // Open, yet nothing can be shipped: the card says so and Confirm cannot be pressed.
+    const auto notBuilt =
+        QString::fromStdString(truth_state::unavailableHint(AvailabilityReason::notLaunched));
+    EXPECT_EQ(subtitle->property("text").toString(), notBuilt);
+    EXPECT_FALSE(confirm->isEnabled());
+    EXPECT_EQ(confirm->property("unavailableReason").toString(),
+              QStringLiteral("Ship It: ") + notBuilt);
     QTest::mouseClick(&view, Qt::LeftButton, {}, sceneAt(confirm, 20, 20));
     EXPECT_TRUE(scene.store->isShipItPresented());
 

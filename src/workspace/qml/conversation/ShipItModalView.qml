@@ -1,6 +1,6 @@
 // The ship-it confirmation: a card over a dimmed backdrop with its cover, "Ship it?", the status
-// sentence and Cancel and Confirm. Cancel or a click on the backdrop closes it; Confirm is offered
-// while the workspace opens the feature (a press ships nothing yet) and otherwise says why not.
+// sentence and Cancel and Confirm. Cancel or a click on the backdrop closes it; Confirm says why
+// it cannot be used.
 //
 // The scene shows it, fades it and takes it away as the store presents it.
 //

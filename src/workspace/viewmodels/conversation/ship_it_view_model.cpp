@@ -17,15 +17,15 @@ bool ShipItViewModel::presented() const {
     return store_->isShipItPresented();
 }
 
-std::optional<AvailabilityReason> ShipItViewModel::reason() const {
-    return store_->availability(FeatureKey::shipIt).reasonWhenClosed();
+AvailabilityReason ShipItViewModel::reason() const {
+    // The workspace may close the feature; open, there is still no ship operation to run.
+    return store_->availability(FeatureKey::shipIt)
+        .reasonWhenClosed()
+        .value_or(AvailabilityReason::notLaunched);
 }
 
 QString ShipItViewModel::subtitle() const {
-    const auto closed = reason();
-    if (!closed)
-        return QStringLiteral("Everything is ready and waiting for your confirm");
-    return QString::fromStdString(truth_state::unavailableHint(closed));
+    return QString::fromStdString(truth_state::unavailableHint(reason()));
 }
 
 QString ShipItViewModel::confirmHelp() const {

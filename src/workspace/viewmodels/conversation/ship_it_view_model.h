@@ -1,14 +1,13 @@
 #pragma once
 
 // The ship-it confirmation while the store presents it: its title, the status sentence, and the
-// two buttons. Confirm can be pressed while the workspace opens the feature; there is no ship
-// operation behind it yet, so a press changes nothing. A closed feature disables it with why.
+// two buttons. Nothing can be shipped from the application yet, so Confirm stays unavailable and
+// says why, rather than offering a press that does nothing.
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <memory>
-#include <optional>
 
 #define VELNOR_CORE_HEADER "core/stores/workspace/workspace_conversation_store.h"
 #include "workspace/viewmodels/common/core_header_access.h"
@@ -34,9 +33,9 @@ class ShipItViewModel : public QObject {
 
     bool presented() const;
     QString title() const { return tr("Ship it?"); }
-    // That everything is ready, or the feature's closed reason.
+    // Why Confirm cannot be used: the feature's closed reason, else that shipping is not built.
     QString subtitle() const;
-    bool confirmEnabled() const { return !reason(); }
+    bool confirmEnabled() const { return false; }
     QString confirmHelp() const;
     QString confirmHint() const;
 
@@ -47,7 +46,7 @@ class ShipItViewModel : public QObject {
     void shipItChanged();
 
   private:
-    std::optional<AvailabilityReason> reason() const;
+    AvailabilityReason reason() const;
 
     std::shared_ptr<WorkspaceConversationStore> store_;
     StoreBridge<WorkspaceStoreAspect> bridge_;
