@@ -23,6 +23,7 @@
 #include "core/design/motion.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/conversation/conversation_window.h"
+#include "tests/workspace/render_capture.h"
 #include "workspace/viewmodels/composer/tool_approval_mode_controller.h"
 #include "workspace/viewmodels/conversation/conversation_rows.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
@@ -599,13 +600,13 @@ TEST_F(WaitingDots, AnAuthorlessRowTheRingAndTheTextsTrailingRoom) {
     EXPECT_DOUBLE_EQ(body->width(), card->width() - 2 * 17);
 }
 
-// A prompt card shows the typeset reference request when its natural width fits inside the
-// card, whatever the message says, and the message's own text otherwise; the card is as tall as
-// its text (72 at least) and sits 12 points left of centre.
-TEST(PromptCard, TheReferenceRequestWhenItFitsElseTheMessagesText) {
+// A prompt card shows the message's own text at every width (never a fixed sample request); the
+// card is as tall as its text (72 at least) and sits 12 points left of centre.
+TEST(PromptCard, ShowsTheMessagesOwnTextAtEveryWidth) {
     QQmlEngine engine;
     QQuickWindow window;
     window.resize(1000, 300);
+    window.setColor(Qt::white);
     QQmlComponent component(
         &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/conversation/PromptRow.qml")));
     std::unique_ptr<QObject> view(component.createWithInitialProperties(
@@ -615,34 +616,42 @@ TEST(PromptCard, TheReferenceRequestWhenItFitsElseTheMessagesText) {
          {"reactions", QStringList()},
          {"accessibleLabel", "Plan it"},
          {"text", "Plan it"},
-         // A narrow face, so the fixed lines fit the card as they do in the reference scene.
+         // A narrow face, so a fixed two-line request would fit the wide card.
          {"bodyFamily", "Nimbus Sans Narrow"}}));
     auto* row = qobject_cast<QQuickItem*>(view.get());
     ASSERT_NE(row, nullptr) << component.errorString().toStdString();
     row->setParentItem(window.contentItem());
     row->setWidth(900);
-    row->setProperty("columnWidth", 878);
-    auto* reference = row->findChild<QQuickItem*>("prompt-reference");
-    auto* own = row->findChild<QQuickItem*>("message-body");
-    auto* chip = row->findChild<QQuickItem*>("prompt-chip");
-    ASSERT_TRUE(reference && own && chip);
-    EXPECT_TRUE(reference->isVisible());
-    EXPECT_FALSE(own->isVisible());
-    EXPECT_DOUBLE_EQ(chip->height(), 24);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     auto* card = row->findChild<QQuickItem*>("prompt-card");
-    ASSERT_NE(card, nullptr);
-    EXPECT_DOUBLE_EQ(card->height(), std::max(reference->implicitHeight(), 72.0));
-    EXPECT_DOUBLE_EQ(card->x(), (878 - 697) / 2.0 - 12);
-
-    // Too narrow for the fixed lines: the message's own words, wrapped.
-    row->setProperty("columnWidth", 520);
-    EXPECT_FALSE(reference->isVisible());
-    EXPECT_TRUE(own->isVisible());
-    EXPECT_EQ(own->property("text").toString(), QStringLiteral("Plan it"));
-    EXPECT_DOUBLE_EQ(card->height(), 72);
-    EXPECT_DOUBLE_EQ(card->x(), -12);
-    row->setProperty("text", QString(400, QChar(u'w')).replace(QStringLiteral("wwww"), "www "));
-    EXPECT_DOUBLE_EQ(card->height(), std::max(own->implicitHeight(), 72.0));
+    auto* own = row->findChild<QQuickItem*>("message-body");
+    ASSERT_TRUE(card && own);
+    // Every text the card draws is the message's.
+    const auto drawnTexts = [&] {
+        QStringList texts;
+        for (auto* item : card->findChildren<QQuickItem*>())
+            if (item->isVisible() && item->property("text").isValid())
+                texts << item->property("text").toString();
+        return texts;
+    };
+    for (const int column : {878, 520}) {
+        SCOPED_TRACE(column);
+        row->setProperty("columnWidth", column);
+        row->setProperty("text", QStringLiteral("Plan it"));
+        EXPECT_EQ(drawnTexts(), QStringList{QStringLiteral("Plan it")});
+        EXPECT_TRUE(own->isVisible());
+        EXPECT_DOUBLE_EQ(card->height(), 72);
+        EXPECT_DOUBLE_EQ(card->x(), (std::min(column, 697) == 697 ? (column - 697) / 2.0 : 0) - 12);
+        const QString longText = QString(400, QChar(u'w')).replace(QStringLiteral("wwww"), "www ");
+        row->setProperty("text", longText);
+        EXPECT_EQ(drawnTexts(), QStringList{longText});
+        EXPECT_GT(own->implicitHeight(), 72);
+        EXPECT_DOUBLE_EQ(card->height(), own->implicitHeight());
+    }
+    row->setProperty("columnWidth", 878);
+    row->setProperty("text", QStringLiteral("Draft the launch note for Friday."));
+    testing_render::save(window.grabWindow(), QStringLiteral("prompt-card-own-text"));
 }
 
 // In the compact bubble a text that opens with a handle, with no mention records, draws the
