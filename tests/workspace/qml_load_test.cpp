@@ -2526,7 +2526,8 @@ const std::map<QString, ViewFixture>& fixtures() {
           },
           [](Stores&, QObject& view) {
               view.setProperty("slashSquare", true);
-              view.setProperty("tint", "#ff3b30");
+              view.setProperty("enabled", false);
+              view.setProperty("unavailableHelp", "Voice input: Not available yet.");
           }}},
         {QStringLiteral("qml/conversation/TruthStateBadge.qml"),
          designRow({{"word", "Out of date"}, {"tint", "#b88526"}})},

@@ -10,7 +10,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <thread>
 
 #include "core/models/skill_catalog.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
@@ -274,15 +273,9 @@ TEST_F(Commands, TheApprovalMenuSetsTheSharedModeOnlyWhenItChanges) {
     EXPECT_TRUE(composer.approvalFullAccess());
 }
 
-// A permission that answers what the test says, and asks only when told to.
-struct ScriptedMicrophone final : MicrophonePermission {
-    Status answer = Status::authorized;
-    std::function<void(bool)> pending;
-    Status status() const override { return answer; }
-    void request(std::function<void(bool)> done) override { pending = std::move(done); }
-};
-
-TEST_F(Commands, VoiceModeFollowsTheMicrophonePermissionAndASendEndsIt) {
+// Voice input captures nothing: offered only where the workspace has it, and then unavailable
+// with why; nothing about it changes as the workspace opens it, and a send leaves it alone.
+TEST_F(Commands, VoiceIsShownWhereOfferedAndStaysUnavailable) {
     EXPECT_FALSE(composer.showsVoiceButton()) << "not offered until the workspace has it";
     QSignalSpy voice(&composer, &ComposerViewModel::voiceChanged);
     CapabilitySnapshot snapshot;
@@ -290,50 +283,12 @@ TEST_F(Commands, VoiceModeFollowsTheMicrophonePermissionAndASendEndsIt) {
     store->setCapabilities(snapshot);
     EXPECT_TRUE(composer.showsVoiceButton());
     EXPECT_GE(voice.count(), 1);
-
-    // The desktop's own permission: authorised.
-    composer.toggleVoice();
-    EXPECT_TRUE(composer.isVoiceReady());
-    EXPECT_EQ(composer.voiceSymbol(), QStringLiteral("waveform"));
-    EXPECT_EQ(store->toastMessage(), "Voice mode ready");
-    composer.toggleVoice();
-    EXPECT_FALSE(composer.isVoiceReady());
-    EXPECT_EQ(composer.voiceSymbol(), QStringLiteral("mic"));
-    EXPECT_EQ(store->toastMessage(), "Voice mode stopped");
-
-    auto microphone = std::make_shared<ScriptedMicrophone>();
-    composer.setMicrophonePermission(microphone);
-    using S = MicrophonePermission::Status;
-    for (auto refused : {S::denied, S::restricted}) {
-        microphone->answer = refused;
-        composer.toggleVoice();
-        EXPECT_FALSE(composer.isVoiceReady());
-        EXPECT_EQ(store->toastMessage(), "Enable microphone access in System Settings");
-    }
-
-    // Not asked yet: the answer, from any thread, is taken on the composer's.
-    microphone->answer = S::notDetermined;
-    composer.toggleVoice();
-    ASSERT_TRUE(microphone->pending);
-    std::thread([&] { microphone->pending(false); }).join();
-    EXPECT_FALSE(composer.isVoiceReady()) << "not before the composer's own turn";
-    QCoreApplication::sendPostedEvents();
-    EXPECT_FALSE(composer.isVoiceReady());
-    EXPECT_EQ(store->toastMessage(), "Microphone access denied");
-    composer.toggleVoice();
-    microphone->pending(true);
-    QCoreApplication::sendPostedEvents();
-    EXPECT_TRUE(composer.isVoiceReady());
-    EXPECT_EQ(store->toastMessage(), "Voice mode ready");
-
-    // A refused send keeps it; a sent message ends it.
-    store->showNewMessage();
-    type(QStringLiteral("hello"));
-    EXPECT_FALSE(composer.send());
-    EXPECT_TRUE(composer.isVoiceReady());
-    store->openChannel(store->channels().front().id);
-    ASSERT_TRUE(composer.send());
-    EXPECT_FALSE(composer.isVoiceReady());
+    EXPECT_FALSE(composer.voiceAvailable());
+    EXPECT_EQ(composer.voiceHelp(),
+              QStringLiteral("Voice input: Not available yet. This part of Velnor isn't "
+                             "finished. Nothing is stored yet."));
+    EXPECT_EQ(composer.metaObject()->indexOfMethod("toggleVoice()"), -1)
+        << "nothing to turn on, so nothing asks for the microphone";
 }
 
 TEST_F(Commands, TheLaunchArgumentPrefillsTheDraftOnce) {

@@ -21,6 +21,7 @@
 #include "core/services/channel_sync/agent_authorship.h"
 #include "core/services/runtime/agent_conversation_repository.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/workspace/render_capture.h"
 #include "workspace/viewmodels/composer/composer_view_model.h"
 
 namespace velnor::testing_workspace {
@@ -289,9 +290,9 @@ TEST_F(ComposerTyping, SlashCommandsChosenWithTheKeysOpenTheirSurfaces) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// The voice button shows only where the workspace offers voice capture; a click turns voice mode
-// on (the waveform, in red once the pointer has left) and off again.
-TEST_F(ComposerTyping, TheVoiceButtonShowsWhereOfferedAndAClickTurnsVoiceModeOnAndOff) {
+// The voice button shows only where the workspace offers voice capture, and then drawn
+// unavailable, its reason as tooltip and description: a click turns nothing on and shows no toast.
+TEST_F(ComposerTyping, TheVoiceButtonShowsWhereOfferedAndIsDrawnUnavailable) {
     auto store = makeStore();
     ComposerViewModel composer(store);
     QQmlEngine engine;
@@ -308,25 +309,21 @@ TEST_F(ComposerTyping, TheVoiceButtonShowsWhereOfferedAndAClickTurnsVoiceModeOnA
     snapshot.entries[FeatureKey::voiceCapture] = FeatureAvailability::available();
     store->setCapabilities(snapshot);
     ASSERT_TRUE(voice->isVisible());
-    EXPECT_TRUE(voice->isEnabled());
+    EXPECT_FALSE(voice->isEnabled());
     EXPECT_EQ(voice->property("symbol").toString(), QStringLiteral("mic"));
-    const QColor glyph = voice->property("tint").value<QColor>();
+    EXPECT_DOUBLE_EQ(voice->opacity(), 0.45);
+    EXPECT_EQ(voice->property("unavailableReason").toString(), composer.voiceHelp());
+    const auto before = store->toastMessage();
+    const QColor glyph = voice->property("contentColor").value<QColor>();
 
     QTest::mouseClick(&window, Qt::LeftButton, {}, centreOf(voice));
-    EXPECT_TRUE(composer.isVoiceReady());
-    EXPECT_EQ(store->toastMessage(), "Voice mode ready");
-    EXPECT_EQ(voice->property("symbol").toString(), QStringLiteral("waveform"));
-    QTest::mouseMove(&window, QPoint(5, 5));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !voice->property("hovered").toBool(); }));
-    const QColor drawn = voice->property("contentColor").value<QColor>();
-    EXPECT_EQ(drawn, voice->property("tint").value<QColor>());
-    EXPECT_NE(drawn, glyph);
-    EXPECT_GT(drawn.red(), 2 * drawn.green()) << "the platform's red";
-
-    QTest::mouseClick(&window, Qt::LeftButton, {}, centreOf(voice));
-    EXPECT_FALSE(composer.isVoiceReady());
-    EXPECT_EQ(store->toastMessage(), "Voice mode stopped");
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(store->toastMessage(), before);
     EXPECT_EQ(voice->property("symbol").toString(), QStringLiteral("mic"));
+    EXPECT_EQ(voice->property("contentColor").value<QColor>(), glyph);
+    EXPECT_FALSE(voice->isEnabled());
+
+    testing_render::save(window.grabWindow(), QStringLiteral("composer-voice-unavailable"));
 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     view.reset();

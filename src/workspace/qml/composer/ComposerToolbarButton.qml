@@ -13,22 +13,26 @@ ButtonBase {
     property bool slashSquare: false
     property string label
     property color tint: palette.glyph
+    // Why the button cannot be used; empty when it can.
+    property string unavailableHelp: ""
 
     readonly property ComposerPalette palette: ComposerPalette {}
 
     width: 28
     height: 28
     cornerRadius: 14
+    disabledOpacity: 0.45
     accessibleName: label
-    contentColor: hovered ? palette.glyphActive : tint
+    unavailableReason: unavailableHelp
+    contentColor: hovered && enabled ? palette.glyphActive : tint
     // Gone once pressed, also when what it opened (the file picker) has closed again.
-    ToolTip.visible: showsHoverTip && label.length > 0
-    ToolTip.text: label
+    ToolTip.visible: showsHoverTip && (label.length > 0 || unavailableHelp.length > 0)
+    ToolTip.text: unavailableHelp.length > 0 ? unavailableHelp : label
 
     contentItem: Item {}
     background: Rectangle {
         radius: 14
-        color: root.hovered ? root.palette.hoverWash : "transparent"
+        color: root.hovered && root.enabled ? root.palette.hoverWash : "transparent"
         Icon {
             anchors.centerIn: parent
             visible: !root.slashSquare && root.symbol.length > 0

@@ -296,7 +296,8 @@ Item {
                     }
                 }
 
-                // Voice mode, while the workspace offers it: a state only, nothing is recorded.
+                // Voice input captures nothing yet: shown (while the workspace offers it)
+                // unavailable, saying why.
                 ComposerToolbarButton {
                     id: voiceButton
                     objectName: "composer-voice-button"
@@ -304,10 +305,10 @@ Item {
                     anchors.rightMargin: 6
                     anchors.verticalCenter: parent.verticalCenter
                     visible: root.composer.showsVoiceButton
-                    symbol: root.composer.voiceSymbol
+                    symbol: "mic"
                     label: root.composer.voiceLabel
-                    tint: root.composer.isVoiceReady ? Theme.systemTint("red") : palette.glyph
-                    onClicked: root.composer.toggleVoice()
+                    enabled: root.composer.voiceAvailable
+                    unavailableHelp: root.composer.voiceAvailable ? "" : root.composer.voiceHelp
                 }
 
                 ButtonBase {

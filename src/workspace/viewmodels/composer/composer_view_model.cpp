@@ -8,14 +8,13 @@
 #define VELNOR_CORE_HEADER "core/services/runtime/agent_orchestrator.h"
 #include "workspace/viewmodels/common/core_header_access.h"
 
-#include <QCoreApplication>
-#include <QPointer>
 #include <algorithm>
 #include <cmath>
 
 #include "core/foundation/enum_names.h"
 #include "core/models/composer_draft.h"
 #include "core/platform/text/text.h"
+#include "core/stores/workspace/truth_state.h"
 #include "core/stores/workspace/workspace_reply_rules.h"
 #include "workspace/viewmodels/common/picker_support.h"
 #include "workspace/viewmodels/common/qt_text.h"
@@ -445,7 +444,6 @@ bool ComposerViewModel::send() {
     draft_.clear();
     pendingMentions_.clear();
     dismissedTriggerOffset_.reset();
-    setVoiceReady(false);
     setActiveSkill(std::nullopt);
     emit draftChanged();
     setCaretPosition(0);
@@ -672,58 +670,10 @@ bool ComposerViewModel::showsVoiceButton() const {
     return store_->isAvailable(FeatureKey::voiceCapture);
 }
 
-QString ComposerViewModel::voiceSymbol() const {
-    return isVoiceReady_ ? QStringLiteral("waveform") : QStringLiteral("mic");
-}
-
-void ComposerViewModel::setVoiceReady(bool ready) {
-    if (ready == isVoiceReady_)
-        return;
-    isVoiceReady_ = ready;
-    emit voiceChanged();
-}
-
-void ComposerViewModel::setMicrophonePermission(std::shared_ptr<MicrophonePermission> permission) {
-    microphone_ = std::move(permission);
-}
-
-void ComposerViewModel::toggleVoice() {
-    if (isVoiceReady_) {
-        setVoiceReady(false);
-        store_->showToast("Voice mode stopped");
-        return;
-    }
-    using S = MicrophonePermission::Status;
-    switch (microphone_->status()) {
-        case S::authorized:
-            setVoiceReady(true);
-            store_->showToast("Voice mode ready");
-            return;
-        case S::notDetermined: {
-            QPointer<ComposerViewModel> self(this);
-            microphone_->request([self](bool granted) {
-                // The answer may come on any thread: the composer hears it on its own.
-                QMetaObject::invokeMethod(
-                    QCoreApplication::instance(),
-                    [self, granted] {
-                        if (!self)
-                            return;
-                        if (!granted) {
-                            self->store_->showToast("Microphone access denied");
-                            return;
-                        }
-                        self->setVoiceReady(true);
-                        self->store_->showToast("Voice mode ready");
-                    },
-                    Qt::QueuedConnection);
-            });
-            return;
-        }
-        case S::denied:
-        case S::restricted:
-            store_->showToast("Enable microphone access in System Settings");
-            return;
-    }
+QString ComposerViewModel::voiceHelp() const {
+    // Nothing captures audio yet: the button says so and asks for no microphone.
+    return QString::fromStdString(
+        truth_state::unavailableHelp("Voice input", AvailabilityReason::notLaunched));
 }
 
 void ComposerViewModel::applyLaunchArguments(const std::vector<std::string>& arguments) {

@@ -22,7 +22,6 @@
 #include "core/agents/chief_of_staff_identity.h"
 #include "core/models/attachment_policy.h"
 #include "core/services/release/environment_policy.h"
-#include "workspace/services/microphone_permission.h"
 
 #define VELNOR_CORE_HEADER "core/stores/workspace/workspace_composer_store.h"
 #include "workspace/viewmodels/common/core_header_access.h"
@@ -167,12 +166,12 @@ class ComposerViewModel : public QObject {
     Q_PROPERTY(QString approvalAccessibleName READ approvalAccessibleName CONSTANT)
     Q_PROPERTY(QString mentionButtonLabel READ mentionButtonLabel CONSTANT)
     Q_PROPERTY(QString skillsButtonLabel READ skillsButtonLabel CONSTANT)
-    // Voice mode: a state of the composer only, no audio is captured. The button shows while the
-    // workspace offers voice capture.
+    // Voice input captures nothing yet: the button shows while the workspace offers voice
+    // capture, unavailable and saying why; it asks for no microphone.
     Q_PROPERTY(bool showsVoiceButton READ showsVoiceButton NOTIFY voiceChanged)
-    Q_PROPERTY(bool isVoiceReady READ isVoiceReady NOTIFY voiceChanged)
-    Q_PROPERTY(QString voiceSymbol READ voiceSymbol NOTIFY voiceChanged)
+    Q_PROPERTY(bool voiceAvailable READ voiceAvailable CONSTANT)
     Q_PROPERTY(QString voiceLabel READ voiceLabel CONSTANT)
+    Q_PROPERTY(QString voiceHelp READ voiceHelp CONSTANT)
 
   public:
     // What a suggestion above the editor offers: the `kind` role of `suggestions`.
@@ -269,12 +268,9 @@ class ComposerViewModel : public QObject {
     QString mentionButtonLabel() const;
     QString skillsButtonLabel() const;
     bool showsVoiceButton() const;
-    bool isVoiceReady() const { return isVoiceReady_; }
-    QString voiceSymbol() const;
+    bool voiceAvailable() const { return false; }
     QString voiceLabel() const;
-    // On and off; turning it on first asks for the microphone.
-    Q_INVOKABLE void toggleVoice();
-    void setMicrophonePermission(std::shared_ptr<MicrophonePermission> permission);
+    QString voiceHelp() const;
 
     // What decides which skills the "/" list offers: the environment the answering agent runs in,
     // and whether the shown workspace has a connector for agent tool calls (a skill whose tool
@@ -323,7 +319,6 @@ class ComposerViewModel : public QObject {
     void commitSlashCommand(const ComposerSlashCommand& command);
     void perform(const ComposerSlashCommand& command);
     void adoptPendingSkill();
-    void setVoiceReady(bool ready);
     void setActiveSkill(std::optional<ComposerSlashCommand> skill);
     long caretCharacters() const;
     // Keeps the mentions whose token still stands in the draft and recomputes the suggestions.
@@ -337,8 +332,6 @@ class ComposerViewModel : public QObject {
     EnvironmentPolicy skillPolicy_;
     // The store's pending skill as last seen: a change of it is a skill armed elsewhere.
     std::optional<std::string> seenPendingSkill_;
-    std::shared_ptr<MicrophonePermission> microphone_ = MicrophonePermission::desktop();
-    bool isVoiceReady_ = false;
     KeyedRowsModel<ComposerSuggestionRow> suggestionRows_{kComposerSuggestionRoles, this};
     KeyedRowsModel<AttachmentRow> attachmentRows_{kAttachmentRoles, this};
     KeyedRowsModel<ComposerMentionChipRow> mentionChipRows_{kComposerMentionChipRoles, this};
