@@ -5,7 +5,11 @@
 #include <cstdint>
 #include <unordered_set>
 
+#include "core/models/issue_board_operations.h"
 #include "core/models/seeded_channel_ids.h"
+#include "core/models/workspace_event.h"
+#include "core/services/usage/agent_usage_ledger.h"
+#include "core/services/user_state/remote_user_state_text.h"
 #include "core/platform/json/json_document.h"
 #include "core/platform/json/json_value_conversion.h"
 #include "core/platform/text/text.h"
@@ -111,9 +115,21 @@ std::optional<std::vector<Json>> optionalObjectList(const JsonValue& root, std::
 }
 
 std::uint64_t unsignedValue(const JsonValue& v, std::string_view key) {
-    if (v.type() != JsonValue::Type::integer || v.integerValue() < 0)
+    const auto value = v.unsignedIntegerValue();
+    if (!value)
         throw DecodingError(std::string(key) + ": expected an unsigned integer");
-    return static_cast<std::uint64_t>(v.integerValue());
+    return *value;
+}
+
+// A list whose every element decodes as `decode` reads it; kept in its JSON form.
+template <typename Decode>
+std::optional<std::vector<Json>> optionalCheckedList(const JsonValue& root, std::string_view key,
+                                                     Decode decode) {
+    auto list = optionalObjectList(root, key);
+    if (list)
+        for (std::size_t i = 0; i < list->size(); ++i)
+            decode((*list)[i], i);
+    return list;
 }
 
 PersistedUserStateSyncEnvelope decodeEnvelope(const JsonValue& v) {
@@ -121,8 +137,9 @@ PersistedUserStateSyncEnvelope decodeEnvelope(const JsonValue& v) {
     PersistedUserStateSyncEnvelope envelope;
     envelope.generation = unsignedValue(requiredValue(v, "generation"), "generation");
     const JsonValue state = requiredValue(v, "state");
-    if (!state.isObject())
-        throw DecodingError("state: expected an object");
+    // Carried in its JSON form, but only a state that reads as the synced record is one.
+    RemoteUserState decoded;
+    decodeJsonValue(state, decoded);
     envelope.state = toNlohmannJson(state);
     return envelope;
 }
@@ -161,20 +178,10 @@ bool validAttachment(const WorkspaceAttachment& a) {
            (!a.byteCount || *a.byteCount >= 0);
 }
 
-// The fields of a calendar event that the limits read; nothing when they do not decode.
-struct EventView {
-    Uuid id;
-    std::string title;
-    Timestamp start;
-    Timestamp end;
-    std::optional<bool> isSeeded;
-};
-
-std::optional<EventView> eventView(const Json& event) {
+// A calendar event in its own form; nothing when it does not decode as one.
+std::optional<WorkspaceEvent> eventView(const Json& event) {
     try {
-        return EventView{required<Uuid>(event, "id"), required<std::string>(event, "title"),
-                         requiredMillisDate(event, "start"), requiredMillisDate(event, "end"),
-                         optional<bool>(event, "isSeeded")};
+        return event.get<WorkspaceEvent>();
     } catch (const DecodingError&) {
         return std::nullopt;
     } catch (const nlohmann::json::exception&) {
@@ -217,8 +224,6 @@ std::string encodePersistedWorkspaceStateHead(const PersistedWorkspaceState& s) 
     putOptional(j, "memoryEnabled", s.memoryEnabled);
     putOptional(j, "backgroundSwatchIndex", s.backgroundSwatchIndex);
     putOptional(j, "issueBoardStamp", s.issueBoardStamp);
-    putOptional(j, "seedReferenceDate", s.seedReferenceDate);
-    putOptional(j, "readSeededChannelIDs", s.readSeededChannelIDs);
     putOptional(j, "motionEffectsEnabled", s.motionEffectsEnabled);
     putOptional(j, "motionEasing", s.motionEasing);
 
@@ -261,20 +266,26 @@ PersistedWorkspaceState decodePersistedWorkspaceState(JsonText text) {
     s.hasCompletedOnboarding = optional<bool>(root, "hasCompletedOnboarding");
     s.archivedChannelIDs = optional<std::vector<Uuid>>(root, "archivedChannelIDs");
     s.pinnedChannelIDs = optional<std::vector<Uuid>>(root, "pinnedChannelIDs");
-    s.issueBoardColumns = optionalObjectList(root, "issueBoardColumns");
+    s.issueBoardColumns =
+        optionalCheckedList(root, "issueBoardColumns", [](const Json& column, std::size_t i) {
+            (void)decodeIssueColumn(column, i);
+        });
     s.workspaceSpaces = optional<std::vector<WorkspaceSpace>>(root, "workspaceSpaces");
     s.activeSpaceID = optional<Uuid>(root, "activeSpaceID");
     if (auto ledger = present(root, "agentUsageLedger")) {
         if (!ledger->isObject())
             throw DecodingError("agentUsageLedger: expected an object");
         s.agentUsageLedger = toNlohmannJson(*ledger);
+        (void)s.agentUsageLedger->get<AgentUsageLedger>();
     }
     s.purchasedCredits = optional<double>(root, "purchasedCredits");
     if (auto generation = present(root, "lastUserStateSyncGeneration"))
         s.lastUserStateSyncGeneration = unsignedValue(*generation, "lastUserStateSyncGeneration");
     if (auto pending = present(root, "pendingUserStateSync"))
         s.pendingUserStateSync = decodeEnvelope(*pending);
-    s.customCalendarEvents = optionalObjectList(root, "customCalendarEvents");
+    s.customCalendarEvents = optionalCheckedList(
+        root, "customCalendarEvents",
+        [](const Json& event, std::size_t) { (void)event.get<WorkspaceEvent>(); });
     s.accountUsername = optional<std::string>(root, "accountUsername");
     s.accountProfileDisplayName = optional<std::string>(root, "accountProfileDisplayName");
     s.personalizationNickname = optional<std::string>(root, "personalizationNickname");
@@ -282,8 +293,6 @@ PersistedWorkspaceState decodePersistedWorkspaceState(JsonText text) {
     s.memoryEnabled = optional<bool>(root, "memoryEnabled");
     s.backgroundSwatchIndex = optional<std::int64_t>(root, "backgroundSwatchIndex");
     s.issueBoardStamp = optional<std::int64_t>(root, "issueBoardStamp");
-    s.seedReferenceDate = optional<std::int64_t>(root, "seedReferenceDate");
-    s.readSeededChannelIDs = optional<std::vector<Uuid>>(root, "readSeededChannelIDs");
     s.motionEffectsEnabled = optional<bool>(root, "motionEffectsEnabled");
     s.motionEasing = optional<std::string>(root, "motionEasing");
     return s;
@@ -325,14 +334,10 @@ bool PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(
         return false;
     if (s.pinnedChannelIDs && s.pinnedChannelIDs->size() > 1000)
         return false;
-    if (s.readSeededChannelIDs && s.readSeededChannelIDs->size() > 1000)
-        return false;
 
     if (s.issueBoardColumns) {
         if (s.issueBoardColumns->size() > 100)
             return false;
-        // Only the size is judged here: a column or task that does not read is left out when the
-        // board is restored and costs nothing else of the record.
         std::size_t tasks = 0;
         for (const Json& column : *s.issueBoardColumns)
             if (auto found = column.find("tasks"); found != column.end() && found->is_array())

@@ -91,8 +91,8 @@ struct PersistedUserStateSyncEnvelope {
 //
 // A record lacking any optional field is still complete; absent means "not carried". The board
 // columns, calendar events, usage ledger and synced user state belong to other parts of the
-// system and are carried here in their own JSON forms (objects), checked only where the limits
-// below read them.
+// system and are carried here in their JSON forms; a record holds them only when each decodes
+// in its own form (a board column, an event, the ledger, the synced user state).
 struct PersistedWorkspaceState {
     static constexpr std::int64_t currentVersion = 1;
 
@@ -129,11 +129,6 @@ struct PersistedWorkspaceState {
     // When the board was last changed (ms since 1970), so a remote board older than the local
     // one never replaces it after a relaunch.
     std::optional<std::int64_t> issueBoardStamp;
-    // The date the demo content was laid out around (ms since 1970), so a relaunch shows it where
-    // it stood and the user's own messages stay after it.
-    std::optional<std::int64_t> seedReferenceDate;
-    // Demo channels the user has read: their unread counts stay cleared after a relaunch.
-    std::optional<std::vector<Uuid>> readSeededChannelIDs;
 
     bool operator==(const PersistedWorkspaceState&) const = default;
 };

@@ -70,7 +70,9 @@ PersistedWorkspaceState fullState() {
     s.customCalendarEvents = std::vector<Json>{{{"id", Uuid::random().uuidString()},
                                                 {"title", "Standup"},
                                                 {"start", 1000},
-                                                {"end", 1000}}};
+                                                {"end", 1000},
+                                                {"tint", "mint"},
+                                                {"attendeeIDs", Json::array()}}};
     s.accountUsername = "ann";
     s.accountProfileDisplayName = "Ann";
     s.personalizationNickname = "A";
@@ -258,6 +260,26 @@ TEST(PersistedWorkspaceStateTest, EachBrokenLimitMakesTheRecordInvalid) {
         {"web attachment URL",
          [](auto& s) { s.pendingAttachments[0].url = "https://example.com/a.pdf"; }},
         {"negative byte count", [](auto& s) { s.pendingAttachments[0].byteCount = -1; }},
+        {"board column without a task list",
+         [](auto& s) { s.issueBoardColumns = std::vector<Json>{Json{{"id", "c"}, {"title", "t"}}}; }},
+        {"board column whose tasks are a number",
+         [](auto& s) {
+             s.issueBoardColumns =
+                 std::vector<Json>{Json{{"id", "d"}, {"title", "t"}, {"tasks", 3}}};
+         }},
+        {"event of an unknown tint",
+         [](auto& s) { s.customCalendarEvents->at(0)["tint"] = "scarlet"; }},
+        {"event without attendees",
+         [](auto& s) { s.customCalendarEvents->at(0).erase("attendeeIDs"); }},
+        {"ledger whose records are a number",
+         [](auto& s) { s.agentUsageLedger = Json{{"records", 5}}; }},
+        {"queued user state of a mistyped entry",
+         [](auto& s) {
+             s.pendingUserStateSync->state =
+                 Json{{"version", 1}, {"nickname", {{"value", 3}, {"updatedAt", 0}}}};
+         }},
+        {"queued user state without a version",
+         [](auto& s) { s.pendingUserStateSync->state = Json::object(); }},
         {"101 board columns",
          [](auto& s) {
              s.issueBoardColumns = std::vector<Json>(
@@ -294,10 +316,10 @@ TEST(PersistedWorkspaceStateTest, EachBrokenLimitMakesTheRecordInvalid) {
         {"default space active", [](auto& s) { s.activeSpaceID = WorkspaceSpace::defaultID(); }},
         {"message in a seeded channel", [](auto& s) { s.userMessages[0].channelID = kSeeded; }},
         {"event ends when it starts", [](auto& s) { s.customCalendarEvents->at(0)["end"] = 1000; }},
-        {"board columns without a task list",
+        {"largest generations",
          [](auto& s) {
-             s.issueBoardColumns = std::vector<Json>{Json{{"id", "c"}, {"title", "t"}},
-                                                     Json{{"id", "d"}, {"tasks", 3}}};
+             s.lastUserStateSyncGeneration = UINT64_MAX;
+             s.pendingUserStateSync->generation = UINT64_MAX - 1;
          }},
     };
     for (const auto& [name, mutate] : stillValid) {

@@ -233,6 +233,15 @@ std::int64_t JsonValue::integerValue() const {
     return element(element_).get_int64().value_unsafe();
 }
 
+std::optional<std::uint64_t> JsonValue::unsignedIntegerValue() const {
+    const dom::element e = element(element_);
+    if (e.type() == dom::element_type::UINT64)
+        return e.get_uint64().value_unsafe();
+    if (e.type() == dom::element_type::INT64 && e.get_int64().value_unsafe() >= 0)
+        return static_cast<std::uint64_t>(e.get_int64().value_unsafe());
+    return std::nullopt;
+}
+
 double JsonValue::numberValue() const {
     const dom::element e = element(element_);
     switch (e.type()) {

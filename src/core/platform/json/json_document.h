@@ -63,6 +63,9 @@ class JsonValue {
     bool boolValue() const;
     std::int64_t integerValue() const;
     double numberValue() const;  // integer or floating
+    // An integer from 0 to 2^64-1 (which reads as `floating` above the signed range); nothing
+    // for any other value.
+    std::optional<std::uint64_t> unsignedIntegerValue() const;
     std::string_view stringValue() const;
     // The member name of a value reached by iterating an object; empty otherwise.
     std::string_view memberKey() const { return key_; }

@@ -53,7 +53,16 @@ std::optional<Json> trustedPendingUserState(const PersistedWorkspaceState& recor
     }
     try {
         (void)encodedJsonSize(state);
-    } catch (const Json::exception&) {
+        // Only a state that reads as the synced record, with events a record would hold.
+        (void)state.get<RemoteUserState>();
+        const auto events = state.find("customCalendarEvents");
+        if (events != state.end() && events->is_object()) {
+            const auto& list = events->at("value");
+            if (!PersistedWorkspaceStateValidator::areValidCalendarEvents(
+                    list.get<std::vector<Json>>()))
+                return std::nullopt;
+        }
+    } catch (const std::exception&) {
         return std::nullopt;
     }
     return state;
