@@ -4,13 +4,14 @@ namespace velnor {
 
 std::shared_ptr<WorkspaceStore> LocalWorkspaceStore::create(Dependencies d) {
     auto repository = UserDefaultsWorkspaceStateRepository::applicationDefault(
-        std::move(d.userDefaults), std::move(d.legacyUserDefaults), true, d.adoptsGlobalRecord);
+        std::move(d.userDefaults), std::move(d.legacyUserDefaults), true);
     return WorkspaceStore::create({
         .stateRepository = std::move(repository),
         .executor = d.executor,
         .dateProvider = d.dateProvider,
         .environmentPolicy = std::move(d.environmentPolicy),
         .initialSurface = d.initialSurface,
+        .diagnostics = *d.diagnostics,
         .agentProviderFactory = std::move(d.agentProviderFactory),
     });
 }
