@@ -215,49 +215,53 @@ std::string SupabaseUserStateSyncRepository::perform(std::string_view function, 
                                                      std::stop_token stop) const {
     if (body.size() > UserStateSyncLimits::kMaxBodyBytes)
         fail(Kind::payloadTooLarge);
-    // An empty token counts as none; without a refresh provider a 401 is final (the shared call
-    // sequence would otherwise ask the ordinary provider again).
-    PostgRESTCredentials credentials;
-    credentials.requestID = credentials_.requestID;
-    credentials.accessToken = [provider = credentials_.accessToken](std::stop_token s) {
-        auto token = provider ? provider(s) : std::string();
-        if (token.empty())
-            fail(Kind::notSignedIn);
-        return token;
-    };
-    credentials.forceRefreshedAccessToken =
-        [provider = credentials_.forceRefreshedAccessToken](std::stop_token s) {
-            auto token = provider ? provider(s) : std::string();
-            if (token.empty())
-                fail(Kind::unauthorized);
-            return token;
-        };
     PostgRESTRequest request;
     request.method = PostgRESTRequest::Method::post;
     request.route = PostgRESTRoute::rpc(std::string(function));
     request.body = std::move(body);
-    std::string answer;
+    request.requestID = credentials_.requestID ? credentials_.requestID()
+                                               : PostgRESTCredentials::makeRequestID();
     try {
-        answer = performAuthorisedPostgREST(*transport_, credentials, std::move(request), stop);
-    } catch (const CancelledError&) {
-        throw;
-    } catch (const ChannelSyncError&) {
-        throw;
-    } catch (const ChannelMessageError& error) {
-        switch (error.kind()) {
-            case ChannelMessageError::Kind::notSignedIn:
-                fail(Kind::notSignedIn);
-            case ChannelMessageError::Kind::unauthenticated:
-                fail(Kind::unauthorized);
-            default:
-                fail(Kind::requestFailed);
-        }
+        request.accessToken = credentials_.accessToken ? credentials_.accessToken(stop) : "";
     } catch (...) {
-        fail(Kind::requestFailed);
+        fail(Kind::notSignedIn);
     }
-    if (answer.size() > UserStateSyncLimits::kMaxBodyBytes)
+    if (request.accessToken.empty())
+        fail(Kind::notSignedIn);
+    // The answer's status decides, whatever its body says: an error body names no outcome here.
+    const auto send = [&] {
+        try {
+            return transport_->send(request, stop);
+        } catch (const ChannelSyncError&) {
+            throw;
+        } catch (...) {
+            fail(Kind::requestFailed);
+        }
+    };
+    auto response = send();
+    if (response.status == 401) {
+        if (!credentials_.forceRefreshedAccessToken)
+            fail(Kind::unauthorized);
+        std::string fresh;
+        try {
+            fresh = credentials_.forceRefreshedAccessToken(stop);
+        } catch (...) {
+            fail(Kind::unauthorized);
+        }
+        if (fresh.empty() || fresh == request.accessToken)
+            fail(Kind::unauthorized);
+        request.accessToken = std::move(fresh);
+        response = send();
+        if (response.body.size() > UserStateSyncLimits::kMaxBodyBytes)
+            fail(Kind::payloadTooLarge);
+        if (response.status == 401)
+            fail(Kind::unauthorized);
+    }
+    if (response.body.size() > UserStateSyncLimits::kMaxBodyBytes)
         fail(Kind::payloadTooLarge);
-    return answer;
+    if (!response.isSuccess())
+        fail(Kind::requestFailed);
+    return std::move(response.body);
 }
 
 VersionedRemoteUserState SupabaseUserStateSyncRepository::pullUserState(const std::string& userID,

@@ -195,6 +195,37 @@ TEST_F(UserStateRepositoryTest, A401ResendsOnceWithTheSameRequestIDOnlyForANewTo
     EXPECT_EQ(kindOf([&] { repository().pullUserState("u", {}); }), Kind::payloadTooLarge);
 }
 
+// Only the status and the size of an answer count: an oversized body is too large whatever its
+// status (but a first 401 still refreshes), and an error body's words change nothing.
+TEST_F(UserStateRepositoryTest, ErrorAnswersAreJudgedBySizeThenStatus) {
+    const std::string route = "/rest/v1/rpc/get_user_workspace_state";
+    legacy = std::make_shared<NoLegacyUserStateReader>();
+    const std::string oversized(UserStateSyncLimits::kMaxBodyBytes + 1, ' ');
+    const auto pull = [&] { repository().pullUserState("u", {}); };
+
+    server.on("POST", route, FixtureResponse::text(500, oversized));
+    EXPECT_EQ(kindOf(pull), Kind::payloadTooLarge);
+    server.on("POST", route, FixtureResponse::text(400, oversized));
+    EXPECT_EQ(kindOf(pull), Kind::payloadTooLarge);
+    server.onSequence("POST", route,
+                      {FixtureResponse::text(401, oversized), FixtureResponse::text(401, oversized)});
+    EXPECT_EQ(kindOf(pull), Kind::payloadTooLarge);
+    EXPECT_EQ(server.requests().back().header("Authorization"), "Bearer tok-2");
+    server.onSequence("POST", route,
+                      {FixtureResponse::empty(401), FixtureResponse::text(503, oversized)});
+    EXPECT_EQ(kindOf(pull), Kind::payloadTooLarge);
+
+    for (const int status : {403, 500}) {
+        server.on("POST", route,
+                  FixtureResponse::json(status, {{"message", "UNAUTHENTICATED"},
+                                                 {"code", "UNAUTHENTICATED"}}));
+        EXPECT_EQ(kindOf(pull), Kind::requestFailed) << status;
+    }
+    server.onSequence("POST", route,
+                      {FixtureResponse::empty(401), FixtureResponse::empty(500)});
+    EXPECT_EQ(kindOf(pull), Kind::requestFailed);
+}
+
 TEST_F(UserStateRepositoryTest, StatesAreCheckedBeforeAnythingIsSent) {
     auto repo = repository();
     auto version2 = stateWithNickname("x");
