@@ -166,6 +166,7 @@ AppSessionStore& CompositionRoot::ensureAppSession() {
                         return AgentReplyRoad::none();
                     return agentReplyRoad(policy, workspaceID, tokens, infoDictionary());
                 },
+            .diagnostics = &WorkspaceStoreDiagnostics::sessionLedger(),
         }),
         .quarantineIfNeeded = [quarantine] { quarantine->quarantineIfNeeded(); },
         .syncActivator = [this](const TenantContext& tenant,

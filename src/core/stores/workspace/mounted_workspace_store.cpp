@@ -82,6 +82,7 @@ MountedWorkspaceFactory MountedWorkspaceStore::factory(FactoryDependencies d) {
             .executor = d.executor,
             .dateProvider = d.dateProvider,
             .environmentPolicy = d.environmentPolicy,
+            .diagnostics = *d.diagnostics,
             .agentProviderFactory = d.agentProviderFactory,
         }));
     };

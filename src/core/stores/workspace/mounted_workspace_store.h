@@ -40,6 +40,8 @@ class MountedWorkspaceStore final : public MountedWorkspace {
         // team-access workspace and backend tokens; the default answers none.
         WorkspaceStore::ReplyProviderFactory agentProviderFactory =
             WorkspaceStore::fixedAgentProvider(AgentReplyRoad::none());
+        // Where each store records how its restore went.
+        WorkspaceStoreDiagnostics* diagnostics = &WorkspaceStoreDiagnostics::none();
     };
     // Builds the store of each mount over the mount's cache repository; the store restores from
     // it inside its construction. Refuses a mount without a repository.

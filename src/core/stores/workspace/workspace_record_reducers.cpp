@@ -66,18 +66,10 @@ void forEachRecordedMessage(const WorkspaceStoreState& state, Visit visit) {
 PersistedWorkspaceState makeRecordHead(const WorkspaceStoreState& state,
                                        bool withCustomChannels) {
     PersistedWorkspaceState record;
-    for (const auto& channel : state.channels) {
-        if (!channel.isSeeded) {
-            if (withCustomChannels)
+    if (withCustomChannels)
+        for (const auto& channel : state.channels)
+            if (!channel.isSeeded)
                 record.customChannels.push_back(channel);
-        } else if (channel.unreadCount == 0) {
-            (record.readSeededChannelIDs ? *record.readSeededChannelIDs
-                                         : record.readSeededChannelIDs.emplace())
-                .push_back(channel.id);
-        }
-    }
-    if (state.seedReferenceDate)
-        record.seedReferenceDate = millisSinceEpoch(*state.seedReferenceDate);
     record.selectedChannelID = state.selectedChannelID;
     record.selectedTab = state.selectedTab;
     record.sidebarFilter = state.sidebarFilter;
@@ -204,19 +196,6 @@ PersistedWorkspaceState makeRecordWithoutBoard(const WorkspaceStoreState& state)
     return record;
 }
 
-std::optional<Uuid> homeChannelID(const WorkspaceStoreState& state, const Uuid& spaceID) {
-    const WorkspaceChannel* first = nullptr;
-    for (const auto& channel : state.channels) {
-        if (channel.resolvedSpaceID() != spaceID)
-            continue;
-        if (channel.id == WorkspaceChannel::productDeliveryPodID())
-            return channel.id;
-        if (!first && !state.archivedChannelIDs.contains(channel.id))
-            first = &channel;
-    }
-    return first ? std::optional(first->id) : std::nullopt;
-}
-
 void applyRecord(WorkspaceStoreState& state, PersistedWorkspaceState record,
                  const RestoreInputs& inputs) {
     // Channels: the record's own, after the seeded ones, never twice.
@@ -229,13 +208,6 @@ void applyRecord(WorkspaceStoreState& state, PersistedWorkspaceState record,
             state.channels.push_back(channel);
             appended.push_back(channel.id);
         }
-    }
-
-    // Demo channels read before stay read.
-    for (const auto& id : record.readSeededChannelIDs.value_or(std::vector<Uuid>{})) {
-        auto channel = std::ranges::find(state.channels, id, &WorkspaceChannel::id);
-        if (channel != state.channels.end() && channel->isSeeded)
-            channel->unreadCount = 0;
     }
 
     // Messages of known channels only, then each touched list in time order.
@@ -405,13 +377,6 @@ void applyRecord(WorkspaceStoreState& state, PersistedWorkspaceState record,
             return s.id == *record.activeSpaceID;
         }))
         state.activeSpaceID = *record.activeSpaceID;
-
-    if (state.selectedChannelID) {
-        const auto selected =
-            std::ranges::find(state.channels, *state.selectedChannelID, &WorkspaceChannel::id);
-        if (selected != state.channels.end() && selected->resolvedSpaceID() != state.activeSpaceID)
-            state.selectedChannelID = homeChannelID(state, state.activeSpaceID);
-    }
 
     workspace_user_state::restoreQueue(state, record);
     state.didRestorePersistedState = true;

@@ -41,10 +41,6 @@ std::string storedRecordHead(ByteView bytes);
 // The record's limits on the board: at most 100 columns and 10,000 tasks.
 bool isBoardWithinRecordLimits(const std::vector<IssueColumn>& columns);
 
-// The channel a space opens on: the product-delivery channel when it stands in that space, else
-// the first channel of the space that is not archived; none for an empty space.
-std::optional<Uuid> homeChannelID(const WorkspaceStoreState& state, const Uuid& spaceID);
-
 struct RestoreInputs {
     bool allowsFixtureContent = false;
     // What a restored account profile is checked against when the record lacks a part of it.
@@ -54,7 +50,8 @@ struct RestoreInputs {
 
 // Merges a decoded, valid record into the constructed state. Never fails: a piece that does not
 // fit (unknown channel, unknown space, stale archive entry, undecodable board) is dropped and the
-// constructed value kept. Leaves the recovery condition alone. The record's messages move into
+// constructed value kept. Leaves the recovery condition alone, and the selection's space to the
+// store, which knows who may view what. The record's messages move into
 // the state: a large one is not held twice.
 void applyRecord(WorkspaceStoreState& state, PersistedWorkspaceState record,
                  const RestoreInputs& inputs);

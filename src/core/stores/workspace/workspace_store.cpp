@@ -1,5 +1,7 @@
 #include "core/stores/workspace/workspace_store.h"
 
+#include "core/diagnostics/session_ledger.h"
+
 #include <algorithm>
 #include <cassert>
 #include <tuple>
@@ -21,6 +23,27 @@ class NoWorkspaceStoreDiagnostics final : public WorkspaceStoreDiagnostics {
     void recordCacheRecovery(WorkspaceRecoveryCondition) override {}
 };
 
+class SessionLedgerWorkspaceDiagnostics final : public WorkspaceStoreDiagnostics {
+  public:
+    void recordCacheRecovery(WorkspaceRecoveryCondition condition) override {
+        const auto ledger = SessionLedger::shared();
+        if (!ledger)
+            return;
+        using Kind = SessionLedger::CacheRecoveryKind;
+        switch (condition) {
+            case WorkspaceRecoveryCondition::recoveredLastKnownGood:
+                ledger->recordCacheRecovery(Kind::lkgRecovered);
+                return;
+            case WorkspaceRecoveryCondition::recoveryRequired:
+                ledger->recordCacheRecovery(Kind::recoveryRequired);
+                return;
+            case WorkspaceRecoveryCondition::newerVersionRequired:
+                ledger->recordCacheRecovery(Kind::newerVersion);
+                return;
+        }
+    }
+};
+
 const std::vector<WorkspaceMessage>& noMessages() {
     static const std::vector<WorkspaceMessage> none;
     return none;
@@ -33,6 +56,11 @@ WorkspaceStoreDiagnostics& WorkspaceStoreDiagnostics::none() {
     return diagnostics;
 }
 
+WorkspaceStoreDiagnostics& WorkspaceStoreDiagnostics::sessionLedger() {
+    static SessionLedgerWorkspaceDiagnostics diagnostics;
+    return diagnostics;
+}
+
 const WorkspaceMember& WorkspaceStore::unidentifiedAuthor() {
     static const WorkspaceMember member{Uuid::fromLiteral("00000000-0000-4000-8000-000000000001"),
                                         "You",
@@ -42,6 +70,24 @@ const WorkspaceMember& WorkspaceStore::unidentifiedAuthor() {
                                         false,
                                         std::nullopt};
     return member;
+}
+
+std::shared_ptr<WorkspaceStore> WorkspaceStore::create(std::shared_ptr<UserDefaults> userDefaults,
+                                                       std::string persistenceKey,
+                                                       std::chrono::milliseconds toastDuration,
+                                                       WorkspaceSurface initialSurface,
+                                                       const WorkspaceDateProvider& dateProvider,
+                                                       MainExecutor& executor) {
+    return create({
+        .stateRepository = std::make_shared<UserDefaultsWorkspaceStateRepository>(
+            std::move(userDefaults), std::move(persistenceKey)),
+        .executor = executor,
+        .dateProvider = dateProvider,
+        .environmentPolicy = EnvironmentPolicy::current(),
+        .initialSurface = initialSurface,
+        .toastDuration = toastDuration,
+        .stubReplyDelay = std::chrono::milliseconds(1100),
+    });
 }
 
 std::shared_ptr<WorkspaceStore> WorkspaceStore::create(Dependencies dependencies) {
@@ -105,8 +151,6 @@ void WorkspaceStore::construct() {
 
     state_.activeSurface = initialSurface_;
     state_.channels = std::move(seed.channels);
-    if (fixtures)
-        state_.seedReferenceDate = reference;
     if (fixtures)
         state_.selectedChannelID = WorkspaceChannel::productDeliveryPodID();
     state_.isDriveAuthorized = fixtures;

@@ -107,6 +107,8 @@ class WorkspaceStoreDiagnostics {
 
     // Records nothing.
     static WorkspaceStoreDiagnostics& none();
+    // Records each condition in the session ledger of the process, when one is running.
+    static WorkspaceStoreDiagnostics& sessionLedger();
 };
 
 // The store of one mounted workspace (or, in the persisted-workspace launch mode, of the process):
@@ -168,6 +170,14 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     // Builds the store and restores its record before anyone can see it. Cannot fail: a record
     // that cannot be used leaves the constructed state and sets the recovery condition.
     static std::shared_ptr<WorkspaceStore> create(Dependencies dependencies);
+    // A store over a user-defaults repository under `persistenceKey` (no legacy migration), with
+    // the current environment policy and a stub reply delay of 1.1 s.
+    static std::shared_ptr<WorkspaceStore> create(std::shared_ptr<UserDefaults> userDefaults,
+                                                  std::string persistenceKey,
+                                                  std::chrono::milliseconds toastDuration,
+                                                  WorkspaceSurface initialSurface,
+                                                  const WorkspaceDateProvider& dateProvider,
+                                                  MainExecutor& executor);
     ~WorkspaceStore();
     WorkspaceStore(const WorkspaceStore&) = delete;
     WorkspaceStore& operator=(const WorkspaceStore&) = delete;
@@ -952,8 +962,6 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     void stopUserStateConnection();
     // A local change: the projection over the pending state, queued under a new generation.
     void queueLocalUserStateChange();
-    // The change pushUserStateToSync() posted, unless it ran already.
-    void queueCoalescedUserStateChange();
     bool isUserStateActive() const;
     void setUserStateFailure(std::optional<UserStateSyncFailure> failure);
     std::optional<UserStateSyncFailure> pendingUserStatePayloadFailure() const;
@@ -982,6 +990,12 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     bool userStateDrainMayContinue(std::uint64_t epoch) const;
     void drainUserStateQueue(std::uint64_t epoch, std::shared_ptr<UserStateSyncRun> run,
                              int attempt, int conflicts, std::function<void(bool)> end);
+    // After a conflict's merge is queued: counts the conflict once the envelope is on the device,
+    // then blocks (the third of the run) or goes on to the next attempt.
+    void countUserStateConflict(std::uint64_t epoch, std::shared_ptr<UserStateSyncRun> run,
+                                int attempt, int conflicts, std::function<void(bool)> end);
+    // Hands the write's outcome to a drain run waiting for it, if any.
+    void continueUserStateDrainAfterWrite();
     void handleUserStateAnswer(std::uint64_t epoch, std::shared_ptr<UserStateSyncRun> run,
                                int attempt, int conflicts, std::function<void(bool)> end,
                                const PersistedUserStateSyncEnvelope& envelope,
@@ -1095,7 +1109,6 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     bool isDeferringRemoteApplyPersistence_ = false;
     std::shared_ptr<UserStateSyncConnection> userStateConnection_;
     bool isUserStateDrainBlockedByConflict_ = false;
-    bool isLocalUserStateChangeQueued_ = false;  // posted, not yet queued
     bool isPersistenceDiscarded_ = false;
     std::function<void(WorkspaceRecoveryCondition)> recoveryBlockHandler_;
     std::function<void()> userStatePushHandler_;

@@ -112,21 +112,19 @@ void WorkspaceStore::restorePersistedState() {
     outcome.bytes = {};  // the record holds it all now; several megabytes at the limits
 
     auto next = state_;
-    // The demo content stands where it stood when the record was saved: laid out around the
-    // launch time instead, it would move after the user's own messages.
-    if (allowsFixtureContent() && record->seedReferenceDate) {
-        const auto reference = timestampFromMillis(*record->seedReferenceDate);
-        if (next.seedReferenceDate != reference) {
-            auto seed = WorkspaceSeed::make(reference, environmentPolicy_);
-            next.channels = std::move(seed.channels);
-            next.messagesByChannel = std::move(seed.messagesByChannel);
-            next.seedReferenceDate = reference;
-        }
-    }
     workspace_record::applyRecord(
         next, std::move(*record),
         {allowsFixtureContent(), signedInEmail_, effectiveIdentity().name});
     apply(std::move(next));
+    // A selection outside the restored space moves to that space's home, by the sidebar's rule.
+    if (state_.selectedChannelID) {
+        const auto selected =
+            std::ranges::find(state_.channels, *state_.selectedChannelID, &WorkspaceChannel::id);
+        if (selected != state_.channels.end() &&
+            selected->resolvedSpaceID() != state_.activeSpaceID)
+            set(&WorkspaceStoreState::selectedChannelID, homeChannelID(state_.activeSpaceID),
+                WorkspaceStoreAspect::Kind::selection);
+    }
     reconcileInterruptedAgentRuns();
     // A restore that left part of the record out (a channel this launch does not have, a running
     // agent it marked failed) or a record stored in another layout is compared as the restore
@@ -241,11 +239,13 @@ void WorkspaceStore::handleWriteOutcome(const WorkspaceStateWriter::Outcome& out
         } else {
             recordPersistenceFailure(WorkspacePersistenceFailure::repository);
         }
+        continueUserStateDrainAfterWrite();
         return;
     }
     durableGeneration_ = std::max(durableGeneration_, outcome.generation);
     set(&WorkspaceStoreState::durablePendingUserStateSyncGeneration, envelopeGeneration,
         K::indicators);
+    continueUserStateDrainAfterWrite();
     // A queued push may be sent once it is on the device.
     if (envelopeGeneration && state_.pendingUserStateSync &&
         state_.pendingUserStateSync->generation == *envelopeGeneration)
@@ -268,7 +268,6 @@ WorkspacePersistResult WorkspaceStore::recordPersistenceFailure(
 
 WorkspacePersistResult WorkspaceStore::persistIfChanged() {
     VELNOR_ASSERT_ON_THREAD(thread_);
-    queueCoalescedUserStateChange();
     if (constructedRecordDigest_ && persistGeneration_ == 0 &&
         workspace_record::recordFingerprint(state_) == constructedRecordDigest_)
         return {WorkspacePersistResult::Kind::skipped, std::nullopt, 0};
@@ -299,8 +298,6 @@ WorkspacePersistResult WorkspaceStore::retryPersistence() {
 
 void WorkspaceStore::flushPersistence() {
     VELNOR_ASSERT_ON_THREAD(thread_);
-    // A change of this turn is saved with its user-state entry, not after the flush.
-    queueCoalescedUserStateChange();
     writer_->flush();
 }
 

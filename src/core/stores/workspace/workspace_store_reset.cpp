@@ -30,7 +30,6 @@ void WorkspaceStore::reset() {
     const auto reference = dateProvider_.now();
     auto seed = WorkspaceSeed::make(reference, environmentPolicy_);
     next.channels = std::move(seed.channels);
-    next.seedReferenceDate = reference;
     next.activeSurface = WorkspaceSurface::workspace;
     next.selectedChannelID = WorkspaceChannel::productDeliveryPodID();
     next.selectedTab = WorkspaceTab::channel;

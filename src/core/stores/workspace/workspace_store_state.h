@@ -87,8 +87,10 @@ constexpr auto enumNames(UserStateSyncFailure) {
 
 inline constexpr std::int64_t kDefaultBackgroundSwatchIndex = 0;
 
-// The first day of year 1: the creation date of the default space, before any other space.
-inline constexpr Timestamp kDistantPast = Timestamp(std::chrono::milliseconds(-62135596800000));
+// 0001-01-01T00:00:00Z counted in the Julian calendar, as the synced record writes an unstamped
+// date: the creation date of the default space, before any other space.
+inline constexpr Timestamp kDistantPast =
+    Timestamp(std::chrono::milliseconds(-62'135'769'600'000));
 
 // "My workspace", the space of every channel that names none.
 inline WorkspaceSpace defaultWorkspaceSpace() {
@@ -109,8 +111,6 @@ struct WorkspaceStoreState {
     std::vector<IssueColumn> issueColumns;
     Timestamp boardStamp = kDistantPast;  // the version of the board held; saved with it
     std::vector<Json> calendarEvents;     // each in its own JSON form; "isSeeded" marks demo events
-    // The date the demo channels and messages are laid out around; none without demo content.
-    std::optional<Timestamp> seedReferenceDate;
     std::vector<WorkspaceAttachment> attachments;
     std::vector<WorkspaceSpace> workspaceSpaces{defaultWorkspaceSpace()};
     Uuid activeSpaceID = WorkspaceSpace::defaultID();

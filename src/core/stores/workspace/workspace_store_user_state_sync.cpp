@@ -165,9 +165,9 @@ void WorkspaceStore::stopUserStateConnection() {
     // The push run keeps its handle until it ends, so no new drain overlaps it.
     if (c.pushTask)
         c.pushTask->cancel();
+    continueUserStateDrainAfterWrite();  // a run waiting on the writer ends now
     c.isWriteReady = false;
     c.observedRevision.reset();
-    c.conflicts = 0;
     c.repository.reset();
     c.userID.reset();
     c.priorLocalPush.reset();
@@ -177,7 +177,6 @@ void WorkspaceStore::stopUserStateConnection() {
 void WorkspaceStore::queueLocalUserStateChange() {
     // Queued whether or not a backend was ever connected: queueing is what saves a settings-only
     // change, and the envelope waits on the device for the first connection.
-    userStateConnection().conflicts = 0;
     auto projection = currentRemoteUserState();
     if (state_.pendingUserStateSync)
         if (const auto& pending =
@@ -270,12 +269,12 @@ void WorkspaceStore::startUserStateSync(std::shared_ptr<UserStateSyncing> reposi
     c.pullTaskEpoch.reset();
     if (c.pushTask)
         c.pushTask->cancel();
+    continueUserStateDrainAfterWrite();  // a run waiting on the writer ends now
     ++syncEpochs_.userStateConnection;  // unsigned: wraps at the maximum
     c.observedRevision.reset();
     c.repository = std::move(repository);
     c.userID = std::move(userID);
     c.isWriteReady = false;
-    c.conflicts = 0;
     isUserStateDrainBlockedByConflict_ = false;
     c.priorLocalPush = std::move(priorLocal);
     c.priorProcessPush = std::move(priorProcess);
@@ -453,9 +452,8 @@ void WorkspaceStore::enqueueUserStateProjection(RemoteUserState projection,
         return;
     }
     const auto last = state_.lastUserStateSyncGeneration.value_or(0);
-    // The saved record reads its integers as signed 64-bit: a generation past that would be
-    // written and then make the whole record unreadable.
-    if (last >= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    // The counter is spent: a generation past the largest cannot be handed out.
+    if (last == std::numeric_limits<std::uint64_t>::max()) {
         recordUserStateQueueFailure(Failure::localPersistence, true);
         return;
     }
@@ -548,7 +546,6 @@ void WorkspaceStore::retryUserStateSync() {
     if (!isUserStateActive())
         return;
     isUserStateDrainBlockedByConflict_ = false;
-    userStateConnection().conflicts = 0;
     if (state_.userStateSyncFailure == Failure::conflict)
         setUserStateFailure(std::nullopt);
     resumeUserStateSyncForCurrentConnection();
@@ -713,7 +710,6 @@ void WorkspaceStore::handleUserStateAnswer(std::uint64_t epoch,
             return;
         }
         c.observedRevision = applied->revision;
-        c.conflicts = 0;
         isUserStateDrainBlockedByConflict_ = false;
         setUserStateFailure(std::nullopt);
         if (!acknowledgeUserStateAttempt(envelope, epoch)) {
@@ -752,24 +748,50 @@ void WorkspaceStore::handleUserStateAnswer(std::uint64_t epoch,
     applyDeferringPersistence(merged);
     enqueueUserStateProjection(merged, false);
     const auto& pending = state_.pendingUserStateSync;
+    // A failure here is the queueing's own (the save was refused): no write will report.
     if (!isCurrentUserStateConnection(epoch) || !pending || state_.hasUnqueuedUserStateProjection ||
-        pendingUserStatePayloadFailure()) {
+        state_.userStateSyncFailure || pendingUserStatePayloadFailure()) {
         end(false);
         return;
     }
-    // Conflicts count across the runs of one connection: the merged envelope becomes durable only
-    // when the writer reports back, which ends a run, so a count per run would never block.
-    if (++c.conflicts >= kConflictsBeforeBlock) {
+    if (pending->generation == state_.durablePendingUserStateSyncGeneration) {
+        countUserStateConflict(epoch, run, attempt, conflicts, std::move(end));
+        return;
+    }
+    // The merged envelope is durable once the writer reports it; the run waits for that.
+    c.afterNextWrite = [weak = weak_from_this(), epoch, run, attempt, conflicts, end] {
+        if (const auto self = weak.lock())
+            self->countUserStateConflict(epoch, run, attempt, conflicts, end);
+        else
+            end(false);
+    };
+}
+
+void WorkspaceStore::countUserStateConflict(std::uint64_t epoch,
+                                            std::shared_ptr<UserStateSyncRun> run, int attempt,
+                                            int conflicts, std::function<void(bool)> end) {
+    const auto& pending = state_.pendingUserStateSync;
+    if (run->isCancelled() || !isCurrentUserStateConnection(epoch) || !pending ||
+        pending->generation != state_.durablePendingUserStateSyncGeneration ||
+        state_.hasUnqueuedUserStateProjection || pendingUserStatePayloadFailure()) {
+        end(false);
+        return;
+    }
+    if (conflicts + 1 >= kConflictsBeforeBlock) {
         isUserStateDrainBlockedByConflict_ = true;
         set(&WorkspaceStoreState::hasUnsyncedUserState, true, K::indicators);
-        fail(Failure::conflict);
+        setUserStateFailure(Failure::conflict);
+        showFailureToast(std::string(kUnsyncedUserStateToast));
+        end(false);
         return;
     }
-    if (pending->generation != state_.durablePendingUserStateSyncGeneration) {
-        end(false);  // resumed once the writer reports the envelope written
+    drainUserStateQueue(epoch, run, attempt + 1, conflicts + 1, std::move(end));
+}
+
+void WorkspaceStore::continueUserStateDrainAfterWrite() {
+    if (!userStateConnection_ || !userStateConnection_->afterNextWrite)
         return;
-    }
-    drainUserStateQueue(epoch, run, attempt + 1, conflicts + 1, end);
+    std::exchange(userStateConnection_->afterNextWrite, nullptr)();
 }
 
 bool WorkspaceStore::acknowledgeUserStateAttempt(const PersistedUserStateSyncEnvelope& envelope,

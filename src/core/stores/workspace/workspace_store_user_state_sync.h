@@ -100,7 +100,8 @@ struct UserStateSyncConnection {
     std::optional<std::string> userID;
     bool isWriteReady = false;
     std::optional<std::int64_t> observedRevision;
-    int conflicts = 0;  // since the last write the backend took or local change
+    // The drain run waiting for the writer to report its merged envelope written (or not).
+    std::function<void()> afterNextWrite;
     std::shared_ptr<UserStateSyncRun> pullTask;
     std::optional<std::uint64_t> pullTaskEpoch;
     std::shared_ptr<UserStateSyncRun> pushTask;

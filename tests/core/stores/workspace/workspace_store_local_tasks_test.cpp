@@ -288,34 +288,27 @@ TEST_F(LocalTasksTest, AMoveStampsSavesAndSendsTheBoardAndANonTaskTextChangesNot
 
 // One unreadable task or column must not cost the person their board or the rest of their saved
 // workspace: everything else is restored, and saved again as the person's board.
-TEST_F(LocalTasksTest, ASavedBoardWithABadTaskKeepsEverythingElse) {
+// A saved board with a task that does not read makes the record unusable: the store keeps the
+// board it was built with, blocks, and never writes over the saved record (its board included).
+TEST_F(LocalTasksTest, ASavedBoardWithABadTaskBlocksAndKeepsTheSavedRecord) {
     ASSERT_TRUE(store->persist().succeeded());
     settle(*store);
     auto record = *repository->record();
     const Json mine = Json::parse(
         R"({"id":"mine","title":"Mine","tasks":[{"id":"T-1","title":"Kept","priority":"High",)"
         R"("dueLabel":"","ownerAvatar":"teku"},{"id":"T-2","priority":"Urgent"}]})");
-    const Json other = Json::parse(R"({"id":"done","title":"Done","tasks":[]})");
-    const Json noID = Json::parse(R"({"title":"No ID","tasks":[]})");
-    const Json noTasks = Json::parse(R"({"id":"loose","title":"No tasks"})");
-    const Json oddTasks = Json::parse(R"({"id":"odd","title":"Odd","tasks":{"id":"T-3"}})");
-    record.issueBoardColumns = std::vector<Json>{mine, noID, noTasks, other, oddTasks};
-    repository->store(encodePersistedWorkspaceState(record));
+    record.issueBoardColumns = std::vector<Json>{mine};
+    const auto saved = encodePersistedWorkspaceState(record);
+    repository->store(saved);
+    const auto saves = repository->saveCalls();
 
+    const auto constructed = store->state().issueColumns;
     store = makeStore();
-    store->mountTenantPresentation(tenant);
-    const auto& channels = store->state().channels;
-    EXPECT_TRUE(std::ranges::any_of(channels, [](const auto& c) { return c.id == kBoardID; }));
-    EXPECT_TRUE(std::ranges::any_of(channels, [](const auto& c) { return c.id == kPlainID; }));
-    const auto& board = store->state().issueColumns;
-    ASSERT_EQ(board.size(), 2u);
-    EXPECT_EQ(board[0].id, "mine");
-    ASSERT_EQ(board[0].tasks.size(), 1u);
-    EXPECT_EQ(board[0].tasks[0].title, "Kept");
-    EXPECT_EQ(board[1].id, "done");
-    ASSERT_TRUE(store->persist().succeeded());
+    EXPECT_EQ(store->state().recoveryCondition, WorkspaceRecoveryCondition::recoveryRequired);
+    EXPECT_EQ(store->state().issueColumns, constructed);
+    EXPECT_FALSE(store->persist().succeeded());
     settle(*store);
-    EXPECT_EQ(decodeIssueBoard(*repository->record()->issueBoardColumns), board);
+    EXPECT_EQ(repository->saveCalls(), saves);
 }
 
 TEST_F(LocalTasksTest, TheBeforeInsertHookRunsOnce) {

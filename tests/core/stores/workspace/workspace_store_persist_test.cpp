@@ -385,10 +385,24 @@ TEST_F(Persist, ADurableQueuedPushIsTheOneWritten) {
     EXPECT_EQ(repository->record()->pendingUserStateSync->generation, 7u);
 }
 
-// The queue's generation stops where the record can still be read back: the record reads
-// integers as signed 64-bit, so one more change there is refused, not written unreadable.
-TEST_F(Persist, TheLastGenerationTheRecordCanHoldRefusesAnotherChangeInsteadOfLosingTheRecord) {
-    constexpr auto last = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+// Each local change is queued as it is made, under its own generation, not later in the turn.
+TEST_F(Persist, EachLocalChangeIsQueuedAtOnce) {
+    const auto store = makeStore();
+    const auto before = store->state().lastUserStateSyncGeneration.value_or(0);
+    store->setMotionEasing(MotionEasing::snappy);
+    ASSERT_TRUE(store->state().pendingUserStateSync);
+    EXPECT_EQ(store->state().pendingUserStateSync->generation, before + 1);
+    store->setMotionEasing(MotionEasing::gentle);
+    EXPECT_EQ(store->state().pendingUserStateSync->generation, before + 2);
+    EXPECT_EQ(store->state().lastUserStateSyncGeneration, before + 2);
+    settle(*store);
+    EXPECT_EQ(repository->record()->pendingUserStateSync->generation, before + 2);
+}
+
+// The last generation of the counter is still handed out and read back; after it a change is
+// refused, not queued.
+TEST_F(Persist, TheLastGenerationIsHandedOutAndThenAChangeIsRefused) {
+    constexpr auto last = std::numeric_limits<std::uint64_t>::max() - 1;
     repository->store(encodePersistedWorkspaceState([&] {
         PersistedWorkspaceState r;
         r.driveDisplayPath = "Google Drive";
@@ -400,13 +414,18 @@ TEST_F(Persist, TheLastGenerationTheRecordCanHoldRefusesAnotherChangeInsteadOfLo
     ASSERT_EQ(store->state().userStateSyncFailure, std::nullopt);
     store->setMotionEasing(MotionEasing::snappy);
     settle(*store);
-    EXPECT_EQ(store->state().userStateSyncFailure, UserStateSyncFailure::localPersistence);
-    EXPECT_EQ(store->state().lastUserStateSyncGeneration, last);
-    ASSERT_TRUE(store->persist().succeeded());
-    settle(*store);
-    const auto saved = repository->record();
+    EXPECT_EQ(store->state().userStateSyncFailure, std::nullopt);
+    EXPECT_EQ(store->state().lastUserStateSyncGeneration, last + 1);
+    auto saved = repository->record();
     ASSERT_TRUE(saved) << "the saved record reads back";
-    EXPECT_EQ(saved->lastUserStateSyncGeneration, last);
+    EXPECT_EQ(saved->lastUserStateSyncGeneration, last + 1);
+    EXPECT_EQ(saved->pendingUserStateSync->generation, last + 1);
+
+    store->setMotionEasing(MotionEasing::gentle);
+    settle(*store);
+    EXPECT_EQ(store->state().userStateSyncFailure, UserStateSyncFailure::localPersistence);
+    EXPECT_EQ(store->state().lastUserStateSyncGeneration, last + 1);
+    EXPECT_TRUE(store->state().hasUnsavedChanges);
 }
 
 TEST_F(Persist, ARetryAfterTheFailureClearedSucceedsAndLiftsTheLocalFailure) {
@@ -472,6 +491,15 @@ TEST_F(Persist, ASaveTheDiskRefusesIsShownKeptAndSavedByTheRetryAskedFor) {
     executor.advance(std::chrono::minutes(5));
     settle(*store);
     EXPECT_EQ(store->state().persistenceFailure, WorkspacePersistenceFailure::repository);
+    EXPECT_TRUE(saved().empty());
+
+    // A save that fails again shows the toast again.
+    disk.writeError = ENOSPC;
+    store->retryPersistence();
+    settle(*store);
+    EXPECT_EQ(store->toastMessage(), WorkspaceStore::kUnsavedToast);
+    executor.advance(std::chrono::seconds(5));
+    settle(*store);
     EXPECT_EQ(store->toastMessage(), std::nullopt);
     EXPECT_TRUE(saved().empty());
 

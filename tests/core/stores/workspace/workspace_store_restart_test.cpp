@@ -36,44 +36,42 @@ struct Restart : WorkspaceStoreFixture {
     }
 };
 
-// A day later the user's message still follows the demo history it answered, and the channel
-// read before is still read.
-TEST_F(Restart, HistoryKeepsItsOrderAndReadChannelsStayRead) {
+// A day later the user's own message comes back; the demo content is made afresh around the new
+// launch, its channels' unread counts as the demo has them (the record holds none of it).
+TEST_F(Restart, TheUsersMessagesComeBackAndTheDemoIsMadeAfresh) {
     const auto pod = WorkspaceChannel::productDeliveryPodID();
     std::vector<Timestamp> seededTimes;
-    Uuid issueTracking;
+    std::int64_t seededUnread = 0;
     {
         const auto store = launch(dates);
         for (const auto& m : store->messages(pod))
             seededTimes.push_back(m.timestamp);
         store->insertMessage(message(pod, "mine", 60));
-        issueTracking = named(*store, "Issue tracking").id;
-        ASSERT_GT(named(*store, "Issue tracking").unreadCount, 0);
-        store->openChannel(issueTracking);
+        seededUnread = named(*store, "Issue tracking").unreadCount;
+        ASSERT_GT(seededUnread, 0);
+        store->openChannel(named(*store, "Issue tracking").id);
         store->openChannel(pod);
         ASSERT_TRUE(store->persist().succeeded());
         settle(*store);
     }
+    const auto saved = defaults->data(VelnorWorkspacePersistence::stateKey);
+    ASSERT_TRUE(saved);
+    const auto record = Json::parse(std::string(saved->begin(), saved->end()));
+    EXPECT_FALSE(record.contains("seedReferenceDate"));
+    EXPECT_FALSE(record.contains("readSeededChannelIDs"));
 
     const FixedWorkspaceDateProvider nextDay{kReference + 24h};
     const auto store = launch(nextDay);
     ASSERT_TRUE(store->state().didRestorePersistedState);
     const auto& messages = store->messages(pod);
     ASSERT_EQ(messages.size(), seededTimes.size() + 1);
-    EXPECT_EQ(messages.back().text, "mine");
-    for (std::size_t i = 0; i < seededTimes.size(); ++i)
-        EXPECT_EQ(messages[i].timestamp, seededTimes[i]) << i;
-    EXPECT_EQ(named(*store, "Issue tracking").unreadCount, 0);
-    EXPECT_EQ(named(*store, "Vantrel PR delivery").unreadCount, 1);  // never opened: still unread
-
-    // Saved again, the demo content keeps the first launch's date rather than this one's.
-    store->insertMessage(message(pod, "again", 24 * 3600 + 5));
-    ASSERT_TRUE(store->persist().succeeded());
-    settle(*store);
-    const FixedWorkspaceDateProvider weekLater{kReference + 7 * 24h};
-    const auto third = launch(weekLater);
-    EXPECT_EQ(third->messages(pod).front().timestamp, seededTimes.front());
-    EXPECT_EQ(third->messages(pod).back().text, "again");
+    EXPECT_EQ(std::ranges::count(messages, std::string("mine"), &WorkspaceMessage::text), 1);
+    std::vector<Timestamp> demoTimes;
+    for (const auto& m : messages)
+        if (m.text != "mine")
+            demoTimes.push_back(m.timestamp - 24h);
+    EXPECT_EQ(demoTimes, seededTimes);
+    EXPECT_EQ(named(*store, "Issue tracking").unreadCount, seededUnread);
 }
 
 // A select, a pin and an archive each reach the file with nothing but the save the action
@@ -171,19 +169,19 @@ TEST_F(Restart, TheQuitSavesOnlyWhatTheStoreChanged) {
         ASSERT_TRUE(store->persist().succeeded());
         settle(*store);
     }
-    const auto saved = defaults->value(VelnorWorkspacePersistence::launchStateKey);
+    const auto saved = defaults->value(VelnorWorkspacePersistence::stateKey);
     ASSERT_TRUE(saved);
 
     const FixedWorkspaceDateProvider later{kReference + 1h};
     const auto looking = launch(later);
     EXPECT_EQ(looking->persistIfChanged().kind, WorkspacePersistResult::Kind::skipped);
     settle(*looking);
-    EXPECT_EQ(defaults->value(VelnorWorkspacePersistence::launchStateKey), saved);
+    EXPECT_EQ(defaults->value(VelnorWorkspacePersistence::stateKey), saved);
 
     looking->setSidebarCollapsed(true);
     EXPECT_TRUE(looking->persistIfChanged().succeeded());
     settle(*looking);
-    EXPECT_NE(defaults->value(VelnorWorkspacePersistence::launchStateKey), saved);
+    EXPECT_NE(defaults->value(VelnorWorkspacePersistence::stateKey), saved);
 
     // Nothing saved before: the first quit saves the workspace it opened on.
     const auto empty = std::make_shared<InMemoryUserDefaults>();
@@ -191,14 +189,14 @@ TEST_F(Restart, TheQuitSavesOnlyWhatTheStoreChanged) {
         {empty, nullptr, executor, dates, qaPolicy(), WorkspaceSurface::workspace});
     EXPECT_TRUE(fresh->persistIfChanged().succeeded());
     settle(*fresh);
-    EXPECT_TRUE(empty->value(VelnorWorkspacePersistence::launchStateKey));
+    EXPECT_TRUE(empty->value(VelnorWorkspacePersistence::stateKey));
 }
 
 // A record stored in another layout than a save writes (other key order, whitespace): a quit
 // after a change saves it, and one that changed nothing writes nothing, or, where only its message
 // list is laid out otherwise, saves once in the layout a save writes, which the next launch leaves.
 TEST_F(Restart, ARecordInAnotherLayoutIsSavedAfterAChange) {
-    const auto key = VelnorWorkspacePersistence::launchStateKey;
+    const auto key = VelnorWorkspacePersistence::stateKey;
     {
         const auto store = launch(dates);
         store->insertMessage(message(WorkspaceChannel::productDeliveryPodID(), "kept", 1));
@@ -255,7 +253,7 @@ TEST_F(Restart, AQuitNeverSavesWhatTheRestoreLeftOut) {
         ASSERT_TRUE(store->persist().succeeded());
         settle(*store);
     }
-    const auto saved = defaults->data(VelnorWorkspacePersistence::launchStateKey);
+    const auto saved = defaults->data(VelnorWorkspacePersistence::stateKey);
     const auto production = LocalWorkspaceStore::create({defaults, nullptr, executor, dates,
                                                          EnvironmentPolicy::productionLike(),
                                                          WorkspaceSurface::workspace});
@@ -263,7 +261,7 @@ TEST_F(Restart, AQuitNeverSavesWhatTheRestoreLeftOut) {
     EXPECT_TRUE(production->messages(WorkspaceChannel::productDeliveryPodID()).empty());
     EXPECT_EQ(production->persistIfChanged().kind, WorkspacePersistResult::Kind::skipped);
     settle(*production);
-    EXPECT_EQ(defaults->data(VelnorWorkspacePersistence::launchStateKey), saved);
+    EXPECT_EQ(defaults->data(VelnorWorkspacePersistence::stateKey), saved);
 }
 
 }  // namespace

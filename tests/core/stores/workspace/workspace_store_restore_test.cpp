@@ -1,5 +1,10 @@
+#include <fstream>
+#include <functional>
+
+#include "core/diagnostics/session_ledger.h"
 #include "core/stores/workspace/workspace_record_reducers.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace velnor::testing_workspace {
 namespace {
@@ -131,6 +136,44 @@ TEST_F(Restore, LastKnownGoodIsUsedAndAnnouncedOnce) {
     EXPECT_EQ(store->state().selectedChannelID, custom);
 }
 
+// The session ledger's hook records a recovery and each blocking condition while a ledger runs.
+TEST_F(Restore, TheSessionLedgerHookRecordsRecoveriesAndBlocks) {
+    testing::TempDir dir;
+    auto ledger = std::make_shared<SessionLedger>(dir.path(), [] { return kReference; });
+    ASSERT_TRUE(ledger->begin(Uuid::random(), "1.0", "1", "development"));
+    SessionLedger::setShared(ledger);
+    const auto make = [&] {
+        return WorkspaceStore::create({.stateRepository = repository,
+                                       .executor = executor,
+                                       .dateProvider = dates,
+                                       .environmentPolicy = qaPolicy(),
+                                       .clock = executor.clock(),
+                                       .diagnostics = WorkspaceStoreDiagnostics::sessionLedger()});
+    };
+    const auto text = encodePersistedWorkspaceState(record());
+    repository->setLoadOutcome(
+        WorkspaceStateLoadOutcome::recoveredLastKnownGood(Bytes(text.begin(), text.end())));
+    make();
+    repository->setLoadOutcome(WorkspaceStateLoadOutcome::newerVersionRequired());
+    make();
+    const std::string damaged = "not json";
+    repository->setLoadOutcome(
+        WorkspaceStateLoadOutcome::current(Bytes(damaged.begin(), damaged.end())));
+    make();
+    SessionLedger::setShared(nullptr);
+    ledger->close();
+
+    std::vector<std::string> recoveries;
+    std::ifstream file(dir.path() / SessionLedger::fileName);
+    for (std::string line; std::getline(file, line);) {
+        const auto entry = Json::parse(line);
+        if (entry.value("kind", "") == "cache_recovery")
+            recoveries.push_back(entry.at("cache_recovery"));
+    }
+    EXPECT_EQ(recoveries, (std::vector<std::string>{"cache_lkg_recovered", "cache_newer_version",
+                                                    "cache_recovery_required"}));
+}
+
 TEST_F(Restore, TheUserStateQueueIsAdoptedOnlyWhenItsMetadataHolds) {
     auto r = record();
     r.pendingUserStateSync = PersistedUserStateSyncEnvelope{
@@ -181,15 +224,56 @@ TEST_F(Restore, TheUserStateQueueIsAdoptedOnlyWhenItsMetadataHolds) {
     }
 }
 
-TEST_F(Restore, AnUnreadableLedgerIsWrittenBackUnchanged) {
+// A selection in another space than the restored one moves to the home channel as the sidebar
+// finds it: never an archived channel, so not the archived product-delivery pod.
+TEST_F(Restore, ASelectionInAnotherSpaceMovesToTheHomeChannel) {
     auto r = record();
-    r.agentUsageLedger = Json{{"records", "not a list"}, {"kept", true}};
+    const WorkspaceSpace elsewhere{Uuid::random(), "Elsewhere", std::nullopt, kReference};
+    r.workspaceSpaces = std::vector{elsewhere};
+    const Uuid away = Uuid::random();
+    r.customChannels.emplace_back(away, "Away", WorkspaceChannel::Kind::channel, kReference,
+                                  kReference, 0, 1, false, std::nullopt, std::nullopt,
+                                  std::nullopt, elsewhere.id);
+    r.selectedChannelID = away;
+    r.archivedChannelIDs = std::vector{pod};
     storeRecord(r);
     const auto store = makeStore();
-    EXPECT_TRUE(store->state().agentUsageLedger.isEmpty());
-    ASSERT_TRUE(store->persist().succeeded());
-    settle(*store);
-    EXPECT_EQ(repository->record()->agentUsageLedger, r.agentUsageLedger);
+    ASSERT_TRUE(store->state().didRestorePersistedState);
+    EXPECT_EQ(store->state().activeSpaceID, WorkspaceSpace::defaultID());
+    ASSERT_TRUE(store->state().selectedChannelID);
+    EXPECT_NE(store->state().selectedChannelID, pod);
+    EXPECT_EQ(store->state().selectedChannelID, store->homeChannelID(WorkspaceSpace::defaultID()));
+}
+
+// A nested record that does not read in its own form makes the whole record unusable: the store
+// blocks and writes nothing over it.
+TEST_F(Restore, ANestedRecordThatDoesNotReadBlocksTheStore) {
+    const std::pair<const char*, std::function<void(PersistedWorkspaceState&)>> damaged[] = {
+        {"ledger", [](auto& r) { r.agentUsageLedger = Json{{"records", "not a list"}}; }},
+        {"board column",
+         [](auto& r) { r.issueBoardColumns = std::vector<Json>{{{"id", "c"}, {"title", "t"}}}; }},
+        {"calendar event",
+         [](auto& r) {
+             r.customCalendarEvents = std::vector<Json>{
+                 {{"id", Uuid::random().uuidString()}, {"title", "t"}, {"start", 0}, {"end", 0}}};
+         }},
+        {"queued user state",
+         [](auto& r) {
+             r.lastUserStateSyncGeneration = 3;
+             r.pendingUserStateSync =
+                 PersistedUserStateSyncEnvelope{3, Json{{"version", 1}, {"nickname", 5}}};
+         }},
+    };
+    for (const auto& [name, damage] : damaged) {
+        auto r = record();
+        damage(r);
+        storeRecord(r);
+        const auto store = makeStore();
+        EXPECT_EQ(store->state().recoveryCondition, WorkspaceRecoveryCondition::recoveryRequired)
+            << name;
+        EXPECT_FALSE(store->state().didRestorePersistedState) << name;
+        EXPECT_FALSE(store->persist().succeeded()) << name;
+    }
 }
 
 }  // namespace

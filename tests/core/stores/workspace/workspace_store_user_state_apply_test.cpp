@@ -98,6 +98,23 @@ TEST_F(UserStateApply, ARecordTheStoredRecordWouldRefuseStillLeavesASavableStore
     EXPECT_EQ(saved->userMessages.size(), 1u);
 }
 
+// The spaces are rebuilt in the remote order behind a default space made afresh, created at the
+// same distant past the projection writes for an unstamped key.
+TEST_F(UserStateApply, SpacesAreRebuiltBehindTheDefaultSpace) {
+    const auto store = makeStore();
+    const WorkspaceSpace research{Uuid::random(), "Research", std::nullopt, kReference};
+    RemoteUserState record;
+    record.workspaceSpaces = at(std::vector{research}, 10);
+    store->applyRemoteUserState(record);
+    const auto& spaces = store->state().workspaceSpaces;
+    ASSERT_EQ(spaces.size(), 2u);
+    EXPECT_EQ(spaces[0].id, WorkspaceSpace::defaultID());
+    EXPECT_EQ(spaces[0].name, "My workspace");
+    EXPECT_EQ(spaces[0].templateID, std::nullopt);
+    EXPECT_EQ(millisSinceEpoch(spaces[0].createdAt), kUnstampedMillis);
+    EXPECT_EQ(spaces[1], research);
+}
+
 TEST_F(UserStateApply, ProfileRulesRejectWithoutStampingAndInactiveStoresTakeNothing) {
     const auto store = makeStore();
     RemoteUserState record;
