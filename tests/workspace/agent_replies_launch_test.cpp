@@ -206,7 +206,7 @@ TEST_F(QaLaunch, AnAnswerSavedMidStreamAndNeverFinishedComesBackMarkedAsCut) {
         // Something else is saved while the answer streams; then the process dies.
         store->persist();
         store->flushPersistence();
-        const auto key = VelnorWorkspacePersistence::stateKey;
+        const auto key = VelnorWorkspacePersistence::launchStateKey;
         ASSERT_TRUE(defaults->value(key));
         saved->setValue(key, *defaults->value(key));
         gate->shut();

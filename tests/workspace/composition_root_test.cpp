@@ -395,7 +395,7 @@ TEST(CompositionRootLaunch, TheWorkspaceSavedAtQuitIsTheOneTheNextLaunchOpens) {
     const auto channels = names(*first->workspaceStore());
     ASSERT_FALSE(channels.empty());
     first->saveWorkspaceAtQuit();  // waits for the disk
-    EXPECT_TRUE(defaults->value(VelnorWorkspacePersistence::stateKey));
+    EXPECT_TRUE(defaults->value(VelnorWorkspacePersistence::launchStateKey));
     first.reset();
 
     auto second = launch();

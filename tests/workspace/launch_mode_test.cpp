@@ -95,7 +95,7 @@ TEST_F(LaunchStoreTest, TheGoldenSceneIsInMemoryOnItsFixedDate) {
     saved.store->persist();
     saved.store->flushPersistence();
     executor.runUntilIdle();
-    const auto stored = defaults->value(VelnorWorkspacePersistence::stateKey);
+    const auto stored = defaults->value(VelnorWorkspacePersistence::launchStateKey);
     ASSERT_TRUE(stored);
 
     auto golden = make(M::goldenScene);
@@ -105,7 +105,7 @@ TEST_F(LaunchStoreTest, TheGoldenSceneIsInMemoryOnItsFixedDate) {
     golden.store->persist();
     golden.store->flushPersistence();
     executor.runUntilIdle();
-    EXPECT_EQ(defaults->value(VelnorWorkspacePersistence::stateKey), stored);
+    EXPECT_EQ(defaults->value(VelnorWorkspacePersistence::launchStateKey), stored);
 }
 
 // The scene's contract says what the fixture seed gives it, and the scene is still: motion is off
@@ -194,7 +194,7 @@ TEST(LaunchFlavourFiles, AProductionLaunchLeavesTheInternalQAWorkspaceAlone) {
     }
     // Its own file holds its own, empty workspace.
     const auto production = JsonFileUserDefaults(folder.path(), suite(F::production))
-                                .data(VelnorWorkspacePersistence::stateKey);
+                                .data(VelnorWorkspacePersistence::launchStateKey);
     ASSERT_TRUE(production);
     const auto record = PersistedWorkspaceStateValidator::decodeValidVersionOne(*production);
     ASSERT_TRUE(record);

@@ -318,8 +318,8 @@ TEST_F(SessionMountTest, WhetherAConnectorIsMountedIsAskedAfreshOnEveryCall) {
     EXPECT_TRUE(workspaceConnectorMounted(*store, {}, &info, policy));
 }
 
-// The launch's workspace keeps its record under the global state key; the session's bootstrap
-// seals whatever is stored there away.
+// The global record of builds without tenancy is sealed away when the session bootstraps; the
+// launch's own workspace keeps its record, an earlier build's included, out of its way.
 struct SessionMountQuarantineTest : SessionMountTest {
     static Bytes launchRecord() {
         PersistedWorkspaceState state;
@@ -327,17 +327,21 @@ struct SessionMountQuarantineTest : SessionMountTest {
         return toBytes(encodePersistedWorkspaceState(state));
     }
     void SetUp() override {
+        // Where an earlier build saved the launch workspace.
         defaults->setData(VelnorWorkspacePersistence::stateKey, launchRecord());
         SessionMountTest::SetUp();
     }
 };
 
-TEST_F(SessionMountQuarantineTest, TheBootstrapSealsTheRecordUnderTheStateKey) {
+TEST_F(SessionMountQuarantineTest, TheBootstrapSealsTheGlobalRecordAndLeavesTheLaunchWorkspaces) {
     using Q = LegacyDataQuarantine;
-    // The launch workspace opened on the record under the state key.
-    EXPECT_EQ(defaults->data(VelnorWorkspacePersistence::stateKey), launchRecord());
+    // The launch workspace took its earlier record over at once, and opened on it.
+    EXPECT_EQ(defaults->data(VelnorWorkspacePersistence::launchStateKey), launchRecord());
+    EXPECT_FALSE(defaults->contains(Q::stateKey));
     EXPECT_TRUE(root->workspaceStore()->state().didRestorePersistedState);
 
+    // A global record as a build without tenancy left it.
+    defaults->setData(Q::stateKey, toBytes("an earlier build's global workspace"));
     EXPECT_FALSE(defaults->contains(Q::tombstoneKey));
     admitAndSignIn();
     ASSERT_TRUE(settle([&] {
@@ -346,6 +350,7 @@ TEST_F(SessionMountQuarantineTest, TheBootstrapSealsTheRecordUnderTheStateKey) {
     EXPECT_EQ(defaults->string(Q::tombstoneKey), Q::stableMigrationID);
     EXPECT_FALSE(defaults->contains(Q::stateKey));
     EXPECT_FALSE(defaults->contains(Q::pendingKey));
+    EXPECT_EQ(defaults->data(VelnorWorkspacePersistence::launchStateKey), launchRecord());
 }
 
 // Retrying the session seals again: the global record an earlier build wrote back after the
@@ -367,6 +372,7 @@ TEST_F(SessionMountQuarantineTest, ARetrySealsTheGlobalRecordWrittenBackSinceThe
     EXPECT_EQ(defaults->string(Q::tombstoneKey), Q::stableMigrationID);
     ASSERT_TRUE(settle([&] { return root->sessionStore()->state().kind == K::workspaceReady; }));
     EXPECT_FALSE(defaults->contains(Q::stateKey));
+    EXPECT_EQ(defaults->data(VelnorWorkspacePersistence::launchStateKey), launchRecord());
 }
 
 // A recheck that refuses the build holds the session: the mounted workspace's services stop and

@@ -122,9 +122,14 @@ class WorkspaceStateRepository {
 };
 
 struct VelnorWorkspacePersistence {
+    // The one global, unencrypted record of builds without workspace tenancy: what the legacy
+    // quarantine seals away at the session's bootstrap. Nothing of this build saves under it.
     static constexpr const char* stateKey = "VelnorWorkspace.persisted-state.v1";
     static constexpr const char* legacyMigrationCompletedKey =
         "VelnorWorkspace.legacy-migration-completed.v1";
+    // The launch's own workspace (the fixture workspace and the local demo) keeps its record
+    // here, out of the quarantine's way.
+    static constexpr const char* launchStateKey = "VelnorWorkspace.launch-workspace-state.v1";
 };
 
 // Names of the earlier build's preferences. Linux never had that build, so its domain is only
@@ -134,32 +139,59 @@ struct LegacyWorkspacePersistenceCompatibility {
     static constexpr const char* stateKey = "DravikWorkspace.persisted-state.v1";
 };
 
-// Bytes under one key of a user-defaults suite, never looked inside; every save is read back
-// and undone when it does not read back as written.
+// Bytes under one key of a user-defaults suite; every save is read back and undone when it does
+// not read back as written.
+//
+// A settings file can be edited or damaged behind the app's back, so loading checks what the key
+// holds: a valid record is `current`, a newer one `newerVersionRequired`, and anything else (not
+// Base64 text, or bytes that are not a valid record) is `recoveryRequired`. A damaged value is
+// then kept whole in a file of its own beside the settings file (UserDefaults::keepValueAside)
+// and leaves the suite, so that no later save or reset can lose it and the settings file does not
+// carry it through every later write. That copy is made off the launch's road: by finishLoad, or
+// by the first save or removal, whichever runs first; until it is made, a save fails rather than
+// write over the damaged value.
 class UserDefaultsWorkspaceStateRepository final : public WorkspaceStateRepository {
   public:
     using Readback = std::function<std::optional<Bytes>()>;
+    // Copies that earlier builds kept inside the suite, under keptAsideKey(n), looked for.
+    static constexpr int maximumKeptAside = 20;
 
     UserDefaultsWorkspaceStateRepository(std::shared_ptr<UserDefaults> userDefaults,
                                          std::string persistenceKey);
 
-    // The launch's repository, over the state key. Runs the one-time legacy migration first
-    // when asked.
+    // The launch workspace's repository, over the launch state key. Runs the one-time legacy
+    // migration first when asked. When `adoptsGlobalRecord` (a build that shows the launch
+    // workspace), a record that earlier builds kept under the global state key is the launch
+    // workspace's own: it moves to the launch key, once, unless that key already holds one.
     static std::shared_ptr<UserDefaultsWorkspaceStateRepository> applicationDefault(
         std::shared_ptr<UserDefaults> currentUserDefaults,
-        std::shared_ptr<UserDefaults> legacyUserDefaults, bool includeLegacyMigration);
+        std::shared_ptr<UserDefaults> legacyUserDefaults, bool includeLegacyMigration,
+        bool adoptsGlobalRecord = true);
 
     std::optional<Bytes> loadState() override;
+    WorkspaceStateLoadOutcome loadStateWithRecovery() override;
     void saveState(ByteView bytes) override;
     void removeState() override;
+    // Keeps a damaged value the load found aside, and moves the copies earlier builds kept in the
+    // suite itself out to files as well.
+    void finishLoad() override;
+
+    // The key under which earlier builds kept the `n`th damaged value (n = 1, 2, ...) in the
+    // suite itself.
+    std::string keptAsideKey(int n) const;
 
     // Tests replace the read-back to show how failed writes are handled.
     void setVerificationReadback(Readback readback) { verificationReadback_ = std::move(readback); }
 
   private:
+    // False when a damaged value the load found is still under the key.
+    bool keepDamagedValueAside();
+
     std::shared_ptr<UserDefaults> userDefaults_;
     std::string persistenceKey_;
     Readback verificationReadback_;
+    // Set by the load on the main thread, before the writer's thread is handed the repository.
+    bool damagedValuePending_ = false;
 };
 
 // Bytes in memory; safe from any thread.

@@ -203,6 +203,8 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
                          .executor = deps_.executor,
                          .environmentPolicy = policy,
                          .agentProviderFactory = std::move(agentProviderFactory),
+                         // Production never shows it: an earlier global record is the quarantine's.
+                         .adoptsGlobalRecord = deps_.flavor != AuthBuildFlavor::production,
                      });
     dateProvider_ = std::move(launched.dateProvider);
     store_ = std::move(launched.store);

@@ -99,6 +99,7 @@ LaunchStore makeStore(VelnorLaunchMode mode, StoreDependencies d) {
         .initialSurface = mode == VelnorLaunchMode::newMessage ? WorkspaceSurface::newMessage
                                                                : WorkspaceSurface::workspace,
         .agentProviderFactory = std::move(d.agentProviderFactory),
+        .adoptsGlobalRecord = d.adoptsGlobalRecord,
         .diagnostics = &WorkspaceStoreDiagnostics::sessionLedger(),
     });
     return result;

@@ -76,6 +76,8 @@ struct StoreDependencies {
     std::function<std::shared_ptr<AgentReplyRoad>(const std::optional<TenantID<WorkspaceScope>>&,
                                                   const std::shared_ptr<AccessTokenProviding>&)>
         agentProviderFactory;
+    // See LocalWorkspaceStore::Dependencies.
+    bool adoptsGlobalRecord = true;
 };
 
 // The one workspace store of the process, with the date provider it reads (which must outlive

@@ -4,7 +4,7 @@ namespace velnor {
 
 std::shared_ptr<WorkspaceStore> LocalWorkspaceStore::create(Dependencies d) {
     auto repository = UserDefaultsWorkspaceStateRepository::applicationDefault(
-        std::move(d.userDefaults), std::move(d.legacyUserDefaults), true);
+        std::move(d.userDefaults), std::move(d.legacyUserDefaults), true, d.adoptsGlobalRecord);
     return WorkspaceStore::create({
         .stateRepository = std::move(repository),
         .executor = d.executor,

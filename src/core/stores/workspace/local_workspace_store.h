@@ -23,6 +23,9 @@ struct LocalWorkspaceStore {
         // How agents answer: ProviderAgentReplyRoad::resolve(...) when a model is configured.
         WorkspaceStore::ReplyProviderFactory agentProviderFactory =
             WorkspaceStore::fixedAgentProvider(AgentReplyRoad::none());
+        // A build that shows this workspace takes over the record earlier builds kept under the
+        // global state key; one that never shows it (production) leaves that to the quarantine.
+        bool adoptsGlobalRecord = true;
         // Where the store records how its restore went.
         WorkspaceStoreDiagnostics* diagnostics = &WorkspaceStoreDiagnostics::none();
     };
