@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-#include "core/foundation/exception_description.h"
 #include "core/foundation/log.h"
 #include "core/models/persisted_workspace_state.h"
-#include "core/platform/storage/json_file_user_defaults.h"
 
 namespace velnor {
 
@@ -44,45 +42,13 @@ UserDefaultsWorkspaceStateRepository::UserDefaultsWorkspaceStateRepository(
 
 namespace {
 
-// The settings file's own suite; nothing for one without a file (in memory, in tests).
-JsonFileUserDefaults* settingsFile(UserDefaults& defaults) {
-    return dynamic_cast<JsonFileUserDefaults*>(&defaults);
-}
-
-// Ends the hold applicationDefault put on the suite's writes, writing what it held.
-void releaseHeldWrites(UserDefaults& defaults) {
-    auto* file = settingsFile(defaults);
-    if (!file)
-        return;
-    try {
-        file->releaseHeldWrites();
-    } catch (const UserDefaultsError& e) {
-        log::error("workspace", "settings changed during the launch were not saved: {}",
-                   e.detail());
-    }
-}
-
-// Whether a stored value's first bytes already show that it holds no record: a record, of this
-// version or a newer one, is a JSON object.
-bool headIsNoRecord(const std::optional<Bytes>& head) {
-    if (!head)
-        return true;  // not Base64 text
-    for (const std::uint8_t byte : *head) {
-        if (byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r')
-            continue;
-        // A byte-order mark is left to the whole decode to judge.
-        return byte != '{' && byte != 0xEF;
-    }
-    return false;  // nothing to judge by yet
-}
-
 // Moves the global record to the launch key: written, read back, and only then removed, so a
 // failure on the way leaves it where it was (and the launch opens without it).
 void adoptGlobalRecord(UserDefaults& defaults) {
     try {
         if (defaults.contains(VelnorWorkspacePersistence::launchStateKey))
             return;
-        // Whatever it holds, damage too: the launch's load judges it as it judged it before.
+        // Whatever it holds, damage too: the store judges it as it would have under the old key.
         const auto record = defaults.value(VelnorWorkspacePersistence::stateKey);
         if (!record)
             return;
@@ -101,12 +67,6 @@ UserDefaultsWorkspaceStateRepository::applicationDefault(
     std::shared_ptr<UserDefaults> currentUserDefaults,
     std::shared_ptr<UserDefaults> legacyUserDefaults, bool includeLegacyMigration,
     bool adoptsGlobalRecord) {
-    // Held from here until the load is finished (finishLoad, or the first save or removal): on
-    // a settings file whose saved workspace is megabytes of damage, every small setting the
-    // launch changes (the migration's mark first) would otherwise write all of it out again on
-    // the launch's thread, before that value is kept aside and the file is small again.
-    if (auto* file = settingsFile(*currentUserDefaults))
-        file->holdWrites();
     auto repository = std::make_shared<UserDefaultsWorkspaceStateRepository>(
         currentUserDefaults, VelnorWorkspacePersistence::launchStateKey);
     if (includeLegacyMigration)
@@ -121,86 +81,7 @@ std::optional<Bytes> UserDefaultsWorkspaceStateRepository::loadState() {
     return userDefaults_->data(persistenceKey_);
 }
 
-WorkspaceStateLoadOutcome UserDefaultsWorkspaceStateRepository::loadStateWithRecovery() {
-    using Classification = PersistedWorkspaceStateValidator::Classification;
-    // Damage is mostly plain from the first bytes: decoding megabytes of it on the launch's
-    // thread only to find no record in them would hold the window back.
-    constexpr std::size_t kHead = 48;
-    if (const auto* file = settingsFile(*userDefaults_);
-        file && file->contains(persistenceKey_) &&
-        headIsNoRecord(file->dataHead(persistenceKey_, kHead))) {
-        damagedValuePending_ = true;
-        return WorkspaceStateLoadOutcome::recoveryRequired();
-    }
-    if (auto bytes = userDefaults_->data(persistenceKey_)) {
-        if (auto record = PersistedWorkspaceStateValidator::decodeValidVersionOne(*bytes)) {
-            auto outcome = WorkspaceStateLoadOutcome::current(std::move(*bytes));
-            outcome.decoded = std::make_shared<PersistedWorkspaceState>(std::move(*record));
-            return outcome;
-        }
-        switch (PersistedWorkspaceStateValidator::classify(*bytes)) {
-            case Classification::validVersionOne:
-                return WorkspaceStateLoadOutcome::current(std::move(*bytes));
-            case Classification::newerVersionRequired:
-                // A newer build reads it; the blocked store never writes over it.
-                return WorkspaceStateLoadOutcome::newerVersionRequired();
-            case Classification::invalid:
-                break;
-        }
-    }
-    if (!userDefaults_->contains(persistenceKey_))
-        return WorkspaceStateLoadOutcome::empty();
-    // Kept aside later, on the writer's thread: copying and writing out a damaged value of
-    // megabytes here would hold the window back.
-    damagedValuePending_ = true;
-    return WorkspaceStateLoadOutcome::recoveryRequired();
-}
-
-std::string UserDefaultsWorkspaceStateRepository::keptAsideKey(int n) const {
-    return persistenceKey_ + ".corrupt-" + std::to_string(n);
-}
-
-bool UserDefaultsWorkspaceStateRepository::keepDamagedValueAside() {
-    if (!damagedValuePending_)
-        return true;
-    try {
-        if (const auto keptAt = userDefaults_->keepValueAside(persistenceKey_, persistenceKey_))
-            log::warning("workspace", "saved workspace is damaged; it is kept at {}",
-                         keptAt->string());
-        damagedValuePending_ = false;
-        return true;
-    } catch (...) {
-        log::error("workspace", "damaged saved workspace could not be kept aside ({})",
-                   describeCurrentException());
-        return false;
-    }
-}
-
-void UserDefaultsWorkspaceStateRepository::finishLoad() {
-    keepDamagedValueAside();
-    for (int n = 1; n <= maximumKeptAside; ++n) {
-        try {
-            if (const auto keptAt = userDefaults_->keepValueAside(keptAsideKey(n), persistenceKey_))
-                log::info("workspace", "a damaged workspace kept in the settings is now at {}",
-                          keptAt->string());
-        } catch (...) {
-            log::warning("workspace", "{} stays in the settings ({})", keptAsideKey(n),
-                         describeCurrentException());
-        }
-    }
-    // Whatever the launch changed meanwhile goes into the file now, which no longer carries the
-    // damaged value where it could be kept aside.
-    releaseHeldWrites(*userDefaults_);
-}
-
 void UserDefaultsWorkspaceStateRepository::saveState(ByteView bytes) {
-    // The damaged value is not written over before it is kept: the save waits for a later try.
-    const bool kept = keepDamagedValueAside();
-    // A held save would read back from memory as written while the disk has none of it.
-    releaseHeldWrites(*userDefaults_);
-    if (!kept)
-        throw WorkspaceStateRepositoryError(
-            WorkspaceStateRepositoryFailure::writeVerificationFailed);
     const auto previous = userDefaults_->data(persistenceKey_);
     bool written = true;
     try {
@@ -231,10 +112,6 @@ void UserDefaultsWorkspaceStateRepository::saveState(ByteView bytes) {
 }
 
 void UserDefaultsWorkspaceStateRepository::removeState() {
-    const bool kept = keepDamagedValueAside();
-    releaseHeldWrites(*userDefaults_);
-    if (!kept)
-        return;  // a damaged value that could not be kept aside stays where it is
     try {
         userDefaults_->removeValue(persistenceKey_);
     } catch (const UserDefaultsError&) {

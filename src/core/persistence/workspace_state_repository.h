@@ -139,22 +139,11 @@ struct LegacyWorkspacePersistenceCompatibility {
     static constexpr const char* stateKey = "DravikWorkspace.persisted-state.v1";
 };
 
-// Bytes under one key of a user-defaults suite; every save is read back and undone when it does
-// not read back as written.
-//
-// A settings file can be edited or damaged behind the app's back, so loading checks what the key
-// holds: a valid record is `current`, a newer one `newerVersionRequired`, and anything else (not
-// Base64 text, or bytes that are not a valid record) is `recoveryRequired`. A damaged value is
-// then kept whole in a file of its own beside the settings file (UserDefaults::keepValueAside)
-// and leaves the suite, so that no later save or reset can lose it and the settings file does not
-// carry it through every later write. That copy is made off the launch's road: by finishLoad, or
-// by the first save or removal, whichever runs first; until it is made, a save fails rather than
-// write over the damaged value.
+// Bytes under one key of a user-defaults suite, never looked inside (the store judges them);
+// every save is read back and undone when it does not read back as written.
 class UserDefaultsWorkspaceStateRepository final : public WorkspaceStateRepository {
   public:
     using Readback = std::function<std::optional<Bytes>()>;
-    // Copies that earlier builds kept inside the suite, under keptAsideKey(n), looked for.
-    static constexpr int maximumKeptAside = 20;
 
     UserDefaultsWorkspaceStateRepository(std::shared_ptr<UserDefaults> userDefaults,
                                          std::string persistenceKey);
@@ -169,29 +158,16 @@ class UserDefaultsWorkspaceStateRepository final : public WorkspaceStateReposito
         bool adoptsGlobalRecord = true);
 
     std::optional<Bytes> loadState() override;
-    WorkspaceStateLoadOutcome loadStateWithRecovery() override;
     void saveState(ByteView bytes) override;
     void removeState() override;
-    // Keeps a damaged value the load found aside, and moves the copies earlier builds kept in the
-    // suite itself out to files as well.
-    void finishLoad() override;
-
-    // The key under which earlier builds kept the `n`th damaged value (n = 1, 2, ...) in the
-    // suite itself.
-    std::string keptAsideKey(int n) const;
 
     // Tests replace the read-back to show how failed writes are handled.
     void setVerificationReadback(Readback readback) { verificationReadback_ = std::move(readback); }
 
   private:
-    // False when a damaged value the load found is still under the key.
-    bool keepDamagedValueAside();
-
     std::shared_ptr<UserDefaults> userDefaults_;
     std::string persistenceKey_;
     Readback verificationReadback_;
-    // Set by the load on the main thread, before the writer's thread is handed the repository.
-    bool damagedValuePending_ = false;
 };
 
 // Bytes in memory; safe from any thread.

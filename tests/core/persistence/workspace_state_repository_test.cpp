@@ -57,196 +57,20 @@ TEST(UserDefaultsWorkspaceStateRepositoryTest, SavesLoadsAndRemoves) {
     UserDefaultsWorkspaceStateRepository repository(defaults, "key");
     EXPECT_EQ(repository.loadStateWithRecovery(), WorkspaceStateLoadOutcome::empty());
     repository.saveState(validState());
-    const auto loaded = repository.loadStateWithRecovery();
-    EXPECT_EQ(loaded, WorkspaceStateLoadOutcome::current(validState()));
-    // The record it decoded to check the bytes goes with them: the store need not decode them.
-    ASSERT_TRUE(loaded.decoded);
-    EXPECT_EQ(*loaded.decoded,
-              PersistedWorkspaceStateValidator::decodeValidVersionOne(validState()));
+    EXPECT_EQ(repository.loadStateWithRecovery(), WorkspaceStateLoadOutcome::current(validState()));
+    // The bytes are never judged here: damaged or newer ones are current as they stand, and a
+    // save or a removal goes ahead over them.
+    for (const std::string stored : {"%%% damaged %%%", R"({"version": 2})"}) {
+        defaults->setData("key", toBytes(stored));
+        EXPECT_EQ(repository.loadStateWithRecovery(),
+                  WorkspaceStateLoadOutcome::current(toBytes(stored)));
+    }
+    repository.saveState(validState());
+    EXPECT_EQ(repository.loadState(), validState());
+    defaults->setData("key", toBytes("%%% damaged %%%"));
     repository.removeState();
     EXPECT_EQ(repository.loadState(), std::nullopt);
     EXPECT_EQ(repository.loadStateWithRecovery(), WorkspaceStateLoadOutcome::empty());
-}
-
-// A settings file whose saved workspace is damaged, beside a setting of another kind.
-struct DamagedSettings {
-    const char* key;
-    testing::TempDir dir;
-    std::filesystem::path keptAt = dir / ("app." + std::string(key) + ".corrupt-1.json");
-
-    explicit DamagedSettings(const Json& stored,
-                             const char* key = VelnorWorkspacePersistence::stateKey)
-        : key(key) {
-        std::ofstream(dir / "app.json") << Json{{key, stored}, {"appearance", "dark"}}.dump();
-    }
-    std::optional<Json> keptValue() const {
-        std::ifstream file(keptAt);
-        if (!file)
-            return std::nullopt;
-        return Json::parse(file);
-    }
-    std::uintmax_t settingsSize() const { return std::filesystem::file_size(dir / "app.json"); }
-};
-
-// The damaged value leaves the settings file for a file of its own, whole, on the writer's
-// thread; the load itself only says the record needs recovery. What else the file holds stays.
-TEST(UserDefaultsWorkspaceStateRepositoryTest, ADamagedValueIsKeptWholeInAFileOfItsOwn) {
-    const std::pair<const char*, Json> damaged[] = {
-        {"not text", Json(5)},
-        {"not Base64", Json("%%% not base64 %%%")},
-        {"not JSON", Json(base64Encode(toBytes("not even JSON")))},
-        {"a version-1 record that breaks its rules",
-         Json(base64Encode(toBytes(R"({"version":1})")))},
-        {"megabytes of damage", Json(base64Encode(Bytes(4 << 20, 0x9c)))},
-    };
-    for (const auto& [name, stored] : damaged) {
-        SCOPED_TRACE(name);
-        DamagedSettings settings(stored);
-        auto defaults = std::make_shared<JsonFileUserDefaults>(settings.dir.path(), "app");
-        UserDefaultsWorkspaceStateRepository repository(defaults, settings.key);
-        EXPECT_EQ(repository.loadStateWithRecovery(),
-                  WorkspaceStateLoadOutcome::recoveryRequired());
-        EXPECT_FALSE(std::filesystem::exists(settings.keptAt)) << "not on the load's thread";
-
-        repository.finishLoad();
-        EXPECT_EQ(settings.keptValue(), stored);
-        EXPECT_EQ(
-            std::filesystem::status(settings.keptAt).permissions() & std::filesystem::perms::all,
-            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-        EXPECT_LT(settings.settingsSize(), 100u);
-        JsonFileUserDefaults reopened(settings.dir.path(), "app");
-        EXPECT_FALSE(reopened.contains(settings.key));
-        EXPECT_EQ(reopened.string("appearance"), "dark");
-
-        // The next launch starts on no record; a save or reset later never touches the copy.
-        EXPECT_EQ(repository.loadStateWithRecovery(), WorkspaceStateLoadOutcome::empty());
-        repository.saveState(validState());
-        repository.removeState();
-        EXPECT_EQ(settings.keptValue(), stored);
-    }
-
-    // A record of a newer build is not damaged: it is reported as such and left alone.
-    DamagedSettings newer(Json(base64Encode(toBytes(R"({"version": 2})"))));
-    auto defaults = std::make_shared<JsonFileUserDefaults>(newer.dir.path(), "app");
-    UserDefaultsWorkspaceStateRepository repository(defaults, newer.key);
-    EXPECT_EQ(repository.loadStateWithRecovery(),
-              WorkspaceStateLoadOutcome::newerVersionRequired());
-    repository.finishLoad();
-    EXPECT_FALSE(std::filesystem::exists(newer.keptAt));
-    EXPECT_EQ(defaults->data(newer.key), toBytes(R"({"version": 2})"));
-}
-
-// The launch's own road on a damaged value of megabytes: it does not rewrite the settings file
-// that carries it (the migration's mark, a window's place) until the writer's thread has kept the
-// value aside; then one small write holds every change. A suite that goes first writes them too.
-TEST(UserDefaultsWorkspaceStateRepositoryTest, ALaunchOnADamagedValueDoesNotRewriteIt) {
-    const Json stored = base64Encode(Bytes(4 << 20, 0x9c));
-    for (const bool finished : {true, false}) {
-        SCOPED_TRACE(finished ? "the load finished" : "the suite went first");
-        DamagedSettings settings(stored, VelnorWorkspacePersistence::launchStateKey);
-        const auto fullSize = settings.settingsSize();
-        testing::RecordingFileSystem disk;
-        auto defaults = std::make_shared<JsonFileUserDefaults>(settings.dir.path(), "app", disk);
-        auto repository =
-            UserDefaultsWorkspaceStateRepository::applicationDefault(defaults, nullptr, true);
-        EXPECT_EQ(repository->loadStateWithRecovery(),
-                  WorkspaceStateLoadOutcome::recoveryRequired());
-        defaults->setString("window", "10,10,800,600");
-        EXPECT_EQ(disk.steps, std::vector<std::string>{}) << "nothing written yet";
-        EXPECT_EQ(settings.settingsSize(), fullSize);
-        EXPECT_EQ(defaults->string("window"), "10,10,800,600");
-
-        if (finished) {
-            repository->finishLoad();
-            EXPECT_EQ(settings.keptValue(), stored);
-            EXPECT_LT(settings.settingsSize(), 200u);
-            EXPECT_EQ(std::ranges::count(disk.steps, std::string("rename app.json")), 1);
-        } else {
-            repository.reset();
-            defaults.reset();
-        }
-        JsonFileUserDefaults reopened(settings.dir.path(), "app");
-        EXPECT_EQ(reopened.string("window"), "10,10,800,600");
-        EXPECT_EQ(reopened.boolean(VelnorWorkspacePersistence::legacyMigrationCompletedKey), true);
-        EXPECT_EQ(reopened.string("appearance"), "dark");
-        // Not kept aside yet: still whole where it was.
-        EXPECT_EQ(reopened.value(settings.key), finished ? std::nullopt : std::optional(stored));
-    }
-}
-
-// A save (after a reset) or a reset that comes before the writer got to the damaged value keeps
-// it aside first; where it cannot be kept (a full disk), neither writes over it.
-TEST(UserDefaultsWorkspaceStateRepositoryTest, NoSaveOrResetWritesOverADamagedValueNotYetKept) {
-    const Json stored = "eyJ2ZXJzaW9uIjox";  // a record's Base64 text, cut short
-    {
-        DamagedSettings settings(stored);
-        auto defaults = std::make_shared<JsonFileUserDefaults>(settings.dir.path(), "app");
-        UserDefaultsWorkspaceStateRepository repository(defaults, settings.key);
-        ASSERT_EQ(repository.loadStateWithRecovery(),
-                  WorkspaceStateLoadOutcome::recoveryRequired());
-        repository.saveState(validState());
-        EXPECT_EQ(settings.keptValue(), stored);
-        EXPECT_EQ(JsonFileUserDefaults(settings.dir.path(), "app").data(settings.key),
-                  validState());
-    }
-
-    DamagedSettings settings(stored);
-    testing::RecordingFileSystem disk;
-    auto defaults = std::make_shared<JsonFileUserDefaults>(settings.dir.path(), "app", disk);
-    UserDefaultsWorkspaceStateRepository repository(defaults, settings.key);
-    ASSERT_EQ(repository.loadStateWithRecovery(), WorkspaceStateLoadOutcome::recoveryRequired());
-    disk.writeError = ENOSPC;
-    repository.finishLoad();
-    EXPECT_EQ(saveFailure(repository, validState()), Failure::writeVerificationFailed);
-    repository.removeState();
-    EXPECT_FALSE(std::filesystem::exists(settings.keptAt));
-    EXPECT_EQ(JsonFileUserDefaults(settings.dir.path(), "app").value(settings.key), stored);
-    EXPECT_EQ(defaults->value(settings.key), stored);
-
-    disk.writeError = 0;
-    repository.saveState(validState());
-    EXPECT_EQ(settings.keptValue(), stored);
-    EXPECT_EQ(JsonFileUserDefaults(settings.dir.path(), "app").data(settings.key), validState());
-}
-
-// Earlier builds kept damaged values inside the settings file, which then carried them through
-// every write: they move out to files as well, without replacing a copy kept there before.
-TEST(UserDefaultsWorkspaceStateRepositoryTest, CopiesKeptInsideTheSettingsFileMoveOut) {
-    DamagedSettings settings(Json(base64Encode(validState())));
-    std::ofstream(settings.keptAt) << "\"kept by an earlier launch\"\n";
-    {
-        JsonFileUserDefaults defaults(settings.dir.path(), "app");
-        defaults.setString(std::string(settings.key) + ".corrupt-1", "old damage");
-        defaults.setString(std::string(settings.key) + ".corrupt-2", "older damage");
-    }
-    auto defaults = std::make_shared<JsonFileUserDefaults>(settings.dir.path(), "app");
-    UserDefaultsWorkspaceStateRepository repository(defaults, settings.key);
-    EXPECT_EQ(repository.loadStateWithRecovery().kind, WorkspaceStateLoadOutcome::Kind::current);
-    repository.finishLoad();
-
-    JsonFileUserDefaults reopened(settings.dir.path(), "app");
-    EXPECT_FALSE(reopened.contains(repository.keptAsideKey(1)));
-    EXPECT_FALSE(reopened.contains(repository.keptAsideKey(2)));
-    EXPECT_EQ(reopened.data(settings.key), validState());
-    EXPECT_EQ(settings.keptValue(), "kept by an earlier launch");
-    std::vector<std::string> kept;
-    for (const int n : {2, 3}) {
-        std::ifstream file(settings.dir / ("app.VelnorWorkspace.persisted-state.v1.corrupt-" +
-                                           std::to_string(n) + ".json"));
-        kept.push_back(Json::parse(file).get<std::string>());
-    }
-    EXPECT_EQ(kept, (std::vector<std::string>{"old damage", "older damage"}));
-}
-
-// A suite without a file of its own has nowhere to keep a copy: the damaged value stays under
-// its key, and the load still never calls it current.
-TEST(UserDefaultsWorkspaceStateRepositoryTest, ASuiteInMemoryLeavesTheDamagedValueInPlace) {
-    auto defaults = std::make_shared<InMemoryUserDefaults>();
-    defaults->setString("key", "%%%");
-    UserDefaultsWorkspaceStateRepository repository(defaults, "key");
-    EXPECT_EQ(repository.loadStateWithRecovery(), WorkspaceStateLoadOutcome::recoveryRequired());
-    repository.finishLoad();
-    EXPECT_EQ(defaults->string("key"), "%%%");
 }
 
 TEST(UserDefaultsWorkspaceStateRepositoryTest, WriteThatDoesNotReadBackIsUndone) {
