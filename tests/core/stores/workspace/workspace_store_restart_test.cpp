@@ -54,7 +54,7 @@ TEST_F(Restart, TheUsersMessagesComeBackAndTheDemoIsMadeAfresh) {
         ASSERT_TRUE(store->persist().succeeded());
         settle(*store);
     }
-    const auto saved = defaults->data(VelnorWorkspacePersistence::stateKey);
+    const auto saved = defaults->data(VelnorWorkspacePersistence::launchStateKey);
     ASSERT_TRUE(saved);
     const auto record = Json::parse(std::string(saved->begin(), saved->end()));
     EXPECT_FALSE(record.contains("seedReferenceDate"));
@@ -169,19 +169,19 @@ TEST_F(Restart, TheQuitSavesOnlyWhatTheStoreChanged) {
         ASSERT_TRUE(store->persist().succeeded());
         settle(*store);
     }
-    const auto saved = defaults->value(VelnorWorkspacePersistence::stateKey);
+    const auto saved = defaults->value(VelnorWorkspacePersistence::launchStateKey);
     ASSERT_TRUE(saved);
 
     const FixedWorkspaceDateProvider later{kReference + 1h};
     const auto looking = launch(later);
     EXPECT_EQ(looking->persistIfChanged().kind, WorkspacePersistResult::Kind::skipped);
     settle(*looking);
-    EXPECT_EQ(defaults->value(VelnorWorkspacePersistence::stateKey), saved);
+    EXPECT_EQ(defaults->value(VelnorWorkspacePersistence::launchStateKey), saved);
 
     looking->setSidebarCollapsed(true);
     EXPECT_TRUE(looking->persistIfChanged().succeeded());
     settle(*looking);
-    EXPECT_NE(defaults->value(VelnorWorkspacePersistence::stateKey), saved);
+    EXPECT_NE(defaults->value(VelnorWorkspacePersistence::launchStateKey), saved);
 
     // Nothing saved before: the first quit saves the workspace it opened on.
     const auto empty = std::make_shared<InMemoryUserDefaults>();
@@ -189,14 +189,14 @@ TEST_F(Restart, TheQuitSavesOnlyWhatTheStoreChanged) {
         {empty, nullptr, executor, dates, qaPolicy(), WorkspaceSurface::workspace});
     EXPECT_TRUE(fresh->persistIfChanged().succeeded());
     settle(*fresh);
-    EXPECT_TRUE(empty->value(VelnorWorkspacePersistence::stateKey));
+    EXPECT_TRUE(empty->value(VelnorWorkspacePersistence::launchStateKey));
 }
 
 // A record stored in another layout than a save writes (other key order, whitespace): a quit
 // after a change saves it, and one that changed nothing writes nothing, or, where only its message
 // list is laid out otherwise, saves once in the layout a save writes, which the next launch leaves.
 TEST_F(Restart, ARecordInAnotherLayoutIsSavedAfterAChange) {
-    const auto key = VelnorWorkspacePersistence::stateKey;
+    const auto key = VelnorWorkspacePersistence::launchStateKey;
     {
         const auto store = launch(dates);
         store->insertMessage(message(WorkspaceChannel::productDeliveryPodID(), "kept", 1));
@@ -253,7 +253,7 @@ TEST_F(Restart, AQuitNeverSavesWhatTheRestoreLeftOut) {
         ASSERT_TRUE(store->persist().succeeded());
         settle(*store);
     }
-    const auto saved = defaults->data(VelnorWorkspacePersistence::stateKey);
+    const auto saved = defaults->data(VelnorWorkspacePersistence::launchStateKey);
     const auto production = LocalWorkspaceStore::create({defaults, nullptr, executor, dates,
                                                          EnvironmentPolicy::productionLike(),
                                                          WorkspaceSurface::workspace});
@@ -261,7 +261,7 @@ TEST_F(Restart, AQuitNeverSavesWhatTheRestoreLeftOut) {
     EXPECT_TRUE(production->messages(WorkspaceChannel::productDeliveryPodID()).empty());
     EXPECT_EQ(production->persistIfChanged().kind, WorkspacePersistResult::Kind::skipped);
     settle(*production);
-    EXPECT_EQ(defaults->data(VelnorWorkspacePersistence::stateKey), saved);
+    EXPECT_EQ(defaults->data(VelnorWorkspacePersistence::launchStateKey), saved);
 }
 
 }  // namespace

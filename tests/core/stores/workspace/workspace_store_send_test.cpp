@@ -270,7 +270,7 @@ TEST_F(Sending, SentMessagesComeBackFromTheFileWithTheirOwnAttachmentsOnly) {
     EXPECT_TRUE(sent[0].second.empty() && sent[4].second.empty());
 
     const auto saved =
-        JsonFileUserDefaults(dir.path(), "app").data(VelnorWorkspacePersistence::stateKey);
+        JsonFileUserDefaults(dir.path(), "app").data(VelnorWorkspacePersistence::launchStateKey);
     ASSERT_TRUE(saved);
     const auto record = PersistedWorkspaceStateValidator::decodeValidVersionOne(*saved);
     ASSERT_TRUE(record) << "the file holds a valid record";
