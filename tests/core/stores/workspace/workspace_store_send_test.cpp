@@ -186,8 +186,8 @@ TEST_F(Sending, ASavedMessagesConfirmationReplacesAShownFailure) {
 }
 
 // A full disk under the real settings file: the message is marked not sent, not delivered, for
-// as long as no record holding it is on the disk; the store's own retry after space comes back
-// saves it, and only then is it delivered and told so.
+// as long as no record holding it is on the disk; nothing tries again by itself, and a retry after
+// space comes back saves it: only then is it delivered and told so.
 TEST_F(Sending, OnAFullDiskAMessageIsNotSentUntilARecordHoldingItIsWritten) {
     testing::TempDir dir;
     testing::RecordingFileSystem disk;
