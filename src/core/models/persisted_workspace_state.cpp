@@ -8,11 +8,11 @@
 #include "core/models/issue_board_operations.h"
 #include "core/models/seeded_channel_ids.h"
 #include "core/models/workspace_event.h"
-#include "core/services/usage/agent_usage_ledger.h"
-#include "core/services/user_state/remote_user_state_text.h"
 #include "core/platform/json/json_document.h"
 #include "core/platform/json/json_value_conversion.h"
 #include "core/platform/text/text.h"
+#include "core/services/usage/agent_usage_ledger.h"
+#include "core/services/user_state/remote_user_state_text.h"
 
 namespace velnor {
 
@@ -266,10 +266,9 @@ PersistedWorkspaceState decodePersistedWorkspaceState(JsonText text) {
     s.hasCompletedOnboarding = optional<bool>(root, "hasCompletedOnboarding");
     s.archivedChannelIDs = optional<std::vector<Uuid>>(root, "archivedChannelIDs");
     s.pinnedChannelIDs = optional<std::vector<Uuid>>(root, "pinnedChannelIDs");
-    s.issueBoardColumns =
-        optionalCheckedList(root, "issueBoardColumns", [](const Json& column, std::size_t i) {
-            (void)decodeIssueColumn(column, i);
-        });
+    s.issueBoardColumns = optionalCheckedList(
+        root, "issueBoardColumns",
+        [](const Json& column, std::size_t i) { (void)decodeIssueColumn(column, i); });
     s.workspaceSpaces = optional<std::vector<WorkspaceSpace>>(root, "workspaceSpaces");
     s.activeSpaceID = optional<Uuid>(root, "activeSpaceID");
     if (auto ledger = present(root, "agentUsageLedger")) {

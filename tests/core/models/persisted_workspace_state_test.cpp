@@ -261,7 +261,9 @@ TEST(PersistedWorkspaceStateTest, EachBrokenLimitMakesTheRecordInvalid) {
          [](auto& s) { s.pendingAttachments[0].url = "https://example.com/a.pdf"; }},
         {"negative byte count", [](auto& s) { s.pendingAttachments[0].byteCount = -1; }},
         {"board column without a task list",
-         [](auto& s) { s.issueBoardColumns = std::vector<Json>{Json{{"id", "c"}, {"title", "t"}}}; }},
+         [](auto& s) {
+             s.issueBoardColumns = std::vector<Json>{Json{{"id", "c"}, {"title", "t"}}};
+         }},
         {"board column whose tasks are a number",
          [](auto& s) {
              s.issueBoardColumns =
@@ -272,7 +274,9 @@ TEST(PersistedWorkspaceStateTest, EachBrokenLimitMakesTheRecordInvalid) {
         {"event without attendees",
          [](auto& s) { s.customCalendarEvents->at(0).erase("attendeeIDs"); }},
         {"ledger whose records are a number",
-         [](auto& s) { s.agentUsageLedger = Json{{"records", 5}}; }},
+         [](auto& s) {
+             s.agentUsageLedger = Json{{"records", 5}};
+         }},
         {"queued user state of a mistyped entry",
          [](auto& s) {
              s.pendingUserStateSync->state =

@@ -219,8 +219,8 @@ std::string SupabaseUserStateSyncRepository::perform(std::string_view function, 
     request.method = PostgRESTRequest::Method::post;
     request.route = PostgRESTRoute::rpc(std::string(function));
     request.body = std::move(body);
-    request.requestID = credentials_.requestID ? credentials_.requestID()
-                                               : PostgRESTCredentials::makeRequestID();
+    request.requestID =
+        credentials_.requestID ? credentials_.requestID() : PostgRESTCredentials::makeRequestID();
     try {
         request.accessToken = credentials_.accessToken ? credentials_.accessToken(stop) : "";
     } catch (...) {

@@ -63,8 +63,7 @@ void forEachRecordedMessage(const WorkspaceStoreState& state, Visit visit) {
 
 }  // namespace
 
-PersistedWorkspaceState makeRecordHead(const WorkspaceStoreState& state,
-                                       bool withCustomChannels) {
+PersistedWorkspaceState makeRecordHead(const WorkspaceStoreState& state, bool withCustomChannels) {
     PersistedWorkspaceState record;
     if (withCustomChannels)
         for (const auto& channel : state.channels)

@@ -89,8 +89,7 @@ inline constexpr std::int64_t kDefaultBackgroundSwatchIndex = 0;
 
 // 0001-01-01T00:00:00Z counted in the Julian calendar, as the synced record writes an unstamped
 // date: the creation date of the default space, before any other space.
-inline constexpr Timestamp kDistantPast =
-    Timestamp(std::chrono::milliseconds(-62'135'769'600'000));
+inline constexpr Timestamp kDistantPast = Timestamp(std::chrono::milliseconds(-62'135'769'600'000));
 
 // "My workspace", the space of every channel that names none.
 inline WorkspaceSpace defaultWorkspaceSpace() {

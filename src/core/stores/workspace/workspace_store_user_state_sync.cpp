@@ -224,8 +224,7 @@ std::optional<UserStateSyncFailure> WorkspaceStore::pendingUserStatePayloadFailu
 
 bool WorkspaceStore::isPendingUserStatePayloadCheckWaiting() const {
     return state_.pendingUserStateSync && userStateConnection_ &&
-           isPayloadCheckWaiting(
-               pendingMemo(*userStateConnection_, *state_.pendingUserStateSync));
+           isPayloadCheckWaiting(pendingMemo(*userStateConnection_, *state_.pendingUserStateSync));
 }
 
 void WorkspaceStore::checkPendingUserStatePayloadNow() {
@@ -270,7 +269,7 @@ void WorkspaceStore::startUserStateSync(std::shared_ptr<UserStateSyncing> reposi
     if (c.pushTask)
         c.pushTask->cancel();
     continueUserStateDrainAfterWrite();  // a run waiting on the writer ends now
-    ++syncEpochs_.userStateConnection;  // unsigned: wraps at the maximum
+    ++syncEpochs_.userStateConnection;   // unsigned: wraps at the maximum
     c.observedRevision.reset();
     c.repository = std::move(repository);
     c.userID = std::move(userID);

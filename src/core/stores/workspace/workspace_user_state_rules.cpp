@@ -58,7 +58,7 @@ std::optional<Json> trustedPendingUserState(const PersistedWorkspaceState& recor
         const auto events = state.find("customCalendarEvents");
         if (events != state.end() && events->is_object()) {
             const auto& list = events->at("value");
-            if (!PersistedWorkspaceStateValidator::areValidCalendarEvents(
+            if (!PersistedWorkspaceStateValidator::satisfiesCalendarEventRule(
                     list.get<std::vector<Json>>()))
                 return std::nullopt;
         }

@@ -207,8 +207,9 @@ TEST_F(UserStateRepositoryTest, ErrorAnswersAreJudgedBySizeThenStatus) {
     EXPECT_EQ(kindOf(pull), Kind::payloadTooLarge);
     server.on("POST", route, FixtureResponse::text(400, oversized));
     EXPECT_EQ(kindOf(pull), Kind::payloadTooLarge);
-    server.onSequence("POST", route,
-                      {FixtureResponse::text(401, oversized), FixtureResponse::text(401, oversized)});
+    server.onSequence(
+        "POST", route,
+        {FixtureResponse::text(401, oversized), FixtureResponse::text(401, oversized)});
     EXPECT_EQ(kindOf(pull), Kind::payloadTooLarge);
     EXPECT_EQ(server.requests().back().header("Authorization"), "Bearer tok-2");
     server.onSequence("POST", route,
@@ -217,12 +218,11 @@ TEST_F(UserStateRepositoryTest, ErrorAnswersAreJudgedBySizeThenStatus) {
 
     for (const int status : {403, 500}) {
         server.on("POST", route,
-                  FixtureResponse::json(status, {{"message", "UNAUTHENTICATED"},
-                                                 {"code", "UNAUTHENTICATED"}}));
+                  FixtureResponse::json(
+                      status, {{"message", "UNAUTHENTICATED"}, {"code", "UNAUTHENTICATED"}}));
         EXPECT_EQ(kindOf(pull), Kind::requestFailed) << status;
     }
-    server.onSequence("POST", route,
-                      {FixtureResponse::empty(401), FixtureResponse::empty(500)});
+    server.onSequence("POST", route, {FixtureResponse::empty(401), FixtureResponse::empty(500)});
     EXPECT_EQ(kindOf(pull), Kind::requestFailed);
 }
 

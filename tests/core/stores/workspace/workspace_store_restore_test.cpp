@@ -232,8 +232,8 @@ TEST_F(Restore, ASelectionInAnotherSpaceMovesToTheHomeChannel) {
     r.workspaceSpaces = std::vector{elsewhere};
     const Uuid away = Uuid::random();
     r.customChannels.emplace_back(away, "Away", WorkspaceChannel::Kind::channel, kReference,
-                                  kReference, 0, 1, false, std::nullopt, std::nullopt,
-                                  std::nullopt, elsewhere.id);
+                                  kReference, 0, 1, false, std::nullopt, std::nullopt, std::nullopt,
+                                  elsewhere.id);
     r.selectedChannelID = away;
     r.archivedChannelIDs = std::vector{pod};
     storeRecord(r);
@@ -249,9 +249,14 @@ TEST_F(Restore, ASelectionInAnotherSpaceMovesToTheHomeChannel) {
 // blocks and writes nothing over it.
 TEST_F(Restore, ANestedRecordThatDoesNotReadBlocksTheStore) {
     const std::pair<const char*, std::function<void(PersistedWorkspaceState&)>> damaged[] = {
-        {"ledger", [](auto& r) { r.agentUsageLedger = Json{{"records", "not a list"}}; }},
+        {"ledger",
+         [](auto& r) {
+             r.agentUsageLedger = Json{{"records", "not a list"}};
+         }},
         {"board column",
-         [](auto& r) { r.issueBoardColumns = std::vector<Json>{{{"id", "c"}, {"title", "t"}}}; }},
+         [](auto& r) {
+             r.issueBoardColumns = std::vector<Json>{{{"id", "c"}, {"title", "t"}}};
+         }},
         {"calendar event",
          [](auto& r) {
              r.customCalendarEvents = std::vector<Json>{
