@@ -178,12 +178,12 @@ TEST_F(TaskEditor, TheDrawnEditorAnswersItsKeysFromAnyButtonAndSpinsWhileAdding)
     EXPECT_EQ(boardTaskCount(), before + 2);
 }
 
-TEST_F(TaskEditor, AClosingSnapshotMakesNoTaskEvenWhenTheEditorWasOpen) {
+TEST_F(TaskEditor, AFailClosedSnapshotMakesNoTaskEvenWhenTheEditorWasOpen) {
     StartTaskEditorViewModel editor(startOf(store));
     editor.open();
     editor.setTitle(QStringLiteral("Plan"));
     // The snapshot closes while the editor is open: the service checks again and refuses.
-    verify(FeatureAvailability::unavailable(AvailabilityReason::notLaunched));
+    store->setCapabilities(CapabilitySnapshot::failClosed(tenant.workspaceID));
     EXPECT_FALSE(editor.available());
     const auto before = boardTaskCount();
     editor.submit();
@@ -209,7 +209,7 @@ TEST_F(TaskEditor, OpeningKeepsTheTitleAndItsAttemptAndAnEditStartsANewOne) {
     StartTaskEditorViewModel editor(startOf(store));
     editor.open();
     editor.setTitle(QStringLiteral("Plan"));
-    verify(FeatureAvailability::unavailable(AvailabilityReason::notLaunched));
+    store->setCapabilities(CapabilitySnapshot::failClosed(tenant.workspaceID));
     editor.submit();  // refused by the service: the attempt stays
     executor.runUntilIdle();
     ASSERT_TRUE(editor.attempt().has_value());
@@ -295,9 +295,9 @@ TEST_F(TaskEditor, TheCreateCardFollowsAvailabilityAndSaysAddingTaskWhileASubmis
     EXPECT_FALSE(createCard().pending);
     EXPECT_TRUE(createCard().statusText.isEmpty());
 
-    // A verified snapshot that closes the feature takes the card away, with its reason, and its
-    // tooltip is the title.
-    verify(FeatureAvailability::unavailable(AvailabilityReason::notLaunched));
+    // A snapshot that fails closed takes the card away, with its reason, and its tooltip is the
+    // title.
+    store->setCapabilities(CapabilitySnapshot::failClosed(tenant.workspaceID));
     EXPECT_FALSE(createCard().available);
     const auto reason =
         QString::fromStdString(truth_state::unavailableHint(AvailabilityReason::notLaunched));

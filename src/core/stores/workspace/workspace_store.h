@@ -630,9 +630,9 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     // The first column of the active space's board channel.
     std::optional<WorkspaceTaskTarget> defaultWorkspaceTaskTarget() const;
     FeatureAvailability workspaceTaskCreationAvailability() const;
-    // The board-task verdict of the capability snapshot for `tenant`; none when the snapshot was
-    // never verified for that workspace, which blocks nothing.
-    std::optional<FeatureAvailability> verifiedWorkspaceTaskAvailability(
+    // The board-task verdict of the capability snapshot for `tenant`; a snapshot never verified
+    // for that workspace reads as not launched, never as available.
+    FeatureAvailability verifiedWorkspaceTaskAvailability(
         const SecondaryNavigationTenant& tenant) const;
 
     // ---- conversations the server opened (workspace_store_agent_conversations.cpp) -----------

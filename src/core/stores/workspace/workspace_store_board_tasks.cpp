@@ -44,15 +44,14 @@ class LocalWorkspaceTaskService final
             done(Outcome::deniedFor(Code::notAMember));
             return;
         }
-        if (const auto verdict = store->verifiedWorkspaceTaskAvailability(tenant_)) {
-            if (verdict->kind == FeatureAvailability::Kind::unavailable) {
-                done(Outcome::unavailable(verdict->reason));
-                return;
-            }
-            if (verdict->kind == FeatureAvailability::Kind::denied) {
-                done(Outcome::denied(verdict->denial));
-                return;
-            }
+        const auto verdict = store->verifiedWorkspaceTaskAvailability(tenant_);
+        if (verdict.kind == FeatureAvailability::Kind::unavailable) {
+            done(Outcome::unavailable(verdict.reason));
+            return;
+        }
+        if (verdict.kind == FeatureAvailability::Kind::denied) {
+            done(Outcome::denied(verdict.denial));
+            return;
         }
         store->runWorkspaceTaskBeforeInsertObserver(
             [self = shared_from_this(), attempt, done = std::move(done)] {
@@ -164,13 +163,14 @@ std::optional<WorkspaceTaskTarget> WorkspaceStore::defaultWorkspaceTaskTarget() 
                                state_.issueColumns.front().id};
 }
 
-std::optional<FeatureAvailability> WorkspaceStore::verifiedWorkspaceTaskAvailability(
+FeatureAvailability WorkspaceStore::verifiedWorkspaceTaskAvailability(
     const SecondaryNavigationTenant& tenant) const {
     VELNOR_ASSERT_ON_THREAD(thread_);
-    // A snapshot never verified for this workspace gives no verdict, and blocks nothing.
+    // Fail closed: a snapshot that was never verified, or was verified for another workspace,
+    // does not open the feature.
     if (!capabilities_.verifiedAt || !capabilities_.workspaceID ||
         !(*capabilities_.workspaceID == tenant.workspaceID))
-        return std::nullopt;
+        return FeatureAvailability::unavailable(AvailabilityReason::notLaunched);
     const auto entry = capabilities_.entries.find(FeatureKey::boardTasks);
     return entry != capabilities_.entries.end() ? entry->second : capabilities_.defaultAvailability;
 }
@@ -179,8 +179,7 @@ FeatureAvailability WorkspaceStore::workspaceTaskCreationAvailability() const {
     VELNOR_ASSERT_ON_THREAD(thread_);
     if (!tenantPresentation_ || !tenantPresentation_->isMounted() || !defaultWorkspaceTaskTarget())
         return FeatureAvailability::unavailable(AvailabilityReason::notLaunched);
-    return verifiedWorkspaceTaskAvailability(tenantPresentation_->tenant())
-        .value_or(FeatureAvailability::available());
+    return verifiedWorkspaceTaskAvailability(tenantPresentation_->tenant());
 }
 
 }  // namespace velnor

@@ -127,23 +127,28 @@ TEST_F(BoardTasksTest, ACreateIsIdempotentPerKey) {
     EXPECT_EQ(reused.error.code, "task_attempt_reused");
 }
 
-// Only a snapshot verified for this workspace decides; one never verified, or verified for
-// another workspace, lets the create go on.
-TEST_F(BoardTasksTest, OnlyAVerifiedSnapshotDecides) {
+// Only a snapshot verified for this workspace can open the feature; one never verified, or
+// verified for no or another workspace, keeps it closed as not launched.
+TEST_F(BoardTasksTest, OnlyAVerifiedSnapshotOpensTasks) {
     auto unverified = CapabilitySnapshot::failClosed(tenant.workspaceID);
+    auto unverifiedOpen = CapabilitySnapshot::failClosed(tenant.workspaceID);
+    unverifiedOpen.entries[FeatureKey::boardTasks] = FeatureAvailability::available();
+    unverifiedOpen.defaultAvailability = FeatureAvailability::available();
     auto noWorkspace = CapabilitySnapshot::failClosed(std::nullopt);
     noWorkspace.verifiedAt = kReference;
     auto otherWorkspace = CapabilitySnapshot::failClosed(TenantID<WorkspaceScope>(Uuid::random()));
     otherWorkspace.verifiedAt = kReference;
+    otherWorkspace.entries[FeatureKey::boardTasks] = FeatureAvailability::available();
+    const auto closed = FeatureAvailability::unavailable(AvailabilityReason::notLaunched);
     int n = 0;
-    for (const auto& snapshot : {unverified, noWorkspace, otherWorkspace}) {
+    for (const auto& snapshot : {unverified, unverifiedOpen, noWorkspace, otherWorkspace}) {
         store->setCapabilities(snapshot);
-        EXPECT_EQ(store->verifiedWorkspaceTaskAvailability(tenant), std::nullopt) << n;
-        EXPECT_EQ(store->workspaceTaskCreationAvailability(), FeatureAvailability::available())
+        EXPECT_EQ(store->verifiedWorkspaceTaskAvailability(tenant), closed) << n;
+        EXPECT_EQ(store->workspaceTaskCreationAvailability(), closed) << n;
+        EXPECT_EQ(create(attempt("Write the brief", kKey)),
+                  Outcome::unavailable(AvailabilityReason::notLaunched))
             << n;
-        std::string key(32, '0');
-        key.back() = static_cast<char>('0' + n++);
-        EXPECT_EQ(create(attempt("Write the brief", key)).kind, Outcome::Kind::created) << n;
+        ++n;
     }
 
     verify(FeatureAvailability::denied({DenialReason::Code::insufficientRole, std::nullopt}));
