@@ -153,10 +153,10 @@ TEST_F(BoardRenders, TheTrackAndTheColumnsAreWashedPerAppearance) {
     }
 }
 
-// New task, Add task and the filter are left as they are while their feature is open (a click on
-// one reaches it and changes nothing), and are off, dimmed to 45 % and explained while the
-// capability snapshot closes it.
-TEST_F(BoardRenders, TheHeaderButtonsAreOffOnlyWhileTheirFeatureIsClosed) {
+// New task, Add task and the filter do not act yet: whether the snapshot opens their feature or
+// closes it, each is off, dimmed to 45 % and explained (not launched while open, the snapshot's
+// reason while closed), and a click on one changes nothing.
+TEST_F(BoardRenders, TheHeaderButtonsAreOffAndSayWhy) {
     for (const bool open : {true, false}) {
         CapabilitySnapshot snapshot;
         const auto availability =
@@ -166,28 +166,34 @@ TEST_F(BoardRenders, TheHeaderButtonsAreOffOnlyWhileTheirFeatureIsClosed) {
         snapshot.entries[FeatureKey::boardFilters] = availability;
         store->setCapabilities(snapshot);
         const auto columns = store->state().issueColumns;
+        const QString reason = open
+                                   ? QStringLiteral(
+                                         ": Not available yet. This part of Velnor isn't finished. "
+                                         "Nothing is stored yet.")
+                                   : QStringLiteral(
+                                         ": Not included in this plan. Ask a workspace owner about "
+                                         "upgrading.");
         capture(false, "qml/board/IssueBoardView.qml", properties(), {1400, 900}, {},
                 [&](QQuickWindow& window, QQuickItem& root) {
-                    for (const char* name : {"board-new-task", "board-filter", "board-add-task"}) {
+                    for (const auto& [name, action] : {std::pair{"board-new-task", "New task"},
+                                                       std::pair{"board-filter", "Board filters"},
+                                                       std::pair{"board-add-task", "Add task"}}) {
                         auto* button = named(root, QString::fromUtf8(name));
                         ASSERT_NE(button, nullptr) << name;
-                        EXPECT_EQ(button->isEnabled(), open) << name;
-                        QTRY_COMPARE(button->opacity(), open ? 1.0 : 0.45);
-                        EXPECT_EQ(button->property("unavailableReason").toString().isEmpty(), open)
-                            << name;
+                        EXPECT_FALSE(button->isEnabled()) << name;
+                        QTRY_COMPARE(button->opacity(), 0.45);
+                        EXPECT_EQ(button->property("unavailableReason").toString(),
+                                  QString::fromUtf8(action) + reason)
+                            << name << " open " << open;
+                        QSignalSpy clicked(button, SIGNAL(clicked()));
+                        const QPointF centre =
+                            button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+                        QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+                        EXPECT_EQ(clicked.size(), 0) << name;
                     }
-                    auto* newTask = named(root, QStringLiteral("board-new-task"));
-                    if (!open) {
-                        EXPECT_EQ(newTask->property("unavailableReason").toString(),
-                                  "New task: Not included in this plan. Ask a workspace owner "
-                                  "about upgrading.");
-                    }
-                    QSignalSpy clicked(newTask, SIGNAL(clicked()));
-                    const QPointF centre =
-                        newTask->mapToScene(QPointF(newTask->width() / 2, newTask->height() / 2));
-                    QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
-                    EXPECT_EQ(clicked.size(), open ? 1 : 0);
                     EXPECT_EQ(store->state().issueColumns, columns);
+                    save(window.grabWindow(), open ? QStringLiteral("board-header-open")
+                                                   : QStringLiteral("board-header-closed"));
                 });
     }
 }

@@ -1,6 +1,6 @@
 // The issue board as its view model decides it: each column's cards, a drop that moves through the
 // store and changes only the two columns it touches, a text that is no task ID, the actions that
-// are closed only with their feature, and the members' pill.
+// do not act yet, and the members' pill.
 // First: the core headers, before Qt defines its keywords.
 #include <gtest/gtest.h>
 #include "core/models/issue_board_operations.h"
@@ -131,12 +131,15 @@ TEST_F(BoardTest, ADropMovesThroughTheStoreAndChangesTwoColumnsOnly) {
     EXPECT_EQ(store->moves, before + 1);
 }
 
-TEST_F(BoardTest, NewTaskAddTaskAndFiltersCarryOnlyAClosedFeaturesReason) {
+// They have no action yet, so even with their features open they say they are not available;
+// a feature the snapshot closes gives its own reason.
+TEST_F(BoardTest, NewTaskAddTaskAndFiltersSayTheyAreNotAvailableYet) {
     auto board = makeBoard();
-    // Open features: the controls are left as they are, with no reason.
-    EXPECT_EQ(board->newTaskHelp(), QString());
-    EXPECT_EQ(board->addTaskHelp(), QString());
-    EXPECT_EQ(board->filterHelp(), QString());
+    const QString notYet = QStringLiteral(
+        ": Not available yet. This part of Velnor isn't finished. Nothing is stored yet.");
+    EXPECT_EQ(board->newTaskHelp(), "New task" + notYet);
+    EXPECT_EQ(board->addTaskHelp(), "Add task" + notYet);
+    EXPECT_EQ(board->filterHelp(), "Board filters" + notYet);
     EXPECT_FALSE(board->showsListSegment());
 
     store->open.clear();

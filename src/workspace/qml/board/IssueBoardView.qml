@@ -17,13 +17,13 @@ Item {
     objectName: "issue-board"
     Component.onCompleted: viewModel.appear()
 
-    // A control with no action of its own: as it is while its feature is open; dimmed and off,
-    // with its reason on hover and for assistive technology, while the feature is closed.
-    component Gated: ButtonBase {
-        enabled: unavailableReason.length === 0
+    // A control that does not act yet: dimmed, with its reason on hover and for assistive
+    // technology.
+    component Unavailable: ButtonBase {
+        enabled: false
         disabledOpacity: 0.45
         HoverHandler { id: hover }
-        ToolTip.visible: hover.hovered && unavailableReason.length > 0
+        ToolTip.visible: hover.hovered
         ToolTip.text: unavailableReason
         ToolTip.delay: 600
     }
@@ -166,7 +166,7 @@ Item {
                             }
                         }
                     }
-                    Gated {
+                    Unavailable {
                         objectName: "board-filter"
                         anchors.verticalCenter: parent.verticalCenter
                         width: 40
@@ -239,7 +239,7 @@ Item {
                             color: Theme.primaryText
                         }
                     }
-                    Gated {
+                    Unavailable {
                         objectName: "board-new-task"
                         anchors.verticalCenter: parent.verticalCenter
                         height: 40
@@ -405,7 +405,7 @@ Item {
                                     }
                                 }
 
-                                Gated {
+                                Unavailable {
                                     objectName: "board-add-task"
                                     x: 6
                                     width: parent.width - 12

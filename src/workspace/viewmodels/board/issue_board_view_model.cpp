@@ -26,9 +26,11 @@ const char* priorityTint(IssueTask::Priority priority) {
     return "priorityMedium";
 }
 
-// The reason an action's feature is closed, or empty while it is open.
-QString closedHelp(const char* action, const WorkspaceBoardStore& store, FeatureKey key) {
-    return toQString(truth_state::unavailableHelp(action, store.closedReason(key)));
+// The board's actions that do nothing yet say so, whatever the capability snapshot answers: a
+// feature that is open but not built is still not available.
+QString notYetHelp(const char* action, const WorkspaceBoardStore& store, FeatureKey key) {
+    const auto reason = store.closedReason(key).value_or(AvailabilityReason::notLaunched);
+    return toQString(truth_state::unavailableHelp(action, reason));
 }
 
 }  // namespace
@@ -134,15 +136,15 @@ bool IssueBoardViewModel::showsListSegment() const {
 }
 
 QString IssueBoardViewModel::filterHelp() const {
-    return closedHelp("Board filters", *store_, FeatureKey::boardFilters);
+    return notYetHelp("Board filters", *store_, FeatureKey::boardFilters);
 }
 
 QString IssueBoardViewModel::newTaskHelp() const {
-    return closedHelp("New task", *store_, FeatureKey::boardTasks);
+    return notYetHelp("New task", *store_, FeatureKey::boardTasks);
 }
 
 QString IssueBoardViewModel::addTaskHelp() const {
-    return closedHelp("Add task", *store_, FeatureKey::boardTasks);
+    return notYetHelp("Add task", *store_, FeatureKey::boardTasks);
 }
 
 void IssueBoardViewModel::appear() {

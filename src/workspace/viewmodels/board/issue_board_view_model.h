@@ -4,8 +4,8 @@
 // button, the channel's members, New task) over the store's columns of task cards. Each column's
 // cards are a list of their own, so a move changes the two columns it touches and nothing else. A
 // drop hands the dragged text to the store, which moves the task by the board's rule or, for a
-// text that is no task ID, changes nothing. New task, Add task and the filter have no action; each
-// is unavailable, with its reason, while the capability snapshot closes its feature.
+// text that is no task ID, changes nothing. New task, Add task and the filter do not act yet:
+// they are unavailable, with their reason.
 
 #define VELNOR_CORE_HEADER "core/stores/workspace/workspace_board_store.h"
 #include "workspace/viewmodels/common/core_header_access.h"
@@ -114,7 +114,7 @@ class IssueBoardViewModel : public QObject {
     QString membersAccessibleText() const;
     bool boardMode() const { return boardMode_; }
     bool showsListSegment() const;
-    // Why the control is closed, or empty while its feature is open.
+    // Why the control does not act: its feature's closed reason, else not launched.
     QString filterHelp() const;
     QString newTaskHelp() const;
     QString addTaskHelp() const;
