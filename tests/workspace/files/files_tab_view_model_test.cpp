@@ -215,10 +215,10 @@ TEST_F(FilesTabTest, WithNothingToListTheTabSaysSoAndShowsNoPanel) {
     EXPECT_EQ(tab->noticeTitle(), "No files yet");
 }
 
-// Preview is on for every attachment whose URL is a plain local file, whether it was attached in
-// this visit or comes from the workspace's state or a member's message; a remote URL, a program,
-// a launcher, a FIFO or a file that is gone is refused.
-TEST_F(FilesTabTest, PreviewOpensAnAttachmentsLocalFile) {
+// Preview opens only a plain local file this person attached here: the same file carried by
+// another member's message is refused, and so are, even when attached here, a remote URL, a
+// program, a launcher, a FIFO and a file that is gone.
+TEST_F(FilesTabTest, PreviewOpensOnlyAFileThisPersonAttachedHere) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::filesystem::path root = dir.path().toStdString();
@@ -242,18 +242,18 @@ TEST_F(FilesTabTest, PreviewOpensAnAttachmentsLocalFile) {
     };
     const Case cases[] = {
         {plain, true, true},
-        {plain, false, true},  // the same file, from the workspace's state
-        {"https://example.com/plan.txt", false, false},
-        {program, false, false},
-        {launcher, false, false},
-        {"file://" + fifo.string(), false, false},
-        {"file://" + (root / "gone.txt").string(), false, false},
+        {plain, false, false},  // the same file, carried by another member's message
+        {"https://example.com/plan.txt", true, false},
+        {program, true, false},
+        {launcher, true, false},
+        {"file://" + fifo.string(), true, false},
+        {"file://" + (root / "gone.txt").string(), true, false},
     };
     for (const auto& c : cases) {
         store->attachments.clear();
         opened.clear();
         auto tab = makeTab();
-        if (!c.attachedHere)  // already in the store, never picked in this visit
+        if (!c.attachedHere)  // carried by a message: in the store, never picked here
             store->attachments = {store->attachment("file", c.url, 1h)};
         tab->appear();
         if (c.attachedHere)
@@ -276,8 +276,8 @@ TEST_F(FilesTabTest, PreviewOpensAnAttachmentsLocalFile) {
     }
 }
 
-// The thumbnail tile reads the attachment's own file when it is a local image, however it came.
-TEST_F(FilesTabTest, AnAttachedImageIsItsOwnThumbnail) {
+// Only an image attached here is read for its thumbnail; the same file from a message is not.
+TEST_F(FilesTabTest, OnlyAnImageAttachedHereHasAThumbnailPreview) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const auto make = [&](const char* name) {
@@ -295,8 +295,8 @@ TEST_F(FilesTabTest, AnAttachedImageIsItsOwnThumbnail) {
         bool previews;
     };
     for (const auto& c :
-         {Case{image, true, true}, Case{image, false, true}, Case{text, true, false},
-          Case{"https://example.com/shot.png", false, false}}) {
+         {Case{image, true, true}, Case{image, false, false}, Case{text, true, false},
+          Case{"https://example.com/shot.png", true, false}}) {
         store->attachments.clear();
         auto tab = makeTab();
         if (!c.attachedHere)

@@ -1,5 +1,6 @@
-// The files tab on screen over the fixture workspace: Preview opens an attachment the workspace
-// already held before the tab was built, whose image is also its thumbnail; the rows keep their
+// The files tab on screen over the fixture workspace: Preview and the thumbnail stay off for an
+// attachment the workspace held before (it may have come in another member's message) and open
+// one attached through the tab on this computer; the rows keep their
 // fixed type, owner and date columns and their trailing "…", and the table stops at 760 points;
 // a demo file's owner is drawn in the row's own style.
 // First: the core headers, before Qt defines its keywords.
@@ -21,6 +22,7 @@
 #include "core/platform/storage/user_defaults.h"
 #include "core/stores/workspace/demo_fixtures.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/workspace/render_capture.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_theme.h"
 #include "workspace/viewmodels/files/files_tab_view_model.h"
@@ -88,16 +90,21 @@ struct FilesRenders : testing_workspace::WorkspaceStoreFixture {
     }
 };
 
-TEST_F(FilesRenders, PreviewOpensAnAttachmentTheWorkspaceAlreadyHeld) {
+TEST_F(FilesRenders, PreviewOpensOnlyAnImageAttachedHere) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("Shot.png"));
-    QImage picture(8, 8, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    ASSERT_TRUE(picture.save(path));
-    const std::string url = QUrl::fromLocalFile(path).toString().toStdString();
-    // Attached before this visit: from the workspace's state, not through this tab.
-    ASSERT_EQ(store->addAttachments(std::vector<std::string>{url}).size(), 1u);
+    const auto image = [&](const char* name) {
+        const QString path = dir.filePath(QString::fromUtf8(name));
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        EXPECT_TRUE(picture.save(path));
+        return QUrl::fromLocalFile(path);
+    };
+    const QUrl held = image("Held.png");
+    // Already in the workspace, not attached through this tab: a member's message could carry
+    // the same ID and URL.
+    ASSERT_EQ(store->addAttachments(std::vector<std::string>{held.toString().toStdString()}).size(),
+              1u);
 
     QQuickItem* root = show();
     ASSERT_NE(root, nullptr);
@@ -105,13 +112,46 @@ TEST_F(FilesRenders, PreviewOpensAnAttachmentTheWorkspaceAlreadyHeld) {
     auto* thumbnail = root->findChild<QQuickItem*>(QStringLiteral("file-detail-thumbnail"));
     ASSERT_NE(preview, nullptr);
     ASSERT_NE(thumbnail, nullptr);
+    const auto click = [&](QQuickItem& item) {
+        QTest::mouseClick(&window, Qt::LeftButton, {},
+                          item.mapToScene({item.width() / 2, item.height() / 2}).toPoint());
+    };
+    const auto rowNamed = [&](const QString& name) -> QQuickItem* {
+        for (auto* row : rows(*root))
+            if (row->property("name").toString() == name)
+                return row;
+        return nullptr;
+    };
     ASSERT_TRUE(QTest::qWaitFor([&] { return preview->isVisible(); }));
-    EXPECT_TRUE(preview->isEnabled());
+    ASSERT_EQ(files->detailName(), QStringLiteral("Held.png"));
+    EXPECT_FALSE(preview->isEnabled());
+    EXPECT_EQ(preview->property("unavailableReason").toString(),
+              QStringLiteral("Preview is available for files attached from this computer."));
+    EXPECT_EQ(thumbnail->property("source").toUrl(), QUrl());
+    ASSERT_NE(rowNamed(QStringLiteral("Held.png")), nullptr);
+    EXPECT_EQ(rowNamed(QStringLiteral("Held.png"))->property("thumbnailSource").toUrl(), QUrl());
+    click(*preview);
+    EXPECT_TRUE(opened.empty());
+
+    // Attached through the tab: its row's tile and the panel show the image, and Preview opens it.
+    const QUrl here = image("Here.png");
+    files->attach({here});
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (row = rowNamed(QStringLiteral("Here.png"))); }));
+    EXPECT_EQ(row->property("thumbnailSource").toUrl(), here);
+    click(*row);
+    ASSERT_EQ(files->detailName(), QStringLiteral("Here.png"));
+    QTRY_VERIFY(preview->isEnabled());
     EXPECT_EQ(preview->property("unavailableReason").toString(), QString());
-    EXPECT_EQ(thumbnail->property("source").toUrl(), QUrl(QString::fromStdString(url)));
-    const QPointF centre = preview->mapToScene({preview->width() / 2, preview->height() / 2});
-    QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
-    EXPECT_EQ(opened, std::vector<std::string>{url});
+    EXPECT_EQ(thumbnail->property("source").toUrl(), here);
+    // The panel and the row's tile draw the picture itself.
+    auto* panel = root->findChild<QQuickItem*>(QStringLiteral("files-detail"));
+    ASSERT_NE(panel, nullptr);
+    QTRY_COMPARE(panel->opacity(), 1.0);
+    QTRY_VERIFY(thumbnail->property("showsImage").toBool());
+    testing_render::save(window.grabWindow(), QStringLiteral("files-attached-here"));
+    click(*preview);
+    EXPECT_EQ(opened, std::vector<std::string>{here.toString().toStdString()});
 }
 
 TEST_F(FilesRenders, RowsKeepFixedColumnsAndTheTableStopsAt760) {

@@ -264,7 +264,13 @@ void FilesTabViewModel::attach(const QList<QUrl>& files) {
     for (const auto& file : files)
         urls.push_back(file.toString(QUrl::FullyEncoded).toStdString());
     // The store records the files not attached yet, tells the user and saves; the selection stays.
-    store_->addAttachments(urls);
+    const auto added = store_->addAttachments(urls);
+    for (const auto& attachment : added)
+        attachedHere_.emplace(attachment.id.uuidString(), attachment.url);
+    // The rows were made as the store announced the files, before they counted as attached
+    // here: their image thumbnails come now.
+    if (!added.empty() && active_)
+        applyVisible();
 }
 
 void FilesTabViewModel::pickerFailed(const QString& reason) {
@@ -345,9 +351,14 @@ QString FilesTabViewModel::detailSymbol() const {
 }
 
 bool FilesTabViewModel::isPreviewable(const WorkspaceFileItem& item) const {
-    // An attachment's URL comes from the workspace's state and its members' messages: only a
-    // plain local file goes to the default application, never a remote URL or a program.
-    return item.attachment && attachment_policy::isOpenableLocalFile(item.attachment->url);
+    // An attachment's ID and URL may come from another member's message: only what this person
+    // attached here goes to the default application, and only a plain local file. Asked for
+    // every row as the list is built; most visits have attached nothing here.
+    if (!item.attachment || attachedHere_.empty())
+        return false;
+    const auto& a = *item.attachment;
+    return attachedHere_.contains({a.id.uuidString(), a.url}) &&
+           attachment_policy::isOpenableLocalFile(a.url);
 }
 
 QUrl FilesTabViewModel::thumbnailSource(const WorkspaceFileItem& item) const {
