@@ -1,7 +1,6 @@
-// The e-commerce template hangs six of its conversations on department groups of its sidebar.
-// A group that carries rows is still a group: the gallery lets it be picked and shows its rows,
-// and adoption makes it a channel of the new space with no system kind, its speakers joining
-// the workspace like any other channel's.
+// The e-commerce template hangs six of its conversations on nodes that sit among the department
+// groups of its sidebar. Those nodes are channels: a group would open only as a heading in a
+// workspace made from the template, and its rows would reach nobody there.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +16,7 @@ using testing_workspace::WorkspaceStoreFixture;
 
 struct ECommerceTemplateTest : WorkspaceStoreFixture {};
 
-TEST_F(ECommerceTemplateTest, GroupsAreNotPickedButAreAdoptedWithTheirRows) {
+TEST_F(ECommerceTemplateTest, EveryNodeThatCarriesAConversationIsAdoptedAsAnOpenableChannel) {
     const auto* shop = OnboardingTemplateCatalog::find("e-commerce");
     ASSERT_NE(shop, nullptr);
 
@@ -33,31 +32,32 @@ TEST_F(ECommerceTemplateTest, GroupsAreNotPickedButAreAdoptedWithTheirRows) {
     const auto space = store->adoptTemplate(*shop);
 
     std::vector<std::string> channels;
-    std::vector<std::string> groupsWithRows;
+    int conversations = 0;
     std::size_t rows = 0;
     for (const auto* node : nodes) {
         SCOPED_TRACE(node->id);
         const auto id = materialized.channelIDsByTemplateID.at(node->id);
         const auto channel = std::ranges::find(materialized.channels, id, &WorkspaceChannel::id);
         ASSERT_NE(channel, materialized.channels.end());
-        EXPECT_EQ(channel->kind, WorkspaceChannel::Kind::channel);
         EXPECT_EQ(materialized.messagesByChannel.at(id).size(), node->rows.size());
         rows += node->rows.size();
         if (node->kind == OnboardingChannel::Kind::channel)
             channels.push_back(node->id);
-        if (node->kind != OnboardingChannel::Kind::group || node->rows.empty())
+        if (node->rows.empty()) {
+            // The departments without a conversation of their own stay groups.
+            EXPECT_EQ(node->kind, OnboardingChannel::Kind::group);
             continue;
-        groupsWithRows.push_back(node->id);
+        }
+        ++conversations;
+        EXPECT_TRUE(node->isSelectable());
 
-        // A pick of a group changes nothing in the gallery.
+        // The gallery shows the node's conversation when it is picked.
         OnboardingGalleryState gallery;
-        const auto* before = gallery.shownChannel(*shop);
-        EXPECT_FALSE(isPickableOnboardingNode(*node));
-        EXPECT_FALSE(gallery.pick(*shop, *node));
-        EXPECT_EQ(gallery.shownChannel(*shop), before);
+        gallery.pick(*shop, *node);
+        EXPECT_EQ(gallery.shownChannel(*shop), node);
 
         ASSERT_TRUE(channel->identity);
-        EXPECT_EQ(channel->identity->systemKindRawValue, std::nullopt);
+        EXPECT_EQ(channel->identity->systemKindRawValue, "channel");
         // Adopted, it sits in the new space under the name the sidebar shows, and the people
         // who speak in it are members of the workspace.
         const auto adopted =
@@ -65,7 +65,8 @@ TEST_F(ECommerceTemplateTest, GroupsAreNotPickedButAreAdoptedWithTheirRows) {
                 return c.spaceID == space.id && c.name == node->chatTitle.value_or(node->name);
             });
         ASSERT_NE(adopted, store->channels().end());
-        EXPECT_EQ(adopted->kind, WorkspaceChannel::Kind::channel);
+        ASSERT_TRUE(adopted->identity);
+        EXPECT_EQ(adopted->identity->systemKindRawValue, "channel");
         for (const auto& message : materialized.messagesByChannel.at(id)) {
             if (!message.author)
                 continue;
@@ -75,10 +76,10 @@ TEST_F(ECommerceTemplateTest, GroupsAreNotPickedButAreAdoptedWithTheirRows) {
                 << message.author->name;
         }
     }
-    EXPECT_EQ(channels, std::vector<std::string>{"shop-all-hands"});
-    EXPECT_EQ(groupsWithRows,
-              (std::vector<std::string>{"shop-cx", "shop-demand", "shop-inventory",
-                                        "shop-warehouse", "shop-shipping", "shop-finance"}));
+    EXPECT_EQ(channels, (std::vector<std::string>{"shop-all-hands", "shop-cx", "shop-demand",
+                                                  "shop-inventory", "shop-warehouse",
+                                                  "shop-shipping", "shop-finance"}));
+    EXPECT_EQ(conversations, 10);
     EXPECT_EQ(rows, 881u);
     // The purchase order the template opens on is a surface two levels down.
     const auto* po = shop->channel("shop-po-1048");
