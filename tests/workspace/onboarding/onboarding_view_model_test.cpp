@@ -26,8 +26,8 @@ Row text(std::string id, std::string body) {
             .clockTime = "9:00"};
 }
 
-// Two small rooms: "one" has a channel, a heading group with a surface under it, and a second
-// channel of two scenes; "two" a single channel.
+// Two small rooms: "one" has a channel, a heading group with a surface under it, and a group
+// that carries scenes of its own; "two" a single channel.
 std::vector<OnboardingTemplate> fixtureRooms() {
     OnboardingChannel hq{.id = "hq",
                          .name = "hq",
@@ -42,7 +42,7 @@ std::vector<OnboardingTemplate> fixtureRooms() {
         .id = "ops", .name = "Operations", .kind = Kind::group, .children = {order}};
     OnboardingChannel scenes{.id = "scenes",
                              .name = "Scenes",
-                             .kind = Kind::channel,
+                             .kind = Kind::group,
                              .rows = {text("r3", "a"), text("r4", "b")}};
     OnboardingTemplate one{
         .id = "one",
@@ -122,8 +122,8 @@ TEST_F(OnboardingTest, OpensOnTheFirstRoomAndItsDefaultChannel) {
     EXPECT_EQ(gallery->treeRows()[2].id, "po");
     EXPECT_EQ(gallery->treeRows()[2].depth, 1);
     EXPECT_TRUE(gallery->treeRows()[1].hasChildren);
-    EXPECT_FALSE(gallery->treeRows()[1].pickable);  // a group
-    EXPECT_TRUE(gallery->treeRows()[3].pickable);
+    EXPECT_FALSE(gallery->treeRows()[1].pickable);  // a heading without rows
+    EXPECT_TRUE(gallery->treeRows()[3].pickable);   // a group with its own scenes
 }
 
 // The pills say each stated number with a singular noun for one and a plural one otherwise.

@@ -59,7 +59,7 @@ OnboardingDragOutcome onboardingDragOutcome(double dx, double dy) {
 }
 
 bool isPickableOnboardingNode(const OnboardingChannel& node) {
-    return node.isSelectable();
+    return node.isSelectable() || !node.rows.empty();
 }
 
 const OnboardingTemplate* OnboardingGalleryState::selectedTemplate(

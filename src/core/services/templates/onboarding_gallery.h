@@ -59,8 +59,8 @@ OnboardingGalleryLayout onboardingGalleryLayout(double width, double height, std
 enum class OnboardingDragOutcome { none, immerse, leave };
 OnboardingDragOutcome onboardingDragOutcome(double dx, double dy);
 
-// A node the gallery shows a conversation for: a channel or a surface. A group is a heading: a
-// pick of one changes nothing.
+// A node the gallery shows a conversation for: a channel or a surface, and a group that carries
+// rows of its own (a group without rows is only a heading, and a pick of one changes nothing).
 bool isPickableOnboardingNode(const OnboardingChannel& node);
 
 // The selection of the gallery while it is on screen. Per-template state survives switching.

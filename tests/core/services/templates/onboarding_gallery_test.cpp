@@ -83,24 +83,28 @@ TEST(OnboardingGalleryState, PickingChannelsImmersesExceptForTheDefault) {
     EXPECT_EQ(state.selectedTemplate(list), &room);
     EXPECT_EQ(state.shownChannel(room)->id, "hq");
 
-    // A group is inert, with rows of its own or without.
-    for (const char* group : {"heading", "scenes"}) {
-        EXPECT_FALSE(state.pick(room, *room.channel(group))) << group;
-        EXPECT_EQ(state.shownChannel(room)->id, "hq");
-        EXPECT_FALSE(state.isImmersed(room));
-    }
+    // A heading without rows is inert.
+    EXPECT_FALSE(isPickableOnboardingNode(*room.channel("heading")));
+    EXPECT_FALSE(state.pick(room, *room.channel("heading")));
+    EXPECT_EQ(state.shownChannel(room)->id, "hq");
+    EXPECT_FALSE(state.isImmersed(room));
 
     // The default again changes nothing of the immersion.
     state.pick(room, *room.channel("hq"));
     EXPECT_FALSE(state.isImmersed(room));
 
-    EXPECT_TRUE(state.pick(room, *room.channel("other")));
-    EXPECT_EQ(state.shownChannel(room)->id, "other");
+    // A group that carries rows is read like a channel.
+    EXPECT_TRUE(isPickableOnboardingNode(*room.channel("scenes")));
+    EXPECT_TRUE(state.pick(room, *room.channel("scenes")));
+    EXPECT_EQ(state.shownChannel(room)->id, "scenes");
     EXPECT_TRUE(state.isImmersed(list));
 
     // Back to the default keeps the room wide.
     state.pick(room, *room.channel("hq"));
     EXPECT_TRUE(state.isImmersed(room));
+
+    state.pick(room, *room.channel("other"));
+    EXPECT_EQ(state.shownChannel(room)->id, "other");
 }
 
 TEST(OnboardingGalleryState, RoomsKeepTheirChannelAndImmersionAcrossSwitches) {

@@ -15,6 +15,7 @@
 #include "core/agents/agent_org_catalog.h"
 #include "core/design/symbol_table.h"
 #include "core/services/templates/human_cast_catalog.h"
+#include "core/services/templates/onboarding_gallery.h"
 #include "core/services/templates/onboarding_template_catalog.h"
 #include "core/services/templates/template_script_loader.h"
 #include "core/stores/workspace/demo_fixtures.h"
@@ -2489,6 +2490,24 @@ TEST(TemplateCatalogValidatorTest, TheCatalogueLoadsEveryScriptItHas) {
         EXPECT_LE(templ.connectorCount(), 4u);
     }
     EXPECT_EQ(all[2].connectorGlyphs[3].id(), "person.2.fillCRM");
+}
+
+// A node's rows are read only by picking it in the gallery: every node that carries rows, in
+// every template, can be picked and is then the conversation shown.
+TEST(TemplateCatalogValidatorTest, EveryNodeWithRowsCanBePicked) {
+    for (const auto& templ : OnboardingTemplateCatalog::all()) {
+        for (const auto& top : templ.channels) {
+            for (const auto* node : top.flattened()) {
+                if (node->rows.empty())
+                    continue;
+                SCOPED_TRACE(templ.id + "/" + node->id);
+                EXPECT_TRUE(isPickableOnboardingNode(*node));
+                OnboardingGalleryState gallery;
+                gallery.pick(templ, *node);
+                EXPECT_EQ(gallery.shownChannel(templ), node);
+            }
+        }
+    }
 }
 
 TEST(TemplateCatalogValidatorTest, TheCastAgreesWithTheFixtureWorkspace) {
