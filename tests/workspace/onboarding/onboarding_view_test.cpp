@@ -102,11 +102,11 @@ TEST_F(OnboardingRenders, RoomsInLightAndDark) {
     for (const bool dark : {false, true}) {
         const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
         gallery.selectTemplate(0);
-        save(capture(
-                 dark, "qml/onboarding/OnboardingView.qml", properties(), {1400, 900}, {},
-                 painted(expectReadable({QString::fromStdString(first.displayTitle),
-                                         QStringLiteral("Start this space"), gallery.peopleText()},
-                                        "onboarding" + suffix))),
+        save(capture(dark, "qml/onboarding/OnboardingView.qml", properties(), {1400, 900}, {},
+                     painted(expectReadable({QString::fromStdString(first.displayTitle),
+                                             QStringLiteral("Start this space"),
+                                             QStringLiteral("Skip"), gallery.peopleText()},
+                                            "onboarding" + suffix))),
              "onboarding" + suffix);
 
         // The e-commerce room, widened on a purchase order: source cards, tables, chips.
@@ -609,30 +609,44 @@ TEST_F(OnboardingRenders, TheConnectorsPillDrawsEveryGlyph) {
     }
 }
 
-// Escape is no key of the gallery's. Skip shows only with more than 84 points free on each side of
-// the centred pills, and then closes the onboarding.
-TEST_F(OnboardingRenders, SkipShowsOnlyBesideRoomyPillsAndEscapeDoesNothing) {
-    store->setOnboardingPresented(true);
-    for (const int width : {1000, 3000}) {
-        const bool roomy = width == 3000;
-        capture(
-            true, "qml/onboarding/OnboardingView.qml", properties(), {width, 900}, {},
-            [&](QQuickWindow& window, QQuickItem& root) {
-                window.requestActivate();
-                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-                root.forceActiveFocus();
-                QTest::keyClick(&window, Qt::Key_Escape);
-                EXPECT_TRUE(store->state().isOnboardingPresented);
-                auto* skip = root.findChild<QQuickItem*>(QStringLiteral("onboarding-skip"));
-                ASSERT_NE(skip, nullptr);
-                EXPECT_EQ(skip->isVisible(), roomy) << width;
-                if (!roomy)
-                    return;
-                const QPointF centre = skip->mapToScene({skip->width() / 2, skip->height() / 2});
-                QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
-                EXPECT_FALSE(store->state().isOnboardingPresented);
-                EXPECT_TRUE(store->state().hasCompletedOnboarding);
-            });
+// Skip is there however wide the pills are, also in a window too narrow for them all (the row
+// scrolls beside it), and a click on it closes the onboarding; so does Escape.
+TEST_F(OnboardingRenders, SkipIsAlwaysShownAndEscapeSkips) {
+    ASSERT_FALSE(store->state().hasCompletedOnboarding);
+    for (const int width : {1000, 1518, 3000}) {
+        for (const bool byEscape : {false, true}) {
+            SCOPED_TRACE(testing::Message() << width << (byEscape ? " Escape" : " Skip"));
+            store->setOnboardingPresented(true);
+            capture(
+                true, "qml/onboarding/OnboardingView.qml", properties(), {width, 900}, {},
+                [&](QQuickWindow& window, QQuickItem& root) {
+                    window.requestActivate();
+                    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                    root.forceActiveFocus();
+                    auto* skip = root.findChild<QQuickItem*>(QStringLiteral("onboarding-skip"));
+                    auto* pills = root.findChild<QQuickItem*>(QStringLiteral("template-pills"));
+                    ASSERT_NE(skip, nullptr);
+                    ASSERT_NE(pills, nullptr);
+                    EXPECT_TRUE(skip->isVisible());
+                    // Beside the pills, never over them.
+                    const QRectF at = skip->mapRectToScene({0, 0, skip->width(), skip->height()});
+                    const QRectF row =
+                        pills->mapRectToScene({0, 0, pills->width(), pills->height()});
+                    EXPECT_GT(at.left(), row.right());
+                    EXPECT_LE(at.right(), width);
+                    expectReadable({QStringLiteral("Skip")}, QStringLiteral("onboarding-skip"))(
+                        window, root);
+                    if (!byEscape)
+                        save(window.grabWindow(), QStringLiteral("onboarding-skip-%1").arg(width));
+                    if (byEscape) {
+                        QTest::keyClick(&window, Qt::Key_Escape);
+                    } else {
+                        QTest::mouseClick(&window, Qt::LeftButton, {}, at.center().toPoint());
+                    }
+                    EXPECT_FALSE(store->state().isOnboardingPresented);
+                    EXPECT_TRUE(store->state().hasCompletedOnboarding);
+                });
+        }
     }
 }
 

@@ -175,12 +175,9 @@ TEST_F(FirstShow, AWorkspaceWhoseOnboardingIsNotDoneOpensOnTheGalleryEachTimeItS
     EXPECT_TRUE(store->state().isOnboardingPresented);
     ASSERT_TRUE(frames.advanceUntil([&] { return layer->opacity() == 1.0; }));
 
-    // Skipped, onboarding is done, and the gallery grows as it leaves. (Escape is no way out; the
-    // Skip button itself is the onboarding view's to test.)
+    // Escape skips it: onboarding is done, and it grows as it leaves.
+    ASSERT_FALSE(store->state().hasCompletedOnboarding);
     QTest::keyClick(&window, Qt::Key_Escape);
-    executor.runUntilIdle();
-    ASSERT_TRUE(store->state().isOnboardingPresented);
-    store->completeOnboarding();
     executor.runUntilIdle();
     ASSERT_TRUE(store->state().hasCompletedOnboarding);
     EXPECT_FALSE(store->state().isOnboardingPresented);

@@ -20,6 +20,7 @@ FocusScope {
 
     objectName: "onboarding-view"
     focus: true
+    Keys.onEscapePressed: viewModel.skip()
     onWidthChanged: layOut()
     onHeightChanged: layOut()
     Component.onCompleted: layOut()
@@ -227,11 +228,11 @@ FocusScope {
             onClicked: pillScroller.page(true)
         }
 
-        // Only with more than 84 points free on each side of the centred pills.
+        // Skip is always there, however wide the pills: a new user is never left with adopting
+        // as the only way out.
         ButtonBase {
             id: skip
             objectName: "onboarding-skip"
-            visible: root.width * 0.5 - pillRow.width * 0.5 > 84
             anchors.right: parent.right
             anchors.rightMargin: 28
             anchors.verticalCenter: parent.verticalCenter
