@@ -295,8 +295,9 @@ TEST_F(ConversationAccessibility, TheApprovalMenuIsNamedAndMarksTheCurrentMode) 
     QAccessibleInterface* chipFace = QAccessible::queryAccessibleInterface(chip);
     ASSERT_NE(chipFace, nullptr);
     EXPECT_EQ(chipFace->text(QAccessible::Description),
-              QStringLiteral(
-                  "Full access. Skip prompts after existing workspace and capability checks."));
+              QStringLiteral("Full access. Skip prompts after existing workspace and capability "
+                             "checks; messages to people outside the workspace are always "
+                             "confirmed."));
     QAccessible::setActive(false);
 }
 

@@ -354,16 +354,22 @@ TEST_F(DesktopServicesTest, TheApprovalModeDecidesWhetherToAsk) {
     EXPECT_TRUE(asked);
     EXPECT_TRUE(approved);
 
-    // Full access shows no prompt at all, for a message or a tool nobody knows.
+    // Full access skips the prompt for a tool nobody knows, but a message to someone outside
+    // cannot be taken back, so it is still put to the user.
     mode.setModeName("fullAccess");
-    for (const char* tool : {"send_message", "run_shell"}) {
+    auto [shell, askedForShell] = askOnWorker<bool>(
+        [&](std::stop_token stop) { return services.confirmAgentTool("run_shell", "ls", stop); },
+        [&] { prompts.refuse(); });
+    EXPECT_TRUE(shell);
+    EXPECT_FALSE(askedForShell);
+    for (const char* tool : {"send_message", "send_email"}) {
         auto [allowed, askedInFullAccess] = askOnWorker<bool>(
             [&](std::stop_token stop) {
                 return services.confirmAgentTool(tool, R"({"to":"+1555"})", stop);
             },
             [&] { prompts.refuse(); });
-        EXPECT_TRUE(allowed) << tool;
-        EXPECT_FALSE(askedInFullAccess) << tool;
+        EXPECT_FALSE(allowed) << tool;
+        EXPECT_TRUE(askedInFullAccess) << tool;
     }
     EXPECT_EQ(prompts.pendingCount(), 0);
 

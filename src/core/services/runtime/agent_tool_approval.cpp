@@ -20,7 +20,9 @@ constexpr std::array kModeCopy{
     ModeCopy{"Approve for me", "Approve for me",
              "Approve reversible actions; ask before messages or unknown actions."},
     ModeCopy{"Full access", "Full access",
-             "Skip prompts after existing workspace and capability checks."},
+             "Skip prompts after existing workspace and capability checks; messages to people "
+             "outside the "
+             "workspace are always confirmed."},
 };
 
 const ModeCopy& copy(AgentToolApprovalMode mode) {
@@ -52,7 +54,8 @@ std::string_view detail(AgentToolApprovalMode mode) {
 AgentToolRisk AgentToolApprovalPolicy::risk(std::string_view toolName) {
     if (toolName == "create_schedule")
         return AgentToolRisk::reversibleWrite;
-    if (toolName == "send_message")
+    // "send_email" is no catalogue tool, but the connector map knows it as an outbound send.
+    if (toolName == "send_message" || toolName == "send_email")
         return AgentToolRisk::irreversibleWrite;
     return AgentToolRisk::unknown;
 }
@@ -60,6 +63,8 @@ AgentToolRisk AgentToolApprovalPolicy::risk(std::string_view toolName) {
 AgentToolApprovalDecision AgentToolApprovalPolicy::decision(AgentToolApprovalMode mode,
                                                             std::string_view toolName) {
     const auto r = risk(toolName);
+    if (r == AgentToolRisk::irreversibleWrite)
+        return AgentToolApprovalDecision::requireConfirmation;
     switch (mode) {
         case AgentToolApprovalMode::askForApproval:
             return AgentToolApprovalDecision::requireConfirmation;

@@ -37,6 +37,8 @@ enum class AgentToolApprovalDecision { requireConfirmation, approve };
 namespace AgentToolApprovalPolicy {
 
 AgentToolRisk risk(std::string_view toolName);
+// Sending to someone outside the workspace cannot be taken back, so it is put to the user in
+// every mode, full access included.
 AgentToolApprovalDecision decision(AgentToolApprovalMode mode, std::string_view toolName);
 
 }  // namespace AgentToolApprovalPolicy

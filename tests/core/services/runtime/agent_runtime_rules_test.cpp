@@ -123,7 +123,7 @@ TEST(AgentActivityEvent, ArgumentSummariesSortMaskAndShorten) {
     EXPECT_EQ(recorder.toolNames(), (std::vector<std::string>{"web_search", "web_search"}));
 }
 
-TEST(AgentToolApproval, ModesDecideByRiskAndFullAccessNeverAsks) {
+TEST(AgentToolApproval, ModesDecideAndOutboundSendsAreAlwaysAsked) {
     using M = AgentToolApprovalMode;
     using D = AgentToolApprovalDecision;
     EXPECT_EQ(agentToolApprovalModeFromRawValue("approveForMe"), M::approveForMe);
@@ -141,17 +141,16 @@ TEST(AgentToolApproval, ModesDecideByRiskAndFullAccessNeverAsks) {
         {M::approveForMe, "mystery", D::requireConfirmation},
         {M::fullAccess, "create_schedule", D::approve},
         {M::fullAccess, "mystery", D::approve},
-        {M::fullAccess, "send_message", D::approve},
-        {M::fullAccess, "send_email", D::approve},
+        {M::fullAccess, "send_message", D::requireConfirmation},
+        {M::fullAccess, "send_email", D::requireConfirmation},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AgentToolApprovalPolicy::decision(c.mode, c.tool), c.decision)
             << rawValue(c.mode) << " " << c.tool;
     EXPECT_EQ(AgentToolApprovalPolicy::risk("send_message"), AgentToolRisk::irreversibleWrite);
-    EXPECT_EQ(AgentToolApprovalPolicy::risk("send_email"), AgentToolRisk::unknown);
+    EXPECT_EQ(AgentToolApprovalPolicy::risk("send_email"), AgentToolRisk::irreversibleWrite);
     EXPECT_EQ(AgentToolApprovalPolicy::risk("Send_message"), AgentToolRisk::unknown);
-    EXPECT_EQ(detail(M::fullAccess),
-              "Skip prompts after existing workspace and capability checks.");
+    EXPECT_NE(std::string(detail(M::fullAccess)).find("always confirmed"), std::string::npos);
     EXPECT_EQ(compactTitle(M::askForApproval), "Ask");
 }
 
