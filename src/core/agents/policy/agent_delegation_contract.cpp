@@ -169,15 +169,15 @@ AgentChildAuthorization AgentDelegationGuard::authorize(const AgentDelegationReq
         throw AgentDelegationRefusal::outsideDelegationBoundary(r.parent.canonicalDisplayName,
                                                                 r.child.canonicalDisplayName);
 
-    // The approvals the child's role needs, together with every approval the parent recorded,
-    // within the parent's: the child keeps all of the parent's recorded approvals.
-    std::set<std::string> approvalFilter(r.child.actionsRequiringApproval.begin(),
-                                         r.child.actionsRequiringApproval.end());
-    approvalFilter.insert(r.parentAuthority.recordedApprovals.begin(),
-                          r.parentAuthority.recordedApprovals.end());
-    std::erase_if(approvalFilter, [&](const std::string& action) {
-        return !r.parentAuthority.recordedApprovals.contains(action);
-    });
+    // The child holds only the parent's approvals for actions its own role needs approved;
+    // taking all of the parent's would hand it approvals unrelated to its role.
+    const std::set<std::string> childApprovalActions(r.child.actionsRequiringApproval.begin(),
+                                                     r.child.actionsRequiringApproval.end());
+    std::set<std::string> approvalFilter;
+    std::set_intersection(childApprovalActions.begin(), childApprovalActions.end(),
+                          r.parentAuthority.recordedApprovals.begin(),
+                          r.parentAuthority.recordedApprovals.end(),
+                          std::inserter(approvalFilter, approvalFilter.end()));
     const std::set<std::string> requested(r.child.requestedCapabilities.begin(),
                                           r.child.requestedCapabilities.end());
     const auto narrowed = r.parentAuthority.narrowed(requested, approvalFilter, std::nullopt);

@@ -126,9 +126,9 @@ std::optional<std::string> shortfall(const AgentModelOption& o, const AgentModel
         o.typicalLatencyMilliseconds > *r.maximumLatencyMilliseconds)
         return "no available option responds within " +
                std::to_string(*r.maximumLatencyMilliseconds) + " ms";
-    // A NaN cost compares false with everything: it would pass any limit and could win the
-    // cheapest-first choice, so it never makes an option eligible. Infinities compare normally.
-    if (std::isnan(o.relativeCost) ||
+    // A cost that is not a finite number compares false with everything: it would pass any
+    // limit and could win the cheapest-first choice, so it never makes an option eligible.
+    if (!std::isfinite(o.relativeCost) ||
         (r.maximumRelativeCost && o.relativeCost > *r.maximumRelativeCost)) {
         if (r.maximumRelativeCost)
             return "no available option costs at or below " +

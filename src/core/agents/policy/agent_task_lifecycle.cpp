@@ -558,6 +558,7 @@ AgentTaskRecord InMemoryAgentTaskLedger::requeue(const Uuid& taskID, Timestamp a
     refuseForeignLease(r, std::string(schedulerActor), at);
     requireTransition(r, S::queued);
     applyMove(r, S::queued, at, std::string(schedulerActor), "retry due");
+    r.lease.reset();
     return r;
 }
 

@@ -49,26 +49,22 @@ TEST(AgentDelegationGuardTest, AuthorizesWithANarrowedAuthorityAndClampedBudget)
     EXPECT_EQ(authorization.parentTaskID, kTask);
     EXPECT_EQ(authorization.childAgentID, uuid(21));
     EXPECT_EQ(authorization.depth, 3);
-    // A requested capability the parent lacks is dropped without a refusal; the parent's
-    // recorded approvals all come along.
-    EXPECT_EQ(
-        authorization.authority,
-        (AgentCapabilityAuthority{
-            kWorkspace, {"email.send", "search.web"}, {"drive.read", "email.send"}, at(100)}));
+    // A requested capability the parent lacks is dropped without a refusal; only the approvals
+    // of actions the child's role needs approved come along.
+    EXPECT_EQ(authorization.authority,
+              (AgentCapabilityAuthority{
+                  kWorkspace, {"email.send", "search.web"}, {"email.send"}, at(100)}));
     EXPECT_EQ(authorization.budget, (AgentRunBudgetRemaining{5000, 3, 60}));
     EXPECT_EQ(authorization.constraints, d.userConstraints);
     EXPECT_EQ(authorization.cancellationToken, d.token);
 }
 
-// Approvals are the parent's record of what the user allowed: the child keeps every one, also
-// those its role never asks for, and gains none the parent lacks.
-TEST(AgentDelegationGuardTest, AChildKeepsEveryApprovalItsParentRecorded) {
+TEST(AgentDelegationGuardTest, AChildGetsNoApprovalsUnrelatedToItsRole) {
     Delegation d;
-    const std::set<std::string> parents{"drive.read", "email.send"};
     d.child.actionsRequiringApproval = {};
-    EXPECT_EQ(d.authorize().authority.recordedApprovals, parents);
+    EXPECT_TRUE(d.authorize().authority.recordedApprovals.empty());
     d.child.actionsRequiringApproval = {"crm.write", "email.send"};  // crm.write was never approved
-    EXPECT_EQ(d.authorize().authority.recordedApprovals, parents);
+    EXPECT_EQ(d.authorize().authority.recordedApprovals, (std::set<std::string>{"email.send"}));
 }
 
 TEST(AgentDelegationGuardTest, ChecksInOrderTheFirstFailureDecides) {

@@ -103,49 +103,28 @@ TEST(AgentModelPolicyTest, ChoosesCheapestThenBestThenFastestThenName) {
     EXPECT_EQ(chosen({option("beta"), option("alpha")}), "alpha");
 }
 
-TEST(AgentModelPolicyTest, ANaNCostIsNeverEligibleWhileInfinitiesCompareAsNumbers) {
-    // NaN passes every "above the limit" comparison and loses no "cheaper" one; the infinities
-    // order like any other cost.
+TEST(AgentModelPolicyTest, AnOptionWithoutAFiniteCostIsNeverEligible) {
+    // NaN passes every "above the limit" comparison and loses no "cheaper" one.
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const std::optional<double> capped = 4.0;
-    const std::optional<double> uncapped;
-    const auto none = [](std::string reason) {
-        return AgentModelSelection{AgentModelSelection::Unsatisfiable{std::move(reason)}};
-    };
-    const struct {
-        std::vector<AgentModelOption> options;
-        std::optional<double> costLimit;
-        AgentModelSelection expected;
-    } cases[] = {
-        {{option("nan", nan), option("real", 3.0)},
-         capped,
-         AgentModelSelection{option("real", 3.0)}},
-        {{option("nan", nan)}, capped, none("no available option costs at or below 4.0")},
-        {{option("nan", nan), option("real", 3.0)},
-         uncapped,
-         AgentModelSelection{option("real", 3.0)}},
-        {{option("nan", nan)}, uncapped, none("no available option states a finite cost")},
-        {{option("real", 0.0), option("free", -inf)},
-         uncapped,
-         AgentModelSelection{option("free", -inf)}},
-        {{option("real", 0.0), option("free", -inf)},
-         capped,
-         AgentModelSelection{option("free", -inf)}},
-        {{option("dear", inf, 5)}, uncapped, AgentModelSelection{option("dear", inf, 5)}},
-        {{option("dear", inf, 5), option("real", 3.0, 1)},
-         uncapped,
-         AgentModelSelection{option("real", 3.0, 1)}},
-        {{option("real", 3.0, 1), option("dear", inf, 5)},
-         uncapped,
-         AgentModelSelection{option("real", 3.0, 1)}},
-        {{option("dear", inf)}, capped, none("no available option costs at or below 4.0")},
-    };
-    for (const auto& c : cases) {
-        const AgentModelRequirements r{1, std::nullopt, 0, false, false, c.costLimit, {}};
-        EXPECT_EQ(AgentModelPolicy::select(c.options, r), c.expected)
-            << c.options.front().id << " first, limit " << c.costLimit.value_or(-1);
-    }
+    const AgentModelRequirements capped{1, std::nullopt, 0, false, false, 4.0, {}};
+    const AgentModelRequirements uncapped{1, std::nullopt, 0, false, false, std::nullopt, {}};
+
+    EXPECT_EQ(AgentModelPolicy::select({option("nan", nan), option("real", 3.0)}, capped),
+              AgentModelSelection{option("real", 3.0)});
+    EXPECT_EQ(AgentModelPolicy::select({option("nan", nan)}, capped),
+              (AgentModelSelection{AgentModelSelection::Unsatisfiable{
+                  "no available option costs at or below 4.0"}}));
+    EXPECT_EQ(AgentModelPolicy::select({option("nan", nan), option("real", 3.0)}, uncapped),
+              AgentModelSelection{option("real", 3.0)});
+    EXPECT_EQ(AgentModelPolicy::select({option("inf", -inf)}, uncapped),
+              (AgentModelSelection{
+                  AgentModelSelection::Unsatisfiable{"no available option states a finite cost"}}));
+    EXPECT_EQ(AgentModelPolicy::select({option("free", -inf), option("real", 3.0)}, capped),
+              AgentModelSelection{option("real", 3.0)});
+    EXPECT_EQ(AgentModelPolicy::select({option("dear", inf)}, uncapped),
+              (AgentModelSelection{
+                  AgentModelSelection::Unsatisfiable{"no available option states a finite cost"}}));
 }
 
 TEST(AgentModelPolicyTest, JsonForms) {

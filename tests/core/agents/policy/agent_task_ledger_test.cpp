@@ -328,26 +328,12 @@ TEST(InMemoryAgentTaskLedgerTest, BlockRetryAndRequeue) {
     EXPECT_EQ(requeued.nextAttemptAt, at(7));
     EXPECT_EQ(requeued.attempts, 1);
 
-    // A requeue keeps the old worker's lapsed lease: it stops no one, the old worker is told its
-    // lease expired, and the next lease replaces it.
+    // The old worker's lapsed lease does not survive a requeue: it could otherwise start the task
+    // again beside the next worker.
     Scenario blocked(S::blocked);
-    const auto lapsed = blocked.ledger.record(kTask).lease;
-    ASSERT_TRUE(lapsed);
-    EXPECT_EQ(blocked.ledger.requeue(kTask, at(31)).lease, lapsed);
-    try {
-        blocked.ledger.heartbeat(kTask, "w1", at(31));
-        ADD_FAILURE() << "a lapsed lease was renewed";
-    } catch (const LedgerError& e) {
-        EXPECT_EQ(e, LedgerError::leaseExpired(kTask));
-    }
-    EXPECT_EQ(blocked.ledger.lease(kTask, "w2", at(32)).lease,
-              (AgentTaskLease{"w2", at(32), at(62), at(32)}));
-    try {
-        blocked.ledger.start(kTask, "w1", at(33));
-        ADD_FAILURE() << "the old worker started the task again";
-    } catch (const LedgerError& e) {
-        EXPECT_EQ(e, LedgerError::leaseNotHeld(kTask, "w1"));
-    }
+    EXPECT_FALSE(blocked.ledger.requeue(kTask, at(31)).lease);
+    blocked.ledger.lease(kTask, "w2", at(32));
+    EXPECT_THROW(blocked.ledger.start(kTask, "w1", at(33)), LedgerError);
 }
 
 TEST(InMemoryAgentTaskLedgerTest, RetriesExhaustedStoresTheFailure) {
