@@ -187,6 +187,10 @@ void AppSessionStore::handleActivationFailure(const WorkspaceAccessError& error,
             cacheFactory_.purgeWorkspace(userID, membership.workspace.id);
             setState(AppRootState::accessUnavailable(error.code()));
             return;
+        case Action::blockKeepingCache:
+            // Access may come back (a workspace paused or being restored): the sealed copy stays.
+            setState(AppRootState::accessUnavailable(error.code()));
+            return;
         case Action::mountFromCache:
             if (!mountOfflineIfCached(userID, membership))
                 setState(AppRootState::retryableFailure(std::string(error.neutralMessage())));

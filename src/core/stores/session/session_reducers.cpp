@@ -77,9 +77,10 @@ ActivationFailureAction activationFailureAction(WorkspaceAccessError::Code code)
     using Code = WorkspaceAccessError::Code;
     switch (code) {
         case Code::accessRevoked:
+            return ActivationFailureAction::purgeCacheAndBlock;
         case Code::workspaceUnavailable:
         case Code::workspaceNotActive:
-            return ActivationFailureAction::purgeCacheAndBlock;
+            return ActivationFailureAction::blockKeepingCache;
         case Code::internalError:
         case Code::backendUnavailable:
         case Code::offline:

@@ -43,8 +43,8 @@ bool isAcceptedActivation(const ActiveWorkspaceContext& answer,
 
 // What a failed activation does.
 enum class ActivationFailureAction {
-    purgeCacheAndBlock,  // the workspace cannot be opened: its cached copy goes too, so no
-                         // offline attempt shows it until it has been mounted online again
+    purgeCacheAndBlock,  // access is gone for good: the cached copy goes too
+    blockKeepingCache,   // access may come back: block the mount, keep the sealed copy
     mountFromCache,      // the backend cannot be reached
     reselect,            // membership changed: bootstrap again and let the user choose
     signOutKeepingCache,

@@ -468,14 +468,14 @@ TEST_F(AppSessionStoreTest, AnotherAccountSigningInDeletesThePreviousAccountsCac
     EXPECT_FALSE(hasCache(userA(), ws(1)));
 }
 
-TEST_F(AppSessionStoreTest, ActivationFailuresPurgeTheCacheWhenAccessIsLost) {
+TEST_F(AppSessionStoreTest, ActivationFailuresPurgeTheCacheOnlyWhenAccessIsRevoked) {
     const struct {
         Code code;
         bool cacheKept;
     } cases[] = {
         {Code::accessRevoked, false},
-        {Code::workspaceUnavailable, false},
-        {Code::workspaceNotActive, false},
+        {Code::workspaceUnavailable, true},
+        {Code::workspaceNotActive, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(WorkspaceAccessError::caseName(c.code)));

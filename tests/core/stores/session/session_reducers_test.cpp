@@ -133,11 +133,14 @@ TEST(SessionRoutingTest, UnusableMembershipsAreRefused) {
     EXPECT_TRUE(isUsableMembership(member(1), user()));
 }
 
-TEST(SessionActivationTest, LostAccessDeletesTheCache) {
+TEST(SessionActivationTest, OnlyRevokedAccessDeletesTheCache) {
     using Code = WorkspaceAccessError::Code;
-    for (const auto code :
-         {Code::accessRevoked, Code::workspaceUnavailable, Code::workspaceNotActive})
-        EXPECT_EQ(activationFailureAction(code), ActivationFailureAction::purgeCacheAndBlock);
+    EXPECT_EQ(activationFailureAction(Code::accessRevoked),
+              ActivationFailureAction::purgeCacheAndBlock);
+    EXPECT_EQ(activationFailureAction(Code::workspaceUnavailable),
+              ActivationFailureAction::blockKeepingCache);
+    EXPECT_EQ(activationFailureAction(Code::workspaceNotActive),
+              ActivationFailureAction::blockKeepingCache);
     EXPECT_EQ(activationFailureAction(Code::unauthenticated),
               ActivationFailureAction::signOutKeepingCache);
     for (const auto code : {Code::internalError, Code::backendUnavailable, Code::offline})
