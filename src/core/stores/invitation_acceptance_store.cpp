@@ -175,8 +175,11 @@ void InvitationAcceptanceStore::retry() {
 void InvitationAcceptanceStore::accept() {
     VELNOR_ASSERT_ON_THREAD(thread_);
     const auto handoff = liveHandoff();
-    if (!handoff || !std::holds_alternative<Review>(phase_))
+    const auto* review = std::get_if<Review>(&phase_);
+    if (!handoff || !review)
         return;
+    // The name of the preview that was shown, for an answer that carries no workspace.
+    const std::string shownName = review->preview.workspaceName;
     const auto generation = ++generation_;
     const auto key = acceptKey_ ? *acceptKey_ : deps_.makeIdempotencyKey();
     acceptKey_ = key;
@@ -187,8 +190,8 @@ void InvitationAcceptanceStore::accept() {
         [repository = deps_.repository.pointer(), code = handoff->code, key](std::stop_token stop) {
             return repository->acceptHandoff(code, key, stop);
         },
-        [generation](InvitationAcceptanceStore& self,
-                     TeamAccessOutcome<ActiveWorkspaceContext> outcome) {
+        [generation, shownName](InvitationAcceptanceStore& self,
+                                TeamAccessOutcome<ActiveWorkspaceContext> outcome) {
             if (generation != self.generation_)
                 return;
             const WorkEnd end{self};
@@ -199,12 +202,12 @@ void InvitationAcceptanceStore::accept() {
                 self.deps_.onAccepted(*outcome.value);
                 return;
             }
-            // Already a member: joined, but the answer names no workspace and nothing is mounted
-            // from it.
+            // Already a member: joined, but the answer names no workspace, so "joined" shows the
+            // name of the preview the user accepted (an empty name would read as joining nothing).
             if (outcome.error->code() == Code::memberAlreadyActive) {
                 self.handoff_.reset();
                 self.acceptKey_.reset();
-                self.setPhase(Accepted{""});
+                self.setPhase(Accepted{shownName});
                 return;
             }
             self.handle(*outcome.error);

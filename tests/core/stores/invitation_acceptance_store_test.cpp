@@ -46,7 +46,7 @@ struct Fixture {
     }
 };
 
-TEST(InvitationAcceptanceStore, AlreadyActiveJoinsWithoutAWorkspaceName) {
+TEST(InvitationAcceptanceStore, AlreadyActiveShowsTheNameOfTheShownPreview) {
     Fixture f;
     f.repository->onPreview = [] { return previewJson(true, "Acme").get<InvitationPreview>(); };
     f.repository->onAccept = []() -> ActiveWorkspaceContext {
@@ -60,8 +60,7 @@ TEST(InvitationAcceptanceStore, AlreadyActiveJoinsWithoutAWorkspaceName) {
     f.waitFor<Store::Review>();
     f.store->accept();
     f.waitFor<Store::Accepted>();
-    EXPECT_EQ(f.store->phase(), Store::Phase(Store::Accepted{""}))
-        << "the answer names no workspace";
+    EXPECT_EQ(f.store->phase(), Store::Phase(Store::Accepted{"Acme"}));
     EXPECT_FALSE(accepted);
     EXPECT_FALSE(f.store->hasRetainedHandoff());
 }
