@@ -5,9 +5,9 @@
 #include "core/tenancy/invite_email_normalizer.h"
 
 // Member and invitation actions: optimistic changes, idempotency keys reused on retry, and
-// rollback of only the touched row on failure. An outcome that lands after retirement is still
-// applied, so the lists never show a failed change as made; the reload a conflict asks for is
-// refused by the retired store.
+// rollback of only the touched row on failure. An outcome that lands after retirement is dropped:
+// the retired store belongs to a workspace that was left, and its answer must not change rows,
+// errors or reloads there.
 
 namespace velnor {
 namespace {
@@ -92,15 +92,17 @@ void PeopleAccessStore::resend(WorkspaceInvitation invitation, Completion done) 
         [id = invitation.id, identity, done](PeopleAccessStore& self,
                                              TeamAccessOutcome<InvitationMutationResult> outcome) {
             const bool succeeded = outcome.value.has_value();
-            if (succeeded) {
-                self.invitationOperationKeys_.erase(identity);
-                auto rows = self.invitations_;
-                if (auto it = findRow(rows, id, &WorkspaceInvitation::id); it != rows.end()) {
-                    *it = outcome.value->invitation;
-                    self.changes_.set(self.invitations_, std::move(rows), Aspect::invitations);
+            if (!self.isRetired_) {
+                if (succeeded) {
+                    self.invitationOperationKeys_.erase(identity);
+                    auto rows = self.invitations_;
+                    if (auto it = findRow(rows, id, &WorkspaceInvitation::id); it != rows.end()) {
+                        *it = outcome.value->invitation;
+                        self.changes_.set(self.invitations_, std::move(rows), Aspect::invitations);
+                    }
+                } else {
+                    self.recordActionFailure(outcome.error);
                 }
-            } else {
-                self.recordActionFailure(outcome.error);
             }
             self.setPendingInvitation(id, false);
             self.finishAction(succeeded, done);
@@ -135,18 +137,20 @@ void PeopleAccessStore::revoke(WorkspaceInvitation invitation, Completion done) 
         [id = invitation.id, identity, removed, done](
             PeopleAccessStore& self, TeamAccessOutcome<InvitationMutationResult> outcome) {
             const bool matches = outcome.value && outcome.value->invitation.id == id;
-            if (matches) {
-                self.invitationOperationKeys_.erase(identity);
-            } else {
-                if (removed && findRow(self.invitations_, id, &WorkspaceInvitation::id) ==
-                                   self.invitations_.end()) {
-                    auto rows = self.invitations_;
-                    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(
-                                                   std::min(removed->first, rows.size())),
-                                removed->second);
-                    self.changes_.set(self.invitations_, std::move(rows), Aspect::invitations);
+            if (!self.isRetired_) {
+                if (matches) {
+                    self.invitationOperationKeys_.erase(identity);
+                } else {
+                    if (removed && findRow(self.invitations_, id, &WorkspaceInvitation::id) ==
+                                       self.invitations_.end()) {
+                        auto rows = self.invitations_;
+                        rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(
+                                                       std::min(removed->first, rows.size())),
+                                    removed->second);
+                        self.changes_.set(self.invitations_, std::move(rows), Aspect::invitations);
+                    }
+                    self.recordActionFailure(outcome.error);
                 }
-                self.recordActionFailure(outcome.error);
             }
             self.setPendingInvitation(id, false);
             self.finishAction(matches, done);
@@ -225,27 +229,29 @@ void PeopleAccessStore::runMemberAction(MemberAction action, const WorkspaceRost
         [id, action, identity, original, optimistic, done](
             PeopleAccessStore& self, TeamAccessOutcome<MemberMutationResult> outcome) {
             const bool matches = outcome.value && outcome.value->member.membershipID == id;
-            if (outcome.value && (matches || action != MemberAction::remove))
-                self.memberOperationKeys_.erase(identity);
-            auto rows = self.members_;
-            const auto current = findRow(rows, id, &WorkspaceRosterMember::membershipID);
-            if (matches) {
-                if (action != MemberAction::remove && current != rows.end())
-                    *current = outcome.value->member;
-            } else if (original) {
-                // Put back only the touched row, and only if it still shows this action's
-                // optimistic change.
-                if (action == MemberAction::remove && current == rows.end())
-                    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(
-                                                   std::min(original->first, rows.size())),
-                                original->second);
-                else if (action != MemberAction::remove && current != rows.end() &&
-                         *current == *optimistic)
-                    *current = original->second;
-            }
-            self.changes_.set(self.members_, std::move(rows), Aspect::members);
-            if (!matches) {
-                self.recordActionFailure(outcome.error);
+            if (!self.isRetired_) {
+                if (outcome.value && (matches || action != MemberAction::remove))
+                    self.memberOperationKeys_.erase(identity);
+                auto rows = self.members_;
+                const auto current = findRow(rows, id, &WorkspaceRosterMember::membershipID);
+                if (matches) {
+                    if (action != MemberAction::remove && current != rows.end())
+                        *current = outcome.value->member;
+                } else if (original) {
+                    // Put back only the touched row, and only if it still shows this action's
+                    // optimistic change.
+                    if (action == MemberAction::remove && current == rows.end())
+                        rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(
+                                                       std::min(original->first, rows.size())),
+                                    original->second);
+                    else if (action != MemberAction::remove && current != rows.end() &&
+                             *current == *optimistic)
+                        *current = original->second;
+                }
+                self.changes_.set(self.members_, std::move(rows), Aspect::members);
+                if (!matches) {
+                    self.recordActionFailure(outcome.error);
+                }
             }
             self.setPendingMember(id, false);
             self.finishAction(matches, done);

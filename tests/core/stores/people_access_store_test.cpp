@@ -295,7 +295,7 @@ TEST(PeopleAccessStore, RevokeConflictRestoresTheRowReloadsAndRetriesWithTheSame
     EXPECT_EQ(keys[0].substr(0, 4), "inv_");
 }
 
-TEST(PeopleAccessStore, AnOutcomeAfterRetireIsStillAppliedButReloadsNothing) {
+TEST(PeopleAccessStore, AnOutcomeAfterRetireIsDropped) {
     Fixture f;
     f.load();
     auto release = f.holdMemberActionsThenFail(Code::versionConflict, 409);
@@ -303,17 +303,17 @@ TEST(PeopleAccessStore, AnOutcomeAfterRetireIsStillAppliedButReloadsNothing) {
     const auto member = loaded[0];
     std::optional<bool> outcome;
     f.store->remove(member, [&](bool ok) { outcome = ok; });
-    ASSERT_NE(f.store->members(), loaded) << "the removal shows at once";
+    const auto shown = f.store->members();
+    ASSERT_NE(shown, loaded) << "the removal shows at once";
     f.store->retire();
     EXPECT_TRUE(f.store->pendingMemberActions().empty());
     EXPECT_EQ(f.store->capabilities(), TeamAccessCapabilities::denied());
     release.set_value();
     ASSERT_TRUE(f.executor.runUntil([&] { return outcome.has_value(); }));
     EXPECT_FALSE(*outcome);
-    EXPECT_EQ(f.store->members(), loaded) << "a failed removal is never left showing as made";
-    ASSERT_TRUE(f.store->actionError());
-    EXPECT_EQ(f.store->actionError()->code(), Code::versionConflict);
-    EXPECT_EQ(f.repository->count("listMembers"), 1u) << "the conflict's reload is refused";
+    EXPECT_EQ(f.store->members(), shown) << "the retired store's rows are left as they were";
+    EXPECT_EQ(f.store->actionError(), std::nullopt);
+    EXPECT_EQ(f.repository->count("listMembers"), 1u);
 
     f.store->refresh();
     f.store->applyReceipts({InvitationReceipt{0, std::nullopt, InvitationReceipt::State::queued}});
