@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/agents/agent_org_catalog.h"
 #include "core/foundation/joined.h"
 #include "core/models/composio_tool_map.h"
 #include "core/models/skill_catalog.h"
@@ -130,6 +131,7 @@ const AgentDefinition& AgentRegistry::definition(AgentKind kind) {
     for (const auto& d : all())
         if (d.kind == kind)
             return d;
+    // A roster kind has no built-in; the coordinator stands in so the answer is always present.
     return all().front();
 }
 
@@ -205,8 +207,8 @@ AgentDefinition AgentRegistry::fallbackGeneric(const std::string& name,
     sentences.push_back("Answer concisely and accurately. Use tools only if they are provided.");
 
     return AgentDefinition{
-        AgentKind::velnor,
-        Uuid::random(),
+        AgentKind::roster,
+        AgentOrgCatalog::memberID(name),
         name,
         trimmedCharter ? *trimmedCharter
                        : "A workspace assistant that answers helpfully in this channel.",

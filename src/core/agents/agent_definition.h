@@ -39,8 +39,8 @@ class AgentRegistry {
     // Spaces and tabs trimmed (not line breaks), then compared lower-cased with each name.
     static const AgentDefinition* definition(std::string_view name);
 
-    // The definition of a roster agent that has no built-in one: the coordinator's kind and a
-    // fresh random id on every call.
+    // The definition of a roster agent: kind `roster`, and the agent's stable member id
+    // (derived from its name), so every call for one agent gives the same definition.
     static AgentDefinition fallbackGeneric(const std::string& name,
                                            const std::optional<std::string>& role,
                                            const std::optional<std::string>& charter,

@@ -5,7 +5,7 @@
 namespace velnor {
 
 std::string_view rawValue(AgentKind kind) {
-    return enumName(kind);
+    return kind == AgentKind::roster ? std::string_view("roster") : enumName(kind);
 }
 
 std::optional<AgentKind> agentKindFromRawValue(std::string_view raw) {
@@ -24,11 +24,16 @@ std::string_view displayName(AgentKind kind) {
             return "QA Agent";
         case AgentKind::risk:
             return "Risk Agent";
+        case AgentKind::roster:
+            return "Agent";
     }
     return {};
 }
 
 Uuid seedID(AgentKind kind) {
+    // A roster agent's id comes from its name, never from a seed.
+    if (kind == AgentKind::roster)
+        return Uuid();
     static const std::array ids{Uuid::fromLiteral("5D986E19-748B-46FC-A1CE-0C98BEF68AC9"),
                                 Uuid::fromLiteral("DD41219E-25E6-47CB-B18F-706C1DDECB79"),
                                 Uuid::fromLiteral("6047C1B7-5ABC-471A-9CE1-6E7A3BF7E49D"),

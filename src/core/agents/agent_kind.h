@@ -11,7 +11,9 @@
 
 namespace velnor {
 
-enum class AgentKind { velnor, research, delivery, qa, risk };
+// `roster` marks a definition built for a roster agent; it is no built-in kind, has no raw value
+// a delegation request can name, and is not among `allAgentKinds`.
+enum class AgentKind { velnor, research, delivery, qa, risk, roster };
 constexpr auto enumNames(AgentKind) {
     return std::array{std::pair{AgentKind::velnor, "velnor"},
                       std::pair{AgentKind::research, "research"},

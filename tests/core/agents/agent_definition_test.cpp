@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/agents/agent_definition.h"
+#include "core/agents/agent_org_catalog.h"
 
 namespace velnor {
 namespace {
@@ -64,20 +65,20 @@ TEST(AgentRegistry, FallbackPromptListsRunnableAndAssignedSkills) {
     EXPECT_TRUE(full.handoffTargets.empty());
 }
 
-// A roster agent's definition carries the coordinator's kind, which no delegation request can
-// name as a specialist, and a fresh id on every call.
-TEST(AgentRegistry, FallbackDefinitionsAreCoordinatorKindWithAFreshIdPerCall) {
+// A roster agent's definition is its own: not the coordinator's kind, and the same id on every
+// call, so runs, tool calls and audit records of one agent stay attributed to it.
+TEST(AgentRegistry, FallbackDefinitionsHaveTheirOwnKindAndAStableRosterId) {
     const auto first = AgentRegistry::fallbackGeneric("Dario", std::string("Backend engineer"),
-                                                      std::nullopt, {}, {"search.web"});
+                                                      std::nullopt, {}, {});
     const auto second = AgentRegistry::fallbackGeneric("Dario", std::string("Backend engineer"),
-                                                       std::nullopt, {}, {"search.web"});
-    EXPECT_EQ(first.kind, AgentKind::velnor);
-    EXPECT_NE(first.id, second.id);
-    for (const auto& builtIn : AgentRegistry::all())
-        EXPECT_NE(first.id, builtIn.id);
-    auto sameButID = second;
-    sameButID.id = first.id;
-    EXPECT_EQ(first, sameButID);
+                                                       std::nullopt, {}, {});
+    EXPECT_EQ(first.kind, AgentKind::roster);
+    EXPECT_NE(first.kind, AgentKind::velnor);
+    EXPECT_EQ(first.id, second.id);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first.id, AgentOrgCatalog::memberID("Dario"));
+    EXPECT_NE(AgentRegistry::fallbackGeneric("Imani", std::nullopt, std::nullopt, {}, {}).id,
+              first.id);
 }
 
 }  // namespace

@@ -49,6 +49,8 @@ std::string_view OrchestratorInboundRunner::agentName(AgentKind kind) {
             return "QA Agent";
         case AgentKind::risk:
             return "Risk Agent";
+        case AgentKind::roster:
+            break;
     }
     return "Soline";
 }

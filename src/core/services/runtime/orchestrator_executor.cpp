@@ -56,7 +56,7 @@ std::optional<int> integralMember(const nlohmann::json& object, const char* key)
 
 std::optional<AgentKind> specialistKind(const std::string& raw) {
     auto kind = agentKindFromRawValue(raw);
-    if (!kind || *kind == AgentKind::velnor)
+    if (!kind || *kind == AgentKind::velnor || *kind == AgentKind::roster)
         return std::nullopt;
     return kind;
 }
