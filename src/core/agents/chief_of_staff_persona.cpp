@@ -1,6 +1,6 @@
 #include "core/agents/chief_of_staff_persona.h"
 
-#include "core/platform/text/text.h"
+#include "core/agents/chief_of_staff_identity.h"
 
 namespace velnor {
 
@@ -8,8 +8,8 @@ ChiefOfStaffPersona ChiefOfStaffPersona::resolve(
     const std::map<std::string, std::string>& environment) {
     const auto it = environment.find(std::string(environmentKey));
     if (it != environment.end())
-        if (auto name = text::trimmed(it->second); !name.empty())
-            return {std::move(name)};
+        if (auto name = ChiefOfStaffIdentity::sanitizedDisplayName(it->second))
+            return {*name};
     return {std::string(defaultName)};
 }
 

@@ -19,8 +19,9 @@ struct ChiefOfStaffPersona {
     std::string name;
     bool operator==(const ChiefOfStaffPersona&) const = default;
 
-    // The name is VELNOR_COS_NAME trimmed at both ends and otherwise as the operator set it;
-    // the default when nothing remains.
+    // The name comes from VELNOR_COS_NAME when it is a valid display name (the same rules as a
+    // renamed coordinator: white space collapsed, at most 64 characters, no control or format
+    // characters); otherwise the default. The name ends up in a system prompt, so it is checked.
     static ChiefOfStaffPersona resolve(const std::map<std::string, std::string>& environment);
 
     std::string systemOverlay(const std::optional<std::string>& userName) const;
