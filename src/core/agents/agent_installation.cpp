@@ -456,6 +456,20 @@ AgentInstallationRecord decodeAgentInstallationRecord(const Json& j) {
                                    reviewAuditEventID};
 }
 
+AgentInstallationRows decodeAgentInstallationRows(const Json& rows) {
+    if (!rows.is_array())
+        throw DecodingError("workspace_agent_installations: expected an array");
+    AgentInstallationRows out;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        try {
+            out.records.push_back(decodeAgentInstallationRecord(rows[i]));
+        } catch (const DecodingError& e) {
+            out.rejected.push_back({i, e.detail()});
+        }
+    }
+    return out;
+}
+
 AgentInstallationDocument AgentInstallationDocument::decode(const Json& j) {
     requireObject(j, "agent installation document");
     const auto version = required<std::int64_t>(j, "contractVersion");

@@ -170,6 +170,23 @@ struct AgentInstallationRecord {
 CatalogAgentVersionRecord decodeCatalogAgentVersionRecord(const Json& j);
 AgentInstallationRecord decodeAgentInstallationRecord(const Json& j);
 
+// A list of installation rows as the backend's table returns them. One bad row does not hide the
+// good ones (it would leave every agent unavailable): each row is decoded on its own, and the rows
+// that fail are reported by position.
+struct AgentInstallationRows {
+    struct Rejected {
+        std::size_t index;
+        std::string detail;
+        bool operator==(const Rejected&) const = default;
+    };
+    std::vector<AgentInstallationRecord> records;
+    std::vector<Rejected> rejected;
+    // Rows the list held, the rejected ones included.
+    std::size_t rowCount() const { return records.size() + rejected.size(); }
+};
+// Throws DecodingError only when the value is not an array at all.
+AgentInstallationRows decodeAgentInstallationRows(const Json& rows);
+
 struct AgentInstallationDocument {
     static constexpr std::int64_t supportedContractVersion = 1;
     std::int64_t contractVersion = supportedContractVersion;

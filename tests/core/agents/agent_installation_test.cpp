@@ -172,6 +172,20 @@ TEST(AgentInstallationRecord, RefusesRowsWithTheContractsDescriptions) {
               "when no snapshot exists.");
 }
 
+TEST(AgentInstallationRows, ABadRowIsSkippedAndReportedWhileGoodRowsSurvive) {
+    auto bad = validRow();
+    bad["configuration_revision"] = 0;
+    const Json rows = Json::array({validRow(), bad, "not an object", validRow()});
+    const auto decoded = decodeAgentInstallationRows(rows);
+    EXPECT_EQ(decoded.records.size(), 2u);
+    EXPECT_EQ(decoded.rowCount(), 4u);
+    ASSERT_EQ(decoded.rejected.size(), 2u);
+    EXPECT_EQ(decoded.rejected[0],
+              (AgentInstallationRows::Rejected{1, "configuration_revision must be at least 1."}));
+    EXPECT_EQ(decoded.rejected[1].index, 2u);
+    EXPECT_THROW(decodeAgentInstallationRows(Json::object()), DecodingError);
+}
+
 TEST(CatalogAgentVersionRecord, RequiresALowercaseSha256Digest) {
     Json j{{"agent_key", "velnor.first_party.qa"},
            {"manifest_version", "1.0.0"},

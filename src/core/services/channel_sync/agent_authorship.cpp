@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/foundation/log.h"
 #include "core/services/channel_sync/postgrest_transport.h"
 
 namespace velnor {
@@ -136,10 +137,17 @@ AgentInstallationListing readAllAgentInstallations(AgentInstallationDirectoryRea
                                                    int maximumPages) {
     AgentInstallationListing listing;
     for (int page = 0; page < maximumPages; ++page) {
-        auto records = reader.listInstallationsPage(workspaceID, pageLimit, page * pageLimit, stop);
-        const bool isShort = records.size() < static_cast<std::size_t>(pageLimit);
-        listing.records.insert(listing.records.end(), std::make_move_iterator(records.begin()),
-                               std::make_move_iterator(records.end()));
+        auto rows = reader.listInstallationsPage(workspaceID, pageLimit, page * pageLimit, stop);
+        // A skipped row still takes its place in the page, so only the table's end makes it short.
+        const bool isShort = rows.rowCount() < static_cast<std::size_t>(pageLimit);
+        for (const auto& rejected : rows.rejected)
+            log::warning("channel-sync", "skipped unreadable agent installation row {}: {}",
+                         static_cast<std::size_t>(page) * static_cast<std::size_t>(pageLimit) +
+                             rejected.index,
+                         rejected.detail);
+        listing.skippedRowCount += rows.rejected.size();
+        listing.records.insert(listing.records.end(), std::make_move_iterator(rows.records.begin()),
+                               std::make_move_iterator(rows.records.end()));
         if (isShort) {
             listing.isComplete = true;
             break;

@@ -105,20 +105,24 @@ class AgentInstallationDirectoryReading {
     // In response order, not filtered by workspace.
     virtual std::vector<AgentInstallationRecord> listInstallations(
         const TenantID<WorkspaceScope>& workspaceID, int limit, std::stop_token stop) = 0;
-    // The page of at most `limit` records after the first `offset`. A reader that cannot page
-    // answers its one page at offset 0 and nothing after it.
-    virtual std::vector<AgentInstallationRecord> listInstallationsPage(
-        const TenantID<WorkspaceScope>& workspaceID, int limit, int offset, std::stop_token stop) {
+    // The page of at most `limit` rows after the first `offset`, with the rows that could not
+    // be read reported beside the good ones. A reader that cannot page answers its one page at
+    // offset 0 and nothing after it.
+    virtual AgentInstallationRows listInstallationsPage(const TenantID<WorkspaceScope>& workspaceID,
+                                                        int limit, int offset,
+                                                        std::stop_token stop) {
         if (offset > 0)
             return {};
-        return listInstallations(workspaceID, limit, stop);
+        return {listInstallations(workspaceID, limit, stop), {}};
     }
 };
 
-// Every installation of the workspace: pages of `pageLimit` until one comes back short, at most
-// `maximumPages` of them. `isComplete` is false when the cap ended the reading.
+// Every installation of the workspace: pages of `pageLimit` rows until one comes back short, at
+// most `maximumPages` of them. `isComplete` is false when the cap ended the reading. A row that
+// cannot be read is skipped, logged and counted; the rest of its page still counts.
 struct AgentInstallationListing {
     std::vector<AgentInstallationRecord> records;
+    std::size_t skippedRowCount = 0;
     bool isComplete = false;
 };
 AgentInstallationListing readAllAgentInstallations(AgentInstallationDirectoryReading& reader,

@@ -312,10 +312,10 @@ AgentAuthorDecoding SupabaseChannelMessageRepository::fetchAgentAuthors(
 
 std::vector<AgentInstallationRecord> SupabaseChannelMessageRepository::listInstallations(
     const TenantID<WorkspaceScope>& workspaceID, int limit, std::stop_token stop) {
-    return listInstallationsPage(workspaceID, limit, 0, stop);
+    return listInstallationsPage(workspaceID, limit, 0, stop).records;
 }
 
-std::vector<AgentInstallationRecord> SupabaseChannelMessageRepository::listInstallationsPage(
+AgentInstallationRows SupabaseChannelMessageRepository::listInstallationsPage(
     const TenantID<WorkspaceScope>& workspaceID, int limit, int offset, std::stop_token stop) {
     if (limit < 1 || offset < 0)
         throw ChannelMessageError(Kind::invalidRequest);
@@ -333,15 +333,8 @@ std::vector<AgentInstallationRecord> SupabaseChannelMessageRepository::listInsta
     const auto parsed = json::parse(body, nullptr, false);
     if (!parsed.is_array())
         malformed();
-    std::vector<AgentInstallationRecord> records;
-    records.reserve(parsed.size());
-    try {
-        for (const auto& row : parsed)
-            records.push_back(decodeAgentInstallationRecord(row));
-    } catch (const DecodingError&) {
-        malformed();
-    }
-    return records;
+    // Row by row: one bad row must not make every agent of the workspace unavailable.
+    return decodeAgentInstallationRows(parsed);
 }
 
 CreatedChannel SupabaseChannelMessageRepository::decodeCreatedChannel(std::string_view body) {

@@ -181,9 +181,9 @@ class SupabaseChannelMessageRepository final : public ChannelMessageRepositing,
                                           std::stop_token stop) override;
     std::vector<AgentInstallationRecord> listInstallations(
         const TenantID<WorkspaceScope>& workspaceID, int limit, std::stop_token stop) override;
-    std::vector<AgentInstallationRecord> listInstallationsPage(
-        const TenantID<WorkspaceScope>& workspaceID, int limit, int offset,
-        std::stop_token stop) override;
+    AgentInstallationRows listInstallationsPage(const TenantID<WorkspaceScope>& workspaceID,
+                                                int limit, int offset,
+                                                std::stop_token stop) override;
 
     AgentAuthoredMessageReading* agentAuthorReader() override { return this; }
     AgentInstallationDirectoryReading* agentInstallationReader() override { return this; }

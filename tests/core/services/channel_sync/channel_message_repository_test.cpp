@@ -223,16 +223,46 @@ TEST_F(ChannelMessageRepositoryTest, AgentAuthorsReadTheIdentityColumns) {
               "&sequence=gt.0&deleted_at=is.null&order=sequence.asc&limit=200");
 }
 
-TEST_F(ChannelMessageRepositoryTest, InstallationDirectoryQueryAndStrictRecords) {
-    server.on("GET", "/rest/v1/workspace_agent_installations",
-              FixtureResponse::json(200, Json::array({{{"installation_id", "x"}}})));
-    EXPECT_EQ(failureOf([&] { repository.listInstallations(kWorkspace, 200, {}); }),
-              Kind::malformedResponse);
+Json installationRow(std::string id) {
+    return {{"installation_id", std::move(id)},
+            {"workspace_id", "aaaaaaaa-0000-4000-8000-000000000001"},
+            {"agent_key", "velnor.first_party.qa"},
+            {"manifest_version", "1.0.0"},
+            {"lifecycle", "active"},
+            {"handle", "risk-team"},
+            {"handle_fold", "riskteam"},
+            {"accessible_label", "Name unavailable"},
+            {"configuration_revision", 1},
+            {"review_state", "not_required"},
+            {"created_at", "2025-03-01T10:00:00Z"},
+            {"updated_at", "2025-03-02T10:00:00Z"}};
+}
+
+// One bad row is skipped and reported; it does not make the other agents unavailable.
+TEST_F(ChannelMessageRepositoryTest, InstallationDirectoryQueryAndRowByRowRecords) {
+    server.onSequence(
+        "GET", "/rest/v1/workspace_agent_installations",
+        {FixtureResponse::json(
+             200, Json::array({installationRow("6a2f7c1e-0000-4000-8000-000000000001"),
+                               {{"installation_id", "x"}},
+                               installationRow("6a2f7c1e-0000-4000-8000-000000000002")})),
+         FixtureResponse::json(
+             200, Json::array({installationRow("6a2f7c1e-0000-4000-8000-000000000003"), 7})),
+         FixtureResponse::text(200, R"({"rows":[]})")});
+    const auto page = repository.listInstallationsPage(kWorkspace, 200, 0, {});
+    ASSERT_EQ(page.records.size(), 2u);
+    EXPECT_EQ(page.records[1].id.description(), "6a2f7c1e-0000-4000-8000-000000000002");
+    ASSERT_EQ(page.rejected.size(), 1u);
+    EXPECT_EQ(page.rejected[0].index, 1u);
     const auto request = server.lastRequest();
     EXPECT_EQ(request.queryValue("select"),
               SupabaseChannelMessageRepository::installationSelectList());
     EXPECT_EQ(request.queryValue("order"), "created_at.asc,id.asc");
     EXPECT_EQ(request.queryValue("limit"), "200");
+    EXPECT_EQ(repository.listInstallations(kWorkspace, 200, {}).size(), 1u);
+    // A body that is no list of rows at all still fails the read.
+    EXPECT_EQ(failureOf([&] { repository.listInstallations(kWorkspace, 200, {}); }),
+              Kind::malformedResponse);
 }
 
 TEST(UnavailableChannelMessageRepository, EveryOperationIsNotSignedIn) {

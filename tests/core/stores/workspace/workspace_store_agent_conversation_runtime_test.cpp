@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <set>
 
 #include "core/agents/first_party_agent_catalog.h"
 #include "core/platform/http/curl_http_transport.h"
@@ -112,28 +113,33 @@ TEST(MountedAgentInstallationDirectory, HumansAndUnknownMembersAreNotConfigured)
 
 // ---- the installation listing --------------------------------------------------------------
 
-// Pages by offset; holds every read until released when `hold` is set.
+// Pages by offset; holds every read until released when `hold` is set. The rows at the
+// positions in `unreadable` come back rejected.
 struct FakeInstallationReader final : AgentInstallationDirectoryReading {
     std::vector<AgentInstallationRecord> records;
+    std::set<int> unreadable;
     bool hold = false;
     bool fail = false;
     std::vector<int> offsets;
 
     std::vector<AgentInstallationRecord> listInstallations(const TenantID<WorkspaceScope>& w,
                                                            int limit, std::stop_token s) override {
-        return listInstallationsPage(w, limit, 0, s);
+        return listInstallationsPage(w, limit, 0, s).records;
     }
-    std::vector<AgentInstallationRecord> listInstallationsPage(const TenantID<WorkspaceScope>&,
-                                                               int limit, int offset,
-                                                               std::stop_token) override {
+    AgentInstallationRows listInstallationsPage(const TenantID<WorkspaceScope>&, int limit,
+                                                int offset, std::stop_token) override {
         std::unique_lock lock(mutex);
         offsets.push_back(offset);
         changed.wait(lock, [&] { return !hold; });
         if (fail)
             throw std::runtime_error("unreachable");
-        std::vector<AgentInstallationRecord> page;
-        for (int i = offset; i < offset + limit && i < static_cast<int>(records.size()); ++i)
-            page.push_back(records[static_cast<std::size_t>(i)]);
+        AgentInstallationRows page;
+        for (int i = offset; i < offset + limit && i < static_cast<int>(records.size()); ++i) {
+            if (unreadable.contains(i))
+                page.rejected.push_back({static_cast<std::size_t>(i - offset), "unreadable"});
+            else
+                page.records.push_back(records[static_cast<std::size_t>(i)]);
+        }
         return page;
     }
     void release() {
@@ -161,6 +167,21 @@ TEST(ReadAllAgentInstallations, ReadsPagesUntilOneComesBackShort) {
         endless.records.push_back(record(agent, L::active));
     const auto capped = readAllAgentInstallations(endless, kWorkspace, {}, 200, 2);
     EXPECT_FALSE(capped.isComplete) << "a read stopped by the cap may have missed some";
+}
+
+// A row that cannot be read is skipped and counted, and it still fills its place in the page:
+// a full first page with a bad row is no end of the table.
+TEST(ReadAllAgentInstallations, SkipsUnreadableRowsAndReadsOn) {
+    const auto& agent = FirstPartyAgentCatalog::all().front();
+    FakeInstallationReader reader;
+    for (int i = 0; i < 250; ++i)
+        reader.records.push_back(record(agent, L::active));
+    reader.unreadable = {5, 199, 230};
+    const auto listing = readAllAgentInstallations(reader, kWorkspace, {});
+    EXPECT_EQ(listing.records.size(), 247u);
+    EXPECT_EQ(listing.skippedRowCount, 3u);
+    EXPECT_TRUE(listing.isComplete);
+    EXPECT_EQ(reader.offsets, (std::vector<int>{0, 200}));
 }
 
 // ---- the store's runtime -------------------------------------------------------------------

@@ -83,18 +83,17 @@ class FakeChannelBackend final : public ChannelMessageRepositing,
     }
     std::vector<AgentInstallationRecord> listInstallations(const TenantID<WorkspaceScope>& w,
                                                            int limit, std::stop_token s) override {
-        return listInstallationsPage(w, limit, 0, s);
+        return listInstallationsPage(w, limit, 0, s).records;
     }
     // One load reads its pages in turn; it is counted once, at its first page.
-    std::vector<AgentInstallationRecord> listInstallationsPage(const TenantID<WorkspaceScope>&,
-                                                               int limit, int offset,
-                                                               std::stop_token) override {
+    AgentInstallationRows listInstallationsPage(const TenantID<WorkspaceScope>&, int limit,
+                                                int offset, std::stop_token) override {
         std::lock_guard lock(mutex_);
         if (offset == 0)
             ++directoryReads;
         const auto from = std::min<std::size_t>(offset, installations.size());
         const auto to = std::min<std::size_t>(from + limit, installations.size());
-        return {installations.begin() + from, installations.begin() + to};
+        return {{installations.begin() + from, installations.begin() + to}, {}};
     }
     AgentAuthoredMessageReading* agentAuthorReader() override { return this; }
     AgentInstallationDirectoryReading* agentInstallationReader() override { return this; }
