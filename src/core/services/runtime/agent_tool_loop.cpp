@@ -16,9 +16,8 @@ bool isFailedResult(std::string_view result) {
     return result.starts_with("Error:") || result.starts_with("Not ");
 }
 
-// A model (or a parser) may repeat a call identifier within one message; each identifier runs once
-// there, the first wins. Identifiers are not unique across turns: calls without one from the server
-// are named after the tool and their index, so every turn's first call may carry the same id.
+// A model (or a parser) may repeat a call identifier; each identifier runs once, the first wins.
+// Within one message a repeat is dropped; across turns the run answers it without running it.
 void dropRepeatedCallIDs(AgentMessage& message) {
     if (!message.toolCalls)
         return;
@@ -69,6 +68,7 @@ class AgentToolLoop::Run {
             auto [message, usage] = complete();
             recordUsage(usage);
             dropRepeatedCallIDs(message);
+            renameSynthesizedRepeats(message, k);
             transcript_.push_back(message);
             if (!message.toolCalls || message.toolCalls->empty()) {
                 check();
@@ -107,9 +107,34 @@ class AgentToolLoop::Run {
         transcript_.push_back(AgentMessage::toolResult(call.id, call.name, std::move(result)));
     }
 
+    // An id the parser made up (the server sent none) is the tool's name and position, the same
+    // every turn: such a call is a new one, so it gets an id of its own in this run before the
+    // run-wide check. Ids the server chose are left as they are.
+    void renameSynthesizedRepeats(AgentMessage& message, int turn) const {
+        if (!message.toolCalls)
+            return;
+        std::set<std::string> inMessage;
+        for (const auto& call : *message.toolCalls)
+            inMessage.insert(call.id);
+        for (auto& call : *message.toolCalls) {
+            if (!call.idSynthesized || !handledIDs_.contains(call.id))
+                continue;
+            std::string renamed = call.id + "_turn" + std::to_string(turn);
+            while (handledIDs_.contains(renamed) || inMessage.contains(renamed))
+                renamed += "_";
+            inMessage.insert(renamed);
+            call.id = std::move(renamed);
+        }
+    }
+
     void handle(const AgentToolCall& call) {
         check();
         const auto& definition = loop_.definition_;
+        // A call delivered again (in a later turn too) must not run the tool a second time.
+        if (!handledIDs_.insert(call.id).second) {
+            answer(call, "Not executed: this tool call was already handled.");
+            return;
+        }
         if (!definition.toolNames.count(call.name)) {
             emitEvent(Event::ToolRefused{
                 call.id, call.name, {Event::RefusalReason::NotPermittedForAgent{}}});
@@ -268,6 +293,7 @@ class AgentToolLoop::Run {
     std::vector<AgentMessage> transcript_;
     std::vector<ToolSpec> offered_;
     std::vector<ChatUsage> usages_;
+    std::set<std::string> handledIDs_;
 };
 
 AgentToolLoopResult AgentToolLoop::run(const std::vector<AgentMessage>& messages,

@@ -88,6 +88,8 @@ TEST(OpenAIResponsesAPI, ParseCompletionReadsTextCallsAndUsage) {
     EXPECT_EQ(message.content, "Hello");
     EXPECT_EQ(message.toolCalls,
               (std::vector<AgentToolCall>{{"lookup_0", "lookup", ""}, {"fid", "f", "{}"}}));
+    EXPECT_TRUE(message.toolCalls->at(0).idSynthesized);
+    EXPECT_FALSE(message.toolCalls->at(1).idSynthesized);
     EXPECT_EQ(usage, (ChatUsage{0, 7, 7, std::nullopt, std::nullopt}));
 
     auto [empty, none] =

@@ -217,6 +217,8 @@ TEST(ChatCompletionReply, Parse) {
     EXPECT_EQ(message.content, std::nullopt);
     EXPECT_EQ(message.toolCalls,
               (std::vector<AgentToolCall>{{"s_0", "s", "{}"}, {"x", "t", "{\"a\":1}"}}));
+    EXPECT_TRUE(message.toolCalls->at(0).idSynthesized);
+    EXPECT_FALSE(message.toolCalls->at(1).idSynthesized);
     EXPECT_EQ(usage, (ChatUsage{0, 0, 3, std::nullopt, std::nullopt}));
     auto [emptyCalls, _] =
         parseChatCompletion(R"({"choices":[{"message":{"content":"","tool_calls":[]}}]})");

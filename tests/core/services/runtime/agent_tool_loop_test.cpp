@@ -170,24 +170,45 @@ TEST(AgentToolLoop, BudgetRefusalForcesTheAnswerAndReportsTheCap) {
     EXPECT_EQ(budget->stopReason(), "iteration budget (1) reached");
 }
 
-TEST(AgentToolLoop, ACallIdentifierRunsOnceWithinAMessageButAgainInALaterTurn) {
+TEST(AgentToolLoop, ACallIdentifierRunsOnceWithinAMessageAndAcrossTurns) {
     LoopFixture f;
-    // A server without call ids gets them synthesized as name + "_" + index, so every turn's
-    // first call carries the same id; only a repeat inside one message is a duplicate.
-    f.provider->answer(callsMessage({call("read_channel_0", "read_channel"),
-                                     call("read_channel_0", "read_channel", R"({"limit":3})")}));
-    f.provider->answer(callsMessage({call("read_channel_0", "read_channel", R"({"limit":5})")}));
+    f.provider->answer(
+        callsMessage({call("dup", "read_channel"), call("dup", "read_channel", R"({"limit":3})")}));
+    f.provider->answer(callsMessage({call("dup", "read_channel")}));
+    f.provider->answer(AgentMessage::assistant("done"));
+    auto result = f.loop(testDefinition({"read_channel"})).run({});
+
+    ASSERT_EQ(f.executor->calls.size(), 1u);
+    EXPECT_EQ(f.executor->calls[0].arguments, "{}");
+    EXPECT_EQ(result.transcript[1].toolCalls->size(),
+              1u);  // the transcript pairs each call with one answer
+    EXPECT_EQ(result.transcript[4].content, "Not executed: this tool call was already handled.");
+}
+
+// An id the parser made up when the server sent none (name + "_" + index) comes again in every
+// turn; such a call is a new one and runs, under an id of its own that its answer refers to.
+TEST(AgentToolLoop, AMadeUpCallIdentifierRepeatedInALaterTurnRunsUnderItsOwnId) {
+    LoopFixture f;
+    auto synthesized = [](std::string arguments) {
+        auto c = call("read_channel_0", "read_channel", std::move(arguments));
+        c.idSynthesized = true;
+        return c;
+    };
+    f.provider->answer(callsMessage({synthesized("{}"), synthesized(R"({"limit":3})")}));
+    f.provider->answer(callsMessage({synthesized(R"({"limit":5})")}));
     f.provider->answer(AgentMessage::assistant("done"));
     auto result = f.loop(testDefinition({"read_channel"})).run({});
 
     ASSERT_EQ(f.executor->calls.size(), 2u);
     EXPECT_EQ(f.executor->calls[0].arguments, "{}");
     EXPECT_EQ(f.executor->calls[1].arguments, R"({"limit":5})");
-    EXPECT_EQ(result.transcript[1].toolCalls->size(),
-              1u);  // the transcript pairs each call with one answer
+    EXPECT_EQ(result.transcript[1].toolCalls->size(), 1u) << "a repeat within a message is dropped";
     ASSERT_EQ(result.transcript.size(), 6u);
+    ASSERT_TRUE(result.transcript[3].toolCalls);
+    const auto renamed = result.transcript[3].toolCalls->at(0).id;
+    EXPECT_NE(renamed, "read_channel_0");
     EXPECT_EQ(result.transcript[4],
-              AgentMessage::toolResult("read_channel_0", "read_channel", "ok read_channel"));
+              AgentMessage::toolResult(renamed, "read_channel", "ok read_channel"));
     EXPECT_EQ(result.finalText, "done");
 }
 

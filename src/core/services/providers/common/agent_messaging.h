@@ -36,8 +36,14 @@ struct AgentToolCall {
     std::string id;
     std::string name;
     std::string arguments;  // JSON text, normally an object
+    // The server sent no id and the parser made one up from the name and position; such ids
+    // repeat from turn to turn, so the tool loop gives a repeat its own id. Bookkeeping only: not
+    // part of the call's value.
+    bool idSynthesized = false;
 
-    bool operator==(const AgentToolCall&) const = default;
+    bool operator==(const AgentToolCall& other) const {
+        return id == other.id && name == other.name && arguments == other.arguments;
+    }
 };
 
 struct AgentMessage {

@@ -14,7 +14,7 @@ std::optional<AgentToolCall> chatToolCallEntry(const nlohmann::json& entry) {
         return std::nullopt;
     const std::string* id = textMember(entry, "id");
     const std::string* arguments = textMember(*function, "arguments");
-    return AgentToolCall{id ? *id : *name + "_0", *name, arguments ? *arguments : "{}"};
+    return AgentToolCall{id ? *id : *name + "_0", *name, arguments ? *arguments : "{}", !id};
 }
 
 std::pair<AgentMessage, std::optional<ChatUsage>> parseChatCompletion(std::string_view body) {

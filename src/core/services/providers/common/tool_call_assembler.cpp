@@ -31,8 +31,9 @@ std::vector<AgentToolCall> ToolCallAssembler::finish() const {
     calls.reserve(order_.size());
     for (std::int64_t index : order_) {
         const Entry& entry = byIndex_.at(index);
-        std::string id = entry.id.empty() ? entry.name + "_" + std::to_string(index) : entry.id;
-        calls.push_back(AgentToolCall{std::move(id), entry.name, entry.args});
+        const bool synthesized = entry.id.empty();
+        std::string id = synthesized ? entry.name + "_" + std::to_string(index) : entry.id;
+        calls.push_back(AgentToolCall{std::move(id), entry.name, entry.args, synthesized});
     }
     return calls;
 }

@@ -124,8 +124,9 @@ std::pair<AgentMessage, std::optional<ChatUsage>> OpenAIResponsesAPI::parseCompl
             if (!name)
                 continue;
             const auto* arguments = textMember(item, "arguments");
-            calls.push_back(
-                AgentToolCall{functionCallID(item, *name), *name, arguments ? *arguments : "{}"});
+            calls.push_back(AgentToolCall{functionCallID(item, *name), *name,
+                                          arguments ? *arguments : "{}",
+                                          !hasOwnFunctionCallID(item)});
         }
     }
 
@@ -167,6 +168,10 @@ std::optional<ChatUsage> OpenAIResponsesAPI::parseUsage(const nlohmann::json& us
     if (const auto* details = objectMember(usage, "input_tokens_details"))
         out.cachedTokens = integerMember(*details, "cached_tokens");
     return out;
+}
+
+bool OpenAIResponsesAPI::hasOwnFunctionCallID(const nlohmann::json& item) {
+    return textMember(item, "call_id") || textMember(item, "id");
 }
 
 std::string OpenAIResponsesAPI::functionCallID(const nlohmann::json& item,

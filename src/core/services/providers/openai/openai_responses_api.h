@@ -40,6 +40,8 @@ struct OpenAIResponsesAPI {
     // The ID of a "function_call" output item named `name`: its "call_id", else its "id", else
     // the name with "_0".
     static std::string functionCallID(const nlohmann::json& item, const std::string& name);
+    // Whether the item carries an ID of its own ("call_id" or "id").
+    static bool hasOwnFunctionCallID(const nlohmann::json& item);
 };
 
 }  // namespace velnor

@@ -160,7 +160,8 @@ void OpenAIResponsesStreamParser::complete(std::int64_t index,
                                 : pending->second.arguments;
     if (trimWhitespace(arguments).empty())
         arguments = "{}";
-    AgentToolCall call{pending->second.callID, pending->second.name, std::move(arguments)};
+    AgentToolCall call{pending->second.callID, pending->second.name, std::move(arguments),
+                       pending->second.callIDSynthesized};
     completed_.emplace(index, call);
     items.push_back(OutputToolCallCompleted{std::move(call)});
 }
@@ -188,6 +189,7 @@ std::optional<OpenAIResponsesStreamParser::PendingCall> OpenAIResponsesStreamPar
     PendingCall call;
     call.name = *name;
     call.callID = OpenAIResponsesAPI::functionCallID(item, *name);
+    call.callIDSynthesized = !OpenAIResponsesAPI::hasOwnFunctionCallID(item);
     if (const auto* arguments = textMember(item, "arguments"))
         call.arguments = *arguments;
     return call;

@@ -43,6 +43,7 @@ class OpenAIResponsesStreamParser {
         std::string callID;
         std::string name;
         std::string arguments;
+        bool callIDSynthesized = false;
     };
 
     void dispatchFrame(std::string_view data, std::vector<Output>& items);

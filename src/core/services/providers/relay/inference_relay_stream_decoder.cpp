@@ -191,16 +191,19 @@ std::optional<AgentToolCall> InferenceRelayStreamDecoder::toolCall(const nlohman
     if (!name || name->empty())
         return std::nullopt;
     std::string id;
+    bool synthesized = false;
     if (const auto* callID = textMember(*call, "call_id"))
         id = *callID;
     else if (const auto* plainID = textMember(*call, "id"))
         id = *plainID;
-    else
+    else {
         id = *name + "_0";
+        synthesized = true;
+    }
     const Json* raw = member(*call, "arguments");
     if (!raw && function)
         raw = member(*function, "arguments");
-    return AgentToolCall{std::move(id), *name, arguments(raw)};
+    return AgentToolCall{std::move(id), *name, arguments(raw), synthesized};
 }
 
 std::optional<ChatUsage> InferenceRelayStreamDecoder::usage(const nlohmann::json& payload) {

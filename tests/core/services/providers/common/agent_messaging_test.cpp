@@ -151,6 +151,10 @@ TEST(ToolCallAssembler, MergesFragmentsByIndexInFirstSeenOrder) {
     EXPECT_EQ(calls[0], (AgentToolCall{"b", "lookup", "{\"q\":1}"}));
     EXPECT_EQ(calls[1], (AgentToolCall{"search2_0", "search2", ""}));
     EXPECT_EQ(calls[2], (AgentToolCall{"s_2", "s", ""}));
+    // Only the ids made up here are marked so, for the tool loop to tell them from the server's.
+    EXPECT_FALSE(calls[0].idSynthesized);
+    EXPECT_TRUE(calls[1].idSynthesized);
+    EXPECT_TRUE(calls[2].idSynthesized);
     EXPECT_EQ(assembler.finish(), calls);  // finish does not change the assembler
 }
 
