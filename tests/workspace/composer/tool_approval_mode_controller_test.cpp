@@ -23,7 +23,7 @@ TEST(ToolApprovalModeController, StartsAskingAndNotifiesOnlyRealChanges) {
     EXPECT_EQ(controller.compactTitle(), "Full access");
     EXPECT_EQ(controller.symbol(), "exclamationmark.shield");
     EXPECT_FALSE(controller.requiresConfirmation("create_schedule"));
-    EXPECT_FALSE(controller.requiresConfirmation("send_message"));
+    EXPECT_TRUE(controller.requiresConfirmation("send_message"));  // outbound sends always ask
     EXPECT_EQ(controller.modes(), (QStringList{"askForApproval", "approveForMe", "fullAccess"}));
     EXPECT_TRUE(controller.confirmationMessage("send_message", "{}").contains("(no arguments)"));
 }
