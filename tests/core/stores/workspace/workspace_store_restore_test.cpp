@@ -202,7 +202,8 @@ TEST_F(Restore, TheUserStateQueueIsAdoptedOnlyWhenItsMetadataHolds) {
 
     // Consistent metadata, but calendar events no record may keep: the queue is not trusted.
     const auto event = [](const char* id, const char* title) {
-        return Json{{"id", id}, {"title", title}, {"start", 1'000}, {"end", 2'000}};
+        return Json{{"id", id},     {"title", title}, {"start", 1'000},
+                    {"end", 2'000}, {"tint", "sky"},  {"attendeeIDs", Json::array()}};
     };
     const char* kEvent = "0A2C3A8E-7D1B-4F3E-9A11-2B7C5D9E0F10";
     const Json queued = r.pendingUserStateSync->state.get();
