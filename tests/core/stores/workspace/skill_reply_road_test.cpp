@@ -310,9 +310,9 @@ TEST_F(SkillRoad, TheStoreTellsTheOutcomeOnTheMainThreadOnceTheReplyHasEnded) {
     EXPECT_TRUE(told.empty());
 }
 
-// Stopped once the pass had ended (its answer and its end wait for the main thread), the reply
-// keeps its complete answer, completes, and tells the outcome once.
-TEST_F(SkillRoad, AReplyStoppedAfterItsPassEndedKeepsItsAnswerAndTellsTheOutcome) {
+// Stopped once the pass had stored its outcome (its answer and its end wait for the main thread),
+// the reply ends as cancelled and still tells the outcome, once.
+TEST_F(SkillRoad, AReplyStoppedAfterItsPassStoredTheOutcomeStillTellsIt) {
     const auto responder = *std::ranges::find_if(store->members(), &WorkspaceMember::isAgent);
     const auto asked = message(pod(), "Summarize the channel", 1);
     store->insertMessage(asked);
@@ -335,9 +335,9 @@ TEST_F(SkillRoad, AReplyStoppedAfterItsPassEndedKeepsItsAnswerAndTellsTheOutcome
     ASSERT_TRUE(executor.waitForPending(queued + 2));
     store->stopAgentRun();
     settle(*store);
-    EXPECT_EQ(run().status, AgentRunRecord::Status::completed);
+    EXPECT_EQ(run().status, AgentRunRecord::Status::cancelled);
     EXPECT_EQ(run().promptTokens, 100);
-    EXPECT_EQ(store->messages(pod()).back().text, "Summary: all calm.");
+    EXPECT_NE(store->messages(pod()).back().text, "Summary: all calm.");
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].first.skillID, "summarize-channel");
     EXPECT_EQ(told[0].first.usage, (AgentReplySpend{100, 10}));
