@@ -946,11 +946,8 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     void finishReply(const Uuid& channelID, std::uint64_t generation, ReplyBatch batch,
                      std::exception_ptr failure);
     void concludeReply(Uuid channelID);
-    // Cancels the channel's reply for a stop; the reply then ends itself as cancelled. An answer
-    // whose stream had already ended is kept and finished as it ended.
+    // Cancels the channel's reply for a stop; the reply then ends itself as cancelled.
     void stopReply(const Uuid& channelID);
-    // Finishes the channel's reply as its stream ended, if it has and the end is still queued.
-    bool finishEndedReply(const Uuid& channelID);
     // Runs left `running` by a quit are failed; at restore.
     void reconcileInterruptedAgentRuns();
     // The refresh by hand, one step after the other (workspace_store_agent_runtime.cpp).

@@ -146,27 +146,6 @@ class WorkspaceStore::ReplyStreamWriter final : public AgentReplyWriter {
         ReplyBatch rest;
         std::exception_ptr failure;
     };
-    // How the stream ended, once it has and nobody took it yet; everything written before it is
-    // included, so taking it finishes the reply exactly as the posted hop would.
-    std::optional<Ended> takeEnded() {
-        auto ended = takeEnded(*shared_);
-        if (!ended)
-            return ended;
-        std::lock_guard lock(shared_->mutex);
-        // Text of a hop still queued belongs before the end.
-        auto early = std::exchange(shared_->pending, ReplyBatch{});
-        early.chunks.insert(early.chunks.end(), std::make_move_iterator(ended->rest.chunks.begin()),
-                            std::make_move_iterator(ended->rest.chunks.end()));
-        if (ended->rest.tool)
-            early.tool = std::move(ended->rest.tool);
-        early.delegations.insert(early.delegations.end(), ended->rest.delegations.begin(),
-                                 ended->rest.delegations.end());
-        early.usage = ended->rest.usage;
-        early.budgetStop = std::move(ended->rest.budgetStop);
-        early.skillOutcome = std::move(ended->rest.skillOutcome);
-        ended->rest = std::move(early);
-        return ended;
-    }
 
   private:
     // What a cancelled run spent, reported after it was closed: its record counts it. A run that
@@ -283,8 +262,6 @@ void WorkspaceStore::stopReply(const Uuid& channelID) {
     const auto it = pendingReplies_.find(channelID);
     if (it == pendingReplies_.end() || it->second.isCancelled)
         return;
-    if (finishEndedReply(channelID))
-        return;
     auto& reply = it->second;
     reply.isCancelled = true;
     reply.task.cancel();
@@ -292,19 +269,6 @@ void WorkspaceStore::stopReply(const Uuid& channelID) {
         if (auto self = weak.lock(); self && self->currentReply(channelID, generation))
             self->concludeReply(channelID);
     });
-}
-
-// A stream that had already ended when a stop or a newer message came (its end still queued for
-// this thread) is finished as it ended: cancelling it then would delete a complete answer.
-bool WorkspaceStore::finishEndedReply(const Uuid& channelID) {
-    const auto it = pendingReplies_.find(channelID);
-    if (it == pendingReplies_.end() || !it->second.writer)
-        return false;
-    auto ended = it->second.writer->takeEnded();
-    if (!ended)
-        return false;
-    finishReply(channelID, it->second.generation, std::move(ended->rest), ended->failure);
-    return true;
 }
 
 // ---- scheduling ----------------------------------------------------------------------------
@@ -434,7 +398,7 @@ void WorkspaceStore::releasePresence(const Uuid& memberID) {
 // A newer message supersedes only its own channel's answer: the other channels keep theirs.
 void WorkspaceStore::supersedeReply(const Uuid& channelID) {
     if (const auto it = pendingReplies_.find(channelID); it != pendingReplies_.end()) {
-        if (it->second.runID && !finishEndedReply(channelID))
+        if (it->second.runID)
             concludeReply(channelID);      // cancelled: its message goes and its run says so
         pendingReplies_.erase(channelID);  // cancels the task; its worker runs out alone
     }

@@ -470,10 +470,11 @@ TEST_F(Streaming, AnAnswerIsLabelledWithTheTimeTheAgentWorked) {
 }
 
 // A stop cancels the reply's task; the reply then ends itself as cancelled: its message goes and
-// its run is cancelled, however much of the answer had arrived while it still streamed.
+// its run is cancelled, however much of the answer had arrived, even all of it with its end still
+// queued for the main thread.
 TEST_F(Streaming, AStoppedReplyIsRemovedAndCancelledHoweverMuchOfItHadArrived) {
-    enum class Arrived { nothing, someText };
-    for (const auto arrived : {Arrived::nothing, Arrived::someText}) {
+    enum class Arrived { nothing, someText, wholeAnswer };
+    for (const auto arrived : {Arrived::nothing, Arrived::someText, Arrived::wholeAnswer}) {
         SCOPED_TRACE(static_cast<int>(arrived));
         auto road = std::make_shared<GatedRoad>();
         const auto store = makeAnsweringStore(road);
@@ -489,6 +490,12 @@ TEST_F(Streaming, AStoppedReplyIsRemovedAndCancelledHoweverMuchOfItHadArrived) {
             road->feed(pod(), "Half an");
             ASSERT_TRUE(executor.runUntil(
                 [&] { return messageByID(*store, pod(), messageID)->text == "Half an"; }));
+        }
+        if (arrived == Arrived::wholeAnswer) {
+            const auto waiting = executor.pendingCount();
+            road->feed(pod(), "All done.");
+            road->feed(pod(), std::nullopt);
+            ASSERT_TRUE(executor.waitForPending(waiting + 2));  // the text's hop and the end's
         }
         const auto activity =
             std::ranges::find(store->channels(), pod(), &WorkspaceChannel::id)->lastActivityAt;
@@ -510,46 +517,6 @@ TEST_F(Streaming, AStoppedReplyIsRemovedAndCancelledHoweverMuchOfItHadArrived) {
             std::ranges::find(store->channels(), pod(), &WorkspaceChannel::id)->lastActivityAt,
             activity);
         repository->release();
-    }
-}
-
-// The whole answer had arrived (its end still queued for the main thread) when the stop came, or
-// a newer message in the channel: the complete answer is kept and its run completed.
-TEST_F(Streaming, AStopOrANewerMessageAfterTheStreamEndedKeepsTheWholeAnswer) {
-    for (const bool byNewerMessage : {false, true}) {
-        SCOPED_TRACE(byNewerMessage ? "newer message" : "stop");
-        auto road = std::make_shared<GatedRoad>();
-        const auto store = makeAnsweringStore(road);
-        executor.runUntilIdle();
-        repository->hold();  // no save reports back meanwhile
-        const std::shared_ptr<void> released(nullptr, [&](void*) { repository->release(); });
-        store->sendMessage("hello");
-        ASSERT_TRUE(road->waitStarted(pod()));
-        const auto messageID = store->messages(pod()).back().id;
-        const auto runID = store->activeRunInChannel(pod())->id;
-        const auto waiting = executor.pendingCount();
-        road->feed(pod(), "All done.");
-        road->feed(pod(), std::nullopt);
-        ASSERT_TRUE(executor.waitForPending(waiting + 2));  // the text's hop and the end's hop
-        if (byNewerMessage)
-            store->sendMessage("and another thing");
-        else
-            store->stopAgentRun();
-        ASSERT_NE(messageByID(*store, pod(), messageID), nullptr);
-        EXPECT_EQ(messageByID(*store, pod(), messageID)->text, "All done.");
-        EXPECT_EQ(record(*store, runID).status, S::completed);
-        if (!byNewerMessage) {
-            EXPECT_FALSE(store->isReplyPending(pod()));
-            EXPECT_EQ(store->lastConcludedRun(pod())->outcome, O::completed);
-        }
-        executor.runUntilIdle();
-        ASSERT_NE(messageByID(*store, pod(), messageID), nullptr);
-        EXPECT_EQ(messageByID(*store, pod(), messageID)->text, "All done.");
-        EXPECT_EQ(record(*store, runID).status, S::completed);
-        if (byNewerMessage) {
-            road->feed(pod(), std::nullopt);  // the newer message's reply ends too
-            executor.runUntilIdle();
-        }
     }
 }
 
