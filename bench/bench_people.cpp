@@ -147,7 +147,7 @@ struct Page {
                                    .executor = executor,
                                    .clock = executor.clock()});
     std::shared_ptr<WorkspaceTeamAccessStore> teamAccess = WorkspaceTeamAccessStore::over(store);
-    PeopleAccessViewModel page{{teamAccess, executor, executor.clock()}};
+    PeopleAccessViewModel page{{teamAccess, executor.clock()}};
     InviteWindowViewModel invite{teamAccess};
     InMemoryUserDefaults defaults;
     AppearanceController appearance{defaults};
