@@ -191,8 +191,7 @@ TEST(CompositionRootSettings, WithoutASupportFolderTheOutboxIsReadFromTheTempora
         unsetenv("TMPDIR");
     ASSERT_NE(root.shownStore(), nullptr);
     root.shownStore()->setOverlayPresented(WorkspaceOverlay::settings, true);
-    // Read on a worker: its answer arrives through the main executor.
-    ASSERT_TRUE(executor.runUntil([&] { return !root.settings().addressRows().empty(); }));
+    executor.runUntilIdle();
     ASSERT_EQ(root.settings().addressRows().size(), 1u);
     EXPECT_EQ(root.settings().addressRows()[0].address, "ada@example.com");
 }
