@@ -79,7 +79,7 @@ struct PeopleRenders : PeopleFixture {
 };
 
 TEST_F(PeopleRenders, PageInLightAndDark) {
-    PeopleAccessViewModel page({teamAccess, executor, executor.clock()});
+    PeopleAccessViewModel page({teamAccess, executor.clock()});
     for (const bool dark : {false, true}) {
         const QString name =
             dark ? QStringLiteral("people-page-dark") : QStringLiteral("people-page-light");
@@ -312,7 +312,7 @@ TEST_F(PeopleRenders, TheInviteWindowWorksByKeyboardAlone) {
 TEST_F(PeopleRenders, TheEmptyRosterSaysWhetherASearchOrTheRosterIsEmpty) {
     members.clear();
     load();
-    PeopleAccessViewModel page({teamAccess, executor, executor.clock()});
+    PeopleAccessViewModel page({teamAccess, executor.clock()});
     ShownView shown("qml/people/PeopleAccessView.qml", {{"viewModel", QVariant::fromValue(&page)}});
     ASSERT_NE(shown.root, nullptr);
     const auto emptyLine = [&] {
@@ -363,7 +363,7 @@ TEST_F(PeopleRenders, ThePageWorksByPointerAndKeys) {
                 return InvitationMutationResult{"req", i, false};
         throw InviteError(InviteError::Code::unknown);
     };
-    PeopleAccessViewModel page({teamAccess, executor, executor.clock()});
+    PeopleAccessViewModel page({teamAccess, executor.clock()});
     ShownView shown("qml/people/PeopleAccessView.qml", {{"viewModel", QVariant::fromValue(&page)}});
     ASSERT_NE(shown.root, nullptr);
     const auto pump = [&] {
@@ -489,9 +489,9 @@ TEST_F(PeopleRenders, AListTypedByKeysIsOneChipPerAddress) {
 }
 
 // A row's two menus as clicked: the role menu offers the assignable roles with a check on the
-// current one and sends the one chosen, while the current one only closes the menu; the actions
-// menu's Suspend and Remove ask first (Remove then takes the row away). The owner, whom nobody
-// here may change, has neither menu.
+// current one and sends the one chosen, the current one too; the actions menu suspends at once,
+// and its Remove asks first and then takes the row away. The owner, whom nobody here may change,
+// has neither menu.
 TEST_F(PeopleRenders, ARowsRoleAndActionMenusAsClicked) {
     repository->onMemberAction = [this](const TenantID<MembershipScope>& id) {
         for (auto m : members)
@@ -502,7 +502,7 @@ TEST_F(PeopleRenders, ARowsRoleAndActionMenusAsClicked) {
             }
         throw InviteError(InviteError::Code::unknown);
     };
-    PeopleAccessViewModel page({teamAccess, executor, executor.clock()});
+    PeopleAccessViewModel page({teamAccess, executor.clock()});
     ShownView shown("qml/people/PeopleAccessView.qml", {{"viewModel", QVariant::fromValue(&page)}});
     ASSERT_NE(shown.root, nullptr);
     executor.runUntilIdle();
@@ -539,7 +539,7 @@ TEST_F(PeopleRenders, ARowsRoleAndActionMenusAsClicked) {
     ASSERT_TRUE(executor.runUntil([&] { return repository->count("role") == 1; }));
     settle();
 
-    // The role the member already has only closes the menu: nothing is sent.
+    // The role the member already has is sent too.
     QCoreApplication::processEvents();
     shown.click(inRow(1, "people-role-picker"));
     ASSERT_TRUE(QTest::qWaitFor(
@@ -550,34 +550,18 @@ TEST_F(PeopleRenders, ARowsRoleAndActionMenusAsClicked) {
         },
         1000));
     shown.click(shown.findAll("people-role-choice")[0]);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.findAll("people-role-choice").empty(); }, 1000));
+    ASSERT_TRUE(executor.runUntil([&] { return repository->count("role") == 2; }));
     settle();
-    EXPECT_EQ(repository->count("role"), 1u);
 
-    // Suspend access asks first, under a visible title; Cancel sends nothing, Suspend does.
-    const auto askSuspend = [&] {
-        QCoreApplication::processEvents();
-        ASSERT_NE(inRow(1, "people-member-menu"), nullptr);
-        shown.click(inRow(1, "people-member-menu"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.find("people-member-suspend"); }, 1000));
-        shown.click(shown.find("people-member-suspend"));
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return shown.find("people-confirmation-confirm"); }, 1000));
-    };
-    askSuspend();
-    auto* title = shown.find("people-confirmation-title");
-    ASSERT_NE(title, nullptr);
-    EXPECT_TRUE(title->isVisible());
-    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Suspend Ann's access?"));
-    EXPECT_EQ(shown.find("people-confirmation-confirm")->property("text").toString(),
-              QStringLiteral("Suspend"));
-    shown.click(shown.find("people-confirmation-cancel"));
-    settle();
-    EXPECT_FALSE(page.confirming());
-    EXPECT_EQ(repository->count("suspend"), 0u);
-    askSuspend();
-    shown.click(shown.find("people-confirmation-confirm"));
+    // Suspend access asks nothing: the store is called at once.
+    QCoreApplication::processEvents();
+    ASSERT_NE(inRow(1, "people-member-menu"), nullptr);
+    shown.click(inRow(1, "people-member-menu"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.find("people-member-suspend"); }, 1000));
+    shown.click(shown.find("people-member-suspend"));
     ASSERT_TRUE(executor.runUntil([&] { return repository->count("suspend") == 1; }));
+    EXPECT_EQ(shown.find("people-confirmation-confirm"), nullptr);
+    EXPECT_FALSE(page.confirming());
     settle();
 
     QCoreApplication::processEvents();
@@ -605,7 +589,7 @@ TEST_F(PeopleRenders, LoadMoreTakesAClickAnywhereAcrossTheCard) {
         return MemberPage{{member(8, "Cy")}, std::nullopt, capabilities, std::nullopt};
     };
     load();
-    PeopleAccessViewModel page({teamAccess, executor, executor.clock()});
+    PeopleAccessViewModel page({teamAccess, executor.clock()});
     ShownView shown("qml/people/PeopleAccessView.qml", {{"viewModel", QVariant::fromValue(&page)}});
     ASSERT_NE(shown.root, nullptr);
     settle();
@@ -633,7 +617,7 @@ TEST_F(PeopleRenders, TheButtonsGrowUnderThePointer) {
         QTest::mouseMove(&shown.window, QPoint(2, 2));
         return grown && QTest::qWaitFor([&] { return button->scale() == 1; }, kAnimationWaitMs);
     };
-    PeopleAccessViewModel page({teamAccess, executor, executor.clock()});
+    PeopleAccessViewModel page({teamAccess, executor.clock()});
     ShownView people("qml/people/PeopleAccessView.qml",
                      {{"viewModel", QVariant::fromValue(&page)}});
     EXPECT_TRUE(grows(people, people.find("people-invite-button")));

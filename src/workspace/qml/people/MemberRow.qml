@@ -194,7 +194,7 @@ PeopleCardSlice {
                         text: qsTr("Suspend access")
                         onClicked: {
                             memberMenu.close()
-                            row.viewModel.askSuspend(row.rowKey)
+                            row.viewModel.suspend(row.rowKey)
                         }
                     }
                     MenuRow {
