@@ -125,10 +125,17 @@ class StallingCapabilities final : public CapabilityRepository {
     CapabilitySnapshot snapshot(const TenantID<WorkspaceScope>& workspace,
                                 std::stop_token stop) override {
         std::unique_lock lock(mutex_);
+        started_ = true;
+        changed_.notify_all();
         changed_.wait(lock, stop, [] { return false; });
         stopped_ = true;
         changed_.notify_all();
         return CapabilitySnapshot::failClosed(workspace);
+    }
+    // A stop that comes before the fetch began never reaches it, so wait for it to begin first.
+    void waitForFetch() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return started_; });
     }
     void waitUntilStopped() {
         std::unique_lock lock(mutex_);
@@ -138,6 +145,7 @@ class StallingCapabilities final : public CapabilityRepository {
   private:
     std::mutex mutex_;
     std::condition_variable_any changed_;
+    bool started_ = false;
     bool stopped_ = false;
 };
 
@@ -160,6 +168,7 @@ TEST_F(Lifecycle, TearDownLetsGoOfEveryPieceOfTenantWork) {
     store->setBackendAccessTokenProvider(std::make_shared<UnavailableAccessTokenProvider>());
     const auto capabilities = std::make_shared<StallingCapabilities>();
     store->refreshCapabilities(capabilities, tenant.workspaceID);
+    capabilities->waitForFetch();
 
     const auto channels = std::make_shared<StallingChannelSync>();
     store->startChannelSync(channels, std::chrono::hours(1));
