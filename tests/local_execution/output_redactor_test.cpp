@@ -62,6 +62,33 @@ TEST(OutputRedactor, ReplacesSecretsAndCredentialShapes) {
         EXPECT_EQ(redactor.redact(c.raw).value, c.expected) << c.raw;
 }
 
+TEST(OutputRedactor, KeyBlockRunsToItsOwnEndMarker) {
+    const OutputRedactor redactor{{}, std::nullopt, 4000};
+    const struct {
+        std::string raw;
+        std::string expected;
+    } cases[] = {
+        // Another kind's end marker inside the block does not end it.
+        {"-----BEGIN PRIVATE KEY-----\nSECRETKEYBODY\n-----END CERTIFICATE-----\n"
+         "-----END PRIVATE KEY-----\n",
+         "[redacted]\n"},
+        {"-----BEGIN EC PRIVATE KEY-----\nAAA\n-----END PUBLIC KEY-----\nBBB\n"
+         "-----END EC PRIVATE KEY----- tail",
+         "[redacted] tail"},
+        // A certificate before the key stays; the key goes through its nearest end marker only.
+        {"-----BEGIN CERTIFICATE-----\nMIIC\n-----END CERTIFICATE-----\n"
+         "-----BEGIN OPENSSH PRIVATE KEY-----\nb3Bl\n-----END OPENSSH PRIVATE KEY-----\n"
+         "-----END RSA PRIVATE KEY-----",
+         "-----BEGIN CERTIFICATE-----\nMIIC\n-----END CERTIFICATE-----\n[redacted]\n"
+         "-----END RSA PRIVATE KEY-----"},
+        // No private-key end marker: nothing is a block.
+        {"-----BEGIN PRIVATE KEY-----\nAAA\n-----END CERTIFICATE-----",
+         "-----BEGIN PRIVATE KEY-----\nAAA\n-----END CERTIFICATE-----"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(redactor.redact(c.raw).value, c.expected) << c.raw;
+}
+
 TEST(OutputRedactor, RewritesGrantRootAndPersonalPaths) {
     OutputRedactor redactor;
     redactor.rootPath = "/home/ann/repo";

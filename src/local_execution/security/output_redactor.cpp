@@ -62,7 +62,7 @@ bool isFinalByte(unsigned char c) {
 // match without its literal anchor nor reach past the line where its match ends. So each runs
 // only over the lines around its anchors: from the start of the anchor's line through the end of
 // the line where a match could end (past white space after the anchor, for "Bearer"; through the
-// next end marker, for a key block).
+// nearest private-key end marker, for a key block).
 struct Window {
     std::size_t begin = 0;
     std::size_t end = 0;
@@ -78,9 +78,47 @@ std::size_t lineEnd(std::string_view text, std::size_t at) {
     return lf == std::string_view::npos ? text.size() : lf;
 }
 
+// Whether an end marker of a private-key block ("-----END <TYPE> PRIVATE KEY-----") starts at `at`.
+bool isPrivateKeyEnd(std::string_view text, std::size_t at) {
+    constexpr std::string_view kEnd = "-----END ";
+    constexpr std::string_view kTail = "PRIVATE KEY";
+    if (text.substr(at, kEnd.size()) != kEnd)
+        return false;
+    std::size_t i = at + kEnd.size();
+    while (i < text.size() && ((text[i] >= 'A' && text[i] <= 'Z') ||
+                               (text[i] >= '0' && text[i] <= '9') || text[i] == ' '))
+        ++i;
+    const std::string_view type = text.substr(at + kEnd.size(), i - at - kEnd.size());
+    return type.ends_with(kTail) && text.substr(i, 5) == "-----";
+}
+
+// A key block runs to the nearest private-key end marker, whatever other blocks' end markers
+// come before it (a certificate's, say), so its window must reach that far.
+std::vector<Window> privateKeyWindows(std::string_view text) {
+    std::vector<std::size_t> ends;
+    for (auto at = text.find("-----END "); at != std::string_view::npos;
+         at = text.find("-----END ", at + 1))
+        if (isPrivateKeyEnd(text, at))
+            ends.push_back(at);
+    std::vector<Window> windows;
+    if (ends.empty())
+        return windows;
+    for (auto at = text.find("-----BEGIN "); at != std::string_view::npos;
+         at = text.find("-----BEGIN ", at + 1)) {
+        const auto end = std::lower_bound(ends.begin(), ends.end(), at);
+        if (end == ends.end())
+            break;
+        const Window w{lineStart(text, at), lineEnd(text, *end)};
+        if (!windows.empty() && w.begin <= windows.back().end)
+            windows.back().end = std::max(windows.back().end, w.end);
+        else
+            windows.push_back(w);
+    }
+    return windows;
+}
+
 std::vector<Window> windowsAround(std::string_view text,
-                                  std::initializer_list<std::string_view> anchors,
-                                  std::string_view endMarker = {}) {
+                                  std::initializer_list<std::string_view> anchors) {
     std::vector<Window> windows;
     for (auto anchor : anchors) {
         for (auto at = text.find(anchor); at != std::string_view::npos;
@@ -93,11 +131,6 @@ std::vector<Window> windowsAround(std::string_view text,
                     text[reach] == '\f' || text[reach] == '\v' ||
                     static_cast<unsigned char>(text[reach]) >= 0x80))
                 ++reach;
-            if (!endMarker.empty()) {
-                const auto end = text.find(endMarker, reach);
-                if (end != std::string_view::npos)
-                    reach = end;
-            }
             windows.push_back({lineStart(text, at), lineEnd(text, reach)});
         }
     }
@@ -228,8 +261,7 @@ SafeText OutputRedactor::redact(std::string_view raw) const {
     work = replaceInWindows(work, windowsAround(work, {"sk-"}), patterns[0], kRedacted);
     work = replaceInWindows(work, windowsAround(work, {"Bearer"}), patterns[1], kRedacted);
     work = replaceInWindows(work, windowsAround(work, {"eyJ"}), patterns[2], kRedacted);
-    work = replaceInWindows(work, windowsAround(work, {"-----BEGIN "}, "-----END "), patterns[3],
-                            kRedacted);
+    work = replaceInWindows(work, privateKeyWindows(work), patterns[3], kRedacted);
     work = replaceInWindows(work, windowsAround(work, {"sb_secret_"}), patterns[4], kRedacted);
     if (rootPath && !rootPath->empty())
         work = replaceLiteral(work, *rootPath, kGrantRoot);
