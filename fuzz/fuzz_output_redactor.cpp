@@ -15,9 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string secret(input.substr(0, lf == std::string_view::npos ? 0 : lf));
     const std::string_view raw = lf == std::string_view::npos ? input : input.substr(lf + 1);
 
-    OutputRedactor redactor;
-    redactor.exactSecrets = {secret};
-    redactor.maxChars = 1 << 20;
+    const OutputRedactor redactor{{secret}, std::nullopt, 1 << 20};
     const SafeText safe = redactor.redact(raw);
     if (safe.digest != sha256Hex(raw) || !text::isValidUtf8(safe.value))
         __builtin_trap();

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 namespace velnor {
 namespace {
@@ -27,21 +30,29 @@ TEST(OutputRedactor, StripsControlsAndWholeEscapeSequences) {
         {"a\r\nb\tc", "a\nb\tc"},
         {std::string("x\0y\az", 5), "xyz"},
         {"\x1b[1;31mred\x1b[0m plain", "red plain"},
+        // Any other escape ends at its first byte in 0x40-0x7E: for OSC that is the "]" itself,
+        // so the title stays and the BEL and the ESC "\\" terminator go.
         {"\x1b]0;title\a"
          "after",
-         "after"},
-        {"\x1b]8;;http://x\x1b\\link", "link"},
+         "0;titleafter"},
+        {"\x1b]8;;http://x\x1b\\link", "8;;http://xlink"},
+        {"\x1bPq#0\x1b\\d", "q#0d"},
         {"\x1b(Bok", "ok"},
         {"tail\x1b[12", "tail"},
         {"caf\xc3\xa9 \x7f", "caf\xc3\xa9 \x7f"},
     };
-    const OutputRedactor redactor;
+    const OutputRedactor redactor{{}, std::nullopt, 4000};
     for (const auto& c : cases)
         EXPECT_EQ(redactor.redact(c.raw).value, c.expected) << c.raw;
 }
 
+// The cap is the caller's to give: there is no default one.
+static_assert(!std::is_default_constructible_v<OutputRedactor>);
+static_assert(std::is_constructible_v<OutputRedactor, std::vector<std::string>,
+                                      std::optional<std::string>, std::size_t>);
+
 TEST(OutputRedactor, ReplacesSecretsAndCredentialShapes) {
-    OutputRedactor redactor;
+    OutputRedactor redactor{{}, std::nullopt, 4000};
     redactor.exactSecrets = {"", "hunter2-password", "ab\rcd-literal"};
     const struct {
         std::string raw;
@@ -52,7 +63,9 @@ TEST(OutputRedactor, ReplacesSecretsAndCredentialShapes) {
         {"OPENAI=sk-proj-abcdefghijklmnop", "OPENAI=[redacted]"},
         {"k sk-ant-api03-AAAAbbbbCCCCdddd", "k [redacted]"},
         {"sk-short", "sk-short"},
-        {"Authorization: Bearer abc.DEF_123~+/=", "Authorization: [redacted]"},
+        {"Authorization: Bearer abc.DEF_123~+/", "Authorization: [redacted]"},
+        {"Authorization: Bearer dG9rZW4xMjM0NQ==", "Authorization: [redacted]=="},
+        {"Bearer short7", "Bearer short7"},
         {"jwt eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjMifQ.c2lnbmF0dXJlMTIz end", "jwt [redacted] end"},
         {"-----BEGIN RSA PRIVATE KEY-----\nMIIE\n-----END RSA PRIVATE KEY----- after",
          "[redacted] after"},
@@ -90,8 +103,7 @@ TEST(OutputRedactor, KeyBlockRunsToItsOwnEndMarker) {
 }
 
 TEST(OutputRedactor, RewritesGrantRootAndPersonalPaths) {
-    OutputRedactor redactor;
-    redactor.rootPath = "/home/ann/repo";
+    OutputRedactor redactor{{}, "/home/ann/repo", 4000};
     const struct {
         std::string raw;
         std::string expected;
@@ -109,8 +121,7 @@ TEST(OutputRedactor, RewritesGrantRootAndPersonalPaths) {
 }
 
 TEST(OutputRedactor, CapsByGraphemesAfterRedaction) {
-    OutputRedactor redactor;
-    redactor.maxChars = 3;
+    OutputRedactor redactor{{}, std::nullopt, 3};
     const auto family = std::string("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9");  // ZWJ pair
     auto safe = redactor.redact("ab" + family + "cd");
     EXPECT_EQ(safe.value, "ab" + family);
@@ -125,7 +136,7 @@ TEST(OutputRedactor, CapsByGraphemesAfterRedaction) {
 }
 
 TEST(OutputRedactor, DigestsRawInputAndFlagsLocalOnly) {
-    OutputRedactor a;
+    OutputRedactor a{{}, std::nullopt, 4000};
     OutputRedactor b{{"x"}, "/srv/repo", 1};
     EXPECT_EQ(a.redact("x y").digest, b.redact("x y").digest);
     EXPECT_NE(a.redact("sk-aaaaaaaaaaaaaaaa").digest, a.redact("sk-bbbbbbbbbbbbbbbb").digest);
@@ -135,11 +146,10 @@ TEST(OutputRedactor, DigestsRawInputAndFlagsLocalOnly) {
 }
 
 TEST(OutputRedactor, BadUtf8ComesOutAsReplacementCharacters) {
-    const auto safe = OutputRedactor{}.redact("ok \xff\xfe end");
+    const auto safe = OutputRedactor{{}, std::nullopt, 4000}.redact("ok \xff\xfe end");
     EXPECT_EQ(safe.value, "ok \xEF\xBF\xBD\xEF\xBF\xBD end");
     // A secret that is itself a stray byte is replaced before the repair, never inside it.
-    OutputRedactor redactor;
-    redactor.exactSecrets = {"\xBD\x1bh"};
+    OutputRedactor redactor{{"\xBD\x1bh"}, std::nullopt, 4000};
     const auto mixed = redactor.redact("a\x8e b\xBD c");
     EXPECT_EQ(mixed.value, "a\xEF\xBF\xBD b[redacted] c");
 }

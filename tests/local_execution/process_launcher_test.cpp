@@ -195,6 +195,20 @@ TEST_F(ProcessLauncherTest, CapsCapturesAndFlagsBadUtf8) {
         EXPECT_TRUE(flooded.category == C::exitedNonZero || flooded.category == C::exitedZero);
     }
 
+    // Reaching the cap exactly counts as truncated; one byte short of it does not.
+    const struct {
+        std::size_t limit;
+        bool cut;
+    } exact[] = {{4, true}, {5, false}};
+    for (const auto& c : exact) {
+        auto i = invocation({"args", "abc"});
+        i.stdoutByteLimit = c.limit;
+        auto running = std::async(std::launch::async, [&] { return run(i); });
+        const auto written = finishOnManualTime(clock, running);
+        EXPECT_EQ(written.stdoutBytes, "abc\n");
+        EXPECT_EQ(written.truncatedStdout, c.cut) << c.limit;
+    }
+
     const auto bad = run(invocation({"bad-utf8"}));
     EXPECT_EQ(bad.category, C::invalidUTF8);
     EXPECT_FALSE(bad.utf8Valid);

@@ -210,7 +210,8 @@ struct Capture {
                 const std::size_t room = limit - bytes.size();
                 const auto take = std::min(room, static_cast<std::size_t>(got));
                 bytes.append(buffer.data(), take);
-                if (static_cast<std::size_t>(got) > take)
+                // Reaching the cap is enough: the tool is stopped there, whatever it had left.
+                if (bytes.size() >= limit)
                     truncated = true;
                 continue;
             }

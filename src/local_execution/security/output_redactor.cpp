@@ -21,7 +21,7 @@ constexpr std::string_view kPathMarker = "$1[path]";
 const std::array<text::Regex, 5>& credentialPatterns() {
     static const std::array<text::Regex, 5> patterns{
         text::Regex::compileOrDie(R"(sk-[A-Za-z0-9_-]{12,})"),
-        text::Regex::compileOrDie(R"(Bearer\s+[A-Za-z0-9._~+/-]{8,}=*)"),
+        text::Regex::compileOrDie(R"(Bearer\s+[A-Za-z0-9._~+/-]{8,})"),
         text::Regex::compileOrDie(R"(eyJ[A-Za-z0-9_-]{8,}\.[A-Za-z0-9_-]{8,}\.[A-Za-z0-9_-]{8,})"),
         text::Regex::compileOrDie(
             R"(-----BEGIN [A-Z0-9 ]*PRIVATE KEY-----[\s\S]*?-----END [A-Z0-9 ]*PRIVATE KEY-----)"),
@@ -197,7 +197,8 @@ std::string OutputRedactor::stripControls(std::string_view text) {
             ++i;
             continue;
         }
-        // An escape sequence: dropped whole, or to the end of the text when unterminated.
+        // An escape sequence: a control sequence through its final byte, any other through its
+        // first byte in 0x40-0x7E; to the end of the text when unterminated.
         ++i;
         if (i >= n)
             break;
@@ -209,21 +210,6 @@ std::string OutputRedactor::stripControls(std::string_view text) {
                 ++i;
             if (i < n)
                 ++i;
-        } else if (kind == ']' || kind == 'P' || kind == '_' || kind == '^' || kind == 'X') {
-            // String sequences: through BEL or ST (ESC \).
-            ++i;
-            while (i < n) {
-                const auto s = static_cast<unsigned char>(text[i]);
-                if (s == 0x07) {
-                    ++i;
-                    break;
-                }
-                if (s == 0x1B && i + 1 < n && text[i + 1] == '\\') {
-                    i += 2;
-                    break;
-                }
-                ++i;
-            }
         } else {
             while (i < n && !isFinalByte(static_cast<unsigned char>(text[i])))
                 ++i;

@@ -63,15 +63,21 @@ struct RedactedError {
 struct OutputRedactor {
     std::vector<std::string> exactSecrets;  // empty entries are ignored
     std::optional<std::string> rootPath;
-    std::size_t maxChars = 4000;  // grapheme clusters
+    std::size_t maxChars;  // grapheme clusters
+
+    OutputRedactor(std::vector<std::string> exactSecrets, std::optional<std::string> rootPath,
+                   std::size_t maxChars)
+        : exactSecrets(std::move(exactSecrets)),
+          rootPath(std::move(rootPath)),
+          maxChars(maxChars) {}
 
     // Never fails; bytes that are not UTF-8 come out as U+FFFD.
     SafeText redact(std::string_view raw) const;
     SafeEvent safeEvent(std::string eventId, std::string type, std::int64_t sequence,
                         std::string safeCode, std::string_view raw) const;
 
-    // Drops C0 controls other than TAB and LF, and whole escape sequences: CSI through its final
-    // byte, OSC/DCS/APC/PM through BEL or ST, any other through its first byte in 0x40-0x7E.
+    // Drops C0 controls other than TAB and LF, and escape sequences: CSI through its final byte,
+    // any other through its first byte in 0x40-0x7E (for OSC, the "]" itself).
     static std::string stripControls(std::string_view text);
 };
 
