@@ -175,5 +175,26 @@ TEST(CoordinatorClient, RefusesPlainHttpExceptToLoopbackAndReportsOffline) {
     expectClientError(K::offline, [&] { closed.issueChallenge("w", "d", {}); });
 }
 
+TEST_F(CoordinatorClientTest, FieldsAreSettable) {
+    CurlHttpTransport other;
+    CoordinatorClient moved("https://coordinator.example.com", other, 10);
+    moved.setBaseURL(server.baseUrl());
+    moved.setTransport(transport);
+    moved.setMaxBytes(4096);
+    EXPECT_EQ(moved.baseURL(), server.baseUrl());
+    EXPECT_EQ(&moved.transport(), &transport);
+    EXPECT_EQ(moved.maxBytes(), 4096u);
+    server.on("POST", "/v1/device/challenge", FixtureResponse::json(200, {{"nonce", "n"}}));
+    EXPECT_EQ(moved.issueChallenge("ws", "dev", {}), "n");
+    moved.setMaxBytes(10);
+    expectClientError(K::oversized, [&] { moved.issueChallenge("ws", "dev", {}); });
+    // A new base URL meets the same rule as the first, and a refused one changes nothing.
+    expectClientError(K::insecureEndpoint,
+                      [&] { moved.setBaseURL("http://coordinator.example.com"); });
+    EXPECT_EQ(moved.baseURL(), server.baseUrl());
+    moved = client;
+    EXPECT_EQ(moved.baseURL(), client.baseURL());
+}
+
 }  // namespace
 }  // namespace velnor

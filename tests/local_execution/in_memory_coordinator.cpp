@@ -22,6 +22,11 @@ int InMemoryCoordinator::finishCount() const {
     return finishCount_;
 }
 
+void InMemoryCoordinator::setFinishCount(int count) {
+    std::lock_guard lock(mutex_);
+    finishCount_ = count;
+}
+
 InMemoryCoordinator::StoredTask& InMemoryCoordinator::requireTask(const std::string& taskId) {
     if (!stored_ || stored_->job.taskId != taskId)
         throw CoordinatorClientError(K::notFound);

@@ -32,6 +32,7 @@ class InMemoryCoordinator final : public CodingCoordinatorTalking {
     void enqueue(ClaimedJob job);
     std::optional<StoredTask> snapshot() const;
     int finishCount() const;
+    void setFinishCount(int count);
 
     std::string issueChallenge(const std::string& workspaceId, const std::string& deviceId,
                                std::stop_token stop) override;

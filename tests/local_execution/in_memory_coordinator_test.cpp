@@ -55,6 +55,10 @@ TEST(InMemoryCoordinator, LeaseEventsAndFinishOnce) {
     EXPECT_TRUE(coordinator.finish("t1", kProof, 0, "stale", "f", "failed", "x", {}, {}));
     EXPECT_EQ(coordinator.finishCount(), 1);
     EXPECT_EQ(coordinator.snapshot()->state, "succeeded");
+    // The count is settable, and a replay still adds nothing to it.
+    coordinator.setFinishCount(7);
+    EXPECT_TRUE(coordinator.finish("t1", kProof, 4, "tok", "f", "succeeded", "ok", {}, {}));
+    EXPECT_EQ(coordinator.finishCount(), 7);
     expectClientError(K::invalidResponse, [&] { coordinator.renew("t1", kProof, 4, "tok", {}); });
 
     coordinator.enqueue(job("t3"));

@@ -128,9 +128,14 @@ std::optional<ClaimedJob> decodeClaimResponse(std::string_view body) {
 
 CoordinatorClient::CoordinatorClient(std::string baseUrl, HttpTransport& transport,
                                      std::size_t maxBytes)
-    : baseUrl_(std::move(baseUrl)), transport_(transport), maxBytes_(maxBytes) {
-    if (!isValidEndpointUrl(baseUrl_) || !isCredentialSafeUrl(baseUrl_))
+    : transport_(&transport), maxBytes_(maxBytes) {
+    setBaseURL(std::move(baseUrl));
+}
+
+void CoordinatorClient::setBaseURL(std::string baseUrl) {
+    if (!isValidEndpointUrl(baseUrl) || !isCredentialSafeUrl(baseUrl))
         throw CoordinatorClientError(K::insecureEndpoint);
+    baseUrl_ = std::move(baseUrl);
 }
 
 JsonDocument CoordinatorClient::post(const std::string& path, const std::string& body,
@@ -156,7 +161,7 @@ JsonDocument CoordinatorClient::post(const std::string& path, const std::string&
 
     HttpResponse response;
     try {
-        response = transport_.send(request, stop);
+        response = transport_->send(request, stop);
     } catch (const HttpError& error) {
         throw CoordinatorClientError(error.kind() == HttpErrorKind::tooLarge ? K::oversized
                                                                              : K::offline);

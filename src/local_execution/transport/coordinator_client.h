@@ -139,6 +139,14 @@ class CoordinatorClient final : public CodingCoordinatorTalking {
     // `maxBytes` caps both the request and the response body.
     CoordinatorClient(std::string baseUrl, HttpTransport& transport, std::size_t maxBytes);
 
+    // All three are settable; a new base URL is held to the constructor's rule.
+    const std::string& baseURL() const { return baseUrl_; }
+    void setBaseURL(std::string baseUrl);
+    HttpTransport& transport() const { return *transport_; }
+    void setTransport(HttpTransport& transport) { transport_ = &transport; }
+    std::size_t maxBytes() const { return maxBytes_; }
+    void setMaxBytes(std::size_t maxBytes) { maxBytes_ = maxBytes; }
+
     std::string issueChallenge(const std::string& workspaceId, const std::string& deviceId,
                                std::stop_token stop) override;
     std::optional<ClaimedJob> claim(const DeviceProof& proof,
@@ -163,7 +171,7 @@ class CoordinatorClient final : public CodingCoordinatorTalking {
     JsonDocument post(const std::string& path, const std::string& body, std::stop_token stop);
 
     std::string baseUrl_;
-    HttpTransport& transport_;
+    HttpTransport* transport_;
     std::size_t maxBytes_;
 };
 
