@@ -149,6 +149,32 @@ TEST_F(TaskJournalTest, ArtifactsAreNamedByContent) {
               2);
 }
 
+TEST_F(TaskJournalTest, ALeftoverTemporaryIsOverwrittenByTheNextWrite) {
+    journal.open("t1", "w1", 3, 9);
+    // What a crash between writing and renaming leaves, and a link planted in its place.
+    const auto folder = dir / "journal";
+    std::ofstream(folder / ".t1.tmp") << "half a record";
+    std::ofstream(dir / "outside") << "keep";
+    std::filesystem::create_symlink(dir / "outside", folder / ".t2.tmp");
+    journal.open("t2", "w1", 3, 9);
+    journal.transition("t1", S::preflight);
+    EXPECT_EQ(journal.load("t1").state, S::preflight);
+    EXPECT_EQ(slurp(dir / "outside"), "keep");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"t1.json", "t2.json"}));
+
+    const auto digest = sha256Hex("bytes");
+    const auto artifact = "t-diff-" + digest.substr(0, 16) + ".bin";
+    std::filesystem::create_directories(folder / "artifacts");
+    std::ofstream(folder / "artifacts" / (artifact + ".tmp")) << "half";
+    journal.storeArtifact("t", "bytes", "diff");
+    EXPECT_EQ(slurp(folder / "artifacts" / artifact), "bytes");
+    EXPECT_FALSE(std::filesystem::exists(folder / "artifacts" / (artifact + ".tmp")));
+}
+
 TEST_F(TaskJournalTest, ExpireRemovesOnlyOldFinishedJournalsWithNothingUndelivered) {
     auto setAge = [&](const std::string& task, int seconds) {
         const auto when = std::chrono::system_clock::to_time_t(clock.now()) - seconds;

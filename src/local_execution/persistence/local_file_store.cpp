@@ -1,9 +1,15 @@
 #include "local_execution/persistence/local_file_store.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "core/foundation/bytes.h"
 #include "core/platform/storage/atomic_file.h"
+#include "core/platform/storage/file_descriptor.h"
 
 namespace velnor::local_files {
 
@@ -39,6 +45,46 @@ std::optional<std::string> readRecordFile(const std::filesystem::path& file) {
 
 void writeRecordFile(const std::filesystem::path& file, std::string_view bytes) {
     writeFileAtomically(file, asBytes(bytes), 0600);
+}
+
+void writeRecordFile(const std::filesystem::path& file, const std::filesystem::path& temporary,
+                     std::string_view bytes) {
+    const auto fail = [&](const char* step, int error) {
+        throw FileError(FileErrorKind::write, file,
+                        std::string(step) + ": " + std::strerror(error));
+    };
+    // A leftover (or anything planted under the name) goes first; the new copy is always ours.
+    if (::unlink(temporary.c_str()) != 0 && errno != ENOENT)
+        fail("remove temporary", errno);
+    const int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        fail("create temporary", errno);
+    FileDescriptor owned(fd);
+    try {
+        writeAllAt(fd, 0, bytes, file);
+    } catch (const FileError&) {
+        ::unlink(temporary.c_str());
+        throw;
+    }
+    if (::fsync(fd) != 0 || owned.close() != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        fail("fsync", error);
+    }
+    if (::rename(temporary.c_str(), file.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        fail("rename", error);
+    }
+    const auto folder =
+        file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        fail("open folder", errno);
+    FileDescriptor ownedDir(dir);
+    if (::fsync(dir) != 0)
+        fail("fsync folder", errno);
 }
 
 void quarantine(const std::filesystem::path& directory, const std::filesystem::path& file) {

@@ -27,6 +27,11 @@ std::optional<std::string> readRecordFile(const std::filesystem::path& file);
 // Writes `bytes` to `file` with mode 0600, atomically.
 void writeRecordFile(const std::filesystem::path& file, std::string_view bytes);
 
+// The same through the fixed temporary `temporary` beside it, which a crash may leave behind and
+// the next write of the same file replaces.
+void writeRecordFile(const std::filesystem::path& file, const std::filesystem::path& temporary,
+                     std::string_view bytes);
+
 // Moves `file` into `<directory>/quarantine/` under its own name, replacing an earlier copy.
 void quarantine(const std::filesystem::path& directory, const std::filesystem::path& file);
 

@@ -245,7 +245,8 @@ void TaskJournal::persist(const JournalRecord& record) {
     // (The extracted entry keeps `record` alive when it is the cached one; a failed write drops it,
     // so the next read decodes the file as it really is.)
     auto cached = cache_.extract(record.taskId);
-    local_files::writeRecordFile(file, encodeJournalRecord(record));
+    local_files::writeRecordFile(file, directory_ / ("." + record.taskId + ".tmp"),
+                                 encodeJournalRecord(record));
     // A stamp that cannot be read never matches, so the next read decodes the file again.
     const FileStamp stamp = stampOf(file).value_or(FileStamp{});
     makeRoomInCache();
@@ -333,7 +334,7 @@ std::string TaskJournal::storeArtifact(std::string_view taskId, std::string_view
                                 digest.substr(0, 16) + ".bin");
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::symlink_status(file, error)))
-        local_files::writeRecordFile(file, bytes);
+        local_files::writeRecordFile(file, folder / (file.filename().string() + ".tmp"), bytes);
     return digest;
 }
 
