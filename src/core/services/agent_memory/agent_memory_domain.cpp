@@ -135,21 +135,3 @@ std::string_view requiredApproval(AgentMemoryRolloutGate gate) {
 }
 
 }  // namespace velnor
-
-std::size_t std::hash<velnor::AgentMemoryScopeKey>::operator()(
-    const velnor::AgentMemoryScopeKey& key) const noexcept {
-    std::size_t seed = std::hash<velnor::Uuid>{}(key.workspaceID.rawValue);
-    for (const auto& id : {key.installationID.rawValue, key.subjectUserID.rawValue})
-        seed ^= std::hash<velnor::Uuid>{}(id) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
-    return seed;
-}
-
-std::size_t std::hash<velnor::AgentMemoryKey>::operator()(
-    const velnor::AgentMemoryKey& key) const noexcept {
-    std::size_t seed = std::hash<velnor::AgentMemoryScopeKey>{}(key.scope);
-    seed ^= std::hash<velnor::Uuid>{}(key.memoryID.rawValue) + 0x9e3779b97f4a7c15ULL + (seed << 6) +
-            (seed >> 2);
-    seed ^= std::hash<std::int64_t>{}(key.revision.value()) + 0x9e3779b97f4a7c15ULL + (seed << 6) +
-            (seed >> 2);
-    return seed;
-}

@@ -5,6 +5,7 @@
 // and rollout gates that bound it. No storage and no I/O here.
 
 #include <array>
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -15,6 +16,7 @@
 
 #include "core/agents/agent_installation.h"
 #include "core/foundation/timestamp.h"
+#include "core/models/hashing.h"
 #include "core/platform/json/json_document.h"
 #include "core/platform/text/gregorian_calendar.h"
 #include "core/tenancy/tenant_id.h"
@@ -57,6 +59,7 @@ class AgentMemoryCounter {
     }
     std::int64_t value() const { return value_; }
     auto operator<=>(const AgentMemoryCounter&) const = default;
+    std::size_t hashValue() const { return Hasher().combine(value_).value(); }
 
   private:
     explicit AgentMemoryCounter(std::int64_t value) : value_(value) {}
@@ -91,6 +94,9 @@ struct AgentMemoryScopeKey {
     TenantID<UserScope> subjectUserID;
 
     bool operator==(const AgentMemoryScopeKey&) const = default;
+    std::size_t hashValue() const {
+        return Hasher().combine(workspaceID).combine(installationID).combine(subjectUserID).value();
+    }
 };
 
 struct AgentMemoryKey {
@@ -99,6 +105,9 @@ struct AgentMemoryKey {
     AgentMemoryRevision revision;
 
     bool operator==(const AgentMemoryKey&) const = default;
+    std::size_t hashValue() const {
+        return Hasher().combine(scope).combine(memoryID).combine(revision).value();
+    }
 };
 
 // ---- confidence --------------------------------------------------------------------------------
@@ -118,7 +127,8 @@ class AgentMemoryConfidence {
     double value() const { return value_; }
     bool isActivationEligible() const { return value_ == 1.0; }
     bool operator==(const AgentMemoryConfidence&) const = default;
-    bool operator<(const AgentMemoryConfidence& other) const { return value_ < other.value_; }
+    std::partial_ordering operator<=>(const AgentMemoryConfidence&) const = default;
+    std::size_t hashValue() const { return Hasher().combine(value_).value(); }
 
   private:
     explicit AgentMemoryConfidence(double value) : value_(value) {}
@@ -277,6 +287,17 @@ struct AgentMemoryProvenance {
     std::string policyVersion;
 
     bool operator==(const AgentMemoryProvenance&) const = default;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(source)
+            .combine(sourceEventID)
+            .combine(sourceActorUserID)
+            .combine(sourceRecordedAt)
+            .combine(sourceLabel)
+            .combine(contentDigest)
+            .combine(policyVersion)
+            .value();
+    }
 };
 
 struct AgentMemoryRecord {
@@ -296,6 +317,22 @@ struct AgentMemoryRecord {
     // "memory <lower-case id> rev <n> class <raw>": never the claim, label or digest.
     std::string auditDescription() const;
     bool operator==(const AgentMemoryRecord&) const = default;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(key)
+            .combine(claim)
+            .combine(memoryClass)
+            .combine(purpose)
+            .combine(provenance)
+            .combine(confidence)
+            .combine(createdAt)
+            .combine(confirmedAt)
+            .combine(updatedAt)
+            .combine(expiresAt)
+            .combine(lastUsedAt)
+            .combine(retiredAt)
+            .value();
+    }
 };
 
 struct AgentMemoryCandidate {
@@ -313,6 +350,19 @@ struct AgentMemoryCandidate {
     bool isInert() const { return !(confidence.value() == 1.0); }
     std::string auditDescription() const;
     bool operator==(const AgentMemoryCandidate&) const = default;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(scope)
+            .combine(candidateID)
+            .combine(proposedClaim)
+            .combine(memoryClass)
+            .combine(purpose)
+            .combine(provenance)
+            .combine(confidence)
+            .combine(createdAt)
+            .combine(expiresAt)
+            .value();
+    }
 };
 
 struct AgentMemoryTombstone {
@@ -327,6 +377,18 @@ struct AgentMemoryTombstone {
 
     bool isPurgeComplete() const { return completedAt.has_value(); }
     bool operator==(const AgentMemoryTombstone&) const = default;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(memoryID)
+            .combine(scopeDigest)
+            .combine(deletionGeneration)
+            .combine(deletedRevision)
+            .combine(reason)
+            .combine(requestedAt)
+            .combine(completedAt)
+            .combine(backupExpiryHorizon)
+            .value();
+    }
 };
 
 struct AgentMemoryConsentRecord {
@@ -340,6 +402,17 @@ struct AgentMemoryConsentRecord {
 
     bool isLive() const { return !withdrawnAt.has_value(); }
     bool operator==(const AgentMemoryConsentRecord&) const = default;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(scope)
+            .combine(policyVersion)
+            .combine(disclosureCopyVersion)
+            .combine(locale)
+            .combine(grantedAt)
+            .combine(withdrawnAt)
+            .combine(idempotencyKey)
+            .value();
+    }
 };
 
 // ---- limits ------------------------------------------------------------------------------------
@@ -413,12 +486,3 @@ std::string_view requiredApproval(AgentMemoryRolloutGate gate);
 inline constexpr auto kUnmetAgentMemoryRolloutGates = agentMemoryAllCases<AgentMemoryRolloutGate>();
 
 }  // namespace velnor
-
-template <>
-struct std::hash<velnor::AgentMemoryScopeKey> {
-    std::size_t operator()(const velnor::AgentMemoryScopeKey& key) const noexcept;
-};
-template <>
-struct std::hash<velnor::AgentMemoryKey> {
-    std::size_t operator()(const velnor::AgentMemoryKey& key) const noexcept;
-};

@@ -22,6 +22,7 @@ class AgentMemoryPageCursor {
     static std::optional<AgentMemoryPageCursor> make(std::string rawValue);
     const std::string& rawValue() const { return rawValue_; }
     bool operator==(const AgentMemoryPageCursor&) const = default;
+    std::size_t hashValue() const { return Hasher().combine(rawValue_).value(); }
 
   private:
     explicit AgentMemoryPageCursor(std::string rawValue) : rawValue_(std::move(rawValue)) {}
@@ -35,6 +36,14 @@ struct AgentMemoryPage {
     int totalActiveCount = 0;
 
     bool operator==(const AgentMemoryPage&) const = default;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(scope)
+            .combine(records)
+            .combine(nextCursor)
+            .combine(totalActiveCount)
+            .value();
+    }
 };
 
 struct AgentMemoryCandidatePage {
@@ -44,6 +53,14 @@ struct AgentMemoryCandidatePage {
     int totalPendingCount = 0;
 
     bool operator==(const AgentMemoryCandidatePage&) const = default;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(scope)
+            .combine(candidates)
+            .combine(nextCursor)
+            .combine(totalPendingCount)
+            .value();
+    }
 };
 
 enum class AgentMemoryDeletionState { acceptedPurgePending, purgeComplete, partiallyPurged };
@@ -71,6 +88,19 @@ struct AgentMemoryDeletionReceipt {
                remainingRecordCount == 0;
     }
     bool operator==(const AgentMemoryDeletionReceipt&) const = default;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(scope)
+            .combine(memoryID)
+            .combine(deletionGeneration)
+            .combine(state)
+            .combine(reason)
+            .combine(requestedAt)
+            .combine(completedAt)
+            .combine(remainingRecordCount)
+            .combine(idempotencyKey)
+            .value();
+    }
 };
 
 // What an export covers: one installation's scope, or the user's memories in a workspace.
@@ -78,6 +108,9 @@ struct AgentMemoryCurrentWorkspaceExport {
     TenantID<WorkspaceScope> workspaceID;
     TenantID<UserScope> subjectUserID;
     bool operator==(const AgentMemoryCurrentWorkspaceExport&) const = default;
+    std::size_t hashValue() const {
+        return Hasher().combine(workspaceID).combine(subjectUserID).value();
+    }
 };
 using AgentMemoryExportRequestScope =
     std::variant<AgentMemoryScopeKey, AgentMemoryCurrentWorkspaceExport>;
@@ -92,6 +125,17 @@ struct AgentMemoryExportTicket {
     std::string idempotencyKey;
 
     bool operator==(const AgentMemoryExportTicket&) const = default;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(exportID)
+            .combine(requestScope)
+            .combine(requestedAt)
+            .combine(expiresAt)
+            .combine(downloadURL)
+            .combine(recordCount)
+            .combine(idempotencyKey)
+            .value();
+    }
 };
 
 // The error of every operation of the contract.

@@ -66,6 +66,15 @@ struct Denial {
     static std::string safeCode(std::string_view code);
 
     bool operator==(const Denial&) const = default;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(reason)
+            .combine(ceiling)
+            .combine(limit)
+            .combine(currentRevision)
+            .combine(deletionGeneration)
+            .value();
+    }
 };
 
 // The failure for the message of an error the backend raised instead of answering.
@@ -118,6 +127,16 @@ struct GrantConsentRequest {
     std::string idempotencyKey;
     OrderedJson encode() const;
     bool operator==(const GrantConsentRequest&) const = default;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(workspaceID)
+            .combine(installationID)
+            .combine(policyVersion)
+            .combine(disclosureCopyVersion)
+            .combine(locale)
+            .combine(idempotencyKey)
+            .value();
+    }
 };
 
 struct WithdrawConsentRequest {
@@ -126,6 +145,13 @@ struct WithdrawConsentRequest {
     std::string idempotencyKey;
     OrderedJson encode() const;
     bool operator==(const WithdrawConsentRequest&) const = default;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(workspaceID)
+            .combine(installationID)
+            .combine(idempotencyKey)
+            .value();
+    }
 };
 
 struct SaveMemoryRequest {
@@ -139,6 +165,18 @@ struct SaveMemoryRequest {
     std::string idempotencyKey;
     OrderedJson encode() const;
     bool operator==(const SaveMemoryRequest&) const = default;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(workspaceID)
+            .combine(installationID)
+            .combine(claim)
+            .combine(memoryClass)
+            .combine(purpose)
+            .combine(sourceEventID)
+            .combine(sourceLabel)
+            .combine(idempotencyKey)
+            .value();
+    }
 };
 
 struct CreateCandidateRequest {
@@ -152,6 +190,18 @@ struct CreateCandidateRequest {
     std::string idempotencyKey;
     OrderedJson encode() const;
     bool operator==(const CreateCandidateRequest&) const = default;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(workspaceID)
+            .combine(installationID)
+            .combine(proposedClaim)
+            .combine(memoryClass)
+            .combine(purpose)
+            .combine(sourceEventID)
+            .combine(sourceLabel)
+            .combine(idempotencyKey)
+            .value();
+    }
 };
 
 struct ConfirmCandidateRequest {
@@ -162,6 +212,15 @@ struct ConfirmCandidateRequest {
     std::string idempotencyKey;
     OrderedJson encode() const;
     bool operator==(const ConfirmCandidateRequest&) const = default;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(workspaceID)
+            .combine(installationID)
+            .combine(candidateID)
+            .combine(exactClaim)
+            .combine(idempotencyKey)
+            .value();
+    }
 };
 
 struct UpdateMemoryRequest {
@@ -175,6 +234,18 @@ struct UpdateMemoryRequest {
     std::string idempotencyKey;
     OrderedJson encode() const;
     bool operator==(const UpdateMemoryRequest&) const = default;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(workspaceID)
+            .combine(installationID)
+            .combine(memoryID)
+            .combine(expectedRevision)
+            .combine(claim)
+            .combine(memoryClass)
+            .combine(purpose)
+            .combine(idempotencyKey)
+            .value();
+    }
 };
 
 // Both list procedures.
@@ -190,6 +261,14 @@ struct ListRequest {
                             std::int64_t requestedLimit);
     OrderedJson encode() const;
     bool operator==(const ListRequest&) const = default;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(workspaceID)
+            .combine(installationID)
+            .combine(cursor)
+            .combine(limit)
+            .value();
+    }
 };
 
 // ---- responses ---------------------------------------------------------------------------------
@@ -208,6 +287,19 @@ struct ConsentReceipt {
 
     static ConsentReceipt decode(const JsonValue& object, std::string_view path = {});
     bool operator==(const ConsentReceipt&) const = default;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(consentID)
+            .combine(workspaceID)
+            .combine(installationID)
+            .combine(policyVersion)
+            .combine(disclosureCopyVersion)
+            .combine(locale)
+            .combine(grantedAt)
+            .combine(withdrawnAt)
+            .combine(replayed)
+            .value();
+    }
 };
 
 struct MemoryReceipt {
@@ -227,6 +319,23 @@ struct MemoryReceipt {
 
     static MemoryReceipt decode(const JsonValue& object, std::string_view path = {});
     bool operator==(const MemoryReceipt&) const = default;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(memoryID)
+            .combine(workspaceID)
+            .combine(installationID)
+            .combine(memoryClass)
+            .combine(purpose)
+            .combine(sourceType)
+            .combine(contentDigest)
+            .combine(confidence)
+            .combine(revision)
+            .combine(previousRevision)
+            .combine(confirmedAt)
+            .combine(expiresAt)
+            .combine(replayed)
+            .value();
+    }
 };
 
 struct CandidateReceipt {
@@ -243,6 +352,20 @@ struct CandidateReceipt {
 
     static CandidateReceipt decode(const JsonValue& object, std::string_view path = {});
     bool operator==(const CandidateReceipt&) const = default;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(candidateID)
+            .combine(workspaceID)
+            .combine(installationID)
+            .combine(memoryClass)
+            .combine(purpose)
+            .combine(contentDigest)
+            .combine(confidence)
+            .combine(createdAt)
+            .combine(expiresAt)
+            .combine(replayed)
+            .value();
+    }
 };
 
 struct InspectedMemory {
@@ -263,6 +386,24 @@ struct InspectedMemory {
 
     static InspectedMemory decode(const JsonValue& object, std::string_view path = {});
     bool operator==(const InspectedMemory&) const = default;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(memoryID)
+            .combine(claim)
+            .combine(memoryClass)
+            .combine(purpose)
+            .combine(sourceType)
+            .combine(sourceLabel)
+            .combine(contentDigest)
+            .combine(confidence)
+            .combine(revision)
+            .combine(createdAt)
+            .combine(confirmedAt)
+            .combine(updatedAt)
+            .combine(expiresAt)
+            .combine(lastUsedAt)
+            .value();
+    }
 };
 
 struct InspectedCandidate {
@@ -278,6 +419,19 @@ struct InspectedCandidate {
 
     static InspectedCandidate decode(const JsonValue& object, std::string_view path = {});
     bool operator==(const InspectedCandidate&) const = default;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(candidateID)
+            .combine(proposedClaim)
+            .combine(memoryClass)
+            .combine(purpose)
+            .combine(sourceLabel)
+            .combine(contentDigest)
+            .combine(confidence)
+            .combine(createdAt)
+            .combine(expiresAt)
+            .value();
+    }
 };
 
 struct MemoryPageResponse {
@@ -290,6 +444,16 @@ struct MemoryPageResponse {
 
     static MemoryPageResponse decode(const JsonValue& object, std::string_view path = {});
     bool operator==(const MemoryPageResponse&) const = default;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(workspaceID)
+            .combine(installationID)
+            .combine(consentLive)
+            .combine(records)
+            .combine(totalActiveCount)
+            .combine(nextCursor)
+            .value();
+    }
 };
 
 struct CandidatePageResponse {
@@ -302,6 +466,16 @@ struct CandidatePageResponse {
 
     static CandidatePageResponse decode(const JsonValue& object, std::string_view path = {});
     bool operator==(const CandidatePageResponse&) const = default;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(workspaceID)
+            .combine(installationID)
+            .combine(consentLive)
+            .combine(candidates)
+            .combine(totalPendingCount)
+            .combine(nextCursor)
+            .value();
+    }
 };
 
 // The descriptions of the record checks.

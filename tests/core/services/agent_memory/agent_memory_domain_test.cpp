@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <type_traits>
+#include <unordered_set>
+#include <vector>
 
 #include "core/platform/json/iso8601.h"
 #include "core/services/agent_memory/agent_memory_domain.h"
@@ -69,6 +73,54 @@ TEST(AgentMemoryDomain, ConfidenceIsConfirmedOrACandidate) {
         EXPECT_EQ(descriptionOf(
                       [&] { decodeAgentMemoryConfidence(v[static_cast<std::size_t>(i)], "c"); }),
                   "Confidence must be 1.0 or a candidate value in (0, 1).");
+}
+
+static_assert(std::is_default_constructible_v<std::hash<AgentMemoryRevision>> &&
+              std::is_default_constructible_v<std::hash<AgentMemoryDeletionGeneration>> &&
+              std::is_default_constructible_v<std::hash<AgentMemoryConfidence>> &&
+              std::is_default_constructible_v<std::hash<AgentMemoryProvenance>> &&
+              std::is_default_constructible_v<std::hash<AgentMemoryRecord>> &&
+              std::is_default_constructible_v<std::hash<AgentMemoryCandidate>> &&
+              std::is_default_constructible_v<std::hash<AgentMemoryTombstone>> &&
+              std::is_default_constructible_v<std::hash<AgentMemoryConsentRecord>>);
+
+TEST(AgentMemoryDomain, ConfidenceOrdersAndValuesHashByContent) {
+    const auto low = *AgentMemoryConfidence::candidate(0.25);
+    const auto high = *AgentMemoryConfidence::candidate(0.5);
+    EXPECT_TRUE(low < high && low <= high && high > low && high >= low && low <= low);
+    EXPECT_TRUE(AgentMemoryConfidence::confirmed() > high);
+    EXPECT_FALSE(low > high || low >= high);
+
+    AgentMemoryRecord record;
+    record.claim = "prefers tea";
+    record.lastUsedAt = at("2024-03-05T07:08:09Z");
+    AgentMemoryRecord same = record;
+    EXPECT_EQ(std::hash<AgentMemoryRecord>{}(record), std::hash<AgentMemoryRecord>{}(same));
+    // Each kind of field takes part: text, an enumeration by its raw value, a nested record, an
+    // optional time, the confidence.
+    std::vector<AgentMemoryRecord> changed(5, record);
+    changed[0].claim = "prefers coffee";
+    changed[1].memoryClass = AgentMemoryClass::boundary;
+    changed[2].provenance.sourceLabel = "chat";
+    changed[3].lastUsedAt.reset();
+    changed[4].confidence = high;
+    std::unordered_set<AgentMemoryRecord> set{record, same};
+    for (const auto& c : changed) {
+        EXPECT_NE(std::hash<AgentMemoryRecord>{}(c), std::hash<AgentMemoryRecord>{}(record));
+        set.insert(c);
+    }
+    EXPECT_EQ(set.size(), 6u);
+
+    AgentMemoryTombstone tombstone;
+    AgentMemoryTombstone later = tombstone;
+    later.deletionGeneration = *AgentMemoryDeletionGeneration::make(2);
+    EXPECT_NE(std::hash<AgentMemoryTombstone>{}(tombstone),
+              std::hash<AgentMemoryTombstone>{}(later));
+    AgentMemoryConsentRecord consent;
+    AgentMemoryConsentRecord withdrawn = consent;
+    withdrawn.withdrawnAt = at("2024-03-05T07:08:09Z");
+    EXPECT_NE(std::hash<AgentMemoryConsentRecord>{}(consent),
+              std::hash<AgentMemoryConsentRecord>{}(withdrawn));
 }
 
 TEST(AgentMemoryDomain, EnumerationsDecodeTheirExactRawValues) {

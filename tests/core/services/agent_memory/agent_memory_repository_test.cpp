@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <unordered_set>
+
 #include "core/services/agent_memory/agent_memory_repository.h"
 
 namespace velnor {
@@ -84,6 +87,35 @@ TEST(AgentMemoryDeletionReceipt, IsFullyPurgedOnlyWhenAllThreeHold) {
               AgentMemoryDeletionState::purgeComplete);
     EXPECT_FALSE(enumFromName<AgentMemoryDeletionState>("PURGE_COMPLETE"));
     EXPECT_FALSE(enumFromName<AgentMemoryDeletionState>(""));
+}
+
+TEST(AgentMemoryContract, RecordsHashEveryField) {
+    AgentMemoryDeletionReceipt receipt;
+    receipt.idempotencyKey = "k";
+    auto other = receipt;
+    EXPECT_EQ(std::hash<AgentMemoryDeletionReceipt>{}(receipt),
+              std::hash<AgentMemoryDeletionReceipt>{}(other));
+    other.state = AgentMemoryDeletionState::purgeComplete;
+    EXPECT_NE(std::hash<AgentMemoryDeletionReceipt>{}(receipt),
+              std::hash<AgentMemoryDeletionReceipt>{}(other));
+
+    AgentMemoryPage page;
+    page.records.push_back(AgentMemoryRecord{});
+    auto longer = page;
+    longer.records.push_back(AgentMemoryRecord{});
+    auto cursor = page;
+    cursor.nextCursor = AgentMemoryPageCursor::make("next");
+    EXPECT_EQ((std::unordered_set<AgentMemoryPage>{page, longer, cursor, page}).size(), 3u);
+    EXPECT_EQ((std::unordered_set<AgentMemoryCandidatePage>{{}, {}}).size(), 1u);
+
+    AgentMemoryExportTicket ticket;
+    auto workspaceWide = ticket;
+    workspaceWide.requestScope = AgentMemoryCurrentWorkspaceExport{};
+    auto linked = ticket;
+    linked.downloadURL = "https://x";
+    EXPECT_EQ(
+        (std::unordered_set<AgentMemoryExportTicket>{ticket, workspaceWide, linked, ticket}).size(),
+        3u);
 }
 
 TEST(AgentMemoryFailure, ComparesCaseThenPayload) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <type_traits>
+#include <unordered_set>
+
 #include "core/platform/json/iso8601.h"
 #include "core/services/agent_memory/agent_memory_wire.h"
 
@@ -340,6 +344,41 @@ TEST(AgentMemoryWire, ConsentReceiptReadsOptionalWithdrawal) {
     EXPECT_EQ(iso8601::formatWithFraction(receipt.grantedAt), "2025-03-01T10:00:00.123Z");
     EXPECT_TRUE(decode<wire::ConsentReceipt>(with(consent, "withdrawn_at", "2025-03-02T10:00:00Z"))
                     .withdrawnAt);
+}
+
+template <typename... T>
+constexpr bool kAllHashable = (std::is_default_constructible_v<std::hash<T>> && ...);
+static_assert(kAllHashable<wire::Denial, wire::GrantConsentRequest, wire::WithdrawConsentRequest,
+                           wire::SaveMemoryRequest, wire::CreateCandidateRequest,
+                           wire::ConfirmCandidateRequest, wire::UpdateMemoryRequest,
+                           wire::ListRequest, wire::ConsentReceipt, wire::MemoryReceipt,
+                           wire::CandidateReceipt, wire::InspectedMemory, wire::InspectedCandidate,
+                           wire::MemoryPageResponse, wire::CandidatePageResponse>);
+
+TEST(AgentMemoryWire, RecordsHashEveryField) {
+    const wire::Denial denial{"quota_exceeded", "claim_bytes", 2048, std::nullopt, std::nullopt};
+    auto noLimit = denial;
+    noLimit.limit.reset();
+    auto generation = denial;
+    generation.deletionGeneration = 3;
+    EXPECT_EQ((std::unordered_set<wire::Denial>{denial, noLimit, generation, denial}).size(), 3u);
+
+    wire::UpdateMemoryRequest update;
+    auto revised = update;
+    revised.expectedRevision = *AgentMemoryRevision::make(2);
+    auto purposed = update;
+    purposed.purpose = AgentMemoryPurpose::avoidRepeatedQuestion;
+    EXPECT_EQ(
+        (std::unordered_set<wire::UpdateMemoryRequest>{update, revised, purposed, update}).size(),
+        3u);
+
+    wire::MemoryPageResponse page;
+    auto live = page;
+    live.consentLive = true;
+    auto withRecord = page;
+    withRecord.records.emplace_back();
+    EXPECT_EQ((std::unordered_set<wire::MemoryPageResponse>{page, live, withRecord, page}).size(),
+              3u);
 }
 
 TEST(AgentMemoryWire, RequestsCarryEveryKey) {
