@@ -2,7 +2,6 @@
 
 #include "core/platform/text/text.h"
 #include "core/services/messaging/approval_command.h"
-#include "core/stores/workspace/workspace_reply_rules.h"
 
 namespace velnor {
 
@@ -10,15 +9,6 @@ namespace {
 
 std::int64_t characterCount(std::string_view body) {
     return static_cast<std::int64_t>(text::graphemeCount(body));
-}
-
-// An answer keeps what a message holds, as in the window: its first 100,000 characters, then
-// the notice that the rest was left out. The thread file and the bridge get the same text.
-std::string cutAtMessageLimit(std::string answer) {
-    if (text::graphemeCount(answer) <= reply_rules::kMaxMessageCharacters)
-        return answer;
-    return text::prefixGraphemes(answer, reply_rules::kMaxMessageCharacters) + "\n\n" +
-           reply_rules::answerCutAtLimitNotice();
 }
 
 }  // namespace
@@ -202,17 +192,24 @@ InboundRouteOutcome InboundMessageRouter::replyThroughAgent(const InboundTextMes
         recordWith(message, "agent-failed", stored);
         return Outcome::agentFailed;
     }
-    const std::string body = cutAtMessageLimit(
-        AgentSenderPrefix::strip(persona ? persona->name : reply.agentName, reply.text));
-    // The sender's turn and the answer are stored together once the answer is sent: one write
-    // of the thread file for the exchange.
+    const std::string body =
+        AgentSenderPrefix::strip(persona ? persona->name : reply.agentName, reply.text);
+    // The sender's turn is in the thread before the answer goes out, so a text that arrives
+    // while it is being sent already sees it.
+    const auto userStored = appendTurns(message);
     if (!send(message, body, stop)) {
-        const auto stored = appendTurns(message);
-        recordWith(message, "reply-failed", stored);
+        recordWith(message, "reply-failed", userStored);
         return Outcome::replyFailed;
     }
+    AgentMessage answer;
+    answer.role = AgentRole::assistant;
+    answer.content = body;
+    const auto answerStored = threads->appendTurnsDeferred(message.chatId, {answer});
     // The thread and the send log are written side by side; the answer waits for both.
-    const auto stored = appendTurns(message, body);
+    const auto stored = [userStored, answerStored] {
+        const bool user = userStored();
+        return answerStored() && user;
+    };
     if (memory && resolved)
         memory->record(Interaction{Uuid::random(), resolved->person.id,
                                    Interaction::Direction::outbound, Interaction::Kind::message,

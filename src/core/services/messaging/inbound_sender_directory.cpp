@@ -56,20 +56,15 @@ std::map<std::string, InboundSenderIdentity> InboundSenderDirectory::parseLinks(
 std::optional<InboundSenderIdentity> InboundSenderDirectory::resolve(const std::string& address) {
     const std::string key = SenderAddressNormalizer::normalize(address);
     if (linkStore_) {
-        // A pending link keeps the address out of the environment links, but a verified link
-        // beside it (a guest enrolled by the activation phrase) is who the sender is now.
-        bool pending = false;
+        // The first stored link of the address decides: while it waits for its code, the
+        // address is nobody, whatever the environment links say.
         for (const auto& link : linkStore_->loadLinks()) {
             if (link.address != key)
                 continue;
-            if (link.status != SenderLink::Status::verified) {
-                pending = true;
-                continue;
-            }
+            if (link.status != SenderLink::Status::verified)
+                return std::nullopt;
             return InboundSenderIdentity{link.memberUserID, link.displayName, !link.greetingSent};
         }
-        if (pending)
-            return std::nullopt;
     }
     const auto it = byAddress_.find(key);
     return it == byAddress_.end() ? std::nullopt : std::optional(it->second);

@@ -1,7 +1,5 @@
 #include "core/services/messaging/inbound_turn_runner.h"
 
-#include "core/services/runtime/connector_schema_filtering_provider.h"
-
 namespace velnor {
 
 OrchestratorInboundRunner::OrchestratorInboundRunner(Dependencies dependencies)
@@ -11,9 +9,7 @@ AgentOrchestrator OrchestratorInboundRunner::makeOrchestrator(
     std::shared_ptr<const AgentChannelContext> context, const InboundTurn& turn) const {
     AgentOrchestrator orchestrator;
     orchestrator.connector = deps_.connector ? deps_.connector(turn) : nullptr;
-    // Without a connector the model is never offered connector tools it could not run.
-    orchestrator.provider =
-        orchestrator.connector ? deps_.provider : connectorSchemaFilteringProvider(deps_.provider);
+    orchestrator.provider = deps_.provider;
     orchestrator.context = std::move(context);
     orchestrator.confirm = [confirm = deps_.confirm, turn](const AgentToolCall& call,
                                                            std::stop_token stop) {

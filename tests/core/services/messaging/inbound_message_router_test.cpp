@@ -96,13 +96,15 @@ TEST(InboundMessageRouter, ThePhraseFromAnAddressWithOnlyAPendingLinkEnrolsAGues
     EXPECT_EQ(links[1].memberUserID, "activated-guest");
     EXPECT_EQ(links[1].displayName, "");
 
-    // The enrolled guest is known from the next text on, the pending link beside it
-    // notwithstanding, and unlinks by the deactivation phrase like any linked sender.
-    EXPECT_EQ(f.router.handle(f.text(kAlice, "hi")), Outcome::replied);
-    EXPECT_EQ(f.router.handle(f.text(kAlice, "QZVK")), Outcome::refusedUnknownSender);
-    EXPECT_EQ(f.outcomes(), (Strings{"activated", "replied", "replied", "deactivated"}));
-    EXPECT_TRUE(f.links->loadLinks().empty()) << "every link of the address, pending or verified";
+    // The pending link comes first, so the address stays nobody for its other texts: only the
+    // phrase, which finds the verified link again, is answered, and the deactivation phrase of an
+    // unknown sender removes nothing.
     EXPECT_EQ(f.router.handle(f.text(kAlice, "hi")), Outcome::refusedUnknownSender);
+    EXPECT_EQ(f.router.handle(f.text(kAlice, "QZV")), Outcome::replied);
+    EXPECT_EQ(f.router.handle(f.text(kAlice, "QZVK")), Outcome::refusedUnknownSender);
+    EXPECT_EQ(f.outcomes(), (Strings{"activated", "replied", "refused-unknown-sender", "activated",
+                                     "replied", "refused-unknown-sender"}));
+    EXPECT_EQ(f.links->loadLinks().size(), 2u);
 }
 
 TEST(InboundMessageRouter, FiveWrongGuessesInADayLockAnAddressOut) {
@@ -194,49 +196,26 @@ TEST(InboundMessageRouter, AgentRepliesAreStrippedTextedAndKeptInTheThread) {
     EXPECT_EQ(turns[2].content, "on it");
 }
 
-// A long answer is cut where a message in the window is: the bridge gets and the thread keeps
-// its first 100,000 characters and the notice, never the whole of it. An answer at the limit is
-// sent as it is.
-TEST(InboundMessageRouter, AnAnswerLongerThanAMessageIsCutAndSaysSo) {
-    const std::string notice =
-        "\n\nMessages can be at most 100,000 characters; this answer was "
-        "longer, and the rest of it was left out.";
-    const std::string atLimit(100'000, 'a');
-    const struct {
-        std::string answer;
-        std::string sent;
-    } cases[] = {
-        {atLimit, atLimit},
-        {atLimit + "b", atLimit + notice},
-        {std::string(10'485'760, 'c'), std::string(100'000, 'c') + notice},
-        // Characters, not bytes: 100,001 two-byte letters keep 100,000 of them.
-        {[] {
-             std::string s;
-             for (int i = 0; i < 100'001; ++i)
-                 s += "\xC3\xA9";
-             return s;
-         }(),
-         [&] {
-             std::string s;
-             for (int i = 0; i < 100'000; ++i)
-                 s += "\xC3\xA9";
-             return s + notice;
-         }()},
+// The sender's turn is stored before the answer goes out, and the answer goes out whole, however
+// long it is.
+TEST(InboundMessageRouter, TheUserTurnIsStoredBeforeTheWholeAnswerIsSent) {
+    RouterFixture f(linked("5551234567=Alice"));
+    const std::string answer(100'001, 'a');
+    f.runner->step = [&](const std::string&, const InboundTurn&, std::stop_token) {
+        return InboundAgentReply{answer, "Soline"};
     };
-    for (const auto& c : cases) {
-        RouterFixture f(linked("5551234567=Alice"));
-        f.runner->step = [&](const std::string&, const InboundTurn&, std::stop_token) {
-            return InboundAgentReply{c.answer, "Soline"};
-        };
-        EXPECT_EQ(f.router.handle(f.text(kAlice, "write it all")), Outcome::replied);
-        const auto bodies = f.channel->bodies();
-        ASSERT_EQ(bodies.size(), 1u);
-        EXPECT_EQ(bodies[0].size(), c.sent.size());
-        EXPECT_TRUE(bodies[0] == c.sent);
-        const auto turns = f.threads->history("chat-1", 10);
-        ASSERT_EQ(turns.size(), 2u);
-        EXPECT_TRUE(turns[1].content == c.sent);
-    }
+    std::vector<AgentMessage> whileSending;
+    f.channel->onSend = [&](const std::string&, const std::string&) {
+        whileSending = f.threads->history("chat-1", 10);
+    };
+    EXPECT_EQ(f.router.handle(f.text(kAlice, "write it all")), Outcome::replied);
+    EXPECT_EQ(whileSending, std::vector{AgentMessage::user("write it all")});
+    const auto bodies = f.channel->bodies();
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_TRUE(bodies[0] == answer);
+    const auto turns = f.threads->history("chat-1", 10);
+    ASSERT_EQ(turns.size(), 2u);
+    EXPECT_TRUE(turns[1].content == answer);
 }
 
 TEST(InboundMessageRouter, AgentAndChannelFailuresKeepTheUserTurnOnly) {

@@ -60,6 +60,8 @@ TEST(OrchestratorInboundRunner, AnswersFromTheChatHistoryWithTheTurnBoundToConfi
     EXPECT_TRUE(orchestrator.confirm(call("c1", "send_message", "{}"), {}));
     EXPECT_EQ(confirmedFor, std::vector{other});
     EXPECT_EQ(orchestrator.messenger, messenger);
+    // Every turn uses the provider it was given, also without a connector.
+    EXPECT_EQ(orchestrator.provider, provider);
     EXPECT_EQ(orchestrator.historyLimit, 12);
     EXPECT_EQ(orchestrator.maxTotalIterations, 16);
     // The history comes before the new text.
