@@ -174,8 +174,6 @@ MessagingReceipt ChannelLadder::send(const std::string& to, const std::string& b
             record(Outcome::escalatedSend);
             deps_.preferences->record({hash, std::string(candidate->id()), deps_.clock.now()});
             return receipt;
-        } catch (const CancelledError&) {
-            throw;
         } catch (const std::exception&) {
             record(Outcome::escalationFailed);
         }

@@ -115,7 +115,8 @@ void IMessageChannel::requireInboundHistory(const std::string& to, std::stop_tok
     HttpResponse response;
     try {
         response = transport_->send(makeInboundRequest(*config_, to), stop);
-    } catch (const HttpError&) {
+    } catch (const std::exception&) {
+        // Whatever ended the transfer, a cancellation included, the bridge was not reached.
         throw MessagingSendError::channelUnavailable(AvailabilityReason::providerNotConfigured);
     }
     if (!response.isSuccess())
@@ -141,7 +142,7 @@ MessagingReceipt IMessageChannel::send(const std::string& to, const std::string&
     HttpResponse response;
     try {
         response = transport_->send(makeSendRequest(*config_, to, body), stop);
-    } catch (const HttpError&) {
+    } catch (const std::exception&) {
         rails_.record(to, "unreachable");
         throw MessagingSendError::channelUnavailable(AvailabilityReason::providerNotConfigured);
     }

@@ -149,8 +149,6 @@ SenderLink SenderLinkManager::beginLink(const std::string& address, const std::s
     const std::string body = "Your Velnor linking code is " + code + ". It expires in 10 minutes.";
     try {
         deps_.channel->send(address, body, stop);
-    } catch (const CancelledError&) {
-        throw;
     } catch (const std::exception& e) {
         log::info("messaging", "a linking code could not be sent: {}", e.what());
         throw SenderLinkError::codeSendFailed();

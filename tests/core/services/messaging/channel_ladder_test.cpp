@@ -96,6 +96,18 @@ TEST(ChannelLadder, EscalatesANeverTextedRecipientAndRemembersTheRung) {
     EXPECT_EQ(f.outcomes().size(), 2u);
 }
 
+// Any failure of a later rung, a cancellation included, is logged and the next rung is tried.
+TEST(ChannelLadder, ACancelledLaterRungIsLoggedAndTheNextOneTried) {
+    LadderFixture f;
+    auto email = std::make_shared<RecordingMessagingChannel>("email", "Email");
+    f.imessage->fail(MessagingSendError::recipientNeverInbound());
+    f.sms->fail(CancelledError());
+    email->succeed({std::nullopt, "email", f.clock.now()});
+    EXPECT_EQ(f.ladder({f.imessage, f.sms, email})->send("+1 415 555 0100", "hi", {}).channelID,
+              "email");
+    EXPECT_EQ(f.outcomes(), (std::vector<std::string>{"escalation-failed", "sent-via-sms"}));
+}
+
 TEST(ChannelLadder, CapsEscalationsPer24Hours) {
     LadderFixture f;
     f.imessage->fail(MessagingSendError::recipientNeverInbound());

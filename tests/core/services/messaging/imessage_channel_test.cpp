@@ -207,6 +207,38 @@ TEST(IMessageChannel, MapsEveryRefusalToItsErrorAndLogsOnlySendOutcomes) {
     EXPECT_TRUE(f.outcomes().empty());
 }
 
+// A transfer that ends in a cancellation did not reach the bridge either: the channel is
+// unavailable, and an interrupted send is logged as unreachable.
+TEST(IMessageChannel, ACancelledTransferIsAnUnreachableBridge) {
+    struct CancellingTransport final : HttpTransport {
+        bool cancelSend = false;
+        std::shared_ptr<HttpTransport> inner;
+        HttpResponse send(const HttpRequest& request, std::stop_token stop) override {
+            if (request.method == "GET" ? !cancelSend : cancelSend)
+                throw CancelledError();
+            return inner->send(request, stop);
+        }
+        std::unique_ptr<HttpStream> open(const HttpRequest& request,
+                                         std::stop_token stop) override {
+            return inner->open(request, stop);
+        }
+    };
+    const auto unavailable =
+        MessagingSendError::channelUnavailable(AvailabilityReason::providerNotConfigured);
+    for (const bool duringSend : {false, true}) {
+        BridgeFixture f;
+        auto cancelling = std::make_shared<CancellingTransport>();
+        cancelling->cancelSend = duringSend;
+        cancelling->inner = f.transport;
+        IMessageChannel channel(f.config(), IMessageSendRails(100, 2s, f.log, f.clock, f.clock),
+                                cancelling);
+        EXPECT_EQ(sendError(channel), unavailable) << duringSend;
+        EXPECT_EQ(f.outcomes(), duringSend ? std::vector<std::string>{"unreachable"}
+                                           : std::vector<std::string>{})
+            << duringSend;
+    }
+}
+
 // Sends started together used to read the same log and all pass a cap that only one fitted.
 TEST(IMessageChannel, ConcurrentSendsPassTheCapOneAtATime) {
     BridgeFixture f;

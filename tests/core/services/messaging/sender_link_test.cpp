@@ -99,13 +99,19 @@ TEST(SenderLinkManager, AnExpiredCodeOrAFailedTextLeavesTheStoreAsItWas) {
     EXPECT_FALSE(f.manager.confirmLink("ada@example.com", "Ab12"));
     EXPECT_EQ(f.store->loadLinks()[0].status, SenderLink::Status::pendingVerification);
 
+    // Any failure of the text, a cancellation included, is a code that could not be sent.
     const auto before = f.store->loadLinks();
     f.channel->fail(MessagingSendError::recipientNeverInbound());
-    try {
-        f.manager.beginLink("ada@example.com", "u9", "Eve", {});
-        FAIL() << "a failed text stored a link";
-    } catch (const SenderLinkError& e) {
-        EXPECT_EQ(e, SenderLinkError::codeSendFailed());
+    f.channel->answer([](const auto&) -> MessagingReceipt { throw CancelledError(); });
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            f.manager.beginLink("ada@example.com", "u9", "Eve", {});
+            FAIL() << "a failed text stored a link";
+        } catch (const SenderLinkError& e) {
+            EXPECT_EQ(e, SenderLinkError::codeSendFailed()) << attempt;
+        } catch (const CancelledError&) {
+            ADD_FAILURE() << "a cancelled text passed through";
+        }
     }
     EXPECT_EQ(f.store->loadLinks(), before);
 }
