@@ -48,22 +48,15 @@ InboundWebhookResponse InboundWebhookHandler::handle(const InboundWebhookRequest
     using Verdict = WebhookSignatureVerifier::Verdict;
     const Verdict verdict =
         verifier_->verify(view(request.timestamp), view(request.signature), request.body);
-    // Proven only when the signature is genuine: over a value of the caller's choosing the
-    // proof would sign what the caller chose.
-    const auto proven = [&](InboundWebhookResponse response) {
-        response.answerSignature =
-            verifier_->signAnswer(*request.signature, response.status, response.body());
-        return response;
-    };
     switch (verdict) {
         case Verdict::accepted:
             break;
         case Verdict::overloaded:
-            return proven(InboundWebhookResponse::busy());
+            return InboundWebhookResponse::busy();
         case Verdict::unrecorded:
-            return proven(InboundWebhookResponse::notSaved());
+            return InboundWebhookResponse::notSaved();
         case Verdict::replayed:
-            return proven(InboundWebhookResponse::unauthorized());
+            return InboundWebhookResponse::unauthorized();
         case Verdict::missing:
         case Verdict::stale:
         case Verdict::badSignature:
@@ -71,13 +64,13 @@ InboundWebhookResponse InboundWebhookHandler::handle(const InboundWebhookRequest
     }
     const auto message = decode(request.body, clock_.now());
     if (!message)
-        return proven(InboundWebhookResponse::badRequest());
+        return InboundWebhookResponse::badRequest();
     try {
         const auto outcome = router_.handle(*message, stop);
-        return proven({200, {{"outcome", std::string(enumName(outcome))}}});
+        return InboundWebhookResponse{200, {{"outcome", std::string(enumName(outcome))}}};
     } catch (const InboundNotStoredError&) {
         // Acknowledged, the text would be lost at the next start: the bridge sends it again.
-        return proven(InboundWebhookResponse::notSaved());
+        return InboundWebhookResponse::notSaved();
     }
 }
 
