@@ -412,4 +412,5 @@ TEST(InboundWebhookReceiver, AClientThatStopsSendingIsDisconnectedAtTheReadDeadl
     EXPECT_EQ(answer, "");
 }
 
+}  // namespace
 }  // namespace velnor
