@@ -233,8 +233,8 @@ TEST(IMessageChannel, ACancelledTransferIsAnUnreachableBridge) {
         IMessageChannel channel(f.config(), IMessageSendRails(100, 2s, f.log, f.clock, f.clock),
                                 cancelling);
         EXPECT_EQ(sendError(channel), unavailable) << duringSend;
-        EXPECT_EQ(f.outcomes(), duringSend ? std::vector<std::string>{"unreachable"}
-                                           : std::vector<std::string>{})
+        EXPECT_EQ(f.outcomes(),
+                  duringSend ? std::vector<std::string>{"unreachable"} : std::vector<std::string>{})
             << duringSend;
     }
 }

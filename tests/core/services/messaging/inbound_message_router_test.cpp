@@ -278,8 +278,8 @@ TEST(InboundMessageRouter, KnownPeopleGetTheirMemoryAndTheirContactsRecorded) {
 TEST(InboundMessageRouter, DeepResearchAnswersForItself) {
     struct Research final : InboundResearchHandling {
         std::optional<InboundResearchAnswer> handleIfTriggered(const InboundTextMessage& message,
-                                                              const InboundSenderIdentity&,
-                                                              std::stop_token) override {
+                                                               const InboundSenderIdentity&,
+                                                               std::stop_token) override {
             if (message.text.starts_with("research"))
                 return InboundResearchAnswer{InboundRouteOutcome::replyFailed};
             return std::nullopt;
