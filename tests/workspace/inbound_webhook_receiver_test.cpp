@@ -412,5 +412,4 @@ TEST(InboundWebhookReceiver, AClientThatStopsSendingIsDisconnectedAtTheReadDeadl
     EXPECT_EQ(answer, "");
 }
 
-}  // namespace
 }  // namespace velnor
