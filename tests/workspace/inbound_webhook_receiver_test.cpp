@@ -150,9 +150,10 @@ TEST(InboundWebhookReceiver, FramesOneRequestPerConnectionAndAnswersJson) {
                                  "POST /inbound/imessage?x=1 HTTP/1.1\r\ncontent-LENGTH: 5\r\n"
                                  "x-velnor-timestamp: 1700000000\r\nX-Velnor-Signature: ab\r\n\r\n"
                                  "0123456789");
-    EXPECT_EQ(answer,
-              "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 21\r\n"
-              "Connection: close\r\n\r\n{\"outcome\":\"replied\"}");
+    EXPECT_EQ(statusOf(answer), 200);
+    EXPECT_NE(answer.find("Content-Type: application/json\r\n"), std::string::npos);
+    EXPECT_NE(answer.find("Connection: close\r\n"), std::string::npos);
+    EXPECT_EQ(bodyOf(answer), R"({"outcome":"replied"})");
     auto seen = handler.requests();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].method, "POST");
@@ -167,66 +168,33 @@ TEST(InboundWebhookReceiver, FramesOneRequestPerConnectionAndAnswersJson) {
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1].timestamp, std::nullopt);
     EXPECT_EQ(seen[1].signature, std::nullopt);
-
-    // Runs of spaces in the request line are one separator; only Content-Length decides the
-    // body: the last readable one, with a sign or not, and none (a chunked body too) is empty.
-    const struct {
-        std::string request;
-        std::string body;
-    } framed[] = {
-        {"POST  /inbound/imessage   HTTP/1.1\r\nContent-Length: 2\r\n\r\nab", "ab"},
-        {"POST /x HTTP/1.1\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\nabcdef", "abcdef"},
-        {"POST /x HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: many\r\n\r\nabc", "abc"},
-        {"POST /x HTTP/1.1\r\nContent-Length: +5\r\n\r\nabcde", "abcde"},
-        {"POST /x HTTP/1.1\r\nContent-Length: -5\r\n\r\nabcde", ""},
-        {"POST /x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", ""},
-        {"POST /x HTTP/1.1\r\nTransfer-Encoding: chunked\r\nContent-Length: 3\r\n\r\n3\r\n",
-         "3\r\n"},
-    };
-    for (const auto& f : framed) {
-        const auto before = handler.count();
-        EXPECT_EQ(statusOf(exchange(receiver.port(), f.request)), 200) << f.request;
-        ASSERT_EQ(handler.count(), before + 1) << f.request;
-        EXPECT_EQ(handler.requests().back().body, f.body) << f.request;
-    }
 }
 
 TEST(InboundWebhookReceiver, BadHeadsAndOversizedBodiesNeverReachTheHandler) {
     ScriptedHandler handler;
     InboundWebhookReceiver receiver(handler.handle(), onAnyPort());
     receiver.start();
-    const std::size_t cap = 128 * 1024;
     const struct {
         std::string request;
-        std::string answer;  // empty: closed without an answer
+        int status;
     } cases[] = {
-        {"GARBAGE\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n"},
-        {"POST /inbound/imessage\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n"},
-        {"POST /x\xff HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n"},
-        // A declared length over the cap is refused before a byte of the body arrives.
-        {"POST /x HTTP/1.1\r\nContent-Length: 131073\r\n\r\n", "HTTP/1.1 413 Not Found\r\n"},
-        {"POST /x HTTP/1.1\r\nContent-Length: 99999999999999999999999\r\n\r\n",
-         "HTTP/1.1 413 Not Found\r\n"},
-        // More than the cap without a whole request: a head that never ends.
-        {"POST /x HTTP/1.1\r\nX-Big: " + std::string(cap + 1024, 'a'), ""},
-        // A head alone, the client done: nothing to answer.
-        {"POST /x HTTP/1.1\r\nContent-Length: 5\r\n", ""},
+        {"GARBAGE\r\n\r\n", 400},
+        {"POST /inbound/imessage\r\nContent-Length: 0\r\n\r\n", 400},
+        {post("/inbound/imessage", std::string(128 * 1024 + 1, 'x')), 413},
+        // Framings that could be read two ways are refused before a thread is spent on them.
+        {"POST /x HTTP/1.1\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\nabcdef", 400},
+        {"POST /x HTTP/1.1\r\nContent-Length: +5\r\n\r\nabcde", 400},
+        {"POST /x HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n", 400},
+        {"POST /x HTTP/1.1\r\nTransfer-Encoding: chunked\r\nContent-Length: 3\r\n\r\n", 400},
     };
     for (const auto& c : cases) {
-        const auto answer = exchange(receiver.port(), c.request, std::chrono::seconds(3));
-        EXPECT_TRUE(answer.starts_with(c.answer)) << c.request.substr(0, 40) << answer;
-        if (c.answer.empty())
-            EXPECT_EQ(answer, "") << c.request.substr(0, 40);
-        else
-            EXPECT_TRUE(bodyOf(answer).starts_with(R"({"error":)")) << answer.substr(0, 200);
+        const auto answer = exchange(receiver.port(), c.request);
+        EXPECT_EQ(statusOf(answer), c.status) << c.request.substr(0, 40);
+        EXPECT_TRUE(bodyOf(answer).starts_with(R"({"error":)")) << answer.substr(0, 200);
     }
     EXPECT_EQ(handler.count(), 0u);
-    // Exactly at the cap is answered, and so are many headers within it.
-    EXPECT_EQ(statusOf(exchange(receiver.port(), post("/x", std::string(cap - 1024, 'x')))), 200);
-    std::string manyHeaders;
-    for (int i = 0; i < 1000; ++i)
-        manyHeaders += "X-" + std::to_string(i) + ": 1\r\n";
-    EXPECT_EQ(statusOf(exchange(receiver.port(), post("/", "ok", manyHeaders))), 200);
+    // Exactly at the cap is answered.
+    EXPECT_EQ(statusOf(exchange(receiver.port(), post("/x", std::string(128 * 1024, 'x')))), 200);
 }
 
 TEST(InboundWebhookReceiver, AHeldRequestDoesNotBlockTheOneThatReleasesIt) {
@@ -290,14 +258,94 @@ TEST(InboundWebhookReceiver, StartFailsWhenThePortIsTakenAndListensOnIPv4Loopbac
     EXPECT_EQ(statusOf(exchange(second.port(), post("/", "x"))), 200);
 }
 
-// A request that trickles in is closed without an answer at its deadline whatever it sends, and
-// connections waiting for their heads or their bodies hold no thread: a whole request is answered
-// at once while they wait, even with more of them than threads. Beyond the waiting cap a
-// connection is answered 503 at once.
+std::string chunked(const std::string& head, const std::string& chunks) {
+    return head + "Transfer-Encoding: chunked\r\n\r\n" + chunks;
+}
+
+std::string chunk(std::size_t size, char fill = 'x') {
+    std::ostringstream line;
+    line << std::hex << size << "\r\n";
+    return line.str() + std::string(size, fill) + "\r\n";
+}
+
+// Every body is capped while it is read, however it is framed: past the cap the answer is 413 at
+// once, with the client still holding its connection open, and the handler never runs.
+TEST(InboundWebhookReceiver, BodiesAreCappedWhileTheyAreReadAndAnsweredAtOnce) {
+    ScriptedHandler handler;
+    InboundWebhookReceiver receiver(handler.handle(), onAnyPort());
+    receiver.start();
+    const std::string head = "POST /inbound/imessage HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    const std::size_t cap = 128 * 1024;
+    const struct {
+        const char* name;
+        std::string request;
+    } overCap[] = {
+        // One chunk declared far larger than the cap, of which a little more than the cap is sent.
+        {"one huge chunk", chunked(head, "100000\r\n" + std::string(cap + 1024, 'x'))},
+        {"many small chunks", chunked(head,
+                                      [&] {
+                                          std::string chunks;
+                                          for (std::size_t sent = 0; sent <= cap; sent += 1000)
+                                              chunks += chunk(1000);
+                                          return chunks;
+                                      }())},
+        // A declared length over the cap is refused before a byte of the body arrives.
+        {"declared length", head + "Content-Length: 104857600\r\n\r\n"},
+        {"declared length beyond 64 bits",
+         head + "Content-Length: 99999999999999999999999\r\n\r\n"},
+    };
+    for (const auto& c : overCap) {
+        const auto started = std::chrono::steady_clock::now();
+        const auto answer = exchange(receiver.port(), c.request, std::chrono::seconds(3));
+        EXPECT_EQ(statusOf(answer), 413) << c.name;
+        EXPECT_EQ(bodyOf(answer), R"({"error":"payload too large"})") << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3)) << c.name;
+    }
+    EXPECT_EQ(handler.count(), 0u);
+
+    // Within the cap a chunked body arrives decoded; a POST without a length has no body.
+    EXPECT_EQ(statusOf(exchange(receiver.port(),
+                                chunked(head, chunk(3, 'a') + chunk(2, 'b') + "0\r\n\r\n"))),
+              200);
+    EXPECT_EQ(statusOf(exchange(receiver.port(), head + "\r\n")), 200);
+    const auto seen = handler.requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].body, "aaabb");
+    EXPECT_EQ(seen[1].body, "");
+}
+
+TEST(InboundWebhookReceiver, HeadsWithTooManyOrTooLargeHeadersAreRefusedUnparsed) {
+    ScriptedHandler handler;
+    InboundWebhookReceiver receiver(handler.handle(), onAnyPort());
+    receiver.start();
+    std::string manyHeaders;
+    for (int i = 0; i < 100'000; ++i)
+        manyHeaders += "X-" + std::to_string(i) + ": 1\r\n";
+    const std::string cases[] = {
+        post("/inbound/imessage", "{}", manyHeaders),
+        post("/inbound/imessage", "{}", "X-Big: " + std::string(20 * 1024, 'a') + "\r\n"),
+    };
+    for (const auto& request : cases) {
+        const auto answer = exchange(receiver.port(), request, std::chrono::seconds(3));
+        EXPECT_EQ(statusOf(answer), 431) << request.size();
+        EXPECT_EQ(bodyOf(answer), R"({"error":"request head too large"})");
+    }
+    EXPECT_EQ(handler.count(), 0u);
+    // Up to the caps a head is served.
+    std::string allowed;
+    for (int i = 0; i < 60; ++i)
+        allowed += "X-" + std::to_string(i) + ": 1\r\n";
+    EXPECT_EQ(statusOf(exchange(receiver.port(), post("/", "ok", allowed))), 200);
+}
+
+// A head that trickles in is closed at its deadline whatever it sends, and connections waiting
+// for their heads or their bodies hold no thread: a whole request is answered at once while they
+// wait, even with more of them than threads. Beyond the waiting cap a connection is answered 503
+// at once.
 TEST(InboundWebhookReceiver, SlowHeadsAndBodiesNeitherLastNorStarveWholeRequests) {
     ScriptedHandler handler;
     auto options = onAnyPort();
-    options.readTimeout = 300ms;
+    options.headTimeout = 300ms;
     options.maxConnections = 2;
     {
         InboundWebhookReceiver receiver(handler.handle(), options);
@@ -313,7 +361,7 @@ TEST(InboundWebhookReceiver, SlowHeadsAndBodiesNeitherLastNorStarveWholeRequests
             sendAll(fd, std::string(1, i < head.size() ? head[i] : 'a'));
         const auto answer = readAnswer(fd, 1s);
         ::close(fd);
-        EXPECT_EQ(answer, "");
+        EXPECT_EQ(statusOf(answer), 408);
         EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
     }
 
@@ -321,7 +369,7 @@ TEST(InboundWebhookReceiver, SlowHeadsAndBodiesNeitherLastNorStarveWholeRequests
     // waits like any other, so it needs a place of its own beside the eight slow heads and the
     // four slow bodies (a whole head declaring 100,000 bytes, of which a few came), more than the
     // two threads.
-    options.readTimeout = 10s;
+    options.headTimeout = 10s;
     options.maxWaitingConnections = 13;
     InboundWebhookReceiver receiver(handler.handle(), options);
     receiver.start();
@@ -409,7 +457,97 @@ TEST(InboundWebhookReceiver, AClientThatStopsSendingIsDisconnectedAtTheReadDeadl
     const auto answer = exchange(
         receiver.port(), "POST /inbound/imessage HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc");
     EXPECT_EQ(handler.count(), 0u);
-    EXPECT_EQ(answer, "");
+    EXPECT_EQ(statusOf(answer), 408);
+    EXPECT_EQ(bodyOf(answer), R"({"error":"request body too slow"})");
 }
 
+// A header of an answer, its name matched in any case; none when absent.
+std::optional<std::string> headerOf(const std::string& answer, std::string name) {
+    std::string head = answer.substr(0, answer.find("\r\n\r\n") + 2);
+    const auto lower = [](std::string text) {
+        for (auto& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    const auto at = lower(head).find("\r\n" + lower(name) + ": ");
+    if (at == std::string::npos)
+        return std::nullopt;
+    const auto start = at + 2 + name.size() + 2;
+    return head.substr(start, head.find("\r\n", start) - start);
+}
+
+// A bridge that checks the answer's proof: it posts each text signed, and stops at the first
+// answer it cannot verify, so what holds the webhook's port in the app's place gets one text.
+struct StandInBridge {
+    std::string secret;
+    std::string stamp;
+    int posted = 0;
+    bool stopped = false;
+
+    void send(std::uint16_t port, const std::string& text) {
+        if (stopped)
+            return;
+        const std::string body =
+            R"({"from":"+15551234567","text":")" + text + R"(","chatId":"chat-1"})";
+        const std::string signature =
+            WebhookSignatureVerifier::sign(asBytes(secret), stamp, body);
+        const std::string request =
+            post("/inbound/imessage", body,
+                 "Connection: close\r\nX-Velnor-Timestamp: " + stamp +
+                     "\r\nX-Velnor-Signature: " + signature + "\r\n");
+        const std::string answer = exchange(port, request);
+        ++posted;
+        const auto proof = headerOf(answer, "X-Velnor-Answer-Signature");
+        stopped = !proof || *proof != WebhookSignatureVerifier::signAnswer(
+                                          asBytes(secret), signature, statusOf(answer),
+                                          bodyOf(answer));
+    }
+};
+
+// The app proves every answer with the webhook secret; a program that took the port first
+// cannot, and a bridge that checks stops sending to it after the first text.
+TEST(InboundWebhookReceiver, AStandInBridgeTellsTheAppFromAPortSquatterByTheAnswersProof) {
+    testing_support::RouterFixture f{{{"VELNOR_INBOUND_SENDER_LINKS", "5551234567=Alice"}}};
+    const auto verifier =
+        std::make_shared<WebhookSignatureVerifier>(SecretBytes(asBytes("webhook-secret")), f.clock);
+    const auto handler = std::make_shared<InboundWebhookHandler>(f.router, verifier, f.clock);
+    InboundWebhookReceiver app(
+        [handler](const InboundWebhookRequest& request, std::stop_token stop) {
+            return handler->handle(request, stop);
+        },
+        onAnyPort());
+    app.start();
+    StandInBridge bridge{"webhook-secret", "1700000000"};
+    for (const char* text : {"one", "two", "three"})
+        bridge.send(app.port(), text);
+    EXPECT_FALSE(bridge.stopped);
+    EXPECT_EQ(bridge.posted, 3);
+    EXPECT_EQ(f.runner->texts, (std::vector<std::string>{"one", "two", "three"}));
+
+    // The squatter answers as the app would, but without the secret it cannot prove it.
+    FixtureHttpServer squatter;
+    squatter.on("POST", "/inbound/imessage", [](const RecordedRequest&) {
+        return FixtureResponse::json(200, {{"outcome", "replied"}});
+    });
+    for (const char* text : {"four", "five", "six"})
+        bridge.send(static_cast<std::uint16_t>(squatter.port()), text);
+    EXPECT_TRUE(bridge.stopped);
+    EXPECT_EQ(bridge.posted, 4);
+    EXPECT_EQ(squatter.requests().size(), 1u);
+
+    // A squatter that replays a proof the app gave earlier is caught too: it proves another
+    // request's signature.
+    StandInBridge fresh{"webhook-secret", "1700000000"};
+    const std::string earlierProof = WebhookSignatureVerifier::signAnswer(
+        asBytes("webhook-secret"), "0", 200, R"({"outcome":"replied"})");
+    squatter.on("POST", "/inbound/imessage", [earlierProof](const RecordedRequest&) {
+        auto response = FixtureResponse::json(200, {{"outcome", "replied"}});
+        response.headers.set("X-Velnor-Answer-Signature", earlierProof);
+        return response;
+    });
+    fresh.send(static_cast<std::uint16_t>(squatter.port()), "seven");
+    EXPECT_TRUE(fresh.stopped);
+}
+
+}  // namespace
 }  // namespace velnor

@@ -558,6 +558,11 @@ void CompositionRoot::wireInboundMessaging() {
     }
     inboundApprovals_ = std::move(road->approvals);
     inboundReceiver_ = std::move(road->receiver);
+    // A port taken by another program is told in the window, and tried again until it is free.
+    listenerNotice_ = std::make_unique<InboundListenerNoticeViewModel>();
+    inboundKeeper_ = std::make_unique<InboundListenerKeeper>(
+        *inboundReceiver_, deps_.executor,
+        [this] { listenerNotice_->setNotice(inboundKeeper_->notice()); });
     // Started and stopped with the admission (applyClientAdmission).
 }
 

@@ -21,7 +21,7 @@
 #include "core/tenancy/cache/scoped_workspace_cache_repository.h"
 #include "core/tenancy/cache/tenant_cache_key_store.h"
 #include "workspace/app/tenant_session_wiring.h"
-#include "workspace/services/inbound_webhook_receiver.h"
+#include "workspace/services/inbound_listener_keeper.h"
 #include "workspace/support/workspace_navigation_source.h"
 #include "workspace/support/workspace_tenant_navigation_context.h"
 #include "workspace/viewmodels/connectors/connectors_section_view_model.h"
@@ -66,8 +66,8 @@ void CompositionRoot::applyClientAdmission() {
     if (!isAdmitted()) {
         if (session_)
             session_->suspendForClientPolicy();
-        if (inboundReceiver_)
-            inboundReceiver_->stop();
+        if (inboundKeeper_)
+            inboundKeeper_->stop();
         return;
     }
     if (!auth_) {
@@ -79,14 +79,8 @@ void CompositionRoot::applyClientAdmission() {
     // check (bypassed) does neither.
     if (state.kind == ClientVersionAdmissionState::Kind::allowed && isGateEligible_) {
         updates_->start();
-        // A listener that cannot start (its port taken) is only logged.
-        if (inboundReceiver_) {
-            try {
-                inboundReceiver_->start();
-            } catch (const std::exception& e) {
-                log::warning("messaging", "the inbound webhook did not start: {}", e.what());
-            }
-        }
+        if (inboundKeeper_ && !inboundKeeper_->wantsToListen())
+            inboundKeeper_->listen();
     }
 }
 

@@ -24,6 +24,8 @@
 #include <string_view>
 
 #include "core/services/messaging/inbound_request_framing.h"
+#include "core/services/messaging/webhook_signature.h"
+#include "workspace/services/httplib_request_table.h"
 
 namespace velnor {
 
@@ -33,6 +35,14 @@ using SteadyClock = std::chrono::steady_clock;
 
 // Set on the lane that serves connections beyond the cap: each is answered 503 at once.
 thread_local bool tOverCapacity = false;
+
+void answer(httplib::Response& res, const InboundWebhookResponse& response) {
+    res.status = response.status;
+    if (response.answerSignature)
+        res.set_header(std::string(WebhookSignatureVerifier::answerSignatureHeader),
+                       *response.answerSignature);
+    res.set_content(response.body(), "application/json");
+}
 
 // Ends a connection: no more writes, what has arrived read away (up to a bound), then closed.
 // Bytes left unread would turn the close into a reset, which can drop the answer at the client.
@@ -48,55 +58,119 @@ void closeGently(int sock) {
     ::close(sock);
 }
 
-// 200 "OK", 400 "Bad Request", any other status "Not Found".
 const char* reasonPhrase(int status) {
-    return status == 200 ? "OK" : status == 400 ? "Bad Request" : "Not Found";
-}
-
-std::string rendered(const InboundWebhookResponse& response) {
-    const std::string body = response.body();
-    return "HTTP/1.1 " + std::to_string(response.status) + " " + reasonPhrase(response.status) +
-           "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
-           "\r\nConnection: close\r\n\r\n" + body;
-}
-
-// Writes the whole answer, waiting for the socket no later than the deadline.
-void writeAll(int sock, const std::string& bytes, SteadyClock::time_point deadline) {
-    for (std::size_t sent = 0; sent < bytes.size();) {
-        const ssize_t n =
-            ::send(sock, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n > 0) {
-            sent += static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-            return;
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
-        if (left <= 0)
-            return;
-        pollfd entry{sock, POLLOUT, 0};
-        if (::poll(&entry, 1, static_cast<int>(std::min<std::int64_t>(left, 60'000))) < 0 &&
-            errno != EINTR)
-            return;
+    switch (status) {
+        case 400:
+            return "Bad Request";
+        case 408:
+            return "Request Timeout";
+        case 413:
+            return "Payload Too Large";
+        case 431:
+            return "Request Header Fields Too Large";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return "Error";
     }
 }
 
-// Answers a connection and closes it.
-void answerAndClose(int sock, const InboundWebhookResponse& response,
-                    SteadyClock::time_point deadline) {
-    writeAll(sock, rendered(response), deadline);
-    closeGently(sock);
-}
-
-// Answers a connection whose request is not handled (beyond a cap, a bad head) and closes it.
+// Answers a connection whose request is not handled (beyond a cap, a request refused) and closes
+// it.
 void answerUnreadAndClose(int sock, const InboundWebhookResponse& response) {
-    const std::string bytes = rendered(response);
+    const std::string body = response.body();
+    const std::string bytes =
+        "HTTP/1.1 " + std::to_string(response.status) + " " + reasonPhrase(response.status) +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\nConnection: close\r\n\r\n" + body;
     ::send(sock, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     closeGently(sock);
 }
+
+Arrival arrival(std::string_view bytes, const InboundWebhookReceiver::Options& options,
+                bool& headComplete) {
+    return inboundRequestArrival(bytes,
+                                 {options.maxHeadBytes, options.maxHeaderLines,
+                                  options.maxPayloadBytes},
+                                 headComplete);
+}
+
+// A connection as cpp-httplib reads and writes it: the bytes the gate read (the whole request),
+// then the socket, where every wait ends at one deadline for the answer.
+class ConnectionStream final : public httplib::Stream {
+  public:
+    ConnectionStream(int sock, SteadyClock::time_point deadline, std::string arrived)
+        : sock_(sock), deadline_(deadline), buffer_(std::move(arrived)) {}
+
+    bool is_readable() const override { return offset_ < buffer_.size() || wait(POLLIN); }
+    bool is_writable() const override { return wait(POLLOUT); }
+
+    ssize_t read(char* ptr, size_t size) override {
+        if (offset_ == buffer_.size()) {
+            // Past the request: nothing cpp-httplib needs, read only under the deadline.
+            if (!wait(POLLIN))
+                return -1;
+            buffer_.resize(4096);
+            const ssize_t n = ::recv(sock_, buffer_.data(), buffer_.size(), 0);
+            buffer_.resize(static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+            offset_ = 0;
+            if (n <= 0)
+                return n;
+        }
+        const std::size_t n = std::min(size, buffer_.size() - offset_);
+        std::memcpy(ptr, buffer_.data() + offset_, n);
+        offset_ += n;
+        return static_cast<ssize_t>(n);
+    }
+
+    ssize_t write(const char* ptr, size_t size) override {
+        if (!wait(POLLOUT))
+            return -1;
+        return ::send(sock_, ptr, size, MSG_NOSIGNAL);
+    }
+
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        address(::getpeername, ip, port);
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+        address(::getsockname, ip, port);
+    }
+    socket_t socket() const override { return sock_; }
+
+  private:
+    // Waits for `events` until the deadline; what is ready when it has passed still counts.
+    bool wait(short events) const {
+        pollfd entry{sock_, events, 0};
+        for (;;) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(deadline_ - SteadyClock::now());
+            const int n = ::poll(
+                &entry, 1, static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 60'000)));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n == 0 && left.count() > 60'000)
+                continue;
+            return n > 0;
+        }
+    }
+
+    template <typename Name>
+    void address(Name name, std::string& ip, int& port) const {
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        char text[INET_ADDRSTRLEN] = {};
+        if (name(sock_, reinterpret_cast<sockaddr*>(&peer), &length) == 0 &&
+            ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text)) {
+            ip = text;
+            port = ntohs(peer.sin_port);
+        }
+    }
+
+    int sock_;
+    SteadyClock::time_point deadline_;
+    std::string buffer_;
+    std::size_t offset_ = 0;
+};
 
 }  // namespace
 
@@ -106,15 +180,14 @@ InboundWebhookReceiverError::InboundWebhookReceiverError(std::uint16_t port)
 
 // Connections whose request has not fully arrived wait here, on one thread for all of them,
 // which reads what they send as it arrives: a connection goes to a thread of the pool only with
-// its whole request read, and is answered from here when its head is bad (400) or its declared
-// body over the cap (413). It is closed without an answer when its request is not in by the
-// read deadline, when more than the buffer limit has arrived without a whole request, or when
-// the peer stops sending. When all the places are taken, the connection that has waited longest
-// gives its place to the new one (503), so slow senders cannot keep a request that arrives whole
-// from being served.
+// its whole request read (head and body), and is answered from here when its head is not in by
+// the head deadline or its body by the read deadline (408), its head grows too large (431), its
+// body passes the cap (413) or its framing cannot be told (400). The peer going closes it. When
+// all the places are taken, the connection that has waited longest gives its place to the new
+// one (503), so slow senders cannot keep a request that arrives whole from being served.
 class InboundWebhookReceiver::RequestGate {
   public:
-    using Dispatch = std::function<void(int sock, ParsedInboundRequest request)>;
+    using Dispatch = std::function<void(int sock, std::string request)>;
 
     RequestGate(const Options& options, Dispatch dispatch)
         : options_(options), dispatch_(std::move(dispatch)) {
@@ -138,9 +211,10 @@ class InboundWebhookReceiver::RequestGate {
     // enough, else held.
     void admit(int sock) {
         const auto now = SteadyClock::now();
-        Waiting waiting{{}, now + options_.readTimeout, now};
-        if (auto decided = readAndDecide(sock, waiting))
-            return act(sock, std::move(*decided));
+        Waiting waiting{{}, now + options_.headTimeout, false, now};
+        const bool open = readAvailable(sock, waiting.bytes);
+        if (const auto decided = decide(waiting, open))
+            return act(sock, std::move(waiting.bytes), *decided);
         std::unique_lock lock(mutex_);
         if (stopped_ || options_.maxWaitingConnections == 0) {
             const bool stopped = stopped_;
@@ -191,52 +265,67 @@ class InboundWebhookReceiver::RequestGate {
     struct Waiting {
         std::string bytes;
         SteadyClock::time_point deadline;
+        bool headComplete;
         SteadyClock::time_point since;  // when it was accepted
     };
 
+    // The most a connection may send before its request must be complete: the largest head,
+    // and a chunked body's largest encoding.
+    std::size_t readLimit() const {
+        return options_.maxHeadBytes + 4 + 2 * options_.maxPayloadBytes + 1024 + 1;
+    }
+
+    // Appends what the socket holds now, up to the read limit; false when the peer has gone or
+    // finished sending.
+    bool readAvailable(int sock, std::string& bytes) const {
+        const std::size_t limit = readLimit();
+        while (bytes.size() < limit) {
+            const std::size_t at = bytes.size();
+            bytes.resize(std::min(limit, at + 64 * 1024));
+            const ssize_t n = ::recv(sock, bytes.data() + at, bytes.size() - at, MSG_DONTWAIT);
+            bytes.resize(at + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+            if (n == 0)
+                return false;
+            if (n < 0)
+                return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+        }
+        return true;
+    }
+
+    // What becomes of a connection with what it has sent: nothing yet while its request is
+    // incomplete and it is open (a connection whose head has come in now gets the read deadline
+    // for its body), else handed on, answered or closed.
     enum class Next { dispatch, answer, close };
     struct Decision {
         Next next;
         InboundWebhookResponse response{};
-        ParsedInboundRequest request{};
     };
-
-    // Reads what the socket holds now, a chunk of at most 64 KiB at a time, and frames the
-    // buffer after each chunk: nothing yet while the request is incomplete and the connection
-    // open, else what becomes of it.
-    std::optional<Decision> readAndDecide(int sock, Waiting& waiting) const {
-        for (;;) {
-            const std::size_t at = waiting.bytes.size();
-            waiting.bytes.resize(at + 64 * 1024);
-            const ssize_t n = ::recv(sock, waiting.bytes.data() + at, 64 * 1024, MSG_DONTWAIT);
-            waiting.bytes.resize(at + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
-            if (n < 0 && errno == EINTR)
-                continue;
-            const bool open = n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
-            auto framing = frameInboundRequest(waiting.bytes, options_.maxPayloadBytes);
-            using State = InboundRequestFraming::State;
-            switch (framing.state) {
-                case State::complete:
-                    return Decision{Next::dispatch, {}, std::move(framing.request)};
-                case State::badHead:
-                    return Decision{Next::answer, {400, {{"error", "bad request"}}}};
-                case State::bodyTooLarge:
-                    return Decision{Next::answer, InboundWebhookResponse::payloadTooLarge()};
-                case State::incomplete:
-                    break;
-            }
-            if (!open || waiting.bytes.size() > options_.maxPayloadBytes)
-                return Decision{Next::close};
-            if (n < 0)
-                return std::nullopt;  // nothing more for now
+    std::optional<Decision> decide(Waiting& waiting, bool open) const {
+        const bool hadHead = waiting.headComplete;
+        switch (arrival(waiting.bytes, options_, waiting.headComplete)) {
+            case Arrival::complete:
+                return Decision{Next::dispatch};
+            case Arrival::headTooLarge:
+                return Decision{Next::answer, InboundWebhookResponse::headerTooLarge()};
+            case Arrival::bodyTooLarge:
+                return Decision{Next::answer, InboundWebhookResponse::payloadTooLarge()};
+            case Arrival::badFraming:
+                return Decision{Next::answer, {400, {{"error", "bad request"}}}};
+            case Arrival::incomplete:
+                break;
         }
+        if (!open)
+            return Decision{Next::close};
+        if (waiting.headComplete && !hadHead)
+            waiting.deadline = SteadyClock::now() + options_.readTimeout;
+        return std::nullopt;
     }
 
     // Called once the connection is no longer held: its number may be reused at once.
-    void act(int sock, Decision decided) {
+    void act(int sock, std::string bytes, const Decision& decided) {
         switch (decided.next) {
             case Next::dispatch:
-                return dispatch_(sock, std::move(decided.request));
+                return dispatch_(sock, std::move(bytes));
             case Next::answer:
                 return answerUnreadAndClose(sock, decided.response);
             case Next::close:
@@ -276,7 +365,7 @@ class InboundWebhookReceiver::RequestGate {
                     [[maybe_unused]] const auto read = ::read(wake_, &count, sizeof count);
                     continue;
                 }
-                std::optional<Decision> outcome;
+                std::optional<std::pair<std::string, Decision>> outcome;
                 {
                     // Read under the lock (the reads do not wait): a new connection may take
                     // this one's place at any moment, closing it.
@@ -284,22 +373,22 @@ class InboundWebhookReceiver::RequestGate {
                     const auto it = held_.find(sock);
                     if (it == held_.end())
                         continue;
-                    if (auto decided = readAndDecide(sock, it->second)) {
+                    const bool open = readAvailable(sock, it->second.bytes);
+                    if (auto decided = decide(it->second, open)) {
                         ::epoll_ctl(epoll_, EPOLL_CTL_DEL, sock, nullptr);
-                        outcome = std::move(decided);
+                        outcome.emplace(std::move(it->second.bytes), *decided);
                         held_.erase(it);
                     }
                 }
                 if (outcome)
-                    act(sock, std::move(*outcome));
+                    act(sock, std::move(outcome->first), outcome->second);
             }
             expire();
         }
     }
 
-    // A request not in by the read deadline is never answered: its connection is closed.
     void expire() {
-        std::vector<int> late;
+        std::vector<std::pair<int, bool>> late;  // socket, whether its head had come in
         {
             // Taken out under the lock that found them late, so none is closed (and its number
             // reused) in between.
@@ -307,7 +396,7 @@ class InboundWebhookReceiver::RequestGate {
             const auto now = SteadyClock::now();
             for (auto it = held_.begin(); it != held_.end();) {
                 if (it->second.deadline <= now) {
-                    late.push_back(it->first);
+                    late.emplace_back(it->first, it->second.headComplete);
                     ::epoll_ctl(epoll_, EPOLL_CTL_DEL, it->first, nullptr);
                     it = held_.erase(it);
                 } else {
@@ -315,8 +404,9 @@ class InboundWebhookReceiver::RequestGate {
                 }
             }
         }
-        for (const int sock : late)
-            ::close(sock);
+        for (const auto& [sock, headComplete] : late)
+            answerUnreadAndClose(sock, headComplete ? InboundWebhookResponse::bodyTooSlow()
+                                                    : InboundWebhookResponse::headTooSlow());
     }
 
     const Options options_;
@@ -329,11 +419,14 @@ class InboundWebhookReceiver::RequestGate {
     std::thread thread_;
 };
 
-// cpp-httplib's server, used only for its accept loop: each accepted socket is read here, and
-// its request is answered by the receiver on a thread of the pool once it has fully arrived.
+// cpp-httplib's server with our own handling of each accepted socket: its whole request is read
+// before a thread is spent on it, and cpp-httplib parses and answers it from those bytes.
 class InboundWebhookReceiver::Server final : public httplib::Server {
   public:
-    explicit Server(InboundWebhookReceiver& receiver) : receiver_(receiver) {}
+    // Options, spelt in full: cpp-httplib's server has a member function of that name.
+    explicit Server(const InboundWebhookReceiver::Options& options) : options_(options) {
+        httplib_request_table::buildOnce();
+    }
 
     // cpp-httplib listens with a backlog of five, built into Debian's library: a burst of new
     // connections (one request per connection) would overflow it and wait out SYN retransmits
@@ -344,29 +437,32 @@ class InboundWebhookReceiver::Server final : public httplib::Server {
     void setQueue(ConnectionQueue* queue) { queue_ = queue; }
 
     // A connection whose whole request has arrived, on a thread of the pool.
-    void serve(int sock, ParsedInboundRequest request) {
+    void serve(int sock, std::string request) {
         if (tOverCapacity)
             return answerUnreadAndClose(sock, InboundWebhookResponse::busy());
-        const auto response = receiver_.answer(std::move(request));
-        answerAndClose(sock, response, SteadyClock::now() + receiver_.options_.readTimeout);
+        ConnectionStream stream(sock, SteadyClock::now() + options_.readTimeout,
+                                std::move(request));
+        bool closed = false;
+        process_request(stream, true, closed, nullptr);
+        closeGently(sock);
     }
 
   private:
     bool process_and_close_socket(socket_t sock) override;
 
-    InboundWebhookReceiver& receiver_;
+    const InboundWebhookReceiver::Options options_;
     ConnectionQueue* queue_ = nullptr;
 };
 
 // cpp-httplib's accept loop hands each new connection to enqueue(), whose job only reads what has
 // arrived without blocking: it runs there, on the accept thread. A connection whose request is
-// whole is dispatched to a thread of its own, made when no thread is idle, up to the cap; beyond it
-// a single lane answers 503. Threads stay for later connections until the server shuts down.
+// whole is dispatched to a thread of its own, made when no thread is idle, up to the cap; beyond it a
+// single lane answers 503. Threads stay for later connections until the server shuts down.
 class InboundWebhookReceiver::ConnectionQueue final : public httplib::TaskQueue {
   public:
     ConnectionQueue(Server& server, const Options& options)
         : maxThreads_(std::max<std::size_t>(options.maxConnections, 1)),
-          gate_(options, [this, &server](int sock, ParsedInboundRequest request) {
+          gate_(options, [this, &server](int sock, std::string request) {
               dispatch([&server, sock, request = std::move(request)]() mutable {
                   server.serve(sock, std::move(request));
               });
@@ -479,19 +575,6 @@ InboundWebhookReceiver::~InboundWebhookReceiver() {
             listening.thread.join();
 }
 
-InboundWebhookResponse InboundWebhookReceiver::answer(ParsedInboundRequest parsed) {
-    struct Release {
-        std::atomic<std::size_t>& inFlight;
-        ~Release() { inFlight.fetch_sub(1, std::memory_order_relaxed); }
-    } release{inFlight_};
-    if (inFlight_.fetch_add(1, std::memory_order_relaxed) >= options_.maxRequestsInFlight)
-        return InboundWebhookResponse::busy();
-    InboundWebhookRequest request{std::move(parsed.method), std::move(parsed.target),
-                                  std::move(parsed.timestamp), std::move(parsed.signature),
-                                  std::move(parsed.body)};
-    return handle_(request, shutdown_.get_token());
-}
-
 void InboundWebhookReceiver::configure(Server& server) {
     // SO_REUSEADDR alone: cpp-httplib's default SO_REUSEPORT would let a second process bind the
     // same port and quietly take half of the bridge's requests.
@@ -499,18 +582,104 @@ void InboundWebhookReceiver::configure(Server& server) {
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
     });
+    server.set_keep_alive_max_count(1);  // one request per connection
+    server.set_payload_max_length(options_.maxPayloadBytes);
     server.new_task_queue = [&server, options = options_] {
         auto* queue = new ConnectionQueue(server, options);
         server.setQueue(queue);
         return queue;
     };
+
+    // Statuses cpp-httplib sets itself (a bad head, an oversized payload) get a JSON body too.
+    server.set_error_handler(
+        httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+            if (!res.body.empty())
+                return httplib::Server::HandlerResponse::Unhandled;
+            answer(res, res.status == 413 ? InboundWebhookResponse::payloadTooLarge()
+                        : res.status == 404
+                            ? InboundWebhookResponse::notFound()
+                            : InboundWebhookResponse{res.status, {{"error", "bad request"}}});
+            return httplib::Server::HandlerResponse::Handled;
+        }));
+
+    const auto route = [this](const httplib::Request& req, std::string body,
+                              httplib::Response& res) {
+        if (tOverCapacity)
+            return answer(res, InboundWebhookResponse::busy());
+        struct Release {
+            std::atomic<std::size_t>& inFlight;
+            ~Release() { inFlight.fetch_sub(1, std::memory_order_relaxed); }
+        } release{inFlight_};
+        if (inFlight_.fetch_add(1, std::memory_order_relaxed) >= options_.maxRequestsInFlight)
+            return answer(res, InboundWebhookResponse::busy());
+        InboundWebhookRequest request{req.method, req.target, std::nullopt, std::nullopt,
+                                      std::move(body)};
+        const std::string timestampHeader(WebhookSignatureVerifier::timestampHeader);
+        const std::string signatureHeader(WebhookSignatureVerifier::signatureHeader);
+        if (req.has_header(timestampHeader))
+            request.timestamp = req.get_header_value(timestampHeader);
+        if (req.has_header(signatureHeader))
+            request.signature = req.get_header_value(signatureHeader);
+        answer(res, handle_(request, shutdown_.get_token()));
+    };
+
+    // Runs once the head is read, before any of the body: a body declared over the cap is
+    // refused unread, and a request that is not a POST, or a POST without a length, reaches the
+    // handler with an empty body, nothing read. Every route and method reaches the handler,
+    // which owns the answer to each.
+    const std::size_t cap = options_.maxPayloadBytes;
+    server.set_pre_routing_handler([route, cap](const httplib::Request& req,
+                                                httplib::Response& res) {
+        using R = httplib::Server::HandlerResponse;
+        if (req.has_header("Content-Length")) {
+            const std::string declared = req.get_header_value("Content-Length");
+            std::uint64_t length = 0;
+            const auto [end, error] =
+                std::from_chars(declared.data(), declared.data() + declared.size(), length);
+            if (error == std::errc::result_out_of_range || (error == std::errc() && length > cap)) {
+                answer(res, InboundWebhookResponse::payloadTooLarge());
+                return R::Handled;
+            }
+        }
+        const bool chunked =
+            ::strcasecmp(req.get_header_value("Transfer-Encoding").c_str(), "chunked") == 0;
+        if (req.method != "POST" || (!chunked && !req.has_header("Content-Length"))) {
+            route(req, {}, res);
+            return R::Handled;
+        }
+        if (req.is_multipart_form_data()) {
+            answer(res, InboundWebhookResponse::badRequest());
+            return R::Handled;
+        }
+        return R::Unhandled;
+    });
+    // The body is taken as it is read, chunked or not, and reading stops the moment it passes
+    // the cap.
+    server.Post(".*", [route, cap](const httplib::Request& req, httplib::Response& res,
+                                   const httplib::ContentReader& read) {
+        std::string body;
+        bool overCap = false;
+        const bool whole = read([&](const char* data, std::size_t size) {
+            if (body.size() + size > cap) {
+                overCap = true;
+                return false;
+            }
+            body.append(data, size);
+            return true;
+        });
+        if (overCap)
+            return answer(res, InboundWebhookResponse::payloadTooLarge());
+        if (!whole)
+            return answer(res, InboundWebhookResponse{400, {{"error", "bad request"}}});
+        route(req, std::move(body), res);
+    });
 }
 
 void InboundWebhookReceiver::start() {
     std::lock_guard lock(mutex_);
     if (listening_)
         return;
-    auto server = std::make_shared<Server>(*this);
+    auto server = std::make_shared<Server>(options_);
     configure(*server);
     int port = options_.port;
     if (port == 0)

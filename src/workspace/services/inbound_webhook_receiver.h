@@ -1,20 +1,20 @@
 #pragma once
 
 // The local HTTP listener through which outside texts arrive: the iMessage bridge posts one
-// request per message to 127.0.0.1 (IPv4 loopback only) and gets the handler's JSON answer, one
-// request per connection. cpp-httplib's server is used for its accept loop only; the framing is
-// frameInboundRequest's. With these limits:
-// - a connection's whole request is read as it arrives on one thread for all connections,
-//   without a thread of its own, and must be in within the read deadline; a bad head is
-//   answered 400 and a declared body over the cap 413. A connection that passes the deadline,
-//   sends more than the cap without a whole request, or stops sending first is closed without
-//   an answer;
+// request per message to 127.0.0.1 (IPv4 loopback only) and gets the handler's JSON answer. It is
+// cpp-httplib's server with one request per connection and these limits, each answered at once:
+// - a connection's whole request, head and body, is read as it arrives on one thread for all
+//   connections, without a thread of its own: its head within a head deadline (408 after it,
+//   whatever it trickles) and a head size and header count (431 beyond them), its body within
+//   the read deadline of its head (408) and the cap (413 as soon as it passes it, chunked or
+//   not). Only the framing is looked at there (where the head ends, the body's length or
+//   chunks); cpp-httplib parses the request from those bytes on the worker;
 // - a thread per connection with a whole request, up to a cap: a request may wait out an agent
 //   run and an approval of up to ten minutes while the text that ends that wait arrives as
 //   another request, so a small fixed pool could deadlock. Connections beyond the served cap and
-//   requests beyond the in-flight cap are answered 503. With every waiting place taken, the
-//   connection that has waited longest without finishing its request is answered 503 and closed
-//   to make room, so a request that arrives whole is still served.
+//   requests beyond the in-flight cap are answered 503 without being read. With every waiting
+//   place taken, the connection that has waited longest without finishing its request is
+//   answered 503 and closed to make room, so a request that arrives whole is still served.
 
 #include <atomic>
 #include <chrono>
@@ -29,7 +29,6 @@
 #include <functional>
 #include "core/foundation/error.h"
 
-#include "core/services/messaging/inbound_request_framing.h"
 #include "core/services/messaging/inbound_webhook_wire.h"
 
 namespace httplib {
@@ -49,14 +48,17 @@ class InboundWebhookReceiver {
 
     struct Options {
         std::uint16_t port = defaultPort;  // 0: any free port (tests)
-        // The whole request must arrive within this time of the connection, and the answer's
-        // writing takes at most this long.
+        // The whole request head must arrive within this time of the connection.
+        std::chrono::milliseconds headTimeout{std::chrono::seconds(5)};
+        // The body within this time of the head, and the answer's writing within this time of
+        // the whole request.
         std::chrono::milliseconds readTimeout{std::chrono::seconds(10)};
         std::size_t maxWaitingConnections = 1024;  // waiting for their whole request
-        std::size_t maxConnections = 256;          // being served, a thread each
+        std::size_t maxConnections = 256;         // being served, a thread each
         std::size_t maxRequestsInFlight = 128;
-        // The largest declared body, and the most buffered without a whole request.
-        std::size_t maxPayloadBytes = kInboundRequestByteLimit;
+        std::size_t maxPayloadBytes = std::size_t{128} * 1024;
+        std::size_t maxHeadBytes = std::size_t{16} * 1024;
+        std::size_t maxHeaderLines = 64;
     };
 
     // What answers one framed request (the webhook handler); called on the connection's thread.
@@ -92,8 +94,6 @@ class InboundWebhookReceiver {
     class Server;
 
     void configure(Server& server);
-    // Hands one whole request to the handler, within the in-flight cap (503 beyond it).
-    InboundWebhookResponse answer(ParsedInboundRequest request);
 
     Handle handle_;
     Options options_;

@@ -1,15 +1,19 @@
 #include "core/services/messaging/inbound_request_framing.h"
 
+#include <strings.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <vector>
-
-#include "core/platform/text/ascii.h"
-#include "core/platform/text/text.h"
+#include <optional>
 
 namespace velnor {
 
 namespace {
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
 
 std::string_view trimmedField(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
@@ -18,111 +22,122 @@ std::string_view trimmedField(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-std::vector<std::string_view> splitAt(std::string_view text, std::string_view separator) {
-    std::vector<std::string_view> parts;
+constexpr std::size_t kMaxSizeLine = 64;
+
+// The end of a chunked body that starts at `at`, walked only as far as needed to know where the
+// request ends: each chunk's size line, its bytes and their line break, then the trailer lines up
+// to the empty one. cpp-httplib decodes it again on the worker.
+Arrival chunkedArrival(std::string_view bytes, std::size_t at, std::size_t cap) {
+    std::size_t decoded = 0;
     for (;;) {
-        const auto at = text.find(separator);
-        parts.push_back(text.substr(0, at));
-        if (at == std::string_view::npos)
-            return parts;
-        text.remove_prefix(at + separator.size());
+        // A size line is short; one that goes on and on is not a size.
+        const auto lineEnd = bytes.find("\r\n", at);
+        if (lineEnd == std::string_view::npos)
+            // Its line break may have begun.
+            return bytes.size() - at > kMaxSizeLine + 1 ? Arrival::badFraming
+                                                        : Arrival::incomplete;
+        if (lineEnd - at > kMaxSizeLine)
+            return Arrival::badFraming;
+        std::string_view line = bytes.substr(at, lineEnd - at);
+        line = trimmedField(line.substr(0, line.find(';')));
+        std::uint64_t size = 0;
+        const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), size, 16);
+        if (line.empty() || end != line.data() + line.size())
+            return error == std::errc::result_out_of_range ? Arrival::bodyTooLarge
+                                                           : Arrival::badFraming;
+        at = lineEnd + 2;
+        if (size == 0) {
+            // Trailer lines, then the empty line that ends the request.
+            for (;;) {
+                const auto trailerEnd = bytes.find("\r\n", at);
+                if (trailerEnd == std::string_view::npos)
+                    return Arrival::incomplete;
+                if (trailerEnd == at)
+                    return Arrival::complete;
+                at = trailerEnd + 2;
+            }
+        }
+        if (size > cap - decoded)
+            return Arrival::bodyTooLarge;
+        decoded += size;
+        if (bytes.size() < at + size + 2)
+            return Arrival::incomplete;
+        if (bytes.substr(at + size, 2) != "\r\n")
+            return Arrival::badFraming;
+        at += size + 2;
     }
-}
-
-// A run of spaces is one separator; leading and trailing spaces do not count.
-std::vector<std::string_view> tokens(std::string_view line) {
-    std::vector<std::string_view> out;
-    for (std::size_t at = 0; at < line.size();) {
-        const auto start = line.find_first_not_of(' ', at);
-        if (start == std::string_view::npos)
-            break;
-        const auto end = std::min(line.find(' ', start), line.size());
-        out.push_back(line.substr(start, end - start));
-        at = end;
-    }
-    return out;
-}
-
-enum class Length { unreadable, tooLarge, value };
-
-// A decimal whole number with an optional sign. A negative length is never used to cut the body:
-// it reads as unreadable, leaving the length as it was.
-Length readLength(std::string_view text, std::size_t& out) {
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty())
-        return Length::unreadable;
-    std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (end != text.data() + text.size() && error != std::errc::result_out_of_range)
-        return Length::unreadable;
-    if (negative)
-        return value == 0 && error == std::errc() ? (out = 0, Length::value) : Length::unreadable;
-    if (error == std::errc::result_out_of_range)
-        return Length::tooLarge;
-    if (error != std::errc())
-        return Length::unreadable;
-    out = static_cast<std::size_t>(value);
-    return Length::value;
 }
 
 }  // namespace
 
-InboundRequestFraming frameInboundRequest(std::string_view bytes, std::size_t maxBodyBytes) {
-    using State = InboundRequestFraming::State;
-    InboundRequestFraming framing;
-    const auto headEnd = bytes.find("\r\n\r\n");
-    if (headEnd == std::string_view::npos)
-        return framing;
-    const std::string_view head = bytes.substr(0, headEnd);
-    if (!text::isValidUtf8(head))
-        return {State::badHead, {}};
-    const auto lines = splitAt(head, "\r\n");
-    const auto requestLine = tokens(lines.front());
-    if (requestLine.size() != 3)
-        return {State::badHead, {}};
+Arrival inboundRequestArrival(std::string_view bytes, const InboundRequestLimits& limits,
+                              bool& headComplete) {
+    const auto end = bytes.find("\r\n\r\n");
+    const auto head = bytes.substr(0, end == std::string_view::npos ? bytes.size() : end + 2);
+    // The request line and one line per header.
+    if (static_cast<std::size_t>(std::count(head.begin(), head.end(), '\n')) >
+        limits.maxHeaderLines + 1)
+        return Arrival::headTooLarge;
+    // The head, its empty last line included, within maxHeadBytes.
+    if (end == std::string_view::npos)
+        return bytes.size() >= limits.maxHeadBytes ? Arrival::headTooLarge : Arrival::incomplete;
+    if (end + 4 > limits.maxHeadBytes)
+        return Arrival::headTooLarge;
+    headComplete = true;
 
-    std::size_t length = 0;
-    bool lengthTooLarge = false;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        const auto colon = lines[i].find(':');
-        if (colon == std::string_view::npos || colon == 0 || colon + 1 == lines[i].size())
+    std::optional<std::string_view> length;
+    std::optional<std::string_view> encoding;
+    std::string_view lines = head;
+    const auto firstBreak = lines.find("\r\n");
+    const std::string_view requestLine = lines.substr(0, firstBreak);
+    for (lines.remove_prefix(firstBreak + 2); !lines.empty();) {
+        const auto lineEnd = lines.find("\r\n");
+        const std::string_view line = lines.substr(0, lineEnd);
+        lines.remove_prefix(lineEnd + 2);
+        const auto colon = line.find(':');
+        if (colon == std::string_view::npos)
             continue;
-        const std::string name = text::asciiLowercased(trimmedField(lines[i].substr(0, colon)));
-        const std::string_view value = trimmedField(lines[i].substr(colon + 1));
-        if (name == "content-length") {
-            std::size_t read = 0;
-            switch (readLength(value, read)) {
-                case Length::value:
-                    length = read;
-                    lengthTooLarge = false;
-                    break;
-                case Length::tooLarge:
-                    lengthTooLarge = true;
-                    break;
-                case Length::unreadable:
-                    break;
-            }
-        } else if (name == "x-velnor-timestamp") {
-            // The signature's two headers, which the webhook's signed requests carry.
-            framing.request.timestamp = std::string(value);
-        } else if (name == "x-velnor-signature") {
-            framing.request.signature = std::string(value);
+        const auto name = trimmedField(line.substr(0, colon));
+        const auto value = trimmedField(line.substr(colon + 1));
+        if (equalsIgnoringCase(name, "content-length")) {
+            // Two lengths that differ could frame the body two ways.
+            if (length && *length != value)
+                return Arrival::badFraming;
+            length = value;
+        } else if (equalsIgnoringCase(name, "transfer-encoding")) {
+            if (encoding)
+                return Arrival::badFraming;
+            encoding = value;
         }
     }
-    if (lengthTooLarge || length > maxBodyBytes)
-        return {State::bodyTooLarge, {}};
-    const std::size_t bodyStart = headEnd + 4;
-    if (bytes.size() - bodyStart < length)
-        return {State::incomplete, {}};
-    framing.state = State::complete;
-    framing.request.method = std::string(requestLine[0]);
-    framing.request.target = std::string(requestLine[1]);
-    framing.request.body = std::string(bytes.substr(bodyStart, length));
-    return framing;
+    // Only a POST's body is read; any other request is answered from its head.
+    if (!requestLine.starts_with("POST "))
+        return Arrival::complete;
+    const std::size_t bodyStart = end + 4;
+    if (encoding) {
+        if (!equalsIgnoringCase(*encoding, "chunked") || length)
+            return Arrival::badFraming;
+        // Room for the chunks' own lines beside the body, but not for endless tiny chunks: a
+        // request not complete within that much is too large, however it goes on.
+        const std::size_t most = bodyStart + 2 * limits.maxPayloadBytes + 1024;
+        const Arrival within =
+            chunkedArrival(bytes.substr(0, most), bodyStart, limits.maxPayloadBytes);
+        return within == Arrival::incomplete && bytes.size() > most ? Arrival::bodyTooLarge
+                                                                    : within;
+    }
+    if (!length)
+        return Arrival::complete;
+    std::uint64_t declared = 0;
+    const auto [lengthEnd, error] =
+        std::from_chars(length->data(), length->data() + length->size(), declared);
+    if (error == std::errc::result_out_of_range)
+        return Arrival::complete;
+    if (error != std::errc() || lengthEnd != length->data() + length->size())
+        return Arrival::badFraming;
+    if (declared > limits.maxPayloadBytes || bytes.size() - bodyStart >= declared)
+        return Arrival::complete;
+    return Arrival::incomplete;
 }
+
 
 }  // namespace velnor

@@ -1,40 +1,32 @@
 #pragma once
 
-// Frames one request to the inbound webhook from what its connection has sent so far: a request
-// line of three tokens, header lines, an empty line, then exactly Content-Length bytes of body.
-// Only Content-Length and the two signature headers are read; every other header is ignored, so
-// there is no keep-alive and no chunked body (a request without a length has an empty body).
+// Where a request to the inbound webhook ends, told from what its connection has sent so far,
+// so the listener can read whole requests as they arrive without a thread per connection (its
+// HTTP server, cpp-httplib, reads only blocking, one thread per connection). Only the framing is
+// looked at: where the head ends within its caps, then, for a POST, the body its Content-Length
+// or chunked encoding declares. cpp-httplib parses the request itself from those bytes.
 
 #include <cstddef>
-#include <optional>
-#include <string>
 #include <string_view>
 
 namespace velnor {
 
-// The most a connection may buffer without a complete request, and the largest declared body.
-inline constexpr std::size_t kInboundRequestByteLimit = std::size_t{128} * 1024;
-
-struct ParsedInboundRequest {
-    std::string method;
-    std::string target;  // the raw request target, a query string included
-    std::optional<std::string> timestamp;
-    std::optional<std::string> signature;
-    std::string body;
+enum class Arrival {
+    complete,      // the whole request is in (or a declared length over the cap, refused unread)
+    incomplete,    // more must come
+    headTooLarge,  // over the head's size or header-count cap
+    bodyTooLarge,  // a chunked body past the cap
+    badFraming,    // a body that could be framed two ways, or not at all
 };
 
-struct InboundRequestFraming {
-    enum class State {
-        complete,     // `request` holds the request
-        incomplete,   // more must come
-        badHead,      // a head that is not UTF-8 or whose request line is not three tokens
-        bodyTooLarge  // a declared length over the limit
-    };
-    State state = State::incomplete;
-    ParsedInboundRequest request;
+struct InboundRequestLimits {
+    std::size_t maxHeadBytes;
+    std::size_t maxHeaderLines;
+    std::size_t maxPayloadBytes;
 };
 
-InboundRequestFraming frameInboundRequest(std::string_view bytes,
-                                          std::size_t maxBodyBytes = kInboundRequestByteLimit);
+// `headComplete` is set once the head is in.
+Arrival inboundRequestArrival(std::string_view bytes, const InboundRequestLimits& limits,
+                              bool& headComplete);
 
 }  // namespace velnor

@@ -48,15 +48,22 @@ InboundWebhookResponse InboundWebhookHandler::handle(const InboundWebhookRequest
     using Verdict = WebhookSignatureVerifier::Verdict;
     const Verdict verdict =
         verifier_->verify(view(request.timestamp), view(request.signature), request.body);
+    // Proven only when the signature is genuine: over a value of the caller's choosing the
+    // proof would sign what the caller chose.
+    const auto proven = [&](InboundWebhookResponse response) {
+        response.answerSignature =
+            verifier_->signAnswer(*request.signature, response.status, response.body());
+        return response;
+    };
     switch (verdict) {
         case Verdict::accepted:
             break;
         case Verdict::overloaded:
-            return InboundWebhookResponse::busy();
+            return proven(InboundWebhookResponse::busy());
         case Verdict::unrecorded:
-            return InboundWebhookResponse::notSaved();
+            return proven(InboundWebhookResponse::notSaved());
         case Verdict::replayed:
-            return InboundWebhookResponse::unauthorized();
+            return proven(InboundWebhookResponse::unauthorized());
         case Verdict::missing:
         case Verdict::stale:
         case Verdict::badSignature:
@@ -64,13 +71,13 @@ InboundWebhookResponse InboundWebhookHandler::handle(const InboundWebhookRequest
     }
     const auto message = decode(request.body, clock_.now());
     if (!message)
-        return InboundWebhookResponse::badRequest();
+        return proven(InboundWebhookResponse::badRequest());
     try {
         const auto outcome = router_.handle(*message, stop);
-        return InboundWebhookResponse{200, {{"outcome", std::string(enumName(outcome))}}};
+        return proven({200, {{"outcome", std::string(enumName(outcome))}}});
     } catch (const InboundNotStoredError&) {
         // Acknowledged, the text would be lost at the next start: the bridge sends it again.
-        return InboundWebhookResponse::notSaved();
+        return proven(InboundWebhookResponse::notSaved());
     }
 }
 

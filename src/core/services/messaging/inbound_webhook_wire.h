@@ -19,6 +19,9 @@ struct InboundWebhookRequest {
 struct InboundWebhookResponse {
     int status = 200;
     std::map<std::string, std::string> json;
+    // The X-Velnor-Answer-Signature header: the app's proof that it holds the webhook secret,
+    // on answers to requests whose signature is genuine.
+    std::optional<std::string> answerSignature;
     bool operator==(const InboundWebhookResponse&) const = default;
 
     // Compact JSON.

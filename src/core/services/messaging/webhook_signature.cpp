@@ -222,6 +222,13 @@ bool WebhookSignatureVerifier::takePlace() {
     return false;
 }
 
+std::string WebhookSignatureVerifier::signAnswer(ByteView secret, std::string_view requestSignature,
+                                                 int status, std::string_view body) {
+    return hexEncode(hmacSha256(
+        secret, asBytes("answer." + std::string(requestSignature) + "." + std::to_string(status) +
+                        "." + std::string(body))));
+}
+
 std::string WebhookSignatureVerifier::sign(ByteView secret, std::string_view timestamp,
                                            std::string_view body) {
     return hexEncode(hmacSha256(secret, signedMessage(timestamp, body)));

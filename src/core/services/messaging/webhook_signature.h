@@ -6,7 +6,6 @@
 // 1970-01-01T00:00:00Z in decimal, X-Velnor-Signature the hex HMAC-SHA256 of the timestamp, ".",
 // and the raw body. Without it any local process or web page could post as any linked sender.
 
-#include <sys/types.h>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -17,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <unordered_set>
 
 #include "core/platform/concurrency/clock.h"
@@ -29,6 +29,11 @@ class WebhookSignatureVerifier {
   public:
     static constexpr std::string_view timestampHeader = "X-Velnor-Timestamp";
     static constexpr std::string_view signatureHeader = "X-Velnor-Signature";
+    // On the answer: hex HMAC-SHA256 with the same secret over "answer.", the request's
+    // X-Velnor-Signature as sent, ".", the status in decimal, "." and the answer's body. Only the
+    // holder of the secret can make it, so a bridge that checks it can tell the app from a
+    // program that took the port first. The prefix keeps it from ever being a request signature.
+    static constexpr std::string_view answerSignatureHeader = "X-Velnor-Answer-Signature";
     // How far a timestamp may be from now; a signature is remembered as long as it could pass.
     static constexpr std::chrono::seconds tolerance{300};
     // Beyond this many remembered signatures new ones are refused rather than old ones forgotten,
@@ -63,6 +68,13 @@ class WebhookSignatureVerifier {
 
     // The signature the bridge sends: lower-case hex.
     static std::string sign(ByteView secret, std::string_view timestamp, std::string_view body);
+    // The answer's proof (answerSignatureHeader), lower-case hex.
+    static std::string signAnswer(ByteView secret, std::string_view requestSignature, int status,
+                                  std::string_view body);
+    std::string signAnswer(std::string_view requestSignature, int status,
+                           std::string_view body) const {
+        return signAnswer(secret_.bytes(), requestSignature, status, body);
+    }
 
     // Whether whoever receives `bearerToken` as the bridge does could sign requests this secret
     // accepts. Both are compared as they are used: the token as an HTTP server may read it from

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <atomic>
 #include <fstream>
 #include <set>
 
@@ -21,6 +21,7 @@ namespace {
 using testing::TempDir;
 
 using testing_support::FileSendLog;
+
 
 // The real file system, whose writes can be made to fail as on a full disk, from any thread.
 class FullDiskFileSystem final : public FileSystem {
@@ -73,12 +74,15 @@ struct FileWebhook {
     }
 
     InboundWebhookResponse post(const std::string& text, const std::string& chat) {
-        const std::string body =
-            nlohmann::json{{"from", "+15551234567"}, {"text", text}, {"chatId", chat}}.dump();
+        const std::string body = nlohmann::json{{"from", "+15551234567"},
+                                                {"text", text},
+                                                {"chatId", chat}}
+                                     .dump();
         const std::string stamp = "1700000000";  // the fixture clock's now
-        return handler->handle(
-            {"POST", "/inbound/imessage", stamp,
-             WebhookSignatureVerifier::sign(asBytes("webhook-secret"), stamp, body), body});
+        return handler->handle({"POST", "/inbound/imessage", stamp,
+                                WebhookSignatureVerifier::sign(asBytes("webhook-secret"), stamp,
+                                                               body),
+                                body});
     }
 };
 
@@ -99,8 +103,9 @@ std::filesystem::path crashImage(const std::filesystem::path& from,
 
 const InboundWebhookResponse kAgentFailed{200, {{"outcome", "agentFailed"}}};
 
-// The answer as the handler gave it.
+// The answer without its proof, which the handler's tests check.
 InboundWebhookResponse unproven(InboundWebhookResponse response) {
+    response.answerSignature.reset();
     return response;
 }
 
@@ -149,12 +154,7 @@ TEST(InboundFullDisk, AResearchAnswerIsAcknowledgedOnlyOnceItsTurnsAreSaved) {
     std::vector<std::function<void(std::stop_token)>> jobs;
     FileWebhook webhook(dir.path(), threadDisk, FileSystem::real(), &FileSystem::real());
     webhook.f.router.deepResearch = DeepResearchCoordinator::create(
-        {nullptr,
-         webhook.f.channel,
-         webhook.f.router.threads,
-         nullptr,
-         std::nullopt,
-         {},
+        {nullptr, webhook.f.channel, webhook.f.router.threads, nullptr, std::nullopt, {},
          [&](std::function<void(std::stop_token)> job) { jobs.push_back(std::move(job)); }});
     webhook.handler.emplace(webhook.f.router, webhook.verifier, webhook.f.clock);  // its own copy
     const std::string ask(DeepResearchCoordinator::askForQuestionText);
@@ -213,8 +213,8 @@ TEST(InboundFullDisk, OnARealFullTmpfsOnlySavedTextsAreAcknowledged) {
         // which takes texts on the full disk, rightly: more is sent than the whole disk holds.
         for (int i = 0; i < 40; ++i) {
             const std::string chat = "chat-" + std::to_string(i);
-            const auto answer = unproven(
-                webhook.post(std::string(100 * 1000, static_cast<char>('a' + i % 26)), chat));
+            const auto answer =
+                unproven(webhook.post(std::string(100 * 1000, static_cast<char>('a' + i % 26)), chat));
             EXPECT_TRUE(answer == kAgentFailed || answer == InboundWebhookResponse::notSaved())
                 << chat << " " << answer.body();
             answers[chat] = answer.status;

@@ -37,6 +37,10 @@ TEST(InboundWebhookHandler, OnlySignedRequestsOnItsRouteReachTheRouter) {
     const auto answer = f.handler().handle(request);
     EXPECT_EQ(answer.status, 200);
     EXPECT_EQ(answer.json, (std::map<std::string, std::string>{{"outcome", "replied"}}));
+    // The proof only the secret's holder can give, over the request's signature and the answer.
+    EXPECT_EQ(answer.answerSignature,
+              WebhookSignatureVerifier::signAnswer(asBytes("bridge-secret"), *request.signature,
+                                                   200, R"({"outcome":"replied"})"));
     auto replay = f.signedPost(kBody);
     EXPECT_EQ(f.handler().handle(replay).status, 401);
 
@@ -63,6 +67,15 @@ TEST(InboundWebhookHandler, OnlySignedRequestsOnItsRouteReachTheRouter) {
     for (const auto& r : refused) {
         const auto refusal = f.handler().handle(r.request);
         EXPECT_EQ(refusal.status, r.status) << r.request.target << r.request.body;
+        // Proven only over a genuine signature: a forged one would have the app sign it.
+        const bool genuine = r.status == 400;
+        EXPECT_EQ(refusal.answerSignature.has_value(), genuine) << r.request.body;
+        if (genuine) {
+            EXPECT_EQ(refusal.answerSignature,
+                      WebhookSignatureVerifier::signAnswer(asBytes("bridge-secret"),
+                                                           *r.request.signature, 400,
+                                                           refusal.body()));
+        }
     }
     EXPECT_EQ(f.runner->texts.size(), 1u);
     EXPECT_EQ(f.outcomes().size(), 1u);
