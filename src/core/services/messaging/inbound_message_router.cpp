@@ -2,6 +2,7 @@
 
 #include "core/platform/text/text.h"
 #include "core/services/messaging/approval_command.h"
+#include "core/stores/workspace/workspace_reply_rules.h"
 
 namespace velnor {
 
@@ -9,6 +10,15 @@ namespace {
 
 std::int64_t characterCount(std::string_view body) {
     return static_cast<std::int64_t>(text::graphemeCount(body));
+}
+
+// An answer keeps what a message holds, as in the window: its first 100,000 characters, then
+// the notice that the rest was left out. The thread file and the bridge get the same text.
+std::string cutAtMessageLimit(std::string answer) {
+    if (text::graphemeCount(answer) <= reply_rules::kMaxMessageCharacters)
+        return answer;
+    return text::prefixGraphemes(answer, reply_rules::kMaxMessageCharacters) + "\n\n" +
+           reply_rules::answerCutAtLimitNotice();
 }
 
 }  // namespace
@@ -192,8 +202,8 @@ InboundRouteOutcome InboundMessageRouter::replyThroughAgent(const InboundTextMes
         recordWith(message, "agent-failed", stored);
         return Outcome::agentFailed;
     }
-    const std::string body =
-        AgentSenderPrefix::strip(persona ? persona->name : reply.agentName, reply.text);
+    const std::string body = cutAtMessageLimit(
+        AgentSenderPrefix::strip(persona ? persona->name : reply.agentName, reply.text));
     // The sender's turn is in the thread before the answer goes out, so a text that arrives
     // while it is being sent already sees it.
     const auto userStored = appendTurns(message);

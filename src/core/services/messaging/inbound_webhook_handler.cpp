@@ -8,6 +8,25 @@
 
 namespace velnor {
 
+namespace {
+
+// C0 controls (NUL, line breaks, escape, ...), DEL, and the C1 controls U+0080 to U+009F, which
+// UTF-8 writes as C2 80 to C2 9F. Such an address could split or disguise what is logged, shown or
+// handed to the bridge.
+bool holdsControlCharacter(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7f)
+            return true;
+        if (c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+            static_cast<unsigned char>(text[i + 1]) <= 0x9f)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 InboundWebhookHandler::InboundWebhookHandler(InboundMessageRouter router,
                                              std::shared_ptr<WebhookSignatureVerifier> verifier,
                                              const Clock& clock)
@@ -28,6 +47,9 @@ std::optional<InboundTextMessage> InboundWebhookHandler::decode(std::string_view
                 return std::nullopt;
             *out = std::string(member->stringValue());
         }
+        // The text may hold line breaks; the two addresses may not.
+        if (holdsControlCharacter(message.from) || holdsControlCharacter(message.chatId))
+            return std::nullopt;
         message.timestamp = now;
         if (const auto stamp = root.find("timestamp"); stamp && stamp->isString())
             if (const auto parsed = iso8601::parse(stamp->stringValue()))

@@ -196,13 +196,12 @@ TEST(InboundMessageRouter, AgentRepliesAreStrippedTextedAndKeptInTheThread) {
     EXPECT_EQ(turns[2].content, "on it");
 }
 
-// The sender's turn is stored before the answer goes out, and the answer goes out whole, however
-// long it is.
-TEST(InboundMessageRouter, TheUserTurnIsStoredBeforeTheWholeAnswerIsSent) {
+// The sender's turn is stored before the answer goes out, so a text that arrives meanwhile
+// already sees it.
+TEST(InboundMessageRouter, TheUserTurnIsStoredBeforeTheAnswerIsSent) {
     RouterFixture f(linked("5551234567=Alice"));
-    const std::string answer(100'001, 'a');
     f.runner->step = [&](const std::string&, const InboundTurn&, std::stop_token) {
-        return InboundAgentReply{answer, "Soline"};
+        return InboundAgentReply{"all of it", "Soline"};
     };
     std::vector<AgentMessage> whileSending;
     f.channel->onSend = [&](const std::string&, const std::string&) {
@@ -210,12 +209,55 @@ TEST(InboundMessageRouter, TheUserTurnIsStoredBeforeTheWholeAnswerIsSent) {
     };
     EXPECT_EQ(f.router.handle(f.text(kAlice, "write it all")), Outcome::replied);
     EXPECT_EQ(whileSending, std::vector{AgentMessage::user("write it all")});
-    const auto bodies = f.channel->bodies();
-    ASSERT_EQ(bodies.size(), 1u);
-    EXPECT_TRUE(bodies[0] == answer);
+    EXPECT_EQ(f.channel->bodies(), std::vector<std::string>{"all of it"});
     const auto turns = f.threads->history("chat-1", 10);
     ASSERT_EQ(turns.size(), 2u);
-    EXPECT_TRUE(turns[1].content == answer);
+    EXPECT_EQ(turns[1].content, "all of it");
+}
+
+// A long answer is cut where a message in the window is: the bridge gets and the thread keeps
+// its first 100,000 characters and the notice, never the whole of it. An answer at the limit is
+// sent as it is.
+TEST(InboundMessageRouter, AnAnswerLongerThanAMessageIsCutAndSaysSo) {
+    const std::string notice =
+        "\n\nMessages can be at most 100,000 characters; this answer was "
+        "longer, and the rest of it was left out.";
+    const std::string atLimit(100'000, 'a');
+    const struct {
+        std::string answer;
+        std::string sent;
+    } cases[] = {
+        {atLimit, atLimit},
+        {atLimit + "b", atLimit + notice},
+        {std::string(10'485'760, 'c'), std::string(100'000, 'c') + notice},
+        // Characters, not bytes: 100,001 two-byte letters keep 100,000 of them.
+        {[] {
+             std::string s;
+             for (int i = 0; i < 100'001; ++i)
+                 s += "\xC3\xA9";
+             return s;
+         }(),
+         [&] {
+             std::string s;
+             for (int i = 0; i < 100'000; ++i)
+                 s += "\xC3\xA9";
+             return s + notice;
+         }()},
+    };
+    for (const auto& c : cases) {
+        RouterFixture f(linked("5551234567=Alice"));
+        f.runner->step = [&](const std::string&, const InboundTurn&, std::stop_token) {
+            return InboundAgentReply{c.answer, "Soline"};
+        };
+        EXPECT_EQ(f.router.handle(f.text(kAlice, "write it all")), Outcome::replied);
+        const auto bodies = f.channel->bodies();
+        ASSERT_EQ(bodies.size(), 1u);
+        EXPECT_EQ(bodies[0].size(), c.sent.size());
+        EXPECT_TRUE(bodies[0] == c.sent);
+        const auto turns = f.threads->history("chat-1", 10);
+        ASSERT_EQ(turns.size(), 2u);
+        EXPECT_TRUE(turns[1].content == c.sent);
+    }
 }
 
 TEST(InboundMessageRouter, AgentAndChannelFailuresKeepTheUserTurnOnly) {

@@ -63,6 +63,11 @@ TEST(InboundWebhookHandler, OnlySignedRequestsOnItsRouteReachTheRouter) {
         {f.signedPost(R"({"from":"","text":"hi","chatId":"c"})"), 400},
         {f.signedPost(R"({"from":5,"text":"hi","chatId":"c"})"), 400},
         {f.signedPost("not json"), 400},
+        // Control characters in either address, escaped in JSON or raw UTF-8 (C1 next line).
+        {f.signedPost(R"({"from":"+15551234567\u0000","text":"hi","chatId":"chat-1"})"), 400},
+        {f.signedPost(R"({"from":"+15551234567","text":"hi","chatId":"chat-1\nx"})"), 400},
+        {f.signedPost(R"({"from":"+15551234567","text":"hi","chatId":"chat-1\u007f"})"), 400},
+        {f.signedPost("{\"from\":\"+15551234567\xc2\x85\",\"text\":\"hi\",\"chatId\":\"c\"}"), 400},
     };
     for (const auto& r : refused) {
         const auto refusal = f.handler().handle(r.request);
@@ -72,22 +77,14 @@ TEST(InboundWebhookHandler, OnlySignedRequestsOnItsRouteReachTheRouter) {
         EXPECT_EQ(refusal.answerSignature.has_value(), genuine) << r.request.body;
         if (genuine) {
             EXPECT_EQ(refusal.answerSignature,
-                      WebhookSignatureVerifier::signAnswer(asBytes("bridge-secret"),
-                                                           *r.request.signature, 400,
-                                                           refusal.body()));
+                      WebhookSignatureVerifier::signAnswer(
+                          asBytes("bridge-secret"), *r.request.signature, 400, refusal.body()));
         }
     }
     EXPECT_EQ(f.runner->texts.size(), 1u);
     EXPECT_EQ(f.outcomes().size(), 1u);
 
-    // Strings are taken exactly as sent, control characters and all.
-    const auto raw = InboundWebhookHandler::decode(
-        "{\"from\":\"+1555\\u0000\xc2\x85\",\"text\":\" a\\nb \",\"chatId\":\"c\\n\\u007f\"}",
-        Timestamp{});
-    ASSERT_TRUE(raw);
-    EXPECT_EQ(raw->from, std::string("+1555\0\xc2\x85", 8));
-    EXPECT_EQ(raw->text, " a\nb ");
-    EXPECT_EQ(raw->chatId, "c\n\x7f");
+    // Line breaks in the text itself are a message, not an address.
     EXPECT_EQ(
         f.handler()
             .handle(f.signedPost(R"({"from":"+15551234567","text":"a\nb","chatId":"chat-2"})"))
