@@ -110,7 +110,8 @@ struct SentMessageReceipt {
     bool operator==(const SentMessageReceipt&) const = default;
 };
 
-// Every operation blocks, throws ChannelMessageError, and CancelledError when `stop` is requested.
+// Every operation blocks and throws ChannelMessageError; a requested `stop` ends the exchange
+// with offline.
 class ChannelMessageRepositing {
   public:
     static constexpr int kDefaultPageLimit = 200;

@@ -170,7 +170,9 @@ PostgRESTResponse HttpPostgRESTTransport::send(const PostgRESTRequest& request,
     HttpResponse response;
     try {
         response = http_->send(http, stop);
-    } catch (const HttpError&) {
+    } catch (...) {
+        // Whatever ended the exchange (the connection, the time-out, a cancelled caller) it
+        // reached no answer.
         throw ChannelMessageError(Kind::offline);
     }
     PostgRESTResponse result;
@@ -208,8 +210,6 @@ std::string performAuthorisedPostgREST(PostgRESTTransport& transport,
         if (!credentials.accessToken)
             throw ChannelMessageError(Kind::notSignedIn);
         request.accessToken = credentials.accessToken(stop);
-    } catch (const CancelledError&) {
-        throw;
     } catch (...) {
         throw ChannelMessageError(Kind::notSignedIn);
     }
@@ -221,8 +221,6 @@ std::string performAuthorisedPostgREST(PostgRESTTransport& transport,
                                       ? credentials.forceRefreshedAccessToken
                                       : credentials.accessToken;
             fresh = refresh(stop);
-        } catch (const CancelledError&) {
-            throw;
         } catch (...) {
             // The first answer stands.
         }

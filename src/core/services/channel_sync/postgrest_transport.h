@@ -117,7 +117,8 @@ constexpr auto enumNames(ChannelMessageError::Kind) {
 }
 
 // One PostgREST exchange. Returns every HTTP status; throws ChannelMessageError (offline,
-// invalidRequest) only when no answer could be had, and CancelledError when `stop` is requested.
+// invalidRequest) only when no answer could be had. A cancelled exchange had no answer either:
+// `stop` makes it throw offline.
 class PostgRESTTransport {
   public:
     virtual ~PostgRESTTransport() = default;

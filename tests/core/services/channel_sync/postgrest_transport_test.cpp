@@ -117,6 +117,20 @@ TEST_F(PostgRESTTransportTest, DroppedConnectionIsOffline) {
     }
 }
 
+TEST_F(PostgRESTTransportTest, CancelledExchangeIsOffline) {
+    server.on("GET", "/rest/v1/messages", FixtureResponse::text(200, "[]"));
+    std::stop_source stop;
+    stop.request_stop();
+    PostgRESTRequest request;
+    request.route = PostgRESTRoute::table("messages");
+    try {
+        transport->send(request, stop.get_token());
+        FAIL();
+    } catch (const ChannelMessageError& error) {
+        EXPECT_EQ(error.kind(), Kind::offline);
+    }
+}
+
 PostgRESTRequest messagesRead() {
     PostgRESTRequest request;
     request.route = PostgRESTRoute::table("messages");
@@ -167,6 +181,25 @@ TEST_F(PostgRESTTransportTest, SameOrFailedRefreshKeepsFirstAnswer) {
         failureOf([&] { performAuthorisedPostgREST(*transport, credentials, messagesRead(), {}); }),
         Kind::unauthenticated);
     EXPECT_EQ(server.requestCount(), 2u);
+}
+
+// A token provider cut short by cancellation fails like any other: no token on the first attempt,
+// the first answer on the refresh.
+TEST_F(PostgRESTTransportTest, CancelledTokenProvidersFailAsAnyFailingProvider) {
+    server.on("GET", "/rest/v1/messages", FixtureResponse::empty(401));
+    const auto cancelled = [](std::stop_token) -> std::string { throw CancelledError(); };
+    auto noFirst = credentials;
+    noFirst.accessToken = cancelled;
+    EXPECT_EQ(
+        failureOf([&] { performAuthorisedPostgREST(*transport, noFirst, messagesRead(), {}); }),
+        Kind::notSignedIn);
+    EXPECT_EQ(server.requestCount(), 0u);
+    auto noRefresh = credentials;
+    noRefresh.forceRefreshedAccessToken = cancelled;
+    EXPECT_EQ(
+        failureOf([&] { performAuthorisedPostgREST(*transport, noRefresh, messagesRead(), {}); }),
+        Kind::unauthenticated);
+    EXPECT_EQ(server.requestCount(), 1u);
 }
 
 TEST_F(PostgRESTTransportTest, NoTokenIsNotSignedInAndSendsNothing) {
