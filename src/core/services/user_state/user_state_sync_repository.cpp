@@ -176,16 +176,25 @@ std::optional<RemoteUserState> SupabaseStorageLegacyUserStateReader::readLegacyU
     const auto user = Uuid::parse(userID);
     if (!user)
         fail(Kind::objectNotAddressable);
+    // Only a missing token means signed out; an empty one is sent as it is.
     const auto token = accessToken_ ? accessToken_(stop) : std::nullopt;
-    if (!token || token->empty())
+    if (!token)
         fail(Kind::notSignedIn);
     HttpRequest request;
     request.url = WorkspaceStoragePaths::objectURL(
         config_, WorkspaceStoragePaths::userPreferences(workspaceID_, *user));
     request.headers.add("Authorization", "Bearer " + *token);
     request.headers.add("apikey", config_.anonKey);
+    // One byte past the limit is enough to know the file is too large.
     request.maxResponseBytes = RemoteUserState::kMaxEncodedBytes + 1;
-    const auto response = http_->send(request, stop);
+    HttpResponse response;
+    try {
+        response = http_->send(request, stop);
+    } catch (const HttpError& error) {
+        if (error.kind() == HttpErrorKind::tooLarge)
+            fail(Kind::payloadTooLarge);
+        throw;
+    }
     if (response.status == 404)
         return std::nullopt;
     if (!response.isSuccess())

@@ -148,10 +148,12 @@ TEST_F(StorageSnapshotTest, TheLegacySettingsFileIsReadStrictly) {
     server.onSequence("GET", path,
                       {FixtureResponse::text(200, padded(1'048'576)),
                        FixtureResponse::text(200, padded(1'048'577)),
+                       FixtureResponse::text(200, padded(2'097'152)),
                        FixtureResponse::text(200, otherVersion.dump()), FixtureResponse::empty(404),
                        FixtureResponse::empty(401)});
     const auto id = user.lowercaseString();
     EXPECT_EQ(channels.readLegacyUserState(id, {}), state);
+    EXPECT_EQ(failureOf([&] { channels.readLegacyUserState(id, {}); }), Kind::payloadTooLarge);
     EXPECT_EQ(failureOf([&] { channels.readLegacyUserState(id, {}); }), Kind::payloadTooLarge);
     EXPECT_EQ(failureOf([&] { channels.readLegacyUserState(id, {}); }),
               Kind::malformedRemoteUserState);
@@ -162,7 +164,12 @@ TEST_F(StorageSnapshotTest, TheLegacySettingsFileIsReadStrictly) {
     EXPECT_EQ(failureOf([&] { channels.readLegacyUserState("abc", {}); }),
               Kind::objectNotAddressable);
     EXPECT_EQ(failureOf([&] { channels.readLegacyUserState(id, {}); }), Kind::notSignedIn);
-    EXPECT_EQ(server.requestCount(), 5u);
+    EXPECT_EQ(server.requestCount(), 6u);
+    // Only a missing token is signed out: an empty one goes out as it is.
+    token = "";
+    EXPECT_EQ(failureOf([&] { channels.readLegacyUserState(id, {}); }), Kind::unauthorized);
+    EXPECT_TRUE(server.lastRequest().header("Authorization")->starts_with("Bearer"));
+    EXPECT_EQ(server.requestCount(), 7u);
 }
 
 TEST_F(StorageSnapshotTest, BoardReadsOnlyWithABoardAndARevision) {
