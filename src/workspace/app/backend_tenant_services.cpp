@@ -105,7 +105,6 @@ void BackendTenantServices::startChannelMessageSync(WorkspaceStore& store,
         .repository = backendFor(store, tenant).repository,
         .workspaceID = tenant.workspaceID,
         .interval = deps_.pollInterval,
-        .teamAccess = deps_.teamAccess,
     });
 }
 

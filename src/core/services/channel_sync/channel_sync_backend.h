@@ -6,7 +6,7 @@
 //
 //   auto backend = ChannelSyncBackend::make(config, workspaceID, tokens, http);
 //   store->startChannelMessageSync({.repository = backend.repository,
-//                                   .workspaceID = workspaceID, .teamAccess = teamAccess});
+//                                   .workspaceID = workspaceID});
 //   store->startChannelSync(backend.channelSnapshots, std::chrono::seconds(5));
 //   store->startBoardSync(backend.boardSnapshots, std::chrono::seconds(5));
 //

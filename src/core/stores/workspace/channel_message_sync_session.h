@@ -5,8 +5,7 @@
 // and the bookkeeping of channel creation. One session lives from the start of sync to its stop;
 // the composition starts it once a workspace with a backend is mounted:
 //
-//   store->startChannelMessageSync({.repository = repository, .workspaceID = workspace,
-//                                   .teamAccess = teamAccess});
+//   store->startChannelMessageSync({.repository = repository, .workspaceID = workspace});
 //   ...
 //   store->stopChannelMessageSync();  // unmount; tear-down and a new start also stop it
 //
@@ -37,8 +36,6 @@ struct ChannelMessageSyncConfiguration {
     std::shared_ptr<ChannelMessageRepositing> repository;  // never null
     TenantID<WorkspaceScope> workspaceID;
     std::chrono::milliseconds interval{5000};
-    // Where the people of the workspace are listed; none leaves authors unnamed.
-    std::shared_ptr<TeamAccessRepository> teamAccess;
 };
 
 class ChannelMessageSyncSession {
@@ -64,6 +61,9 @@ class ChannelMessageSyncSession {
     std::set<Uuid> ensuredChannels;
     std::set<Uuid> creationRefused;
     std::map<Uuid, SharedTask<bool>> ensureTasks;
+    // Publications in flight, each under a key of its own: one message may be on its way more
+    // than once (a retry beside an attempt not yet given up).
+    std::map<Uuid, SharedTask<void>> publishTasks;
     std::size_t skippedRowCount = 0;  // server rows that could not be read, for diagnostics
     // A rate limit's retry time: no read before it.
     std::optional<Timestamp> notBefore;
@@ -78,8 +78,9 @@ class ChannelMessageSyncSession {
 
 // The publisher a mounted workspace's store sends through: it hands each message to the running
 // session, which creates the channel on the server when needed and sends the message with its own
-// ID as the client mutation ID. Without a running session a publish fails (and is retried by the
-// store).
+// ID as the client mutation ID. The session owns the publication, so its stop cancels it. Without
+// a running session, or when its stop cut the publication short, a publish fails with offline
+// (and is retried by the store).
 class ChannelMessageSessionPublisher final : public ChannelMessagePublishing {
   public:
     bool isRemote() const override { return true; }

@@ -78,7 +78,6 @@ ChannelMessageProjectionState failureState(const std::exception_ptr& error, Time
                 break;
         }
     } catch (...) {
-        log::warning("workspace", "conversation not loaded: {}", describeCurrentException());
     }
     return ChannelMessageProjectionState::failed(
         projectionError("message_projection_failed", "This conversation could not be loaded."),
@@ -148,6 +147,9 @@ class ChannelMessageSyncWork {
         for (auto& [channel, task] : session.ensureTasks)
             task.cancel();
         session.ensureTasks.clear();
+        for (auto& [key, task] : session.publishTasks)
+            task.cancel();
+        session.publishTasks.clear();
     }
 
     // ---- the loop ----------------------------------------------------------------------------
@@ -163,8 +165,11 @@ class ChannelMessageSyncWork {
                 } catch (const CancelledError&) {
                     return;
                 }
+                // The loop ends only when the session is stopped: a pass that found tenant work
+                // down or recovery blocked pulled nothing, and the next one looks again.
                 c.hop->post([c] {
-                    if (auto store = live(c))
+                    auto store = c.store.lock();
+                    if (store && !c.session->isStopped)
                         passFinished(*store, c.session);
                 });
             });
@@ -182,8 +187,7 @@ class ChannelMessageSyncWork {
         const auto ticket = ++session->pollTicket;
         store.executor_.postAfter(delay, [weak = store.weak_from_this(), session, ticket] {
             auto self = weak.lock();
-            if (!self || self->channelMessageSession_ != session || session->pollTicket != ticket ||
-                !self->isTenantWorkActive_ || self->isRecoveryBlocked())
+            if (!self || session->isStopped || session->pollTicket != ticket)
                 return;
             startPass(*self, session, false);
         });
@@ -325,7 +329,7 @@ class ChannelMessageSyncWork {
             if (stop.stop_requested())
                 throw;
         } catch (...) {
-            log::warning("workspace", "channel not ensured: {}", describeCurrentException());
+            // Not known to exist: the read goes ahead all the same.
         }
         return runOnMain(*c.hop, stop, [c, channel, task = plan.task, created] {
             auto& tasks = c.session->ensureTasks;
@@ -374,7 +378,7 @@ class ChannelMessageSyncWork {
                        RemoteChannelVisibility visibility,
                        const std::optional<AgentExecutionValidityGate>& gate,
                        std::stop_token stop) {
-        if (!gate || !gate->isValid())
+        if (!stillLive(c, stop))
             return false;
         const auto& configuration = c.session->configuration;
         CreatedChannel created;
@@ -400,8 +404,9 @@ class ChannelMessageSyncWork {
         if (stop.stop_requested())
             return false;
         return runOnMain(*c.hop, stop, [c, channel, created, gate] {
+            // A reply for a tenant that has since moved on says nothing about the current one.
             auto store = live(c);
-            if (!store || !gate->isValid())
+            if (!store || !gate || !gate->isValid())
                 return false;
             applyServerVerifiedIdentity(*store, created, channel, store->clock_.now());
             return true;
@@ -427,25 +432,33 @@ class ChannelMessageSyncWork {
     // ---- the people who write messages ---------------------------------------------------------
 
     static void refreshDirectory(const Context& c, bool force, std::stop_token stop) {
-        const auto go = runOnMain(*c.hop, stop, [c, force] {
-            return live(c) && (force || !c.session->directoryLoaded) &&
-                   c.session->configuration.teamAccess;
+        struct Source {
+            std::shared_ptr<TeamAccessRepository> repository;
+            std::optional<TenantID<WorkspaceScope>> workspaceID;
+        };
+        // The people are listed where the store's team access points now.
+        const auto source = runOnMain(*c.hop, stop, [c, force] {
+            auto store = live(c);
+            if (!store || (!force && c.session->directoryLoaded) || !store->teamAccessRepository_ ||
+                !store->teamAccessWorkspaceID_)
+                return Source{};
+            return Source{store->teamAccessRepository_, store->teamAccessWorkspaceID_};
         });
-        if (!go)
+        if (!source.repository)
             return;
-        const auto& configuration = c.session->configuration;
         std::map<Uuid, WorkspaceMember> directory;
         std::optional<std::string> cursor;
         for (int pages = 0; pages < 10; ++pages) {
+            if (!stillLive(c, stop))
+                return;
             MemberPage page;
             try {
-                page = configuration.teamAccess->listMembers(configuration.workspaceID, cursor,
-                                                             RosterFilter::none(), stop);
+                page = source.repository->listMembers(*source.workspaceID, cursor,
+                                                      RosterFilter::none(), stop);
             } catch (const CancelledError&) {
                 throw;
             } catch (...) {
-                log::warning("workspace", "member page not read: {}", describeCurrentException());
-                break;  // keeps what earlier pages brought
+                break;  // silent; keeps what earlier pages brought
             }
             if (!stillLive(c, stop))
                 return;
@@ -608,25 +621,58 @@ class ChannelMessageSyncWork {
 
     // ---- publishing ----------------------------------------------------------------------------
 
+    // Hands the message to a publication task of the session and waits for its end. The caller's
+    // own `stop` leaves with CancelledError; a publication the session's stop cancelled did not
+    // reach the server, which is offline to the caller.
     static void publish(const Context& c, const WorkspaceMessage& message, const Uuid& channel,
                         std::stop_token stop) {
         enum class Plan { notLive, skip, send };
-        const auto plan = runOnMain(*c.hop, stop, [c, message] {
+        struct Start {
+            Plan plan = Plan::notLive;
+            SharedTask<void> task;
+        };
+        const auto start = runOnMain(*c.hop, stop, [c, message, channel] {
             if (!live(c))
-                return Plan::notLive;
+                return Start{};
             if (message.isSeeded || (message.author && message.author->isAgent) ||
                 !representing(message.kind) || message.text.empty())
-                return Plan::skip;
-            return Plan::send;
+                return Start{Plan::skip, {}};
+            const auto key = Uuid::random();
+            SharedTask<void> task([c, key, message, channel](std::stop_token stop) {
+                publication(c, key, message, channel, stop);
+            });
+            c.session->publishTasks[key] = task;
+            return Start{Plan::send, task};
         });
-        if (plan == Plan::skip)
+        if (start.plan == Plan::skip)
             return;  // nothing of it belongs on the server
-        if (plan == Plan::notLive)
+        if (start.plan == Plan::notLive)
             throw ChannelMessageError(ErrorKind::offline);
+        try {
+            start.task.get(stop);
+        } catch (const CancelledError&) {
+            if (stop.stop_requested())
+                throw;
+            throw ChannelMessageError(ErrorKind::offline);
+        }
+    }
+
+    static void publication(const Context& c, const Uuid& key, const WorkspaceMessage& message,
+                            const Uuid& channel, std::stop_token stop) {
+        // Whatever the outcome, the task leaves the session's map (a stop has emptied it already).
+        struct Release {
+            const Context& c;
+            Uuid key;
+            ~Release() {
+                c.hop->post([c = c, key = key] { c.session->publishTasks.erase(key); });
+            }
+        } release{c, key};
         if (!ensureChannel(c, channel, stop))
             throw ChannelMessageError(ErrorKind::channelUnavailable);
         if (!stillLive(c, stop))
             throw ChannelMessageError(ErrorKind::offline);
+        if (stop.stop_requested())
+            throw CancelledError();
         const auto& configuration = c.session->configuration;
         // The message's own ID as the client mutation ID: a retried send is answered with the
         // message the server already holds.

@@ -60,20 +60,6 @@ void WorkspaceStore::reset() {
         observable_.notify(
             WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::channelProjections));
     }
-    if (tenantPresentation_ && tenantPresentation_->isMounted()) {
-        const auto tenant = tenantPresentation_->tenant();
-        for (const auto& channel : state_.channels) {
-            const auto messages = state_.messagesByChannel.find(channel.id);
-            if (messages == state_.messagesByChannel.end())
-                continue;
-            recordChannelMessageProjection(
-                messages->second.empty()
-                    ? ChannelMessageProjectionState::verifiedEmpty(channel.lastActivityAt)
-                    : ChannelMessageProjectionState::verifiedPopulated(
-                          static_cast<std::int64_t>(messages->second.size())),
-                channel.id, tenant);
-        }
-    }
 
     showToast(kResetToast);
     isRestoringPersistedState_ = false;

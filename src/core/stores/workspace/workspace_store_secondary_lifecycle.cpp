@@ -55,19 +55,6 @@ void WorkspaceStore::mountTenantPresentation(const SecondaryNavigationTenant& te
     if (!isTenantWorkActive_ || tenantPresentation_)
         return;
     setTenantPresentation(TenantPresentationState(tenant));
-    // Fixture content is known in full: its channels start verified.
-    if (environmentPolicy_.allowsFixtureContent())
-        for (const auto& channel : state_.channels) {
-            const auto messages = state_.messagesByChannel.find(channel.id);
-            if (messages == state_.messagesByChannel.end())
-                continue;
-            recordChannelMessageProjection(
-                messages->second.empty()
-                    ? ChannelMessageProjectionState::verifiedEmpty(channel.lastActivityAt)
-                    : ChannelMessageProjectionState::verifiedPopulated(
-                          static_cast<std::int64_t>(messages->second.size())),
-                channel.id, tenant);
-        }
     agentUsageRequestCoordinator_.outstanding.clear();
     agentUsageRequestCoordinator_.tenant = tenant;
 }

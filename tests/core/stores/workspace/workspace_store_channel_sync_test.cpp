@@ -9,6 +9,7 @@
 #include "core/platform/json/json_support.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/support/fake_team_access_repository.h"
+#include "tests/support/log_capture.h"
 
 namespace velnor::testing_workspace {
 namespace {
@@ -56,8 +57,12 @@ class FakeChannelBackend final : public ChannelMessageRepositing,
     }
     SentMessageReceipt send(const TenantID<WorkspaceScope>&, const Uuid& channel,
                             const std::string& body, RemoteMessageKind kind, const Uuid& mutation,
-                            const std::optional<Uuid>& messageID, std::stop_token) override {
-        std::lock_guard lock(mutex_);
+                            const std::optional<Uuid>& messageID, std::stop_token stop) override {
+        std::unique_lock lock(mutex_);
+        ++sendCalls;
+        // As the wire does: a cancelled exchange had no answer.
+        if (!sendChanged_.wait(lock, stop, [&] { return !holdSend; }))
+            throw ChannelMessageError(ErrorKind::offline);
         sent.push_back({channel, body, kind, mutation, messageID});
         return {mutation, channel, 1, 1, Timestamp{}, 1, false};
     }
@@ -117,6 +122,9 @@ class FakeChannelBackend final : public ChannelMessageRepositing,
 
     std::mutex mutex_;
     std::condition_variable changed_;
+    std::condition_variable_any sendChanged_;
+    bool holdSend = false;
+    int sendCalls = 0;
     bool holdCreation = false;
     bool holdFetch = false;
     std::deque<std::variant<ChannelMessagePage, ChannelMessageError>> pages;
@@ -283,6 +291,44 @@ TEST_F(ChannelSyncFixture, RateLimitedReadWaitsForTheServersRetryTime) {
     EXPECT_EQ(projection().kind, P::verifiedEmpty);
 }
 
+// Only a stop ends the loop: passes that meet a blocked recovery read nothing, and reading
+// resumes once the block is lifted.
+TEST_F(ChannelSyncFixture, BlockedRecoveryPausesThePollAndLiftingItResumesIt) {
+    start();
+    waitForFetches(1);
+    waitForScheduled(1);
+    store->setBlockingRecoveryCondition(WorkspaceRecoveryCondition::recoveryRequired);
+    ASSERT_TRUE(store->isRecoveryBlocked());
+    for (std::uint64_t pass = 2; pass <= 3; ++pass) {
+        executor.advance(5s);
+        waitForScheduled(pass);
+    }
+    EXPECT_EQ(fetchCount(), 1u);
+
+    store->reset();  // lifts the block
+    ASSERT_FALSE(store->isRecoveryBlocked());
+    executor.advance(5s);
+    ASSERT_TRUE(executor.runUntil([&] { return fetchCount() >= 2; }));
+    EXPECT_EQ(backend->locked([&] { return backend->fetches.back().channel; }),
+              WorkspaceChannel::productDeliveryPodID());
+}
+
+// What is known of a channel's server messages comes from reading them: neither mounting nor
+// starting the fixture workspace over records a state, and each mount keeps its own.
+TEST_F(ChannelSyncFixture, FixtureMountRecordsNoStateAndEachMountHasItsOwn) {
+    const auto pod = WorkspaceChannel::productDeliveryPodID();
+    ASSERT_FALSE(store->messages(pod).empty());
+    EXPECT_EQ(store->channelMessageProjection(pod, kTenant).kind, P::neverRequested);
+    store->reset();
+    EXPECT_EQ(store->channelMessageProjection(pod, kTenant).kind, P::neverRequested);
+
+    store->recordChannelMessageProjection(ChannelMessageProjectionState::verifiedPopulated(2), pod,
+                                          {kWorkspace, 4});
+    EXPECT_EQ(store->channelMessageProjection(pod, kTenant).kind, P::neverRequested);
+    EXPECT_EQ(store->channelMessageProjection(pod, {kWorkspace, 4}),
+              ChannelMessageProjectionState::verifiedPopulated(2));
+}
+
 TEST_F(ChannelSyncFixture, FailedReadsMapToTheirStates) {
     struct Case {
         ChannelMessageError error;
@@ -384,6 +430,30 @@ TEST_F(ChannelSyncFixture, PublishedMessageCarriesItsOwnIDAsMutationID) {
     EXPECT_EQ(backend->sent[0].kind, RemoteMessageKind::text);
     EXPECT_EQ(backend->sent[0].mutationID, sent->id);
     EXPECT_EQ(backend->sent[0].messageID, sent->id);
+    EXPECT_TRUE(
+        executor.runUntil([&] { return store->channelMessageSession()->publishTasks.empty(); }));
+}
+
+// A publication belongs to its session under a key of its own; the session's stop cancels it, and
+// the store's delivery counts the attempt as failed instead of waiting on it.
+TEST_F(ChannelSyncFixture, PublicationRunsUnderAKeyOfItsOwnAndStopCancelsIt) {
+    start();
+    waitForFetches(1);
+    backend->locked([&] { return backend->holdSend = true; });
+    const auto sent = store->sendMessage("held words");
+    ASSERT_TRUE(sent);
+    ASSERT_TRUE(executor.runUntil(
+        [&] { return backend->locked([&] { return backend->sendCalls; }) == 1; }));
+    const auto session = store->channelMessageSession();
+    ASSERT_EQ(session->publishTasks.size(), 1u);
+    EXPECT_NE(session->publishTasks.begin()->first, sent->id);
+
+    store->stopChannelMessageSync();
+    EXPECT_TRUE(session->publishTasks.empty());
+    ASSERT_TRUE(
+        executor.runUntil([&] { return store->delivery(sent->id)->nextAttemptAt.has_value(); }));
+    EXPECT_EQ(store->delivery(sent->id)->state, MessageDeliveryState::pending);
+    EXPECT_TRUE(backend->locked([&] { return backend->sent.empty(); }));
 }
 
 TEST_F(ChannelSyncFixture, ConcurrentEnsuresShareOneCreation) {
@@ -559,8 +629,9 @@ TEST_F(ChannelSyncFixture, AuthorsAreNamedFromTheRosterReloadedWhenSomeoneIsUnkn
     auto fromGrace = remote(channel, 2, 2);
     fromGrace.authorUserID = grace;
     backend->pages = {pageOf({fromAda, fromGrace})};
-    store->startChannelMessageSync(
-        {.repository = backend, .workspaceID = kWorkspace, .teamAccess = team});
+    store->setTeamAccessRepository(team);
+    store->setTeamAccessWorkspaceID(kWorkspace);
+    start();
     waitForFetches(1);
     const auto& messages = store->messages(channel);
     ASSERT_EQ(messages.size(), 2u);
@@ -570,6 +641,49 @@ TEST_F(ChannelSyncFixture, AuthorsAreNamedFromTheRosterReloadedWhenSomeoneIsUnkn
     EXPECT_EQ(messages[1].author->name, "Grace");  // found by the forced reload
     EXPECT_EQ(messages[1].author->role, "");
     EXPECT_EQ(loads, 2);
+}
+
+// The directory reads ten pages at most, keeps what came before a failed page without a word, and
+// is read from wherever the store's team access points at the time.
+TEST_F(ChannelSyncFixture, MemberDirectoryIsBoundedSilentAndFollowsTheStoresTeamAccess) {
+    auto team = std::make_shared<testing::FakeTeamAccessRepository>();
+    std::atomic<int> calls{0};
+    std::atomic<int> failAt{0};
+    team->onListMembers = [&](const std::optional<std::string>& cursor, const RosterFilter&) {
+        const int index = cursor ? std::stoi(*cursor) : 1;
+        ++calls;
+        if (index == failAt)
+            throw ChannelMessageError(ErrorKind::offline);
+        MemberPage page;
+        page.members.push_back(rosterMember(Uuid::random(), "Member", WorkspaceRole::member));
+        page.nextCursor = std::to_string(index + 1);  // the roster never ends
+        return page;
+    };
+    store->setTeamAccessRepository(team);
+    store->setTeamAccessWorkspaceID(kWorkspace);
+    start();
+    waitForFetches(1);
+    EXPECT_EQ(calls, 10);
+    EXPECT_EQ(store->channelMessageSession()->authorDirectory.size(), 10u);
+
+    const auto refresh = [&] {
+        bool done = false;
+        store->refreshAuthorDirectory(true, [&] { done = true; });
+        ASSERT_TRUE(executor.runUntil([&] { return done; }));
+    };
+    testing::LogCapture log;
+    calls = 0;
+    failAt = 3;
+    refresh();
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(store->channelMessageSession()->authorDirectory.size(), 2u);
+    EXPECT_EQ(log.text(), "");
+
+    store->setTeamAccessWorkspaceID(std::nullopt);  // team access detached
+    calls = 0;
+    refresh();
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(store->channelMessageSession()->authorDirectory.size(), 2u);
 }
 
 // The signed-in user's own messages are theirs whatever the member directory holds, and only an
@@ -608,8 +722,9 @@ TEST_F(ChannelSyncFixture, TheSignedInUsersMessagesAreTheirsAndNeedNoDirectory) 
             backend->pages = {pageOf({mine, nobody})};
             return 0;
         });
-        store->startChannelMessageSync(
-            {.repository = backend, .workspaceID = kWorkspace, .teamAccess = team});
+        store->setTeamAccessRepository(team);
+        store->setTeamAccessWorkspaceID(kWorkspace);
+        start();
         waitForFetches(1);
         const auto authorOf = [&](const Uuid& id) {
             for (const auto& message : store->messages(channel))
