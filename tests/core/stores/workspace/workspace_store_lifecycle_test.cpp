@@ -248,14 +248,13 @@ TEST_F(Lifecycle, ResetReturnsToTheFixtureWorkspaceOnlyWhereFixturesAreAllowed) 
     EXPECT_TRUE(repository->record());
 }
 
-// After a reset the projections describe the seed: a user channel's count is gone, a seed
-// channel's is recounted under the mounted tenant.
-TEST_F(Lifecycle, AResetRecordsTheSeedsMessageProjectionsAfresh) {
+// After a reset nothing recorded of the old channels stands, and nothing is known of the seed's
+// until it is read.
+TEST_F(Lifecycle, AResetForgetsTheMessageProjections) {
     const auto store = makeStore();
     const SecondaryNavigationTenant tenant{TenantID<WorkspaceScope>(Uuid::random()), 2};
     store->mountTenantPresentation(tenant);
     const auto pod = WorkspaceChannel::productDeliveryPodID();
-    const auto seeded = static_cast<std::int64_t>(store->messages(pod).size());
     const Uuid gone = Uuid::random();
     store->recordChannelMessageProjection(ChannelMessageProjectionState::verifiedPopulated(40),
                                           gone, tenant);
@@ -264,8 +263,7 @@ TEST_F(Lifecycle, AResetRecordsTheSeedsMessageProjectionsAfresh) {
     store->reset();
     EXPECT_EQ(store->channelMessageProjection(gone, tenant),
               ChannelMessageProjectionState{});  // never requested
-    EXPECT_EQ(store->channelMessageProjection(pod, tenant),
-              ChannelMessageProjectionState::verifiedPopulated(seeded));
+    EXPECT_EQ(store->channelMessageProjection(pod, tenant), ChannelMessageProjectionState{});
 }
 
 // The first thing a new user meets: the fixture workspace of the persisted launch mode, offline,

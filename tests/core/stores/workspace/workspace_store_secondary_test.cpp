@@ -44,26 +44,15 @@ struct SecondaryStore : WorkspaceStoreFixture {
     }
 };
 
-TEST_F(SecondaryStore, MountsOnceAndSeedsFixtureProjections) {
+TEST_F(SecondaryStore, MountsOnceAndRecordsNoProjections) {
     const auto first = presentation();
     store->mountTenantPresentation(tenant(1, 2));
     EXPECT_EQ(presentation(), first);
-    // The fixture workspace's channels with local messages get verified projections.
-    std::size_t seeded = 0;
-    for (const auto& channel : store->channels()) {
-        const auto& messages = store->messages(channel.id);
-        const auto found = store->channelMessageProjection(channel.id, tenant());
-        if (found.kind == ChannelMessageProjectionState::Kind::neverRequested)
-            continue;
-        ++seeded;
-        if (messages.empty()) {
-            EXPECT_EQ(found, ChannelMessageProjectionState::verifiedEmpty(channel.lastActivityAt));
-        } else {
-            EXPECT_EQ(found, ChannelMessageProjectionState::verifiedPopulated(
-                                 static_cast<std::int64_t>(messages.size())));
-        }
-    }
-    EXPECT_GT(seeded, 0u);
+    // Nothing is known of the server messages of the fixture workspace's channels until they are
+    // read, local messages or not.
+    for (const auto& channel : store->channels())
+        EXPECT_EQ(store->channelMessageProjection(channel.id, tenant()).kind,
+                  ChannelMessageProjectionState::Kind::neverRequested);
     EXPECT_EQ(store->agentUsageRequestCoordinator().tenant, tenant());
 }
 
@@ -90,10 +79,10 @@ TEST_F(SecondaryStore, InvalidationRetiresThePresentationAndTheUsageWork) {
     store->openAgentPassport(member, agent(1), SecondaryPrimaryDestination::agents(),
                              control("agents-list"));
     store->setPresentedAgentProfile(member);
-    for (auto overlay : {WorkspaceOverlay::people, WorkspaceOverlay::invite,
-                         WorkspaceOverlay::marketplace, WorkspaceOverlay::agentDirectory,
-                         WorkspaceOverlay::avatarGallery, WorkspaceOverlay::settings,
-                         WorkspaceOverlay::shipIt})
+    for (auto overlay :
+         {WorkspaceOverlay::people, WorkspaceOverlay::invite, WorkspaceOverlay::marketplace,
+          WorkspaceOverlay::agentDirectory, WorkspaceOverlay::avatarGallery,
+          WorkspaceOverlay::settings, WorkspaceOverlay::shipIt})
         store->setOverlayPresented(overlay, true);
     store->setDirectoryPassportAgentName("Ada");
     store->setSearchPresented(true);
@@ -112,10 +101,10 @@ TEST_F(SecondaryStore, InvalidationRetiresThePresentationAndTheUsageWork) {
     EXPECT_FALSE(store->agentUsageRequestCoordinator().tenant);
     EXPECT_EQ(store->agentUsageRequestCoordinator().generation, kLargestGeneration);
     EXPECT_TRUE(store->agentUsageCache().entries.empty());
-    for (auto overlay : {WorkspaceOverlay::people, WorkspaceOverlay::invite,
-                         WorkspaceOverlay::marketplace, WorkspaceOverlay::agentDirectory,
-                         WorkspaceOverlay::avatarGallery, WorkspaceOverlay::settings,
-                         WorkspaceOverlay::shipIt})
+    for (auto overlay :
+         {WorkspaceOverlay::people, WorkspaceOverlay::invite, WorkspaceOverlay::marketplace,
+          WorkspaceOverlay::agentDirectory, WorkspaceOverlay::avatarGallery,
+          WorkspaceOverlay::settings, WorkspaceOverlay::shipIt})
         EXPECT_FALSE(store->isOverlayPresented(overlay)) << int(overlay);
     EXPECT_FALSE(store->directoryPassportAgentName());
     EXPECT_FALSE(store->presentedPassportAgent());
@@ -217,8 +206,8 @@ TEST_F(SecondaryStore, CommandsLeavingConnectorsClearTheSelection) {
     ASSERT_TRUE(store->selectConnector(id, readiness(), context(), fence()));
     // A command that leaves the route where it was keeps the selection.
     auto recorded = store->performSecondaryCommand(
-        Command{Command::RecordFocusChange{
-            {Anchor::heading(Surface::connectors()), SecondaryFocusCandidateAvailability::enabled}}},
+        Command{Command::RecordFocusChange{{Anchor::heading(Surface::connectors()),
+                                            SecondaryFocusCandidateAvailability::enabled}}},
         context());
     ASSERT_TRUE(recorded && recorded->outcome.isApplied());
     EXPECT_EQ(presentation().connectorSelection().selection.selectedIdentity(), id);
