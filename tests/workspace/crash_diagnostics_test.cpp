@@ -84,6 +84,32 @@ TEST(CrashSignals, AFatalSignalLeavesATrapLineAndAHarvestableReport) {
     EXPECT_FALSE(staged->frames.empty());
 }
 
+// Only the five crash signals are taken over; any other keeps its default action and leaves no
+// trap line.
+TEST(CrashSignals, OtherSignalsAreLeftAlone) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    std::vector<std::string_view> names;
+    for (const auto& [number, name] : CrashSignals::handledSignals)
+        names.push_back(name);
+    EXPECT_EQ(names,
+              (std::vector<std::string_view>{"SIGILL", "SIGTRAP", "SIGABRT", "SIGSEGV", "SIGBUS"}));
+    testing::TempDir folder;
+    const auto diagnostics = folder / "diagnostics";
+    EXPECT_EXIT(
+        {
+            auto ledger = std::make_shared<SessionLedger>(
+                diagnostics, [] { return Timestamp(std::chrono::milliseconds(0)); });
+            ledger->begin(Uuid::random(), "1.0", "42", "development");
+            CrashSignals::install(*ledger, folder / "crashes", "42");
+            std::raise(SIGFPE);
+        },
+        ::testing::KilledBySignal(SIGFPE), "");
+    const auto records = readSessionLedger(diagnostics / SessionLedger::fileName).records;
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records.back().value("kind", ""), "start");
+    EXPECT_FALSE(fs::exists(folder / "crashes") && !fs::is_empty(folder / "crashes"));
+}
+
 TEST(CrashSignals, NothingIsInstalledForALedgerThatIsNotOpen) {
     testing::TempDir folder;
     SessionLedger closed(folder / "diagnostics", [] { return Timestamp{}; });
@@ -105,6 +131,8 @@ TEST(CrashReportReduction, KeepsOnlyWhatClassifiesTheCrash) {
     EXPECT_EQ(staged->encoded().find("/home"), std::string::npos);
 
     EXPECT_FALSE(Harvester::stagedReport("no line feed", "x.ips"));
+    // Not UTF-8, even where only the header line is broken.
+    EXPECT_FALSE(Harvester::stagedReport("h\xff\n{\"faultingThread\":0}", "x.ips"));
     EXPECT_FALSE(Harvester::stagedReport("h\n[1,2]", "x.ips"));
     const auto outOfRange =
         Harvester::stagedReport("h\n{\"faultingThread\":2,\"threads\":[{},{}]}", "x.ips");
@@ -169,6 +197,15 @@ TEST_F(HarvestTest, TheWatermarkMovesOnlyPastStagedReports) {
     const auto retried = harvester.harvest(5000);
     EXPECT_EQ(retried.size(), 2u);
     EXPECT_DOUBLE_EQ(harvester.readWatermark(), 2000);
+}
+
+// A report that is no report is skipped, but only staged reports move the watermark.
+TEST_F(HarvestTest, AMalformedReportDoesNotMoveTheWatermark) {
+    write(reports / "Velnor-1.ips", report("SIGSEGV"), 1000);
+    write(reports / "Velnor-2.ips", "not a report", 2000);
+    ASSERT_EQ(harvester.harvest(5000).size(), 1u);
+    EXPECT_DOUBLE_EQ(harvester.readWatermark(), 1000);
+    EXPECT_FALSE(fs::exists(harvester.pendingDirectory() / "Velnor-2.json"));
 }
 
 // Staging never stops for good: the newest reports stay, the oldest make room.

@@ -5,6 +5,11 @@
 #include <set>
 
 #include "core/design/generated_avatar.h"
+#include "core/models/golden_scene_contract.h"
+#include "core/platform/concurrency/manual_main_executor.h"
+#include "core/services/release/environment_policy.h"
+#include "core/stores/workspace/workspace_store.h"
+#include "workspace/app/qa_capture_runner.h"
 
 namespace velnor {
 namespace {
@@ -74,6 +79,30 @@ TEST(QaCapturePlan, TheAvatarSheetCoversEveryFamilyOfEveryPalette) {
             EXPECT_EQ(ZaviAvatarView::paletteIndexForSeed(rows[p].seeds[f]), p);
         }
     }
+}
+
+// Every scene, the new-message one included, is drawn on the reference date, so a capture
+// taken on any day shows the same workspace.
+TEST(QaCaptureStores, EverySceneStoreIsOnTheReferenceDateWithTheProcessPolicy) {
+    ManualMainExecutor executor;
+    for (const bool newMessage : {false, true}) {
+        const auto launched = qa_capture_runner::sceneStore(newMessage, executor);
+        EXPECT_EQ(launched.dateProvider->now(), GoldenSceneContract::fixtureReferenceDate)
+            << newMessage;
+        EXPECT_EQ(launched.store->isNewMessageActive(), newMessage);
+        EXPECT_EQ(launched.store->environmentPolicy(), EnvironmentPolicy::current()) << newMessage;
+    }
+}
+
+TEST(QaCaptureStoresDeathTest, NoImageFromTheRendererEndsTheRunOnItsOwnMessage) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(qa_capture_runner::rendered(QImage(), qa_capture_runner::sceneRenderFailure),
+                 "qa-capture could not render the workspace scene");
+    EXPECT_DEATH(qa_capture_runner::rendered(QImage(), qa_capture_runner::avatarRenderFailure),
+                 "qa-capture could not render avatar grid");
+    QImage drawn(2, 2, QImage::Format_ARGB32);
+    drawn.fill(Qt::red);
+    EXPECT_EQ(qa_capture_runner::rendered(drawn, qa_capture_runner::sceneRenderFailure), drawn);
 }
 
 }  // namespace

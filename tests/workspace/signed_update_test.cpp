@@ -13,6 +13,10 @@
 #include <fstream>
 #include <limits>
 
+#include <QScopeGuard>
+
+#include "core/diagnostics/session_ledger.h"
+#include "core/diagnostics/session_summary.h"
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/platform/crypto/byte_encoding.h"
 #include "core/platform/http/curl_http_transport.h"
@@ -125,6 +129,58 @@ TEST_F(SignedUpdateTest, ABuildWithoutFeedAndKeySaysSo) {
     service.checkForUpdates();
     EXPECT_FALSE(service.isChecking());
     EXPECT_FALSE(UpdateConfiguration::builtIn().isConfigured());
+}
+
+TEST_F(SignedUpdateTest, StagingRecordsTheUpdateInTheSessionLedgerAtOnce) {
+    serve(entry(120, archive.size(), key.sign(view(archive))), archive);
+    const fs::path diagnostics = folder / "diagnostics";
+    auto ledger = std::make_shared<SessionLedger>(
+        diagnostics, [] { return timestampFromMillis(1'700'000'000'000); });
+    ASSERT_TRUE(ledger->begin(Uuid::random(), "1.0", "100", "development"));
+    SessionLedger::setShared(ledger);
+    const auto unshare = qScopeGuard([] { SessionLedger::setShared(nullptr); });
+
+    ManualMainExecutor executor;
+    SignedUpdateService service(configuration, 100, std::make_shared<CurlHttpTransport>(),
+                                folder / "staged", executor);
+    service.checkForUpdates();
+    ASSERT_TRUE(executor.runUntil([&] { return !service.isChecking(); }));
+    ASSERT_EQ(service.stagedUpdateVersion(), "2.0.0");
+    // Before any quit or install: a session that ends otherwise still has the record.
+    EXPECT_TRUE(ledger->hasStagedUpdateThisSession());
+    std::ifstream in(diagnostics / SessionLedger::fileName, std::ios::binary);
+    const auto records = parseRecords(std::string(std::istreambuf_iterator<char>(in), {}));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].kind, "staged_update");
+    EXPECT_EQ(records[1].stagedUpdateVersion, "2.0.0");
+}
+
+TEST_F(SignedUpdateTest, TheServiceKnowsTheRunningVersionAndBuild) {
+    ManualMainExecutor executor;
+    SignedUpdateService named(configuration, 100, std::make_shared<CurlHttpTransport>(),
+                              folder / "staged", executor, "1.4.2");
+    EXPECT_EQ(named.currentVersion(), "1.4.2");
+    EXPECT_EQ(named.currentBuild(), 100);
+    SignedUpdateService unnamed(configuration, updateBuildNumber("12a"),
+                                std::make_shared<CurlHttpTransport>(), folder / "staged", executor);
+    EXPECT_EQ(unnamed.currentVersion(), "0.0");
+    EXPECT_EQ(unnamed.currentBuild(), 0);
+    EXPECT_EQ(UnavailableUpdateService().currentVersion(), "0.0");
+}
+
+TEST(UpdateServiceAppUpdating, ChecksOnTheMainThreadAfterReturningAndNotOnceTheServiceIsGone) {
+    ManualMainExecutor executor;
+    auto service = std::make_shared<UnavailableUpdateService>();
+    UpdateServiceAppUpdating updater(service, executor);
+    // Also in a build that cannot update: the service's status then says why.
+    EXPECT_TRUE(updater.isSupported());
+    updater.checkForUpdates();
+    EXPECT_EQ(service->checkCount(), 0);
+    executor.runUntilIdle();
+    EXPECT_EQ(service->checkCount(), 1);
+    updater.checkForUpdates();
+    service.reset();
+    executor.runUntilIdle();  // nothing left to check with, and no crash
 }
 
 TEST_F(SignedUpdateTest, TheStagedUpdateIsInstalledAtQuitIntoAFreshInstallFolder) {

@@ -107,9 +107,6 @@ int Application::exec() {
     }
     root_ = CompositionRoot::forApplication(*mainExecutor_, QCoreApplication::arguments(),
                                             std::move(launch.instance));
-    if (const auto& crash = delegate_->previousCrash())
-        root_->shell().showCrashNotice(
-            crash->report ? QString::fromStdString(crash->report->string()) : QString());
     if (RootScreenReport::isRequested(auth_build_flavor::current(),
                                       std::getenv(RootScreenReport::kVariable)))
         rootScreenReport_ = std::make_unique<RootScreenReport>(
@@ -140,8 +137,8 @@ int Application::exec() {
                 const std::filesystem::path prefix =
                     std::filesystem::path(QCoreApplication::applicationDirPath().toStdString())
                         .parent_path();
-                if (updates->installAtQuit(prefix) && delegate->ledger())
-                    delegate->ledger()->recordStagedUpdate(*updates->stagedUpdateVersion());
+                // The ledger heard of the update when it was staged.
+                updates->installAtQuit(prefix);
                 // "Relaunch" asked for this quit: what is installed now starts in its place (the
                 // previous build when the install failed, so the user is not left without it).
                 if (updates->relaunchRequested()) {

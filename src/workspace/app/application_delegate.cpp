@@ -10,7 +10,6 @@
 
 #include "core/diagnostics/session_ledger.h"
 #include "core/platform/crypto/uuid.h"
-#include "core/platform/storage/atomic_file.h"
 #include "workspace/services/crash_report_harvester.h"
 #include "workspace/services/crash_signals.h"
 
@@ -36,33 +35,6 @@ std::terminate_handler gPreviousTerminate = nullptr;
     if (gPreviousTerminate)
         gPreviousTerminate();
     std::abort();
-}
-
-// The session the ledger ends with, when it crashed, and the report its handler left in
-// `reports` ("Velnor-<session>-<pid>.ips"). A ledger that cannot be read says nothing.
-std::optional<ApplicationDelegate::PreviousCrash> readPreviousCrash(
-    const std::filesystem::path& diagnostics, const std::filesystem::path& reports) {
-    std::optional<std::string> bytes;
-    try {
-        bytes = readFileIfPresent(diagnostics / SessionLedger::fileName, std::size_t{8} << 20);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    if (!bytes)
-        return std::nullopt;
-    auto crashed = SessionLedgerReader::lastSessionCrash(*bytes);
-    if (!crashed)
-        return std::nullopt;
-    ApplicationDelegate::PreviousCrash previous{.session = std::move(*crashed), .report = {}};
-    const std::string prefix = "Velnor-" + previous.session.sessionID + "-";
-    std::error_code error;
-    for (std::filesystem::directory_iterator entry(reports, error), end; !error && entry != end;
-         entry.increment(error)) {
-        const std::string name = entry->path().filename().string();
-        if (name.starts_with(prefix) && entry->path().extension() == ".ips")
-            previous.report = entry->path();
-    }
-    return previous;
 }
 
 }  // namespace
@@ -96,14 +68,6 @@ void ApplicationDelegate::launched() {
     if (launch_.flavor == AuthBuildFlavor::test || !launch_.applicationSupport)
         return;
     const auto diagnostics = SessionLedger::defaultDirectory(*launch_.applicationSupport);
-    // Before this session's own lines: how the last one ended.
-    previousCrash_ =
-        readPreviousCrash(diagnostics, CrashReportHarvester::defaultReportsDirectory(diagnostics));
-    if (previousCrash_)
-        log::warning("diagnostics", "the last session ended in a crash ({}); its report: {}",
-                     previousCrash_->session.signalName.value_or(
-                         previousCrash_->session.exceptionName.value_or("no signal recorded")),
-                     previousCrash_->report ? previousCrash_->report->string() : "none");
     auto ledger = std::make_shared<SessionLedger>(diagnostics, [] {
         return Timestamp(std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::system_clock::now().time_since_epoch()));

@@ -53,13 +53,6 @@ class ApplicationDelegate final : public QObject {
     void terminating();
 
     const std::shared_ptr<SessionLedger>& ledger() const { return ledger_; }
-    // The session before this one crashed (read from the ledger before this session began), with
-    // the crash report its signal handler wrote, when there is one.
-    struct PreviousCrash {
-        CrashedSession session;
-        std::optional<std::filesystem::path> report;
-    };
-    const std::optional<PreviousCrash>& previousCrash() const { return previousCrash_; }
     bool powerOffInProgress() const { return powerOffInProgress_; }
 
   public slots:
@@ -69,7 +62,6 @@ class ApplicationDelegate final : public QObject {
   private:
     Launch launch_;
     std::shared_ptr<SessionLedger> ledger_;
-    std::optional<PreviousCrash> previousCrash_;
     bool lastWindowClosed_ = false;
     bool powerOffInProgress_ = false;
     bool terminated_ = false;

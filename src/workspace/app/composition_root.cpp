@@ -283,14 +283,15 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
         configuration.isConfigured() && deps_.http) {
         auto updates = std::make_unique<SignedUpdateService>(
             std::move(configuration), updateBuildNumber(deps_.build), deps_.http,
-            AppPaths::fromEnvironment().applicationSupportFolder() / "updates", deps_.executor);
+            AppPaths::fromEnvironment().applicationSupportFolder() / "updates", deps_.executor,
+            deps_.shortVersion);
         // "Relaunch" quits as the user's own quit does; the quit installs and starts the update.
         updates->setQuitRequest(
             [&executor = deps_.executor] { executor.post([] { QCoreApplication::quit(); }); });
         signedUpdates_ = updates.get();
         updates_ = std::move(updates);
     } else {
-        updates_ = std::make_unique<UnavailableUpdateService>();
+        updates_ = std::make_shared<UnavailableUpdateService>();
     }
 
     authViewModel_ = std::make_unique<AuthViewModel>(auth_);
@@ -315,7 +316,7 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
         .filePicker = desktop_,
         .toolApproval = desktop_,
         .webAuth = std::nullopt,
-        .updater = nullptr,
+        .updater = std::make_shared<UpdateServiceAppUpdating>(updates_, deps_.executor),
     };
     // From here on an agent's tool call that acts for the person asks them first.
     replyServices_->lendApproval(desktop_);

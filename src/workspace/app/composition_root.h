@@ -338,7 +338,7 @@ class CompositionRoot {
     NotificationCenter notifications_;
     ObservationToken signOutRequests_;
     // Until the shell brings the update service: a build without an update feed.
-    std::unique_ptr<UpdateServicing> updates_;
+    std::shared_ptr<UpdateServicing> updates_;
     SignedUpdateService* signedUpdates_ = nullptr;  // the same service, when this build has a feed
     ObservationToken authObservation_;
     std::unique_ptr<BackendSession> backend_;

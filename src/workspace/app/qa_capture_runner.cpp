@@ -26,8 +26,11 @@
 #include <vector>
 
 #include "core/design/background_theme.h"
+#include "core/models/golden_scene_contract.h"
+#include "core/persistence/workspace_state_repository.h"
 #include "core/platform/storage/user_defaults.h"
 #include "core/services/auth/auth_configuration.h"
+#include "core/services/release/environment_policy.h"
 #include "core/services/release/update_servicing.h"
 #include "core/stores/settings/settings_sections.h"
 #include "workspace/app/launch_mode.h"
@@ -133,8 +136,7 @@ void write(const QImage& image, const std::filesystem::path& folder, const std::
 
 class Capture {
   public:
-    Capture(MainExecutor& executor, AuthBuildFlavor flavor)
-        : executor_(executor), flavor_(flavor), appearance_(defaults_) {
+    explicit Capture(MainExecutor& executor) : executor_(executor), appearance_(defaults_) {
         DesignTheme::attach(engine_, appearance_, nullptr);
         window_.setColor(Qt::white);
     }
@@ -147,13 +149,20 @@ class Capture {
         return renderScene(scene, appearance);
     }
 
-    QImage renderScene(const qa_capture::Scene& scene, qa_capture::Appearance appearance,
-                       std::optional<int> themeIndex = std::nullopt) {
-        auto store = makeStore(scene);
-        if (themeIndex) {
-            store->completeOnboarding();
-            store->setBackgroundSwatch(*themeIndex);
-        }
+    QImage renderScene(const qa_capture::Scene& scene, qa_capture::Appearance appearance) {
+        return renderStore(makeStore(scene), scene, appearance);
+    }
+
+    // One store for every appearance of the theme at `themeIndex`.
+    std::shared_ptr<WorkspaceStore> themeStore(int themeIndex) {
+        auto store = makeStore(qa_capture::scenes().front());
+        store->completeOnboarding();
+        store->setBackgroundSwatch(themeIndex);
+        return store;
+    }
+
+    QImage renderStore(const std::shared_ptr<WorkspaceStore>& store, const qa_capture::Scene& scene,
+                       qa_capture::Appearance appearance) {
         MainFrameViewModel frame(store);
         ChannelSidebarViewModel sidebar(store);
         ConversationViewModel conversation(store);
@@ -203,7 +212,7 @@ class Capture {
                     {QStringLiteral("shownOnScreen"), false}}));
         QImage image = renderItem(window_, *root, {kDesignWidth, kDesignHeight}, abandonedGrabs_);
         discard(std::move(root));
-        return image;
+        return rendered(std::move(image), sceneRenderFailure);
     }
 
     // The settings page opened on `section`, over the golden scene's workspace.
@@ -230,7 +239,7 @@ class Capture {
                    {{QStringLiteral("viewModel"), QVariant::fromValue(&settings)}}));
         QImage image = renderItem(window_, *root, {kDesignWidth, kDesignHeight}, abandonedGrabs_);
         discard(std::move(root));
-        return image;
+        return rendered(std::move(image), sceneRenderFailure);
     }
 
     // The invitation acceptance screen in place of the window, at the phase `code` leads to.
@@ -259,7 +268,7 @@ class Capture {
                    {{QStringLiteral("viewModel"), QVariant::fromValue(&model)}}));
         QImage image = renderItem(window_, *root, {kDesignWidth, kDesignHeight}, abandonedGrabs_);
         discard(std::move(root));
-        return image;
+        return rendered(std::move(image), sceneRenderFailure);
     }
 
     QImage renderAvatarSheet() {
@@ -279,20 +288,12 @@ class Capture {
                          static_cast<int>(root->implicitHeight()));
         QImage image = renderItem(window_, *root, size, abandonedGrabs_);
         discard(std::move(root));
-        return image;
+        return rendered(std::move(image), avatarRenderFailure);
     }
 
   private:
     std::shared_ptr<WorkspaceStore> makeStore(const qa_capture::Scene& scene) {
-        const auto mode = scene.setUp == qa_capture::SceneSetUp::newMessage
-                              ? VelnorLaunchMode::newMessage
-                              : VelnorLaunchMode::goldenScene;
-        // Memory only: the new-message scene gets empty defaults of its own, never the user's.
-        auto launched = launch_mode::makeStore(
-            mode, {.userDefaults = std::make_shared<InMemoryUserDefaults>(),
-                   .legacyUserDefaults = nullptr,
-                   .executor = executor_,
-                   .environmentPolicy = EnvironmentPolicy::resolve(flavor_, {}, true)});
+        auto launched = sceneStore(scene.setUp == qa_capture::SceneSetUp::newMessage, executor_);
         dateProviders_.push_back(std::move(launched.dateProvider));
         auto& store = *launched.store;
         switch (scene.setUp) {
@@ -390,7 +391,6 @@ class Capture {
     }
 
     MainExecutor& executor_;
-    AuthBuildFlavor flavor_;
     InMemoryUserDefaults defaults_;
     AppearanceController appearance_;
     QQmlEngine engine_;
@@ -403,6 +403,31 @@ class Capture {
 
 }  // namespace
 
+QImage rendered(QImage image, std::string_view fatalMessage) {
+    if (image.isNull()) {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(fatalMessage.size()), fatalMessage.data());
+        std::fflush(stderr);
+        std::abort();
+    }
+    return image;
+}
+
+LaunchStore sceneStore(bool newMessage, MainExecutor& executor) {
+    LaunchStore result;
+    result.dateProvider =
+        std::make_unique<FixedWorkspaceDateProvider>(GoldenSceneContract::fixtureReferenceDate);
+    result.store = WorkspaceStore::create({
+        .stateRepository = std::make_shared<InMemoryWorkspaceStateRepository>(),
+        .executor = executor,
+        .dateProvider = *result.dateProvider,
+        .environmentPolicy = EnvironmentPolicy::current(),
+        .initialSurface = newMessage ? WorkspaceSurface::newMessage : WorkspaceSurface::workspace,
+        // A picture renders the same every time: no motion, whatever the setting.
+        .suppressesMotion = true,
+    });
+    return result;
+}
+
 int run(const QStringList& arguments, MainExecutor& executor) {
     std::vector<std::string> args;
     for (const auto& argument : arguments)
@@ -414,8 +439,7 @@ int run(const QStringList& arguments, MainExecutor& executor) {
         if (error || !std::filesystem::is_directory(folder))
             throw CaptureFailure{"could not create " + folder.string() +
                                  (error ? ": " + error.message() : "")};
-        Capture capture(executor, launch_mode::effectiveFlavor(auth_build_flavor::current(),
-                                                               std::getenv("VELNOR_FLAVOR")));
+        Capture capture(executor);
         const auto appearances = qa_capture::requestedAppearances(args);
         const auto has = [&](std::string_view flag) {
             return std::find(args.begin(), args.end(), flag) != args.end();
@@ -429,9 +453,9 @@ int run(const QStringList& arguments, MainExecutor& executor) {
             for (std::size_t i = 0; i < themes.size(); ++i) {
                 if (!themes[i].isSelectable)
                     continue;
+                const auto store = capture.themeStore(static_cast<int>(i));
                 for (const auto appearance : appearances)
-                    write(capture.renderScene(qa_capture::scenes().front(), appearance,
-                                              static_cast<int>(i)),
+                    write(capture.renderStore(store, qa_capture::scenes().front(), appearance),
                           folder,
                           qa_capture::named(
                               qa_capture::themeFile(static_cast<int>(i), themes[i].name),

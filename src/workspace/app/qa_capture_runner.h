@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QImage>
 #include <QStringList>
+#include <string_view>
+
+#include "workspace/app/launch_mode.h"
 
 namespace velnor {
 
@@ -12,6 +16,18 @@ class MainExecutor;
 // written). Needs a running Qt GUI application; reads and writes no user state.
 namespace qa_capture_runner {
 int run(const QStringList& arguments, MainExecutor& executor);
-}
+
+inline constexpr std::string_view sceneRenderFailure =
+    "qa-capture could not render the workspace scene";
+inline constexpr std::string_view avatarRenderFailure = "qa-capture could not render avatar grid";
+
+// The image the renderer gave; when it gave none the run cannot go on, and the process ends on
+// `fatalMessage` (on standard error) without writing a file.
+QImage rendered(QImage image, std::string_view fatalMessage);
+
+// The store of one scene: in memory, holding no saved state, on the reference date, with the
+// process's environment policy; opened on the new-message surface when `newMessage`.
+LaunchStore sceneStore(bool newMessage, MainExecutor& executor);
+}  // namespace qa_capture_runner
 
 }  // namespace velnor

@@ -8,6 +8,7 @@
 #include "core/diagnostics/session_ledger.h"
 #include "core/platform/json/json_support.h"
 #include "core/platform/storage/atomic_file.h"
+#include "core/platform/text/text.h"
 
 namespace velnor {
 
@@ -125,6 +126,8 @@ CrashReportHarvester::Seconds CrashReportHarvester::readWatermark() const {
 
 std::optional<CrashReportHarvester::StagedReport> CrashReportHarvester::stagedReport(
     std::string_view bytes, std::string_view sourceName) {
+    if (!text::isValidUtf8(bytes))
+        return std::nullopt;
     const auto newline = bytes.find('\n');
     if (newline == std::string_view::npos)
         return std::nullopt;
@@ -225,12 +228,8 @@ std::vector<CrashReportHarvester::StagedReport> CrashReportHarvester::harvest(Se
             continue;
         }
         const auto report = stagedReport(*bytes, candidate.path.filename().string());
-        if (!report) {
-            // Not a report, and it never will be: the watermark may pass it.
-            if (advancing)
-                newest = std::max(newest, candidate.modified);
-            continue;
-        }
+        if (!report)
+            continue;  // skipped; only a staged report moves the watermark
         fs::path target = pending_ / candidate.path.filename();
         target.replace_extension(".json");
         if (!writeAtomically(target, report->encoded())) {

@@ -19,9 +19,11 @@ class SessionLedger;
 namespace CrashSignals {
 
 // In the order the handlers are installed.
-inline constexpr std::pair<int, std::string_view> handledSignals[] = {
-    {SIGILL, "SIGILL"},   {SIGTRAP, "SIGTRAP"}, {SIGABRT, "SIGABRT"},
-    {SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"},   {SIGFPE, "SIGFPE"}};
+inline constexpr std::pair<int, std::string_view> handledSignals[] = {{SIGILL, "SIGILL"},
+                                                                      {SIGTRAP, "SIGTRAP"},
+                                                                      {SIGABRT, "SIGABRT"},
+                                                                      {SIGSEGV, "SIGSEGV"},
+                                                                      {SIGBUS, "SIGBUS"}};
 
 // Prepares the trap lines of `ledger` and the report file of this process in `reportsFolder`,
 // and installs the handlers. Once per process; nothing when the ledger is not open (a later call

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <fstream>
 
+#include "core/diagnostics/session_ledger.h"
 #include "core/platform/concurrency/main_executor.h"
 #include "core/platform/crypto/byte_encoding.h"
 #include "core/platform/http/http_transport.h"
@@ -150,9 +151,11 @@ UpdateCheckOutcome checkForUpdate(const UpdateConfiguration& configuration,
 SignedUpdateService::SignedUpdateService(UpdateConfiguration configuration,
                                          std::int64_t currentBuild,
                                          std::shared_ptr<HttpTransport> http,
-                                         fs::path stagingFolder, MainExecutor& executor)
+                                         fs::path stagingFolder, MainExecutor& executor,
+                                         std::string currentVersion)
     : configuration_(std::move(configuration)),
       currentBuild_(currentBuild),
+      currentVersion_(currentVersion.empty() ? std::string("0.0") : std::move(currentVersion)),
       http_(std::move(http)),
       stagingFolder_(std::move(stagingFolder)),
       executor_(executor) {}
@@ -248,6 +251,10 @@ void SignedUpdateService::runCheck(bool userInitiated) {
                 stagedArchive_ = outcome.stagedArchive;
                 stagedVersion_ = outcome.detail;
                 lastRejection_.reset();
+                // Recorded now, not at quit: a session that ends any other way still shows that
+                // an update was waiting, and its end record reads "update_staged".
+                if (const auto ledger = SessionLedger::shared())
+                    ledger->recordStagedUpdate(outcome.detail);
                 changes_.notify(UpdateServiceAspect::stagedUpdate);
             } else if (outcome.kind != O::upToDate) {
                 lastRejection_ = outcome.detail;

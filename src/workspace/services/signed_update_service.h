@@ -67,9 +67,10 @@ class SignedUpdateService final : public UpdateServicing {
     // How often a started updater looks for a new build by itself.
     static constexpr std::chrono::hours automaticCheckInterval{24};
 
+    // An empty `currentVersion` reads as "0.0".
     SignedUpdateService(UpdateConfiguration configuration, std::int64_t currentBuild,
                         std::shared_ptr<HttpTransport> http, std::filesystem::path stagingFolder,
-                        MainExecutor& executor);
+                        MainExecutor& executor, std::string currentVersion = {});
     ~SignedUpdateService() override;
 
     bool isConfigured() const { return configuration_.isConfigured(); }
@@ -87,6 +88,8 @@ class SignedUpdateService final : public UpdateServicing {
     void start() override;
     bool hasStarted() const override { return started_; }
     UpdateServiceStatus status() const override;
+    std::string currentVersion() const override { return currentVersion_; }
+    std::int64_t currentBuild() const override { return currentBuild_; }
     UpdateCheckStatus checkStatus() const override { return status_; }
     bool canCheckForUpdates() const override { return isConfigured() && !checking_; }
     std::string checkUnavailableReason() const override { return unavailableReason(); }
@@ -117,6 +120,7 @@ class SignedUpdateService final : public UpdateServicing {
 
     UpdateConfiguration configuration_;
     std::int64_t currentBuild_;
+    std::string currentVersion_;
     std::shared_ptr<HttpTransport> http_;
     std::filesystem::path stagingFolder_;
     MainExecutor& executor_;

@@ -184,4 +184,12 @@ CapabilitySnapshot UnlaunchedCapabilityRepository::snapshot(
     return CapabilitySnapshot::failClosed(workspaceID);
 }
 
+AsyncChannel<CapabilitySnapshot> UnlaunchedCapabilityRepository::updates(
+    const TenantID<WorkspaceScope>& workspaceID) {
+    auto [sender, channel] = AsyncChannel<CapabilitySnapshot>::open();
+    sender.push(CapabilitySnapshot::failClosed(workspaceID));
+    sender.finish();
+    return std::move(channel);
+}
+
 }  // namespace velnor

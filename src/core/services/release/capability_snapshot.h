@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "core/foundation/timestamp.h"
+#include "core/platform/concurrency/async_channel.h"
 #include "core/services/release/feature_state.h"
 #include "core/tenancy/tenant_id.h"
 
@@ -147,6 +148,10 @@ class CapabilityRepository {
     virtual ~CapabilityRepository() = default;
     virtual CapabilitySnapshot snapshot(const TenantID<WorkspaceScope>& workspaceID,
                                         std::stop_token stop) = 0;
+    // The workspace's snapshots as they change; the stream ends (or fails) when the source has
+    // no more to say.
+    virtual AsyncChannel<CapabilitySnapshot> updates(
+        const TenantID<WorkspaceScope>& workspaceID) = 0;
 };
 
 // The only source there is: every workspace reads fail-closed. Holds the operator's kill switch.
@@ -157,6 +162,8 @@ class UnlaunchedCapabilityRepository final : public CapabilityRepository {
 
     CapabilitySnapshot snapshot(const TenantID<WorkspaceScope>& workspaceID,
                                 std::stop_token stop) override;
+    // One fail-closed snapshot, then the end: nothing here ever changes.
+    AsyncChannel<CapabilitySnapshot> updates(const TenantID<WorkspaceScope>& workspaceID) override;
     const OperatorKillSwitch& killSwitch() const { return killSwitch_; }
 
   private:

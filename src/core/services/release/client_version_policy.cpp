@@ -46,7 +46,8 @@ bool isValidHTTPSURL(const std::optional<std::string>& text) {
 std::optional<Timestamp> parseTimestamp(std::string_view text) {
     if (text.size() > kMaximumTimestampBytes)
         return std::nullopt;
-    return iso8601::parse(text);
+    // RFC 3339's internet date-time, whose numeric offsets always carry their colon.
+    return iso8601::parseInternetDateTime(text);
 }
 
 // An unsigned integer member written as an integer (no fraction, no exponent, not a Boolean).

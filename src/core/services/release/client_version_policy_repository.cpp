@@ -3,7 +3,9 @@
 #include <array>
 #include <cstdlib>
 #include <span>
+#include <thread>
 
+#include "core/foundation/error.h"
 #include "core/platform/http/http_transport.h"
 #include "core/platform/http/url.h"
 #include "core/platform/json/json_support.h"
@@ -58,8 +60,9 @@ std::optional<std::uint64_t> announcedLength(const HttpHeaders& headers) {
 }  // namespace
 
 ClientVersionPolicyRepository::ClientVersionPolicyRepository(SupabaseConfig config,
-                                                             std::shared_ptr<HttpTransport> http)
-    : config_(std::move(config)), http_(std::move(http)) {}
+                                                             std::shared_ptr<HttpTransport> http,
+                                                             Sleeper& sleeper)
+    : config_(std::move(config)), http_(std::move(http)), sleeper_(&sleeper) {}
 
 ClientVersionPolicy ClientVersionPolicyRepository::fetchPolicy(ClientVersionPlatform platform,
                                                                std::stop_token stop) const {
@@ -84,8 +87,21 @@ ClientVersionPolicy ClientVersionPolicyRepository::fetchPolicy(ClientVersionPlat
     std::string body;
     int status = 0;
     std::optional<std::string> contentType;
+    // The request timeout only bounds silence; this stop source also ends the exchange as a whole
+    // once the limit has passed since it began. Declared before the watchdog, which is joined
+    // first.
+    std::stop_source limit;
+    const std::stop_callback forwardCancel(stop, [&limit] { limit.request_stop(); });
+    const std::jthread watchdog([&limit, sleeper = sleeper_](std::stop_token finished) {
+        try {
+            sleeper->sleep(timeout, finished);
+            limit.request_stop();
+        } catch (const CancelledError&) {
+            // The exchange ended first.
+        }
+    });
     try {
-        const auto stream = http_->open(request, stop);
+        const auto stream = http_->open(request, limit.get_token());
         status = stream->status();
         contentType = stream->headers().value("Content-Type");
         // Judged before a byte of the body is read: a refused answer is never decoded.

@@ -10,6 +10,7 @@
 #include <stop_token>
 #include <string_view>
 
+#include "core/platform/concurrency/manual_clock.h"
 #include "core/services/auth/supabase_config.h"
 #include "core/services/release/client_version_policy.h"
 
@@ -28,9 +29,13 @@ class ClientVersionPolicyFetching {
 class ClientVersionPolicyRepository final : public ClientVersionPolicyFetching {
   public:
     static constexpr std::string_view rpcPath = "rest/v1/rpc/get_client_version_policy";
+    // Both the transport's idle limit and the limit on the whole exchange: a server that trickles
+    // its answer must not hold the launch gate on "checking".
     static constexpr std::chrono::seconds timeout{10};
 
-    ClientVersionPolicyRepository(SupabaseConfig config, std::shared_ptr<HttpTransport> http);
+    // `sleeper` measures the whole-exchange limit (virtual time in tests).
+    ClientVersionPolicyRepository(SupabaseConfig config, std::shared_ptr<HttpTransport> http,
+                                  Sleeper& sleeper = SystemSleeper::shared());
 
     ClientVersionPolicy fetchPolicy(ClientVersionPlatform platform,
                                     std::stop_token stop) const override;
@@ -38,6 +43,7 @@ class ClientVersionPolicyRepository final : public ClientVersionPolicyFetching {
   private:
     SupabaseConfig config_;
     std::shared_ptr<HttpTransport> http_;
+    Sleeper* sleeper_;
 };
 
 // For a build without a backend configuration: never asks anyone.

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "core/foundation/log.h"
+#include "core/platform/concurrency/main_executor.h"
 
 namespace velnor {
 
@@ -34,6 +35,13 @@ void UnavailableUpdateService::checkForUpdates() {
     ++checks_;
     log::info("updates", "{}", reason);
     changes_.notify(UpdateServiceAspect::checkStatus);
+}
+
+void UpdateServiceAppUpdating::checkForUpdates() {
+    executor_.post([service = service_] {
+        if (const auto alive = service.lock())
+            alive->checkForUpdates();
+    });
 }
 
 }  // namespace velnor

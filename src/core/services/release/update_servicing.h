@@ -6,13 +6,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/platform/concurrency/observable.h"
+#include "core/services/desktop/platform_services.h"
 
 namespace velnor {
+
+class MainExecutor;
 
 enum class UpdateServiceAspect { stagedUpdate, checkStatus, status };
 
@@ -62,6 +66,9 @@ class UpdateServicing {
     virtual void start() {}
     virtual bool hasStarted() const { return false; }
     virtual UpdateServiceStatus status() const { return {}; }
+    // The running build's display version ("0.0" when the build has none) and its number.
+    virtual std::string currentVersion() const { return "0.0"; }
+    virtual std::int64_t currentBuild() const { return 0; }
 
     [[nodiscard]] virtual ObservationToken observe(
         std::function<void(UpdateServiceAspect)> callback) = 0;
@@ -97,6 +104,23 @@ class UnavailableUpdateService final : public UpdateServicing {
     Observable<UpdateServiceAspect> changes_;
     UpdateServiceStatus status_;
     int checks_ = 0;
+};
+
+// The core's updater seam over the shell's update service: always offered (a build that cannot
+// update says so through the service's status), and a check asked for by the core runs on the
+// main thread after the call has returned. Holds the service weakly: a check posted after the
+// shell let the service go does nothing.
+class UpdateServiceAppUpdating final : public AppUpdating {
+  public:
+    UpdateServiceAppUpdating(std::weak_ptr<UpdateServicing> service, MainExecutor& executor)
+        : service_(std::move(service)), executor_(executor) {}
+
+    bool isSupported() const override { return true; }
+    void checkForUpdates() override;
+
+  private:
+    std::weak_ptr<UpdateServicing> service_;
+    MainExecutor& executor_;
 };
 
 }  // namespace velnor

@@ -69,6 +69,10 @@ TEST(CapabilitySnapshotTest, FailClosedAndUnlaunchedRepository) {
               "Not available yet");
     UnlaunchedCapabilityRepository repository(OperatorKillSwitch{{FeatureKey::memory}});
     EXPECT_EQ(repository.snapshot(workspace, {}), closed);
+    // Its stream says the same once and ends without an error.
+    auto updates = repository.updates(workspace);
+    EXPECT_EQ(updates.next(), closed);
+    EXPECT_EQ(updates.next(), std::nullopt);
     EXPECT_EQ(displayName(FeatureKey::syncHealth), "Sync status");
     EXPECT_EQ(enumFromName<FeatureKey>("board.tasks"), FeatureKey::boardTasks);
 }

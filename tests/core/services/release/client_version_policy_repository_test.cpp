@@ -5,7 +5,9 @@
 #include <memory>
 #include <stop_token>
 #include <string>
+#include <thread>
 
+#include "core/platform/concurrency/manual_clock.h"
 #include "core/platform/http/curl_http_transport.h"
 #include "core/services/release/client_version_policy_repository.h"
 #include "tests/support/fake_http_transport.h"
@@ -216,6 +218,37 @@ TEST(ClientVersionPolicyRepository, NoAnswerIsUnavailable) {
     std::stop_source stop;
     stop.request_stop();
     EXPECT_EQ(cancelled.fetchError(stop.get_token()), Code::unavailable);
+}
+
+TEST(ClientVersionPolicyRepository, ATricklingAnswerEndsTenSecondsAfterTheRequestBegan) {
+    // Each piece arrives well within the idle limit, so only a limit on the whole exchange ends
+    // it; virtual time stands in for the ten seconds.
+    FixtureHttpServer server;
+    ManualClock clock;
+    ClientVersionPolicyRepository repository(
+        {kBackend, "k"}, std::make_shared<LoopbackTransport>(server.baseUrl()), clock);
+    auto trickle = std::make_shared<FixtureGate>();
+    server.on("POST", kPath,
+              FixtureResponse::stream({"{", "\"schema_version\"", ":1", "}"}, "application/json")
+                  .gatedBy(trickle));
+    std::optional<Code> error;
+    std::jthread fetch([&] {
+        try {
+            repository.fetchPolicy(kLinux, {});
+        } catch (const ClientVersionPolicyError& e) {
+            error = e.kind();
+        }
+    });
+    ASSERT_TRUE(clock.waitForSleepers(1));
+    trickle->release();
+    ASSERT_TRUE(trickle->waitForArrivals(2));
+    clock.advance(std::chrono::seconds(9));
+    trickle->release();
+    ASSERT_TRUE(trickle->waitForArrivals(3));
+    clock.advance(std::chrono::seconds(1));
+    fetch.join();
+    trickle->open();
+    EXPECT_EQ(error, Code::unavailable);
 }
 
 TEST(ClientVersionPolicyRepository, ErrorsOfTheTransportKeepTheirMeaning) {

@@ -153,6 +153,7 @@ TEST(ClientVersionPolicy, RefusesEveryBrokenRecordAsAnInvalidResponse) {
         {"update URL with a space", wireWith("update_url", "\"https://velnor.example/a b\"")},
         {"update URL as a number", wireWith("update_url", "7")},
         {"time without zone", wireWith("updated_at", "\"2026-05-01T12:30:00\"")},
+        {"offset without colon", wireWith("updated_at", "\"2026-05-01T12:30:00+0200\"")},
         {"time of 65 bytes",
          wireWith("updated_at", "\"2026-05-01T12:30:00." + std::string(44, '1') + "Z\"")},
         {"time as a number", wireWith("updated_at", "1777638600")},

@@ -728,6 +728,10 @@ TEST_F(Streaming, EachRuntimeRefreshBuildsTheProviderAnewAndARunningReplyKeepsIt
 // A capability fetch on a worker: applied while the same tenant work holds, fail-closed on error.
 class ScriptedCapabilities final : public CapabilityRepository {
   public:
+    // The store reads single snapshots only.
+    AsyncChannel<CapabilitySnapshot> updates(const TenantID<WorkspaceScope>&) override {
+        return {};
+    }
     explicit ScriptedCapabilities(std::optional<CapabilitySnapshot> answer)
         : answer_(std::move(answer)) {}
     CapabilitySnapshot snapshot(const TenantID<WorkspaceScope>&, std::stop_token) override {
@@ -765,6 +769,10 @@ TEST_F(Streaming, CapabilitiesAreFetchedForTheMountAndFailClosed) {
 // Holds its answer until released (or stopped).
 class HeldCapabilities final : public CapabilityRepository {
   public:
+    // The store reads single snapshots only.
+    AsyncChannel<CapabilitySnapshot> updates(const TenantID<WorkspaceScope>&) override {
+        return {};
+    }
     explicit HeldCapabilities(CapabilitySnapshot answer) : answer_(std::move(answer)) {}
     CapabilitySnapshot snapshot(const TenantID<WorkspaceScope>&, std::stop_token stop) override {
         std::unique_lock lock(mutex_);

@@ -122,6 +122,10 @@ class StallingChannelSync final : public ChannelSyncing {
 // A capability fetch that waits until it is asked to stop, and says when it was.
 class StallingCapabilities final : public CapabilityRepository {
   public:
+    // The store reads single snapshots only.
+    AsyncChannel<CapabilitySnapshot> updates(const TenantID<WorkspaceScope>&) override {
+        return {};
+    }
     CapabilitySnapshot snapshot(const TenantID<WorkspaceScope>& workspace,
                                 std::stop_token stop) override {
         std::unique_lock lock(mutex_);
