@@ -149,7 +149,8 @@ TEST_F(SignedUpdateTest, StagingRecordsTheUpdateInTheSessionLedgerAtOnce) {
     // Before any quit or install: a session that ends otherwise still has the record.
     EXPECT_TRUE(ledger->hasStagedUpdateThisSession());
     std::ifstream in(diagnostics / SessionLedger::fileName, std::ios::binary);
-    const auto records = parseRecords(std::string(std::istreambuf_iterator<char>(in), {}));
+    const auto records =
+        SessionLedgerReader::parseRecords(std::string(std::istreambuf_iterator<char>(in), {}));
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[1].kind, "staged_update");
     EXPECT_EQ(records[1].stagedUpdateVersion, "2.0.0");

@@ -412,8 +412,8 @@ QImage rendered(QImage image, std::string_view fatalMessage) {
     return image;
 }
 
-LaunchStore sceneStore(bool newMessage, MainExecutor& executor) {
-    LaunchStore result;
+launch_mode::LaunchStore sceneStore(bool newMessage, MainExecutor& executor) {
+    launch_mode::LaunchStore result;
     result.dateProvider =
         std::make_unique<FixedWorkspaceDateProvider>(GoldenSceneContract::fixtureReferenceDate);
     result.store = WorkspaceStore::create({

@@ -27,7 +27,7 @@ QImage rendered(QImage image, std::string_view fatalMessage);
 
 // The store of one scene: in memory, holding no saved state, on the reference date, with the
 // process's environment policy; opened on the new-message surface when `newMessage`.
-LaunchStore sceneStore(bool newMessage, MainExecutor& executor);
+launch_mode::LaunchStore sceneStore(bool newMessage, MainExecutor& executor);
 }  // namespace qa_capture_runner
 
 }  // namespace velnor
