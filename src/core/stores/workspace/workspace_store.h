@@ -946,8 +946,12 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     void finishReply(const Uuid& channelID, std::uint64_t generation, ReplyBatch batch,
                      std::exception_ptr failure);
     void concludeReply(Uuid channelID);
-    // Cancels the channel's reply for a stop; the reply then ends itself as cancelled.
+    // Cancels the channel's reply for a stop; the reply then ends itself as cancelled. An answer
+    // whose stream had already ended normally is kept and finishes as completed.
     void stopReply(const Uuid& channelID);
+    // Finishes the channel's reply now if its stream ended normally and that end still waits for
+    // the main thread. False when it still streams (or ended otherwise).
+    bool finishEndedReply(const Uuid& channelID);
     // Runs left `running` by a quit are failed; at restore.
     void reconcileInterruptedAgentRuns();
     // The refresh by hand, one step after the other (workspace_store_agent_runtime.cpp).

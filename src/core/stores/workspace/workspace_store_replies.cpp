@@ -146,6 +146,14 @@ class WorkspaceStore::ReplyStreamWriter final : public AgentReplyWriter {
         ReplyBatch rest;
         std::exception_ptr failure;
     };
+    // The end of a stream that ended normally and whose hop has not run yet, taken from that
+    // hop: the worker wrote nothing after it, so it holds every change not yet applied.
+    std::optional<Ended> takeNormalEnd() {
+        std::lock_guard lock(shared_->mutex);
+        if (!shared_->ended || shared_->ended->failure)
+            return std::nullopt;
+        return std::exchange(shared_->ended, std::nullopt);
+    }
 
   private:
     // What a cancelled run spent, reported after it was closed: its record counts it. A run that
@@ -257,10 +265,13 @@ void WorkspaceStore::stopAgentRun() {
 }
 
 // The stop cancels the reply's task and nothing else; the reply ends itself as cancelled in the
-// hop after whatever it had already posted, and applies nothing more meanwhile.
+// hop after whatever it had already posted, and applies nothing more meanwhile. A stream that had
+// already ended normally is past stopping: its answer stays.
 void WorkspaceStore::stopReply(const Uuid& channelID) {
     const auto it = pendingReplies_.find(channelID);
     if (it == pendingReplies_.end() || it->second.isCancelled)
+        return;
+    if (finishEndedReply(channelID))
         return;
     auto& reply = it->second;
     reply.isCancelled = true;
@@ -269,6 +280,20 @@ void WorkspaceStore::stopReply(const Uuid& channelID) {
         if (auto self = weak.lock(); self && self->currentReply(channelID, generation))
             self->concludeReply(channelID);
     });
+}
+
+// The answer's end can wait for the main thread behind a stop or a newer message; cancelling it
+// then would delete a complete answer, so it finishes as the end's own hop would have.
+bool WorkspaceStore::finishEndedReply(const Uuid& channelID) {
+    const auto it = pendingReplies_.find(channelID);
+    if (it == pendingReplies_.end() || !it->second.runID || it->second.isCancelled ||
+        !it->second.writer)
+        return false;
+    auto ended = it->second.writer->takeNormalEnd();
+    if (!ended)
+        return false;
+    finishReply(channelID, it->second.generation, std::move(ended->rest), nullptr);
+    return true;
 }
 
 // ---- scheduling ----------------------------------------------------------------------------
@@ -398,8 +423,9 @@ void WorkspaceStore::releasePresence(const Uuid& memberID) {
 // A newer message supersedes only its own channel's answer: the other channels keep theirs.
 void WorkspaceStore::supersedeReply(const Uuid& channelID) {
     if (const auto it = pendingReplies_.find(channelID); it != pendingReplies_.end()) {
-        if (it->second.runID)
-            concludeReply(channelID);      // cancelled: its message goes and its run says so
+        // Cancelled: its message goes and its run says so, unless its stream had already ended.
+        if (it->second.runID && !finishEndedReply(channelID))
+            concludeReply(channelID);
         pendingReplies_.erase(channelID);  // cancels the task; its worker runs out alone
     }
 }
@@ -702,7 +728,7 @@ void WorkspaceStore::finishReply(const Uuid& channelID, std::uint64_t generation
     const auto* current = currentReply(channelID, generation);
     if (!current || !current->runID)
         return;
-    // Cancelled, however much had arrived (even all of it): it ends as cancelled.
+    // Cancelled while it still streamed, however much had arrived: it ends as cancelled.
     if (current->isCancelled || isCancellation(failure)) {
         concludeReply(channelID);
         return;

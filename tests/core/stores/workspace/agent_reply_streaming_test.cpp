@@ -35,15 +35,20 @@ struct Script {
     std::string answeringAs;  // an agent member's name: the road answers as that agent
 };
 
+// The agent member named `name`, else the responder the store chose.
+WorkspaceMember answeringAs(const AgentReplyRequest& request, const std::string& name) {
+    for (const auto& member : request.members)
+        if (member.isAgent && member.name == name)
+            return member;
+    return request.responder;
+}
+
 class ScriptedRoad final : public AgentReplyRoad {
   public:
     explicit ScriptedRoad(Script script) : script_(std::move(script)) {}
     bool hasModelProvider() const override { return true; }
     WorkspaceMember answeringMember(const AgentReplyRequest& request) const override {
-        for (const auto& member : request.members)
-            if (member.isAgent && member.name == script_.answeringAs)
-                return member;
-        return request.responder;
+        return answeringAs(request, script_.answeringAs);
     }
     void respond(const AgentReplyRequest&, AgentReplyWriter& writer, std::stop_token) override {
         for (const auto& name : script_.delegations)
@@ -63,7 +68,12 @@ class ScriptedRoad final : public AgentReplyRoad {
 // A road whose replies wait for the test, one queue of steps per channel.
 class GatedRoad final : public AgentReplyRoad {
   public:
+    GatedRoad() = default;
+    explicit GatedRoad(std::string answeringAs) : answeringAs_(std::move(answeringAs)) {}
     bool hasModelProvider() const override { return true; }
+    WorkspaceMember answeringMember(const AgentReplyRequest& request) const override {
+        return answeringAs(request, answeringAs_);
+    }
     void respond(const AgentReplyRequest& request, AgentReplyWriter& writer,
                  std::stop_token stop) override {
         {
@@ -98,6 +108,7 @@ class GatedRoad final : public AgentReplyRoad {
     }
 
   private:
+    std::string answeringAs_;
     std::mutex mutex_;
     std::condition_variable_any changed_;
     std::map<Uuid, std::deque<std::optional<std::string>>> steps_;
@@ -304,15 +315,14 @@ TEST_F(Streaming, ASpecialistBroughtInShowsInTheChannel) {
 // at work, the run and its record in the usage ledger name that agent from the start, so a stop
 // before anything was written leaves the cancelled run under the agent that was answering.
 TEST_F(Streaming, AnAnswerWrittenAsAnotherAgentIsThatAgentsFromTheStart) {
-    Script script;
-    script.chunks = {"Found it."};
-    script.answeringAs = "Research Agent";
     const auto answering = [](const WorkspaceStore& store) {
         return *std::ranges::find(store.members(), "Research Agent", &WorkspaceMember::name);
     };
     for (const bool stopped : {false, true}) {
         SCOPED_TRACE(stopped ? "stopped at once" : "answered");
-        const auto store = makeAnsweringStore(std::make_shared<ScriptedRoad>(script));
+        // Gated: the stop comes while the answer still streams.
+        auto road = std::make_shared<GatedRoad>("Research Agent");
+        const auto store = makeAnsweringStore(road);
         store->openChannel(pod());
         store->sendMessage("Dig into the numbers");
         const auto placeholder = store->messages(pod()).back();
@@ -322,8 +332,12 @@ TEST_F(Streaming, AnAnswerWrittenAsAnotherAgentIsThatAgentsFromTheStart) {
         EXPECT_EQ(store->activeRunInChannel(pod())->agentName, "Research Agent");
         EXPECT_EQ(record(*store, runID).agentName, "Research Agent");
         EXPECT_TRUE(store->isWorking(answering(*store).id));
-        if (stopped)
+        if (stopped) {
             store->stopAgentRun();
+        } else {
+            road->feed(pod(), "Found it.");
+            road->feed(pod(), std::nullopt);
+        }
         ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
         settle(*store);
         EXPECT_EQ(store->lastConcludedRun(pod())->agentName, "Research Agent");
@@ -470,11 +484,10 @@ TEST_F(Streaming, AnAnswerIsLabelledWithTheTimeTheAgentWorked) {
 }
 
 // A stop cancels the reply's task; the reply then ends itself as cancelled: its message goes and
-// its run is cancelled, however much of the answer had arrived, even all of it with its end still
-// queued for the main thread.
+// its run is cancelled, however much of the answer had arrived while it still streamed.
 TEST_F(Streaming, AStoppedReplyIsRemovedAndCancelledHoweverMuchOfItHadArrived) {
-    enum class Arrived { nothing, someText, wholeAnswer };
-    for (const auto arrived : {Arrived::nothing, Arrived::someText, Arrived::wholeAnswer}) {
+    enum class Arrived { nothing, someText };
+    for (const auto arrived : {Arrived::nothing, Arrived::someText}) {
         SCOPED_TRACE(static_cast<int>(arrived));
         auto road = std::make_shared<GatedRoad>();
         const auto store = makeAnsweringStore(road);
@@ -490,12 +503,6 @@ TEST_F(Streaming, AStoppedReplyIsRemovedAndCancelledHoweverMuchOfItHadArrived) {
             road->feed(pod(), "Half an");
             ASSERT_TRUE(executor.runUntil(
                 [&] { return messageByID(*store, pod(), messageID)->text == "Half an"; }));
-        }
-        if (arrived == Arrived::wholeAnswer) {
-            const auto waiting = executor.pendingCount();
-            road->feed(pod(), "All done.");
-            road->feed(pod(), std::nullopt);
-            ASSERT_TRUE(executor.waitForPending(waiting + 2));  // the text's hop and the end's
         }
         const auto activity =
             std::ranges::find(store->channels(), pod(), &WorkspaceChannel::id)->lastActivityAt;
@@ -517,6 +524,62 @@ TEST_F(Streaming, AStoppedReplyIsRemovedAndCancelledHoweverMuchOfItHadArrived) {
             std::ranges::find(store->channels(), pod(), &WorkspaceChannel::id)->lastActivityAt,
             activity);
         repository->release();
+    }
+}
+
+// The whole answer had arrived, its stream ended and the end still queued for the main thread,
+// when a stop came or a newer message in the channel: the answer is kept, saved, and its run
+// completed.
+TEST_F(Streaming, AStopOrANewerMessageAfterTheStreamEndedKeepsTheWholeAnswer) {
+    for (const bool byNewerMessage : {false, true}) {
+        SCOPED_TRACE(byNewerMessage ? "newer message" : "stop");
+        auto road = std::make_shared<GatedRoad>();
+        const auto store = makeAnsweringStore(road);
+        // No save in flight reports back from here on: the answer's hops are all that is posted.
+        settle(*store);
+        repository->hold();
+        store->sendMessage("hello");
+        ASSERT_TRUE(road->waitStarted(pod()));
+        const auto messageID = store->messages(pod()).back().id;
+        const auto runID = store->activeRunInChannel(pod())->id;
+        const auto waiting = executor.pendingCount();
+        road->feed(pod(), "All done.");
+        road->feed(pod(), std::nullopt);
+        ASSERT_TRUE(executor.waitForPending(waiting + 2));  // the text's hop and the end's
+        if (byNewerMessage)
+            store->sendMessage("and another thing");
+        else
+            store->stopAgentRun();
+        const auto kept = [&] {
+            const auto* answer = messageByID(*store, pod(), messageID);
+            ASSERT_NE(answer, nullptr);
+            EXPECT_EQ(answer->text, "All done.");
+            EXPECT_EQ(answer->answerEnd, std::nullopt);
+            EXPECT_EQ(record(*store, runID).status, S::completed);
+            const auto concluded = store->lastConcludedRun(pod());
+            ASSERT_TRUE(concluded);
+            EXPECT_EQ(concluded->id, runID);
+            EXPECT_EQ(concluded->outcome, O::completed);
+        };
+        kept();
+        EXPECT_EQ(store->isReplyPending(pod()), byNewerMessage);
+        EXPECT_EQ(store->canStopAgentRun(), byNewerMessage);
+        // The end's own hop, run late, changes nothing.
+        executor.runUntilIdle();
+        kept();
+        repository->release();
+        settle(*store);
+        EXPECT_EQ(std::ranges::count(repository->record()->userMessages, messageID,
+                                     &WorkspaceMessage::id),
+                  1);
+        if (byNewerMessage) {
+            // The newer message's reply goes on after the kept answer.
+            road->feed(pod(), "Another.");
+            road->feed(pod(), std::nullopt);
+            ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
+            EXPECT_EQ(store->messages(pod()).back().text, "Another.");
+            EXPECT_NE(messageByID(*store, pod(), messageID), nullptr);
+        }
     }
 }
 

@@ -310,12 +310,15 @@ TEST_F(SkillRoad, TheStoreTellsTheOutcomeOnTheMainThreadOnceTheReplyHasEnded) {
     EXPECT_TRUE(told.empty());
 }
 
-// Stopped once the pass had stored its outcome (its answer and its end wait for the main thread),
-// the reply ends as cancelled and still tells the outcome, once.
-TEST_F(SkillRoad, AReplyStoppedAfterItsPassStoredTheOutcomeStillTellsIt) {
+// Stopped once the pass had ended (its answer and its end wait for the main thread), the reply
+// keeps its complete answer, completes, and tells the outcome once.
+TEST_F(SkillRoad, AReplyStoppedAfterItsPassEndedKeepsItsAnswerAndTellsTheOutcome) {
     const auto responder = *std::ranges::find_if(store->members(), &WorkspaceMember::isAgent);
     const auto asked = message(pod(), "Summarize the channel", 1);
     store->insertMessage(asked);
+    // No save in flight reports back from here on: the reply's hops are all that is posted.
+    settle(*store);
+    repository->hold();
     std::atomic<bool> reached = false;
     std::binary_semaphore release(0);
     model->then([&](const auto&) -> CompletionResult {
@@ -334,10 +337,13 @@ TEST_F(SkillRoad, AReplyStoppedAfterItsPassStoredTheOutcomeStillTellsIt) {
     // The answer's hop and the reply's end, both queued: the pass is over.
     ASSERT_TRUE(executor.waitForPending(queued + 2));
     store->stopAgentRun();
+    repository->release();
     settle(*store);
-    EXPECT_EQ(run().status, AgentRunRecord::Status::cancelled);
+    EXPECT_EQ(run().status, AgentRunRecord::Status::completed);
     EXPECT_EQ(run().promptTokens, 100);
-    EXPECT_NE(store->messages(pod()).back().text, "Summary: all calm.");
+    EXPECT_EQ(store->messages(pod()).back().text, "Summary: all calm.");
+    EXPECT_EQ(store->lastConcludedAgentRuns().at(pod()).outcome,
+              AgentRunActivity::Outcome::completed);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].first.skillID, "summarize-channel");
     EXPECT_EQ(told[0].first.usage, (AgentReplySpend{100, 10}));
