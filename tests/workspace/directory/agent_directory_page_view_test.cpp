@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -225,61 +226,110 @@ struct FailingReader final : AgentInstallationDirectoryReading {
     }
 };
 
-// A mounted workspace whose installations could not be read has no snapshot: the page draws its
-// loading row, and no notice.
-TEST_F(DirectoryStatusViews, AFailedReadLeavesTheLoadingRowDrawn) {
+// While the installations are read the page draws its loading row; once the read has failed it
+// draws the failed notice with Retry in its place (a loading row there would spin for good).
+TEST_F(DirectoryStatusViews, ALoadingRowWhileTheReadRunsThenTheFailedNotice) {
     const auto tenant = navigation_test::tenant();
     store->mountTenantPresentation(tenant);
     bool finished = false;
     store->startAgentConversationRuntime(std::make_shared<FailingReader>(),
                                          std::make_shared<UnavailableAgentConversationRepository>(),
                                          tenant, [&] { finished = true; });
-    ASSERT_TRUE(executor.runUntil([&] { return finished; }));
     store->showAgentDirectory();
-    capture(false, "qml/directory/AgentDirectoryView.qml",
-            {{"viewModel", QVariant::fromValue(&directory)}}, {1400, 1000}, {},
-            [&](QQuickWindow&, QQuickItem& root) {
-                QQuickItem* loading =
-                    testing_render::itemNamed(&root, QStringLiteral("directory-loading"));
-                ASSERT_NE(loading, nullptr);
-                EXPECT_TRUE(loading->isVisible());
-                EXPECT_GT(loading->height(), 0);
-            });
+    save(capture(false, "qml/directory/AgentDirectoryView.qml",
+                 {{"viewModel", QVariant::fromValue(&directory)}}, {1400, 1000}, {},
+                 [&](QQuickWindow&, QQuickItem& root) {
+                     QQuickItem* loading =
+                         testing_render::itemNamed(&root, QStringLiteral("directory-loading"));
+                     QQuickItem* notice =
+                         testing_render::itemNamed(&root, QStringLiteral("directory-notice"));
+                     ASSERT_NE(loading, nullptr);
+                     ASSERT_NE(notice, nullptr);
+                     EXPECT_TRUE(loading->isVisible());
+                     EXPECT_GT(loading->height(), 0);
+                     EXPECT_FALSE(notice->isVisible());
+
+                     ASSERT_TRUE(executor.runUntil([&] { return finished; }));
+                     QCoreApplication::processEvents();
+                     EXPECT_FALSE(loading->isVisible());
+                     EXPECT_TRUE(notice->isVisible());
+                     QQuickItem* title =
+                         testing_render::itemNamed(notice, QStringLiteral("notice-title"));
+                     QQuickItem* action =
+                         testing_render::itemNamed(notice, QStringLiteral("notice-action"));
+                     ASSERT_NE(title, nullptr);
+                     ASSERT_NE(action, nullptr);
+                     EXPECT_EQ(title->property("text").toString(),
+                               QString::fromUtf8("Agents couldn't load"));
+                     EXPECT_TRUE(action->isVisible());
+                     EXPECT_EQ(action->property("text").toString(), "Retry");
+                 }),
+         QStringLiteral("directory-read-failed"));
 }
 
-// With no workspace mounted there is no snapshot either: the loading row, not a notice, and the
-// install button pressable; the store's answer is said on the page.
-TEST_F(DirectoryStatusViews, WithNothingMountedTheLoadingRowShowsAndInstallAsksTheStore) {
+// Retry on the drawn failed notice reads the installations again.
+TEST_F(DirectoryLayoutViews, RetryOnTheFailedNoticeReadsAgain) {
+    store->snapshot = false;
+    store->read = testing_directory::FakeAgentPagesStore::InstallationRead::failed;
+    page = std::make_unique<AgentDirectoryViewModel>(
+        AgentDirectoryViewModel::Dependencies{store, executor});
+    capture(
+        false, "qml/directory/AgentDirectoryView.qml",
+        {{"viewModel", QVariant::fromValue(page.get())}}, {1400, 1000}, {},
+        [&](QQuickWindow& window, QQuickItem& root) {
+            QQuickItem* action = testing_render::itemNamed(&root, QStringLiteral("notice-action"));
+            ASSERT_NE(action, nullptr);
+            ASSERT_TRUE(action->isVisible());
+            QTest::mouseClick(&window, Qt::LeftButton, {}, box(root, action).center().toPoint());
+            EXPECT_EQ(store->retries, 1);
+        });
+}
+
+// With no workspace mounted nothing will be read: the unavailable notice in place of the loading
+// row, and the install button unavailable with its reason; a click installs nothing.
+TEST_F(DirectoryStatusViews, WithNothingMountedTheNoticeShowsAndInstallIsUnavailable) {
     store->showAgentDirectory();
-    capture(false, "qml/directory/AgentDirectoryView.qml",
-            {{"viewModel", QVariant::fromValue(&directory)}}, {1400, 1000}, {},
-            [&](QQuickWindow& window, QQuickItem& root) {
-                QQuickItem* loading =
-                    testing_render::itemNamed(&root, QStringLiteral("directory-loading"));
-                ASSERT_NE(loading, nullptr);
-                EXPECT_TRUE(loading->isVisible());
-                EXPECT_GE(loading->height(), 190);
-                for (QQuickItem* item : testing_render::itemTree(&root))
-                    EXPECT_FALSE(item->isVisible() && item->inherits("QQuickScrollBar"));
-                QQuickItem* install =
-                    testing_render::itemNamed(&root, QStringLiteral("directory-install"));
-                ASSERT_NE(install, nullptr);
-                EXPECT_TRUE(install->isEnabled());
-                EXPECT_EQ(install->opacity(), 1);
-                QTest::mouseClick(
-                    &window, Qt::LeftButton, {},
-                    install->mapToScene(QPointF(install->width() / 2, install->height() / 2))
-                        .toPoint());
-                ASSERT_EQ(installs.size(), 1u);
-                installs.back()(WorkspaceAgentBulkInstallOutcome::unavailable(
-                    AgentBulkInstallErrorKind::notConfigured));
-                QQuickItem* status =
-                    testing_render::itemNamed(&root, QStringLiteral("directory-status-text"));
-                ASSERT_NE(status, nullptr);
-                EXPECT_TRUE(status->isVisible());
-                EXPECT_EQ(status->property("text").toString(),
-                          QString::fromUtf8("Agent installation couldn\u2019t start. Try again."));
-            });
+    save(capture(false, "qml/directory/AgentDirectoryView.qml",
+                 {{"viewModel", QVariant::fromValue(&directory)}}, {1400, 1000}, {},
+                 [&](QQuickWindow& window, QQuickItem& root) {
+                     QQuickItem* loading =
+                         testing_render::itemNamed(&root, QStringLiteral("directory-loading"));
+                     QQuickItem* notice =
+                         testing_render::itemNamed(&root, QStringLiteral("directory-notice"));
+                     ASSERT_NE(loading, nullptr);
+                     ASSERT_NE(notice, nullptr);
+                     EXPECT_FALSE(loading->isVisible());
+                     EXPECT_TRUE(notice->isVisible());
+                     QQuickItem* title =
+                         testing_render::itemNamed(notice, QStringLiteral("notice-title"));
+                     ASSERT_NE(title, nullptr);
+                     EXPECT_EQ(title->property("text").toString(),
+                               QString::fromUtf8("Agents \u2014 Not available yet"));
+                     QQuickItem* action =
+                         testing_render::itemNamed(notice, QStringLiteral("notice-action"));
+                     EXPECT_TRUE(action == nullptr || !action->isVisible());
+                     for (QQuickItem* item : testing_render::itemTree(&root))
+                         EXPECT_FALSE(item->isVisible() && item->inherits("QQuickScrollBar"));
+
+                     QQuickItem* install =
+                         testing_render::itemNamed(&root, QStringLiteral("directory-install"));
+                     ASSERT_NE(install, nullptr);
+                     EXPECT_FALSE(install->isEnabled());
+                     EXPECT_NEAR(install->opacity(), 0.45, 0.001);
+                     EXPECT_EQ(install->property("unavailableReason").toString(),
+                               "Install all agents: Not available yet. This part of Velnor isn't "
+                               "finished. Nothing is stored yet.");
+                     QTest::mouseClick(
+                         &window, Qt::LeftButton, {},
+                         install->mapToScene(QPointF(install->width() / 2, install->height() / 2))
+                             .toPoint());
+                     EXPECT_TRUE(installs.empty());
+                     QQuickItem* status =
+                         testing_render::itemNamed(&root, QStringLiteral("directory-status-text"));
+                     EXPECT_TRUE(status == nullptr || !status->isVisible() ||
+                                 status->property("text").toString().isEmpty());
+                 }),
+         QStringLiteral("directory-nothing-mounted"));
 }
 
 TEST_F(DirectoryStatusViews, EachInstallOutcomeIsSaidInItsColour) {

@@ -1,5 +1,5 @@
-// The agent directory as its view model decides it: the loading row until the installations are
-// known (mounted or not), sections, the filter and Shuffle, the bulk installation's states and
+// The agent directory as its view model decides it: why nothing is listed (a read running, no
+// tenant, a failed read), sections, the filter and Shuffle, the bulk installation's states and
 // a page closed while it runs, and the passport asked for at launch.
 // The core headers first, before Qt defines its keywords.
 #include "tests/workspace/directory/agent_pages_fake_store.h"
@@ -21,6 +21,7 @@ namespace {
 
 using namespace testing_directory;
 using VM = AgentDirectoryViewModel;
+using Read = WorkspaceAgentPagesStore::InstallationRead;
 
 struct DirectoryTest : ::testing::Test {
     ManualMainExecutor executor;
@@ -50,28 +51,54 @@ struct DirectoryTest : ::testing::Test {
     }
 };
 
-// Until the installations are known the page shows its loading row, mounted or not; installing
-// is offered all the same, and the store's answer says why it could not start.
-TEST_F(DirectoryTest, WithoutASnapshotThePageShowsItsLoadingRow) {
+// The loading row shows only while a read runs; otherwise the page says why nobody is listed.
+TEST_F(DirectoryTest, ThePageSaysWhyItListsNoAgent) {
     store->snapshot = false;
     install({agentNamed(coordination.lead.name)});
-    for (const bool tenant : {true, false}) {
-        store->tenant = tenant;
+    const struct {
+        bool tenant;
+        Read read;
+        VM::Content content;
+        bool installEnabled;
+    } cases[] = {
+        {true, Read::reading, VM::Content::Loading, true},
+        {false, Read::idle, VM::Content::Unavailable, false},
+        {true, Read::failed, VM::Content::Failed, true},
+        {true, Read::idle, VM::Content::Unavailable, true},
+    };
+    for (const auto& c : cases) {
+        store->tenant = c.tenant;
+        store->read = c.read;
         auto vm = page();
-        EXPECT_EQ(vm->content(), VM::Content::Loading);
+        EXPECT_EQ(vm->content(), c.content);
         EXPECT_EQ(vm->countText(), "0 agents");  // nothing resolves without a snapshot
-        EXPECT_TRUE(vm->installEnabled());
+        EXPECT_EQ(vm->installEnabled(), c.installEnabled);
         EXPECT_TRUE(vm->rowValues().empty());
     }
     store->tenant = false;
+    store->read = Read::idle;
     auto vm = page();
+    EXPECT_EQ(vm->notice().value("title").toString(), "Agents \u2014 Not available yet");
+    EXPECT_EQ(vm->installUnavailableReason(),
+              "Install all agents: Not available yet. This part of Velnor isn't finished. "
+              "Nothing is stored yet.");
     vm->installAllAgents();
-    ASSERT_EQ(store->installs.size(), 1u);
-    EXPECT_FALSE(vm->installEnabled());
-    store->installs.back()(
-        WorkspaceAgentBulkInstallOutcome::unavailable(AgentBulkInstallErrorKind::notConfigured));
-    EXPECT_EQ(vm->statusMessage(), "Agent installation couldn\u2019t start. Try again.");
-    EXPECT_TRUE(vm->installEnabled());
+    EXPECT_TRUE(store->installs.empty());  // nothing to install into
+
+    store->tenant = true;
+    store->read = Read::failed;
+    store->announce(FakeAgentPagesStore::K::agentConversations);
+    EXPECT_EQ(vm->content(), VM::Content::Failed);
+    EXPECT_EQ(vm->notice().value("actionTitle").toString(), "Retry");
+    EXPECT_TRUE(vm->installUnavailableReason().isEmpty());
+    vm->retry();
+    EXPECT_EQ(store->retries, 1);
+    store->read = Read::reading;
+    store->announce(FakeAgentPagesStore::K::agentConversations);
+    EXPECT_EQ(vm->content(), VM::Content::Loading);
+    EXPECT_TRUE(vm->notice().isEmpty());
+    vm->retry();  // only a failed read is retried
+    EXPECT_EQ(store->retries, 1);
 
     store->snapshot = true;
     store->resolvedNames.clear();

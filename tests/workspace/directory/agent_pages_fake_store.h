@@ -1,7 +1,7 @@
 #pragma once
 
-// A stand-in for the workspace store's agent-pages concern: members, resolutions and tenant set by
-// the test, commands recorded, the install answered when the test says so.
+// A stand-in for the workspace store's agent-pages concern: members, resolutions, tenant and read
+// state set by the test, commands recorded, the install answered when the test says so.
 
 #include <functional>
 #include <optional>
@@ -23,6 +23,7 @@ class FakeAgentPagesStore final : public WorkspaceAgentPagesStore {
     std::set<std::string> resolvedNames;  // agents whose installation resolves
     bool tenant = true;
     bool snapshot = true;
+    InstallationRead read = InstallationRead::idle;
     bool directoryPresented = true;
     bool galleryPresented = false;
     std::optional<std::string> passportName;
@@ -31,6 +32,7 @@ class FakeAgentPagesStore final : public WorkspaceAgentPagesStore {
     int closedPassports = 0;
     int galleryShown = 0;
     int directoryShown = 0;
+    int retries = 0;
     std::vector<std::function<void(WorkspaceAgentBulkInstallOutcome)>> installs;
 
     void announce(K kind) { observable_.notify(WorkspaceStoreAspect::of(kind)); }
@@ -42,6 +44,7 @@ class FakeAgentPagesStore final : public WorkspaceAgentPagesStore {
     const std::vector<WorkspaceMember>& members() const override { return memberList; }
     bool hasTenant() const override { return tenant; }
     bool hasInstallationSnapshot() const override { return snapshot; }
+    InstallationRead installationRead() const override { return read; }
     AgentInstallationResolution resolveAgentPassportSubject(
         const WorkspaceMember& member) const override {
         using R = AgentInstallationResolution;
@@ -70,6 +73,7 @@ class FakeAgentPagesStore final : public WorkspaceAgentPagesStore {
         return resolveAgentPassportSubject(member);
     }
     void closeAgentPassport() override { ++closedPassports; }
+    void retryInstallationRead() override { ++retries; }
     void installAllPublishedAgents(
         std::function<void(WorkspaceAgentBulkInstallOutcome)> done) override {
         installs.push_back(std::move(done));

@@ -25,6 +25,17 @@ class StoreAgentPages final : public WorkspaceAgentPagesStore {
     bool hasInstallationSnapshot() const override {
         return store_->agentInstallationSnapshot().has_value();
     }
+    InstallationRead installationRead() const override {
+        switch (store_->agentInstallationRead()) {
+            case WorkspaceStore::AgentInstallationRead::reading:
+                return InstallationRead::reading;
+            case WorkspaceStore::AgentInstallationRead::failed:
+                return InstallationRead::failed;
+            case WorkspaceStore::AgentInstallationRead::idle:
+                break;
+        }
+        return InstallationRead::idle;
+    }
     AgentInstallationResolution resolveAgentPassportSubject(
         const WorkspaceMember& member) const override {
         return store_->resolveAgentPassportSubject(member);
@@ -52,6 +63,7 @@ class StoreAgentPages final : public WorkspaceAgentPagesStore {
         return store_->openAgentPassport(member, from, opener);
     }
     void closeAgentPassport() override { store_->closeAgentPassport(); }
+    void retryInstallationRead() override { store_->refreshAgentInstallationRuntimeSnapshot(); }
     void installAllPublishedAgents(
         std::function<void(WorkspaceAgentBulkInstallOutcome)> done) override {
         if (installer_) {

@@ -26,10 +26,13 @@ struct WorkspaceAgentBulkInstallOutcome;
 
 class WorkspaceAgentPagesStore : public virtual WorkspaceStoreReading {
   public:
+    enum class InstallationRead { idle, reading, failed };
+
     virtual const std::vector<WorkspaceMember>& members() const = 0;
     // A workspace is mounted for tenant work: installations can be read and installed.
     virtual bool hasTenant() const = 0;
     virtual bool hasInstallationSnapshot() const = 0;
+    virtual InstallationRead installationRead() const = 0;
     virtual AgentInstallationResolution resolveAgentPassportSubject(
         const WorkspaceMember& member) const = 0;
 
@@ -45,6 +48,9 @@ class WorkspaceAgentPagesStore : public virtual WorkspaceStoreReading {
         const WorkspaceMember& member, const SecondaryPrimaryDestination& from,
         const SecondaryFocusControlID& opener) = 0;
     virtual void closeAgentPassport() = 0;
+
+    // Reads the installations again after a failed read.
+    virtual void retryInstallationRead() = 0;
 
     // Installs every published agent; `done` runs on the main thread with the outcome.
     virtual void installAllPublishedAgents(

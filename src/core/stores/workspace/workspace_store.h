@@ -668,6 +668,10 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     // Takes a snapshot read elsewhere (the development launch's fixture tenant), for the mounted
     // tenant only: a snapshot of another tenant is refused. Announces `agentConversations`.
     bool adoptAgentInstallationSnapshot(AgentInstallationSnapshot snapshot);
+    // Whether a read of the installations runs, or the last one failed; the snapshot stays
+    // what it was meanwhile. Changes announce `agentConversations`.
+    enum class AgentInstallationRead { idle, reading, failed };
+    AgentInstallationRead agentInstallationRead() const;
     // The name of an agent whose passport the agent directory opens when it next comes into
     // view; only launch handling sets it, the directory takes it.
     const std::optional<std::string>& directoryPassportAgentName() const;
@@ -1192,6 +1196,8 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     void refreshPresentedAgentResolutions();
     // Direct conversations with agents.
     std::optional<AgentInstallationSnapshot> agentInstallationSnapshot_;
+    AgentInstallationRead agentInstallationRead_ = AgentInstallationRead::idle;
+    void setAgentInstallationRead(AgentInstallationRead read);
     std::shared_ptr<AgentDirectMessageService> agentDirectMessageService_;
     std::optional<AgentConversationSeam> agentConversationSeam_;
     StoreTask agentInstallationListing_;

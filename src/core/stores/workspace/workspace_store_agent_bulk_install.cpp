@@ -88,6 +88,7 @@ void WorkspaceStore::refreshAgentInstallationRuntimeSnapshot(std::function<void(
     }
     const auto tenant = tenantPresentation_->tenant();
     const auto epoch = tenantWorkFence_->epoch();
+    setAgentInstallationRead(AgentInstallationRead::reading);
     agentInstallationRefresh_ = StoreTask::start(
         [repository = std::move(repository), tenant, epoch, gate = *gate, hop = hop_.get(),
          weak = weak_from_this(), done = std::move(done)](std::stop_token stop) mutable {
@@ -103,7 +104,11 @@ void WorkspaceStore::refreshAgentInstallationRuntimeSnapshot(std::function<void(
             hop->post([weak, listing = std::move(listing), tenant, epoch, gate,
                        done = std::move(done)]() mutable {
                 auto self = weak.lock();
-                if (self && listing && self->isLiveMount(tenant, epoch)) {
+                const bool live = self && self->isLiveMount(tenant, epoch);
+                if (live)
+                    self->setAgentInstallationRead(listing ? AgentInstallationRead::idle
+                                                           : AgentInstallationRead::failed);
+                if (live && listing) {
                     AgentInstallationSnapshot snapshot{tenant, {}, listing->isComplete};
                     for (auto& record : listing->records)
                         if (record.workspaceID == tenant.workspaceID)

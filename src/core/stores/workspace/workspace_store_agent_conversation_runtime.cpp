@@ -88,6 +88,7 @@ void WorkspaceStore::startAgentConversationRuntime(
     }
     const auto epoch = tenantWorkFence_->epoch();
     stopAgentConversationRuntime();
+    setAgentInstallationRead(AgentInstallationRead::reading);
 
     // Every page is read: a workspace with more installations than one page holds would leave
     // the agents past it loading for good.
@@ -106,9 +107,13 @@ void WorkspaceStore::startAgentConversationRuntime(
             hop->post([weak, listing = std::move(listing), repository = std::move(repository),
                        tenant, epoch, gate, done = std::move(done)]() mutable {
                 auto self = weak.lock();
-                if (self && listing && self->isLiveMount(tenant, epoch))
-                    self->installAgentConversationRuntime(std::move(*listing), repository, tenant,
-                                                          gate);
+                if (self && self->isLiveMount(tenant, epoch)) {
+                    if (listing)
+                        self->installAgentConversationRuntime(std::move(*listing), repository,
+                                                              tenant, gate);
+                    self->setAgentInstallationRead(listing ? AgentInstallationRead::idle
+                                                           : AgentInstallationRead::failed);
+                }
                 if (done)
                     done();
             });
@@ -146,6 +151,7 @@ void WorkspaceStore::stopAgentConversationRuntime() {
     agentConversationSeam_.reset();
     agentInstallationSnapshot_.reset();
     refreshPresentedAgentResolutions();
+    setAgentInstallationRead(AgentInstallationRead::idle);
     if (wasRunning)
         observable_.notify(
             WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::agentConversations));
@@ -234,6 +240,18 @@ bool WorkspaceStore::adoptAgentInstallationSnapshot(AgentInstallationSnapshot sn
     refreshPresentedAgentResolutions();
     observable_.notify(WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::agentConversations));
     return true;
+}
+
+WorkspaceStore::AgentInstallationRead WorkspaceStore::agentInstallationRead() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return agentInstallationRead_;
+}
+
+void WorkspaceStore::setAgentInstallationRead(AgentInstallationRead read) {
+    if (agentInstallationRead_ == read)
+        return;
+    agentInstallationRead_ = read;
+    observable_.notify(WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::agentConversations));
 }
 
 const std::optional<std::string>& WorkspaceStore::directoryPassportAgentName() const {

@@ -1,6 +1,6 @@
 // The agent directory: the header with the install, Gallery and Shuffle buttons and the count,
 // then the department pills and the installed agents as cards, by section or as one grid; or
-// the loading row or the empty state. White pills and
+// the loading row, the empty state, or a notice saying why no agent is listed. White pills and
 // buttons are fixed surfaces, so their text is the fixed dark ink in either appearance. The view
 // model decides; this file lays out.
 //
@@ -142,6 +142,8 @@ Item {
                         objectName: "directory-install"
                         text: page.viewModel.installText
                         enabled: page.viewModel.installEnabled
+                        unavailableReason: page.viewModel.installUnavailableReason
+                        disabledOpacity: page.viewModel.installUnavailableReason.length > 0 ? 0.45 : 0.5
                         implicitHeight: 36
                         implicitWidth: installRow.implicitWidth + 32
                         // A fixed dark fill under white, readable in either appearance.
@@ -150,7 +152,9 @@ Item {
                         HoverHandler { id: installHover }
                         ToolTip.visible: installHover.hovered
                         ToolTip.delay: 600
-                        ToolTip.text: page.viewModel.installHelp
+                        ToolTip.text: page.viewModel.installUnavailableReason.length > 0
+                                      ? page.viewModel.installUnavailableReason
+                                      : page.viewModel.installHelp
                         background: Rectangle {
                             radius: Theme.capsuleRadius(height)
                             color: install.fillColor
@@ -264,6 +268,14 @@ Item {
                         color: Theme.secondaryText
                     }
                 }
+            }
+            TruthStateNotice {
+                objectName: "directory-notice"
+                visible: page.viewModel.content === AgentDirectoryViewModel.Unavailable
+                         || page.viewModel.content === AgentDirectoryViewModel.Failed
+                width: parent.width
+                notice: page.viewModel.notice
+                onActionTriggered: page.viewModel.retry()
             }
 
             // Department pills.

@@ -9,13 +9,22 @@
 #include "workspace/viewmodels/common/core_header_access.h"
 
 #include "workspace/viewmodels/common/qt_text.h"
+#include "workspace/viewmodels/conversation/truth_state_presentation.h"
 
 namespace velnor {
 
 namespace {
 
+using Read = WorkspaceAgentPagesStore::InstallationRead;
+
 // The delayed passport comes in with a slow ease-in-out fade, so its arrival can be watched.
 constexpr int kSlowPassportFadeMs = 2000;
+
+// "Action: headline. next step", the one explanation every unavailable control gives.
+QString unavailableHelp(const QString& action, AvailabilityReason reason) {
+    return action + QStringLiteral(": ") + toQString(headline(reason)) + QStringLiteral(". ") +
+           toQString(nextStep(reason));
+}
 
 // Opens the passport of `member`, or closes any open passport when nobody carries the name.
 void openPassportOn(WorkspaceAgentPagesStore& store, const std::optional<WorkspaceMember>& member) {
@@ -50,12 +59,19 @@ AgentDirectoryViewModel::AgentDirectoryViewModel(Dependencies d, QObject* parent
       executor_(d.executor) {
     using K = WorkspaceStoreAspect::Kind;
     bridge_.on(WorkspaceStoreAspect::of(K::members), [this] { refresh(); });
-    bridge_.on(WorkspaceStoreAspect::of(K::agentConversations), [this] { refresh(); });
+    bridge_.on(WorkspaceStoreAspect::of(K::agentConversations), [this] {
+        refresh();
+        emit installChanged();  // whether a tenant is there decides the button
+    });
     bridge_.on(WorkspaceStoreAspect::of(K::presentation), [this] {
         refreshPresented();
-        // A workspace mounted or gone takes its installations with it.
-        if (store_->hasInstallationSnapshot() != hadSnapshot_)
+        // A workspace mounted or gone takes its installations with it, and decides between the
+        // notice and the button.
+        if (store_->hasInstallationSnapshot() != hadSnapshot_ ||
+            store_->hasTenant() != hadTenant_) {
             refresh();
+            emit installChanged();
+        }
     });
     bridge_.attach(*store_);
     refresh();
@@ -120,10 +136,17 @@ void AgentDirectoryViewModel::refresh() {
     installedCount_ = static_cast<int>(installed.size());
 
     hadSnapshot_ = store_->hasInstallationSnapshot();
+    hadTenant_ = store_->hasTenant();
+    // The loading row only while a read runs: with nothing mounted, or nothing reading the
+    // installations, it would spin for good.
     if (hadSnapshot_)
         content_ = installed.empty() ? Content::Empty : Content::Listing;
-    else
+    else if (store_->installationRead() == Read::reading)
         content_ = Content::Loading;
+    else if (hadTenant_ && store_->installationRead() == Read::failed)
+        content_ = Content::Failed;
+    else
+        content_ = Content::Unavailable;  // nothing mounted, or nothing reads the installations
 
     std::vector<DepartmentPillRow> pills;
     std::vector<DirectoryRow> rows;
@@ -159,6 +182,25 @@ void AgentDirectoryViewModel::refresh() {
 
 QString AgentDirectoryViewModel::countText() const {
     return installedCount_ == 1 ? tr("1 agent") : tr("%1 agents").arg(installedCount_);
+}
+
+QVariantMap AgentDirectoryViewModel::notice() const {
+    if (content_ == Content::Unavailable)
+        return truthStateNoticeMap(
+            {.kind = TruthStateKind::unavailable,
+             .title = tr("Agents \u2014 %1")
+                          .arg(toQString(headline(AvailabilityReason::notLaunched)))
+                          .toStdString(),
+             .message = std::string(nextStep(AvailabilityReason::notLaunched))});
+    if (content_ == Content::Failed)
+        return truthStateNoticeMap({.kind = TruthStateKind::failed,
+                                    .title = tr("Agents couldn't load").toStdString(),
+                                    .message = tr("The agents installed in this workspace could "
+                                                  "not be read.")
+                                                   .toStdString(),
+                                    .actionTitle = tr("Retry").toStdString(),
+                                    .hasAction = true});
+    return {};
 }
 
 QString AgentDirectoryViewModel::loadingText() {
@@ -197,7 +239,13 @@ bool AgentDirectoryViewModel::installShowsProgress() const {
 }
 
 bool AgentDirectoryViewModel::installEnabled() const {
-    return !installShowsProgress();
+    return store_->hasTenant() && !installShowsProgress();
+}
+
+QString AgentDirectoryViewModel::installUnavailableReason() const {
+    if (store_->hasTenant())
+        return {};
+    return unavailableHelp(tr("Install all agents"), AvailabilityReason::notLaunched);
 }
 
 QString AgentDirectoryViewModel::installHelp() {
@@ -220,7 +268,8 @@ void AgentDirectoryViewModel::shuffle() {
 }
 
 void AgentDirectoryViewModel::installAllAgents() {
-    if (install_->state == AgentBulkInstallPresentation::State::installing)
+    // Without a mounted workspace there is nothing to install into.
+    if (install_->state == AgentBulkInstallPresentation::State::installing || !store_->hasTenant())
         return;
     *install_ = {AgentBulkInstallPresentation::State::installing, {}};
     emit installChanged();
@@ -245,6 +294,11 @@ void AgentDirectoryViewModel::openProfile(const QString& memberID) {
 
 void AgentDirectoryViewModel::openGallery() {
     store_->showAvatarGallery();
+}
+
+void AgentDirectoryViewModel::retry() {
+    if (content_ == Content::Failed)
+        store_->retryInstallationRead();
 }
 
 }  // namespace velnor

@@ -2,8 +2,9 @@
 
 // The agent directory: every installed agent of the workspace grouped by the roster's departments,
 // a department filter, a seeded Shuffle, the bulk installation of the published agents with its
-// status line, and the profile and passport hand-offs. Until the installations are known it shows
-// its loading row. Installing is always offered; the store answers why it could not start.
+// status line, and the profile and passport hand-offs. The page says why it lists nobody: a read
+// still running, no workspace mounted for tenant work (installing is then unavailable too), or a
+// read that failed (with Retry).
 
 #define VELNOR_CORE_HEADER "core/stores/workspace/workspace_agent_pages_store.h"
 #include "workspace/viewmodels/common/core_header_access.h"
@@ -70,6 +71,7 @@ class AgentDirectoryViewModel : public QObject {
     Q_PROPERTY(Content content READ content NOTIFY listingChanged)
     Q_PROPERTY(QString countText READ countText NOTIFY listingChanged)
     Q_PROPERTY(bool showsFilterRow READ showsFilterRow NOTIFY listingChanged)
+    Q_PROPERTY(QVariantMap notice READ notice NOTIFY listingChanged)
     Q_PROPERTY(QString loadingText READ loadingText CONSTANT)
     Q_PROPERTY(bool statusShown READ statusShown NOTIFY installChanged)
     Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY installChanged)
@@ -79,12 +81,14 @@ class AgentDirectoryViewModel : public QObject {
     Q_PROPERTY(QString installSymbol READ installSymbol NOTIFY installChanged)
     Q_PROPERTY(bool installShowsProgress READ installShowsProgress NOTIFY installChanged)
     Q_PROPERTY(bool installEnabled READ installEnabled NOTIFY installChanged)
+    // Why install cannot be pressed ("" when it can); the help text otherwise.
+    Q_PROPERTY(QString installUnavailableReason READ installUnavailableReason NOTIFY installChanged)
     Q_PROPERTY(QString installHelp READ installHelp CONSTANT)
 
   public:
     enum class RowKind { SectionHeader, AgentCard };
     Q_ENUM(RowKind)
-    enum class Content { Loading, Empty, Listing };
+    enum class Content { Loading, Unavailable, Failed, Empty, Listing };
     Q_ENUM(Content)
     enum class StatusTone { Secondary, Success, Partial, Refused };
     Q_ENUM(StatusTone)
@@ -107,6 +111,7 @@ class AgentDirectoryViewModel : public QObject {
     Content content() const { return content_; }
     QString countText() const;
     bool showsFilterRow() const { return pills_.rowCount() > 0; }
+    QVariantMap notice() const;
     static QString loadingText();
     bool statusShown() const;
     QString statusMessage() const;
@@ -116,6 +121,7 @@ class AgentDirectoryViewModel : public QObject {
     QString installSymbol() const;
     bool installShowsProgress() const;
     bool installEnabled() const;
+    QString installUnavailableReason() const;
     static QString installHelp();
     bool isSlowPassportPending() const { return slowPassportsPending_ > 0; }
 
@@ -124,6 +130,7 @@ class AgentDirectoryViewModel : public QObject {
     Q_INVOKABLE void installAllAgents();
     Q_INVOKABLE void openProfile(const QString& memberID);
     Q_INVOKABLE void openGallery();
+    Q_INVOKABLE void retry();
 
   signals:
     void listingChanged();
@@ -146,6 +153,7 @@ class AgentDirectoryViewModel : public QObject {
     bool wasPresented_ = false;
     Content content_ = Content::Loading;
     bool hadSnapshot_ = false;  // at the last refresh
+    bool hadTenant_ = false;    // at the last refresh
     int installedCount_ = 0;
     std::vector<WorkspaceMember> listed_;  // the members behind the card rows
     MainExecutor& executor_;

@@ -179,22 +179,30 @@ struct FailingReader final : AgentInstallationDirectoryReading {
     }
 };
 
-// A read that fails leaves no snapshot, so the member stays loading (the directory shows its
-// loading row); one that succeeds resolves it.
-TEST_F(PassportResolution, AFailedReadLeavesTheMemberLoading) {
+// The directory shows its loading row only while a read runs: the store says so, and says when
+// the read failed; a read that succeeds, or the runtime stopping, leaves nothing running. The
+// member stays loading without a snapshot.
+TEST_F(PassportResolution, TheStoreSaysWhetherAnInstallationReadRunsOrFailed) {
+    using Read = WorkspaceStore::AgentInstallationRead;
     store->mountTenantPresentation(tenant());
+    EXPECT_EQ(store->agentInstallationRead(), Read::idle);
     bool finished = false;
     store->startAgentConversationRuntime(std::make_shared<FailingReader>(),
                                          std::make_shared<UnavailableAgentConversationRepository>(),
                                          tenant(), [&] { finished = true; });
+    EXPECT_EQ(store->agentInstallationRead(), Read::reading);
     ASSERT_TRUE(executor.runUntil([&] { return finished; }));
+    EXPECT_EQ(store->agentInstallationRead(), Read::failed);
     EXPECT_EQ(store->agentInstallationSnapshot(), std::nullopt);
     EXPECT_EQ(store->resolveAgentPassportSubject(agentMember()).kind, K::loading);
 
     loadSnapshot();
+    EXPECT_EQ(store->agentInstallationRead(), Read::idle);
     EXPECT_TRUE(store->agentInstallationSnapshot().has_value());
     EXPECT_EQ(store->resolveAgentPassportSubject(agentMember()).installationID(),
               AgentInstallationID(installation));
+    store->stopAgentConversationRuntime();
+    EXPECT_EQ(store->agentInstallationRead(), Read::idle);
 
     // The name the directory takes on arrival.
     store->setDirectoryPassportAgentName("Scout");
