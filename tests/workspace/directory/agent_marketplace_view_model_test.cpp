@@ -1,6 +1,6 @@
 // The agent marketplace as its view model decides it: the categories narrow the example
-// catalogue, a build without fixtures shows the unavailable notice, and Add marks entries by name
-// on this page only, refused with the reason while the catalogue is closed.
+// catalogue, a build without fixtures shows the unavailable notice, and Add, Create agent and
+// Search say why they cannot act (never a success mark).
 #include "workspace/viewmodels/common/workspace_store_access.h"
 
 #include <gtest/gtest.h>
@@ -58,40 +58,38 @@ TEST_F(MarketplaceTest, CategoriesNarrowTheCatalogueAndResetWhenOpenedAgain) {
     EXPECT_EQ(marketplace->cardRows().size(), entries.size());
 }
 
-TEST_F(MarketplaceTest, AddMarksByNameUntilTheCatalogueClosesOrThePageOpensAgain) {
+// Nothing acts yet, also with the catalogue open: every Add gives the catalogue's reason ("not
+// yet" while it is open), Create agent and Search theirs.
+TEST_F(MarketplaceTest, NothingActsYetAndEveryControlSaysWhy) {
     auto store = makeStore();
-    store->setOverlayPresented(WorkspaceOverlay::marketplace, true);
     auto concern = std::make_shared<testing_directory::ClosableCatalogue>(store);
     AgentMarketplaceViewModel marketplace(concern);
-    ASSERT_GE(marketplace.cardRows().size(), 2u);
-    const auto first = marketplace.cardRows().front();
-    EXPECT_FALSE(first.added);
-    EXPECT_TRUE(first.addHelp.isEmpty()) << "open catalogue: Add can be pressed";
-
-    marketplace.toggleAdded(first.name);
-    for (const auto& card : marketplace.cardRows())
-        EXPECT_EQ(card.added, card.name == first.name) << card.name.toStdString();
-    marketplace.toggleAdded(first.name);
-    EXPECT_FALSE(marketplace.cardRows().front().added);
-
-    // Closed: every Add says why, and pressing changes nothing.
-    marketplace.toggleAdded(first.name);
-    concern->closed = AvailabilityReason::notLaunched;
-    marketplace.selectCategory("Research");  // the listing is drawn again
-    marketplace.selectCategory("All");
+    ASSERT_FALSE(marketplace.cardRows().empty());
+    const auto& first = marketplace.cardRows().front();
     EXPECT_EQ(
-        marketplace.cardRows().front().addHelp,
+        first.addHelp,
         "Install " + first.name +
             ": Not available yet. This part of Velnor isn't finished. Nothing is stored yet.");
-    EXPECT_TRUE(marketplace.cardRows().front().added);
-    marketplace.toggleAdded(first.name);
-    EXPECT_TRUE(marketplace.cardRows().front().added) << "refused while closed";
+    for (const auto& card : marketplace.cardRows())
+        EXPECT_TRUE(card.addHelp.startsWith("Install " + card.name + ": "))
+            << card.name.toStdString();
+    EXPECT_EQ(AgentMarketplaceViewModel::createHelp(),
+              "Create agent: Not available yet. This part of Velnor isn't finished. Nothing is "
+              "stored yet.");
+    EXPECT_EQ(AgentMarketplaceViewModel::searchHelp(),
+              "Search agents: Not available yet. This part of Velnor isn't finished. Nothing is "
+              "stored yet.");
 
-    // Opened again: nothing added.
-    concern->closed.reset();
-    store->setOverlayPresented(WorkspaceOverlay::marketplace, false);
-    store->setOverlayPresented(WorkspaceOverlay::marketplace, true);
-    EXPECT_FALSE(marketplace.cardRows().front().added);
+    // A catalogue the capability snapshot closes gives its own reason.
+    concern->closed = AvailabilityReason::notInPlan;
+    marketplace.selectCategory("Research");  // the listing is drawn again
+    marketplace.selectCategory("All");
+    const auto& closedFirst = marketplace.cardRows().front();
+    EXPECT_EQ(closedFirst.addHelp,
+              "Install " + closedFirst.name + ": " +
+                  QString::fromStdString(std::string(headline(AvailabilityReason::notInPlan))) +
+                  ". " +
+                  QString::fromStdString(std::string(nextStep(AvailabilityReason::notInPlan))));
 }
 
 TEST_F(MarketplaceTest, WithoutFixturesTheNoticeStandsInForTheCards) {

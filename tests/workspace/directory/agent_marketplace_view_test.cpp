@@ -1,7 +1,7 @@
 // The agent marketplace on screen in the light and the dark appearance: its title, pills and
-// cards readable on their surfaces; Add clicked to Added and back, refused while the catalogue is
-// closed; "Create agent" pressable in white on its dark capsule; the search capsule no control;
-// no scroll bar, no growth on hover, the column 1120 wide.
+// cards readable on their surfaces; Add, "Create agent" and the search capsule drawn unavailable
+// with their reasons (a click or typing changes nothing, never an "Added" mark), also while the
+// catalogue is closed; no scroll bar, no growth on hover, the column 1120 wide.
 #include "workspace/viewmodels/common/workspace_store_access.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,6 @@
 #include <QTest>
 #include <functional>
 
-#include "core/design/palette.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/directory/closable_catalogue.h"
 #include "tests/workspace/item_tree.h"
@@ -31,11 +30,6 @@ struct MarketplaceRenders : testing_workspace::WorkspaceStoreFixture {
         std::make_shared<testing_directory::ClosableCatalogue>(store);
     AgentMarketplaceViewModel marketplace{concern};
 
-    static bool near(const QColor& a, const AdaptiveColor& token, bool dark) {
-        const auto& c = dark ? token.dark : token.light;
-        return std::abs(a.redF() - c.red) < 0.01 && std::abs(a.greenF() - c.green) < 0.01 &&
-               std::abs(a.blueF() - c.blue) < 0.01;
-    }
     static QPoint centre(QQuickItem& root, QQuickItem* item) {
         return testing_render::boxIn(&root, item).center().toPoint();
     }
@@ -71,61 +65,58 @@ TEST_F(MarketplaceRenders, PageInLightAndDark) {
     }
 }
 
-TEST_F(MarketplaceRenders, AddTurnsToAddedAndBackAndCreateAndSearchAreAsDrawn) {
+TEST_F(MarketplaceRenders, AddCreateAndSearchAreDrawnUnavailableWithTheirReasons) {
     concern->builderAvailable = true;
-    const auto firstID = marketplace.cardRows().front().id;
+    const auto first = marketplace.cardRows().front();
+    const auto notYet = [](const QString& action) {
+        return action +
+               ": Not available yet. This part of Velnor isn't finished. Nothing is stored yet.";
+    };
     for (const bool dark : {false, true}) {
-        const QString name = dark ? "marketplace-added-dark" : "marketplace-added-light";
+        const QString name =
+            dark ? "marketplace-unavailable-dark" : "marketplace-unavailable-light";
         save(capture(
                  dark, "qml/directory/AgentMarketplaceView.qml",
                  {{"viewModel", QVariant::fromValue(&marketplace)}}, {1400, 900}, {},
                  [&](QQuickWindow& window, QQuickItem& root) {
-                     QQuickItem* add = testing_render::itemNamed(&root, "add:" + firstID);
-                     ASSERT_NE(add, nullptr);
-                     EXPECT_TRUE(add->isEnabled());
-                     EXPECT_EQ(add->property("text").toString(), "Add");
-                     QTest::mouseClick(&window, Qt::LeftButton, {}, centre(root, add));
-                     EXPECT_EQ(add->property("text").toString(), "Added");
-                     QQuickItem* check = testing_render::itemNamed(add, "added-check");
-                     ASSERT_NE(check, nullptr);
-                     EXPECT_TRUE(check->isVisible());
-                     EXPECT_TRUE(near(add->property("fillColor").value<QColor>(),
-                                      velnor_palette::tiffanyBlueFill, dark));
-                     EXPECT_TRUE(near(add->property("contentColor").value<QColor>(),
-                                      velnor_palette::tiffanyBlueForeground, dark));
-                     EXPECT_EQ(add->property("leftPadding").toDouble(), 18);
-                     if (!dark)
-                         window.grabWindow().save(testing_render::renderFolder() +
-                                                  "/marketplace-added-shown.png");
-                     QTest::mouseClick(&window, Qt::LeftButton, {}, centre(root, add));
-                     EXPECT_EQ(add->property("text").toString(), "Add");
-                     EXPECT_FALSE(check->isVisible());
-                     EXPECT_EQ(add->property("leftPadding").toDouble(), 26);
+                     const auto expectUnavailable = [&](QQuickItem* control, const QString& why) {
+                         ASSERT_NE(control, nullptr);
+                         EXPECT_TRUE(control->isVisible()) << why.toStdString();
+                         EXPECT_FALSE(control->isEnabled()) << why.toStdString();
+                         EXPECT_NEAR(control->opacity(), 0.45, 0.001) << why.toStdString();
+                         EXPECT_EQ(control->property("unavailableReason").toString(), why);
+                         // The reason shows while the pointer rests on the control.
+                         QQuickItem* holder = control->parentItem();
+                         ASSERT_NE(holder, nullptr);
+                         QTest::mouseMove(&window, QPoint(5, 5));
+                         QTest::mouseMove(&window, centre(root, control));
+                         EXPECT_TRUE(QTest::qWaitFor(
+                             [&] { return holder->property("showsReason").toBool(); }, 1000))
+                             << why.toStdString();
+                         QTest::mouseClick(&window, Qt::LeftButton, {}, centre(root, control));
+                     };
 
-                     // "Create agent": pressable, white on (0.19, 0.18, 0.19).
+                     QQuickItem* add = testing_render::itemNamed(&root, "add:" + first.id);
+                     expectUnavailable(add, notYet("Install " + first.name));
+                     EXPECT_EQ(add->property("text").toString(), "Add");
+                     for (QQuickItem* item : testing_render::itemTree(&root)) {
+                         if (item->isVisible() && item->property("text").isValid()) {
+                             EXPECT_NE(item->property("text").toString(), "Added");
+                         }
+                     }
+
                      QQuickItem* create = testing_render::itemNamed(&root, "create-agent");
-                     ASSERT_NE(create, nullptr);
-                     EXPECT_TRUE(create->isVisible());
-                     EXPECT_TRUE(create->isEnabled());
-                     EXPECT_EQ(create->opacity(), 1);
+                     expectUnavailable(create, notYet("Create agent"));
+                     // White on its dark capsule, as drawn.
                      EXPECT_EQ(create->property("contentColor").value<QColor>(), QColor(Qt::white));
-                     const QColor fill = create->property("fillColor").value<QColor>();
-                     EXPECT_NEAR(fill.redF(), 0.19, 0.005);
-                     EXPECT_NEAR(fill.greenF(), 0.18, 0.005);
-                     EXPECT_NEAR(fill.blueF(), 0.19, 0.005);
-                     QTest::mouseClick(&window, Qt::LeftButton, {}, centre(root, create));
 
-                     // The search capsule is no control, at full strength; clicks and typing
-                     // leave the results as they are.
                      QQuickItem* search = testing_render::itemNamed(&root, "marketplace-search");
-                     ASSERT_NE(search, nullptr);
-                     EXPECT_EQ(search->opacity(), 1);
-                     EXPECT_FALSE(search->inherits("QQuickAbstractButton"));
+                     expectUnavailable(search, notYet("Search agents"));
                      const auto cards = marketplace.cardRows().size();
-                     QTest::mouseClick(&window, Qt::LeftButton, {}, centre(root, search));
                      for (const char key : std::string_view("Research"))
                          QTest::keyClick(&window, key);
                      EXPECT_EQ(marketplace.cardRows().size(), cards);
+                     EXPECT_EQ(marketplace.selectedCategory(), "All");
 
                      // Hovering a pill changes nothing; no scroll bar; a 1120 column.
                      QQuickItem* pill = testing_render::itemNamed(&root, "category:Research");
@@ -149,22 +140,27 @@ TEST_F(MarketplaceRenders, AddTurnsToAddedAndBackAndCreateAndSearchAreAsDrawn) {
     }
 }
 
-TEST_F(MarketplaceRenders, AClosedCatalogueRefusesEveryAdd) {
-    concern->closed = AvailabilityReason::notLaunched;
+TEST_F(MarketplaceRenders, AClosedCatalogueGivesItsReasonOnEveryAdd) {
+    concern->closed = AvailabilityReason::notInPlan;
     marketplace.selectCategory("Research");
     marketplace.selectCategory("All");
-    const auto firstID = marketplace.cardRows().front().id;
-    capture(false, "qml/directory/AgentMarketplaceView.qml",
-            {{"viewModel", QVariant::fromValue(&marketplace)}}, {1400, 900}, {},
-            [&](QQuickWindow& window, QQuickItem& root) {
-                QQuickItem* add = testing_render::itemNamed(&root, "add:" + firstID);
-                ASSERT_NE(add, nullptr);
-                EXPECT_FALSE(add->isEnabled());
-                EXPECT_TRUE(add->property("unavailableReason").toString().startsWith("Install "));
-                QTest::mouseClick(&window, Qt::LeftButton, {}, centre(root, add));
-                EXPECT_EQ(add->property("text").toString(), "Add");
-                EXPECT_FALSE(marketplace.cardRows().front().added);
-            });
+    const auto first = marketplace.cardRows().front();
+    capture(
+        false, "qml/directory/AgentMarketplaceView.qml",
+        {{"viewModel", QVariant::fromValue(&marketplace)}}, {1400, 900}, {},
+        [&](QQuickWindow& window, QQuickItem& root) {
+            QQuickItem* add = testing_render::itemNamed(&root, "add:" + first.id);
+            ASSERT_NE(add, nullptr);
+            EXPECT_FALSE(add->isEnabled());
+            EXPECT_EQ(
+                add->property("unavailableReason").toString(),
+                "Install " + first.name + ": " +
+                    QString::fromStdString(std::string(headline(AvailabilityReason::notInPlan))) +
+                    ". " +
+                    QString::fromStdString(std::string(nextStep(AvailabilityReason::notInPlan))));
+            QTest::mouseClick(&window, Qt::LeftButton, {}, centre(root, add));
+            EXPECT_EQ(add->property("text").toString(), "Add");
+        });
 }
 
 }  // namespace

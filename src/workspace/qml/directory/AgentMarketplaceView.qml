@@ -1,7 +1,7 @@
 // The agent marketplace: a header with "Create agent", the search capsule and the category pills,
 // then the example catalogue as a grid of cards, or the unavailable notice where there is none.
-// Add marks a card as added on this page; "Create agent" does nothing yet and the search capsule
-// takes no input. The view model decides; this file lays out.
+// Adding, creating and searching do not act yet: their controls are there, unavailable, and say
+// why. The view model decides; this file lays out.
 //
 //   AgentMarketplaceView { anchors.fill: parent; viewModel: canvas.marketplace }
 import QtQuick
@@ -18,6 +18,22 @@ Item {
     readonly property real columnWidth: Math.max(0, Math.min(1120, width - 96))
 
     objectName: "agent-marketplace"
+
+    // A control that cannot act yet: dimmed, with its reason as tooltip and description.
+    component Unavailable: ButtonBase {
+        enabled: false
+        disabledOpacity: 0.45
+    }
+    // Holds an unavailable control: a disabled button takes no pointer, so the holder shows the
+    // reason while the pointer rests on it.
+    component ReasonHolder: Item {
+        property string reason
+        readonly property bool showsReason: holderHover.hovered && reason.length > 0
+        HoverHandler { id: holderHover }
+        ToolTip.visible: showsReason
+        ToolTip.text: reason
+        ToolTip.delay: 600
+    }
 
     Flickable {
         id: scroller
@@ -55,28 +71,37 @@ Item {
                         color: Theme.secondaryText
                     }
                 }
-                // What it opens is not settled: pressing it does nothing.
-                HoverScaleButton {
-                    objectName: "create-agent"
+                // What it opens is not settled: unavailable until it acts.
+                ReasonHolder {
+                    objectName: "create-agent-holder"
                     visible: page.viewModel.createShown
                     anchors.right: parent.right
-                    text: qsTr("Create agent")
-                    horizontalPadding: 20
-                    verticalPadding: 11
-                    contentColor: "white"
-                    fillColor: createFill.color
-                    background: Rectangle {
-                        id: createFill
-                        radius: Theme.capsuleRadius(height)
-                        color: Qt.rgba(0.19, 0.18, 0.19, 1)
-                    }
-                    contentItem: Text {
-                        id: createLabel
+                    width: create.width
+                    height: create.height
+                    reason: create.unavailableReason
+                    Unavailable {
+                        id: create
+                        objectName: "create-agent"
                         text: qsTr("Create agent")
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                        font: Theme.roundedFont(13.5, "medium")
-                        color: "white"
+                        unavailableReason: page.viewModel.createHelp
+                        padding: 0
+                        horizontalPadding: 20
+                        verticalPadding: 11
+                        contentColor: "white"
+                        fillColor: createFill.color
+                        background: Rectangle {
+                            id: createFill
+                            radius: Theme.capsuleRadius(height)
+                            color: Qt.rgba(0.19, 0.18, 0.19, 1)
+                        }
+                        contentItem: Text {
+                            id: createLabel
+                            text: qsTr("Create agent")
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            font: Theme.roundedFont(13.5, "medium")
+                            color: "white"
+                        }
                     }
                 }
             }
@@ -86,33 +111,42 @@ Item {
             Item {
                 width: parent.width
                 height: Math.max(search.height, pills.height)
-                // A placeholder: no text field and no action.
-                Rectangle {
+                // Searching takes no input yet: the capsule is there, unavailable.
+                ReasonHolder {
                     id: search
-                    objectName: "marketplace-search"
                     width: Math.min(360, parent.width - pills.width - 28)
-                    height: searchRow.implicitHeight + 22
+                    height: searchField.height
                     anchors.verticalCenter: parent.verticalCenter
-                    radius: Theme.capsuleRadius(height)
-                    color: Theme.current.frost(0.92)
-                    border.width: 1
-                    border.color: Theme.current.hairline(0.07)
-                    Row {
-                        id: searchRow
-                        anchors.verticalCenter: parent.verticalCenter
-                        leftPadding: 15
-                        spacing: 9
-                        Icon {
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: "magnifyingglass"
-                            size: 13
-                            color: Theme.tertiaryText
+                    reason: searchField.unavailableReason
+                    Unavailable {
+                        id: searchField
+                        objectName: "marketplace-search"
+                        width: parent.width
+                        implicitHeight: searchRow.implicitHeight + 22
+                        text: qsTr("Search agents")
+                        unavailableReason: page.viewModel.searchHelp
+                        background: Rectangle {
+                            radius: Theme.capsuleRadius(height)
+                            color: Theme.current.frost(0.92)
+                            border.width: 1
+                            border.color: Theme.current.hairline(0.07)
                         }
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: qsTr("Search agents")
-                            font: Theme.roundedFont(13.5, "regular")
-                            color: Theme.tertiaryText
+                        contentItem: Row {
+                            id: searchRow
+                            leftPadding: 15
+                            spacing: 9
+                            Icon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "magnifyingglass"
+                                size: 13
+                                color: Theme.tertiaryText
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: qsTr("Search agents")
+                                font: Theme.roundedFont(13.5, "regular")
+                                color: Theme.tertiaryText
+                            }
                         }
                     }
                 }
@@ -182,7 +216,6 @@ Item {
                         required property string blurb
                         required property var toolIcons
                         required property string satelliteSeed
-                        required property bool added
                         required property string addHelp
                         objectName: "card:" + entryID
                         width: grid.cellWidth
@@ -242,60 +275,40 @@ Item {
                                         }
                                     }
                                 }
-                                // Disabled with the reason while the catalogue is closed;
-                                // the holder keeps the pointer so the reason shows on hover.
-                                Item {
+                                // Adding installs nothing yet: unavailable, with the reason.
+                                ReasonHolder {
                                     anchors.right: parent.right
                                     anchors.bottom: parent.bottom
                                     width: add.width
                                     height: add.height
-                                    HoverHandler { id: addHover }
-                                    ToolTip.visible: addHover.hovered && !add.enabled
-                                    ToolTip.text: card.addHelp
-                                    ToolTip.delay: 600
-                                    HoverScaleButton {
+                                    reason: card.addHelp
+                                    Unavailable {
                                         id: add
                                         objectName: "add:" + card.entryID
-                                        enabled: card.addHelp.length === 0
-                                        disabledOpacity: 0.45
-                                        text: card.added ? qsTr("Added") : qsTr("Add")
-                                        accessibleName: (card.added ? qsTr("Added %1")
-                                                                    : qsTr("Add %1")).arg(card.name)
+                                        text: qsTr("Add")
+                                        accessibleName: qsTr("Add %1").arg(card.name)
                                         unavailableReason: card.addHelp
-                                        horizontalPadding: card.added ? 18 : 26
+                                        padding: 0
+                                        horizontalPadding: 26
                                         verticalPadding: 10
                                         contentColor: addText.color
                                         fillColor: addFill.color
                                         background: Rectangle {
                                             id: addFill
                                             radius: Theme.capsuleRadius(height)
-                                            color: card.added ? Theme.tiffanyBlueFill
-                                                              : Theme.detailPanelFill
-                                            border.width: card.added ? 0 : 1
+                                            color: Theme.detailPanelFill
+                                            border.width: 1
                                             border.color: Theme.dark ? Theme.current.whiteInk(0.144)
                                                                      : Theme.current.blackInk(0.09)
                                         }
-                                        contentItem: Row {
-                                            id: addLabel
-                                            spacing: 6
-                                            Text {
-                                                id: addText
-                                                anchors.verticalCenter: parent.verticalCenter
-                                                text: add.text
-                                                font: Theme.roundedFont(13, "medium")
-                                                color: card.added ? Theme.tiffanyBlueForeground
-                                                                  : Theme.primaryText
-                                            }
-                                            Icon {
-                                                objectName: "added-check"
-                                                visible: card.added
-                                                anchors.verticalCenter: parent.verticalCenter
-                                                name: "checkmark"
-                                                size: 10.5
-                                                color: addText.color
-                                            }
+                                        contentItem: Text {
+                                            id: addText
+                                            text: add.text
+                                            horizontalAlignment: Text.AlignHCenter
+                                            verticalAlignment: Text.AlignVCenter
+                                            font: Theme.roundedFont(13, "medium")
+                                            color: Theme.primaryText
                                         }
-                                        onClicked: page.viewModel.toggleAdded(card.name)
                                     }
                                 }
                             }

@@ -45,10 +45,9 @@ void AgentMarketplaceViewModel::refreshPresented() {
     if (now == wasPresented_)
         return;
     wasPresented_ = now;
-    // A page opened again starts on "All", with nothing added.
-    if (now && (selected_ != toQString(AgentMarketplace::allCategory) || !addedNames_.isEmpty())) {
+    // A page opened again starts on "All".
+    if (now && selected_ != toQString(AgentMarketplace::allCategory)) {
         selected_ = toQString(AgentMarketplace::allCategory);
-        addedNames_.clear();
         refresh();
     }
 }
@@ -59,8 +58,9 @@ void AgentMarketplaceViewModel::refresh() {
         categories.push_back({toQString(title), toQString(title) == selected_});
     categories_.apply(std::move(categories));
 
-    // A closed catalogue disables every Add, each saying why.
-    const auto closed = store_->closedReason(FeatureKey::agentCatalog);
+    // Adding installs nothing yet: each Add says why it cannot be pressed, and none ever shows
+    // a success mark for nothing.
+    const auto reason = catalogueReason();
     std::vector<MarketplaceCardRow> cards;
     const auto& entries = AgentCatalogDemo::entries(store_->environmentPolicy());
     for (const auto* entry : AgentMarketplace::filtered(entries, selected_.toStdString())) {
@@ -71,9 +71,7 @@ void AgentMarketplaceViewModel::refresh() {
              i < std::min(AgentMarketplace::shownToolIcons, entry->toolIcons.size()); ++i)
             row.toolIcons << toQString(entry->toolIcons[i]);
         row.satelliteSeed = row.name + QStringLiteral(" satellite");
-        row.added = addedNames_.contains(row.name);
-        if (closed)
-            row.addHelp = unavailableHelp(tr("Install %1").arg(row.name), *closed);
+        row.addHelp = unavailableHelp(tr("Install %1").arg(row.name), reason);
         cards.push_back(std::move(row));
     }
     cards_.apply(std::move(cards));
@@ -100,12 +98,12 @@ bool AgentMarketplaceViewModel::createShown() const {
     return store_->isAvailable(FeatureKey::agentBuilder);
 }
 
-void AgentMarketplaceViewModel::toggleAdded(const QString& name) {
-    if (store_->closedReason(FeatureKey::agentCatalog))
-        return;
-    if (!addedNames_.remove(name))
-        addedNames_.insert(name);
-    refresh();
+QString AgentMarketplaceViewModel::createHelp() {
+    return unavailableHelp(tr("Create agent"), AvailabilityReason::notLaunched);
+}
+
+QString AgentMarketplaceViewModel::searchHelp() {
+    return unavailableHelp(tr("Search agents"), AvailabilityReason::notLaunched);
 }
 
 void AgentMarketplaceViewModel::selectCategory(const QString& title) {

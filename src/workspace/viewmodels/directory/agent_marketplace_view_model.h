@@ -1,17 +1,15 @@
 #pragma once
 
-// The agent marketplace page: the example catalogue as cards, narrowed by category pills, each
-// card's Add marking the agent as added on this page only (nothing is installed, stored or kept:
-// the marks go when the page is opened again). While the capability snapshot closes the
-// catalogue every Add is disabled with the reason. Without a catalogue (production, staging) the
-// page shows the unavailable notice instead of cards.
+// The agent marketplace page: the example catalogue as cards, narrowed by category pills. Adding
+// an agent, creating one and searching do not act yet, so their controls are on the page but
+// unavailable, each with the reason; nothing here shows a success that did not happen. Without a
+// catalogue (production, staging) the page shows the unavailable notice instead of cards.
 
 #define VELNOR_CORE_HEADER "core/stores/workspace/workspace_marketplace_store.h"
 #include "workspace/viewmodels/common/core_header_access.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -41,8 +39,7 @@ struct MarketplaceCardRow {
     QString blurb;
     QStringList toolIcons;  // at most three
     QString satelliteSeed;  // the small orb over the large one
-    bool added = false;     // marked on this page; entries of one name share the mark
-    QString addHelp;        // why Add cannot be pressed; empty while it can
+    QString addHelp;        // why Add cannot be pressed
 
     const QString& key() const { return id; }
     bool operator==(const MarketplaceCardRow&) const = default;
@@ -54,7 +51,6 @@ inline const RoleTable<MarketplaceCardRow> kMarketplaceCardRoles{
     {"blurb", &MarketplaceCardRow::blurb},
     {"toolIcons", &MarketplaceCardRow::toolIcons},
     {"satelliteSeed", &MarketplaceCardRow::satelliteSeed},
-    {"added", &MarketplaceCardRow::added},
     {"addHelp", &MarketplaceCardRow::addHelp},
 };
 
@@ -69,6 +65,8 @@ class AgentMarketplaceViewModel : public QObject {
     // The unavailable notice in place of the cards (truthStateNoticeMap's fields).
     Q_PROPERTY(QVariantMap notice READ notice NOTIFY listingChanged)
     Q_PROPERTY(bool createShown READ createShown NOTIFY availabilityChanged)
+    Q_PROPERTY(QString createHelp READ createHelp CONSTANT)
+    Q_PROPERTY(QString searchHelp READ searchHelp CONSTANT)
 
   public:
     explicit AgentMarketplaceViewModel(std::shared_ptr<WorkspaceMarketplaceStore> store,
@@ -84,25 +82,23 @@ class AgentMarketplaceViewModel : public QObject {
     QString noticeMessage() const;
     QVariantMap notice() const;
     bool createShown() const;
+    static QString createHelp();
+    static QString searchHelp();
 
     Q_INVOKABLE void selectCategory(const QString& title);
-    // Marks the entry of that name as added, or no longer added; refused while the catalogue
-    // is closed.
-    Q_INVOKABLE void toggleAdded(const QString& name);
 
   signals:
     void listingChanged();
     void availabilityChanged();
 
   private:
-    // Why the catalogue lists nothing: the capability snapshot's reason, else "not yet".
+    // Why the catalogue cannot add agents: the capability snapshot's reason, else "not yet".
     AvailabilityReason catalogueReason() const;
     void refresh();
     void refreshPresented();
 
     std::shared_ptr<WorkspaceMarketplaceStore> store_;
     QString selected_;
-    QSet<QString> addedNames_;
     bool wasPresented_ = false;
     KeyedRowsModel<MarketplaceCategoryRow> categories_{kMarketplaceCategoryRoles};
     KeyedRowsModel<MarketplaceCardRow> cards_{kMarketplaceCardRoles};
