@@ -139,6 +139,13 @@ TEST_F(PassportTest, TheMemoryTabShowsTheClosedNoticeWhateverTheLines) {
     store->setCapabilities(snapshot);
     EXPECT_EQ(passport->memoryNoticeTitle(), "Agent memory \u2014 Blocked by workspace policy");
     EXPECT_EQ(passport->memoryNoticeMessage(), "A workspace owner controls this setting.");
+    EXPECT_TRUE(passport->memoryLines().isEmpty());
+
+    // Lines an agent remembers are listed only while memory is open.
+    const std::vector<std::string> remembered{"Prefers short answers", "Works from Lisbon"};
+    EXPECT_EQ(AgentPassportViewModel::shownMemoryLines(remembered, false),
+              (QStringList{"Prefers short answers", "Works from Lisbon"}));
+    EXPECT_TRUE(AgentPassportViewModel::shownMemoryLines(remembered, true).isEmpty());
 }
 
 TEST_F(PassportTest, ARunnableSkillGoesToTheComposerAndClosesThePassport) {
@@ -185,19 +192,21 @@ TEST_F(PassportTest, TheProfileCardExplainsItsFiguresAndItsClosedButtons) {
     EXPECT_FALSE(card.showsSkillsPill());  // no roster entry: no source for skills
     EXPECT_EQ(card.effortValue(), "0s");
     EXPECT_EQ(card.effortHelp(), "Totalled from Stranger's recorded runs.");
-    // "Agent options": off and explained only while the agent catalogue is closed.
+    // "Agent options" has no action yet: off and explained with the catalogue open too, and
+    // with the closed catalogue's own reason.
     auto snapshot = CapabilitySnapshot::failClosed(std::nullopt);
-    snapshot.entries[FeatureKey::agentCatalog] =
-        FeatureAvailability::unavailable(AvailabilityReason::notLaunched);
+    snapshot.entries[FeatureKey::agentCatalog] = FeatureAvailability::available();
     store->setCapabilities(snapshot);
     EXPECT_FALSE(card.optionsEnabled());
     EXPECT_EQ(card.optionsHelp(),
               "Agent options: Not available yet. This part of Velnor isn't finished. Nothing is "
               "stored yet.");
-    snapshot.entries[FeatureKey::agentCatalog] = FeatureAvailability::available();
+    snapshot.entries[FeatureKey::agentCatalog] =
+        FeatureAvailability::unavailable(AvailabilityReason::workspacePolicy);
     store->setCapabilities(snapshot);
-    EXPECT_TRUE(card.optionsEnabled());
-    EXPECT_EQ(card.optionsHelp(), "");
+    EXPECT_FALSE(card.optionsEnabled());
+    EXPECT_TRUE(card.optionsHelp().startsWith("Agent options: Blocked by workspace policy"))
+        << card.optionsHelp().toStdString();
     EXPECT_TRUE(card.messageGated());
     card.activateMessage();  // no seam: nothing
     EXPECT_EQ(card.messageAnnouncement(), "");

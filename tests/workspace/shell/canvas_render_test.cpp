@@ -141,9 +141,9 @@ TEST_F(CanvasRenders, AClickBesideTheProfileCardClosesItAndOneOnTheCardDoesNot) 
     EXPECT_FALSE(store->presentedAgentProfile());
 }
 
-// The card lifts off the dimming on its shadow, and "Agent options", off while the agent
-// catalogue is closed, still says why under the pointer: a disabled button hears no hover of its
-// own.
+// The card lifts off the dimming on its shadow, and "Agent options", off while nothing backs it
+// (also with the agent catalogue open), still says why under the pointer: a disabled button hears
+// no hover of its own.
 TEST_F(CanvasRenders, TheProfileCardCastsItsShadowAndItsOffOptionsSayWhyOnHover) {
     WorkspaceMember scout;
     scout.id = Uuid::random();
@@ -151,10 +151,12 @@ TEST_F(CanvasRenders, TheProfileCardCastsItsShadowAndItsOffOptionsSayWhyOnHover)
     scout.isAgent = true;
     store->setPresentedAgentProfile(scout);
     auto snapshot = CapabilitySnapshot::failClosed(std::nullopt);
-    snapshot.entries[FeatureKey::agentCatalog] =
-        FeatureAvailability::unavailable(AvailabilityReason::notLaunched);
+    snapshot.entries[FeatureKey::agentCatalog] = FeatureAvailability::available();
     store->setCapabilities(snapshot);
     ASSERT_FALSE(canvas.profileOverlay()->optionsEnabled());
+    ASSERT_EQ(canvas.profileOverlay()->optionsHelp(),
+              "Agent options: Not available yet. This part of Velnor isn't finished. Nothing is "
+              "stored yet.");
     for (const bool dark : {false, true})
         capture(
             dark, "qml/passport/AgentProfileOverlay.qml",
@@ -170,6 +172,8 @@ TEST_F(CanvasRenders, TheProfileCardCastsItsShadowAndItsOffOptionsSayWhyOnHover)
                 }
                 ASSERT_NE(card, nullptr);
                 ASSERT_NE(options, nullptr);
+                EXPECT_FALSE(options->isEnabled());
+                EXPECT_NEAR(options->opacity(), 0.45, 0.001);
                 const QImage shot = window.grabWindow();
                 const qreal ratio = shot.devicePixelRatio();
                 const auto at = [&](QPointF point) {

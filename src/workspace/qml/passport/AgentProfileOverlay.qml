@@ -137,15 +137,15 @@ FocusScope {
                     avatarURL: overlay.viewModel.avatarURL
                     size: 96
                 }
-                // Off and saying why while the agent catalogue is closed. A disabled button hears
-                // no hover, so the holder shows the reason.
+                // Nothing to offer yet: shown, off, and saying why. A disabled button hears no
+                // hover, so the holder shows the reason.
                 Item {
                     objectName: "agent-profile-options-holder"
                     anchors.right: parent.right
                     width: 30
                     height: 30
                     HoverHandler { id: optionsHover }
-                    ToolTip.visible: optionsHover.hovered && overlay.viewModel.optionsHelp.length > 0
+                    ToolTip.visible: optionsHover.hovered
                     ToolTip.text: overlay.viewModel.optionsHelp
                     ToolTip.delay: 600
 

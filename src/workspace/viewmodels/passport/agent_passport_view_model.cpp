@@ -481,10 +481,19 @@ QString AgentPassportViewModel::authorizationsExplanation() const {
 QStringList AgentPassportViewModel::memoryLines() const {
     if (!agent_)
         return {};
-    QStringList lines;
-    for (const auto& line : stats().memory)
-        lines << q(line);
-    return lines;
+    return shownMemoryLines(stats().memory,
+                            deps_.store->closedReason(FeatureKey::memory).has_value());
+}
+
+QStringList AgentPassportViewModel::shownMemoryLines(const std::vector<std::string>& lines,
+                                                     bool memoryClosed) {
+    // A memory the workspace closed is not shown, whatever lines exist.
+    if (memoryClosed)
+        return {};
+    QStringList shown;
+    for (const auto& line : lines)
+        shown << q(line);
+    return shown;
 }
 
 QString AgentPassportViewModel::memoryNoticeTitle() const {

@@ -147,6 +147,9 @@ class AgentPassportViewModel : public QObject {
     QString authorizationsHeading() const;
     QString authorizationsExplanation() const;
     QStringList memoryLines() const;
+    // What the Memory tab lists of `lines`: nothing while the workspace closes memory, so the
+    // closed notice shows whatever lines exist.
+    static QStringList shownMemoryLines(const std::vector<std::string>& lines, bool memoryClosed);
     QString memoryNoticeTitle() const;
     QString memoryNoticeMessage() const;
     QVariantMap memoryNotice() const;
@@ -170,8 +173,7 @@ class AgentPassportViewModel : public QObject {
     // The truth-state notice of an authorization section that is not a list: its kind, its own
     // title, its message and the reference to quote, if any.
     Q_INVOKABLE static QVariantMap sectionNotice(const QString& kind, const QString& title,
-                                                 const QString& message,
-                                                 const QString& reference);
+                                                 const QString& message, const QString& reference);
     // The loading row of a section still being checked, for its heading.
     Q_INVOKABLE static QVariantMap sectionLoading(const QString& feature);
     Q_INVOKABLE void selectTab(const QString& tab);

@@ -43,7 +43,7 @@ class AgentProfileOverlayViewModel : public QObject {
     Q_PROPERTY(QString effortHelp READ effortHelp NOTIFY profileChanged)
     Q_PROPERTY(QString tokensValue READ tokensValue NOTIFY profileChanged)
     Q_PROPERTY(QString tokensHelp READ tokensHelp NOTIFY profileChanged)
-    Q_PROPERTY(bool optionsEnabled READ optionsEnabled NOTIFY profileChanged)
+    Q_PROPERTY(bool optionsEnabled READ optionsEnabled CONSTANT)
     Q_PROPERTY(QString optionsHelp READ optionsHelp NOTIFY profileChanged)
     Q_PROPERTY(bool messageEnabled READ messageEnabled NOTIFY messageChanged)
     Q_PROPERTY(bool messageGated READ messageGated NOTIFY messageChanged)
@@ -77,9 +77,8 @@ class AgentProfileOverlayViewModel : public QObject {
     QString effortHelp() const;
     QString tokensValue() const;
     QString tokensHelp() const;
-    // "Agent options": off and explained while the capability snapshot closes the agent
-    // catalogue; otherwise pressable, doing nothing (what it offers is not settled).
-    bool optionsEnabled() const;
+    // "Agent options" has nothing to offer yet: it stays off and says why.
+    bool optionsEnabled() const { return false; }
     QString optionsHelp() const;
     bool messageEnabled() const;
     bool messageGated() const;
