@@ -137,9 +137,10 @@ TEST_F(ConnectorsViews, BothPagesInLightAndDark) {
     }
 }
 
-// The search field takes text on both tabs; on the plugins tab it filters nothing, and a tab
-// pressed by the pointer, also the one shown, empties it.
-TEST_F(ConnectorsViews, ThePluginsTabSearchTakesTextThatFiltersNothing) {
+// On the plugins tab the search field is unavailable (there is no plugin catalogue to filter):
+// dimmed, saying why, and a click and typing put no text in it; on the skills tab it takes text
+// and its clear button empties it.
+TEST_F(ConnectorsViews, ThePluginsTabSearchIsUnavailableAndTheSkillsTabsTakesText) {
     skills.pressTab(QStringLiteral("plugins"));
     capture(false, "qml/connectors/PluginsSkillsPage.qml", {{"page", QVariant::fromValue(&skills)}},
             {1100, 800}, {}, [&](QQuickWindow& window, QQuickItem& root) {
@@ -149,20 +150,22 @@ TEST_F(ConnectorsViews, ThePluginsTabSearchTakesTextThatFiltersNothing) {
                 auto* clear = named(root, QStringLiteral("skills-search-clear"));
                 ASSERT_NE(field, nullptr);
                 ASSERT_NE(clear, nullptr);
-                EXPECT_TRUE(field->isEnabled());
-                EXPECT_EQ(field->property("placeholderText").toString(),
-                          QStringLiteral("Search plugins"));
                 const auto click = [&](QQuickItem* item) {
                     QTest::mouseClick(
                         &window, Qt::LeftButton, {},
                         item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
                 };
+                EXPECT_FALSE(field->isEnabled());
+                EXPECT_NEAR(field->parentItem()->parentItem()->opacity(), 0.55, 0.001);
+                EXPECT_EQ(field->property("placeholderText").toString(),
+                          QString::fromUtf8("Search plugins \u2014 Not available yet"));
                 click(field);
-                EXPECT_TRUE(field->hasActiveFocus());
+                EXPECT_FALSE(field->hasActiveFocus());
                 for (const char key : std::string("mail"))
                     QTest::keyClick(&window, key);
-                EXPECT_EQ(skills.query(), QStringLiteral("mail"));
-                EXPECT_TRUE(clear->isVisible());
+                EXPECT_TRUE(skills.query().isEmpty());
+                EXPECT_TRUE(field->property("text").toString().isEmpty());
+                EXPECT_FALSE(clear->isVisible());
                 const auto tree = testing_render::itemTree(&root);
                 EXPECT_EQ(std::ranges::count_if(tree,
                                                 [](QQuickItem* item) {
@@ -173,14 +176,20 @@ TEST_F(ConnectorsViews, ThePluginsTabSearchTakesTextThatFiltersNothing) {
                           0)
                     << "the plugins tab shows no skills";
 
+                click(named(root, QStringLiteral("tab:skills")));
+                EXPECT_TRUE(field->isEnabled());
+                EXPECT_NEAR(field->parentItem()->parentItem()->opacity(), 1, 0.001);
+                EXPECT_EQ(field->property("placeholderText").toString(),
+                          QStringLiteral("Search skills"));
+                click(field);
+                EXPECT_TRUE(field->hasActiveFocus());
+                for (const char key : std::string("mail"))
+                    QTest::keyClick(&window, key);
+                EXPECT_EQ(skills.query(), QStringLiteral("mail"));
+                EXPECT_TRUE(clear->isVisible());
                 click(clear);
                 EXPECT_TRUE(skills.query().isEmpty());
                 EXPECT_FALSE(clear->isVisible());
-
-                click(field);
-                QTest::keyClick(&window, 'x');
-                click(named(root, QStringLiteral("tab:plugins")));
-                EXPECT_TRUE(skills.query().isEmpty()) << "pressing the tab shown empties it";
             });
     skills.pressTab(QStringLiteral("skills"));
 }

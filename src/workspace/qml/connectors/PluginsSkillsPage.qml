@@ -1,6 +1,6 @@
 // The plugins and skills page: two tabs the pane switches, a title and subtitle per tab, the
-// search field (on the plugins tab its text filters nothing), and either the plugin catalogue
-// note or the built-in skills in two columns.
+// search field (unavailable on the plugins tab until a plugin catalogue exists), and either the
+// plugin catalogue note or the built-in skills in two columns.
 //
 //   PluginsSkillsPage { page: canvas.pluginsSkills; anchors.fill: parent }
 import QtQuick
@@ -100,6 +100,7 @@ Flickable {
             width: column.width
             height: 48
             radius: 14
+            opacity: root.page.searchAvailable ? 1 : 0.55
             color: Theme.current.wash(0.035)
             border.width: 1
             border.color: Theme.current.hairline(0.09)
@@ -122,19 +123,23 @@ Flickable {
                     objectName: "skills-search"
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 60
+                    enabled: root.page.searchAvailable
                     text: root.page.query
-                    placeholderText: root.page.searchPrompt
+                    placeholderText: root.page.searchAvailable
+                                     ? root.page.searchPrompt
+                                     : root.page.searchPrompt + " \u2014 " + root.page.searchUnavailableReason
                     font.family: Theme.roundedFamily
                     font.pixelSize: 14
                     color: Theme.primaryText
                     background: null
                     Accessible.name: root.page.searchPrompt
+                    Accessible.description: root.page.searchAvailable ? "" : root.page.searchUnavailableReason
                     onTextEdited: root.page.query = text
                 }
                 PlainButton {
                     objectName: "skills-search-clear"
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: root.page.showsClearButton
+                    visible: root.page.showsClearButton && root.page.searchAvailable
                     symbol: "xmark.circle.fill"
                     symbolColor: Theme.tertiaryText
                     accessibleName: qsTr("Clear search")

@@ -1,5 +1,6 @@
 #include "workspace/viewmodels/connectors/plugins_skills_page_view_model.h"
 
+#include "core/services/release/feature_state.h"
 #include "core/services/skills/skill_library_page.h"
 
 namespace velnor {
@@ -12,8 +13,8 @@ QString q(std::string_view text) {
 
 }  // namespace
 
-PluginsSkillsPageViewModel::PluginsSkillsPageViewModel(
-    std::function<void(ExtensionsTab)> selectTab, QObject* parent)
+PluginsSkillsPageViewModel::PluginsSkillsPageViewModel(std::function<void(ExtensionsTab)> selectTab,
+                                                       QObject* parent)
     : QObject(parent), selectTab_(std::move(selectTab)), skills_(new SkillGridListModel(this)) {
     filter();
 }
@@ -39,6 +40,10 @@ QString PluginsSkillsPageViewModel::subtitle() const {
 
 QString PluginsSkillsPageViewModel::searchPrompt() const {
     return q(SkillLibraryPage::searchPrompt(tab_));
+}
+
+QString PluginsSkillsPageViewModel::searchUnavailableReason() const {
+    return q(headline(AvailabilityReason::notLaunched));
 }
 
 void PluginsSkillsPageViewModel::setQuery(const QString& query) {

@@ -2,8 +2,8 @@
 
 // The plugins and skills page: two tabs the host switches (the page asks, and is told the new
 // tab), the built-in skills in a grid under a text filter, and on the plugins tab a note that no
-// plugin catalogue is connected. The search field is there on both tabs; on the plugins tab its
-// text filters nothing.
+// plugin catalogue is connected. Until one exists the plugins tab's search field is shown
+// unavailable rather than taking text that filters nothing.
 
 #include <functional>
 #include <string>
@@ -30,6 +30,8 @@ class PluginsSkillsPageViewModel : public QObject {
     Q_PROPERTY(QString title READ title NOTIFY tabChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY tabChanged)
     Q_PROPERTY(QString searchPrompt READ searchPrompt NOTIFY tabChanged)
+    Q_PROPERTY(bool searchAvailable READ searchAvailable NOTIFY tabChanged)
+    Q_PROPERTY(QString searchUnavailableReason READ searchUnavailableReason CONSTANT)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(bool showsClearButton READ showsClearButton NOTIFY queryChanged)
     Q_PROPERTY(bool hasMatches READ hasMatches NOTIFY queryChanged)
@@ -53,6 +55,8 @@ class PluginsSkillsPageViewModel : public QObject {
     QString title() const;
     QString subtitle() const;
     QString searchPrompt() const;
+    bool searchAvailable() const { return tab_ == ExtensionsTab::skills; }
+    QString searchUnavailableReason() const;
     QString query() const { return QString::fromStdString(query_); }
     void setQuery(const QString& query);
     bool showsClearButton() const { return !query_.empty(); }
