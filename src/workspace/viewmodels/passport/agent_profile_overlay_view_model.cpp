@@ -104,16 +104,11 @@ QString AgentProfileOverlayViewModel::tokensHelp() const {
     return s ? provenanceHelp(s->tokenProvenance, name()) : QString();
 }
 
-bool AgentProfileOverlayViewModel::optionsEnabled() const {
-    return !store_->closedReason(FeatureKey::agentCatalog);
-}
-
 QString AgentProfileOverlayViewModel::optionsHelp() const {
-    const auto reason = store_->closedReason(FeatureKey::agentCatalog);
-    if (!reason)
-        return {};
+    const auto reason =
+        store_->closedReason(FeatureKey::agentCatalog).value_or(AvailabilityReason::notLaunched);
     return toQString(CapabilityGate::of(tr("Agent options").toStdString(),
-                                        FeatureAvailability::unavailable(*reason))
+                                        FeatureAvailability::unavailable(reason))
                          .toolTip);
 }
 
