@@ -791,7 +791,8 @@ using testing_support::FileSendLog;
 
 // A routed text's turns and its outcome go to two files: both are written at once (each flush
 // is held until the other file's is under way too), and the text is answered only after both
-// writes have finished.
+// writes have finished. The sender's turn joins the thread before the answer goes out, so its
+// write may begin before the answer's turn is added: one or two writes of the thread per text.
 TEST(GroupedFileWrites, ARoutedTextWritesItsThreadAndItsSendLogAtOnce) {
     TempDir dir;
     TogetherFileSystem fileSystem;
@@ -809,7 +810,8 @@ TEST(GroupedFileWrites, ARoutedTextWritesItsThreadAndItsSendLogAtOnce) {
         fileSystem.hold();
         ASSERT_EQ(f.router.handle(f.text("+15551234567", text)), InboundRouteOutcome::replied);
         const auto [threadFlushes, logFlushes] = fileSystem.flushed();
-        EXPECT_EQ(threadFlushes, 1) << text;
+        EXPECT_GE(threadFlushes, 1) << text;
+        EXPECT_LE(threadFlushes, 2) << text;
         EXPECT_EQ(logFlushes, 1) << text;
     }
     EXPECT_FALSE(fileSystem.apart()) << "one file was written only after the other";
