@@ -7,12 +7,13 @@
 
 #include <benchmark/benchmark.h>
 
-
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/platform/storage/user_defaults.h"
 #include "core/stores/people_access_store.h"
 #include "core/stores/workspace/workspace_date_provider.h"
 #include "core/stores/workspace/workspace_team_access_store.h"
+
+// After the core headers: it brings in Qt, whose `emit` macro would break theirs.
 #include "bench/offscreen_views.h"
 
 #include <QQmlComponent>
@@ -147,7 +148,7 @@ struct Page {
                                    .executor = executor,
                                    .clock = executor.clock()});
     std::shared_ptr<WorkspaceTeamAccessStore> teamAccess = WorkspaceTeamAccessStore::over(store);
-    PeopleAccessViewModel page{{teamAccess, executor.clock()}};
+    PeopleAccessViewModel page{{teamAccess, executor, executor.clock()}};
     InviteWindowViewModel invite{teamAccess};
     InMemoryUserDefaults defaults;
     AppearanceController appearance{defaults};

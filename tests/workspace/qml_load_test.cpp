@@ -1179,9 +1179,10 @@ const std::map<QString, ViewFixture>& fixtures() {
               s.peopleRepository->onMemberAction = [](const auto&) -> MemberMutationResult {
                   throw InviteError(InviteError::Code::offline);
               };
-              page->suspend(
+              page->askSuspend(
                   page->pageRows()[std::size_t(s.pageRowOf(PeopleAccessViewModel::RowKind::Member))]
                       .id);
+              page->confirm();
               s.executor.runUntil([&] { return !page->notice().isEmpty(); });
               page->dismissNotice();
               s.workspace->setPeopleAccess(nullptr);

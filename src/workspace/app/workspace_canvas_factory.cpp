@@ -28,8 +28,8 @@ std::unique_ptr<WorkspaceCanvasViewModel> makeWorkspaceCanvas(WorkspaceCanvasWir
             OnboardingViewModel::Dependencies{WorkspaceOnboardingStore::over(store), {}}),
         .marketplace =
             std::make_unique<AgentMarketplaceViewModel>(WorkspaceMarketplaceStore::over(store)),
-        .people = std::make_unique<PeopleAccessViewModel>(
-            PeopleAccessViewModel::Dependencies{WorkspaceTeamAccessStore::over(store), w.clock}),
+        .people = std::make_unique<PeopleAccessViewModel>(PeopleAccessViewModel::Dependencies{
+            WorkspaceTeamAccessStore::over(store), w.executor, w.clock}),
         .invite = std::make_unique<InviteWindowViewModel>(WorkspaceTeamAccessStore::over(store)),
         .directory =
             std::make_unique<AgentDirectoryViewModel>(AgentDirectoryViewModel::Dependencies{

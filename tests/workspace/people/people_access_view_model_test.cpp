@@ -26,7 +26,7 @@ struct PeoplePage : PeopleFixture {
 
     void open() {
         page = std::make_unique<PeopleAccessViewModel>(
-            PeopleAccessViewModel::Dependencies{teamAccess, executor.clock()});
+            PeopleAccessViewModel::Dependencies{teamAccess, executor, executor.clock()});
         page->appeared();
         settle();
     }
@@ -264,7 +264,7 @@ TEST_F(PeoplePage, ARowTellsWhoWhatAndWhatAccess) {
     EXPECT_EQ(bo->roleSymbol, QStringLiteral("person.badge.clock"));
 }
 
-TEST_F(PeoplePage, ChoosingARoleSendsItTheCurrentOneIncluded) {
+TEST_F(PeoplePage, ChoosingTheCurrentRoleSendsNothing) {
     repository->onMemberAction = [this](const TenantID<MembershipScope>&) {
         auto changed = members[0];
         changed.role = WorkspaceRole::admin;
@@ -272,18 +272,18 @@ TEST_F(PeoplePage, ChoosingARoleSendsItTheCurrentOneIncluded) {
         return MemberMutationResult{"req", changed, false};
     };
     open();
-    // Ann is a member: the second choice (Admin, Member, Guest) is her own role, still sent.
+    // Ann is a member: the second choice (Admin, Member, Guest).
     page->chooseRole(memberKey(1), 1);
     settle();
-    EXPECT_EQ(repository->count("role"), 1u);
+    EXPECT_EQ(repository->count("role"), 0u);
     page->chooseRole(memberKey(1), 0);
     settle();
-    EXPECT_EQ(repository->count("role"), 2u);
+    EXPECT_EQ(repository->count("role"), 1u);
     EXPECT_EQ(row(memberKey(1))->member()->roleTitle, QStringLiteral("Admin"));
     page->chooseRole(memberKey(1), 9);
     page->chooseRole(QStringLiteral("member:nobody"), 0);
     settle();
-    EXPECT_EQ(repository->count("role"), 2u);
+    EXPECT_EQ(repository->count("role"), 1u);
 }
 
 TEST_F(PeoplePage, DestructiveAndMailSendingActionsWaitForTheirConfirmation) {
@@ -306,6 +306,7 @@ TEST_F(PeoplePage, DestructiveAndMailSendingActionsWaitForTheirConfirmation) {
         bool destructive;
     };
     const std::vector<Case> cases = {
+        {C::Suspend, "suspend", "Suspend Ann's access?", "Suspend", true},
         {C::Remove, "remove", "Remove Ann from this workspace?", "Remove", true},
         {C::Resend, "resend", "Resend this invitation?", "Resend", false},
         {C::Revoke, "revoke", "Revoke this invitation?", "Revoke", true},
@@ -315,6 +316,8 @@ TEST_F(PeoplePage, DestructiveAndMailSendingActionsWaitForTheirConfirmation) {
         open();
         const auto ask = [&] {
             switch (c.kind) {
+                case C::Suspend:
+                    return page->askSuspend(memberKey(1));
                 case C::Remove:
                     return page->askRemove(memberKey(1));
                 case C::Resend:
@@ -346,31 +349,7 @@ TEST_F(PeoplePage, DestructiveAndMailSendingActionsWaitForTheirConfirmation) {
     }
 }
 
-// Suspending is an ordinary entry: it asks nothing and goes to the store at once.
-TEST_F(PeoplePage, SuspendingAsksForNoConfirmation) {
-    repository->onMemberAction = [this](const TenantID<MembershipScope>& id) {
-        for (auto m : members)
-            if (m.membershipID == id) {
-                m.status = WorkspaceMembershipStatus::suspended;
-                return MemberMutationResult{"req", m, false};
-            }
-        throw InviteError(InviteError::Code::unknown);
-    };
-    open();
-    QSignalSpy confirmation(page.get(), &PeopleAccessViewModel::confirmationChanged);
-    page->suspend(memberKey(1));
-    EXPECT_FALSE(page->confirming());
-    settle();
-    EXPECT_EQ(repository->count("suspend"), 1u);
-    EXPECT_EQ(confirmation.count(), 0);
-    page->suspend(QStringLiteral("member:nobody"));
-    settle();
-    EXPECT_EQ(repository->count("suspend"), 1u);
-}
-
-// The rows keep no timer: a Resend on cooldown turns on the next time the rows are built after
-// its time has passed, not at that moment.
-TEST_F(PeoplePage, ResendTurnsOnWhenTheRowIsBuiltAgainAfterItsCooldown) {
+TEST_F(PeoplePage, ResendTurnsOnWhenItsCooldownEnds) {
     const auto now = executor.clock().now();
     invitations[0].resendAvailableAt = now + 90s;
     auto later = invitation(2, "cy@example.com");
@@ -385,21 +364,14 @@ TEST_F(PeoplePage, ResendTurnsOnWhenTheRowIsBuiltAgainAfterItsCooldown) {
     EXPECT_EQ(row(invitationKey(2))->invitation()->cooldown,
               QStringLiteral("Recently sent — you can resend in 45s."));
 
-    // Nothing happens in the store: the rows stay as they were built.
+    // Nothing else happens in the store: each button turns on at its own time.
     executor.advance(45s);
-    EXPECT_FALSE(row(invitationKey(2))->invitation()->canResend);
-    EXPECT_FALSE(row(invitationKey(1))->invitation()->canResend);
-    // The next reload builds them again against the clock.
-    page->appeared();
-    settle();
     EXPECT_TRUE(row(invitationKey(2))->invitation()->canResend);
     EXPECT_FALSE(row(invitationKey(1))->invitation()->canResend);
     executor.advance(45s);
-    EXPECT_FALSE(row(invitationKey(1))->invitation()->canResend);
-    page->appeared();
-    settle();
     EXPECT_TRUE(row(invitationKey(1))->invitation()->canResend);
     EXPECT_TRUE(row(invitationKey(1))->invitation()->cooldown.isEmpty());
+    EXPECT_EQ(repository->count("listInvitations"), 1u);
 }
 
 TEST_F(PeoplePage, AnInvitationRowSpeaksInItsOwnWords) {

@@ -147,7 +147,7 @@ struct PeopleOverLoopback : testing_workspace::WorkspaceStoreFixture {
         workspace->setTeamAccessWorkspaceID(workspaceID);
         workspace->setPeopleAccess(people);
         page = std::make_unique<PeopleAccessViewModel>(
-            PeopleAccessViewModel::Dependencies{teamAccess, executor.clock()});
+            PeopleAccessViewModel::Dependencies{teamAccess, executor, executor.clock()});
         window = std::make_unique<InviteWindowViewModel>(teamAccess);
     }
     ~PeopleOverLoopback() override {
@@ -183,7 +183,7 @@ struct PeopleOverLoopback : testing_workspace::WorkspaceStoreFixture {
     }
 };
 
-TEST_F(PeopleOverLoopback, AMemberIsInvitedSuspendedAndRemovedAfterConfirmation) {
+TEST_F(PeopleOverLoopback, AMemberIsInvitedSuspendedAfterConfirmationAndRemoved) {
     page->appeared();
     settle();
     ASSERT_NE(memberNamed("Ann"), nullptr);
@@ -211,11 +211,18 @@ TEST_F(PeopleOverLoopback, AMemberIsInvitedSuspendedAndRemovedAfterConfirmation)
     EXPECT_EQ(invitationRecipients(), QStringList{QStringLiteral("cy@example.com")})
         << "the receipts reload the lists, and the server now lists the invitation";
 
-    // Suspend asks nothing: it goes to the server at once.
+    // Suspend asks first; cancelling sends nothing.
     const QString ann = keyOf("Ann");
+    page->askSuspend(ann);
+    ASSERT_TRUE(page->confirming());
+    EXPECT_EQ(page->confirmationTitle(), QStringLiteral("Suspend Ann's access?"));
+    page->cancelConfirmation();
+    settle();
+    EXPECT_EQ(backend.posts().size(), 1u);
     EXPECT_EQ(memberNamed("Ann")->accessLabel, QStringLiteral("Full access"));
-    page->suspend(ann);
-    EXPECT_FALSE(page->confirming());
+
+    page->askSuspend(ann);
+    page->confirm();
     settle();
     posts = backend.posts();
     ASSERT_EQ(posts.size(), 2u);

@@ -79,7 +79,7 @@ struct PeopleRenders : PeopleFixture {
 };
 
 TEST_F(PeopleRenders, PageInLightAndDark) {
-    PeopleAccessViewModel page({teamAccess, executor.clock()});
+    PeopleAccessViewModel page({teamAccess, executor, executor.clock()});
     for (const bool dark : {false, true}) {
         const QString name =
             dark ? QStringLiteral("people-page-dark") : QStringLiteral("people-page-light");
@@ -312,7 +312,7 @@ TEST_F(PeopleRenders, TheInviteWindowWorksByKeyboardAlone) {
 TEST_F(PeopleRenders, TheEmptyRosterSaysWhetherASearchOrTheRosterIsEmpty) {
     members.clear();
     load();
-    PeopleAccessViewModel page({teamAccess, executor.clock()});
+    PeopleAccessViewModel page({teamAccess, executor, executor.clock()});
     ShownView shown("qml/people/PeopleAccessView.qml", {{"viewModel", QVariant::fromValue(&page)}});
     ASSERT_NE(shown.root, nullptr);
     const auto emptyLine = [&] {
@@ -363,7 +363,7 @@ TEST_F(PeopleRenders, ThePageWorksByPointerAndKeys) {
                 return InvitationMutationResult{"req", i, false};
         throw InviteError(InviteError::Code::unknown);
     };
-    PeopleAccessViewModel page({teamAccess, executor.clock()});
+    PeopleAccessViewModel page({teamAccess, executor, executor.clock()});
     ShownView shown("qml/people/PeopleAccessView.qml", {{"viewModel", QVariant::fromValue(&page)}});
     ASSERT_NE(shown.root, nullptr);
     const auto pump = [&] {
@@ -489,9 +489,9 @@ TEST_F(PeopleRenders, AListTypedByKeysIsOneChipPerAddress) {
 }
 
 // A row's two menus as clicked: the role menu offers the assignable roles with a check on the
-// current one and sends the one chosen, the current one too; the actions menu suspends at once,
-// and its Remove asks first and then takes the row away. The owner, whom nobody here may change,
-// has neither menu.
+// current one and sends the one chosen, while the current one only closes the menu; the actions
+// menu's Suspend and Remove ask first (Remove then takes the row away). The owner, whom nobody
+// here may change, has neither menu.
 TEST_F(PeopleRenders, ARowsRoleAndActionMenusAsClicked) {
     repository->onMemberAction = [this](const TenantID<MembershipScope>& id) {
         for (auto m : members)
@@ -502,7 +502,7 @@ TEST_F(PeopleRenders, ARowsRoleAndActionMenusAsClicked) {
             }
         throw InviteError(InviteError::Code::unknown);
     };
-    PeopleAccessViewModel page({teamAccess, executor.clock()});
+    PeopleAccessViewModel page({teamAccess, executor, executor.clock()});
     ShownView shown("qml/people/PeopleAccessView.qml", {{"viewModel", QVariant::fromValue(&page)}});
     ASSERT_NE(shown.root, nullptr);
     executor.runUntilIdle();
@@ -522,11 +522,18 @@ TEST_F(PeopleRenders, ARowsRoleAndActionMenusAsClicked) {
     EXPECT_EQ(inRow(3, "people-role-picker"), nullptr);
     EXPECT_EQ(inRow(3, "people-member-menu"), nullptr);
 
+    // The menu's three rows once laid out: a freshly made row sits on its first sibling until
+    // the column places it, and a click there lands on whichever row is on top.
+    const auto roleMenuRows = [&] {
+        const auto all = shown.findAll("people-role-choice");
+        return all.size() == 3 && all[0]->y() < all[1]->y() && all[1]->y() < all[2]->y()
+                   ? all
+                   : std::vector<QQuickItem*>{};
+    };
     ASSERT_NE(inRow(1, "people-role-picker"), nullptr);
     shown.click(inRow(1, "people-role-picker"));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return shown.findAll("people-role-choice").size() == 3; }, 1000));
-    auto choices = shown.findAll("people-role-choice");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !roleMenuRows().empty(); }, 1000));
+    auto choices = roleMenuRows();
     QStringList titles, checked;
     for (QQuickItem* choice : choices) {
         titles.push_back(choice->property("text").toString());
@@ -539,29 +546,46 @@ TEST_F(PeopleRenders, ARowsRoleAndActionMenusAsClicked) {
     ASSERT_TRUE(executor.runUntil([&] { return repository->count("role") == 1; }));
     settle();
 
-    // The role the member already has is sent too.
+    // The role the member already has only closes the menu: nothing is sent.
     QCoreApplication::processEvents();
     shown.click(inRow(1, "people-role-picker"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            const auto all = shown.findAll("people-role-choice");
-            return all.size() == 3 &&
+            const auto all = roleMenuRows();
+            return !all.empty() &&
                    all[0]->property("symbol").toString() == QLatin1String("checkmark");
         },
         1000));
-    shown.click(shown.findAll("people-role-choice")[0]);
-    ASSERT_TRUE(executor.runUntil([&] { return repository->count("role") == 2; }));
+    shown.click(roleMenuRows()[0]);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.findAll("people-role-choice").empty(); }, 1000));
     settle();
+    EXPECT_EQ(repository->count("role"), 1u);
 
-    // Suspend access asks nothing: the store is called at once.
-    QCoreApplication::processEvents();
-    ASSERT_NE(inRow(1, "people-member-menu"), nullptr);
-    shown.click(inRow(1, "people-member-menu"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.find("people-member-suspend"); }, 1000));
-    shown.click(shown.find("people-member-suspend"));
-    ASSERT_TRUE(executor.runUntil([&] { return repository->count("suspend") == 1; }));
-    EXPECT_EQ(shown.find("people-confirmation-confirm"), nullptr);
+    // Suspend access asks first, under a visible title; Cancel sends nothing, Suspend does.
+    const auto askSuspend = [&] {
+        QCoreApplication::processEvents();
+        ASSERT_NE(inRow(1, "people-member-menu"), nullptr);
+        shown.click(inRow(1, "people-member-menu"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.find("people-member-suspend"); }, 1000));
+        shown.click(shown.find("people-member-suspend"));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return shown.find("people-confirmation-confirm"); }, 1000));
+    };
+    askSuspend();
+    auto* title = shown.find("people-confirmation-title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->isVisible());
+    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Suspend Ann's access?"));
+    EXPECT_EQ(shown.find("people-confirmation-confirm")->property("text").toString(),
+              QStringLiteral("Suspend"));
+    save(shown.window.grabWindow(), "people-suspend-confirmation");
+    shown.click(shown.find("people-confirmation-cancel"));
+    settle();
     EXPECT_FALSE(page.confirming());
+    EXPECT_EQ(repository->count("suspend"), 0u);
+    askSuspend();
+    shown.click(shown.find("people-confirmation-confirm"));
+    ASSERT_TRUE(executor.runUntil([&] { return repository->count("suspend") == 1; }));
     settle();
 
     QCoreApplication::processEvents();
@@ -580,6 +604,31 @@ TEST_F(PeopleRenders, ARowsRoleAndActionMenusAsClicked) {
     EXPECT_NE(memberRow(3), nullptr);
 }
 
+// A Resend on cooldown turns on in the drawn row when its time comes, and its cooldown line goes,
+// with nothing reloaded and nothing else redrawing the row.
+TEST_F(PeopleRenders, AResendOnCooldownTurnsOnInTheDrawnRowWhenItsTimeComes) {
+    PeopleAccessViewModel page({teamAccess, executor, executor.clock()});
+    ShownView shown("qml/people/PeopleAccessView.qml", {{"viewModel", QVariant::fromValue(&page)}});
+    ASSERT_NE(shown.root, nullptr);
+    settle();
+    const QString key = QStringLiteral("invitation:") + QString::fromStdString(uuidText(5001));
+    const auto resend = [&]() -> QQuickItem* {
+        for (QQuickItem* row : shown.findAll("people-invitation-row"))
+            if (row->property("rowKey").toString() == key)
+                return testing_render::itemNamed(row, QStringLiteral("invitation-resend"));
+        return nullptr;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return resend() != nullptr; }, 1000));
+    EXPECT_FALSE(resend()->isEnabled());
+    EXPECT_NE(shown.find("people-invitation-cooldown"), nullptr);
+    const auto lists = repository->count("listInvitations");
+
+    executor.advance(std::chrono::seconds(90));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return resend() && resend()->isEnabled(); }, 1000));
+    EXPECT_EQ(shown.find("people-invitation-cooldown"), nullptr);
+    EXPECT_EQ(repository->count("listInvitations"), lists);
+}
+
 // "Load more people" is a button across the card: a click near the card's leading edge, far
 // from its centred title, loads the next page.
 TEST_F(PeopleRenders, LoadMoreTakesAClickAnywhereAcrossTheCard) {
@@ -589,7 +638,7 @@ TEST_F(PeopleRenders, LoadMoreTakesAClickAnywhereAcrossTheCard) {
         return MemberPage{{member(8, "Cy")}, std::nullopt, capabilities, std::nullopt};
     };
     load();
-    PeopleAccessViewModel page({teamAccess, executor.clock()});
+    PeopleAccessViewModel page({teamAccess, executor, executor.clock()});
     ShownView shown("qml/people/PeopleAccessView.qml", {{"viewModel", QVariant::fromValue(&page)}});
     ASSERT_NE(shown.root, nullptr);
     settle();
@@ -617,7 +666,7 @@ TEST_F(PeopleRenders, TheButtonsGrowUnderThePointer) {
         QTest::mouseMove(&shown.window, QPoint(2, 2));
         return grown && QTest::qWaitFor([&] { return button->scale() == 1; }, kAnimationWaitMs);
     };
-    PeopleAccessViewModel page({teamAccess, executor.clock()});
+    PeopleAccessViewModel page({teamAccess, executor, executor.clock()});
     ShownView people("qml/people/PeopleAccessView.qml",
                      {{"viewModel", QVariant::fromValue(&page)}});
     EXPECT_TRUE(grows(people, people.find("people-invite-button")));

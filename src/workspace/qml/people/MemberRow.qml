@@ -194,7 +194,7 @@ PeopleCardSlice {
                         text: qsTr("Suspend access")
                         onClicked: {
                             memberMenu.close()
-                            row.viewModel.suspend(row.rowKey)
+                            row.viewModel.askSuspend(row.rowKey)
                         }
                     }
                     MenuRow {

@@ -151,7 +151,7 @@ const RoleTable<PeoplePageRow> kPeoplePageRoles{
 };
 
 PeopleAccessViewModel::PeopleAccessViewModel(Dependencies d, QObject* parent)
-    : QObject(parent), store_(std::move(d.store)), clock_(d.clock) {
+    : QObject(parent), store_(std::move(d.store)), executor_(d.executor), clock_(d.clock) {
     using WK = WorkspaceStoreAspect::Kind;
     bridge_.on(WorkspaceStoreAspect::of(WK::people), [this] {
         if (store_->peopleAccess() != people_)
@@ -197,6 +197,7 @@ PeopleAccessViewModel::~PeopleAccessViewModel() = default;
 void PeopleAccessViewModel::attachPeople() {
     peopleBridge_.detach();
     people_ = store_->peopleAccess();
+    cooldownEnd_.reset();
     if (confirming()) {
         confirmation_ = {};
         emit confirmationChanged();
@@ -343,8 +344,10 @@ void PeopleAccessViewModel::rebuildMembers() {
 
 void PeopleAccessViewModel::rebuildInvitations() {
     invitationPart_.clear();
-    if (!people_ || !people_->showsInvitationsSection())
+    if (!people_ || !people_->showsInvitationsSection()) {
+        cooldownEnd_.reset();
         return;
+    }
     const auto pending = people_->pendingInvitations();
     const auto now = clock_.now();
     invitationPart_.reserve(pending.size() + 3);
@@ -367,6 +370,31 @@ void PeopleAccessViewModel::rebuildInvitations() {
         invitationPart_.push_back(sectionRow("invitations-more", K::InvitationsMore,
                                              {.text = tr("Load more invitations")}));
     invitationPart_.push_back(sectionRow("invitations-end", K::InvitationsEnd));
+    scheduleCooldownEnd();
+}
+
+void PeopleAccessViewModel::scheduleCooldownEnd() {
+    // A Resend button on cooldown turns on when its time comes, not when something else redraws.
+    const auto now = clock_.now();
+    std::optional<Timestamp> earliest;
+    for (const auto& invitation : people_->pendingInvitations()) {
+        if (invitation.resendAvailableAt && *invitation.resendAvailableAt > now &&
+            (!earliest || *invitation.resendAvailableAt < *earliest))
+            earliest = invitation.resendAvailableAt;
+    }
+    if (!earliest || (cooldownEnd_ && *cooldownEnd_ <= *earliest && *cooldownEnd_ > now))
+        return;
+    cooldownEnd_ = earliest;
+    const auto delay = std::chrono::duration_cast<std::chrono::milliseconds>(*earliest - now);
+    executor_.postAfter(delay, [this, alive = std::weak_ptr<int>(lifetime_), at = *earliest] {
+        if (!alive.lock() || cooldownEnd_ != at)
+            return;
+        cooldownEnd_.reset();
+        if (!people_)
+            return;
+        rebuildInvitations();
+        applyRows();
+    });
 }
 
 void PeopleAccessViewModel::applyRows() {
@@ -482,16 +510,19 @@ void PeopleAccessViewModel::chooseRole(const QString& rowKey, int choice) {
     const auto roles = people_->assignableRoles(*member);
     if (choice >= static_cast<int>(roles.size()))
         return;
-    // The member's current role too goes to the store, which decides what it means.
-    people_->changeRole(*member, roles[static_cast<std::size_t>(choice)]);
+    const auto role = roles[static_cast<std::size_t>(choice)];
+    // The current role is already theirs: a versioned change would only bump the version.
+    if (role == member->role)
+        return;
+    people_->changeRole(*member, role);
 }
 
-void PeopleAccessViewModel::suspend(const QString& rowKey) {
+void PeopleAccessViewModel::askSuspend(const QString& rowKey) {
     const auto* member = memberFor(rowKey);
     if (!member || !people_->canSuspend(*member))
         return;
-    // Access can be restored, so suspending asks for no confirmation.
-    people_->suspend(*member);
+    confirmation_ = {C::Suspend, *member, std::nullopt};
+    emit confirmationChanged();
 }
 
 void PeopleAccessViewModel::askRemove(const QString& rowKey) {
@@ -528,6 +559,9 @@ void PeopleAccessViewModel::confirm() {
         return;
     // The copy taken when the button was pressed: its version is the expected one.
     switch (pending.kind) {
+        case C::Suspend:
+            people_->suspend(*pending.member);
+            break;
         case C::Remove:
             people_->remove(*pending.member);
             break;
@@ -551,6 +585,8 @@ void PeopleAccessViewModel::cancelConfirmation() {
 
 QString PeopleAccessViewModel::confirmationTitle() const {
     switch (confirmation_.kind) {
+        case C::Suspend:
+            return tr("Suspend %1's access?").arg(toQString(confirmation_.member->displayName));
         case C::Remove:
             return tr("Remove %1 from this workspace?")
                 .arg(toQString(confirmation_.member->displayName));
@@ -566,6 +602,10 @@ QString PeopleAccessViewModel::confirmationTitle() const {
 
 QString PeopleAccessViewModel::confirmationMessage() const {
     switch (confirmation_.kind) {
+        case C::Suspend:
+            return tr(
+                "They can't open this workspace until their access is restored. "
+                "Workspace content stays.");
         case C::Remove:
             return tr("They lose access immediately. Workspace content stays.");
         case C::Resend:
@@ -582,6 +622,8 @@ QString PeopleAccessViewModel::confirmationMessage() const {
 
 QString PeopleAccessViewModel::confirmationAction() const {
     switch (confirmation_.kind) {
+        case C::Suspend:
+            return tr("Suspend");
         case C::Remove:
             return tr("Remove");
         case C::Resend:

@@ -139,13 +139,14 @@ class PeopleAccessViewModel : public QObject {
     Q_ENUM(RowKind)
     enum class BadgeTone { Neutral, Success, Failure };
     Q_ENUM(BadgeTone)
-    enum class Confirmation { None, Remove, Resend, Revoke };
+    enum class Confirmation { None, Suspend, Remove, Resend, Revoke };
     Q_ENUM(Confirmation)
 
     struct Dependencies {
         std::shared_ptr<WorkspaceTeamAccessStore> store;
-        // The roster store's clock: cooldowns and the summary's relative dates read it, whenever
-        // the rows are built again (a cooldown's end alone rebuilds nothing).
+        // Where the Resend buttons are looked at again when their cooldown ends.
+        MainExecutor& executor;
+        // The roster store's clock: cooldowns and the summary's relative dates read it.
         const Clock& clock;
     };
 
@@ -185,9 +186,9 @@ class PeopleAccessViewModel : public QObject {
     Q_INVOKABLE void loadMoreMembers();
     Q_INVOKABLE void loadMoreInvitations();
 
-    // The role menu of a member row (by its key); the member's current role is sent too.
+    // The role menu of a member row (by its key): the member's current role only closes it.
     Q_INVOKABLE void chooseRole(const QString& rowKey, int choice);
-    Q_INVOKABLE void suspend(const QString& rowKey);
+    Q_INVOKABLE void askSuspend(const QString& rowKey);
     Q_INVOKABLE void askRemove(const QString& rowKey);
     Q_INVOKABLE void askResend(const QString& rowKey);
     Q_INVOKABLE void askRevoke(const QString& rowKey);
@@ -211,6 +212,7 @@ class PeopleAccessViewModel : public QObject {
     void rebuildMembers();
     void rebuildInvitations();
     void applyRows();
+    void scheduleCooldownEnd();
     const WorkspaceRosterMember* memberFor(const QString& rowKey) const;
     const WorkspaceInvitation* invitationFor(const QString& rowKey) const;
     PeopleMemberRow memberRow(const WorkspaceRosterMember& member, bool first) const;
@@ -219,12 +221,16 @@ class PeopleAccessViewModel : public QObject {
     QString summary(const WorkspaceInvitation& invitation, Timestamp now) const;
 
     std::shared_ptr<WorkspaceTeamAccessStore> store_;
+    MainExecutor& executor_;
     const Clock& clock_;
     std::shared_ptr<PeopleAccessStore> people_;
     text::RelativeTimeFormat relativeTime_;
     std::vector<PeoplePageRow> memberPart_;
     std::vector<PeoplePageRow> invitationPart_;
     Pending confirmation_;
+    // The Resend cooldown re-evaluation: the earliest end scheduled, and who may still run it.
+    std::optional<Timestamp> cooldownEnd_;
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
     KeyedRowsModel<PeoplePageRow> rows_{kPeoplePageRoles};
     StoreBridge<PeopleAccessAspect> peopleBridge_;
     StoreBridge<WorkspaceStoreAspect> bridge_;  // last: released first
