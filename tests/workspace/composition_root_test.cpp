@@ -191,7 +191,8 @@ TEST(CompositionRootSettings, WithoutASupportFolderTheOutboxIsReadFromTheTempora
         unsetenv("TMPDIR");
     ASSERT_NE(root.shownStore(), nullptr);
     root.shownStore()->setOverlayPresented(WorkspaceOverlay::settings, true);
-    executor.runUntilIdle();
+    // Read on a worker: its answer arrives through the main executor.
+    ASSERT_TRUE(executor.runUntil([&] { return !root.settings().addressRows().empty(); }));
     ASSERT_EQ(root.settings().addressRows().size(), 1u);
     EXPECT_EQ(root.settings().addressRows()[0].address, "ada@example.com");
 }

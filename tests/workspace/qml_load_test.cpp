@@ -210,7 +210,7 @@ struct Stores {
         .store = std::make_shared<WorkspaceSettingsStoreAdapter>(workspace),
         .executor = executor,
         .launchArguments = {},
-        .requestSignOut = [] {},
+        .requestSignOut = [] { return std::optional<std::string>(); },
         .sessionStorage = [](std::stop_token) { return std::string("System keyring"); },
         .outboxFile = {},
         .timeZone = [] { return std::string("Europe/Paris"); },

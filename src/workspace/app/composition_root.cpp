@@ -408,11 +408,12 @@ void CompositionRoot::buildSettings() {
         .store = std::make_shared<WorkspaceSettingsStoreAdapter>(shownStore_),
         .executor = deps_.executor,
         .launchArguments = deps_.arguments,
-        .requestSignOut =
-            [this] {
-                if (!velnor::settings::signOutRefusal(admission_->state()))
-                    signOutExplicitly();
-            },
+        .requestSignOut = [this]() -> std::optional<std::string> {
+            if (auto refusal = velnor::settings::signOutRefusal(admission_->state()))
+                return refusal;
+            signOutExplicitly();
+            return std::nullopt;
+        },
         .sessionStorage =
             [keychain = deps_.keychain](std::stop_token) {
                 if (!keychain)
@@ -425,6 +426,7 @@ void CompositionRoot::buildSettings() {
                           : temporaryFolder() / "Velnor" / "invite-outbox.json",
         .timeZone = [] { return hostTimeZoneID(); },
         .clock = deps_.clock,
+        .syncHealth = syncHealth_,
     });
 }
 

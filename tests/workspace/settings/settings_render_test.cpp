@@ -29,15 +29,23 @@ using testing_render::save;
 struct SettingsRenders : testing_workspace::WorkspaceStoreFixture {
     std::shared_ptr<WorkspaceStore> store = makeStore();
     int signOutRequests = 0;
+    // What the application answers a sign-out request; none when it signs out.
+    std::optional<std::string> signOutRefusal;
+    std::shared_ptr<SyncHealth> health = SyncHealth::create(executor, executor.clock());
     SettingsViewModel page{{
         .store = std::make_shared<WorkspaceSettingsStoreAdapter>(store),
         .executor = executor,
         .launchArguments = {},
-        .requestSignOut = [this] { ++signOutRequests; },
+        .requestSignOut = [this]() -> std::optional<std::string> {
+            ++signOutRequests;
+            return signOutRefusal;
+        },
         .sessionStorage =
             [](std::stop_token) { return std::string("System keyring (Secret Service)"); },
         .outboxFile = {},
         .timeZone = [] { return std::string("Europe/Paris"); },
+        .formatTime = [](Timestamp at) { return text::shortDateTime(at, "en_US", "UTC"); },
+        .syncHealth = health,
     }};
     // Every feature open: the panes show their content rather than a closed notice.
     void openCapabilities() {
@@ -57,6 +65,8 @@ TEST_F(SettingsRenders, EachPaneInEitherAppearance) {
         const char* section;
         QStringList readable;
         double least = 3.0;
+        // Unavailable controls, dimmed by their gate: drawn, but not held to the 3:1 floor.
+        QStringList dimmed = {};
     } panes[] = {
         {"Account", {"Username", "Display name", "Back to app"}},
         {"Personalization", {"Workspace background", "Motion effects", "Nickname", "Memory"}},
@@ -81,7 +91,9 @@ TEST_F(SettingsRenders, EachPaneInEitherAppearance) {
         {"Archived Channels", {"Nothing archived"}},
         {"Advanced", {"Sync status \u2014 Not available yet"}},
         {"Local coding",
-         {"Enable local coding", "Adapters", "Rotate keys", "Revoke device", "Stop now"}},
+         {"Enable local coding", "Adapters", "Revoke device", "Stop now"},
+         3.0,
+         {"Rotate keys"}},
         // Drawn in the tertiary colour, faint by design; still well apart from a blank card.
         {"Coding tasks", {"No coding tasks."}, 2.0},
     };
@@ -96,9 +108,14 @@ TEST_F(SettingsRenders, EachPaneInEitherAppearance) {
                                      .replace(QLatin1Char(' '), QLatin1Char('-'))
                                      .remove(QLatin1Char('&')) +
                                  suffix;
+            const auto readable = expectReadable(pane.readable, name, pane.least);
+            const auto drawn = expectReadable(pane.dimmed, name, 1.5);
             save(capture(dark, "qml/settings/SettingsView.qml",
                          {{"viewModel", QVariant::fromValue(&page)}}, {1200, 820}, {},
-                         expectReadable(pane.readable, name, pane.least)),
+                         [&](QQuickWindow& window, QQuickItem& root) {
+                             readable(window, root);
+                             drawn(window, root);
+                         }),
                  name);
         }
     }
@@ -275,18 +292,21 @@ TEST_F(SettingsRenders, TheLocalCodingSwitchFallsBackOffWhenTheBrokerMayNotStart
         return status ? status->property("text").toString() : QString();
     };
     EXPECT_EQ(statusText(), "stopped");
-    // Each adapter line shows its version between name and status.
-    bool hermes = false;
-    for (QQuickItem* item : testing_render::itemTree(shown.page))
-        hermes = hermes || (item->isVisible() && item->property("text").toString() ==
-                                                     "Hermes \u00B7 unavailable \u00B7 "
-                                                     "disabled_unverified");
-    EXPECT_TRUE(hermes);
-    // "Rotate keys" is an ordinary button, never disabled; pressing it changes nothing.
+    // No adapter has been probed: each line says "not checked" and claims no version.
+    QStringList adapterLines;
+    for (QQuickItem* item : testing_render::itemTree(shown.page)) {
+        const auto text = item->property("text").toString();
+        if (item->isVisible() && text.contains(QStringLiteral(" \u00B7 ")))
+            adapterLines << text;
+    }
+    for (const char* line : {"Codex \u00B7 not checked", "Claude Code \u00B7 not checked",
+                             "Hermes \u00B7 not checked"})
+        EXPECT_TRUE(adapterLines.contains(QString::fromUtf8(line))) << line;
+    EXPECT_FALSE(adapterLines.join('|').contains(QStringLiteral("0.144.1")));
+    // "Rotate keys" is unavailable through its gate: a click does nothing, the hint says why.
     auto* rotate = shown.find("local-coding-rotate");
     ASSERT_NE(rotate, nullptr);
-    EXPECT_TRUE(rotate->isEnabled());
-    EXPECT_NEAR(rotate->opacity() * rotate->parentItem()->opacity(), 1.0, 0.001);
+    EXPECT_FALSE(rotate->isEnabled());
     clickItem(shown.window, rotate);
     EXPECT_EQ(statusText(), "stopped");
 
@@ -582,33 +602,75 @@ TEST_F(SettingsRenders, RulesPillsTracksAndOutlinesTurnWhiteInTheDarkAppearance)
     }
 }
 
-// With sync status open the Advanced card shows the one fixed row "Sync" / "Connected".
-TEST_F(SettingsRenders, TheAdvancedPaneSaysSyncIsConnected) {
+// With sync status open the Advanced card shows what each sync loop last reported, as it
+// arrives, and nothing (no card) before any has; it never claims "Connected".
+TEST_F(SettingsRenders, TheAdvancedPaneShowsWhatTheSyncLoopsReported) {
     openCapabilities();
     store->setOverlayPresented(WorkspaceOverlay::settings, true);
     page.selectSection(QStringLiteral("Advanced"));
-    capture(false, "qml/settings/SettingsView.qml", {{"viewModel", QVariant::fromValue(&page)}},
-            {1200, 820}, {}, [&](QQuickWindow&, QQuickItem& root) {
-                const auto rows = testing_render::shownStartingWith(&root, "settings-sync-row");
-                ASSERT_EQ(rows.size(), 1u);
-                EXPECT_EQ(rows[0]->property("title").toString(), "Sync");
-                auto* value = testing_render::itemNamed(rows[0], "labeled-row-value");
-                ASSERT_NE(value, nullptr);
-                EXPECT_EQ(value->property("text").toString(), "Connected");
-            });
+    ShownPage shown(page);
+    ASSERT_NE(shown.page, nullptr);
+    const auto rows = [&] {
+        std::vector<std::pair<QString, QString>> drawn;
+        for (auto* row : testing_render::shownStartingWith(shown.page, "settings-sync-row")) {
+            auto* value = testing_render::itemNamed(row, "labeled-row-value");
+            drawn.emplace_back(row->property("title").toString(),
+                               value ? value->property("text").toString() : QString());
+        }
+        return drawn;
+    };
+    // Looked up hidden too: `find` only answers with items that are shown.
+    auto* card = testing_render::itemNamed(shown.page, QStringLiteral("settings-sync-card"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(card->isVisible());
+    EXPECT_TRUE(rows().empty());
+
+    health->recordFailure(SyncLoop::userState, "Can't reach Velnor");
+    health->recordSuccess(SyncLoop::channels);
+    executor.runUntilIdle();
+    const auto synced = "Synced " + QString::fromStdString(text::shortDateTime(
+                                        executor.clock().now(), "en_US", "UTC"));
+    EXPECT_TRUE(card->isVisible());
+    const std::vector<std::pair<QString, QString>> expected{
+        {"Settings sync", "Failing: Can't reach Velnor"}, {"Channel sync", synced}};
+    EXPECT_EQ(rows(), expected);
+    save(shown.window.grabWindow(), "settings-advanced-sync-rows");
 }
 
-// "Sign out" asks the application and closes the page, whatever the application then does.
-TEST_F(SettingsRenders, SignOutClosesThePage) {
+// "Sign out" closes the page only when the application signs out; a refusal stays on the page
+// and is drawn under the button.
+TEST_F(SettingsRenders, SignOutClosesThePageOnlyWhenTheApplicationSignsOut) {
     store->setOverlayPresented(WorkspaceOverlay::settings, true);
     page.selectSection(QStringLiteral("Devices"));
     ShownPage shown(page);
     ASSERT_NE(shown.page, nullptr);
     auto* signOut = shown.find("settings-sign-out");
     ASSERT_NE(signOut, nullptr);
+    signOutRefusal = "You're still signed in: Velnor is checking this version.";
     shown.click(signOut);
     EXPECT_EQ(signOutRequests, 1);
+    EXPECT_TRUE(store->isOverlayPresented(WorkspaceOverlay::settings));
+    auto* refusal = shown.find("settings-sign-out-refusal");
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_TRUE(refusal->isVisible());
+    EXPECT_EQ(refusal->property("text").toString(), QString::fromStdString(*signOutRefusal));
+    save(shown.window.grabWindow(), "settings-sign-out-refused");
+
+    signOutRefusal.reset();
+    shown.click(signOut);
+    EXPECT_EQ(signOutRequests, 2);
     EXPECT_FALSE(store->isOverlayPresented(WorkspaceOverlay::settings));
+}
+
+// A section asked for while the page shows is drawn at once, not at the next opening.
+TEST_F(SettingsRenders, ASectionRequestedWhileThePageShowsIsDrawnAtOnce) {
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    ShownPage shown(page);
+    ASSERT_NE(shown.page, nullptr);
+    store->setSettingsRequestedSection("Connectors");
+    executor.runUntilIdle();
+    EXPECT_EQ(page.selectedSection(), "Connectors");
+    EXPECT_FALSE(visibleByAccessibleName(shown.page, QStringLiteral("Browse Connectors")).empty());
 }
 
 // A swatch click moves the ring inside a 0.45 s ease-in-out, and the backdrop takes the same

@@ -40,7 +40,9 @@ struct SettingsPage : testing_workspace::WorkspaceStoreFixture {
     testing::TempDir folder;
     std::shared_ptr<WorkspaceStore> store = makeStore();
     std::vector<std::string> arguments;
+    std::optional<std::string> refusal;
     int signOuts = 0;
+    std::shared_ptr<SyncHealth> health = SyncHealth::create(executor, executor.clock());
     std::unique_ptr<SettingsViewModel> page = make();
 
     std::unique_ptr<SettingsViewModel> make() {
@@ -48,12 +50,18 @@ struct SettingsPage : testing_workspace::WorkspaceStoreFixture {
             .store = std::make_shared<WorkspaceSettingsStoreAdapter>(store),
             .executor = executor,
             .launchArguments = arguments,
-            .requestSignOut = [this] { ++signOuts; },
+            .requestSignOut = [this]() -> std::optional<std::string> {
+                if (refusal)
+                    return refusal;
+                ++signOuts;
+                return std::nullopt;
+            },
             .sessionStorage = [](std::stop_token) { return std::string("System keyring"); },
             .outboxFile = folder.path() / "invite-outbox.json",
             .timeZone = [] { return std::string("Asia/Tokyo"); },
             .formatTime = [](Timestamp at) { return text::shortDateTime(at, "en_US", "UTC"); },
             .clock = executor.clock(),
+            .syncHealth = health,
         });
     }
     void open(std::optional<std::string> request = std::nullopt) {
@@ -103,19 +111,14 @@ TEST_F(SettingsPage, OpensOnTheLaunchSectionUnlessARequestCameWithTheOpening) {
     }
 }
 
-TEST_F(SettingsPage, ARequestMadeWhileThePageShowsWaitsForTheNextOpening) {
+TEST_F(SettingsPage, ARequestMadeWhileThePageShowsIsAppliedAtOnce) {
     open();
     QSignalSpy section(page.get(), &SettingsViewModel::sectionChanged);
     store->setSettingsRequestedSection("Connectors");
-    executor.runUntilIdle();
-    EXPECT_EQ(page->selectedSection(), "Account");
-    EXPECT_EQ(store->secondaryPresentation().settingsRequestedSection, "Connectors");
-    EXPECT_EQ(section.count(), 0);
-    close();
-    open();
     EXPECT_EQ(page->selectedSection(), "Connectors");
     EXPECT_EQ(page->pane(), Pane::Connectors);
     EXPECT_FALSE(store->secondaryPresentation().settingsRequestedSection);
+    EXPECT_EQ(section.count(), 1);
 }
 
 TEST_F(SettingsPage, HeadersAndPanesFollowTheSectionKeyAndUnknownKeysShowPersonalization) {
@@ -269,8 +272,15 @@ TEST_F(SettingsPage, SwatchesAreTheSelectableThemesByTheirIndexAndEasingsWaitFor
     EXPECT_TRUE(page->easingRows()[2].selected);
 }
 
-TEST_F(SettingsPage, SignOutAsksTheApplicationAndClosesThePage) {
+TEST_F(SettingsPage, SignOutClosesThePageOnlyWhenTheApplicationSignsOut) {
     open({"Devices"});
+    refusal = "You're still signed in: Velnor is checking this version.";
+    page->signOut();
+    EXPECT_TRUE(store->isOverlayPresented(WorkspaceOverlay::settings));
+    EXPECT_EQ(page->signOutRefusal(), QString::fromStdString(*refusal));
+    EXPECT_EQ(signOuts, 0);
+
+    refusal.reset();
     page->signOut();
     EXPECT_EQ(signOuts, 1);
     EXPECT_FALSE(store->isOverlayPresented(WorkspaceOverlay::settings));
@@ -278,7 +288,7 @@ TEST_F(SettingsPage, SignOutAsksTheApplicationAndClosesThePage) {
     EXPECT_EQ(page->deviceDetail(), "Linux \u00B7 this session");
 }
 
-TEST_F(SettingsPage, TheInvitesPaneReadsTheOutboxEachTimeItIsShown) {
+TEST_F(SettingsPage, TheInvitesPaneReadsTheOutboxOffTheUIThreadOncePerVisit) {
     std::ofstream(folder.path() / "invite-outbox.json")
         << R"([{"addresses":["a@b.io","c@d.io"],"workspaceName":"A","queuedAt":1},
                {"addresses":["a@b.io"],"workspaceName":"B","queuedAt":2}])";
@@ -286,8 +296,9 @@ TEST_F(SettingsPage, TheInvitesPaneReadsTheOutboxEachTimeItIsShown) {
                                        QAbstractItemModelTester::FailureReportingMode::Fatal);
     store->setSettingsRequestedSection("Invites");
     store->setOverlayPresented(WorkspaceOverlay::settings, true);
-    // Read there and then, with no work left for later.
-    ASSERT_TRUE(page->hasLeftoverAddresses());
+    // Nothing was read on the UI thread: the rows come back through the main executor.
+    EXPECT_FALSE(page->hasLeftoverAddresses());
+    ASSERT_TRUE(executor.runUntil([&] { return page->hasLeftoverAddresses(); }));
     ASSERT_EQ(page->addressRows().size(), 3u);
     EXPECT_EQ(page->addressRows()[2].address, "a@b.io");
 
@@ -295,7 +306,7 @@ TEST_F(SettingsPage, TheInvitesPaneReadsTheOutboxEachTimeItIsShown) {
     std::ofstream(folder.path() / "invite-outbox.json") << "not json";
     page->selectSection("Account");
     page->selectSection("Invites");
-    EXPECT_FALSE(page->hasLeftoverAddresses());
+    ASSERT_TRUE(executor.runUntil([&] { return !page->hasLeftoverAddresses(); }));
     EXPECT_EQ(page->noLeftoverText(), "No leftover local drafts on this computer.");
 
     page->invitePeople();
@@ -625,7 +636,7 @@ TEST_F(SettingsPage, ChannelPanesListActiveAndArchivedChannelsAndRestoreBringsOn
     EXPECT_EQ(panes->channelRows()[0].id, QString::fromStdString(first.id.lowercaseString()));
 }
 
-TEST_F(SettingsPage, SubscriptionsAndAdvancedSayWhyTheyAreClosed) {
+TEST_F(SettingsPage, SubscriptionsAndAdvancedSayWhyTheyAreClosedAndSyncShowsOnlyWhatReported) {
     open({"Billing"});
     EXPECT_EQ(page->pane(), Pane::Subscriptions);
     store->setCapabilities(
@@ -638,6 +649,58 @@ TEST_F(SettingsPage, SubscriptionsAndAdvancedSayWhyTheyAreClosed) {
     EXPECT_TRUE(page->planNotice().isEmpty());
     EXPECT_EQ(page->syncNotice().value("title").toString(),
               "Sync status \u2014 Blocked by workspace policy");
+
+    // Sync open and nothing has reported: no row, and no claim of a connection.
+    store->setCapabilities(snapshotWith(FeatureAvailability::available()));
+    page->selectSection("Advanced");
+    QAbstractItemModelTester rows(page->syncRows(),
+                                  QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_FALSE(page->hasSyncRows());
+
+    // What the loops report shows as it arrives: the channel sync's success, then the settings
+    // sync failing, never "Connected".
+    health->recordSuccess(SyncLoop::channels);
+    executor.runUntilIdle();
+    ASSERT_EQ(page->syncRowList().size(), 1u);
+    EXPECT_EQ(page->syncRowList()[0].title, "Channel sync");
+    EXPECT_EQ(page->syncRowList()[0].value,
+              "Synced " + QString::fromStdString(
+                              text::shortDateTime(executor.clock().now(), "en_US", "UTC")));
+    health->recordFailure(SyncLoop::userState, "Can't reach Velnor");
+    executor.runUntilIdle();
+    ASSERT_EQ(page->syncRowList().size(), 2u);
+    EXPECT_EQ(page->syncRowList()[0].title, "Settings sync");
+    EXPECT_EQ(page->syncRowList()[0].value, "Failing: Can't reach Velnor");
+    EXPECT_TRUE(page->syncRowList()[0].failing);
+    for (const auto& row : page->syncRowList())
+        EXPECT_FALSE(row.value.contains("Connected"));
+}
+
+TEST(SettingsSyncRows, EachLoopThatReportedHasOneRowSayingWhenOrWhy) {
+    const auto at = timestampFromMillis(1'780'000'000'000);
+    const auto format = [](Timestamp) { return std::string("12/19/26, 4:45 AM"); };
+    const struct {
+        SyncReport userState;
+        SyncReport channels;
+        std::vector<std::string> values;
+    } cases[] = {
+        {{}, {}, {}},
+        {{at, std::nullopt}, {}, {"Synced 12/19/26, 4:45 AM"}},
+        {{std::nullopt, "Can't reach Velnor"},
+         {at, std::nullopt},
+         {"Failing: Can't reach Velnor", "Synced 12/19/26, 4:45 AM"}},
+        {{},
+         {at, "Channel messages couldn't be fetched"},
+         {"Failing: Channel messages couldn't be fetched (last synced 12/19/26, 4:45 AM)"}},
+    };
+    for (const auto& c : cases) {
+        const auto rows = settings::syncRows(c.userState, c.channels, format);
+        ASSERT_EQ(rows.size(), c.values.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].value, c.values[i]);
+            EXPECT_EQ(rows[i].failing, c.values[i].starts_with("Failing"));
+        }
+    }
 }
 
 TEST(SettingsTimes, HeartbeatsAndSyncTimesReadAsTheLocalesNumericDateAndShortTime) {
@@ -658,7 +721,7 @@ TEST(SettingsTimes, HeartbeatsAndSyncTimesReadAsTheLocalesNumericDateAndShortTim
     EXPECT_EQ(settings::heartbeatText(at, format), format(at));
 }
 
-TEST_F(SettingsPage, TheLocalCodingPaneDrivesThePagesControllerAndListsTheFixedAdapters) {
+TEST_F(SettingsPage, TheLocalCodingPaneDrivesThePagesControllerAndRotateStaysUnavailable) {
     auto* coding = page->localCoding();
     QAbstractItemModelTester adapters(coding->adapters(),
                                       QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -670,17 +733,9 @@ TEST_F(SettingsPage, TheLocalCodingPaneDrivesThePagesControllerAndListsTheFixedA
     EXPECT_EQ(coding->killSwitch(), "open");
     EXPECT_FALSE(coding->notice().contains("Messages"));
     EXPECT_FALSE(coding->notice().contains("Full Disk Access"));
-    // The page's three fixed adapters; the version is shown and not spoken.
-    const std::vector<std::pair<QString, QString>> adapterLines{
-        {"Codex \u00B7 0.144.1 \u00B7 probe", "Codex probe"},
-        {"Claude Code \u00B7 2.1.223 \u00B7 disabled", "Claude Code disabled"},
-        {"Hermes \u00B7 unavailable \u00B7 disabled_unverified", "Hermes disabled_unverified"},
-    };
-    ASSERT_EQ(coding->adapterRows().size(), adapterLines.size());
-    for (std::size_t i = 0; i < adapterLines.size(); ++i) {
-        EXPECT_EQ(coding->adapterRows()[i].line, adapterLines[i].first);
-        EXPECT_EQ(coding->adapterRows()[i].accessibleName, adapterLines[i].second);
-    }
+    ASSERT_EQ(coding->adapterRows().size(), 3u);
+    EXPECT_EQ(coding->adapterRows()[2].line, "Hermes \u00B7 not checked");
+    EXPECT_EQ(coding->adapterRows()[2].accessibleName, "Hermes not checked");
 
     // The page's controller may not start: the switch falls back and the status says blocked.
     QSignalSpy broker(coding, &LocalCodingViewModel::brokerChanged);
@@ -705,7 +760,12 @@ TEST_F(SettingsPage, TheLocalCodingPaneDrivesThePagesControllerAndListsTheFixedA
     EXPECT_EQ(coding->status(), "stopped");
     EXPECT_EQ(coding->heartbeat(), heartbeat);
 
-    // Rotate keys does nothing; revoke stops for good.
+    // Rotate keys is unavailable and does nothing; revoke stops for good.
+    const auto gate = coding->rotateGate();
+    EXPECT_FALSE(gate.value("enabled").toBool());
+    EXPECT_EQ(gate.value("toolTip").toString(),
+              "Rotate keys: Not available yet. This part of Velnor isn't finished. Nothing is "
+              "stored yet.");
     coding->rotateKeys();
     EXPECT_EQ(coding->status(), "stopped");
     coding->revokeDevice();

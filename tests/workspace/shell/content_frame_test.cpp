@@ -72,7 +72,7 @@ struct ContentFrameBase : testing_workspace::WorkspaceStoreFixture {
         .store = std::make_shared<WorkspaceSettingsStoreAdapter>(store),
         .executor = executor,
         .launchArguments = {},
-        .requestSignOut = [] {},
+        .requestSignOut = [] { return std::optional<std::string>(); },
         .sessionStorage = [](std::stop_token) { return std::string("System keyring"); },
         .outboxFile = {},
         .timeZone = [] { return std::string("Europe/Paris"); },

@@ -59,6 +59,45 @@ std::string memberCountText(std::int64_t count) {
     return std::to_string(count) + " members";
 }
 
+std::string_view userStateFailureText(UserStateSyncFailure failure) {
+    switch (failure) {
+        case UserStateSyncFailure::localPersistence:
+            return "Changes couldn't be saved on this computer";
+        case UserStateSyncFailure::remoteRead:
+            return "Synced settings couldn't be read";
+        case UserStateSyncFailure::authentication:
+            return "Sign in again to sync";
+        case UserStateSyncFailure::payloadTooLarge:
+            return "Settings are too large to sync";
+        case UserStateSyncFailure::transport:
+            return "Can't reach Velnor";
+        case UserStateSyncFailure::conflict:
+            return "Another device changed the same settings";
+    }
+    return "Can't reach Velnor";
+}
+
+std::vector<SyncRow> syncRows(const SyncReport& userState, const SyncReport& channels,
+                              const std::function<std::string(Timestamp)>& formatTime) {
+    std::vector<SyncRow> rows;
+    const auto add = [&](std::string id, std::string title, const SyncReport& report) {
+        if (!report.hasReported())
+            return;
+        SyncRow row{std::move(id), std::move(title), {}, report.failure.has_value()};
+        if (report.failure) {
+            row.value = "Failing: " + *report.failure;
+            if (report.lastSucceededAt)
+                row.value += " (last synced " + formatTime(*report.lastSucceededAt) + ")";
+        } else {
+            row.value = "Synced " + formatTime(*report.lastSucceededAt);
+        }
+        rows.push_back(std::move(row));
+    };
+    add("userState", "Settings sync", userState);
+    add("channels", "Channel sync", channels);
+    return rows;
+}
+
 std::string_view killSwitchWord(bool engaged) {
     return engaged ? "closed" : "open";
 }
@@ -68,11 +107,11 @@ std::string heartbeatText(const std::optional<Timestamp>& heartbeat,
     return heartbeat ? formatTime(*heartbeat) : std::string("never");
 }
 
-const std::vector<AdapterStatus>& adapterStatuses() {
+const std::vector<AdapterStatus>& uncheckedAdapters() {
     static const std::vector<AdapterStatus> adapters{
-        {"Codex", "0.144.1", "probe"},
-        {"Claude Code", "2.1.223", "disabled"},
-        {"Hermes", "unavailable", "disabled_unverified"},
+        {"Codex", std::string(kAdapterNotChecked)},
+        {"Claude Code", std::string(kAdapterNotChecked)},
+        {"Hermes", std::string(kAdapterNotChecked)},
     };
     return adapters;
 }

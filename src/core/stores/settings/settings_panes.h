@@ -12,6 +12,7 @@
 
 #include "core/foundation/timestamp.h"
 #include "core/models/workspace_member.h"
+#include "core/services/sync_health/sync_health.h"
 #include "core/stores/workspace/truth_state.h"
 #include "core/stores/workspace/workspace_store_state.h"
 
@@ -45,6 +46,25 @@ inline constexpr std::string_view kLoadingMembers = "Loading members\u2026";
 // The stored count in plain digits and " members", whatever the count.
 std::string memberCountText(std::int64_t count);
 
+// ---- advanced ------------------------------------------------------------------------------
+
+struct SyncRow {
+    std::string id;
+    std::string title;
+    std::string value;
+    bool failing = false;
+    bool operator==(const SyncRow&) const = default;
+};
+
+// Why the store's user-state sync fails, in the user's words.
+std::string_view userStateFailureText(UserStateSyncFailure failure);
+
+// One row per loop that has reported, user state first: "Synced <time>" after a success;
+// "Failing: <reason>" (and when it last succeeded) while it fails. A loop that never ran has
+// no row, so nothing is claimed for a loop that never reported.
+std::vector<SyncRow> syncRows(const SyncReport& userState, const SyncReport& channels,
+                              const std::function<std::string(Timestamp)>& formatTime);
+
 // ---- local coding ----------------------------------------------------------------------------
 
 // "closed" while the kill switch is engaged, "open" otherwise.
@@ -55,12 +75,12 @@ std::string heartbeatText(const std::optional<Timestamp>& heartbeat,
 
 struct AdapterStatus {
     std::string name;
-    std::string version;
     std::string status;
     bool operator==(const AdapterStatus&) const = default;
 };
-// The coding adapters the page lists: constants of the page, no adapter is probed for them.
-const std::vector<AdapterStatus>& adapterStatuses();
+// The coding adapters the page lists, each "not checked" until something probes it.
+inline constexpr std::string_view kAdapterNotChecked = "not checked";
+const std::vector<AdapterStatus>& uncheckedAdapters();
 
 // One coding task as the activity list shows it.
 struct LocalCodingActivityItem {

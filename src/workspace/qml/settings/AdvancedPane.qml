@@ -1,4 +1,6 @@
-// The Advanced section: why sync status is closed, or the one fixed row "Sync" / "Connected".
+// The Advanced section: why sync status is closed, or what the settings sync and the channel
+// sync last reported (when each last succeeded, or that it fails and why). A loop that has not
+// reported has no row, and nothing is claimed without one: with none, the card is hidden.
 import QtQuick
 import Velnor
 import "../design"
@@ -14,17 +16,29 @@ Column {
     SettingsCard {
         objectName: "settings-sync-card"
         width: pane.width
+        visible: pane.closed || pane.viewModel.hasSyncRows
         SettingsNotice {
             width: parent.width
             visible: pane.closed
             notice: pane.viewModel.syncNotice
         }
-        LabeledRow {
-            objectName: "settings-sync-row"
-            width: parent.width
-            visible: !pane.closed
-            title: qsTr("Sync")
-            value: qsTr("Connected")
+        Repeater {
+            model: pane.closed ? null : pane.viewModel.syncRows
+            Column {
+                id: sync
+                required property int index
+                required property string title
+                required property string value
+                required property bool failing
+                width: parent.width
+                SettingsDivider { width: parent.width; visible: sync.index > 0 }
+                LabeledRow {
+                    objectName: "settings-sync-row-" + sync.index
+                    width: parent.width
+                    title: sync.title
+                    value: sync.value
+                }
+            }
         }
     }
 }

@@ -55,6 +55,18 @@ Column {
                     font: Theme.font("caption")
                     color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.secondaryText
                 }
+                Text {
+                    objectName: "settings-sign-out-refusal"
+                    width: parent.width
+                    visible: text.length > 0
+                    wrapMode: Text.Wrap
+                    text: pane.viewModel.signOutRefusal
+                    textFormat: Text.PlainText
+                    font: Theme.font("caption")
+                    color: Theme.failureTint
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: text
+                }
             }
             CapsuleButton {
                 id: signOut

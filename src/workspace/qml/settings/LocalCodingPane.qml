@@ -1,6 +1,6 @@
 // The Local coding section, on the panel itself (no card): the switch, the device, status, last
-// heartbeat and kill switch, the coding adapters, and Rotate keys, Revoke device and Stop
-// now, none of them ever disabled.
+// heartbeat and kill switch, the coding adapters, and Rotate keys (unavailable until keys can be
+// rotated), Revoke device and Stop now.
 import QtQuick
 import QtQuick.Controls
 import Velnor
@@ -86,10 +86,17 @@ Column {
     }
     Row {
         spacing: 12
-        CapsuleButton {
-            objectName: "local-coding-rotate"
-            text: qsTr("Rotate keys")
-            onClicked: pane.viewModel.rotateKeys()
+        CapabilityGated {
+            id: rotateGate
+            gate: pane.viewModel.rotateGate
+            CapsuleButton {
+                objectName: "local-coding-rotate"
+                text: qsTr("Rotate keys")
+                Accessible.role: rotateGate.announcedAsButton ? Accessible.Button
+                                                              : Accessible.StaticText
+                Accessible.description: rotateGate.gate.accessibleHint || ""
+                onClicked: pane.viewModel.rotateKeys()
+            }
         }
         CapsuleButton {
             objectName: "local-coding-revoke"

@@ -3,6 +3,7 @@
 #define VELNOR_CORE_HEADER "core/stores/settings/settings_sections.h"
 #include "workspace/viewmodels/common/core_header_access.h"
 
+#include "workspace/viewmodels/common/capability_gate_presentation.h"
 #include "workspace/viewmodels/common/qt_text.h"
 
 namespace velnor {
@@ -16,12 +17,10 @@ const QString kDot = QStringLiteral(" \u00B7 ");
 LocalCodingViewModel::LocalCodingViewModel(TimeFormat formatTime, QObject* parent)
     : QObject(parent), formatTime_(std::move(formatTime)) {
     std::vector<LocalCodingAdapterRow> rows;
-    for (const auto& adapter : settings::adapterStatuses()) {
+    for (const auto& adapter : settings::uncheckedAdapters()) {
         const auto name = toQString(adapter.name);
         const auto status = toQString(adapter.status);
-        // The version is shown, not spoken.
-        rows.push_back({name, name + kDot + toQString(adapter.version) + kDot + status,
-                        name + QLatin1Char(' ') + status});
+        rows.push_back({name, name + kDot + status, name + QLatin1Char(' ') + status});
     }
     adapters_.apply(std::move(rows));
 }
@@ -62,6 +61,12 @@ QString LocalCodingViewModel::heartbeat() const {
 
 QString LocalCodingViewModel::killSwitch() const {
     return toQString(settings::killSwitchWord(controller_ && controller_->killSwitch()));
+}
+
+QVariantMap LocalCodingViewModel::rotateGate() const {
+    // Nothing rotates the device's keys yet; the control says so instead of reading as done.
+    return capabilityGateMap("Rotate keys",
+                             FeatureAvailability::unavailable(AvailabilityReason::notLaunched));
 }
 
 void LocalCodingViewModel::setEnabled(bool enabled) {

@@ -2,8 +2,8 @@
 
 // The Local coding section of the settings page, over the page's one broker controller: the
 // switch (a refused start falls back to off), the device, status, last heartbeat and kill
-// switch, the page's fixed list of coding adapters, and Rotate keys (which does nothing here),
-// Revoke device and Stop now. The page hands it a new controller
+// switch, the coding adapters (each "not checked" until probed), and Rotate keys (unavailable
+// until keys can be rotated), Revoke device and Stop now. The page hands it a new controller
 // each time it opens.
 
 #define VELNOR_CORE_HEADER "core/stores/settings/settings_panes.h"
@@ -49,6 +49,8 @@ class LocalCodingViewModel : public QObject {
     Q_PROPERTY(QString heartbeat READ heartbeat NOTIFY brokerChanged)
     Q_PROPERTY(QString killSwitch READ killSwitch NOTIFY brokerChanged)
     Q_PROPERTY(QAbstractItemModel* adapters READ adapters CONSTANT)
+    // enabled, opacity, toolTip, accessibleHint, announcedAsButton
+    Q_PROPERTY(QVariantMap rotateGate READ rotateGate CONSTANT)
 
   public:
     // Writes a heartbeat in the locale's numeric date and short time.
@@ -68,11 +70,12 @@ class LocalCodingViewModel : public QObject {
     QString killSwitch() const;
     QAbstractItemModel* adapters() { return &adapters_; }
     const std::vector<LocalCodingAdapterRow>& adapterRows() const { return adapters_.rows(); }
+    QVariantMap rotateGate() const;
 
     // The switch: a refused start leaves the controller off, and the switch shows it.
     Q_INVOKABLE void setEnabled(bool enabled);
     Q_INVOKABLE void stopNow();
-    // Does nothing: the page has no key rotation.
+    // Nothing while keys cannot be rotated: the control is unavailable and says so.
     Q_INVOKABLE void rotateKeys();
     Q_INVOKABLE void revokeDevice();
 

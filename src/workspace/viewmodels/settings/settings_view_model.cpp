@@ -64,7 +64,13 @@ SettingsViewModel::SettingsViewModel(Dependencies dependencies, QObject* parent)
       channels_(store_),
       localCoding_(formatTime_),
       // The page lists no coding tasks yet; their actions have nothing to act on.
-      codingTasks_([](const std::string&) {}, [](const std::string&) {}) {
+      codingTasks_([](const std::string&) {}, [](const std::string&) {}),
+      syncHealth_(std::move(dependencies.syncHealth)) {
+    if (syncHealth_)
+        syncToken_ = syncHealth_->observe([this](SyncLoop) {
+            if (presented_ && settings::paneFor(section_) == settings::Pane::advanced)
+                refreshSyncRows();
+        });
     bridge_.on(WorkspaceStoreAspect::of(K::presentation), [this] { followPresentation(); });
     bridge_.on(WorkspaceStoreAspect::of(K::settings), [this] {
         refreshSwatches();
@@ -79,6 +85,10 @@ SettingsViewModel::SettingsViewModel(Dependencies dependencies, QObject* parent)
         emit driveChanged();
     });
     bridge_.on(WorkspaceStoreAspect::of(K::files), this, &SettingsViewModel::driveChanged);
+    bridge_.on(WorkspaceStoreAspect::of(K::indicators), [this] {
+        if (presented_ && settings::paneFor(section_) == settings::Pane::advanced)
+            refreshSyncRows();
+    });
     for (const auto kind : {K::channels, K::members, K::attachments, K::usage})
         bridge_.on(WorkspaceStoreAspect::of(kind), [this] { usageMayHaveChanged(); });
     // A message added or removed anywhere; a streamed answer's text changes no count.
@@ -95,7 +105,8 @@ SettingsViewModel::SettingsViewModel(Dependencies dependencies, QObject* parent)
         followPresentation();
 }
 
-// A late keychain answer finds the hop closed and `alive_` gone; the worker is never waited for.
+// A late outbox read or keychain answer finds the hop closed and `alive_` gone; no worker is
+// waited for.
 SettingsViewModel::~SettingsViewModel() = default;
 
 // ---- opening and closing -------------------------------------------------------------------
@@ -111,7 +122,12 @@ void SettingsViewModel::followPresentation() {
     }
     if (!shown)
         return;
-    // A request made while the page shows waits for the page's next opening.
+    // A request made while the page shows is applied now, not at the next opening.
+    if (const auto& requested = store_->secondaryPresentation().settingsRequestedSection) {
+        auto key = *requested;
+        store_->setSettingsRequestedSection(std::nullopt);
+        applySection(std::move(key));
+    }
     // The Connectors pane acts on the navigation state it was last built on.
     if (section_ == "Connectors") {
         const auto& presentation = store_->tenantPresentation();
@@ -132,6 +148,7 @@ void SettingsViewModel::open() {
     saveError_.reset();
     nickname_ = toQString(store_->state().personalizationNickname);
     customInstructions_ = toQString(store_->state().personalizationInstructions);
+    signOutRefusal_.clear();
     section_ = std::move(key);
     // A new broker controller for every opening: nothing of the last one's state survives.
     codingController_ = std::make_unique<LocalBrokerController>(clock_);
@@ -141,6 +158,7 @@ void SettingsViewModel::open() {
     emit sectionChanged();
     emit accountFormChanged();
     emit personalizationFormChanged();
+    emit signOutChanged();
     emit presentedChanged();
 }
 
@@ -153,6 +171,7 @@ void SettingsViewModel::close() {
     nickname_.clear();
     customInstructions_.clear();
     connectorsFence_.reset();
+    ++outboxGeneration_;
     addresses_.apply({});
     activatePanes();
     localCoding_.attach(nullptr);
@@ -179,6 +198,23 @@ void SettingsViewModel::activatePanes() {
                         pane == settings::Pane::archivedChannels);
 }
 
+void SettingsViewModel::refreshSyncRows() {
+    std::vector<SettingsSyncRow> rows;
+    SyncReport userState = syncHealth_ ? syncHealth_->report(SyncLoop::userState) : SyncReport{};
+    // The store knows better why its user-state sync fails (a conflict, a failed save).
+    if (const auto failure = store_->state().userStateSyncFailure)
+        userState.failure = std::string(settings::userStateFailureText(*failure));
+    const SyncReport channels =
+        syncHealth_ ? syncHealth_->report(SyncLoop::channels) : SyncReport{};
+    for (auto& row : settings::syncRows(userState, channels, formatTime_))
+        rows.push_back(
+            {toQString(row.id), toQString(row.title), toQString(row.value), row.failing});
+    const bool had = hasSyncRows();
+    syncRows_.apply(std::move(rows));
+    if (had != hasSyncRows())
+        emit syncChanged();
+}
+
 void SettingsViewModel::enteredSection() {
     activatePanes();
     switch (settings::paneFor(section_)) {
@@ -196,6 +232,9 @@ void SettingsViewModel::enteredSection() {
         case settings::Pane::security:
             readSessionStorage();
             break;
+        case settings::Pane::advanced:
+            refreshSyncRows();
+            break;
         case settings::Pane::connectors: {
             const auto& presentation = store_->tenantPresentation();
             connectorsFence_ = presentation
@@ -209,14 +248,22 @@ void SettingsViewModel::enteredSection() {
 }
 
 void SettingsViewModel::readOutbox() {
-    // Read on the UI thread each time the pane is shown: nothing is cached or watched.
-    const auto addresses = InviteService::legacyOutboxAddresses(outboxFile_);
-    std::vector<SettingsAddressRow> rows;
-    rows.reserve(addresses.size());
-    for (std::size_t i = 0; i < addresses.size(); ++i)
-        rows.push_back({QString::number(i), toQString(addresses[i])});
-    addresses_.apply(std::move(rows));
-    emit outboxChanged();
+    // Read once per visit, on a worker: the UI thread never waits on the disk.
+    const auto generation = ++outboxGeneration_;
+    Task<void>([hop = hop_.get(), alive = std::weak_ptr<int>(alive_), file = outboxFile_,
+                generation, this](std::stop_token) {
+        auto addresses = InviteService::legacyOutboxAddresses(file);
+        hop->post([alive, generation, addresses = std::move(addresses), this]() mutable {
+            if (!alive.lock() || generation != outboxGeneration_)
+                return;
+            std::vector<SettingsAddressRow> rows;
+            rows.reserve(addresses.size());
+            for (std::size_t i = 0; i < addresses.size(); ++i)
+                rows.push_back({QString::number(i), toQString(addresses[i])});
+            addresses_.apply(std::move(rows));
+            emit outboxChanged();
+        });
+    });
 }
 
 void SettingsViewModel::readSessionStorage() {
@@ -524,10 +571,15 @@ QString SettingsViewModel::timeZone() const {
 }
 
 void SettingsViewModel::signOut() {
-    if (requestSignOut_)
-        requestSignOut_();
-    // The page closes whether or not the application goes on to sign out.
-    store_->setOverlayPresented(WorkspaceOverlay::settings, false);
+    const auto refusal = requestSignOut_
+                             ? requestSignOut_()
+                             : std::optional<std::string>("Signing out isn't available.");
+    signOutRefusal_ = refusal ? toQString(*refusal) : QString();
+    emit signOutChanged();
+    // The page closes only once the application really signs out; a refused request stays here
+    // and says why.
+    if (!refusal)
+        store_->setOverlayPresented(WorkspaceOverlay::settings, false);
 }
 
 // ---- invites -------------------------------------------------------------------------------

@@ -111,6 +111,23 @@ inline const RoleTable<SettingsAddressRow> kSettingsAddressRoles{
     {"address", &SettingsAddressRow::address},
 };
 
+// One sync loop's last report on the Advanced pane.
+struct SettingsSyncRow {
+    QString id;
+    QString title;
+    QString value;
+    bool failing = false;
+
+    const QString& key() const { return id; }
+    bool operator==(const SettingsSyncRow&) const = default;
+};
+
+inline const RoleTable<SettingsSyncRow> kSettingsSyncRoles{
+    {"title", &SettingsSyncRow::title},
+    {"value", &SettingsSyncRow::value},
+    {"failing", &SettingsSyncRow::failing},
+};
+
 class SettingsViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -170,6 +187,8 @@ class SettingsViewModel : public QObject {
     Q_PROPERTY(QString deviceDetail READ deviceDetail CONSTANT)
     Q_PROPERTY(QString signOutTitle READ signOutTitle CONSTANT)
     Q_PROPERTY(QString signOutCaption READ signOutCaption CONSTANT)
+    // Why the last sign-out was refused; empty when none was.
+    Q_PROPERTY(QString signOutRefusal READ signOutRefusal NOTIFY signOutChanged)
     Q_PROPERTY(QString timeZone READ timeZone NOTIFY sectionChanged)
 
     // ---- invites
@@ -192,6 +211,10 @@ class SettingsViewModel : public QObject {
     Q_PROPERTY(QString memberCount READ memberCount NOTIFY usageChanged)
     Q_PROPERTY(QString messageCount READ messageCount NOTIFY usageChanged)
     Q_PROPERTY(QString fileCount READ fileCount NOTIFY usageChanged)
+
+    // ---- advanced pane: one row per sync loop that has reported
+    Q_PROPERTY(QAbstractItemModel* syncRows READ syncRows CONSTANT)
+    Q_PROPERTY(bool hasSyncRows READ hasSyncRows NOTIFY syncChanged)
 
     // ---- the panes with view models of their own
     Q_PROPERTY(SettingsMembersViewModel* membersPane READ membersPane CONSTANT)
@@ -228,8 +251,8 @@ class SettingsViewModel : public QObject {
     };
     Q_ENUM(Pane)
 
-    // Asks the application to sign out; it does so only while its version admission allows.
-    using SignOutRequest = std::function<void()>;
+    // What the application answered a sign-out request: none when it signs out, else why not.
+    using SignOutRequest = std::function<std::optional<std::string>()>;
 
     struct Dependencies {
         std::shared_ptr<WorkspaceSettingsStore> store;
@@ -246,11 +269,13 @@ class SettingsViewModel : public QObject {
         std::function<std::string()> timeZone;
         // The ICU name of the locale credit amounts are written in; the system's when none.
         std::function<std::string()> locale;
-        // The Local coding pane's heartbeat, in the locale's numeric date and short time; ICU's
-        // default locale and zone when none.
+        // Times of the Advanced and Local coding panes (the heartbeat, the last sync), in the
+        // locale's numeric date and short time; ICU's default locale and zone when none.
         std::function<std::string(Timestamp)> formatTime;
         // The clock of the page's local coding controller.
         const Clock& clock = SystemClock::shared();
+        // What the sync loops last reported; none where nothing syncs.
+        std::shared_ptr<SyncHealth> syncHealth;
     };
 
     explicit SettingsViewModel(Dependencies dependencies, QObject* parent = nullptr);
@@ -307,6 +332,7 @@ class SettingsViewModel : public QObject {
     QString deviceDetail() const;
     QString signOutTitle() const;
     QString signOutCaption() const;
+    QString signOutRefusal() const { return signOutRefusal_; }
     QString timeZone() const;
 
     QAbstractItemModel* leftoverAddresses() { return &addresses_; }
@@ -331,6 +357,10 @@ class SettingsViewModel : public QObject {
     // How many times the figures were counted: once per change of what they count.
     int usageCountings() const { return usageCountings_; }
 
+    QAbstractItemModel* syncRows() { return &syncRows_; }
+    const std::vector<SettingsSyncRow>& syncRowList() const { return syncRows_.rows(); }
+    bool hasSyncRows() const { return !syncRows_.rows().empty(); }
+
     SettingsMembersViewModel* membersPane() { return &members_; }
     SettingsChannelsViewModel* channelsPane() { return &channels_; }
     LocalCodingViewModel* localCoding() { return &localCoding_; }
@@ -354,7 +384,7 @@ class SettingsViewModel : public QObject {
     Q_INVOKABLE void chooseEasing(const QString& id);
     Q_INVOKABLE void savePersonalization();
     Q_INVOKABLE void setMemory(bool enabled);
-    // Asks the application to sign out, then closes the page whatever it does.
+    // Closes the page only when the application accepted to sign out.
     Q_INVOKABLE void signOut();
     // "Invite people": the people page with its invite window, in place of settings.
     Q_INVOKABLE void invitePeople();
@@ -375,9 +405,11 @@ class SettingsViewModel : public QObject {
     void accountFormChanged();
     void personalizationFormChanged();
     void capabilitiesChanged();
+    void signOutChanged();
     void outboxChanged();
     void securityChanged();
     void usageChanged();
+    void syncChanged();
     void driveChanged();
 
   private:
@@ -388,6 +420,7 @@ class SettingsViewModel : public QObject {
     void enteredSection();
     // Only the pane that shows follows its store.
     void activatePanes();
+    void refreshSyncRows();
     void readOutbox();
     void readSessionStorage();
     void refreshNavigation();
@@ -430,6 +463,8 @@ class SettingsViewModel : public QObject {
     std::optional<std::string> saveError_;
     QString nickname_;
     QString customInstructions_;
+    QString signOutRefusal_;
+    std::uint64_t outboxGeneration_ = 0;
     int rosterRefreshes_ = 0;
     // The navigation state the Connectors pane was built on; none without a presentation.
     std::optional<SecondaryNavigationFence> connectorsFence_;
@@ -438,6 +473,7 @@ class SettingsViewModel : public QObject {
     KeyedRowsModel<SettingsSwatchRow> swatches_{kSettingsSwatchRoles};
     KeyedRowsModel<SettingsChoiceRow> easings_{kSettingsChoiceRoles};
     KeyedRowsModel<SettingsAddressRow> addresses_{kSettingsAddressRoles};
+    KeyedRowsModel<SettingsSyncRow> syncRows_{kSettingsSyncRoles};
     std::function<std::string(Timestamp)> formatTime_;
     const Clock& clock_;
     SettingsMembersViewModel members_;
@@ -445,6 +481,8 @@ class SettingsViewModel : public QObject {
     std::unique_ptr<LocalBrokerController> codingController_;
     LocalCodingViewModel localCoding_;
     LocalCodingActivityViewModel codingTasks_;
+    std::shared_ptr<SyncHealth> syncHealth_;
+    ObservationToken syncToken_;
     StoreBridge<WorkspaceStoreAspect> bridge_;  // last: released first
 };
 
