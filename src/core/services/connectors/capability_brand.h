@@ -69,6 +69,7 @@ class CapabilityBrandSubjectID {
     CapabilityBrandKind kind() const { return kind_; }
     const std::string& stableID() const { return stableID_; }
     bool operator==(const CapabilityBrandSubjectID&) const = default;
+    std::size_t hashValue() const { return Hasher().combine(kind_).combine(stableID_).value(); }
 
   private:
     CapabilityBrandSubjectID(CapabilityBrandKind kind, std::string stableID)
@@ -141,6 +142,9 @@ class CapabilityBrandAssetKey {
     const std::string& resourceName() const { return resourceName_; }
     CapabilityBrandAssetFormat format() const { return format_; }
     bool operator==(const CapabilityBrandAssetKey&) const = default;
+    std::size_t hashValue() const {
+        return Hasher().combine(resourceName_).combine(format_).value();
+    }
 
   private:
     CapabilityBrandAssetKey(std::string name, CapabilityBrandAssetFormat format)
@@ -157,6 +161,7 @@ class CapabilityBrandAssetVariant {
     const CapabilityBrandAssetKey& key() const { return key_; }
     const std::string& sha256() const { return sha256_; }
     bool operator==(const CapabilityBrandAssetVariant&) const = default;
+    std::size_t hashValue() const { return Hasher().combine(key_).combine(sha256_).value(); }
 
   private:
     CapabilityBrandAssetVariant(CapabilityBrandAssetKey key, std::string sha256)
@@ -179,6 +184,9 @@ class CapabilityBrandAssetVariants {
     const std::optional<CapabilityBrandAssetVariant>& asset(
         CapabilityBrandAppearance appearance) const;
     bool operator==(const CapabilityBrandAssetVariants&) const = default;
+    std::size_t hashValue() const {
+        return Hasher().combine(universal_).combine(light_).combine(dark_).value();
+    }
 
   private:
     CapabilityBrandAssetVariants() = default;
@@ -200,6 +208,15 @@ class CapabilityBrandAssetProvenance {
     const std::optional<std::string>& trademarkReference() const { return trademarkReference_; }
     const std::string& approvalReceiptReference() const { return approvalReceiptReference_; }
     bool operator==(const CapabilityBrandAssetProvenance&) const = default;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(manifestEntryID_)
+            .combine(sourceReference_)
+            .combine(licenseReference_)
+            .combine(trademarkReference_)
+            .combine(approvalReceiptReference_)
+            .value();
+    }
 
   private:
     CapabilityBrandAssetProvenance() = default;
@@ -220,6 +237,14 @@ class CapabilityBrandAssetRecord {
     const CapabilityBrandAssetVariants& variants() const { return variants_; }
     const CapabilityBrandAssetProvenance& provenance() const { return provenance_; }
     bool operator==(const CapabilityBrandAssetRecord&) const = default;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(subjectID_)
+            .combine(accessibilityLabel_)
+            .combine(variants_)
+            .combine(provenance_)
+            .value();
+    }
 
   private:
     CapabilityBrandAssetRecord(CapabilityBrandSubjectID subjectID, std::string label,

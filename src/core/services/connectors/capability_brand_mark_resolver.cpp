@@ -36,6 +36,16 @@ const CapabilityBrandMarkResolver& CapabilityBrandMarkResolver::production() {
     return resolver;
 }
 
+std::size_t CapabilityBrandMark::hashValue() const {
+    Hasher hasher;
+    hasher.combine(identity).combine(kind).combine(content.index());
+    if (const auto* record = std::get_if<CapabilityBrandAssetRecord>(&content))
+        hasher.combine(*record);
+    else
+        hasher.combine(std::get<Reason>(content));
+    return hasher.value();
+}
+
 CapabilityBrandMark CapabilityBrandMarkResolver::resolveIdentity(
     const CapabilityBrandIdentity& identity) const {
     const auto& subject = identity.subjectID();

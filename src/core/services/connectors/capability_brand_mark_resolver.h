@@ -44,6 +44,8 @@ struct CapabilityBrandMark {
     // The artwork (whose accessible name is its record's label), or the neutral mark's reason.
     std::variant<CapabilityBrandAssetRecord, CapabilityBrandFallbackReason> content;
     bool operator==(const CapabilityBrandMark&) const = default;
+    // The content's case index, then its payload.
+    std::size_t hashValue() const;
 };
 
 class CapabilityBrandMarkResolver {

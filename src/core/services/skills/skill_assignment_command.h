@@ -16,6 +16,7 @@
 #include "core/agents/agent_installation.h"
 #include "core/foundation/error.h"
 #include "core/foundation/timestamp.h"
+#include "core/models/hashing.h"
 #include "core/navigation/secondary_navigation_identifiers.h"
 #include "core/services/extensions/extension_control_policy.h"
 #include "core/services/release/feature_state.h"
@@ -33,6 +34,14 @@ struct SkillAssignmentAgentChoice {
     const AgentInstallationID& id() const { return agentInstallationID; }
     std::string accessibilityLabel() const;
     bool operator==(const SkillAssignmentAgentChoice&) const = default;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(workspaceID)
+            .combine(agentInstallationID)
+            .combine(displayNameSnapshot)
+            .combine(roleContextSnapshot)
+            .value();
+    }
 };
 
 class SkillAssignmentCommandRefusal : public Error {
@@ -81,6 +90,18 @@ struct SkillAssignmentCommand {
     static std::string newIdempotencyKey();
 
     bool operator==(const SkillAssignmentCommand&) const = default;
+    // The operation by its raw value, as stored.
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(rawValue(operation))
+            .combine(workspaceID)
+            .combine(agentInstallationID)
+            .combine(skillID)
+            .combine(version)
+            .combine(expectedRevision)
+            .combine(idempotencyKey)
+            .value();
+    }
 };
 
 struct SkillAssignmentCommandOutcome {

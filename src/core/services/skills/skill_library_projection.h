@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/generated/capability_catalog_generated.h"
+#include "core/models/hashing.h"
 #include "core/models/skill_catalog.h"
 #include "core/navigation/secondary_navigation_identifiers.h"
 #include "core/services/extensions/extension_wire_vocabulary.h"
@@ -47,6 +48,7 @@ struct SkillExecutionModePresentation {
     std::optional<ExtensionBlockingCause> blockingCause() const;
     std::string accessibleDescription() const;
     bool operator==(const SkillExecutionModePresentation&) const = default;
+    std::size_t hashValue() const { return Hasher().combine(kind).combine(payload).value(); }
 };
 
 enum class SkillLibraryState {
@@ -91,6 +93,22 @@ struct SkillLibraryEntry {
     std::string exactIdentityLine() const;
     std::optional<ExtensionBlockingCause> blockingCause() const;
     bool operator==(const SkillLibraryEntry&) const = default;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(skillID)
+            .combine(displayName)
+            .combine(blurb)
+            .combine(category)
+            .combine(version)
+            .combine(source)
+            .combine(lifecycle)
+            .combine(executionMode)
+            .combine(declaredEffect)
+            .combine(declaredEgress)
+            .combine(declaredDataClass)
+            .combine(catalogRevision)
+            .value();
+    }
 };
 
 struct SkillLibraryProjectionRejection {
@@ -99,6 +117,10 @@ struct SkillLibraryProjectionRejection {
     std::string rawID;
     Cause cause;
     bool operator==(const SkillLibraryProjectionRejection&) const = default;
+    // The cause by its raw value, as stored.
+    std::size_t hashValue() const {
+        return Hasher().combine(rawID).combine(rawValue(cause)).value();
+    }
 };
 
 struct SkillLibrarySectionProjection {
@@ -106,6 +128,7 @@ struct SkillLibrarySectionProjection {
     std::vector<SkillLibraryEntry> entries;
     std::string_view id() const { return rawValue(category); }
     bool operator==(const SkillLibrarySectionProjection&) const = default;
+    std::size_t hashValue() const { return Hasher().combine(category).combine(entries).value(); }
 };
 
 class SkillLibraryProjection {

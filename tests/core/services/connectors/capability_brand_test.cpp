@@ -12,6 +12,7 @@
 #include "core/services/connectors/capability_brand_manifest.h"
 #include "core/services/connectors/capability_brand_mark_asset.h"
 #include "core/services/connectors/capability_brand_mark_resolver.h"
+#include "tests/support/value_hashing.h"
 
 namespace velnor {
 namespace {
@@ -183,6 +184,88 @@ TEST(CapabilityBrandMarkResolver, ResolvesOnlyUnambiguousApprovedSubjects) {
 
     const CapabilityBrandIdentity renamed(subject, std::string_view("Google Drive"));
     EXPECT_NE(one.resolve({Ref::Canonical{identity}}), one.resolve({Ref::Canonical{renamed}}));
+}
+
+// Every field of an asset record, by name, so a test can change one at a time.
+struct RecordFields {
+    K kind = K::connector;
+    std::string stableID = "drive";
+    std::string label = "Google Drive";
+    std::optional<std::pair<std::string, CapabilityBrandAssetFormat>> universal =
+        std::pair{std::string("drive"), CapabilityBrandAssetFormat::png};
+    std::optional<std::pair<std::string, CapabilityBrandAssetFormat>> light;
+    std::optional<std::pair<std::string, CapabilityBrandAssetFormat>> dark;
+    std::string sha256 = kDigest;
+    std::string manifestEntryID = "m-1";
+    std::string sourceReference = "press kit";
+    std::string licenseReference = "terms";
+    std::optional<std::string> trademarkReference;
+    std::string approvalReceiptReference = "r-1";
+
+    CapabilityBrandAssetRecord make() const {
+        const auto variant = [&](const auto& named) -> std::optional<CapabilityBrandAssetVariant> {
+            if (!named)
+                return std::nullopt;
+            return *CapabilityBrandAssetVariant::make(
+                *CapabilityBrandAssetKey::make(named->first, named->second), sha256);
+        };
+        return *CapabilityBrandAssetRecord::make(
+            *CapabilityBrandSubjectID::make(kind, stableID), label,
+            *CapabilityBrandAssetVariants::make(variant(universal), variant(light), variant(dark)),
+            *CapabilityBrandAssetProvenance::make(
+                manifestEntryID, sourceReference, licenseReference,
+                trademarkReference ? std::optional<std::string_view>(*trademarkReference)
+                                   : std::nullopt,
+                approvalReceiptReference));
+    }
+};
+
+TEST(CapabilityBrandMark, MarksAndTheirRecordsHashEveryField) {
+    const auto recordWithout = [](auto edit) {
+        RecordFields fields;
+        edit(fields);
+        return fields.make();
+    };
+    const auto image = std::pair{std::string("drive"), CapabilityBrandAssetFormat::png};
+    const auto record = RecordFields{}.make();
+    testing::expectEveryFieldHashed<CapabilityBrandAssetRecord>(
+        record,
+        {{"subject kind", recordWithout([](auto& f) { f.kind = K::skill; })},
+         {"subject stable ID", recordWithout([](auto& f) { f.stableID = "drive-2"; })},
+         {"accessible name", recordWithout([](auto& f) { f.label = "Drive"; })},
+         {"universal image", recordWithout([&](auto& f) {
+              f.universal.reset();
+              f.light = image;
+          })},
+         {"light image", recordWithout([&](auto& f) { f.light = image; })},
+         {"dark image", recordWithout([&](auto& f) { f.dark = image; })},
+         {"resource name", recordWithout([](auto& f) { f.universal->first = "google-drive"; })},
+         {"format",
+          recordWithout([](auto& f) { f.universal->second = CapabilityBrandAssetFormat::pdf; })},
+         {"digest", recordWithout([](auto& f) { f.sha256 = std::string(64, 'b'); })},
+         {"manifest entry", recordWithout([](auto& f) { f.manifestEntryID = "m-2"; })},
+         {"source", recordWithout([](auto& f) { f.sourceReference = "site"; })},
+         {"licence", recordWithout([](auto& f) { f.licenseReference = "licence"; })},
+         {"trademark", recordWithout([](auto& f) { f.trademarkReference = "tm"; })},
+         {"approval receipt", recordWithout([](auto& f) { f.approvalReceiptReference = "r-2"; })}});
+
+    const CapabilityBrandIdentity identity(*CapabilityBrandSubjectID::make(K::connector, "drive"),
+                                           std::string_view("Drive"));
+    const CapabilityBrandMark approved{identity, K::connector, record};
+    testing::expectEveryFieldHashed<CapabilityBrandMark>(
+        approved,
+        {{"identity",
+          {CapabilityBrandIdentity(identity.subjectID(), std::string_view("Google Drive")),
+           K::connector, record}},
+         {"no identity", {std::nullopt, K::connector, record}},
+         {"kind", {identity, K::skill, record}},
+         {"no kind", {identity, std::nullopt, record}},
+         {"record", {identity, K::connector, recordWithout([](auto& f) { f.label = "Drive"; })}},
+         {"neutral", {identity, K::connector, Reason::missingManifestEntry}}});
+    const CapabilityBrandMark neutral{std::nullopt, std::nullopt, Reason::unknownIdentity};
+    testing::expectEveryFieldHashed<CapabilityBrandMark>(
+        neutral, {{"reason", {std::nullopt, std::nullopt, Reason::unresolvedAlias}},
+                  {"kind", {std::nullopt, K::plugin, Reason::unknownIdentity}}});
 }
 
 TEST(CapabilityBrandFallbackReason, IsWrittenAndReadAsItsRawValue) {

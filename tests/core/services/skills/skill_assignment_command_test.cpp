@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/value_hashing.h"
+
 namespace velnor {
 namespace {
 
@@ -79,6 +81,42 @@ TEST(SkillAssignmentCommand, KeysOutcomesAndCopy) {
     // Each operation is an extension control the control policy can judge.
     EXPECT_EQ(Command::control(Command::Operation::assign), ExtensionControl::assign);
     EXPECT_EQ(Command::control(Command::Operation::unassign), ExtensionControl::unassign);
+}
+
+TEST(SkillAssignmentCommand, AgentChoicesAndCommandsHashEveryField) {
+    using testing::expectEveryFieldHashed;
+    const auto choice = [](auto edit) {
+        auto changed = kAgent;
+        edit(changed);
+        return changed;
+    };
+    expectEveryFieldHashed<SkillAssignmentAgentChoice>(
+        kAgent,
+        {{"workspaceID",
+          choice([](auto& c) { c.workspaceID = TenantID<WorkspaceScope>(Uuid::random()); })},
+         {"agentInstallationID",
+          choice([](auto& c) { c.agentInstallationID = AgentInstallationID(Uuid::random()); })},
+         {"displayNameSnapshot", choice([](auto& c) { c.displayNameSnapshot = "Nova 2"; })},
+         {"roleContextSnapshot", choice([](auto& c) { c.roleContextSnapshot = ""; })}});
+
+    const auto command = Command::make(Command::Operation::assign, kMounted, kAgent,
+                                       *SkillLibraryProjection::entry("find-time"), 3, "key");
+    const auto with = [&](auto edit) {
+        auto changed = command;
+        edit(changed);
+        return changed;
+    };
+    expectEveryFieldHashed<Command>(
+        command, {{"operation", with([](auto& c) { c.operation = Command::Operation::unassign; })},
+                  {"workspaceID",
+                   with([](auto& c) { c.workspaceID = TenantID<WorkspaceScope>(Uuid::random()); })},
+                  {"agentInstallationID", with([](auto& c) {
+                       c.agentInstallationID = AgentInstallationID(Uuid::random());
+                   })},
+                  {"skillID", with([](auto& c) { c.skillID = *SkillID::parse("event-brief"); })},
+                  {"version", with([](auto& c) { c.version = *SemanticVersion::parse("1.0.1"); })},
+                  {"expectedRevision", with([](auto& c) { c.expectedRevision = 4; })},
+                  {"idempotencyKey", with([](auto& c) { c.idempotencyKey = "key2"; })}});
 }
 
 }  // namespace

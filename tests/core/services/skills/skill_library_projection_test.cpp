@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/value_hashing.h"
+
 namespace velnor {
 namespace {
 
@@ -115,7 +117,8 @@ TEST(SkillLibraryProjection, UnrecognisedValuesStayAsUnsupportedWithABlockingCau
     };
     for (const auto& [wire, cause] :
          {Lifecycle{"draft", ExtensionBlockingCause::notPublished},
-          Lifecycle{"revoked", ExtensionBlockingCause::revoked}, Lifecycle{"deprecated", std::nullopt},
+          Lifecycle{"revoked", ExtensionBlockingCause::revoked},
+          Lifecycle{"deprecated", std::nullopt},
           Lifecycle{"archived", ExtensionBlockingCause::unsupportedValue}}) {
         auto r = row();
         r.lifecycle = wire;
@@ -129,6 +132,50 @@ TEST(SkillLibraryProjection, UnrecognisedValuesStayAsUnsupportedWithABlockingCau
     EXPECT_EQ(skill_library_state::fromRawValue("needs_connection"),
               SkillLibraryState::needsConnection);
     EXPECT_FALSE(skill_library_state::fromRawValue("Built in"));
+}
+
+TEST(SkillLibraryProjection, PresentationsEntriesRejectionsAndSectionsHashEveryField) {
+    using testing::expectEveryFieldHashed;
+    using Presentation = SkillExecutionModePresentation;
+    expectEveryFieldHashed<Presentation>({Kind::toolBound, "read_channel"},
+                                         {{"case", {Kind::toolBoundNotYetAnswered, "read_channel"}},
+                                          {"payload", {Kind::toolBound, "post_message"}}});
+
+    const auto entry = Library::build({row()}, 1).entries.at(0);
+    const auto with = [&](auto edit) {
+        auto changed = entry;
+        edit(changed);
+        return changed;
+    };
+    expectEveryFieldHashed<SkillLibraryEntry>(
+        entry,
+        {{"skillID", with([](auto& e) { e.skillID = *SkillID::parse("recap-2"); })},
+         {"displayName", with([](auto& e) { e.displayName = "Recap 2"; })},
+         {"blurb", with([](auto& e) { e.blurb = "Recaps again."; })},
+         {"category", with([](auto& e) { e.category = SkillCategory::knowledge; })},
+         {"version", with([](auto& e) { e.version = *SemanticVersion::parse("1.0.1"); })},
+         {"source", with([](auto& e) { e.source = ExtensionSourceKindWord::workspaceCustom; })},
+         {"lifecycle",
+          with([](auto& e) { e.lifecycle = ExtensionDefinitionLifecycleWord::deprecated; })},
+         {"executionMode", with([](auto& e) {
+              e.executionMode = {Kind::toolBound, "read"};
+          })},
+         {"declaredEffect", with([](auto& e) { e.declaredEffect.reset(); })},
+         {"declaredEgress",
+          with([](auto& e) { e.declaredEgress = ExtensionEgressClassWord::workspaceInternal; })},
+         {"declaredDataClass",
+          with([](auto& e) { e.declaredDataClass = ExtensionDataClass::unsupported("D9"); })},
+         {"catalogRevision", with([](auto& e) { e.catalogRevision = 2; })}});
+
+    expectEveryFieldHashed<SkillLibraryProjectionRejection>(
+        {"recap", Cause::invalidVersion}, {{"rawID", {"recap ", Cause::invalidVersion}},
+                                           {"cause", {"recap", Cause::floatingVersion}}});
+
+    const SkillLibrarySectionProjection section{SkillCategory::messaging, {entry}};
+    expectEveryFieldHashed<SkillLibrarySectionProjection>(
+        section, {{"category", {SkillCategory::coordination, {entry}}},
+                  {"no entries", {SkillCategory::messaging, {}}},
+                  {"entry", {SkillCategory::messaging, {with([](auto& e) { e.blurb = "B"; })}}}});
 }
 
 }  // namespace
