@@ -245,6 +245,31 @@ TEST_F(InvitationRoutingTest, AWorkspaceLinkWaitsForAdmissionAndAsksBeforeLeavin
     EXPECT_EQ(mountedWorkspace(), std::nullopt);
 }
 
+// A link to the workspace already open switches nothing: no question, and the same mount goes on.
+TEST_F(InvitationRoutingTest, ALinkToTheMountedWorkspaceAsksNothingAndKeepsTheMount) {
+    admit();
+    signIn();
+    const auto acme = TenantID<WorkspaceScope>::parse(kAcmeID);
+    ASSERT_TRUE(settle([&] {
+        return root->sessionStore()->state().kind == K::workspaceReady &&
+               mountedWorkspace() == acme;
+    }));
+    const auto mounted = root->sessionStore()->activeWorkspaceStore();
+    const auto generation = root->sessionStore()->workspaceMountGeneration();
+
+    links.open(workspaceLink(kAcmeID));
+    executor.runUntilIdle();
+    EXPECT_FALSE(root->shell().outsideLinkPending());
+    EXPECT_EQ(root->sessionStore()->state().kind, K::workspaceReady);
+    EXPECT_EQ(root->sessionStore()->activeWorkspaceStore(), mounted);
+    EXPECT_EQ(root->sessionStore()->workspaceMountGeneration(), generation);
+    EXPECT_FALSE(root->sessionStore()->pendingRoute());
+
+    // A link to another workspace still asks.
+    links.open(workspaceLink(kBetaID));
+    EXPECT_TRUE(root->shell().outsideLinkPending());
+}
+
 TEST_F(InvitationRoutingTest, SignedOutAWorkspaceLinkGoesToTheSessionWithoutAQuestion) {
     admit();
     ASSERT_NE(root->sessionStore(), nullptr);

@@ -21,7 +21,7 @@ struct LinkRoutingTest : ::testing::Test {
     std::vector<std::string> invitations;
     std::vector<std::string> confirmations;
     int connectorCallbacks = 0;
-    bool mounted = false;
+    std::optional<TenantID<WorkspaceScope>> mounted;
 
     void SetUp() override {
         links.setRoutes({
@@ -35,7 +35,7 @@ struct LinkRoutingTest : ::testing::Test {
                     invitations.push_back(url);
                     return true;
                 },
-            .hasMountedWorkspace = [this] { return mounted; },
+            .mountedWorkspace = [this] { return mounted; },
             .connectorConnected = [this] { ++connectorCallbacks; },
             .confirmationNeeded = [this](const std::string& url) { confirmations.push_back(url); },
         });
@@ -77,7 +77,7 @@ TEST_F(LinkRoutingTest, LinksWaitForTheGateAndOnlyTheLatestOfEachKindIsKept) {
 
 TEST_F(LinkRoutingTest, AWorkspaceLinkAsksBeforeLeavingAMountedWorkspace) {
     links.attach(auth);
-    mounted = true;
+    mounted = TenantID<WorkspaceScope>(Uuid::random());
     links.open("velnor://workspace/open?id=7");
     EXPECT_TRUE(workspaceLinks.empty());
     EXPECT_EQ(confirmations, (std::vector<std::string>{"velnor://workspace/open?id=7"}));
@@ -88,6 +88,27 @@ TEST_F(LinkRoutingTest, AWorkspaceLinkAsksBeforeLeavingAMountedWorkspace) {
     links.open("velnor://workspace/open?id=8");
     links.answerConfirmation(true);
     EXPECT_EQ(workspaceLinks, (std::vector<std::string>{"velnor://workspace/open?id=8"}));
+}
+
+// A link to the workspace already mounted switches nothing, so it goes straight to the session
+// (which leaves the mount as it is); one to another workspace still asks.
+TEST_F(LinkRoutingTest, AWorkspaceLinkToTheMountedWorkspaceAsksNothing) {
+    links.attach(auth);
+    const TenantID<WorkspaceScope> here(Uuid::random());
+    const TenantID<WorkspaceScope> there(Uuid::random());
+    mounted = here;
+    const auto hereLink = "velnor://workspace/open?id=" + here.description();
+    const auto thereLink = "velnor://workspace/open?id=" + there.description();
+    links.open(hereLink);
+    EXPECT_TRUE(confirmations.empty());
+    EXPECT_FALSE(links.pendingConfirmation());
+    EXPECT_EQ(workspaceLinks, (std::vector<std::string>{hereLink}));
+
+    links.open(thereLink);
+    EXPECT_EQ(confirmations, (std::vector<std::string>{thereLink}));
+    EXPECT_EQ(workspaceLinks.size(), 1u);
+    links.answerConfirmation(true);
+    EXPECT_EQ(workspaceLinks, (std::vector<std::string>{hereLink, thereLink}));
 }
 
 TEST_F(LinkRoutingTest, AConnectorCallbackCountsOnlyForThePendingRequestsState) {

@@ -44,7 +44,11 @@ void CompositionRoot::routeLinks(AuthLinkDispatcher& links) {
                 invitation_->submit(*code);
                 return true;
             },
-        .hasMountedWorkspace = [this] { return session_ && session_->activeWorkspaceStore(); },
+        .mountedWorkspace = [this]() -> std::optional<TenantID<WorkspaceScope>> {
+            if (!session_ || !session_->activeWorkspaceStore() || !session_->activeTenant())
+                return std::nullopt;
+            return session_->activeTenant()->workspaceID;
+        },
         .connectorConnected =
             [this] {
                 log::info("links", "links: connector connected");

@@ -10,6 +10,7 @@
 #include "core/services/auth/auth_callback_router.h"
 #include "core/stores/auth_store.h"
 #include "core/tenancy/invitation_deep_link_router.h"
+#include "core/tenancy/workspace_deep_link_router.h"
 
 namespace velnor {
 
@@ -91,9 +92,13 @@ void AuthLinkDispatcher::deliverWorkspaceLink(const std::string& url) {
         log::info("links", "links: no session takes workspace links");
         return;
     }
-    // Switching away from a mounted workspace cancels its replies in flight: the user decides.
-    if (routes_.hasMountedWorkspace && routes_.hasMountedWorkspace() &&
-        routes_.confirmationNeeded) {
+    // Switching away from a mounted workspace cancels its replies in flight: the user decides. A
+    // link to the mounted workspace itself switches nothing.
+    const auto mounted = routes_.mountedWorkspace ? routes_.mountedWorkspace()
+                                                  : std::optional<TenantID<WorkspaceScope>>();
+    const auto route = WorkspaceDeepLinkRouter::route(url);
+    const bool leavesMounted = mounted && !(route && route->workspaceID == *mounted);
+    if (leavesMounted && routes_.confirmationNeeded) {
         pendingConfirmation_ = url;
         routes_.confirmationNeeded(url);
         return;

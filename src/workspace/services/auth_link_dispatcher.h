@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/tenancy/tenant_id.h"
+
 namespace velnor {
 
 class AuthStore;
@@ -20,7 +22,8 @@ class AuthStore;
 // sign-in callback always arrives this way on this desktop, often before the store exists.
 //
 // Links come from outside (any web page can open one), so two kinds are checked first:
-// - a workspace link that would switch away from a mounted workspace waits for the user to confirm;
+// - a workspace link that would switch away from a mounted workspace waits for the user to confirm
+//   (one to the mounted workspace itself leaves it mounted, so nothing is asked);
 // - a connector callback is taken only while a connector request is pending, with the same state
 //   when the request's sign-in page carried one.
 class AuthLinkDispatcher {
@@ -32,8 +35,8 @@ class AuthLinkDispatcher {
         // The session's handling of a workspace link or an invitation hand-off; false: not taken.
         std::function<bool(const std::string&)> workspaceLink;
         std::function<bool(const std::string&)> invitation;
-        // Whether a workspace is mounted now (a workspace link would switch away from it).
-        std::function<bool()> hasMountedWorkspace;
+        // The workspace mounted now, if any: a link to another one would switch away from it.
+        std::function<std::optional<TenantID<WorkspaceScope>>()> mountedWorkspace;
         // A connector callback matched the pending request.
         std::function<void()> connectorConnected;
         // A workspace link waits for the user's answer (answerConfirmation).

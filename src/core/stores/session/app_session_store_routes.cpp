@@ -19,6 +19,12 @@ void AppSessionStore::submit(const WorkspaceRoute& route) {
     VELNOR_ASSERT_ON_THREAD(thread_);
     if (isClientPolicySuspended_)
         return;
+    // A link to the workspace mounted now is already where it asks to go: tearing the mount down
+    // to activate it again would cancel its work in flight, so the mount stays as it is.
+    if (state_.mountsContentView() && activeWorkspaceStore_ && isMounted(route.workspaceID)) {
+        setPendingRoute(std::nullopt);
+        return;
+    }
     setPendingRoute(route);
     switch (state_.kind) {
         case AppRootState::Kind::selectingWorkspace:
@@ -30,7 +36,6 @@ void AppSessionStore::submit(const WorkspaceRoute& route) {
             return;
         case AppRootState::Kind::workspaceReady:
         case AppRootState::Kind::offlineCachedWorkspace:
-            // Also a link to the mounted workspace: it is torn down and activated afresh.
             advanceGeneration();
             cancelInFlight();
             tearDownActiveWorkspace();

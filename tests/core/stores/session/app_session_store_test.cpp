@@ -495,27 +495,58 @@ TEST_F(AppSessionStoreTest, ActivationFailuresPurgeTheCacheOnlyWhenAccessIsRevok
     }
 }
 
-TEST_F(AppSessionStoreTest, ALinkToTheMountedWorkspaceActivatesItAfresh) {
+// Tearing the mount down for a link to the workspace already open would cancel its work in
+// flight for nothing: the mount stays, online or from the cache.
+TEST_F(AppSessionStoreTest, ALinkToTheMountedWorkspaceLeavesItMounted) {
     signInAndMount(1);
     const auto mounted = store->activeWorkspaceStore();
+    repository.setCreate([&](const auto&, const auto&, std::stop_token stop) {
+        createGate.wait(stop);
+        return answerFor(membership(3));
+    });
+    store->createWorkspace({"W3", std::nullopt}, "KEY");
+    ASSERT_TRUE(createGate.awaitWaiter());
     log->clear();
 
     EXPECT_TRUE(store->handleDeepLink("velnor://workspace/open?id=" + ws(1).description()));
-    EXPECT_EQ(store->state(), AppRootState::activatingWorkspace(ws(1)));
-    EXPECT_FALSE(built[0]->tenantWorkActive) << "the mount is torn down first";
-    ASSERT_TRUE(waitFor(Kind::workspaceReady));
-    EXPECT_NE(store->activeWorkspaceStore(), mounted);
-    EXPECT_EQ(store->activeTenant()->workspaceID, ws(1));
+    executor.runUntilIdle();
+    EXPECT_EQ(store->state(), AppRootState::workspaceReady());
+    EXPECT_EQ(store->activeWorkspaceStore(), mounted);
+    EXPECT_TRUE(built[0]->tenantWorkActive);
+    EXPECT_TRUE(log->empty()) << "nothing is torn down or activated again";
     EXPECT_FALSE(store->pendingRoute());
-    EXPECT_EQ(store->workspaceMountGeneration().rawValue, 2u);
+    EXPECT_EQ(store->workspaceMountGeneration().rawValue, 1u);
+    EXPECT_EQ(repository.activateCalls.load(), 1);
+    // The create in flight was not cancelled: its answer still arrives and mounts W3.
+    EXPECT_TRUE(store->isMutatingWorkspace());
+    createGate.release();
+    ASSERT_TRUE(executor.runUntil(
+        [&] { return store->activeTenant() && store->activeTenant()->workspaceID == ws(3); }));
 
     // A link to another workspace tears the mount down and activates that one.
     EXPECT_TRUE(store->handleDeepLink("velnor://workspace/open?id=" + ws(2).description()));
+    EXPECT_EQ(store->state(), AppRootState::activatingWorkspace(ws(2)));
     ASSERT_TRUE(waitFor(Kind::workspaceReady));
     EXPECT_EQ(store->activeTenant()->workspaceID, ws(2));
     EXPECT_FALSE(built[0]->tenantWorkActive);
-
     EXPECT_FALSE(store->handleDeepLink("velnor://auth/callback?code=x"));
+
+    // The cached copy, mounted offline, stays mounted too.
+    seedCache(userA(), ws(2));
+    repository.setActivate([](const auto&, auto, std::stop_token) -> ActiveWorkspaceContext {
+        throw WorkspaceAccessError(Code::backendUnavailable);
+    });
+    EXPECT_TRUE(store->selectWorkspace(ws(2)).isAccepted());
+    ASSERT_TRUE(waitFor(Kind::offlineCachedWorkspace));
+    const auto offline = store->activeWorkspaceStore();
+    const auto generation = store->workspaceMountGeneration();
+    log->clear();
+    EXPECT_TRUE(store->handleDeepLink("velnor://workspace/open?id=" + ws(2).description()));
+    executor.runUntilIdle();
+    EXPECT_EQ(store->state(), AppRootState::offlineCachedWorkspace(ws(2)));
+    EXPECT_EQ(store->activeWorkspaceStore(), offline);
+    EXPECT_EQ(store->workspaceMountGeneration(), generation);
+    EXPECT_TRUE(log->empty());
 }
 
 TEST_F(AppSessionStoreTest, ALinkReceivedSignedOutIsHonouredAtTheFirstRouting) {
