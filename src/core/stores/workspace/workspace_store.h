@@ -60,6 +60,7 @@
 #include "core/stores/workspace/channel_message_projection.h"
 #include "core/stores/workspace/channel_message_publishing.h"
 #include "core/stores/workspace/channel_message_sync_session.h"
+#include "core/stores/workspace/channel_push_queue.h"
 #include "core/stores/workspace/channel_start_state.h"
 #include "core/stores/workspace/local_workspace_tasks.h"
 #include "core/stores/workspace/message_delivery.h"
@@ -873,7 +874,8 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     void applyRemoteBoard(const BoardDocument& document);
     // Offers the channel's own messages (seeded ones left out) to the snapshot service, and the
     // board with its stamp; each on a worker, skipped when that sync stopped in between. Nothing
-    // without a service, while tenant work is inactive or recovery blocked.
+    // without a service, while tenant work is inactive or recovery blocked. A channel's pushes run
+    // one at a time, the newest snapshot waiting, and one with no messages is never sent.
     void pushChannelToSync(const Uuid& channelID);
     void pushBoardToSync();
     Timestamp boardStamp() const { return state().boardStamp; }
@@ -1182,9 +1184,14 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
         std::map<std::uint64_t, StoreTask> channelPulls;
         std::map<std::uint64_t, StoreTask> boardPulls;
         std::map<std::uint64_t, StoreTask> channelPushes;
+        ChannelPushQueue channelPushQueue;
         std::map<std::uint64_t, StoreTask> boardPushes;
     };
     SnapshotPolling snapshotPolling_;
+    // Runs a channel push the queue let through; every end (sent, failed, skipped) is reported
+    // to the queue, which may hand over the snapshot that waited.
+    void startChannelPush(ChannelPushQueue::Push push);
+    void finishChannelPush(const Uuid& channelID);
     // One pull; a pull of the polling loop schedules the next one after it has been applied.
     void pullChannelSnapshot(std::optional<std::chrono::milliseconds> loopInterval,
                              std::function<void()> done = {});

@@ -14,50 +14,70 @@ namespace velnor {
 
 void WorkspaceStore::pushChannelToSync(const Uuid& channelID) {
     VELNOR_ASSERT_ON_THREAD(thread_);
+    if (!isTenantWorkActive_ || isRecoveryBlocked() || !snapshotPolling_.channelSync ||
+        !captureAgentExecutionValidityGate())
+        return;
+    // Through the channel's queue: an older snapshot never lands after a newer one, and one
+    // without messages (only seeded ones) would empty the remote channel, so it is never sent.
+    static const std::vector<WorkspaceMessage> none;
+    const auto it = state_.messagesByChannel.find(channelID);
+    auto push = snapshotPolling_.channelPushQueue.submit(
+        channelID, it == state_.messagesByChannel.end() ? none : it->second);
+    if (push)
+        startChannelPush(std::move(*push));
+}
+
+void WorkspaceStore::startChannelPush(ChannelPushQueue::Push push) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     const auto service = snapshotPolling_.channelSync;
     const auto gate = captureAgentExecutionValidityGate();
-    if (!isTenantWorkActive_ || isRecoveryBlocked() || !service || !gate)
+    if (!isTenantWorkActive_ || isRecoveryBlocked() || !service || !gate) {
+        finishChannelPush(push.channelID);
         return;
-    std::vector<WorkspaceMessage> messages;
-    if (const auto it = state_.messagesByChannel.find(channelID);
-        it != state_.messagesByChannel.end())
-        std::ranges::copy_if(it->second, std::back_inserter(messages),
-                             [](const WorkspaceMessage& m) { return !m.isSeeded; });
+    }
     const auto ticket = ++snapshotPolling_.nextRequest;
     // The push begins on the main thread a turn later, after a fresh look: tenant work may have
     // stopped or recovery become blocked since the change was saved. A stop of the channel sync
     // (a restart included) drops the entry, which skips the push or asks its worker to stop;
     // tickets are never reused, so each hop only ever touches its own entry.
     snapshotPolling_.channelPushes[ticket];
-    executor_.post([weak = weak_from_this(), service, gate = *gate, channelID,
-                    messages = std::move(messages), ticket]() mutable {
+    executor_.post([weak = weak_from_this(), service, gate = *gate, push = std::move(push),
+                    ticket]() mutable {
         auto self = weak.lock();
         if (!self)
             return;
         auto& pushes = self->snapshotPolling_.channelPushes;
         const auto entry = pushes.find(ticket);
-        if (entry == pushes.end())
-            return;
-        if (!self->isTenantWorkActive_ || self->isRecoveryBlocked()) {
-            pushes.erase(entry);
+        if (entry == pushes.end() || !self->isTenantWorkActive_ || self->isRecoveryBlocked()) {
+            if (entry != pushes.end())
+                pushes.erase(entry);
+            self->finishChannelPush(push.channelID);
             return;
         }
-        entry->second = StoreTask::start([service, gate, channelID, messages = std::move(messages),
+        entry->second = StoreTask::start([service, gate, push = std::move(push),
                                           hop = self->hop_.get(), weak,
                                           ticket](std::stop_token stop) {
             try {
                 if (gate.isValid() && !stop.stop_requested())
-                    service->push(channelID, messages, stop);
+                    service->push(push.channelID, push.messages, stop);
             } catch (...) {
                 // The next change offers the channel again.
                 log::warning("workspace", "channel push failed: {}", describeCurrentException());
             }
-            hop->post([weak, ticket] {
-                if (auto self = weak.lock())
+            hop->post([weak, ticket, channelID = push.channelID] {
+                if (auto self = weak.lock()) {
                     self->snapshotPolling_.channelPushes.erase(ticket);
+                    self->finishChannelPush(channelID);
+                }
             });
         });
     });
+}
+
+void WorkspaceStore::finishChannelPush(const Uuid& channelID) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    if (auto next = snapshotPolling_.channelPushQueue.finished(channelID))
+        startChannelPush(std::move(*next));
 }
 
 void WorkspaceStore::pushBoardToSync() {

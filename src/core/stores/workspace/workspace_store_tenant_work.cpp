@@ -108,6 +108,8 @@ void WorkspaceStore::stopChannelSync() {
     snapshotPolling_.channelSync.reset();
     snapshotPolling_.channelPulls.clear();  // each asks its worker to stop
     snapshotPolling_.channelPushes.clear();
+    // What waited was for the stopped sync; a push still running reports its end as it stops.
+    snapshotPolling_.channelPushQueue.clearWaiting();
 }
 
 void WorkspaceStore::stopBoardSync() {

@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <condition_variable>
+#include <iterator>
+#include <map>
 #include <mutex>
 
 #include "core/platform/concurrency/task.h"
@@ -23,6 +27,66 @@ class RecordingChannelSync final : public ChannelSyncing {
     }
     std::mutex mutex;
     std::vector<std::pair<Uuid, std::vector<WorkspaceMessage>>> pushes;
+};
+
+// Holds every push inside the service until the test lets that channel's next one go (or the
+// push is asked to stop), and records what each carried and how many of a channel ran at once.
+class StallingChannelSync final : public ChannelSyncing {
+  public:
+    void push(const Uuid& channel, const std::vector<WorkspaceMessage>& messages,
+              std::stop_token stop) override {
+        std::unique_lock lock(mutex_);
+        pushes_.emplace_back(channel, messages);
+        mostAtOnce_[channel] = std::max(mostAtOnce_[channel], ++running_[channel]);
+        changed_.notify_all();
+        changed_.wait(lock, stop, [&] { return permits_[channel] > 0; });
+        if (permits_[channel] > 0)
+            --permits_[channel];
+        --running_[channel];
+        ++ended_;
+        changed_.notify_all();
+    }
+    std::vector<WorkspaceMessage> pull(const Uuid&, std::stop_token) override { return {}; }
+
+    void release(const Uuid& channel) {
+        std::lock_guard lock(mutex_);
+        ++permits_[channel];
+        changed_.notify_all();
+    }
+    std::size_t started(const Uuid& channel) {
+        std::lock_guard lock(mutex_);
+        return std::ranges::count(pushes_, channel, &Push::first);
+    }
+    int running(const Uuid& channel) {
+        std::lock_guard lock(mutex_);
+        return running_[channel];
+    }
+    int mostAtOnce(const Uuid& channel) {
+        std::lock_guard lock(mutex_);
+        return mostAtOnce_[channel];
+    }
+    int ended() {
+        std::lock_guard lock(mutex_);
+        return ended_;
+    }
+    std::vector<std::vector<WorkspaceMessage>> pushesOf(const Uuid& channel) {
+        std::lock_guard lock(mutex_);
+        std::vector<std::vector<WorkspaceMessage>> out;
+        for (const auto& [pushed, messages] : pushes_)
+            if (pushed == channel)
+                out.push_back(messages);
+        return out;
+    }
+
+  private:
+    using Push = std::pair<Uuid, std::vector<WorkspaceMessage>>;
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    std::vector<Push> pushes_;
+    std::map<Uuid, int> running_;
+    std::map<Uuid, int> mostAtOnce_;
+    std::map<Uuid, int> permits_;
+    int ended_ = 0;
 };
 
 class RecordingBoardSync final : public BoardSyncing {
@@ -92,16 +156,76 @@ TEST_F(SnapshotPushFixture, SendsAndMembershipEventsOfferTheChannelsOwnMessages)
 // A push looks again when its turn comes: recovery blocked after the change was offered sends
 // nothing.
 TEST_F(SnapshotPushFixture, APushOfferedBeforeRecoveryWasBlockedSendsNothing) {
+    const auto channel = *store->selectedChannelID();
+    // Something of the channel's own to push (offered to no service yet).
+    ASSERT_TRUE(store->recordChannelMembershipEvent(ChannelMembershipEvent::Action::added, agent(),
+                                                    {agent()}, channel));
     store->startChannelSync(channels, 5s);
     // The first pull has been handled once its loop waits for the next tick.
     ASSERT_TRUE(executor.runUntil([&] { return executor.pendingCount() == 1; }));
-    const auto channel = *store->selectedChannelID();
     store->pushChannelToSync(channel);
     store->setBlockingRecoveryCondition(WorkspaceRecoveryCondition::recoveryRequired);
     // The push's turn on the main thread finds recovery blocked and starts no worker at all.
     executor.runUntilIdle();
     EXPECT_EQ(executor.pendingCount(), 1u);  // only the loop's next tick
     EXPECT_EQ(channels->pushCount(), 0u);
+}
+
+// A snapshot must never overwrite the remote channel with an older or an empty one: per channel
+// one push runs at a time, the newest snapshot waits in place of any older one, and a channel
+// with nothing of its own is never pushed. Channels do not wait for each other.
+TEST_F(SnapshotPushFixture, AChannelPushesOneAtATimeTheNewestWaitingAndNeverAnEmptyList) {
+    const auto stalling = std::make_shared<StallingChannelSync>();
+    const auto a = *store->selectedChannelID();
+    const auto b = store->addChannel("Launch notes").id;
+    ASSERT_TRUE(std::ranges::all_of(store->messages(a), &WorkspaceMessage::isSeeded));
+    store->startChannelSync(stalling, 5s);
+    const auto event = [&](const Uuid& channel) {
+        return store->recordChannelMembershipEvent(ChannelMembershipEvent::Action::added, agent(),
+                                                   {agent()}, channel);
+    };
+    const auto own = [&](const Uuid& channel) {
+        std::vector<WorkspaceMessage> out;
+        std::ranges::copy_if(store->messages(channel), std::back_inserter(out),
+                             [](const WorkspaceMessage& m) { return !m.isSeeded; });
+        return out;
+    };
+
+    // Only seeded messages, or none at all: nothing goes out.
+    store->pushChannelToSync(a);
+    store->pushChannelToSync(b);
+    executor.runUntilIdle();
+    EXPECT_EQ(stalling->started(a) + stalling->started(b), 0u);
+
+    ASSERT_TRUE(event(a));
+    ASSERT_TRUE(executor.runUntil([&] { return stalling->started(a) == 1; }));
+    const auto first = own(a);
+    // While the first runs, the second waits and the third takes its place.
+    ASSERT_TRUE(event(a));
+    ASSERT_TRUE(event(a));
+    const auto third = own(a);
+    // Another channel's push runs beside it.
+    ASSERT_TRUE(event(b));
+    ASSERT_TRUE(executor.runUntil([&] { return stalling->running(b) == 1; }));
+    EXPECT_EQ(stalling->running(a), 1);
+    EXPECT_EQ(stalling->started(a), 1u);
+
+    stalling->release(a);
+    ASSERT_TRUE(executor.runUntil([&] { return stalling->started(a) == 2; }));
+    stalling->release(a);
+    stalling->release(b);
+    ASSERT_TRUE(executor.runUntil([&] { return stalling->ended() == 3; }));
+    executor.runUntilIdle();
+    EXPECT_EQ(stalling->pushesOf(a), (std::vector<std::vector<WorkspaceMessage>>{first, third}));
+    EXPECT_EQ(third.size(), 3u);
+    EXPECT_EQ(stalling->mostAtOnce(a), 1);
+    EXPECT_EQ(stalling->pushesOf(b), (std::vector<std::vector<WorkspaceMessage>>{own(b)}));
+
+    // Once the channel is idle again, its next change goes straight out.
+    ASSERT_TRUE(event(a));
+    ASSERT_TRUE(executor.runUntil([&] { return stalling->started(a) == 3; }));
+    stalling->release(a);
+    ASSERT_TRUE(executor.runUntil([&] { return stalling->ended() == 4; }));
 }
 
 TEST_F(SnapshotPushFixture, TheBoardGoesWithItsStamp) {
