@@ -331,6 +331,15 @@ TEST_F(TaskEditor, TheStartViewFollowsTheChannelsStartState) {
     EXPECT_TRUE(mounted.showsStartView());
     EXPECT_FALSE(mounted.showsStartNotice());
 
+    // A full page over the conversation takes the start view away until it closes.
+    store->setOverlayPresented(WorkspaceOverlay::agentDirectory, true);
+    EXPECT_FALSE(mounted.showsStartView());
+    EXPECT_EQ(mounted.startNotice().value("message").toString(),
+              QStringLiteral("Unavailable. Another workspace page is open."));
+    store->setOverlayPresented(WorkspaceOverlay::agentDirectory, false);
+    EXPECT_TRUE(mounted.showsStartView());
+    EXPECT_FALSE(mounted.showsStartNotice());
+
     // Without a mounted tenant nothing is known of the channel: the notice of that reason.
     const auto local = makeStore();
     local->addChannel("launch");

@@ -1,7 +1,9 @@
 // The empty channel's start cards, drawn, clicked and reached by Tab: the invite card opens People
 // & access with the invitation composer, by a click, Return or Space, in a workspace of the app's
 // own making (nothing switches it on by hand), the create card says why it cannot be used and
-// opens nothing, and a pressed card dims, shrinks and shows its outline.
+// opens nothing, and a pressed card dims, shrinks and shows its outline. While a full page covers
+// the channel the cards are gone; when People & access closes they are back, the invite card
+// focused.
 
 // First: the store, before Qt defines its keywords.
 #include "workspace/viewmodels/common/workspace_store_access.h"
@@ -86,28 +88,52 @@ TEST(ConversationRender, TheStartCardsOpenTheInviteFlowAndSayWhyATaskCannotBeAdd
     QTest::mouseRelease(&ui.window, Qt::LeftButton, {}, centreOf(invite));
     EXPECT_TRUE(store->isOverlayPresented(WorkspaceOverlay::people));
     EXPECT_TRUE(store->isOverlayPresented(WorkspaceOverlay::invite));
+
+    // People & access covers the channel: the start cards go, and the notice says why.
+    const auto inviteCard = [&] { return childNamed(start, "start-card-invite-people"); };
+    EXPECT_FALSE(conversation.showsStartView());
+    EXPECT_FALSE(start->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inviteCard() == nullptr; }));
+    EXPECT_EQ(conversation.startNotice().value("message").toString(),
+              QStringLiteral("Unavailable. Another workspace page is open."));
+
+    // The pane closes: the cards are back, and the invite card has the keyboard focus again.
+    store->setOverlayPresented(WorkspaceOverlay::people, false);
+    EXPECT_TRUE(conversation.showsStartView());
+    EXPECT_TRUE(start->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inviteCard() && inviteCard()->hasActiveFocus(); }));
     EXPECT_TRUE(QTest::qWaitFor([&] {
-        return qFuzzyCompare(invite->scale(), 1.0) && qFuzzyCompare(invite->opacity(), 1.0);
+        return qFuzzyCompare(inviteCard()->scale(), 1.0) &&
+               qFuzzyCompare(inviteCard()->opacity(), 1.0);
     }));
 
-    // The pane closes: the invite card has the keyboard focus again.
-    store->setOverlayPresented(WorkspaceOverlay::people, false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return invite->hasActiveFocus(); }));
+    // Every other full page covers it too.
+    for (const auto page : {WorkspaceOverlay::marketplace, WorkspaceOverlay::agentDirectory,
+                            WorkspaceOverlay::avatarGallery}) {
+        store->setOverlayPresented(page, true);
+        EXPECT_FALSE(start->isVisible());
+        store->setOverlayPresented(page, false);
+        EXPECT_TRUE(start->isVisible());
+    }
 
     // By keyboard: Tab reaches the card from the top of the view, and Return or Space opens the
-    // same flow.
+    // same flow; the card has the focus back when the pane closes.
     ASSERT_TRUE(QTest::qWaitForWindowActive(&ui.window));
     for (const auto key : {Qt::Key_Return, Qt::Key_Space}) {
         SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "Space");
         store->setOverlayPresented(WorkspaceOverlay::invite, false);
         ui.root->forceActiveFocus();
-        for (int i = 0; i < 20 && !invite->hasActiveFocus(); ++i)
+        ASSERT_NE(inviteCard(), nullptr);
+        for (int i = 0; i < 20 && !inviteCard()->hasActiveFocus(); ++i)
             QTest::keyClick(&ui.window, Qt::Key_Tab);
-        ASSERT_TRUE(invite->hasActiveFocus());
+        ASSERT_TRUE(inviteCard()->hasActiveFocus());
         QTest::keyClick(&ui.window, key);
         EXPECT_TRUE(store->isOverlayPresented(WorkspaceOverlay::people));
         EXPECT_TRUE(store->isOverlayPresented(WorkspaceOverlay::invite));
+        EXPECT_FALSE(start->isVisible());
         store->setOverlayPresented(WorkspaceOverlay::people, false);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return inviteCard() && inviteCard()->hasActiveFocus(); }));
     }
 }
 

@@ -809,6 +809,9 @@ ChannelStartStateDecision WorkspaceStore::channelStartState() const {
         input.permission.forbidden = DenialReason{DenialReason::Code::notAMember, std::nullopt};
     if (channel && input.mountedTenant)
         input.messageProjection = channelMessageProjection(channel->id, *input.mountedTenant);
+    input.isCoveredBySecondarySurface =
+        secondary_.isPeoplePresented || secondary_.isMarketplacePresented ||
+        secondary_.isAgentDirectoryPresented || secondary_.isAvatarGalleryPresented;
     return ChannelStartState::decide(input);
 }
 

@@ -406,9 +406,11 @@ ConversationViewModel::ConversationViewModel(std::shared_ptr<WorkspaceConversati
     });
     bridge_.on(Aspect::of(Kind::agentRuntime), [this] { updateRuntimeNotice(); });
     bridge_.on(Aspect::of(Kind::presentation), [this] {
-        peoplePresentationChanged();
         refreshStartCards();  // the tenant presentation is mounted or goes
+        // A full page over the conversation takes the start cards away: they are back before
+        // the closing pane hands the invite card its focus.
         rebuild();
+        peoplePresentationChanged();
     });
     wasPeoplePresented_ = store_->isOverlayPresented(WorkspaceOverlay::people);
     retryClock_ = store_->currentDate();

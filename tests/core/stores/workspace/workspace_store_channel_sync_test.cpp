@@ -271,6 +271,25 @@ TEST_F(ChannelSyncFixture, EmptyReadOfAnEmptyChannelIsVerifiedEmptyAndStopMakesI
     EXPECT_EQ(store->channelStartState().notEligible->kind, ChannelStartStateReason::Kind::stale);
 }
 
+// A page over the conversation holds its start back: only the four full pages do, each alone.
+TEST_F(ChannelSyncFixture, AFullPageOverTheConversationCoversItsStart) {
+    start();
+    waitForFetches(1);
+    ASSERT_FALSE(store->channelStartState().notEligible);
+    for (const auto page : {WorkspaceOverlay::people, WorkspaceOverlay::marketplace,
+                            WorkspaceOverlay::agentDirectory, WorkspaceOverlay::avatarGallery}) {
+        SCOPED_TRACE(static_cast<int>(page));
+        store->setOverlayPresented(page, true);
+        const auto covered = store->channelStartState();
+        ASSERT_TRUE(covered.notEligible);
+        EXPECT_EQ(covered.notEligible->kind, ChannelStartStateReason::Kind::covered);
+        store->setOverlayPresented(page, false);
+        EXPECT_FALSE(store->channelStartState().notEligible);
+    }
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    EXPECT_FALSE(store->channelStartState().notEligible);
+}
+
 TEST_F(ChannelSyncFixture, RateLimitedReadWaitsForTheServersRetryTime) {
     backend->pages = {ChannelMessageError(ErrorKind::rateLimited, 30), pageOf({})};
     const auto failedAt = executor.clock().now();
