@@ -368,18 +368,31 @@ TEST_F(ChannelsFixture, MergingPulledMessagesKeepsLocalCopiesAndNeverMovesActivi
     auto general = channel("general");
     makeProduction({general});
     auto local = message(general.id, "local edit", 10);
+    local.attachments.push_back(
+        {.id = Uuid::random(), .url = "file:///tmp/plan.pdf", .name = "plan.pdf"});
+    local.mentions = std::vector<MessageMention>{};
     store->mergeRemoteMessages({local}, general.id);
     const auto activity = store->channels().back().lastActivityAt;
     EXPECT_EQ(activity, local.timestamp);
 
+    // A message sent from here comes back from the server under its own ID with only what the
+    // server keeps (no attachments, mentions or membership event, the server's time): the
+    // local copy stays whole.
     auto remoteCopy = local;
+    remoteCopy.attachments.clear();
+    remoteCopy.mentions.reset();
     remoteCopy.text = "server copy";
+    remoteCopy.timestamp = local.timestamp + std::chrono::seconds(2);
     auto older = message(general.id, "older", -3600);
     store->mergeRemoteMessages({remoteCopy, older}, general.id);
     const auto& messages = store->messages(general.id);
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0].text, "older");
     EXPECT_EQ(messages[1].text, "local edit");
+    EXPECT_EQ(messages[1].timestamp, local.timestamp);
+    ASSERT_EQ(messages[1].attachments.size(), 1u);
+    EXPECT_EQ(messages[1].attachments[0].name, "plan.pdf");
+    EXPECT_TRUE(messages[1].mentions);
     EXPECT_EQ(store->channels().back().lastActivityAt, activity);
 
     int notified = 0;
