@@ -116,9 +116,6 @@ class WorkspaceStateRepository {
     virtual void saveState(ByteView bytes) = 0;
     // Never fails.
     virtual void removeState() = 0;
-    // What a load left for later, so that it does not hold up the launch: the store's writer
-    // runs it on its own thread once the store is built, before any save. Never fails.
-    virtual void finishLoad() {}
 };
 
 struct VelnorWorkspacePersistence {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/models/golden_scene_contract.h"
+#include "core/platform/memory/freed_heap.h"
 #include "core/stores/workspace/local_workspace_store.h"
 #include "core/stores/workspace/workspace_store.h"
 
@@ -84,6 +85,9 @@ LaunchStore makeStore(VelnorLaunchMode mode, StoreDependencies d) {
             .executor = d.executor,
             .dateProvider = *result.dateProvider,
             .environmentPolicy = std::move(d.environmentPolicy),
+            .initialSurface = WorkspaceSurface::workspace,
+            .toastDuration = WorkspaceStore::kToastDuration,
+            .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
             // The reference scene renders the same every time: no motion, whatever the setting.
             .suppressesMotion = true,
         });
@@ -102,6 +106,10 @@ LaunchStore makeStore(VelnorLaunchMode mode, StoreDependencies d) {
         .adoptsGlobalRecord = d.adoptsGlobalRecord,
         .diagnostics = &WorkspaceStoreDiagnostics::sessionLedger(),
     });
+    // A large record's restore freed several times its size on the way. It is given back once
+    // the work under way (the launch's window) has had the chance to take it.
+    if (result.store->state().didRestorePersistedState)
+        d.executor.post([] { returnFreedHeapPages(); });
     return result;
 }
 

@@ -11,6 +11,8 @@ std::shared_ptr<WorkspaceStore> LocalWorkspaceStore::create(Dependencies d) {
         .dateProvider = d.dateProvider,
         .environmentPolicy = std::move(d.environmentPolicy),
         .initialSurface = d.initialSurface,
+        .toastDuration = WorkspaceStore::kToastDuration,
+        .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
         .diagnostics = *d.diagnostics,
         .agentProviderFactory = std::move(d.agentProviderFactory),
     });

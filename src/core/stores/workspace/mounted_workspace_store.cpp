@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "core/platform/memory/freed_heap.h"
+
 namespace velnor {
 
 MountedWorkspaceStore::MountedWorkspaceStore(std::shared_ptr<WorkspaceStore> store)
@@ -77,14 +79,21 @@ MountedWorkspaceFactory MountedWorkspaceStore::factory(FactoryDependencies d) {
     return [d](const MountContext& context) -> std::shared_ptr<MountedWorkspace> {
         if (!context.stateRepository)
             return nullptr;
-        return std::make_shared<MountedWorkspaceStore>(WorkspaceStore::create({
+        auto store = WorkspaceStore::create({
             .stateRepository = context.stateRepository,
             .executor = d.executor,
             .dateProvider = d.dateProvider,
             .environmentPolicy = d.environmentPolicy,
+            .initialSurface = WorkspaceSurface::workspace,
+            .toastDuration = WorkspaceStore::kToastDuration,
+            .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
             .diagnostics = *d.diagnostics,
             .agentProviderFactory = d.agentProviderFactory,
-        }));
+        });
+        // What the restore freed goes back once the mount's own work has taken what it needs.
+        if (store->state().didRestorePersistedState)
+            d.executor.post([] { returnFreedHeapPages(); });
+        return std::make_shared<MountedWorkspaceStore>(std::move(store));
     };
 }
 

@@ -26,7 +26,6 @@ struct WorkspaceStateWriter::Shared {
     // thread never pays for freeing a large record.
     std::vector<Job> replaced;
     bool hasPending = false;
-    bool finishingLoad = false;  // asked for and not yet run
     bool writing = false;
     bool closing = false;
     // The worker itself, until the owner hands it to the process at its release.
@@ -35,26 +34,7 @@ struct WorkspaceStateWriter::Shared {
     void run() {
         std::unique_lock lock(mutex);
         while (true) {
-            changed.wait(
-                lock, [&] { return hasPending || finishingLoad || closing || !replaced.empty(); });
-            if (finishingLoad && (hasPending || closing)) {
-                // A save writes the record anew and a removal removes it, either of which makes
-                // the check moot; a writer being closed leaves it to the next launch.
-                finishingLoad = false;
-                changed.notify_all();
-                continue;
-            }
-            if (finishingLoad) {
-                // Counted as writing, so a flush waits for it; a save queued meanwhile follows.
-                writing = true;
-                lock.unlock();
-                repository->finishLoad();
-                lock.lock();
-                finishingLoad = false;
-                writing = false;
-                changed.notify_all();
-                continue;
-            }
+            changed.wait(lock, [&] { return hasPending || closing || !replaced.empty(); });
             auto discarded = std::exchange(replaced, {});
             if (!hasPending) {
                 if (!discarded.empty()) {
@@ -144,21 +124,14 @@ void WorkspaceStateWriter::remove(std::uint64_t generation) {
     shared_->changed.notify_all();
 }
 
-void WorkspaceStateWriter::finishLoad() {
-    std::lock_guard lock(shared_->mutex);
-    shared_->finishingLoad = true;
-    shared_->changed.notify_all();
-}
-
 void WorkspaceStateWriter::flush() {
     std::unique_lock lock(shared_->mutex);
-    shared_->changed.wait(
-        lock, [&] { return !shared_->hasPending && !shared_->finishingLoad && !shared_->writing; });
+    shared_->changed.wait(lock, [&] { return !shared_->hasPending && !shared_->writing; });
 }
 
 bool WorkspaceStateWriter::isBusy() const {
     std::lock_guard lock(shared_->mutex);
-    return shared_->hasPending || shared_->finishingLoad || shared_->writing;
+    return shared_->hasPending || shared_->writing;
 }
 
 }  // namespace velnor

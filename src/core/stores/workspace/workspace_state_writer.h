@@ -46,9 +46,6 @@ class WorkspaceStateWriter {
     void save(std::function<std::string()> encode, std::uint64_t generation);
     // Removes the stored record, after any write already started; replaces a waiting save.
     void remove(std::uint64_t generation);
-    // Runs the repository's finishLoad on the writer's thread, before anything queued later;
-    // not at all when a save or removal comes first, or the writer closes before it starts.
-    void finishLoad();
     // Waits until nothing is queued or being written. Outcomes are posted, not run.
     void flush();
     // True while something is queued or being written.

@@ -7,7 +7,6 @@
 #include <tuple>
 #include <utility>
 
-#include "core/platform/memory/freed_heap.h"
 #include "core/stores/workspace/demo_fixtures.h"
 #include "core/stores/workspace/workspace_calendar_seed.h"
 #include "core/stores/workspace/workspace_ordering.h"
@@ -86,7 +85,7 @@ std::shared_ptr<WorkspaceStore> WorkspaceStore::create(std::shared_ptr<UserDefau
         .environmentPolicy = EnvironmentPolicy::current(),
         .initialSurface = initialSurface,
         .toastDuration = toastDuration,
-        .stubReplyDelay = std::chrono::milliseconds(1100),
+        .stubReplyDelay = kStubReplyDelay,
     });
 }
 
@@ -166,13 +165,7 @@ void WorkspaceStore::construct() {
     state_.stubRepliesEnabled = fixtures;
 
     restorePersistedState();
-    // What the load left for later runs on the writer's thread, off the launch's road.
-    writer_->finishLoad();
     state_.activeSurface = initialSurface_;
-    // A large record's restore freed several times its size on the way. It is given back once
-    // the work under way (a launch's window) has had the chance to take it.
-    if (state_.didRestorePersistedState)
-        executor_.post([] { returnFreedHeapPages(); });
 }
 
 ObservationToken WorkspaceStore::observe(std::function<void(WorkspaceStoreAspect)> callback) {

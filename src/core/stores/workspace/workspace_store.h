@@ -138,14 +138,19 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     // A factory that always answers `road`, whatever the workspace and tokens.
     static ReplyProviderFactory fixedAgentProvider(std::shared_ptr<AgentReplyRoad> road);
 
+    // What the application's every construction passes: how long a toast stays, how long a
+    // canned reply waits.
+    static constexpr std::chrono::milliseconds kToastDuration{2400};
+    static constexpr std::chrono::milliseconds kStubReplyDelay{1100};
+
     struct Dependencies {
         std::shared_ptr<WorkspaceStateRepository> stateRepository;  // never null
         MainExecutor& executor;
         const WorkspaceDateProvider& dateProvider;
         EnvironmentPolicy environmentPolicy;
         WorkspaceSurface initialSurface = WorkspaceSurface::workspace;
-        std::chrono::milliseconds toastDuration{2400};
-        std::chrono::milliseconds stubReplyDelay{1100};
+        std::chrono::milliseconds toastDuration = kToastDuration;
+        std::chrono::milliseconds stubReplyDelay = kStubReplyDelay;
         const Clock& clock = SystemClock::shared();  // stamps of changed sync keys
         WorkspaceStoreDiagnostics& diagnostics = WorkspaceStoreDiagnostics::none();
         // Where sent messages go; the local workspace keeps them on the device.

@@ -53,6 +53,8 @@ TEST_F(Construction, InitialSurfaceWinsOverTheRestore) {
     const auto store = makeStore(qaPolicy(), WorkspaceSurface::newMessage);
     EXPECT_TRUE(store->state().didRestorePersistedState);
     EXPECT_EQ(store->state().activeSurface, WorkspaceSurface::newMessage);
+    // Construction starts nothing, not even after a restore: no job waits for the main thread.
+    EXPECT_EQ(executor.pendingCount(), 0u);
 }
 
 }  // namespace
