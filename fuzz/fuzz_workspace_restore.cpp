@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const bool fixtures : {false, true}) {
         WorkspaceStoreState state;
         workspace_record::applyRecord(state, *record, {fixtures});
+        workspace_record::finishRestore(state, *record);
         const auto again = workspace_record::makeRecord(state);
         if (!PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(again))
             __builtin_trap();

@@ -347,6 +347,17 @@ void applyRecord(WorkspaceStoreState& state, PersistedWorkspaceState record,
         state.agentUsageLedgerAsRead =
             WorkspaceStoreState::StoredLedger{*record.agentUsageLedger, state.agentUsageLedger};
     }
+    // A run still recorded as running ended with the process that ran it: failed, and sent to
+    // the usage sync again.
+    std::vector<AgentRunRecord> interrupted;
+    for (const auto& run : state.agentUsageLedger.records)
+        if (run.status == AgentRunRecord::Status::running)
+            interrupted.push_back(run);
+    for (auto& run : interrupted) {
+        run.status = AgentRunRecord::Status::failed;
+        run.syncedAt.reset();
+        state.agentUsageLedger.upsert(std::move(run));
+    }
     const auto credits = record.purchasedCredits.value_or(0);
     state.purchasedCredits = std::isfinite(credits) && credits >= 0 ? credits : 0;
 
@@ -376,7 +387,9 @@ void applyRecord(WorkspaceStoreState& state, PersistedWorkspaceState record,
             return s.id == *record.activeSpaceID;
         }))
         state.activeSpaceID = *record.activeSpaceID;
+}
 
+void finishRestore(WorkspaceStoreState& state, const PersistedWorkspaceState& record) {
     workspace_user_state::restoreQueue(state, record);
     state.didRestorePersistedState = true;
 }

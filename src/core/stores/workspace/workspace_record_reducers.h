@@ -48,12 +48,15 @@ struct RestoreInputs {
     std::string identityName;
 };
 
-// Merges a decoded, valid record into the constructed state. Never fails: a piece that does not
-// fit (unknown channel, unknown space, stale archive entry, undecodable board) is dropped and the
-// constructed value kept. Leaves the recovery condition alone, and the selection's space to the
-// store, which knows who may view what. The record's messages move into
+// Merges a decoded, valid record into the constructed state, up to its active space. Never fails:
+// a piece that does not fit (unknown channel, unknown space, stale archive entry, undecodable
+// board) is dropped and the constructed value kept. Leaves the recovery condition alone, and the
+// selection's space to the store, which knows who may view what. The record's messages move into
 // the state: a large one is not held twice.
 void applyRecord(WorkspaceStoreState& state, PersistedWorkspaceState record,
                  const RestoreInputs& inputs);
+// What follows the selection's space: the record's user-state queue re-armed, the restore marked
+// done.
+void finishRestore(WorkspaceStoreState& state, const PersistedWorkspaceState& record);
 
 }  // namespace velnor::workspace_record

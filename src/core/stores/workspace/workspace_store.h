@@ -963,8 +963,6 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     // Finishes the channel's reply now if its stream ended normally and that end still waits for
     // the main thread. False when it still streams (or ended otherwise).
     bool finishEndedReply(const Uuid& channelID);
-    // Runs left `running` by a quit are failed; at restore.
-    void reconcileInterruptedAgentRuns();
     // The refresh by hand, one step after the other (workspace_store_agent_runtime.cpp).
     struct RefreshRun;
     void continueRefresh(std::shared_ptr<RefreshRun> run, int step);

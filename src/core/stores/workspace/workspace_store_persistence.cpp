@@ -112,6 +112,11 @@ void WorkspaceStore::restorePersistedState() {
     outcome.bytes = {};  // the record holds it all now; several megabytes at the limits
 
     auto next = state_;
+    // The queue is re-armed after the selection's space is settled; the rest of the record moves
+    // into the state.
+    PersistedWorkspaceState queue;
+    queue.lastUserStateSyncGeneration = record->lastUserStateSyncGeneration;
+    queue.pendingUserStateSync = record->pendingUserStateSync;
     workspace_record::applyRecord(
         next, std::move(*record),
         {allowsFixtureContent(), signedInEmail_, effectiveIdentity().name});
@@ -125,7 +130,8 @@ void WorkspaceStore::restorePersistedState() {
             set(&WorkspaceStoreState::selectedChannelID, homeChannelID(state_.activeSpaceID),
                 WorkspaceStoreAspect::Kind::selection);
     }
-    reconcileInterruptedAgentRuns();
+    // Nobody observes the store before its construction ends: written in place.
+    workspace_record::finishRestore(state_, queue);
     // A restore that left part of the record out (a channel this launch does not have, a running
     // agent it marked failed) or a record stored in another layout is compared as the restore
     // left the state: a quit that changed nothing then writes nothing, rather than the record

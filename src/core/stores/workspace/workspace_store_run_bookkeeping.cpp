@@ -75,23 +75,6 @@ void WorkspaceStore::finishAgentRun(const Uuid& runID, AgentRunRecord::Status st
     pushUserStateToSync();
 }
 
-void WorkspaceStore::reconcileInterruptedAgentRuns() {
-    auto ledger = state_.agentUsageLedger;
-    std::vector<AgentRunRecord> interrupted;
-    for (const auto& record : ledger.records)
-        if (record.status == AgentRunRecord::Status::running)
-            interrupted.push_back(record);
-    if (interrupted.empty())
-        return;
-    for (auto& record : interrupted) {
-        record.status = AgentRunRecord::Status::failed;
-        record.syncedAt.reset();  // the usage sync sends it again
-        ledger.upsert(std::move(record));
-    }
-    set(&WorkspaceStoreState::agentUsageLedger, std::move(ledger),
-        WorkspaceStoreAspect::Kind::usage);
-}
-
 void WorkspaceStore::recordAgentRun(AgentRunRecord record) {
     VELNOR_ASSERT_ON_THREAD(thread_);
     if (!isTenantWorkActive_)
