@@ -170,6 +170,10 @@ PostgRESTResponse HttpPostgRESTTransport::send(const PostgRESTRequest& request,
     HttpResponse response;
     try {
         response = http_->send(http, stop);
+    } catch (const HttpError& error) {
+        if (error.kind() == HttpErrorKind::tooLarge)
+            throw PostgRESTResponseTooLarge();
+        throw ChannelMessageError(Kind::offline);
     } catch (...) {
         // Whatever ended the exchange (the connection, the time-out, a cancelled caller) it
         // reached no answer.

@@ -116,8 +116,16 @@ constexpr auto enumNames(ChannelMessageError::Kind) {
                       std::pair{K::malformedResponse, "malformedResponse"}};
 }
 
+// An answer larger than the transport reads: it was cut off, so it is an answer too large for
+// its caller rather than no answer. Callers that do not ask see it as offline.
+class PostgRESTResponseTooLarge final : public ChannelMessageError {
+  public:
+    PostgRESTResponseTooLarge() : ChannelMessageError(Kind::offline) {}
+};
+
 // One PostgREST exchange. Returns every HTTP status; throws ChannelMessageError (offline,
-// invalidRequest) only when no answer could be had. A cancelled exchange had no answer either:
+// invalidRequest) only when no answer could be had, PostgRESTResponseTooLarge for one over the
+// size the transport reads. A cancelled exchange had no answer either:
 // `stop` makes it throw offline.
 class PostgRESTTransport {
   public:

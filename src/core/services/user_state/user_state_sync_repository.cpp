@@ -243,6 +243,9 @@ std::string SupabaseUserStateSyncRepository::perform(std::string_view function, 
             return transport_->send(request, stop);
         } catch (const ChannelSyncError&) {
             throw;
+        } catch (const PostgRESTResponseTooLarge&) {
+            // Over what the HTTP layer reads, so over the body cap too.
+            fail(Kind::payloadTooLarge);
         } catch (...) {
             fail(Kind::requestFailed);
         }

@@ -215,6 +215,15 @@ TEST_F(UserStateRepositoryTest, ErrorAnswersAreJudgedBySizeThenStatus) {
     server.onSequence("POST", route,
                       {FixtureResponse::empty(401), FixtureResponse::text(503, oversized)});
     EXPECT_EQ(kindOf(pull), Kind::payloadTooLarge);
+    // Larger than the HTTP layer reads at all: still too large, not a failed request.
+    const std::string beyondTheReadCap(HttpPostgRESTTransport::kMaxResponseBytes + 1, ' ');
+    for (const int status : {200, 500}) {
+        server.on("POST", route, FixtureResponse::text(status, beyondTheReadCap));
+        EXPECT_EQ(kindOf(pull), Kind::payloadTooLarge) << status;
+    }
+    server.onSequence("POST", route,
+                      {FixtureResponse::empty(401), FixtureResponse::text(200, beyondTheReadCap)});
+    EXPECT_EQ(kindOf(pull), Kind::payloadTooLarge);
 
     for (const int status : {403, 500}) {
         server.on("POST", route,
