@@ -69,19 +69,17 @@ std::optional<WorkspaceMessage> WorkspaceStore::sendMessage(
     recordHeldMessageProjection(channelID);
 
     set(&WorkspaceStoreState::attachments, std::vector<WorkspaceAttachment>{}, K::attachments);
-    if (auto it = std::ranges::find(state_.channels, channelID, &WorkspaceChannel::id);
-        it != state_.channels.end()) {
-        bool changed = false;
-        if (it->lastActivityAt != message.timestamp) {
-            it->lastActivityAt = message.timestamp;
-            changed = true;
-        }
-        if (it->unreadCount != 0) {
-            it->unreadCount = 0;
-            changed = true;
-        }
-        if (changed)
-            observable_.notify(WorkspaceStoreAspect::of(K::channels));
+    // Activity first, then read: two changes of the list, each told only when it changed. The
+    // channel is looked up again for the second, since an observer of the first may have changed
+    // the list.
+    if (auto* active = findChannel(channelID);
+        active && active->lastActivityAt != message.timestamp) {
+        active->lastActivityAt = message.timestamp;
+        observable_.notify(WorkspaceStoreAspect::of(K::channels));
+    }
+    if (auto* read = findChannel(channelID); read && read->unreadCount != 0) {
+        read->unreadCount = 0;
+        observable_.notify(WorkspaceStoreAspect::of(K::channels));
     }
 
     const auto saved = persist();
@@ -131,11 +129,11 @@ void WorkspaceStore::awaitSave(const Uuid& messageID, const Uuid& channelID,
     // holds it; a save refused at once (a blocked store, a record beyond the limits) leaves it
     // to a later one.
     awaitingSave_[messageID] = saved.succeeded() ? saved.generation : persistGeneration_ + 1;
-    setDelivery(messageID, {channelID,
-                            saved.succeeded() ? MessageDeliveryState::pending
-                                              : MessageDeliveryState::failed,
-                            0,
-                            {}});
+    setDelivery(messageID,
+                {channelID,
+                 saved.succeeded() ? MessageDeliveryState::pending : MessageDeliveryState::failed,
+                 0,
+                 {}});
 }
 
 void WorkspaceStore::settleSavedDeliveries(std::uint64_t generation, bool written) {

@@ -172,6 +172,38 @@ TEST_F(Sending, AMessageIsAppendedSavedAndToldSentOnlyOnceItIs) {
 }
 
 // A failure shown while a sent message is still being saved gives way when the save lands: the
+// The channel is first marked active and then read, and observers hear each change on its own:
+// between the two the channel is active and still unread. A change that changes nothing is not
+// told.
+TEST_F(Sending, TheChannelIsMarkedActiveThenReadAsTwoChanges) {
+    const auto unread = Uuid::random();
+    PersistedWorkspaceState record;
+    record.driveDisplayPath = "Google Drive";
+    record.customChannels.emplace_back(unread, "Launch", WorkspaceChannel::Kind::channel,
+                                       kReference, kReference, 2, 1, false);
+    record.selectedChannelID = unread;
+    repository->store(encodePersistedWorkspaceState(record));
+    const auto store = make();
+    ASSERT_EQ(store->selectedChannelID(), unread);
+    ASSERT_EQ(channel(*store, unread).unreadCount, 2);
+
+    std::vector<std::pair<Timestamp, std::int64_t>> told;
+    auto token = store->observe({Aspect::of(Aspect::Kind::channels)}, [&] {
+        const auto& c = channel(*store, unread);
+        told.emplace_back(c.lastActivityAt, c.unreadCount);
+    });
+    const auto first = store->sendMessage("first");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(told, (std::vector<std::pair<Timestamp, std::int64_t>>{{first->timestamp, 2},
+                                                                     {first->timestamp, 0}}));
+
+    told.clear();
+    executor.advance(1s);  // a later timestamp; the channel is already read
+    const auto second = store->sendMessage("second");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(told, (std::vector<std::pair<Timestamp, std::int64_t>>{{second->timestamp, 0}}));
+}
+
 // newer confirmation replaces it at once and gets the full duration of its own.
 TEST_F(Sending, ASavedMessagesConfirmationReplacesAShownFailure) {
     const auto store = make();
