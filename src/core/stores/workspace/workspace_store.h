@@ -895,7 +895,9 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
                             const TenantPresentationAdmission& admission);
     void setSecondaryPresentation(WorkspaceSecondaryPresentation next);
     void dismissAuxiliarySurfaces();
-    // Closes the secondary pane of the mounted tenant (5.204); nothing when none is live.
+    // Opens one of the full pages of the detail column and closes the others.
+    void presentOnly(WorkspaceOverlay page);
+    // Closes the secondary pane of the mounted tenant; nothing when none is live.
     void dismissSecondarySurface();
     void clearEphemeralPresentation();
     void syncPresentedPassportToRoute();

@@ -9,6 +9,16 @@ namespace {
 using K = WorkspaceStoreAspect::Kind;
 }  // namespace
 
+void WorkspaceStore::presentOnly(WorkspaceOverlay page) {
+    // The other full pages close first; the page itself is never closed on the way, so opening
+    // one that is already open tells nobody anything.
+    for (auto other : {WorkspaceOverlay::people, WorkspaceOverlay::marketplace,
+                       WorkspaceOverlay::agentDirectory, WorkspaceOverlay::avatarGallery})
+        if (other != page)
+            setOverlayPresented(other, false);
+    setOverlayPresented(page, true);
+}
+
 WorkspaceRailSelection WorkspaceStore::railSelection() const {
     VELNOR_ASSERT_ON_THREAD(thread_);
     const SecondaryNavigationRouter router(tenantPresentation_);
@@ -64,16 +74,14 @@ void WorkspaceStore::showAgentDirectory() {
     VELNOR_ASSERT_ON_THREAD(thread_);
     dismissSecondarySurface();
     set(&WorkspaceStoreState::activeSurface, WorkspaceSurface::workspace, K::selection);
-    dismissAuxiliarySurfaces();
-    setOverlayPresented(WorkspaceOverlay::agentDirectory, true);
+    presentOnly(WorkspaceOverlay::agentDirectory);
     seedAgentEmailIfNeeded();
 }
 
 void WorkspaceStore::showAvatarGallery() {
     VELNOR_ASSERT_ON_THREAD(thread_);
     set(&WorkspaceStoreState::activeSurface, WorkspaceSurface::workspace, K::selection);
-    dismissAuxiliarySurfaces();
-    setOverlayPresented(WorkspaceOverlay::avatarGallery, true);
+    presentOnly(WorkspaceOverlay::avatarGallery);
 }
 
 void WorkspaceStore::showPeople() {

@@ -148,6 +148,27 @@ TEST_F(SecondaryStore, TheRailFollowsThePaneAndATabClosesIt) {
     EXPECT_EQ(store->railSelection().selected(), std::nullopt);
 }
 
+// Opening a page that is already open tells nobody anything: it is never closed on the way. The
+// gallery leaves an open pane alone; the directory closes it.
+TEST_F(SecondaryStore, OpeningAnOpenPageTellsNothingAndOnlyTheDirectoryClosesThePane) {
+    store->openConnectorsFromRail();
+    store->showAvatarGallery();
+    EXPECT_EQ(presentation().navigation().activeDestination, SecondaryDestination::connectors());
+    ASSERT_TRUE(store->secondaryPresentation().isAvatarGalleryPresented);
+    presentationWakes = 0;
+    store->showAvatarGallery();
+    EXPECT_EQ(presentationWakes, 0);
+
+    store->showAgentDirectory();
+    EXPECT_EQ(presentation().navigation().activeDestination, std::nullopt);
+    EXPECT_FALSE(store->secondaryPresentation().isAvatarGalleryPresented);
+    ASSERT_TRUE(store->secondaryPresentation().isAgentDirectoryPresented);
+    presentationWakes = 0;
+    store->showAgentDirectory();
+    EXPECT_EQ(presentationWakes, 0);
+    EXPECT_TRUE(store->secondaryPresentation().isAgentDirectoryPresented);
+}
+
 // A route opened over another returns to it on the first close: a tab closes both.
 TEST_F(SecondaryStore, ATabClosesAPaneOpenedOverAnother) {
     store->openExtensionsFromRail(ExtensionsTab::plugins);
