@@ -38,8 +38,9 @@ std::vector<WorkspaceAttachment> WorkspaceStore::addAttachments(
         auto standard = url_text::standardized(url);
         if (pending.contains(standard))
             continue;
+        // Stamped from the same clock as the message that will carry it.
         auto attachment = WorkspaceAttachment::make(Uuid::random(), standard, std::nullopt,
-                                                    std::nullopt, std::nullopt, currentDate());
+                                                    std::nullopt, std::nullopt, clock_.now());
         // Only files of this device with a name can be kept in the record.
         if (!url_text::isValid(standard) || !url_text::filePath(standard) ||
             text::trimmed(attachment.name).empty() ||

@@ -41,6 +41,10 @@ TEST_F(AttachmentsTest, AddsEachFileOnceAndReadsKindAndSize) {
     EXPECT_EQ(added[0].kind, WorkspaceAttachment::Kind::file);
     EXPECT_EQ(added[0].byteCount, 5);
     EXPECT_EQ(store->state().attachments, added);
+    // Stamped by the system clock, as the message that carries it is, not the date provider.
+    ASSERT_NE(executor.clock().now(), dates.now());
+    for (const auto& attachment : added)
+        EXPECT_EQ(attachment.addedAt, executor.clock().now());
 
     const auto folderAdded = store->addAttachments({url("Designs")});
     ASSERT_EQ(folderAdded.size(), 1u);
