@@ -113,16 +113,20 @@ void WorkspaceStore::refreshAgentInstallationRuntimeSnapshot(std::function<void(
                     for (auto& record : listing->records)
                         if (record.workspaceID == tenant.workspaceID)
                             snapshot.records.push_back(std::move(record));
-                    self->agentInstallationSnapshot_ = snapshot;
-                    // The seam is made anew over the running service, whatever seam there was.
-                    if (auto service = self->agentDirectMessageService_)
+                    const auto aspect =
+                        WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::agentConversations);
+                    self->observable_.set(self->agentInstallationSnapshot_, std::optional(snapshot),
+                                          aspect);
+                    // The seam is made anew over the running service, whatever seam there was,
+                    // and told as every assignment of it is.
+                    if (auto service = self->agentDirectMessageService_) {
                         self->agentConversationSeam_ = AgentConversationSeam{
                             std::make_shared<MountedAgentInstallationDirectory>(
                                 self->state_.members, tenant, std::move(snapshot)),
                             self->makeAgentConversationOpener(std::move(service)), tenant, gate};
+                        self->observable_.notify(aspect);
+                    }
                     self->refreshPresentedAgentResolutions();
-                    self->observable_.notify(
-                        WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::agentConversations));
                 }
                 if (done)
                     done();

@@ -14,6 +14,9 @@ namespace {
 
 using Outcome = AgentDirectMessageOutcome;
 
+const WorkspaceStoreAspect kAgentConversations =
+    WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::agentConversations);
+
 // The seam's opener: holds the store weakly and the service of the runtime that made it, and
 // refuses once either is no longer the current one.
 class StoreBackedAgentConversationOpener final : public AgentConversationOpening {
@@ -132,29 +135,32 @@ void WorkspaceStore::installAgentConversationRuntime(
         std::make_shared<MountedAgentInstallationDirectory>(state_.members, tenant, snapshot);
     auto service = AgentDirectMessageService::create(repository, tenant, gate, executor_);
     auto opener = makeAgentConversationOpener(service);
-    agentInstallationSnapshot_ = std::move(snapshot);
+    observable_.set(agentInstallationSnapshot_, std::optional(std::move(snapshot)),
+                    kAgentConversations);
     refreshPresentedAgentResolutions();
+    // The service and the seam hold objects: every assignment is told, whatever it held.
     agentDirectMessageService_ = service;
+    observable_.notify(kAgentConversations);
     agentConversationSeam_ = AgentConversationSeam{directory, opener, tenant, gate};
-    observable_.notify(WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::agentConversations));
+    observable_.notify(kAgentConversations);
 }
 
 void WorkspaceStore::stopAgentConversationRuntime() {
     VELNOR_ASSERT_ON_THREAD(thread_);
     agentInstallationListing_.cancel();
     agentInstallationListing_ = StoreTask();
-    const bool wasRunning =
-        agentDirectMessageService_ || agentConversationSeam_ || agentInstallationSnapshot_;
     if (agentDirectMessageService_)
         agentDirectMessageService_->cancelAll();
+    // Told even when nothing ran: the service and the seam have no change test. The snapshot
+    // has one.
     agentDirectMessageService_.reset();
+    observable_.notify(kAgentConversations);
     agentConversationSeam_.reset();
-    agentInstallationSnapshot_.reset();
+    observable_.notify(kAgentConversations);
+    observable_.set(agentInstallationSnapshot_, std::optional<AgentInstallationSnapshot>{},
+                    kAgentConversations);
     refreshPresentedAgentResolutions();
     setAgentInstallationRead(AgentInstallationRead::idle);
-    if (wasRunning)
-        observable_.notify(
-            WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::agentConversations));
 }
 
 void WorkspaceStore::openOrCreateAgentConversation(

@@ -324,6 +324,30 @@ TEST_F(AgentConversationRuntimeTest, AReloadedSnapshotMakesTheSeamAnewOverTheSer
     store->stopChannelMessageSync();
 }
 
+// The service and the seam hold objects and are told on every assignment, absent over absent
+// too; the snapshot only when it changes.
+TEST_F(AgentConversationRuntimeTest, EveryAssignmentOfTheServiceAndTheSeamIsTold) {
+    struct Seen {
+        bool service, seam, snapshot;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> told;
+    auto token = store->observe(
+        {WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::agentConversations)}, [&] {
+            told.push_back({store->agentDirectMessageService() != nullptr,
+                            store->agentConversationSeam().has_value(),
+                            store->agentInstallationSnapshot().has_value()});
+        });
+    store->stopAgentConversationRuntime();  // nothing ran
+    EXPECT_EQ(told, (std::vector<Seen>{{false, false, false}, {false, false, false}}));
+
+    ASSERT_TRUE(start());
+    told.clear();
+    store->stopAgentConversationRuntime();
+    EXPECT_EQ(told, (std::vector<Seen>{
+                        {false, true, true}, {false, false, true}, {false, false, false}}));
+}
+
 TEST_F(AgentConversationRuntimeTest, StartsThatMayNotRunChangeNothing) {
     ASSERT_TRUE(start());
     const auto running = store->agentDirectMessageService();
