@@ -113,7 +113,7 @@ class Board final : public WorkspaceBoardStore {
         return std::nullopt;
     }
     void moveIssueTask(std::string_view taskID, std::string_view columnID,
-                       std::size_t index) override {
+                       std::int64_t index) override {
         if (velnor::moveIssueTask(state_.issueColumns, taskID, columnID, index))
             observable.notify(WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::board));
     }
@@ -139,9 +139,8 @@ void firstFrame(benchmark::State& state, const char* file, Make make) {
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         // Made at its size, as the app's page loader makes it: a root the view resized after
         // its bindings ran would lay its texts out twice.
-        view.setInitialProperties({{"viewModel", QVariant::fromValue(model.get())},
-                                   {"width", 1200},
-                                   {"height", 900}});
+        view.setInitialProperties(
+            {{"viewModel", QVariant::fromValue(model.get())}, {"width", 1200}, {"height", 900}});
         view.resize(1200, 900);
         view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Velnor/") + QLatin1String(file)));
         view.show();

@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         before += column.tasks.size();
     if (!board.empty() && !board.front().tasks.empty()) {
         const auto task = board.front().tasks.front().id;
-        (void)moveIssueTask(board, task, board.back().id, size % 7);
+        // Negative places too: they go to the front.
+        (void)moveIssueTask(board, task, board.back().id, static_cast<std::int64_t>(size % 7) - 2);
     }
     std::size_t after = 0;
     for (const auto& column : board)

@@ -120,34 +120,43 @@ std::vector<IssueColumn> readableIssueBoard(const std::vector<Json>& columns,
     return readable;
 }
 
-std::optional<IssueTaskMove> moveIssueTask(std::vector<IssueColumn>& columns,
-                                           std::string_view taskID, std::string_view columnID,
-                                           std::size_t index) {
-    const auto destination = std::ranges::find(columns, columnID, &IssueColumn::id);
-    if (destination == columns.end())
-        return std::nullopt;
+std::optional<IssueTaskMove> planIssueTaskMove(const std::vector<IssueColumn>& columns,
+                                               std::string_view taskID, std::string_view columnID,
+                                               std::int64_t index) {
     for (std::size_t c = 0; c < columns.size(); ++c) {
-        auto& tasks = columns[c].tasks;
+        const auto& tasks = columns[c].tasks;
         const auto found = std::ranges::find(tasks, taskID, &IssueTask::id);
         if (found == tasks.end())
             continue;
+        const auto destination = std::ranges::find(columns, columnID, &IssueColumn::id);
+        if (destination == columns.end())
+            return std::nullopt;
         const auto from = static_cast<std::size_t>(found - tasks.begin());
         const auto to = static_cast<std::size_t>(destination - columns.begin());
-        if (c == to) {
-            if (index > from)
-                --index;
-            index = std::min(index, tasks.size() - 1);
-            if (index == from)
-                return std::nullopt;
-        }
-        IssueTask task = std::move(*found);
-        tasks.erase(found);
-        auto& target = columns[to].tasks;
-        index = std::min(index, target.size());
-        target.insert(target.begin() + static_cast<std::ptrdiff_t>(index), std::move(task));
-        return IssueTaskMove{c, to};
+        const bool same = c == to;
+        // The index names a place before the task is taken out: below it, one place less.
+        const std::int64_t adjust = same && static_cast<std::int64_t>(from) < index ? 1 : 0;
+        const auto room = static_cast<std::int64_t>(destination->tasks.size()) - (same ? 1 : 0);
+        const auto target = std::max<std::int64_t>(std::min(room, index - adjust), 0);
+        if (same && target == static_cast<std::int64_t>(from))
+            return std::nullopt;
+        return IssueTaskMove{c, from, to, static_cast<std::size_t>(target)};
     }
     return std::nullopt;
+}
+
+std::optional<IssueTaskMove> moveIssueTask(std::vector<IssueColumn>& columns,
+                                           std::string_view taskID, std::string_view columnID,
+                                           std::int64_t index) {
+    const auto move = planIssueTaskMove(columns, taskID, columnID, index);
+    if (!move)
+        return std::nullopt;
+    auto& source = columns[move->fromColumn].tasks;
+    auto task = std::move(source[move->fromIndex]);
+    source.erase(source.begin() + static_cast<std::ptrdiff_t>(move->fromIndex));
+    auto& target = columns[move->toColumn].tasks;
+    target.insert(target.begin() + static_cast<std::ptrdiff_t>(move->toIndex), std::move(task));
+    return move;
 }
 
 }  // namespace velnor

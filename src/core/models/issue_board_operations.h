@@ -4,6 +4,7 @@
 // failed, reading what can be read of a saved board, and moving a task by the board's rule.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,17 +45,24 @@ std::vector<IssueColumn> decodeIssueBoard(const std::vector<Json>& columns);
 std::vector<IssueColumn> readableIssueBoard(const std::vector<Json>& columns,
                                             std::vector<IssueBoardDecodingError>& problems);
 
-// Moves the first task with `taskID` (in board order) into the first column with `columnID` at
-// `index`, a position among that column's cards as displayed, the moved card included: moving
-// down within its own column counts one less, the index is clamped to the column, and landing on
-// the card's own place is no move. Nothing when the task or column is missing or nothing moves.
-// Returns the columns touched (source first), or none.
+// Where the first task with `taskID` (in board order) goes when it is moved into the first column
+// with `columnID` at `index`, a position among that column's cards as displayed, the moved card
+// included: moving down within its own column counts one less, the index is clamped to the
+// column (a negative one to the front), and landing on the card's own place is no move. None when
+// the task or column is missing or nothing moves. `toIndex` counts the destination's tasks once
+// the task is taken out.
 struct IssueTaskMove {
     std::size_t fromColumn = 0;
+    std::size_t fromIndex = 0;
     std::size_t toColumn = 0;
+    std::size_t toIndex = 0;
 };
+std::optional<IssueTaskMove> planIssueTaskMove(const std::vector<IssueColumn>& columns,
+                                               std::string_view taskID, std::string_view columnID,
+                                               std::int64_t index);
+// Plans the move and makes it.
 std::optional<IssueTaskMove> moveIssueTask(std::vector<IssueColumn>& columns,
                                            std::string_view taskID, std::string_view columnID,
-                                           std::size_t index);
+                                           std::int64_t index);
 
 }  // namespace velnor

@@ -101,7 +101,7 @@ TEST(IssueBoardTest, MovesFollowTheDisplayedPositionRule) {
     struct Case {
         const char* task;
         const char* column;
-        std::size_t index;
+        std::int64_t index;
         const char* first;  // the first column's order after the move
         const char* second;
         bool moves;
@@ -116,6 +116,9 @@ TEST(IssueBoardTest, MovesFollowTheDisplayedPositionRule) {
         {"X", "one", 1, "AXBC", "Y", true},      // from another column onto B
         {"X", "one", 3, "ABCX", "Y", true},      // from another column onto the free area
         {"A", "two", 99, "BC", "XYA", true},     // an index past the end is clamped
+        {"C", "one", -1, "CAB", "XY", true},     // a negative index is the front
+        {"A", "one", -3, "ABC", "XY", false},    // ... where the first card already is
+        {"Y", "one", -1, "YABC", "X", true},     // ... of another column too
         {"nope", "one", 0, "ABC", "XY", false},  // a text that is no task ID
         {"A", "nope", 0, "ABC", "XY", false},
     };

@@ -33,7 +33,7 @@ class FakeBoardStore final : public WorkspaceBoardStore {
         return open.contains(key) ? std::nullopt : std::optional(AvailabilityReason::notInPlan);
     }
     void moveIssueTask(std::string_view taskID, std::string_view columnID,
-                       std::size_t index) override {
+                       std::int64_t index) override {
         ++moves;
         if (velnor::moveIssueTask(current.issueColumns, taskID, columnID, index))
             announce(WorkspaceStoreAspect::Kind::board);

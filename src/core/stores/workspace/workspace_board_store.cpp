@@ -1,8 +1,5 @@
 #include "core/stores/workspace/workspace_board_store.h"
 
-#include <algorithm>
-
-#include "core/models/issue_board_operations.h"
 #include "core/stores/workspace/workspace_store.h"
 
 namespace velnor {
@@ -24,17 +21,9 @@ class StoreBoard final : public WorkspaceBoardStore {
     std::optional<AvailabilityReason> closedReason(FeatureKey feature) const override {
         return store_->closedReason(feature);
     }
-    // The move is the board's rule on a copy; the store then adopts the board as a newer
-    // version (stamped, saved) and sends it to the board sync.
     void moveIssueTask(std::string_view taskID, std::string_view columnID,
-                       std::size_t index) override {
-        auto columns = store_->state().issueColumns;
-        if (!velnor::moveIssueTask(columns, taskID, columnID, index))
-            return;
-        const auto stamp =
-            std::max(store_->currentDate(), store_->boardStamp() + std::chrono::milliseconds(1));
-        store_->applyRemoteBoard(BoardDocument{std::move(columns), stamp});
-        store_->pushBoardToSync();
+                       std::int64_t index) override {
+        store_->moveIssueTask(taskID, columnID, index);
     }
 
   private:

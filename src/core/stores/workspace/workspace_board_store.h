@@ -4,7 +4,7 @@
 // display order), the selected channel's members, which board features are open, and moving a
 // task.
 
-#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -24,8 +24,9 @@ class WorkspaceBoardStore : public virtual WorkspaceStoreReading {
     virtual std::vector<WorkspaceMember> selectedChannelMembers() const = 0;
     virtual bool isAvailable(FeatureKey key) const = 0;
     virtual std::optional<AvailabilityReason> closedReason(FeatureKey feature) const = 0;
+    // `index` is a place in the destination column; a negative one is its front.
     virtual void moveIssueTask(std::string_view taskID, std::string_view columnID,
-                               std::size_t index) = 0;
+                               std::int64_t index) = 0;
 
     // The concern over a workspace store, which it keeps alive.
     static std::shared_ptr<WorkspaceBoardStore> over(std::shared_ptr<WorkspaceStore> store);

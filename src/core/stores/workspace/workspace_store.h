@@ -884,6 +884,10 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     void pushChannelToSync(const Uuid& channelID);
     void pushBoardToSync();
     Timestamp boardStamp() const { return state().boardStamp; }
+    // Moves a task on the board by the board's rule (a negative index to the front), stamps the
+    // board as the newest version, saves and pushes it. The move itself runs whatever the tenant
+    // work; the save and the push keep their own checks.
+    void moveIssueTask(std::string_view taskID, std::string_view columnID, std::int64_t index);
 
   private:
     friend class ChannelMessageSyncWork;

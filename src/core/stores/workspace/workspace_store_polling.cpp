@@ -3,8 +3,7 @@
 // only while tenant work runs, recovery is not blocked and its kind of sync has not been stopped
 // since the pull began.
 
-#include "core/foundation/exception_description.h"
-#include "core/foundation/log.h"
+#include "core/models/issue_board_operations.h"
 #include "core/stores/workspace/workspace_store.h"
 
 namespace velnor {
@@ -76,8 +75,7 @@ void WorkspaceStore::pullChannelSnapshot(std::optional<std::chrono::milliseconds
                 if (gate.isValid() && !stop.stop_requested())
                     result = service->pull(channelID, stop);
             } catch (...) {
-                // A failed pull is followed by the next tick.
-                log::warning("workspace", "channel pull failed: {}", describeCurrentException());
+                // Nothing to tell or keep: the next tick pulls again.
             }
             hop->post([weak, epoch, request, channelID, next, done = std::move(done),
                        result = std::move(result)] {
@@ -116,7 +114,7 @@ void WorkspaceStore::pullBoardSnapshot(std::optional<std::chrono::milliseconds> 
                 if (gate.isValid() && !stop.stop_requested())
                     result = service->pull(stop);
             } catch (...) {
-                log::warning("workspace", "board pull failed: {}", describeCurrentException());
+                // As for the channel: the next tick pulls again.
             }
             hop->post([weak, epoch, request, loopInterval, done = std::move(done),
                        result = std::move(result)] {
@@ -138,6 +136,34 @@ void WorkspaceStore::pullBoardSnapshot(std::optional<std::chrono::milliseconds> 
             });
         });
     takeTenantChildTaskRegistrationObserver();
+}
+
+void WorkspaceStore::moveIssueTask(std::string_view taskID, std::string_view columnID,
+                                   std::int64_t index) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    using K = WorkspaceStoreAspect::Kind;
+    const auto move = planIssueTaskMove(state_.issueColumns, taskID, columnID, index);
+    if (!move)
+        return;
+    // Taken out, then put in: two changes of the board.
+    auto& source = state_.issueColumns[move->fromColumn].tasks;
+    auto task = std::move(source[move->fromIndex]);
+    source.erase(source.begin() + static_cast<std::ptrdiff_t>(move->fromIndex));
+    observable_.notify(WorkspaceStoreAspect::of(K::board));
+    // An observer of the first change may have replaced the board: the task goes back in only
+    // where its column still has room for it.
+    if (move->toColumn < state_.issueColumns.size()) {
+        auto& target = state_.issueColumns[move->toColumn].tasks;
+        target.insert(
+            target.begin() + static_cast<std::ptrdiff_t>(std::min(move->toIndex, target.size())),
+            std::move(task));
+        observable_.notify(WorkspaceStoreAspect::of(K::board));
+    }
+    // A move after adopting a remote board stamped ahead of this clock must still be newer than
+    // that board, or the next pull would take it back.
+    state_.boardStamp = std::max(currentDate(), state_.boardStamp + std::chrono::milliseconds(1));
+    persist();
+    pushBoardToSync();
 }
 
 void WorkspaceStore::applyRemoteBoard(const BoardDocument& document) {

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include "core/foundation/exception_description.h"
-#include "core/foundation/log.h"
 #include "core/stores/workspace/workspace_store.h"
 
 namespace velnor {
@@ -41,37 +39,36 @@ void WorkspaceStore::startChannelPush(ChannelPushQueue::Push push) {
     // (a restart included) drops the entry, which skips the push or asks its worker to stop;
     // tickets are never reused, so each hop only ever touches its own entry.
     snapshotPolling_.channelPushes[ticket];
-    executor_.post([weak = weak_from_this(), service, gate = *gate, push = std::move(push),
-                    ticket]() mutable {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        auto& pushes = self->snapshotPolling_.channelPushes;
-        const auto entry = pushes.find(ticket);
-        if (entry == pushes.end() || !self->isTenantWorkActive_ || self->isRecoveryBlocked()) {
-            if (entry != pushes.end())
-                pushes.erase(entry);
-            self->finishChannelPush(push.channelID);
-            return;
-        }
-        entry->second = StoreTask::start([service, gate, push = std::move(push),
-                                          hop = self->hop_.get(), weak,
-                                          ticket](std::stop_token stop) {
-            try {
-                if (gate.isValid() && !stop.stop_requested())
-                    service->push(push.channelID, push.messages, stop);
-            } catch (...) {
-                // The next change offers the channel again.
-                log::warning("workspace", "channel push failed: {}", describeCurrentException());
+    executor_.post(
+        [weak = weak_from_this(), service, gate = *gate, push = std::move(push), ticket]() mutable {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            auto& pushes = self->snapshotPolling_.channelPushes;
+            const auto entry = pushes.find(ticket);
+            if (entry == pushes.end() || !self->isTenantWorkActive_ || self->isRecoveryBlocked()) {
+                if (entry != pushes.end())
+                    pushes.erase(entry);
+                self->finishChannelPush(push.channelID);
+                return;
             }
-            hop->post([weak, ticket, channelID = push.channelID] {
-                if (auto self = weak.lock()) {
-                    self->snapshotPolling_.channelPushes.erase(ticket);
-                    self->finishChannelPush(channelID);
-                }
-            });
+            entry->second =
+                StoreTask::start([service, gate, push = std::move(push), hop = self->hop_.get(),
+                                  weak, ticket](std::stop_token stop) {
+                    try {
+                        if (gate.isValid() && !stop.stop_requested())
+                            service->push(push.channelID, push.messages, stop);
+                    } catch (...) {
+                        // Nothing to tell or keep: the next change offers the channel again.
+                    }
+                    hop->post([weak, ticket, channelID = push.channelID] {
+                        if (auto self = weak.lock()) {
+                            self->snapshotPolling_.channelPushes.erase(ticket);
+                            self->finishChannelPush(channelID);
+                        }
+                    });
+                });
         });
-    });
 }
 
 void WorkspaceStore::finishChannelPush(const Uuid& channelID) {
@@ -95,7 +92,7 @@ void WorkspaceStore::pushBoardToSync() {
                 if (gate.isValid() && !stop.stop_requested())
                     service->push(document, stop);
             } catch (...) {
-                log::warning("workspace", "board push failed: {}", describeCurrentException());
+                // As for a channel: the next change offers the board again.
             }
             hop->post([weak, ticket] {
                 if (auto self = weak.lock())

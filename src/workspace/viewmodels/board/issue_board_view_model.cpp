@@ -162,14 +162,13 @@ void IssueBoardViewModel::drop(const QString& text, const QString& columnID, int
     const auto& columns = store_->state().issueColumns;
     // The row key of a column that shares its ID names its position; the store moves by ID.
     const auto id = columnID.section(QChar(0x0001), 0, 0).toStdString();
-    std::size_t at = 0;
+    // A drop on the column outside its cards (a negative index here) goes to its end.
+    std::int64_t at = index;
     if (index < 0) {
         const auto column = std::ranges::find(columns, id, &IssueColumn::id);
         if (column == columns.end())
             return;
-        at = column->tasks.size();
-    } else {
-        at = static_cast<std::size_t>(index);
+        at = static_cast<std::int64_t>(column->tasks.size());
     }
     store_->moveIssueTask(text.toStdString(), id, at);
 }

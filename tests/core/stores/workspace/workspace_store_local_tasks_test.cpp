@@ -275,8 +275,19 @@ TEST_F(LocalTasksTest, AMoveStampsSavesAndSendsTheBoardAndANonTaskTextChangesNot
     EXPECT_EQ(boardChanges, 0);
     EXPECT_EQ(store->state().issueColumns, columns);
 
-    board->moveIssueTask(moved, columns[1].id, columns[1].tasks.size());
-    EXPECT_EQ(boardChanges, 1);
+    // Taken out, then put in: observers hear two changes, the first with the task on no column.
+    std::vector<bool> onTheBoard;
+    const auto between =
+        store->observe({WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::board)}, [&] {
+            bool found = false;
+            for (const auto& column : store->state().issueColumns)
+                found = found || std::ranges::find(column.tasks, moved, &IssueTask::id) !=
+                                     column.tasks.end();
+            onTheBoard.push_back(found);
+        });
+    board->moveIssueTask(moved, columns[1].id, static_cast<std::int64_t>(columns[1].tasks.size()));
+    EXPECT_EQ(boardChanges, 2);
+    EXPECT_EQ(onTheBoard, (std::vector<bool>{false, true}));
     EXPECT_EQ(store->state().issueColumns[1].tasks.back().id, moved);
     EXPECT_EQ(store->state().issueColumns[0].tasks.size(), columns[0].tasks.size() - 1);
     EXPECT_GT(store->state().boardStamp, columnsStamp);
@@ -284,6 +295,29 @@ TEST_F(LocalTasksTest, AMoveStampsSavesAndSendsTheBoardAndANonTaskTextChangesNot
     const auto record = repository->record();
     ASSERT_TRUE(record && record->issueBoardColumns);
     EXPECT_EQ(decodeIssueBoard(*record->issueBoardColumns), store->state().issueColumns);
+}
+
+// A negative place is the column's front. With tenant work ended the move is still made and
+// stamped; only its save and its push wait for tenant work.
+TEST_F(LocalTasksTest, ANegativePlaceIsTheFrontAndAMoveNeedsNoTenantWork) {
+    const auto columns = store->state().issueColumns;
+    ASSERT_GE(columns.size(), 2u);
+    ASSERT_GE(columns[1].tasks.size(), 2u);
+    const auto board = WorkspaceBoardStore::over(store);
+    const auto last = columns[1].tasks.back().id;
+    board->moveIssueTask(last, columns[1].id, -1);
+    EXPECT_EQ(store->state().issueColumns[1].tasks.front().id, last);
+    settle(*store);
+
+    const auto saves = repository->saveCalls();
+    store->tearDownTenantWork();
+    const auto stamp = store->boardStamp();
+    const auto first = columns[0].tasks.front().id;
+    board->moveIssueTask(first, columns[1].id, -5);
+    EXPECT_EQ(store->state().issueColumns[1].tasks.front().id, first);
+    EXPECT_GT(store->boardStamp(), stamp);
+    settle(*store);
+    EXPECT_EQ(repository->saveCalls(), saves);
 }
 
 // One unreadable task or column must not cost the person their board or the rest of their saved

@@ -4,6 +4,7 @@
 
 #include "core/platform/concurrency/task.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace velnor::testing_workspace {
 namespace {
@@ -12,7 +13,11 @@ using namespace std::chrono_literals;
 
 class FakeChannelSync final : public ChannelSyncing {
   public:
-    void push(const Uuid&, const std::vector<WorkspaceMessage>&, std::stop_token) override {}
+    void push(const Uuid&, const std::vector<WorkspaceMessage>&, std::stop_token) override {
+        ++pushes;
+        if (fail)
+            throw ChannelSyncError(ChannelSyncError::Kind::requestFailed);
+    }
     std::vector<WorkspaceMessage> pull(const Uuid& channel, std::stop_token stop) override {
         std::unique_lock lock(mutex);
         pulls.push_back(channel);
@@ -36,21 +41,30 @@ class FakeChannelSync final : public ChannelSyncing {
     std::condition_variable_any changed;
     std::vector<Uuid> pulls;
     std::vector<WorkspaceMessage> answer;
-    bool fail = false;
+    std::atomic<bool> fail = false;
     bool hold = false;
+    std::atomic<int> pushes{0};
 };
 
 class FakeBoardSync final : public BoardSyncing {
   public:
-    void push(const BoardDocument&, std::stop_token) override {}
+    void push(const BoardDocument&, std::stop_token) override {
+        ++pushes;
+        if (fail)
+            throw ChannelSyncError(ChannelSyncError::Kind::requestFailed);
+    }
     std::optional<BoardDocument> pull(std::stop_token) override {
         ++pulls;
+        if (fail)
+            throw ChannelSyncError(ChannelSyncError::Kind::requestFailed);
         std::lock_guard lock(mutex);
         return answer;
     }
     std::mutex mutex;
     std::optional<BoardDocument> answer;
+    std::atomic<bool> fail = false;
     std::atomic<int> pulls{0};
+    std::atomic<int> pushes{0};
 };
 
 struct PollingFixture : WorkspaceStoreFixture {
@@ -107,6 +121,27 @@ TEST_F(PollingFixture, FailingServiceKeepsTheLoopTickingAndChangesNothing) {
     executor.advance(5s);
     ASSERT_TRUE(executor.runUntil([&] { return channels->pullCount() == 2; }));
     EXPECT_EQ(store->messages(channel), before);
+}
+
+// Failed pulls and pushes leave no trace: nothing is shown, logged or kept.
+TEST_F(PollingFixture, FailuresOfTheServicesAreNeitherShownNorLogged) {
+    testing::LogCapture log;
+    channels->fail = true;
+    boards->fail = true;
+    store->startChannelSync(channels, 5s);
+    store->startBoardSync(boards, 5s);
+    ASSERT_TRUE(executor.runUntil([&] {
+        return channels->pullCount() == 1 && boards->pulls == 1 && executor.pendingCount() >= 2;
+    }));
+    store->pushChannelToSync(*store->selectedChannelID());
+    store->pushBoardToSync();
+    ASSERT_TRUE(executor.runUntil([&] { return channels->pushes == 1 && boards->pushes == 1; }));
+    // Every worker has ended, its failure handled, before the log is read.
+    store->tearDownTenantWork();
+    joinAbandonedWorkers();
+    executor.runUntilIdle();
+    EXPECT_EQ(log.text(), "");
+    EXPECT_EQ(store->toastMessage(), std::nullopt);
 }
 
 // The one-shot registration hook hears of each pull once its task is listed, then is gone.
