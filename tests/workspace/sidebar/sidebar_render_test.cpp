@@ -19,6 +19,7 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include "core/platform/concurrency/manual_main_executor.h"
@@ -789,6 +790,87 @@ TEST(SidebarRenders, TheSubchannelSheetCreatesOnReturnFromAButton) {
     EXPECT_TRUE(std::ranges::any_of(channels, [&](const WorkspaceChannel& c) {
         return c.name == "Notes" && c.parentID == parentID;
     }));
+}
+
+// A menu opened with the pointer gives its first row the keyboard without drawing the focus ring
+// round it; opened from the keyboard, the ring is drawn there. The channel options and a row's
+// room actions, as drawn.
+TEST(SidebarRenders, AMenuDrawsTheFocusRingOnItsFirstRowOnlyWhenOpenedFromTheKeyboard) {
+    FixtureWorkspace workspace;
+    ChannelSidebarViewModel sidebar(workspace.store);
+    ShownSidebar view(false, sidebar);
+    ASSERT_TRUE(view.shown);
+    view.window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view.window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !drawnRows(view.window).empty(); }));
+    auto* content = view.window.contentItem();
+    const auto kebab = [&]() -> QQuickItem* {
+        for (auto* row : drawnRows(view.window))
+            if (row->property("isSelected").toBool())
+                for (auto* child : row->childItems())
+                    if (child->property("symbol").toString() == QStringLiteral("ellipsis") &&
+                        child->isVisible())
+                        return child;
+        return nullptr;
+    };
+    const struct {
+        const char* menu;
+        std::function<QQuickItem*()> button;
+    } openers[] = {
+        {"channel options", [&] { return namedItem(content, QStringLiteral("channelOptions")); }},
+        {"room actions", kebab},
+    };
+    for (const auto& opener : openers) {
+        for (const bool fromKeyboard : {false, true}) {
+            SCOPED_TRACE(std::string(opener.menu) + (fromKeyboard ? ", keyboard" : ", pointer"));
+            auto* button = opener.button();
+            ASSERT_NE(button, nullptr);
+            if (fromKeyboard) {
+                button->forceActiveFocus(Qt::TabFocusReason);
+                QTest::keyClick(&view.window, Qt::Key_Space);
+            } else {
+                QTest::mouseClick(
+                    &view.window, Qt::LeftButton, {},
+                    button->mapToScene({button->width() / 2, button->height() / 2}).toPoint());
+            }
+            QQuickItem* first = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                first = view.window.activeFocusItem();
+                return first && first->property("symbolInset").isValid() && first->width() > 0;
+            })) << "the menu's first row has the keyboard";
+            QQuickItem* ring = nullptr;
+            for (auto* child : first->childItems())
+                if (child->objectName() == QStringLiteral("menu-row-focus"))
+                    ring = child;
+            ASSERT_NE(ring, nullptr);
+            EXPECT_EQ(ring->isVisible(), fromKeyboard);
+            // What the window shows on the ring's leading edge, halfway down the row.
+            const QImage drawn = view.window.grabWindow();
+            const qreal ratio = view.window.devicePixelRatio();
+            const QPointF edge = ring->mapToScene({1, ring->height() / 2});
+            const QColor pixel = drawn.pixelColor((edge * ratio).toPoint());
+            const QColor accent = ring->property("contentColor").value<QColor>();
+            const int off = std::abs(pixel.red() - accent.red()) +
+                            std::abs(pixel.green() - accent.green()) +
+                            std::abs(pixel.blue() - accent.blue());
+            EXPECT_EQ(off < 40, fromKeyboard) << "drawn " << pixel.name().toStdString() << ", ring "
+                                              << accent.name().toStdString();
+            // The keyboard goes on inside the menu and brings the ring.
+            if (!fromKeyboard) {
+                QTest::keyClick(&view.window, Qt::Key_Down);
+                auto* next = view.window.activeFocusItem();
+                ASSERT_NE(next, first);
+                QQuickItem* nextRing = nullptr;
+                for (auto* child : next->childItems())
+                    if (child->objectName() == QStringLiteral("menu-row-focus"))
+                        nextRing = child;
+                ASSERT_NE(nextRing, nullptr);
+                EXPECT_TRUE(nextRing->isVisible());
+            }
+            QTest::keyClick(&view.window, Qt::Key_Escape);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !aPopupIsOpen(view.window); }));
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A menu: a popup on the panel fill with a hairline rim and a soft shadow, holding MenuRows
 // (and dividers) in a column. Opening it gives its first row the focus, so the keyboard can go
-// on at once; Up and Down move between rows, Escape and a click outside close it.
+// on at once; Up and Down move between rows, Escape and a click outside close it. The first row
+// shows the focus ring only when the menu was opened from the keyboard.
 //
 //   MenuCard { id: menu
 //              MenuRow { text: qsTr("Pin"); symbol: "pin"; onClicked: { model.pin(); menu.close() } } }
@@ -20,13 +21,19 @@ Popup {
     readonly property color contentColor: Theme.primaryText
     readonly property color fillColor: Theme.detailPanelFill
 
-    // The first row that can take the focus.
+    // Whether the control that opened the menu held the keyboard's focus (Space or Return on it),
+    // rather than being clicked: read before the menu takes the focus.
+    property bool openedFromKeyboard: false
+
+    // The first row that can take the focus. Opened by the pointer, the row takes it without the
+    // keyboard's reason, so no ring shows until a key moves it.
     function focusFirstRow() {
         for (let i = 0; i < column.children.length; ++i) {
             const child = column.children[i]
             if (child.visible && child.enabled && child.focusPolicy !== undefined
                     && child.focusPolicy !== Qt.NoFocus) {
-                child.forceActiveFocus(Qt.TabFocusReason)
+                child.forceActiveFocus(menu.openedFromKeyboard ? Qt.TabFocusReason
+                                                               : Qt.PopupFocusReason)
                 return
             }
         }
@@ -48,6 +55,10 @@ Popup {
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     implicitWidth: Math.max(176, column.implicitWidth + leftPadding + rightPadding)
+    onAboutToShow: {
+        const opener = column.Window.activeFocusItem
+        openedFromKeyboard = !!opener && opener.visualFocus === true
+    }
     onOpened: focusFirstRow()
 
     background: Item {
