@@ -15,7 +15,9 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QTranslator>
 #include <functional>
+#include <optional>
 
 #include "core/platform/concurrency/manual_clock.h"
 #include "core/platform/storage/user_defaults.h"
@@ -641,6 +643,70 @@ Item {
     host->setProperty("submitting", false);
     QTest::keyClick(&window, Qt::Key_Return);
     EXPECT_EQ(host->property("submits").toInt(), 2) << "no action: Return does nothing";
+}
+
+// A translation of the results count that shows it was looked up with the number.
+class CountTranslator final : public QTranslator {
+  public:
+    CountTranslator() { QCoreApplication::installTranslator(this); }
+    ~CountTranslator() override { QCoreApplication::removeTranslator(this); }
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int n) const override {
+        if (QByteArrayView(context) !=
+                QByteArrayView(SearchOverlayViewModel::staticMetaObject.className()) ||
+            QByteArrayView(source) != QByteArrayView("%n result(s)"))
+            return {};
+        return n == 1 ? QStringLiteral("%n Treffer (eins)") : QStringLiteral("%n Treffer");
+    }
+};
+
+// A section header's count agrees with its number, in English as the key gives it and in the
+// user's language through the lookup, as the overlay draws it.
+TEST_F(OverlayRenders, ASectionsCountAgreesWithItsNumberInTheUsersLanguage) {
+    store->addChannel("zq solitary");
+    store->addChannel("zq pair north");
+    store->addChannel("zq pair south");
+    SearchOverlayViewModel overlay(store);
+    overlay.present();
+    overlay.selectScope(QStringLiteral("Channels"));
+    capture(false, "qml/search/SearchOverlayView.qml",
+            {{"viewModel", QVariant::fromValue(&overlay)}}, {1200, 900}, {},
+            [&](QQuickWindow& window, QQuickItem&) {
+                // The count drawn beside the "Channels" header.
+                const auto count = [&]() -> QString {
+                    for (QQuickItem* row : testing_render::itemTree(window.contentItem())) {
+                        if (!row->isVisible() || !row->property("isHeader").toBool())
+                            continue;
+                        QStringList texts;
+                        for (QQuickItem* item : testing_render::itemTree(row))
+                            if (item->isVisible() && item->inherits("QQuickText"))
+                                texts << item->property("text").toString();
+                        if (texts.removeAll(QStringLiteral("Channels")) == 1 && texts.size() == 1)
+                            return texts.front();
+                    }
+                    return {};
+                };
+                const struct {
+                    const char* query;
+                    bool translated;
+                    QString shown;
+                } cases[] = {
+                    {"zq solitary", false, QStringLiteral("1 result")},
+                    {"zq pair", false, QStringLiteral("2 results")},
+                    {"zq solitary", true, QStringLiteral("1 Treffer (eins)")},
+                    {"zq pair", true, QStringLiteral("2 Treffer")},
+                };
+                for (const auto& c : cases) {
+                    SCOPED_TRACE(std::string(c.query) + (c.translated ? ", translated" : ""));
+                    std::optional<CountTranslator> translation;
+                    if (c.translated)
+                        translation.emplace();
+                    overlay.setQuery(QString());
+                    overlay.setQuery(QString::fromLatin1(c.query));
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return count() == c.shown; }))
+                        << "drawn: " << count().toStdString();
+                }
+            });
 }
 
 }  // namespace

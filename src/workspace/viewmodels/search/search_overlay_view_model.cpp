@@ -1,6 +1,7 @@
 #include "workspace/viewmodels/search/search_overlay_view_model.h"
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 
 #include "core/foundation/enum_names.h"
@@ -34,8 +35,16 @@ QString markup(std::string_view text, std::string_view query) {
     return out;
 }
 
+// A section's count, looked up with the number so that a translation gives the noun the form its
+// language's rules pick for it; with no translation, English's two forms (1 result, 0 results).
 QString resultsCount(std::size_t count) {
-    return count == 1 ? QStringLiteral("1 result") : QStringLiteral("%1 results").arg(count);
+    const int n = static_cast<int>(std::min<std::size_t>(count, INT_MAX));
+    //: The count beside a search results section's title; the noun agrees with the number.
+    const QString found = SearchOverlayViewModel::tr("%n result(s)", "results section count", n);
+    // Without a translation the lookup hands back its key, the number put in.
+    if (found != QStringLiteral("%1 result(s)").arg(n))
+        return found;
+    return n == 1 ? QStringLiteral("1 result") : QStringLiteral("%1 results").arg(n);
 }
 
 QString resultID(const char* prefix, const Uuid& id) {
