@@ -605,6 +605,17 @@ TEST(SidebarRenders, TheDestinationListShowsNoPinSearchFieldOrEmptyText) {
     auto* content = view.window.contentItem();
     ASSERT_TRUE(QTest::qWaitFor([&] { return pinGlyph(content) != nullptr; }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return namedItem(content, "compactSearch") != nullptr; }));
+    // The open channel's row is selected, to assistive technology too; as a destination it is not.
+    const auto selectedToAssistiveTechnology = [&] {
+        int selected = 0;
+        for (auto* row : drawnRows(view.window)) {
+            auto* spoken = QAccessible::queryAccessibleInterface(row);
+            if (spoken && spoken->state().selected)
+                ++selected;
+        }
+        return selected;
+    };
+    EXPECT_EQ(selectedToAssistiveTechnology(), 1);
 
     store->showNewMessage();
     ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar.isNewMessageActive(); }));
@@ -617,6 +628,7 @@ TEST(SidebarRenders, TheDestinationListShowsNoPinSearchFieldOrEmptyText) {
         EXPECT_TRUE(spoken->text(QAccessible::Description).isEmpty())
             << row->property("name").toString().toStdString();
     }
+    EXPECT_EQ(selectedToAssistiveTechnology(), 0) << "a destination reports a selection";
 
     store->setSearchText("zzz matches nothing");
     ASSERT_TRUE(QTest::qWaitFor([&] { return drawnRows(view.window).empty(); }));

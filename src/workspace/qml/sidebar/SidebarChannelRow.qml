@@ -62,9 +62,10 @@ RowButton {
     restingFill: isDestination ? Theme.current.frost(0.001) : "transparent"
     selectedStroke: Theme.current.hairline(0.035)
     focusStrokeWidth: 1
-    // A destination speaks its label alone.
+    // A destination speaks its label alone, and is no more selected to assistive technology
+    // than it is drawn.
     accessibleDescription: isDestination ? "" : accessibleValue
-    accessibleSelected: isSelected
+    accessibleSelected: drawnSelected
     Accessible.onPressAction: row.sidebar.openChannel(index)
     onClicked: row.sidebar.openChannel(index)
 
