@@ -257,6 +257,84 @@ TEST_F(SecondaryPanel, IntegrationTables) {
     EXPECT_EQ(navigation.tabs.back(), WorkspaceTab::files);
 }
 
+// The real store, but with its selected channel gone: the identifier stays selected, the channel
+// is no longer there to show or open.
+class GoneSelectionStore final : public WorkspaceCanvasStore {
+  public:
+    explicit GoneSelectionStore(WorkspaceStore& store) : store_(store) {}
+
+    ObservationToken observe(std::function<void(WorkspaceStoreAspect)> callback) override {
+        return store_.observe(std::move(callback));
+    }
+    const WorkspaceStoreState& state() const override { return store_.state(); }
+    bool isNewMessageActive() const override { return store_.isNewMessageActive(); }
+    bool isOverlayPresented(WorkspaceOverlay o) const override {
+        return store_.isOverlayPresented(o);
+    }
+    const WorkspaceChannel* selectedChannel() const override { return nullptr; }
+    const std::optional<WorkspaceMember>& presentedPassportAgent() const override {
+        return store_.presentedPassportAgent();
+    }
+    const std::optional<WorkspaceMember>& presentedAgentProfile() const override {
+        return store_.presentedAgentProfile();
+    }
+    void setPresentedAgentProfile(std::optional<WorkspaceMember> m) override {
+        store_.setPresentedAgentProfile(std::move(m));
+    }
+    void setSearchPresented(bool on) override { store_.setSearchPresented(on); }
+    bool isShipItPresented() const override { return store_.isShipItPresented(); }
+    void dismissShipIt() override { store_.dismissShipIt(); }
+    void setOverlayPresented(WorkspaceOverlay o, bool on) override {
+        store_.setOverlayPresented(o, on);
+    }
+    void setSettingsRequestedSection(std::optional<std::string> s) override {
+        store_.setSettingsRequestedSection(std::move(s));
+    }
+    void selectTab(WorkspaceTab tab) override { store_.selectTab(tab); }
+    void showAgentDirectory() override { store_.showAgentDirectory(); }
+    void openChannel(const Uuid&) override {}  // nothing to open
+    bool isTenantWorkActive() const override { return store_.isTenantWorkActive(); }
+    const std::optional<TenantPresentationState>& tenantPresentation() const override {
+        return store_.tenantPresentation();
+    }
+    void openExtensionsFromRail(ExtensionsTab tab) override { store_.openExtensionsFromRail(tab); }
+    std::optional<SecondaryCommandReduction> performSecondaryCommand(
+        const SecondaryNavigationCommand& c, const SecondaryCommandContext& x) override {
+        return store_.performSecondaryCommand(c, x);
+    }
+    std::optional<SecondaryCommandReduction> selectConnector(
+        const ConnectorID& id, const SecondaryFocusReadinessID& r, const SecondaryCommandContext& x,
+        const SecondaryNavigationFence& f) override {
+        return store_.selectConnector(id, r, x, f);
+    }
+    std::optional<ConnectorSelectionRefreshRequest> beginConnectorSelectionRefresh(
+        const StableSelectionRefreshRequestID& id, const SecondaryNavigationFence& f) override {
+        return store_.beginConnectorSelectionRefresh(id, f);
+    }
+    std::optional<ConnectorSelectionRefreshResolutionResult> resolveConnectorSelectionRefresh(
+        const ConnectorSelectionRefreshRequest& r, const StableSelectionRefreshResolution& s,
+        const SecondaryCommandContext& x) override {
+        return store_.resolveConnectorSelectionRefresh(r, s, x);
+    }
+
+  private:
+    WorkspaceStore& store_;
+};
+
+TEST_F(SecondaryPanel, AStaleSelectedIdentifierIsNoChannelToShow) {
+    store->selectTab(WorkspaceTab::channel);
+    ASSERT_TRUE(store->state().selectedChannelID);
+    const Uuid selected = *store->state().selectedChannelID;
+    GoneSelectionStore gone(*store);
+
+    EXPECT_TRUE(Integration::primaryOrigin(gone).usedFilesFallback);
+    const auto channel = SecondaryPrimaryDestination::channel(TenantID<ChannelScope>(selected));
+    EXPECT_EQ(Integration::applyPrimary(channel, gone, navigation),
+              SecondaryPrimaryDestination::files());
+    ASSERT_FALSE(navigation.tabs.empty());
+    EXPECT_EQ(navigation.tabs.back(), WorkspaceTab::files);
+}
+
 TEST(SecondarySurfaceHost, TakesItsSnapshotOnlyWhenEverythingAgrees) {
     TenantPresentationState presentation(tenant());
     auto opened =

@@ -121,8 +121,9 @@ SecondaryPrimaryDestination applyPrimary(const SecondaryPrimaryDestination& dest
     }
     const auto id = destination.asChannel()->id;
     store.openChannel(id.rawValue);
-    if (store.state().selectedTab == WorkspaceTab::channel &&
-        store.state().selectedChannelID == id.rawValue)
+    // The selected channel itself: a selected identifier whose channel is gone shows nothing.
+    const WorkspaceChannel* shown = store.selectedChannel();
+    if (store.state().selectedTab == WorkspaceTab::channel && shown && shown->id == id.rawValue)
         return destination;
     // The channel is gone or may not be viewed: show what is really there.
     navigation.selectTab(WorkspaceTab::files);
