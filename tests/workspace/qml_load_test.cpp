@@ -2803,7 +2803,8 @@ TEST(QmlLoad, AnAdmittedWindowStaysInPlaceWhileItsVersionIsCheckedAgain) {
 }
 
 // The Workspace menu, opened from its key, holds the workspace's commands and the update check,
-// in order, and nothing else: signing out is the account menu's.
+// in order, and nothing else: signing out is the account menu's. Each command shows its shortcut
+// at the trailing edge of its row.
 TEST(QmlLoad, TheWorkspaceMenuHoldsItsCommandsInOrder) {
     Stores stores;
     QQmlEngine engine;
@@ -2821,19 +2822,30 @@ TEST(QmlLoad, TheWorkspaceMenuHoldsItsCommandsInOrder) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_TRUE(stores.shell.handleShortcut(Qt::Key_F10, Qt::NoModifier));
     QStringList titles;
+    QStringList shortcuts;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         titles.clear();
+        shortcuts.clear();
         QList<QQuickItem*> pending{window.contentItem()};
         while (!pending.isEmpty()) {
             QQuickItem* at = pending.takeFirst();
-            if (at->inherits("QQuickMenuItem") && at->isVisible() && at->height() > 0)
+            if (at->inherits("QQuickMenuItem") && at->isVisible() && at->height() > 0) {
                 titles << at->property("text").toString();
+                QString shown;
+                for (auto* keys : at->findChildren<QQuickItem*>(QStringLiteral("shortcut")))
+                    if (keys->isVisible() && keys->width() > 0 &&
+                        keys->mapToItem(at, QPointF(keys->width(), 0)).x() <= at->width())
+                        shown = keys->property("text").toString();
+                shortcuts << shown;
+            }
             pending += at->childItems();
         }
         return !titles.isEmpty();
     }));
     EXPECT_EQ(titles, (QStringList{"New Channel", "Search", "Collapse Sidebar", "Channel", "Files",
                                    "Calendar", "Signals", "Check for Updates…"}));
+    EXPECT_EQ(shortcuts, (QStringList{"Ctrl+N", "Ctrl+K", "Ctrl+B", "Ctrl+1", "Ctrl+2", "Ctrl+3",
+                                      "Ctrl+4", ""}));
 }
 
 // The window opens centred on the visible area of its screen: a panel along the top and one

@@ -11,6 +11,36 @@ Item {
 
     required property ShellViewModel shell
 
+    // A menu item that shows its shortcut at its trailing edge, as desktop menus do.
+    component ShortcutMenuItem: MenuItem {
+        id: item
+        property string shortcutText
+        contentItem: Item {
+            implicitWidth: titleLabel.implicitWidth + 32 + shortcutLabel.implicitWidth
+            implicitHeight: Math.max(titleLabel.implicitHeight, shortcutLabel.implicitHeight)
+            readonly property color ink: item.down || item.highlighted
+                                         ? item.palette.highlightedText : item.palette.text
+            Label {
+                id: titleLabel
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                text: item.text
+                font: item.font
+                color: parent.ink
+            }
+            Label {
+                id: shortcutLabel
+                objectName: "shortcut"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                text: item.shortcutText
+                font: item.font
+                color: parent.ink
+                opacity: 0.7
+            }
+        }
+    }
+
     Connections {
         target: commands.shell
         function onMenuRequested() {
@@ -25,33 +55,40 @@ Item {
             objectName: "workspace-menu"
             title: qsTr("Workspace")
 
-            MenuItem {
+            ShortcutMenuItem {
                 text: qsTr("New Channel")
+                shortcutText: commands.shell.commandShortcuts[0]
                 onTriggered: commands.shell.newChannel()
             }
-            MenuItem {
+            ShortcutMenuItem {
                 text: qsTr("Search")
+                shortcutText: commands.shell.commandShortcuts[1]
                 onTriggered: commands.shell.toggleSearch()
             }
-            MenuItem {
+            ShortcutMenuItem {
                 text: commands.shell.sidebarCommandTitle
+                shortcutText: commands.shell.commandShortcuts[2]
                 onTriggered: commands.shell.toggleSidebar()
             }
             MenuSeparator {}
-            MenuItem {
+            ShortcutMenuItem {
                 text: commands.shell.tabTitles[0]
+                shortcutText: commands.shell.commandShortcuts[3]
                 onTriggered: commands.shell.selectTab(0)
             }
-            MenuItem {
+            ShortcutMenuItem {
                 text: commands.shell.tabTitles[1]
+                shortcutText: commands.shell.commandShortcuts[4]
                 onTriggered: commands.shell.selectTab(1)
             }
-            MenuItem {
+            ShortcutMenuItem {
                 text: commands.shell.tabTitles[2]
+                shortcutText: commands.shell.commandShortcuts[5]
                 onTriggered: commands.shell.selectTab(2)
             }
-            MenuItem {
+            ShortcutMenuItem {
                 text: commands.shell.tabTitles[3]
+                shortcutText: commands.shell.commandShortcuts[6]
                 onTriggered: commands.shell.selectTab(3)
             }
             MenuSeparator {}

@@ -1,6 +1,7 @@
 #include "workspace/viewmodels/shell/shell_view_model.h"
 
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QScreen>
 #include <QWindow>
 
@@ -44,6 +45,16 @@ QStringList ShellViewModel::tabTitles() const {
         titles.push_back(name);
     }
     return titles;
+}
+
+QStringList ShellViewModel::commandShortcuts() {
+    // The keys handleShortcut answers, written as this desktop writes them ("Ctrl+N").
+    QStringList texts;
+    for (const int key :
+         {Qt::Key_N, Qt::Key_K, Qt::Key_B, Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4})
+        texts.push_back(QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key(key)))
+                            .toString(QKeySequence::NativeText));
+    return texts;
 }
 
 int ShellViewModel::selectedTab() const {

@@ -33,6 +33,9 @@ class ShellViewModel : public QObject {
     Q_PROPERTY(QString sidebarCommandTitle READ sidebarCommandTitle NOTIFY presentationChanged)
     // One per workspace tab in order ("Channel", "Files", "Calendar", "Signals"): Ctrl+1 to Ctrl+4.
     Q_PROPERTY(QStringList tabTitles READ tabTitles CONSTANT)
+    // What each Workspace menu item shows of its shortcut: New Channel, Search, the sidebar item,
+    // then the four tabs.
+    Q_PROPERTY(QStringList commandShortcuts READ commandShortcuts CONSTANT)
     Q_PROPERTY(int selectedTab READ selectedTab NOTIFY selectionChanged)
     Q_PROPERTY(bool searchPresented READ searchPresented NOTIFY presentationChanged)
     Q_PROPERTY(QString toastMessage READ toastMessage NOTIFY toastChanged)
@@ -67,6 +70,7 @@ class ShellViewModel : public QObject {
     DesktopPromptsViewModel* prompts() const { return prompts_; }
     QString sidebarCommandTitle() const;
     QStringList tabTitles() const;
+    static QStringList commandShortcuts();
     int selectedTab() const;
     bool searchPresented() const;
     QString toastMessage() const;
