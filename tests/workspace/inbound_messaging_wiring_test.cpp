@@ -26,6 +26,8 @@ struct WiringFixture : ::testing::Test {
         {"VELNOR_INBOUND_SENDER_LINKS", "ada@example.com=Ada"},
     };
 
+    std::optional<std::filesystem::path> dataFolder = folder.path();
+
     std::optional<InboundMessagingWiring::Road> build(std::string& whyNot) {
         InboundWebhookReceiver::Options listener;
         listener.port = 0;
@@ -37,7 +39,7 @@ struct WiringFixture : ::testing::Test {
                 .http = std::make_shared<CurlHttpTransport>(),
                 .clock = clock,
                 .sleeper = clock,
-                .dataFolder = folder.path(),
+                .dataFolder = dataFolder,
                 .desktopApproval = nullptr,
                 .listener = listener,
             },
@@ -161,6 +163,20 @@ TEST_F(WiringFixture, BuildsAStoppedListenerAndSeedsPeopleFromTheLinks) {
     keychain->writeString(InboundMessagingWiring::kWebhookSecretService,
                           InboundMessagingWiring::kWebhookSecretAccount, "webhook-secret");
     EXPECT_TRUE(build(whyNot)) << whyNot;
+}
+
+// Named no folder, the road keeps its files where its stores keep them by default: the product
+// folder in the user's data folder.
+TEST_F(WiringFixture, WithoutANamedFolderTheFilesGoToTheUsersDataFolder) {
+    dataFolder.reset();
+    environment["XDG_DATA_HOME"] = folder.path().string();
+    std::string whyNot;
+    const auto road = build(whyNot);
+    ASSERT_TRUE(road) << whyNot;
+    JSONFilePersonStore people(folder.path() / "Velnor");
+    ASSERT_EQ(people.loadIdentifiers().size(), 1u);
+    EXPECT_TRUE(
+        std::filesystem::exists(folder.path() / "Velnor" / "inbound-webhook-signatures.log"));
 }
 
 // The road's connectors find their proxy where every other road does: a production build, which

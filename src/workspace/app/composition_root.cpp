@@ -553,6 +553,11 @@ void CompositionRoot::wireInboundMessaging() {
             .desktopApproval = desktop_,
             .listener = listener,
             .infoDictionary = infoDictionary(),
+            .readEnvironment = [](std::string_view name) -> std::optional<std::string> {
+                if (const char* value = std::getenv(std::string(name).c_str()))
+                    return std::string(value);
+                return std::nullopt;
+            },
         },
         whyNot);
     if (!road) {

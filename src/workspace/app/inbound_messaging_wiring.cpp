@@ -1,6 +1,7 @@
 #include "workspace/app/inbound_messaging_wiring.h"
 
 #include "core/agents/chief_of_staff_persona.h"
+#include "core/platform/storage/app_paths.h"
 #include "core/platform/storage/atomic_file.h"
 #include "core/services/connectors/composio_connector.h"
 #include "core/services/connectors/composio_turn_identity.h"
@@ -108,16 +109,29 @@ std::optional<InboundMessagingWiring::Road> InboundMessagingWiring::build(const 
                  "bearer token; the bridge secret must not hold the webhook secret";
         return std::nullopt;
     }
-    if (!in.dataFolder) {
-        whyNot = "there is no application-support folder for its files";
-        return std::nullopt;
+    // The stores' own default place, the product folder in the user's data folder, unless the
+    // caller names another.
+    std::filesystem::path folder;
+    if (in.dataFolder) {
+        folder = *in.dataFolder;
+    } else {
+        try {
+            folder = AppPaths::fromEnvironment([&](const char* name) -> std::optional<std::string> {
+                         const auto it = in.environment.find(name);
+                         if (it == in.environment.end())
+                             return std::nullopt;
+                         return it->second;
+                     }).ensureApplicationSupportFolder();
+        } catch (const FileError& e) {
+            whyNot = "its files have no folder (" + e.detail() + ")";
+            return std::nullopt;
+        }
     }
     auto provider = completionProvider(in, in.sleeper);
     if (!provider) {
         whyNot = "the agents have no completion model in this data mode";
         return std::nullopt;
     }
-    const auto& folder = *in.dataFolder;
     auto linkStore = std::make_shared<JSONFileSenderLinkStore>(
         folder / JSONFileSenderLinkStore::kFileName, in.clock);
     auto directory = std::make_shared<InboundSenderDirectory>(linkStore, in.environment);
@@ -146,31 +160,38 @@ std::optional<InboundMessagingWiring::Road> InboundMessagingWiring::build(const 
                           IMessageSendRails::defaultMinimumSpacing, sendLog, in.clock, in.sleeper),
         in.http);
 
-    const EnvironmentPolicy::Environment connectorEnvironment(in.environment.begin(),
-                                                              in.environment.end());
+    // The development token outside a turn is read when a connector asks for it.
+    ComposioTurnIdentity::EnvironmentReader readEnvironment = in.readEnvironment;
+    if (!readEnvironment)
+        readEnvironment =
+            [environment = in.environment](std::string_view name) -> std::optional<std::string> {
+            const auto it = environment.find(std::string(name));
+            if (it == environment.end())
+                return std::nullopt;
+            return it->second;
+        };
     auto keychain = in.keychain;
     const Clock* clock = &in.clock;
     const EnvironmentPolicy policy = in.policy;
     auto http = in.http;
     // Each turn gets its own connector whose tokens act for that turn's sender only.
     OrchestratorInboundRunner::TurnConnector connector =
-        [environment = in.environment, info = in.infoDictionary, connectorEnvironment, keychain,
-         clock, policy, http](const InboundTurn& turn) -> std::shared_ptr<ConnectorExecuting> {
+        [environment = in.environment, info = in.infoDictionary, readEnvironment, keychain, clock,
+         policy, http](const InboundTurn& turn) -> std::shared_ptr<ConnectorExecuting> {
         auto tokens = ComposioTurnIdentity::accessTokenProvider(
-            [turn] { return std::optional<InboundTurn>(turn); }, *keychain, *clock,
-            connectorEnvironment, policy);
+            [turn] { return std::optional<InboundTurn>(turn); }, *keychain, *clock, readEnvironment,
+            policy);
         auto config = resolveConnector(environment, info, policy, std::move(tokens));
         if (!config)
             return nullptr;
         return std::make_shared<ComposioConnector>(std::move(*config), http);
     };
 
-    // Deep research runs in the background after its turn has been answered, so its connector
-    // acts for no sender, like any other work outside a turn. The tokens hold the keychain they
-    // read.
-    auto noTurnTokens =
-        ComposioTurnIdentity::accessTokenProvider([] { return std::optional<InboundTurn>(); },
-                                                  *keychain, *clock, connectorEnvironment, policy);
+    // Deep research runs detached from its turn, after the turn has been answered, so its
+    // connector acts for no sender, like any other work outside a turn. The tokens hold the
+    // keychain they read.
+    auto noTurnTokens = ComposioTurnIdentity::accessTokenProvider(
+        [] { return std::optional<InboundTurn>(); }, *keychain, *clock, readEnvironment, policy);
     std::shared_ptr<ConnectorExecuting> researchConnector;
     if (auto config = connectorConfig(
             in, [keychain, noTurnTokens](std::stop_token stop) { return noTurnTokens(stop); }))

@@ -42,7 +42,8 @@ struct InboundMessagingWiring {
         std::shared_ptr<HttpTransport> http;        // never null
         const Clock& clock;
         Sleeper& sleeper;
-        // Where the road's files live; none: no road (never the shared temporary folder).
+        // Where the road's files live; none: the product folder in the user's data folder, as
+        // the environment names it.
         std::optional<std::filesystem::path> dataFolder;
         // The desktop's own confirmation, for calls outside an inbound turn; none: refused.
         std::shared_ptr<ToolApprovalPresenting> desktopApproval;
@@ -50,6 +51,9 @@ struct InboundMessagingWiring {
         // The application's information dictionary: where a production build finds its
         // connector proxy (VelnorComposioProxyURL).
         std::optional<PropertyListDict> infoDictionary;
+        // Reads the process environment at the moment of the call (the connectors' development
+        // token); none: `environment` above.
+        std::function<std::optional<std::string>(std::string_view name)> readEnvironment;
     };
 
     // What was built; the listener keeps the rest alive.

@@ -84,18 +84,19 @@ std::optional<std::string> ComposioTurnIdentity::tokenForTurn(
 
 ComposioConfig::AccessTokenProvider ComposioTurnIdentity::accessTokenProvider(
     TurnSource currentTurn, const KeychainStoring& keychain, const Clock& clock,
-    const std::map<std::string, std::string, std::less<>>& environment,
-    const EnvironmentPolicy& policy) {
-    std::optional<std::string> devToken;
-    if (honoursDevelopmentToken(policy))
-        if (const auto it = environment.find(devTokenEnvironmentKey); it != environment.end())
-            devToken = it->second;
+    EnvironmentReader readEnvironment, const EnvironmentPolicy& policy) {
+    if (!honoursDevelopmentToken(policy))
+        readEnvironment = nullptr;
     return [currentTurn = std::move(currentTurn), &keychain, &clock,
-            devToken](std::stop_token) -> std::optional<std::string> {
+            readEnvironment =
+                std::move(readEnvironment)](std::stop_token) -> std::optional<std::string> {
         auto turn = currentTurn ? currentTurn() : std::nullopt;
         if (turn)
             return tokenForTurn(turn, clock.now(), keychain);
-        return devToken;
+        // Read at the call, not when the provider was made.
+        if (!readEnvironment)
+            return std::nullopt;
+        return readEnvironment(devTokenEnvironmentKey);
     };
 }
 

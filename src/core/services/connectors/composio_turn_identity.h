@@ -58,13 +58,16 @@ class ComposioTurnIdentity {
     static std::optional<std::string> tokenForTurn(const std::optional<InboundTurn>& turn,
                                                    Timestamp now, const KeychainStoring& keychain);
 
+    // Reads one environment variable; none when unset.
+    using EnvironmentReader = std::function<std::optional<std::string>(std::string_view name)>;
+
     // The access-token provider of the inbound graph's connector: the turn's token during a
-    // turn; outside one, VELNOR_COMPOSIO_DEV_TOKEN, honoured only in development and test data
-    // modes; otherwise nothing. The keychain and clock must outlive the provider.
+    // turn; outside one, VELNOR_COMPOSIO_DEV_TOKEN as `readEnvironment` gives it at that call,
+    // honoured only in development and test data modes; otherwise nothing. The keychain and
+    // clock must outlive the provider.
     static ComposioConfig::AccessTokenProvider accessTokenProvider(
         TurnSource currentTurn, const KeychainStoring& keychain, const Clock& clock,
-        const std::map<std::string, std::string, std::less<>>& environment,
-        const EnvironmentPolicy& policy);
+        EnvironmentReader readEnvironment, const EnvironmentPolicy& policy);
 };
 
 }  // namespace velnor

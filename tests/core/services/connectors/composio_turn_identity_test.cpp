@@ -97,16 +97,24 @@ TEST(ComposioTurnIdentity, TheProviderHonoursTheDevelopmentTokenOnlyOutsideProdu
     keychain.write(Identity::keychainService, Identity::signingKeyAccount, testKey());
     ManualClock clock;
     std::optional<InboundTurn> current;
-    const std::map<std::string, std::string, std::less<>> environment{
+    std::map<std::string, std::string, std::less<>> environment{
         {"VELNOR_COMPOSIO_DEV_TOKEN", "dev-token"}};
     const auto source = [&] { return current; };
+    const auto read = [&](std::string_view name) -> std::optional<std::string> {
+        const auto it = environment.find(name);
+        return it == environment.end() ? std::nullopt : std::optional(it->second);
+    };
 
-    auto test = Identity::accessTokenProvider(source, keychain, clock, environment,
+    auto test = Identity::accessTokenProvider(source, keychain, clock, read,
                                               EnvironmentPolicy::unitTesting());
-    auto production = Identity::accessTokenProvider(source, keychain, clock, environment,
+    auto production = Identity::accessTokenProvider(source, keychain, clock, read,
                                                     EnvironmentPolicy::productionLike());
     EXPECT_EQ(test({}), "dev-token");
     EXPECT_EQ(production({}), std::nullopt);
+    // Read at each call, not when the provider was made.
+    environment["VELNOR_COMPOSIO_DEV_TOKEN"] = "changed";
+    EXPECT_EQ(test({}), "changed");
+    environment["VELNOR_COMPOSIO_DEV_TOKEN"] = "dev-token";
 
     current = InboundTurn{"chat-1", "ada@example.org"};
     const auto expected = Identity::tokenForTurn(current, clock.now(), keychain);
@@ -119,13 +127,10 @@ TEST(ComposioTurnIdentity, TheProviderHonoursTheDevelopmentTokenOnlyOutsideProdu
 
     // Set is set, even to nothing; unset gives no token.
     current.reset();
-    EXPECT_EQ(
-        Identity::accessTokenProvider(source, keychain, clock, {{"VELNOR_COMPOSIO_DEV_TOKEN", ""}},
-                                      EnvironmentPolicy::unitTesting())({}),
-        "");
-    EXPECT_EQ(Identity::accessTokenProvider(source, keychain, clock, {},
-                                            EnvironmentPolicy::unitTesting())({}),
-              std::nullopt);
+    environment["VELNOR_COMPOSIO_DEV_TOKEN"] = "";
+    EXPECT_EQ(test({}), "");
+    environment.clear();
+    EXPECT_EQ(test({}), std::nullopt);
 }
 
 }  // namespace
