@@ -124,32 +124,23 @@ TEST(AppLaunch, QuitWithAnUnwritableRecordEndsNormally) {
     EXPECT_TRUE(QFileInfo(home.path() + "/config/velnor/standard.json").isSymLink());
 }
 
-// A crash (here a SIGSEGV), and the next start says so, naming the report the signal handler
-// kept; after a clean quit the start after says nothing.
-TEST(AppLaunch, TheStartAfterACrashSaysSoOnce) {
+// A crash is written to the session ledger as it happens (a trap record naming the signal); the
+// next start reads nothing back from the ledger and says nothing of it: it starts as any other.
+TEST(AppLaunch, TheStartAfterACrashStartsAsAnyOther) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    const QString said =
-        QStringLiteral("the last session ended in a crash (SIGSEGV); its report: ");
     {
         LaunchedApplication app(home, QStringLiteral("internalQA"));
         ASSERT_TRUE(app.waitForLog(kCanvasShown)) << app.log.toStdString();
-        EXPECT_FALSE(app.log.contains(QStringLiteral("ended in a crash"))) << app.log.toStdString();
         ::kill(static_cast<pid_t>(app.process.processId()), SIGSEGV);
         ASSERT_TRUE(app.process.waitForFinished(kLaunchTimeoutMs));
         EXPECT_EQ(app.process.exitStatus(), QProcess::CrashExit);
     }
-    {
-        LaunchedApplication app(home, QStringLiteral("internalQA"));
-        ASSERT_TRUE(app.waitForLog(kCanvasShown)) << app.log.toStdString();
-        const auto at = app.log.indexOf(said);
-        ASSERT_GE(at, 0) << app.log.toStdString();
-        const QString report = app.log.mid(at + said.size()).section(QLatin1Char('\n'), 0, 0);
-        EXPECT_TRUE(report.startsWith(home.path() + "/data/Velnor/diagnostics/crashes/Velnor-"))
-            << report.toStdString();
-        EXPECT_TRUE(QFileInfo(report).isFile()) << report.toStdString();
-        EXPECT_EQ(app.terminate(), 0) << app.log.toStdString();
-    }
+    QFile ledger(home.path() + "/data/Velnor/diagnostics/sessions.jsonl");
+    ASSERT_TRUE(ledger.open(QIODevice::ReadOnly)) << ledger.fileName().toStdString();
+    const QByteArray lines = ledger.readAll();
+    EXPECT_TRUE(lines.contains(R"("kind":"trap")") && lines.contains(R"("signal":"SIGSEGV")"))
+        << lines.toStdString();
     {
         LaunchedApplication app(home, QStringLiteral("internalQA"));
         ASSERT_TRUE(app.waitForLog(kCanvasShown)) << app.log.toStdString();

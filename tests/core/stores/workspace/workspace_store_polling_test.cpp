@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -128,12 +129,19 @@ TEST_F(PollingFixture, FailuresOfTheServicesAreNeitherShownNorLogged) {
     testing::LogCapture log;
     channels->fail = true;
     boards->fail = true;
+    // Something of the channel's own to push: a channel of seeded messages only is never pushed.
+    const auto channel = *store->selectedChannelID();
+    const auto agent = std::find_if(store->state().members.begin(), store->state().members.end(),
+                                    [](const auto& member) { return member.isAgent; });
+    ASSERT_NE(agent, store->state().members.end());
+    ASSERT_TRUE(store->recordChannelMembershipEvent(ChannelMembershipEvent::Action::added, *agent,
+                                                    {*agent}, channel));
     store->startChannelSync(channels, 5s);
     store->startBoardSync(boards, 5s);
     ASSERT_TRUE(executor.runUntil([&] {
         return channels->pullCount() == 1 && boards->pulls == 1 && executor.pendingCount() >= 2;
     }));
-    store->pushChannelToSync(*store->selectedChannelID());
+    store->pushChannelToSync(channel);
     store->pushBoardToSync();
     ASSERT_TRUE(executor.runUntil([&] { return channels->pushes == 1 && boards->pushes == 1; }));
     // Every worker has ended, its failure handled, before the log is read.
