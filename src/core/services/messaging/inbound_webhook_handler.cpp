@@ -52,7 +52,7 @@ std::optional<InboundTextMessage> InboundWebhookHandler::decode(std::string_view
             return std::nullopt;
         message.timestamp = now;
         if (const auto stamp = root.find("timestamp"); stamp && stamp->isString())
-            if (const auto parsed = iso8601::parse(stamp->stringValue()))
+            if (const auto parsed = iso8601::parseInternetDateTime(stamp->stringValue()))
                 message.timestamp = *parsed;
         return message;
     } catch (const DecodingError&) {

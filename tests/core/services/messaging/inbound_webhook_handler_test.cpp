@@ -103,6 +103,8 @@ TEST(InboundWebhookHandler, DecodesTheTimestampWhenItIsAnInternetDate) {
     EXPECT_EQ(at(R"("2026-01-05T10:30:00+01:00")"), *iso8601::parse("2026-01-05T09:30:00Z"));
     EXPECT_EQ(at("1767605400"), now);
     EXPECT_EQ(at(R"("yesterday")"), now);
+    // An offset without its colon is no internet date-time.
+    EXPECT_EQ(at(R"("2026-01-05T10:30:00+0100")"), now);
 }
 
 TEST(InboundSenderDirectory, EnvironmentLinksAndStoredLinksDecideTogether) {
