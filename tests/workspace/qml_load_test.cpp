@@ -2340,12 +2340,6 @@ const std::map<QString, ViewFixture>& fixtures() {
               return QVariantMap{{"shell", QVariant::fromValue(&s.shell)}};
           },
           [](Stores&, QObject& view) { EXPECT_FALSE(view.property("visible").toBool()); }}},
-        {QStringLiteral("qml/shell/CrashNoticeDialog.qml"),
-         {[](Stores& s) {
-              return QVariantMap{{"shell", QVariant::fromValue(&s.shell)}};
-          },
-          // Shown over the window only after a crash (crash_notice_test.cpp).
-          [](Stores&, QObject& view) { EXPECT_FALSE(view.property("visible").toBool()); }}},
         {QStringLiteral("qml/composer/ComposerFilePicker.qml"),
          {[](Stores& s) {
               return QVariantMap{{"composer", QVariant::fromValue(s.conversation.composer())}};

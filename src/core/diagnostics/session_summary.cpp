@@ -119,25 +119,6 @@ SessionClassification classify(const SessionSummary& summary,
     return C::open;
 }
 
-std::optional<CrashedSession> lastSessionCrash(std::string_view bytes) {
-    const auto records = parseRecords(bytes);
-    const auto summaries = summarize(records);
-    if (summaries.empty() ||
-        classify(summaries.back(), std::nullopt) != SessionClassification::termination)
-        return std::nullopt;
-    const SessionSummary& last = summaries.back();
-    CrashedSession crashed{.sessionID = last.id, .startedAt = last.tsStart};
-    for (const auto& record : records) {
-        if (record.sessionID != last.id)
-            continue;
-        if (record.kind == "trap" && record.signalName)
-            crashed.signalName = record.signalName;
-        else if (record.kind == "exception" && record.exceptionName)
-            crashed.exceptionName = record.exceptionName;
-    }
-    return crashed;
-}
-
 bool isVersionStrictlyHigher(std::string_view version, std::string_view than) {
     const auto a = versionPieces(version);
     const auto b = versionPieces(than);

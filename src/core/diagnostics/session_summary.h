@@ -75,18 +75,6 @@ constexpr auto enumNames(SessionClassification) {
                       std::pair{C::open, "open"}};
 }
 
-// The session a ledger file ends with, when it crashed: it recorded a fatal signal or an uncaught
-// exception and no exit. The next launch reads its ledger before it begins its own session, so
-// that it can tell the user.
-struct CrashedSession {
-    std::string sessionID;
-    std::optional<std::string> startedAt;
-    std::optional<std::string> signalName;     // the last fatal signal recorded, "SIGSEGV"
-    std::optional<std::string> exceptionName;  // the last uncaught exception recorded
-
-    bool operator==(const CrashedSession&) const = default;
-};
-
 namespace SessionLedgerReader {
 
 // The records of a ledger file in file order. Bytes that are not UTF-8 give none; a line that is
@@ -97,8 +85,6 @@ std::vector<SessionSummary> summarize(const std::vector<SessionLedgerRecord>& re
 // How the session ended; `successorVersion` is the version of the session that followed it.
 SessionClassification classify(const SessionSummary& summary,
                                const std::optional<std::string>& successorVersion);
-// The session `bytes` ends with, when it crashed (see CrashedSession).
-std::optional<CrashedSession> lastSessionCrash(std::string_view bytes);
 // Dotted versions compared piece by piece as numbers (a piece that is no number counts as 0, a
 // missing one as 0).
 bool isVersionStrictlyHigher(std::string_view version, std::string_view than);

@@ -112,45 +112,5 @@ TEST(SessionLedgerReader, ComparesVersionsPieceByPiece) {
             << c.version << " > " << c.than;
 }
 
-// What the next launch says: only a file whose last session trapped or raised an uncaught
-// exception, and recorded no exit, ends with a crash.
-TEST(SessionLedgerReader, TheLastSessionCrashedOnlyWhenItTrappedAndNeverEnded) {
-    const auto start = [](const char* id) {
-        return std::string(R"({"schema":1,"kind":"start","session_id":")") + id +
-               R"(","ts":"2026-12-27T10:00:00.000Z","version":"1","build":"1","flavor":"development"})"
-               "\n";
-    };
-    const auto line = [](const char* id, const char* fields) {
-        return std::string(R"({"schema":1,"kind":)") + fields + R"(,"session_id":")" + id + "\"}\n";
-    };
-    const std::string trap = line("b", R"("trap","signal":"SIGSEGV")");
-    const std::string exception = line("b", R"("exception","exception":"std::bad_alloc")");
-    const std::string cleanEnd = line("b", R"("end","exit_kind":"clean_quit")");
-    const std::string crashedFirst = start("a") + line("a", R"("trap","signal":"SIGABRT")");
-    const struct {
-        const char* name;
-        std::string file;
-        std::optional<CrashedSession> expected;
-    } rows[] = {
-        {"empty", "", std::nullopt},
-        {"a clean quit", start("b") + cleanEnd, std::nullopt},
-        {"killed without a word", start("b"), std::nullopt},
-        {"a fatal signal", start("b") + trap,
-         CrashedSession{
-             .sessionID = "b", .startedAt = "2026-12-27T10:00:00.000Z", .signalName = "SIGSEGV"}},
-        {"an uncaught exception, then its abort",
-         start("b") + exception + line("b", R"("trap","signal":"SIGABRT")"),
-         CrashedSession{.sessionID = "b",
-                        .startedAt = "2026-12-27T10:00:00.000Z",
-                        .signalName = "SIGABRT",
-                        .exceptionName = "std::bad_alloc"}},
-        {"an exit after the trap wins", start("b") + trap + cleanEnd, std::nullopt},
-        {"an older session's crash was told already", crashedFirst + start("b") + cleanEnd,
-         std::nullopt},
-    };
-    for (const auto& row : rows)
-        EXPECT_EQ(R::lastSessionCrash(row.file), row.expected) << row.name;
-}
-
 }  // namespace
 }  // namespace velnor

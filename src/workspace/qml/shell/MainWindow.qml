@@ -187,17 +187,6 @@ ApplicationWindow {
         }
     }
 
-    // The last session crashed: said over whatever is shown, made only when there is a crash to
-    // tell of.
-    Loader {
-        objectName: "crash-notice-layer"
-        anchors.fill: parent
-        Component.onCompleted: {
-            if (root.shell.crashNoticeShown)
-                setSource("CrashNoticeDialog.qml", { shell: root.shell })
-        }
-    }
-
     // An outside link would switch away from this workspace: asked, never done silently. The
     // dialog is compiled and made the first time it is needed.
     Loader {

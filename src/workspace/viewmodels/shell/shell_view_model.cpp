@@ -196,34 +196,6 @@ void ShellViewModel::answerOutsideLink(bool switchWorkspace) {
         answer(switchWorkspace);
 }
 
-void ShellViewModel::showCrashNotice(const QString& report) {
-    crashNoticeShown_ = true;
-    crashReport_ = report;
-    Q_EMIT crashNoticeChanged();
-}
-
-QString ShellViewModel::crashNoticeTitle() const {
-    return tr("Velnor quit unexpectedly");
-}
-
-QString ShellViewModel::crashNoticeText() const {
-    if (!crashNoticeShown_)
-        return {};
-    // Crash reports never leave this computer.
-    if (crashReport_.isEmpty())
-        return tr("The last time Velnor ran, it quit unexpectedly. Nothing was sent.");
-    return tr("The last time Velnor ran, it quit unexpectedly. A crash report was kept on this "
-              "computer, and nothing was sent:\n%1")
-        .arg(crashReport_);
-}
-
-void ShellViewModel::dismissCrashNotice() {
-    if (!crashNoticeShown_)
-        return;
-    crashNoticeShown_ = false;
-    Q_EMIT crashNoticeChanged();
-}
-
 QRectF ShellViewModel::placement(const QRectF& usable) const {
     return placement_.placement(usable);
 }

@@ -56,10 +56,6 @@ class ShellViewModel : public QObject {
     // answered.
     Q_PROPERTY(bool outsideLinkPending READ outsideLinkPending NOTIFY outsideLinkChanged)
     Q_PROPERTY(QString outsideLinkText READ outsideLinkText NOTIFY outsideLinkChanged)
-    // The last session crashed: said once at the start of this one, until dismissed.
-    Q_PROPERTY(bool crashNoticeShown READ crashNoticeShown NOTIFY crashNoticeChanged)
-    Q_PROPERTY(QString crashNoticeTitle READ crashNoticeTitle CONSTANT)
-    Q_PROPERTY(QString crashNoticeText READ crashNoticeText NOTIFY crashNoticeChanged)
 
   public:
     ShellViewModel(std::shared_ptr<WorkspacePresentationStore> store,
@@ -106,14 +102,6 @@ class ShellViewModel : public QObject {
     QString outsideLinkText() const;
     Q_INVOKABLE void answerOutsideLink(bool switchWorkspace);
 
-    // Tells the user that the last session crashed; `report` is where its crash report was kept
-    // on this computer (empty: none was found).
-    void showCrashNotice(const QString& report);
-    bool crashNoticeShown() const { return crashNoticeShown_; }
-    QString crashNoticeTitle() const;
-    QString crashNoticeText() const;
-    Q_INVOKABLE void dismissCrashNotice();
-
     // The window's frame on a screen with this usable area.
     Q_INVOKABLE QRectF placement(const QRectF& usable) const;
     // The frame of that window on the visible area of its screen (the primary screen when it has
@@ -126,7 +114,6 @@ class ShellViewModel : public QObject {
     void toastChanged();
     void settingsChanged();
     void outsideLinkChanged();
-    void crashNoticeChanged();
     void updatesChanged();
     // F10: the view opens the workspace menu.
     void menuRequested();
@@ -141,8 +128,6 @@ class ShellViewModel : public QObject {
     StoreBridge<WorkspaceStoreAspect> bridge_;
     StoreBridge<UpdateServiceAspect> updateBridge_;
     std::function<void(bool)> outsideLinkAnswer_;
-    bool crashNoticeShown_ = false;
-    QString crashReport_;
 };
 
 }  // namespace velnor
