@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QEasingCurve>
+#include <QTranslator>
 
 #include "core/platform/text/date_time_format.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
@@ -17,6 +18,7 @@
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
 #include "tests/workspace/shown_view.h"
+#include "workspace/viewmodels/common/capability_gate_presentation.h"
 #include "workspace/viewmodels/settings/settings_view_model.h"
 
 namespace velnor {
@@ -730,7 +732,7 @@ TEST_F(SettingsRenders, ASwatchChoiceEasesInAndOutOverNearlyHalfASecond) {
 }
 
 // With motion effects off the "Easing" label takes the tertiary ink of the light cards (the light
-// appearance's tertiary grey, in either appearance), with motion on the card's own ink.
+// appearance's tertiary grey, in either appearance), with motion on the primary ink.
 TEST_F(SettingsRenders, TheEasingLabelIsTertiaryWhileMotionIsOff) {
     store->setOverlayPresented(WorkspaceOverlay::settings, true);
     page.selectSection(QStringLiteral("Personalization"));
@@ -746,7 +748,7 @@ TEST_F(SettingsRenders, TheEasingLabelIsTertiaryWhileMotionIsOff) {
             shown.click(motion);
         ASSERT_TRUE(page.motionEffectsEnabled());
         const QColor ink = label->property("color").value<QColor>();
-        EXPECT_NEAR(ink.redF(), 0.110, 0.005);
+        EXPECT_NEAR(ink.redF(), dark ? 0.110 : 0.09, 0.005);
         shown.click(motion);
         ASSERT_FALSE(page.motionEffectsEnabled());
         const QColor tertiary = label->property("color").value<QColor>();
@@ -756,6 +758,323 @@ TEST_F(SettingsRenders, TheEasingLabelIsTertiaryWhileMotionIsOff) {
         EXPECT_NEAR(label->parentItem()->opacity(), 0.55, 0.001);
         shown.click(motion);
     }
+}
+
+// The first visible text inside the page's content that reads `text`.
+QQuickItem* contentText(ShownPage& shown, const QString& text) {
+    QQuickItem* found = nullptr;
+    for (QQuickItem* item : testing_render::itemTree(shown.find("settings-content")))
+        if (!found && item->isVisible() && item->inherits("QQuickText") &&
+            item->property("text").toString() == text)
+            found = item;
+    return found;
+}
+
+void expectRgb(QColor ink, double r, double g, double b) {
+    EXPECT_NEAR(ink.redF(), r, 0.004);
+    EXPECT_NEAR(ink.greenF(), g, 0.004);
+    EXPECT_NEAR(ink.blueF(), b, 0.004);
+}
+
+// Titles, values, names, capsule labels, field text and notice titles on a card take the primary
+// text token in the light appearance (rgb 0.09), and the card's fixed dark ink (0.110) in the dark
+// one, where the token would be light on the white card.
+TEST_F(SettingsRenders, CardPrimaryTextsTakeThePrimaryTokenInTheLightAppearance) {
+    CapabilitySnapshot snapshot;
+    snapshot.defaultAvailability =
+        FeatureAvailability::unavailable(AvailabilityReason::notLaunched);
+    store->setCapabilities(snapshot);
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    const struct {
+        const char* section;
+        const char* text;
+    } texts[] = {
+        {"Personalization", "Workspace background"},
+        {"Personalization", "Motion effects"},
+        {"Personalization", "Agent motion effects"},
+        {"Personalization", "Nickname"},
+        {"Personalization", "Memory"},
+        {"Personalization", "Memory \u2014 Not available yet"},
+        {"Personalization", "Save"},
+        {"Security", "Google sign-in only"},
+        {"Devices", "Sign out of this computer"},
+        {"Devices", "Sign out"},
+        {"Tokens", "Workspace tokens \u2014 Not available yet"},
+        {"Vault", "Google Drive"},
+        {"Connectors", "Browse connectors"},
+        {"General", "Velnor"},
+        {"General", "Europe/Paris"},
+        {"Invites", "Invite teammates"},
+        {"Usage", "Loaded on this computer"},
+        {"Billing", "Included today"},
+        {"Billing", "Unlimited channels and members"},
+        {"Archived Channels", "Nothing archived"},
+    };
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        ShownPage shown(page);
+        ASSERT_NE(shown.page, nullptr);
+        shown.appearance.setMode(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        for (const auto& t : texts) {
+            SCOPED_TRACE(t.text);
+            page.selectSection(QString::fromUtf8(t.section));
+            executor.runUntil([&] { return executor.pendingCount() == 0; });
+            QCoreApplication::processEvents();
+            auto* found = contentText(shown, QString::fromUtf8(t.text));
+            ASSERT_NE(found, nullptr);
+            const QColor ink = found->property("color").value<QColor>();
+            if (dark)
+                expectRgb(ink, 0.110, 0.110, 0.118);
+            else
+                expectRgb(ink, 0.09, 0.09, 0.10);
+            EXPECT_NEAR(ink.alphaF(), 1.0, 0.005);
+        }
+        page.selectSection(QStringLiteral("Personalization"));
+        QCoreApplication::processEvents();
+        auto* field = testing_render::itemNamed(shown.find("settings-nickname"),
+                                                QStringLiteral("settings-text-field"));
+        ASSERT_NE(field, nullptr);
+        const QColor typed = field->property("color").value<QColor>();
+        if (dark)
+            expectRgb(typed, 0.110, 0.110, 0.118);
+        else
+            expectRgb(typed, 0.09, 0.09, 0.10);
+    }
+}
+
+// The personalization pane as drawn: "Agent motion effects" in the pane's medium body face (as
+// "Easing"), both switches tinted with the settings accent, the easings not chosen in the
+// secondary grey, the closed-memory notice on black 2.5 % in light and white 4 % in dark, and the
+// two fields keeping their plain 1-point outline while they have the keyboard.
+TEST_F(SettingsRenders, ThePersonalizationPaneDrawsItsSwitchesChipsNoticeAndFields) {
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    page.selectSection(QStringLiteral("Personalization"));
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        CapabilitySnapshot closed;
+        closed.defaultAvailability =
+            FeatureAvailability::unavailable(AvailabilityReason::notLaunched);
+        store->setCapabilities(closed);
+        ShownPage shown(page);
+        ASSERT_NE(shown.page, nullptr);
+        shown.appearance.setMode(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        QCoreApplication::processEvents();
+
+        auto* motion = shown.find("settings-motion-switch");
+        auto* easing = shown.find("settings-easing-label");
+        ASSERT_TRUE(motion && easing);
+        QQuickItem* label = nullptr;
+        for (QQuickItem* item : testing_render::itemTree(motion))
+            if (item->inherits("QQuickText") &&
+                item->property("text").toString() == QStringLiteral("Agent motion effects"))
+                label = item;
+        ASSERT_NE(label, nullptr);
+        const QFont switchFont = label->property("font").value<QFont>();
+        const QFont bodyMedium = easing->property("font").value<QFont>();
+        EXPECT_EQ(switchFont.pixelSize(), bodyMedium.pixelSize());
+        EXPECT_EQ(switchFont.pointSizeF(), bodyMedium.pointSizeF());
+        EXPECT_EQ(switchFont.weight(), bodyMedium.weight());
+        EXPECT_EQ(switchFont.family(), bodyMedium.family());
+
+        if (!page.motionEffectsEnabled())
+            shown.click(motion);
+        ASSERT_TRUE(page.motionEffectsEnabled());
+        const auto accent = [&](QColor track) {
+            if (dark)
+                expectRgb(track, 0.28, 0.45, 0.92);
+            else
+                expectRgb(track, 0.24, 0.44, 0.90);
+        };
+        accent(motion->property("fillColor").value<QColor>());
+
+        int unchosen = 0;
+        for (const char* id : {"smooth", "gentle", "snappy"}) {
+            auto* chip = shown.find(std::string("settings-easing-") + id);
+            ASSERT_NE(chip, nullptr) << id;
+            if (chip->property("selected").toBool())
+                continue;
+            ++unchosen;
+            const QColor ink = chip->property("contentColor").value<QColor>();
+            if (dark)
+                expectRgb(ink, 0.373, 0.373, 0.400);
+            else
+                expectRgb(ink, 0.49, 0.49, 0.51);
+        }
+        EXPECT_EQ(unchosen, 2);
+
+        auto* notice = shown.find("settings-memory-notice");
+        ASSERT_NE(notice, nullptr);
+        const QColor fill = notice->property("color").value<QColor>();
+        EXPECT_EQ(fill.rgb() & 0xFFFFFF, dark ? 0xFFFFFFu : 0x000000u);
+        EXPECT_NEAR(fill.alphaF(), dark ? 0.04 : 0.025, 0.003);
+
+        for (const char* name : {"settings-nickname", "settings-instructions"}) {
+            SCOPED_TRACE(name);
+            auto* block = shown.find(name);
+            ASSERT_NE(block, nullptr);
+            auto* field = testing_render::itemNamed(block, QStringLiteral("settings-text-field"));
+            auto* outline =
+                testing_render::itemNamed(block, QStringLiteral("settings-text-field-outline"));
+            ASSERT_TRUE(field && outline);
+            shown.click(field);
+            ASSERT_TRUE(field->hasActiveFocus());
+            QObject* border = outline->property("border").value<QObject*>();
+            EXPECT_EQ(border->property("width").toReal(), 1.0);
+            const QColor line = border->property("color").value<QColor>();
+            EXPECT_EQ(line.rgb() & 0xFFFFFF, dark ? 0xFFFFFFu : 0x000000u);
+            EXPECT_NEAR(line.alphaF(), dark ? 0.133 : 0.07, 0.003);
+        }
+
+        // The memory switch, once open and on, wears the same accent.
+        openCapabilities();
+        QCoreApplication::processEvents();
+        auto* memory = shown.find("settings-memory-switch");
+        ASSERT_NE(memory, nullptr);
+        if (!page.memoryEnabled())
+            shown.click(memory);
+        ASSERT_TRUE(page.memoryEnabled());
+        accent(memory->property("fillColor").value<QColor>());
+        page.setMemory(false);
+    }
+}
+
+// An open gate leaves the control as its caller made it: one the caller disabled stays drawn
+// disabled (its own dimmed look) and takes no click; a closed gate dims it once, at 0.45, and
+// on opening again the caller's look comes back.
+TEST_F(SettingsRenders, AnOpenGateLeavesAControlItsCallerDisabledDimmed) {
+    const QByteArray qml = R"(
+import QtQuick
+import Velnor
+import "../settings"
+Item {
+    property var gate: ({})
+    property bool callerEnabled: false
+    property int clicks: 0
+    width: 300; height: 100
+    CapabilityGated {
+        objectName: "gated"
+        gate: parent.gate
+        CapsuleButton {
+            objectName: "held"
+            text: "Message"
+            enabled: callerEnabled
+            onClicked: clicks += 1
+        }
+    }
+}
+)";
+    testing_render::ShownView shown(
+        qml, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/design/GateScene.qml")), {300, 100});
+    ASSERT_NE(shown.root, nullptr);
+    auto* held = shown.find("held");
+    ASSERT_NE(held, nullptr);
+    const qreal own = held->property("disabledOpacity").toReal();
+    ASSERT_LT(own, 1.0);
+    const auto drawnOpacity = [&] {
+        qreal o = 1;
+        for (QQuickItem* item = held; item && item != shown.root; item = item->parentItem())
+            o *= item->opacity();
+        return o;
+    };
+    const auto gateOf = [](FeatureAvailability availability) {
+        return QVariant(capabilityGateMap("Message", availability));
+    };
+
+    // The button eases into and out of its disabled look.
+    const auto drawnAt = [&](qreal opacity) {
+        return QTest::qWaitFor([&] { return std::abs(drawnOpacity() - opacity) < 0.001; },
+                               1000 * test_timing::kSlowdown);
+    };
+    shown.root->setProperty("gate", gateOf(FeatureAvailability::available()));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(held->isEnabled());
+    EXPECT_TRUE(drawnAt(own)) << drawnOpacity();
+    shown.click(held);
+    EXPECT_EQ(shown.root->property("clicks").toInt(), 0);
+
+    shown.root->setProperty(
+        "gate", gateOf(FeatureAvailability::unavailable(AvailabilityReason::notLaunched)));
+    EXPECT_TRUE(drawnAt(0.45)) << drawnOpacity();
+
+    shown.root->setProperty("gate", gateOf(FeatureAvailability::available()));
+    EXPECT_TRUE(drawnAt(own)) << drawnOpacity();
+    shown.root->setProperty("callerEnabled", true);
+    EXPECT_TRUE(drawnAt(1)) << drawnOpacity();
+    shown.click(held);
+    EXPECT_EQ(shown.root->property("clicks").toInt(), 1);
+}
+
+// A translation that joins the gate's words with separators of its own.
+struct GateWordsTranslator : QTranslator {
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override {
+        if (QByteArray(context) != "CapabilityGate")
+            return {};
+        if (QByteArray(source) == "%1: %2. %3")
+            return QStringLiteral("%1 \u2192 %2 / %3");
+        if (QByteArray(source) == "%1. %2")
+            return QStringLiteral("%1 / %2");
+        return {};
+    }
+};
+
+// The gated memory switch's tooltip and hint are joined through translatable patterns, so a
+// translation's separators reach the drawn switch; the reason's words go in as they are.
+TEST_F(SettingsRenders, TheGatedSwitchSaysItsReasonThroughTranslatablePatterns) {
+    GateWordsTranslator translator;
+    ASSERT_TRUE(QCoreApplication::installTranslator(&translator));
+    CapabilitySnapshot closed;
+    closed.defaultAvailability =
+        FeatureAvailability::unavailable(AvailabilityReason::disabledByOperator);
+    store->setCapabilities(closed);
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    page.selectSection(QStringLiteral("Personalization"));
+    {
+        ShownPage shown(page);
+        ASSERT_NE(shown.page, nullptr);
+        auto* memory = shown.find("settings-memory-switch");
+        ASSERT_NE(memory, nullptr);
+        QQuickItem* gated = memory->parentItem()->parentItem();
+        ASSERT_NE(gated, nullptr);
+        EXPECT_EQ(gated->property("toolTip").toString(),
+                  QStringLiteral("Memory \u2192 Turned off for this workspace / A workspace "
+                                 "owner can turn this back on."));
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(memory);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->text(QAccessible::Description),
+                  QStringLiteral("Turned off for this workspace / A workspace owner can turn "
+                                 "this back on."));
+    }
+    QCoreApplication::removeTranslator(&translator);
+}
+
+// Local members are listed without a label of their own: a screen reader meets each row's name,
+// role and presence as they are drawn, not one combined row element named after the member.
+TEST_F(SettingsRenders, LocalMemberRowsCarryNoAccessibleLabelOfTheirOwn) {
+    QAccessible::setActive(true);
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    page.selectSection(QStringLiteral("Members"));
+    {
+        ShownPage shown(page);
+        ASSERT_NE(shown.page, nullptr);
+        executor.runUntil([&] { return executor.pendingCount() == 0; });
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(shown.findAll("settings-member-row").empty()) << "the fixture lists people";
+        std::vector<QAccessibleInterface*> pending{
+            QAccessible::queryAccessibleInterface(&shown.window)};
+        while (!pending.empty()) {
+            QAccessibleInterface* face = pending.back();
+            pending.pop_back();
+            if (!face)
+                continue;
+            const QObject* object = face->object();
+            EXPECT_FALSE(object && object->objectName() == QStringLiteral("settings-member-row"))
+                << face->text(QAccessible::Name).toStdString() << " is read as one row element";
+            for (int i = 0; i < face->childCount(); ++i)
+                pending.push_back(face->child(i));
+        }
+    }
+    QAccessible::setActive(false);
 }
 
 }  // namespace

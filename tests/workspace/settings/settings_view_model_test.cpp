@@ -21,6 +21,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "workspace/viewmodels/common/capability_gate_presentation.h"
 #include "workspace/viewmodels/settings/settings_view_model.h"
 
 namespace velnor {
@@ -674,6 +675,41 @@ TEST_F(SettingsPage, SubscriptionsAndAdvancedSayWhyTheyAreClosedAndSyncShowsOnly
     EXPECT_TRUE(page->syncRowList()[0].failing);
     for (const auto& row : page->syncRowList())
         EXPECT_FALSE(row.value.contains("Connected"));
+}
+
+// A closed gate's tooltip is "<label>: <headline>. <detail>" and its hint "<headline>. <detail>";
+// an empty label leaves the colon first, and a refusal never names the capability it lacks.
+TEST(CapabilityGateTexts, JoinTheLabelAndTheReasonsWords) {
+    const struct {
+        std::string label;
+        FeatureAvailability availability;
+        QString toolTip;
+        QString hint;
+    } cases[] = {
+        {"Memory", FeatureAvailability::available(), {}, {}},
+        {"Memory", FeatureAvailability::unavailable(AvailabilityReason::disabledByOperator),
+         "Memory: Turned off for this workspace. A workspace owner can turn this back on.",
+         "Turned off for this workspace. A workspace owner can turn this back on."},
+        {"", FeatureAvailability::unavailable(AvailabilityReason::notLaunched),
+         ": Not available yet. This part of Velnor isn't finished. Nothing is stored yet.",
+         "Not available yet. This part of Velnor isn't finished. Nothing is stored yet."},
+        {"Memory",
+         FeatureAvailability::denied(
+             {DenialReason::Code::membershipRevoked, std::string("billing.admin")}),
+         "Memory: Your access was removed. Ask a workspace owner to restore your access.",
+         "Your access was removed. Ask a workspace owner to restore your access."},
+        {"Memory",
+         FeatureAvailability::denied(
+             {DenialReason::Code::missingCapability, std::string("billing.admin")}),
+         "Memory: You don't have permission for this. Ask a workspace owner or admin.",
+         "You don't have permission for this. Ask a workspace owner or admin."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.toolTip.toStdString());
+        const auto gate = capabilityGateMap(c.label, c.availability);
+        EXPECT_EQ(gate.value("toolTip").toString(), c.toolTip);
+        EXPECT_EQ(gate.value("accessibleHint").toString(), c.hint);
+    }
 }
 
 TEST(SettingsSyncRows, EachLoopThatReportedHasOneRowSayingWhenOrWhy) {

@@ -84,8 +84,8 @@ std::string AgentMessageAction::announcement() const {
 }
 
 std::string AgentMessageAction::helpText(const std::string& title) const {
-    auto closed = CapabilityGate::of(title, gate()).toolTip;
-    return closed.empty() ? title : closed;
+    const auto closed = CapabilityGate::of(title, gate());
+    return closed.enabled ? title : closed.label + ": " + closed.headline + ". " + closed.detail;
 }
 
 void AgentMessageAction::activate() {

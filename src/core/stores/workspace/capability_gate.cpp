@@ -1,7 +1,5 @@
 #include "core/stores/workspace/capability_gate.h"
 
-#include "core/stores/workspace/truth_state.h"
-
 namespace velnor {
 
 CapabilityGate CapabilityGate::of(std::string_view label, const FeatureAvailability& availability) {
@@ -11,18 +9,17 @@ CapabilityGate CapabilityGate::of(std::string_view label, const FeatureAvailabil
         case FeatureAvailability::Kind::unavailable:
             return {.enabled = false,
                     .opacity = kDimmedOpacity,
-                    .toolTip = truth_state::unavailableHelp(label, availability.reason),
-                    .accessibleHint = truth_state::unavailableHint(availability.reason),
+                    .label = std::string(label),
+                    .headline = std::string(velnor::headline(availability.reason)),
+                    .detail = std::string(nextStep(availability.reason)),
                     .announcedAsButton = false};
-        case FeatureAvailability::Kind::denied: {
-            const std::string hint = std::string(availability.denial.headline()) + ". " +
-                                     std::string(availability.denial.detail());
+        case FeatureAvailability::Kind::denied:
             return {.enabled = false,
                     .opacity = kDimmedOpacity,
-                    .toolTip = std::string(label) + ": " + hint,
-                    .accessibleHint = hint,
+                    .label = std::string(label),
+                    .headline = std::string(availability.denial.headline()),
+                    .detail = std::string(availability.denial.detail()),
                     .announcedAsButton = true};
-        }
     }
     return {};
 }

@@ -27,15 +27,32 @@ Item {
         anchors.fill: parent
         enabled: gated.open
         opacity: gated.gate.opacity === undefined ? 1 : gated.gate.opacity
-        // The gate dims the control once; its own disabled look would dim it again. The held
-        // control may arrive after this item completes, so each arrival is undimmed.
-        function undim() {
-            for (let i = 0; i < children.length; ++i)
-                if (children[i].disabledOpacity !== undefined)
-                    children[i].disabledOpacity = 1
+        // A closed gate dims the control once; the control's own disabled look would dim it
+        // again, so it is set aside while the gate is closed and given back when it opens (a
+        // control its caller disabled still looks disabled). The held control may arrive after
+        // this item completes, so each arrival is handled.
+        property var held: []
+        property var ownDisabledOpacity: []
+        function applyGate() {
+            for (let i = 0; i < children.length; ++i) {
+                const child = children[i]
+                if (child.disabledOpacity === undefined)
+                    continue
+                let at = held.indexOf(child)
+                if (at < 0) {
+                    held.push(child)
+                    ownDisabledOpacity.push(child.disabledOpacity)
+                    at = held.length - 1
+                }
+                child.disabledOpacity = gated.open ? ownDisabledOpacity[at] : 1
+            }
         }
-        onChildrenChanged: undim()
-        Component.onCompleted: undim()
+        onChildrenChanged: applyGate()
+        Component.onCompleted: applyGate()
+        Connections {
+            target: gated
+            function onOpenChanged() { holder.applyGate() }
+        }
     }
     HoverHandler { id: hover }
     ToolTip.visible: hover.hovered && toolTip.length > 0

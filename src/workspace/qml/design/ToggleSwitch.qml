@@ -17,6 +17,7 @@ ButtonBase {
     padding: 0
     cornerRadius: 11
     contentColor: Theme.primaryText
+    property font labelFont: Theme.font("caption")
     // The track as drawn; the contrast test reads the knob against it.
     fillColor: checked ? Theme.accentFill : Theme.current.hairline(0.16)
     readonly property color knobColor: Theme.accentForeground
@@ -34,7 +35,7 @@ ButtonBase {
             visible: control.text.length > 0
             text: control.text
             textFormat: Text.PlainText
-            font: Theme.font("caption")
+            font: control.labelFont
             color: control.contentColor
         }
         Rectangle {

@@ -20,7 +20,7 @@ Column {
             text: qsTr("Nothing archived")
             textFormat: Text.PlainText
             font: Theme.font("sectionTitle")
-            color: Theme.lightCardInk
+            color: Theme.dark ? Theme.lightCardInk : Theme.primaryText
         }
         Text {
             width: parent.width
@@ -75,7 +75,7 @@ Column {
                                 text: channel.name
                                 textFormat: Text.PlainText
                                 font: Theme.font("bodyMedium")
-                                color: Theme.lightCardInk
+                                color: Theme.dark ? Theme.lightCardInk : Theme.primaryText
                             }
                             Text {
                                 text: channel.members

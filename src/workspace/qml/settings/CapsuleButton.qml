@@ -14,7 +14,7 @@ ButtonBase {
     implicitWidth: label.implicitWidth + 44
     cornerRadius: 18
     hoverScale: 1.02
-    contentColor: Theme.lightCardInk
+    contentColor: Theme.dark ? Theme.lightCardInk : Theme.primaryText
     fillColor: Theme.lightCardFill
 
     background: Rectangle {

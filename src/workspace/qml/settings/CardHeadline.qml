@@ -28,7 +28,7 @@ Item {
             text: headline.title
             textFormat: Text.PlainText
             font: Theme.font("sectionTitle")
-            color: Theme.lightCardInk
+            color: Theme.dark ? Theme.lightCardInk : Theme.primaryText
         }
         Text {
             width: parent.width

@@ -1,5 +1,5 @@
-// The kit's switch as it sits on a white settings card: its off track stays visible in both
-// appearances.
+// The kit's switch as it sits on a white settings card: tinted with the settings accent, its off
+// track visible in both appearances.
 //
 //   CardSwitch { checked: vm.motionEffectsEnabled; onToggled: vm.setMotionEffects(checked) }
 import QtQuick
@@ -7,6 +7,6 @@ import Velnor
 import "../design"
 
 ToggleSwitch {
-    contentColor: Theme.lightCardInk
-    fillColor: checked ? Theme.accentFill : Theme.current.blackInk(0.16)
+    contentColor: Theme.dark ? Theme.lightCardInk : Theme.primaryText
+    fillColor: checked ? Theme.settingsAccent : Theme.current.blackInk(0.16)
 }

@@ -46,7 +46,7 @@ Column {
                             text: channel.name
                             textFormat: Text.PlainText
                             font: Theme.font("bodyMedium")
-                            color: Theme.lightCardInk
+                            color: Theme.dark ? Theme.lightCardInk : Theme.primaryText
                         }
                     }
                     Text {

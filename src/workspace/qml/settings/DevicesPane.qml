@@ -45,7 +45,7 @@ Column {
                     text: pane.viewModel.signOutTitle
                     textFormat: Text.PlainText
                     font: Theme.font("sectionTitle")
-                    color: Theme.lightCardInk
+                    color: Theme.dark ? Theme.lightCardInk : Theme.primaryText
                 }
                 Text {
                     width: parent.width

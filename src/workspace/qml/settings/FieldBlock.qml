@@ -25,7 +25,7 @@ Column {
         text: block.title
         textFormat: Text.PlainText
         font: Theme.font("sectionTitle")
-        color: Theme.lightCardInk
+        color: Theme.dark ? Theme.lightCardInk : Theme.primaryText
     }
     Text {
         width: block.width
@@ -44,6 +44,8 @@ Column {
         accessibleName: block.title
         multiline: block.minimumHeight > 60
         outlineOpacity: 0.07
+        // A plain field: its outline stays as it is while it has the keyboard.
+        focusRing: false
         minimumHeight: block.minimumHeight
         onEdited: (text) => block.edited(text)
     }

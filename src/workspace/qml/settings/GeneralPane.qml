@@ -22,7 +22,7 @@ Column {
                     text: qsTr("Velnor")
                     textFormat: Text.PlainText
                     font: Theme.font("sectionTitle")
-                    color: Theme.lightCardInk
+                    color: Theme.dark ? Theme.lightCardInk : Theme.primaryText
                 }
                 Text {
                     text: qsTr("Workspace mark renders directly on the surface \u2014 no tiles.")

@@ -40,7 +40,7 @@ Column {
             text: qsTr("Never sent \u2014 left over from an older version")
             textFormat: Text.PlainText
             font: Theme.font("cardTitle")
-            color: Theme.lightCardInk
+            color: Theme.dark ? Theme.lightCardInk : Theme.primaryText
         }
         // One line per leftover address, all of them on the card.
         SettingsList {

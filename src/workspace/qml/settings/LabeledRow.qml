@@ -36,6 +36,6 @@ Item {
         text: row.value
         textFormat: Text.PlainText
         font: Theme.font("bodyMedium")
-        color: Theme.lightCardInk
+        color: Theme.dark ? Theme.lightCardInk : Theme.primaryText
     }
 }

@@ -60,11 +60,14 @@ Column {
 
                 SettingsDivider { width: parent.width; visible: member.index > 0 }
                 Item {
+                    objectName: "settings-member-row"
                     width: parent.width
                     height: 30 + 8
+                    // A roster row is read as one element (name, role, access); a local row
+                    // has no label of its own, its texts are read as drawn.
                     Accessible.role: Accessible.StaticText
-                    Accessible.name: member.accessibleName.length > 0 ? member.accessibleName
-                                                                      : member.name
+                    Accessible.name: member.accessibleName
+                    Accessible.ignored: pane.content !== SettingsMembersViewModel.Roster
                     Row {
                         anchors.left: parent.left
                         anchors.verticalCenter: parent.verticalCenter
@@ -89,7 +92,7 @@ Column {
                                 text: member.name
                                 textFormat: Text.PlainText
                                 font: Theme.font("bodyMedium")
-                                color: Theme.lightCardInk
+                                color: Theme.dark ? Theme.lightCardInk : Theme.primaryText
                             }
                             Text {
                                 text: member.detail

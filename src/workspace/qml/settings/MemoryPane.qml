@@ -34,7 +34,7 @@ Column {
             text: qsTr("Remembered")
             textFormat: Text.PlainText
             font: Theme.font("cardTitle")
-            color: Theme.lightCardInk
+            color: Theme.dark ? Theme.lightCardInk : Theme.primaryText
         }
         SettingsNotice { width: parent.width; notice: pane.viewModel.rememberedNotice }
     }

@@ -19,7 +19,7 @@ Column {
             text: qsTr("Workspace background")
             textFormat: Text.PlainText
             font: Theme.font("sectionTitle")
-            color: Theme.lightCardInk
+            color: Theme.dark ? Theme.lightCardInk : Theme.primaryText
         }
         Text {
             width: parent.width
@@ -93,7 +93,8 @@ Column {
                                 radius: 26
                                 color: "transparent"
                                 border.width: 2
-                                border.color: Theme.current.withOpacity(Theme.lightCardInk, 0.75)
+                                border.color: Theme.current.withOpacity(
+                                    Theme.dark ? Theme.lightCardInk : Theme.primaryText, 0.75)
                             }
                         }
                     }
@@ -109,7 +110,7 @@ Column {
             text: qsTr("Motion effects")
             textFormat: Text.PlainText
             font: Theme.font("sectionTitle")
-            color: Theme.lightCardInk
+            color: Theme.dark ? Theme.lightCardInk : Theme.primaryText
         }
         Text {
             width: parent.width
@@ -123,6 +124,7 @@ Column {
         CardSwitch {
             objectName: "settings-motion-switch"
             text: qsTr("Agent motion effects")
+            labelFont: Theme.font("bodyMedium")
             checked: pane.viewModel.motionEffectsEnabled
             onToggled: pane.viewModel.setMotionEffects(checked)
         }
@@ -138,8 +140,9 @@ Column {
                 textFormat: Text.PlainText
                 font: Theme.font("bodyMedium")
                 objectName: "settings-easing-label"
-                color: pane.viewModel.motionEffectsEnabled ? Theme.lightCardInk
-                                                           : Theme.lightCardTertiaryInk
+                color: pane.viewModel.motionEffectsEnabled
+                       ? (Theme.dark ? Theme.lightCardInk : Theme.primaryText)
+                       : Theme.lightCardTertiaryInk
             }
             Row {
                 anchors.right: parent.right
@@ -160,7 +163,10 @@ Column {
                         hoverScale: 1.02
                         enabled: pane.viewModel.motionEffectsEnabled
                         text: title
-                        contentColor: selected ? Theme.lightCardInk : Theme.lightCardSecondaryInk
+                        contentColor: Theme.dark ? (selected ? Theme.lightCardInk
+                                                             : Theme.lightCardSecondaryInk)
+                                                 : (selected ? Theme.primaryText
+                                                             : Theme.secondaryText)
                         // The raised control's white: the card is white in both appearances.
                         fillColor: selected ? Theme.lightCardFill : "transparent"
                         readonly property int accessibleRole: Accessible.RadioButton
@@ -237,7 +243,7 @@ Column {
                 text: qsTr("Memory")
                 textFormat: Text.PlainText
                 font: Theme.font("sectionTitle")
-                color: Theme.lightCardInk
+                color: Theme.dark ? Theme.lightCardInk : Theme.primaryText
             }
             MemoryToggle {
                 id: memoryToggle
@@ -248,11 +254,12 @@ Column {
         }
         Item { width: 1; height: 14 }
         Rectangle {
+            objectName: "settings-memory-notice"
             width: parent.width
             visible: pane.viewModel.memoryNotice.title !== undefined
             height: visible ? memoryNotice.implicitHeight + 32 : 0
             radius: 14
-            color: Theme.current.blackInk(0.025)
+            color: Theme.current.wash(0.025)
             SettingsNotice {
                 id: memoryNotice
                 x: 16

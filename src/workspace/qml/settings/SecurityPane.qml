@@ -29,7 +29,7 @@ Column {
                     text: qsTr("Google sign-in only")
                     textFormat: Text.PlainText
                     font: Theme.font("sectionTitle")
-                    color: Theme.lightCardInk
+                    color: Theme.dark ? Theme.lightCardInk : Theme.primaryText
                 }
                 Text {
                     width: parent.width

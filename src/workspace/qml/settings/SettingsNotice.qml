@@ -7,7 +7,7 @@ import "../design"
 import "../conversation"
 
 TruthStateNotice {
-    titleInk: Theme.lightCardInk
+    titleInk: Theme.dark ? Theme.lightCardInk : Theme.primaryText
     messageInk: Theme.dark ? Theme.lightCardSecondaryInk : Theme.secondaryText
     referenceInk: Theme.dark ? Theme.lightCardSecondaryInk : Theme.secondaryText
 }

@@ -25,7 +25,7 @@ Item {
     // Whether the outline turns into the focus ring while the field has the keyboard.
     property bool focusRing: true
     readonly property bool focused: editor.activeFocus
-    readonly property color contentColor: Theme.lightCardInk
+    readonly property color contentColor: Theme.dark ? Theme.lightCardInk : Theme.primaryText
     readonly property color fillColor: Theme.lightCardFill
     signal edited(string text)
 

@@ -27,7 +27,7 @@ Column {
             text: feature.text
             textFormat: Text.PlainText
             font: Theme.font("body")
-            color: Theme.lightCardInk
+            color: Theme.dark ? Theme.lightCardInk : Theme.primaryText
         }
     }
 
@@ -57,7 +57,7 @@ Column {
                     text: qsTr("Plan")
                     textFormat: Text.PlainText
                     font: Theme.font("sectionTitle")
-                    color: Theme.lightCardInk
+                    color: Theme.dark ? Theme.lightCardInk : Theme.primaryText
                 }
                 Text {
                     text: qsTr("Your workspace plan and entitlements.")
@@ -75,7 +75,7 @@ Column {
             text: qsTr("Included today")
             textFormat: Text.PlainText
             font: Theme.font("cardTitle")
-            color: Theme.lightCardInk
+            color: Theme.dark ? Theme.lightCardInk : Theme.primaryText
         }
         PlanFeatureRow { text: "Unlimited channels and members" }
         SettingsDivider { width: parent.width }

@@ -14,7 +14,7 @@ Column {
         text: parent.title
         textFormat: Text.PlainText
         font: Theme.font("bodyMedium")
-        color: Theme.lightCardInk
+        color: Theme.dark ? Theme.lightCardInk : Theme.primaryText
     }
     Text {
         objectName: "two-line-detail"

@@ -24,7 +24,7 @@ Column {
                 text: pane.viewModel.creditsRemaining
                 textFormat: Text.PlainText
                 font: Theme.roundedFont(34, "bold")
-                color: Theme.lightCardInk
+                color: Theme.dark ? Theme.lightCardInk : Theme.primaryText
             }
             Text {
                 anchors.baseline: remainingText.baseline
@@ -108,7 +108,7 @@ Column {
             text: qsTr("Loaded on this computer")
             textFormat: Text.PlainText
             font: Theme.font("cardTitle")
-            color: Theme.lightCardInk
+            color: Theme.dark ? Theme.lightCardInk : Theme.primaryText
         }
         Text {
             width: parent.width

@@ -15,7 +15,7 @@ Column {
         text: parent.value
         textFormat: Text.PlainText
         font: Theme.font("pageTitle")
-        color: Theme.lightCardInk
+        color: Theme.dark ? Theme.lightCardInk : Theme.primaryText
     }
     Text {
         text: parent.label

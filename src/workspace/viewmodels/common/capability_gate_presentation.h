@@ -7,11 +7,16 @@
 #define VELNOR_CORE_HEADER "core/stores/workspace/capability_gate.h"
 #include "workspace/viewmodels/common/core_header_access.h"
 
+#include <QString>
 #include <QVariantMap>
 #include <string_view>
 
 namespace velnor {
 
+// "<label>: <headline>. <detail>" and "<headline>. <detail>", each a translatable pattern with
+// the gate's words put in as they are; empty while the gate is open.
+QString capabilityGateToolTip(const CapabilityGate& gate);
+QString capabilityGateHint(const CapabilityGate& gate);
 QVariantMap capabilityGateMap(const CapabilityGate& gate);
 inline QVariantMap capabilityGateMap(std::string_view label,
                                      const FeatureAvailability& availability) {

@@ -541,7 +541,7 @@ QString AgentPassportViewModel::messageHelp() const {
     // Closed: the gate's words, as every gated control says them.
     const auto gate =
         CapabilityGate::of(messageAccessibleName().toStdString(), messageAvailability());
-    return gate.toolTip.empty() ? messageAccessibleName() : q(gate.toolTip);
+    return gate.enabled ? messageAccessibleName() : capabilityGateToolTip(gate);
 }
 
 QString AgentPassportViewModel::messageAccessibleName() const {

@@ -107,9 +107,8 @@ QString AgentProfileOverlayViewModel::tokensHelp() const {
 QString AgentProfileOverlayViewModel::optionsHelp() const {
     const auto reason =
         store_->closedReason(FeatureKey::agentCatalog).value_or(AvailabilityReason::notLaunched);
-    return toQString(CapabilityGate::of(tr("Agent options").toStdString(),
-                                        FeatureAvailability::unavailable(reason))
-                         .toolTip);
+    return capabilityGateToolTip(CapabilityGate::of(tr("Agent options").toStdString(),
+                                                    FeatureAvailability::unavailable(reason)));
 }
 
 bool AgentProfileOverlayViewModel::messageEnabled() const {
@@ -133,7 +132,7 @@ QString AgentProfileOverlayViewModel::messageHelp() const {
     // Closed: the gate's words, as every gated control says them.
     const auto gate =
         CapabilityGate::of(messageAccessibleName().toStdString(), messageAvailability());
-    return gate.toolTip.empty() ? tr("Chat with %1").arg(name()) : toQString(gate.toolTip);
+    return gate.enabled ? tr("Chat with %1").arg(name()) : capabilityGateToolTip(gate);
 }
 
 QString AgentProfileOverlayViewModel::messageAccessibleName() const {

@@ -107,38 +107,33 @@ TEST(CapabilityGate, OffersDimsOrRefusesByAvailability) {
         "Memory", FeatureAvailability::unavailable(AvailabilityReason::disabledByOperator));
     EXPECT_FALSE(unavailable.enabled);
     EXPECT_EQ(unavailable.opacity, 0.45);
-    EXPECT_EQ(unavailable.toolTip,
-              "Memory: Turned off for this workspace. A workspace owner can turn this back on.");
-    EXPECT_EQ(unavailable.accessibleHint,
-              "Turned off for this workspace. A workspace owner can turn this back on.");
+    EXPECT_EQ(unavailable.label, "Memory");
+    EXPECT_EQ(unavailable.headline, "Turned off for this workspace");
+    EXPECT_EQ(unavailable.detail, "A workspace owner can turn this back on.");
     EXPECT_FALSE(unavailable.announcedAsButton);
 
     const struct {
         DenialReason::Code code;
-        std::string_view hint;
+        std::string_view headline;
+        std::string_view detail;
     } denials[] = {
-        {DenialReason::Code::requiresReauthentication,
-         "Sign in again to continue. Your session needs to be re-verified."},
-        {DenialReason::Code::membershipRevoked,
-         "Your access was removed. Ask a workspace owner to restore your access."},
-        {DenialReason::Code::missingCapability,
-         "You don't have permission for this. Ask a workspace owner or admin."},
+        {DenialReason::Code::requiresReauthentication, "Sign in again to continue",
+         "Your session needs to be re-verified."},
+        {DenialReason::Code::membershipRevoked, "Your access was removed",
+         "Ask a workspace owner to restore your access."},
+        {DenialReason::Code::missingCapability, "You don't have permission for this",
+         "Ask a workspace owner or admin."},
     };
     for (const auto& d : denials) {
         const auto gate = CapabilityGate::of(
             "Memory", FeatureAvailability::denied({d.code, std::string("billing.admin")}));
         EXPECT_FALSE(gate.enabled);
         EXPECT_EQ(gate.opacity, 0.45);
-        EXPECT_EQ(gate.accessibleHint, d.hint);
-        EXPECT_EQ(gate.toolTip, "Memory: " + std::string(d.hint));
+        EXPECT_EQ(gate.label, "Memory");
+        EXPECT_EQ(gate.headline, d.headline);
+        EXPECT_EQ(gate.detail, d.detail);
         EXPECT_TRUE(gate.announcedAsButton);
-        EXPECT_EQ(gate.toolTip.find("billing.admin"), std::string::npos);
     }
-    // An empty label: the tooltip starts with the colon.
-    EXPECT_EQ(
-        CapabilityGate::of("", FeatureAvailability::unavailable(AvailabilityReason::notLaunched))
-            .toolTip.substr(0, 2),
-        ": ");
 }
 
 TEST(AccountProfileForm, CaptionsErrorsAndSaveFollowTheFirstBrokenRule) {
