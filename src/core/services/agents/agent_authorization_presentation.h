@@ -129,6 +129,11 @@ struct AgentAuthorizationPresentation {
 
 std::string_view title(AgentAuthorizationPresentation::Section::Identity identity);
 
+constexpr auto enumNames(AgentAuthorizationPresentation::SubjectScope) {
+    using S = AgentAuthorizationPresentation::SubjectScope;
+    return std::array{std::pair{S::userInWorkspace, "userInWorkspace"}};
+}
+
 constexpr auto enumNames(AgentAuthorizationPresentation::Section::Identity) {
     using I = AgentAuthorizationPresentation::Section::Identity;
     return std::array{std::pair{I::requirements, "requirements"}, std::pair{I::grants, "grants"},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/foundation/enum_names.h"
+
 namespace velnor {
 namespace {
 
@@ -38,6 +40,15 @@ TEST(AgentAuthorizationPresentationTest, ResetShowsTwoLoadingSectionsAndNothingE
     EXPECT_TRUE(p.allRows().empty());
     EXPECT_EQ(p.section(Identity::stillNeeded), nullptr);
     EXPECT_EQ(p.heading, "Your workspace authorizations");
+}
+
+TEST(AgentAuthorizationPresentationTest, EveryAuthorizationIsTheUsersInThisWorkspace) {
+    P p(Req::ready(declaration(), Freshness::live(kReqAt, 1)),
+        Gr::ready(grants({}), Freshness::live(kGrantAt, 1)));
+    EXPECT_EQ(p.scope, P::SubjectScope::userInWorkspace);
+    EXPECT_EQ(enumName(p.scope), "userInWorkspace");
+    EXPECT_EQ(enumFromName<P::SubjectScope>("userInWorkspace"), P::SubjectScope::userInWorkspace);
+    EXPECT_EQ(enumFromName<P::SubjectScope>("UserInWorkspace"), std::nullopt);
 }
 
 TEST(AgentAuthorizationPresentationTest, CurrentAnswersMarkMetRowsAndListWhatIsStillNeeded) {
