@@ -128,14 +128,15 @@ TEST(CompositionRootSettings, AProductionBuildOpensSettingsOnTheLaunchSection) {
     EXPECT_EQ(root.settings().selectedSection(), "Memory");
 }
 
-// "--passport-tab", "--passport-slow" and "--qa-compose" are development overrides: a development
-// or test build opens passports on the tab asked for, delays the passport asked for at launch and
-// pre-fills the draft; a production or internal-QA build takes none of them.
-TEST(CompositionRootLaunch, OnlyDevelopmentAndTestBuildsHonourTheDevelopmentOverrides) {
+// "--passport-tab" and "--passport-slow" open passports on the tab asked for and delay the
+// passport asked for at launch in every build but production; "--qa-compose" pre-fills the draft
+// in development and test builds only.
+TEST(CompositionRootLaunch, PassportArgumentsOutsideProductionAndTheDraftOnlyInDevelopment) {
     using F = AuthBuildFlavor;
     for (const F flavor : {F::development, F::test, F::internalQA, F::production}) {
         SCOPED_TRACE(static_cast<int>(flavor));
-        const bool honoured = flavor == F::development || flavor == F::test;
+        const bool passportTaken = flavor != F::production;
+        const bool draftTaken = flavor == F::development || flavor == F::test;
         ManualMainExecutor executor;
         CompositionRoot root(CompositionRoot::Dependencies{
             .executor = executor,
@@ -152,14 +153,14 @@ TEST(CompositionRootLaunch, OnlyDevelopmentAndTestBuildsHonourTheDevelopmentOver
         });
         ASSERT_NE(root.shownStore(), nullptr);
         ASSERT_NE(root.canvas().passport(), nullptr);
-        EXPECT_EQ(root.canvas().passport()->tab() == "Skills", honoured);
+        EXPECT_EQ(root.canvas().passport()->tab() == "Skills", passportTaken);
         EXPECT_EQ(root.conversation().composer()->draft() == QStringLiteral("Hello team"),
-                  honoured);
+                  draftTaken);
         root.shownStore()->setDirectoryPassportAgentName("Scout");
         root.shownStore()->showAgentDirectory();
         executor.runUntilIdle();
         ASSERT_NE(root.canvas().directory(), nullptr);
-        EXPECT_EQ(root.canvas().directory()->isSlowPassportPending(), honoured);
+        EXPECT_EQ(root.canvas().directory()->isSlowPassportPending(), passportTaken);
     }
 }
 

@@ -82,11 +82,16 @@ namespace velnor {
 
 namespace {
 
-// The development overrides among the launch arguments ("--passport-tab", "--passport-slow",
-// "--qa-compose") are honoured only by development and test builds: a production or internal-QA
-// launch takes none of them, whatever it was started with.
+// "--qa-compose" is honoured only by development and test builds: a production or internal-QA
+// launch takes no draft, whatever it was started with.
 bool honoursDevelopmentOverrides(AuthBuildFlavor flavor) {
     return flavor == AuthBuildFlavor::development || flavor == AuthBuildFlavor::test;
+}
+
+// "--passport-tab" and "--passport-slow" only choose how a passport opens; every flavour but
+// production takes them, as it takes the other development launch arguments.
+bool honoursPassportArguments(AuthBuildFlavor flavor) {
+    return flavor != AuthBuildFlavor::production;
 }
 
 // Whether the shown workspace has a connector for agent tool calls. The configuration does not
@@ -487,7 +492,7 @@ void CompositionRoot::buildCanvas() {
             },
         .signOut = [this] { notifications_.post(kSignOutRequestedNotification); },
         .pricingURL = VELNOR_PRICING_URL,
-        .passportInitialTab = honoursDevelopmentOverrides(deps_.flavor)
+        .passportInitialTab = honoursPassportArguments(deps_.flavor)
                                   ? QString::fromStdString(development_launch::valueAfter(
                                                                deps_.arguments, "--passport-tab")
                                                                .value_or(""))
@@ -497,7 +502,7 @@ void CompositionRoot::buildCanvas() {
             EnvironmentPolicy::resolve(deps_.flavor, deps_.environment, true)),
         .connectors = connectors_.get(),
         .pluginsSkills = pluginsSkills_.get(),
-        .passportSlow = honoursDevelopmentOverrides(deps_.flavor) &&
+        .passportSlow = honoursPassportArguments(deps_.flavor) &&
                         development_launch::contains(deps_.arguments, "--passport-slow"),
         // The relay the application names for the mounted workspace; the tokens are the store's.
         .agentInstaller = WorkspaceAgentPagesStore::relayInstaller(
