@@ -202,9 +202,8 @@ TEST_F(PassportPageViews, AListedSectionHoldsItsRowsEightApartAndEachRowIsOneEle
         });
 }
 
-// The "Agent" badge in (0.24, 0.44, 0.90) on the passport; on the profile card's fixed pale fill a
-// step darker, (0.18, 0.36, 0.80), where it reads at 4.5:1; the card's skills pill edged black
-// 10 % in light appearance, white 19 % in dark.
+// The "Agent" badge in (0.24, 0.44, 0.90) on the passport and on the profile card, in both
+// appearances; the card's skills pill edged black 10 % in light appearance, white 19 % in dark.
 TEST_F(PassportPageViews, TheAgentBadgeIsTheDesignsBlueAndTheSkillsPillEdgeFollowsTheAppearance) {
     const auto& lead = AgentOrgCatalog::departments().at(1).lead.name;
     std::optional<WorkspaceMember> agent;
@@ -223,7 +222,6 @@ TEST_F(PassportPageViews, TheAgentBadgeIsTheDesignsBlueAndTheSkillsPillEdgeFollo
                std::abs(c.blueF() - b) < 0.005;
     };
     const auto isBadgeBlue = [&](const QColor& c) { return isBlue(c, 0.24, 0.44, 0.90); };
-    const auto isCardBadgeBlue = [&](const QColor& c) { return isBlue(c, 0.18, 0.36, 0.80); };
     store->setPresentedPassportAgent(*agent);
     capture(false, "qml/passport/AgentPassportView.qml",
             {{"viewModel", QVariant::fromValue(&passport)}}, {720, 900}, {},
@@ -242,7 +240,7 @@ TEST_F(PassportPageViews, TheAgentBadgeIsTheDesignsBlueAndTheSkillsPillEdgeFollo
             [&](QQuickWindow&, QQuickItem& root) {
                 QQuickItem* badge = badgeIn(root);
                 ASSERT_NE(badge, nullptr);
-                EXPECT_TRUE(isCardBadgeBlue(badge->property("color").value<QColor>()));
+                EXPECT_TRUE(isBadgeBlue(badge->property("color").value<QColor>())) << dark;
                 QQuickItem* pill = testing_render::itemNamed(&root, "agent-profile-skills");
                 ASSERT_NE(pill, nullptr);
                 ASSERT_TRUE(pill->isVisible());

@@ -184,8 +184,8 @@ QString AgentProfileOverlayViewModel::cardAccessibleName() const {
 }
 
 QColor AgentProfileOverlayViewModel::badgeText() {
-    // A step darker than the accent (0.24, 0.44, 0.90), which reads at 3.9:1 on the pale fill.
-    return QColor::fromRgbF(0.18f, 0.36f, 0.80f);
+    // The same blue as the passport header's badge on the same pale fill.
+    return QColor::fromRgbF(0.24f, 0.44f, 0.90f);
 }
 
 QColor AgentProfileOverlayViewModel::badgeFill() {
