@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -22,6 +24,7 @@
 #include "tests/workspace/render_capture.h"
 #include "tests/workspace/stepped_animations.h"
 #include "workspace/app/workspace_canvas_factory.h"
+#include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/directory/agent_directory_view_model.h"
 #include "workspace/viewmodels/passport/agent_passport_view_model.h"
 
@@ -149,6 +152,43 @@ TEST_F(GalleryMotionViews, AChosenFamilyEasesInOverAFifthOfASecond) {
                 EXPECT_EQ(description->opacity(), 1.0);
                 EXPECT_LT(fill->property("color").value<QColor>().lightness(), halfway.lightness());
             });
+}
+
+// An avatar's panel slides in and out on the sidebar spring, with reduce motion on too.
+TEST_F(GalleryMotionViews, ThePanelSlidesInAndOutWithReduceMotionOn) {
+    auto page = canvas();
+    store->showAvatarGallery();
+    testing_render::SteppedAnimations animations;
+    capture(
+        false, "qml/directory/AvatarGalleryView.qml",
+        {{"viewModel", QVariant::fromValue(page->gallery())}}, {1400, 1000},
+        [](QQuickItem& root) {
+            QQmlExpression appearance(qmlContext(&root), &root, QStringLiteral("Theme.appearance"));
+            auto* controller =
+                qobject_cast<AppearanceController*>(appearance.evaluate().value<QObject*>());
+            ASSERT_NE(controller, nullptr);
+            controller->setReduceMotionOverride(QStringLiteral("on"));
+        },
+        [&](QQuickWindow& window, QQuickItem& root) {
+            QQuickItem* panel = testing_render::itemNamed(&root, "avatar-passport-panel");
+            ASSERT_NE(panel, nullptr);
+            const double closedX = root.width() + 24;
+            const double openX = root.width() + 24 - (panel->width() + 32);
+            const auto cells = drawnStartingWith(root, "avatar:");
+            ASSERT_FALSE(cells.empty());
+            click(window, root, cells.front());
+            ASSERT_TRUE(page->gallery()->panelOpen());
+            animations.driver.advanceBy(80);
+            EXPECT_LT(panel->x(), closedX) << "on its way in";
+            EXPECT_GT(panel->x(), openX + 1) << "not in place at once";
+            ASSERT_TRUE(animations.driver.advanceUntil([&] { return panel->x() == openX; }));
+
+            page->gallery()->closePanel();
+            animations.driver.advanceBy(80);
+            EXPECT_TRUE(panel->isVisible()) << "still sliding out";
+            EXPECT_GT(panel->x(), openX + 1);
+            ASSERT_TRUE(animations.driver.advanceUntil([&] { return !panel->isVisible(); }));
+        });
 }
 
 TEST_F(DirectoryViews, TheGalleryNarrowsOpensAPanelThatEscapeClosesAndLeadsBack) {

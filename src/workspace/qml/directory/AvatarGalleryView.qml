@@ -240,8 +240,8 @@ Item {
         visible: page.viewModel.panelOpen || openness > 0
         viewModel: page.viewModel
         focus: page.viewModel.panelOpen
+        // Opening and closing slide on the sidebar spring, with reduce motion on as well.
         Behavior on openness {
-            enabled: !Theme.reduceMotion
             // The sidebar spring, as a curve fitted to it: QML has no spring of that form.
             NumberAnimation {
                 id: slide
