@@ -246,6 +246,49 @@ TEST(PassportAuthorizationRows, ACheckedSectionEndsWithWhenItWasCheckedInEveryKi
     EXPECT_EQ(rows[3].form, PassportRowForm::Form::Notice);
 }
 
+// Each section kind draws its own form; every kind but loading and listed is a notice whose kind
+// follows the table (denied for both refusals, unavailable also for a non-authoritative answer).
+TEST(PassportAuthorizationRows, EverySectionKindDrawsItsNoticeKind) {
+    using Kind = AgentAuthorizationPresentation::Section::Kind;
+    using Form = PassportRowForm::Form;
+    struct Case {
+        Kind kind;
+        const char* drawn;
+        Form form;
+    };
+    const Case cases[] = {
+        {Kind::loading, "loading", Form::Loading},
+        {Kind::listed, "listed", Form::Listed},
+        {Kind::empty, "empty", Form::Notice},
+        {Kind::unavailable, "unavailable", Form::Notice},
+        {Kind::forbidden, "denied", Form::Notice},
+        {Kind::reauthenticationRequired, "denied", Form::Notice},
+        {Kind::offline, "offline", Form::Notice},
+        {Kind::stale, "degraded", Form::Notice},
+        {Kind::failed, "failed", Form::Notice},
+        {Kind::notAuthoritative, "unavailable", Form::Notice},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.drawn);
+        AgentAuthorizationPresentation panel(
+            FeatureState<AgentRequirementDeclaration>::unavailable(AvailabilityReason::notLaunched),
+            FeatureState<WorkspaceConnectorGrants>::unavailable(AvailabilityReason::notLaunched));
+        panel.sections[0].kind = c.kind;
+        const auto rows = authorizationRows(panel);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows[0].kind.toStdString(), c.drawn);
+        EXPECT_EQ(rows[0].form, c.form);
+        if (c.form == Form::Notice) {
+            EXPECT_EQ(AgentPassportViewModel::sectionNotice(rows[0].kind, rows[0].value,
+                                                            rows[0].detail, rows[0].hint)
+                          .value("kind")
+                          .toString()
+                          .toStdString(),
+                      c.drawn);
+        }
+    }
+}
+
 // A notice says its next step in its message, with its reference; a list says its next step
 // once, after its rows.
 TEST(PassportAuthorizationRows, ANoticeCarriesItsNextStepAndAListSaysItsAfterItsRows) {
