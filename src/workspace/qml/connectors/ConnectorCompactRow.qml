@@ -72,6 +72,8 @@ Item {
             ToolTip.visible: hovered && row.help.length > 0
             ToolTip.text: row.help
             onClicked: row.section.select(row.connectorId)
+            // Bound to the pane's focus state as this connector's row, as the strip's capsules are.
+            onActiveFocusChanged: if (activeFocus && row.selectable) row.section.rowFocused(row.connectorId)
 
             contentItem: Row {
                 spacing: 12
