@@ -123,13 +123,17 @@ TEST_F(LinkRoutingTest, AConnectorCallbackCountsOnlyForThePendingRequestsState) 
     EXPECT_TRUE(links.isConnectorRequestPending());
     links.open("velnor://composio/callback?state=abc");
     EXPECT_EQ(connectorCallbacks, 1);
-    EXPECT_FALSE(links.isConnectorRequestPending());
-    links.open("velnor://composio/callback?state=abc");  // a replay
-    EXPECT_EQ(connectorCallbacks, 1);
+    // The request still waits until the connector pages end it: another return asks again.
+    EXPECT_TRUE(links.isConnectorRequestPending());
+    links.open("velnor://composio/callback?state=abc");
+    EXPECT_EQ(connectorCallbacks, 2);
+    links.cancelConnectorRequest();
+    links.open("velnor://composio/callback?state=abc");  // a replay after it ended
+    EXPECT_EQ(connectorCallbacks, 2);
 }
 
-// A proxy whose sign-in page names no state: its callback carries none and still counts, once,
-// while the request waits; with nothing pending it is still ignored.
+// A proxy whose sign-in page names no state: its callback carries none and still counts while the
+// request waits; with nothing pending it is still ignored.
 TEST_F(LinkRoutingTest, AConnectorRequestWithoutAStateTakesTheNextCallback) {
     links.attach(auth);
     links.open("velnor://composio/callback");
@@ -138,7 +142,8 @@ TEST_F(LinkRoutingTest, AConnectorRequestWithoutAStateTakesTheNextCallback) {
     EXPECT_TRUE(links.isConnectorRequestPending());
     links.open("velnor://composio/callback");
     EXPECT_EQ(connectorCallbacks, 1);
-    EXPECT_FALSE(links.isConnectorRequestPending());
+    EXPECT_TRUE(links.isConnectorRequestPending());
+    links.cancelConnectorRequest();
     links.open("velnor://composio/callback");
     EXPECT_EQ(connectorCallbacks, 1);
 }

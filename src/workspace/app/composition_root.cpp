@@ -466,6 +466,11 @@ void CompositionRoot::buildSecondaryPages() {
                     if (links_)
                         links_->links().beginConnectorRequest(std::move(state));
                 },
+            .callbackSettled =
+                [this] {
+                    if (links_)
+                        links_->links().cancelConnectorRequest();
+                },
         });
     pluginsSkills_ = std::make_unique<PluginsSkillsPageViewModel>([this](ExtensionsTab tab) {
         if (canvas_)

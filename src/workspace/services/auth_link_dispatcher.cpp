@@ -127,7 +127,8 @@ void AuthLinkDispatcher::deliver(const std::string& url) {
                 log::info("links", "links: ignored a connector callback no request waits for");
                 return;
             }
-            connectorRequest_.reset();
+            // Each return while the request waits asks for another check; the connector pages
+            // end the request once a check finds the connection or they give it up.
             if (routes_.connectorConnected)
                 routes_.connectorConnected();
             return;

@@ -50,7 +50,8 @@ class AuthLinkDispatcher {
     void open(const std::string& url);
 
     // The connector pages started an authorization with `state`; only a callback carrying it
-    // counts, once. Without a state (the proxy's page names none) the next callback counts.
+    // counts, each time, until the pages cancel the request. Without a state (the proxy's page
+    // names none) any callback counts while the request waits.
     void beginConnectorRequest(std::optional<std::string> state);
     void cancelConnectorRequest();
     bool isConnectorRequestPending() const { return connectorRequest_.has_value(); }

@@ -22,6 +22,8 @@
 #include "core/platform/http/curl_http_transport.h"
 #include "tests/support/composio_proxy_fixture.h"
 #include "tests/support/fake_http_transport.h"
+#include "tests/support/test_auth_store.h"
+#include "workspace/services/auth_link_dispatcher.h"
 
 namespace velnor {
 namespace {
@@ -145,6 +147,8 @@ struct ConnectorsSectionTest : ::testing::Test {
     RecordingOpener opener;
     std::optional<std::string> configuredURL = "https://proxy.test/v1";
     std::vector<std::optional<std::string>> awaitedStates;
+    // The application's link dispatcher, waiting for the browser's return as the section asks.
+    AuthLinkDispatcher links;
     std::shared_ptr<HttpTransport> transport = proxy.transport;
     std::unique_ptr<ConnectorsSectionViewModel> vm;
 
@@ -173,7 +177,11 @@ struct ConnectorsSectionTest : ::testing::Test {
             .accessTokens = [](std::stop_token) { return std::optional<std::string>("token"); },
             .urlOpener = opener,
             .awaitCallback =
-                [this](std::optional<std::string> state) { awaitedStates.push_back(state); },
+                [this](std::optional<std::string> state) {
+                    awaitedStates.push_back(state);
+                    links.beginConnectorRequest(std::move(state));
+                },
+            .callbackSettled = [this] { links.cancelConnectorRequest(); },
             .formatDate = [](Timestamp t) { return std::to_string(t.time_since_epoch().count()); },
         });
     }
@@ -364,7 +372,11 @@ TEST_F(ConnectorsSectionTest, ARefreshAfterASuccessShowsTheRetainedGalleryUntilI
     EXPECT_EQ(vm->chips()->at(0).countText, "28");
 }
 
+// Each browser return through the link dispatcher asks for a check while the connection waits.
 TEST_F(ConnectorsSectionTest, TheCallbackClearsOnlyWhenALaterReloadFindsTheToolkitActive) {
+    const auto auth = testing::makeTestAuthStore(executor, AuthConfigurationUnconfigured{});
+    links.attach(auth);
+    links.setRoutes({.connectorConnected = [this] { vm->connectorCallbackArrived(); }});
     proxy.byDefault(
         ScriptedProxy::initiate,
         FakeHttpReply::json(200, {{"redirectUrl", "https://accounts.test/auth?state=s1"}}));
@@ -389,12 +401,14 @@ TEST_F(ConnectorsSectionTest, TheCallbackClearsOnlyWhenALaterReloadFindsTheToolk
     int reads = proxy.count(ScriptedProxy::connections);
     for (const auto& r : returns) {
         proxy.queue(ScriptedProxy::connections, r.connections);
-        vm->connectorCallbackArrived();
+        links.open("velnor://composio/callback?state=s1");
         settle();
         EXPECT_EQ(proxy.count(ScriptedProxy::connections), ++reads);
         EXPECT_EQ(vm->pendingToolkit().has_value(), r.stillPending);
+        EXPECT_EQ(links.isConnectorRequestPending(), r.stillPending);
     }
     // Nothing pending now: a later return asks for nothing.
+    links.open("velnor://composio/callback?state=s1");
     vm->connectorCallbackArrived();
     executor.runUntilIdle();
     EXPECT_EQ(proxy.count(ScriptedProxy::connections), reads);
@@ -430,6 +444,7 @@ TEST_F(ConnectorsSectionTest, OnlyAnHttpsSignInPageIsOpenedAndAFailedOpenWithdra
     settle();
     EXPECT_EQ(opener.opened.size(), 1u);
     EXPECT_FALSE(vm->pendingToolkit().has_value());
+    EXPECT_FALSE(links.isConnectorRequestPending()) << "the withdrawn callback waits no more";
     EXPECT_TRUE(vm->hasConnectMessage());
 }
 
@@ -446,11 +461,13 @@ TEST_F(ConnectorsSectionTest, ASecondConnectWhileOneRunsIsIgnoredAndAnInactiveTe
     settle();
     EXPECT_EQ(proxy.count(ScriptedProxy::initiate), 1);
     EXPECT_EQ(vm->pendingToolkit(), "googledrive");
+    EXPECT_TRUE(links.isConnectorRequestPending());
 
     vm->setTenantActive(false);
     EXPECT_EQ(vm->answer(), ConnectorGalleryAnswer::unavailable());
     EXPECT_TRUE(vm->hasLoaded());
     EXPECT_FALSE(vm->pendingToolkit().has_value());
+    EXPECT_FALSE(links.isConnectorRequestPending());
     vm->setTenantActive(true);
     executor.runUntilIdle();
     EXPECT_EQ(proxy.count(ScriptedProxy::toolkits), 1) << "reactivation alone starts nothing";

@@ -250,7 +250,7 @@ void ConnectorsSectionViewModel::clearPendingCallbackIfVerified(
                ConnectorCatalog::isActiveStatus(c.status);
     });
     if (active)
-        pendingCallback_.reset();
+        dropPendingCallback();
 }
 
 void ConnectorsSectionViewModel::retireAsyncWork(bool dropService, bool clearProjection,
@@ -262,7 +262,7 @@ void ConnectorsSectionViewModel::retireAsyncWork(bool dropService, bool clearPro
     reloadTask_ = Task<void>();
     connectTask_ = Task<void>();
     connectInFlight_ = false;
-    pendingCallback_.reset();
+    dropPendingCallback();
     ++serviceGeneration_;
     ++reloadGeneration_;
     ++connectGeneration_;
@@ -291,7 +291,7 @@ void ConnectorsSectionViewModel::startConnection(const std::string& toolkit) {
     if (!isMounted_ || !tenantActive_ || !service_ || !workspaceID_ ||
         !workspaceMatches(service_->workspaceID()))
         return;
-    pendingCallback_.reset();
+    dropPendingCallback();
     const auto generation = ++connectGeneration_;
     const ConnectFence fence{*workspaceID_, serviceGeneration_, generation};
     connectInFlight_ = true;
@@ -328,9 +328,19 @@ void ConnectorsSectionViewModel::finishConnect(const ConnectFence& fence,
     if (deps_.awaitCallback)
         deps_.awaitCallback(ConnectorAuthorizationURL::callbackState(*openable));
     if (!deps_.urlOpener.open(*openable)) {
-        pendingCallback_.reset();
+        dropPendingCallback();
         hasConnectMessage_ = true;
     }
+}
+
+// The browser's return is taken only while a connection waits for it, so the link dispatcher
+// hears when none waits any more.
+void ConnectorsSectionViewModel::dropPendingCallback() {
+    if (!pendingCallback_)
+        return;
+    pendingCallback_.reset();
+    if (deps_.callbackSettled)
+        deps_.callbackSettled();
 }
 
 void ConnectorsSectionViewModel::connectorCallbackArrived() {

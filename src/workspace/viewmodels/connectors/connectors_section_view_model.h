@@ -94,6 +94,8 @@ class ConnectorsSectionViewModel : public QObject {
         URLOpening& urlOpener;
         // The sign-in page was opened: the browser's return carrying `state` is the one to take.
         std::function<void(std::optional<std::string> state)> awaitCallback = {};
+        // The connection no longer waits for the browser (verified, withdrawn or abandoned).
+        std::function<void()> callbackSettled = {};
         ConnectorDateFormatter formatDate = defaultConnectorDateFormatter();
         // Which brands have approved artwork, and where the application keeps it.
         const CapabilityBrandMarkResolver& brandMarks = CapabilityBrandMarkResolver::production();
@@ -232,6 +234,7 @@ class ConnectorsSectionViewModel : public QObject {
                        Read<std::string> authorizationURL);
     void retireAsyncWork(bool dropService, bool clearProjection, bool loadedAfterReset);
     void applyRetainedSnapshotOrEmpty();
+    void dropPendingCallback();
     void clearPendingCallbackIfVerified(
         const std::vector<ComposioService::Connection>& connections);
 
