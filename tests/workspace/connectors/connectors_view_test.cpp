@@ -9,6 +9,7 @@
 
 // The core before Qt: Qt defines `signals` as a macro.
 #include "core/services/release/update_servicing.h"
+#include "core/services/skills/skill_library_projection.h"
 #include "tests/core/navigation/navigation_test_support.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "workspace/app/workspace_canvas_factory.h"
@@ -192,6 +193,58 @@ TEST_F(ConnectorsViews, ThePluginsTabSearchIsUnavailableAndTheSkillsTabsTakesTex
                 EXPECT_FALSE(clear->isVisible());
             });
     skills.pressTab(QStringLiteral("skills"));
+}
+
+// The skills search ignores case, so capitals find a category's mixed-case words, but not accents:
+// a query with one more accent than the words finds nothing.
+TEST_F(ConnectorsViews, TheSkillsSearchIgnoresCaseButNotAccents) {
+    skills.pressTab(QStringLiteral("skills"));
+    capture(false, "qml/connectors/PluginsSkillsPage.qml", {{"page", QVariant::fromValue(&skills)}},
+            {1100, 800}, {}, [&](QQuickWindow& window, QQuickItem& root) {
+                window.requestActivate();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                auto* field = named(root, QStringLiteral("skills-search"));
+                ASSERT_NE(field, nullptr);
+                QTest::mouseClick(
+                    &window, Qt::LeftButton, {},
+                    field->mapToScene(QPointF(field->width() / 2, field->height() / 2)).toPoint());
+                ASSERT_TRUE(field->hasActiveFocus());
+                const auto type = [&](const QString& text) {
+                    QMetaObject::invokeMethod(field, "selectAll");
+                    QTest::keyClick(&window, Qt::Key_Backspace);
+                    for (const QChar c : text) {
+                        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, c);
+                        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, c);
+                        QCoreApplication::sendEvent(&window, &press);
+                        QCoreApplication::sendEvent(&window, &release);
+                    }
+                    QCoreApplication::processEvents();
+                };
+                const auto shown = [&] {
+                    QStringList names;
+                    for (auto* item : testing_render::itemTree(&root))
+                        if (item->isVisible() && item->objectName().startsWith("skill:"))
+                            names << item->objectName().mid(6);
+                    names.sort();
+                    return names.join(' ').toStdString();
+                };
+                QStringList analysis;
+                for (const auto& entry : SkillLibraryProjection::entries())
+                    if (entry.category == SkillCategory::analysis)
+                        analysis << QString::fromStdString(entry.id());
+                analysis.sort();
+                ASSERT_FALSE(analysis.isEmpty());
+
+                type(QStringLiteral("REPORTING"));
+                EXPECT_EQ(skills.query(), QStringLiteral("REPORTING"));
+                EXPECT_EQ(shown(), analysis.join(' ').toStdString())
+                    << "capitals find the category's words";
+
+                type(QString::fromUtf8("r\u00e9porting"));
+                EXPECT_EQ(skills.query(), QString::fromUtf8("r\u00e9porting"));
+                EXPECT_EQ(shown(), "") << "an accent the words do not have finds nothing";
+                EXPECT_FALSE(skills.hasMatches());
+            });
 }
 
 // The find key on the connectors page, with the platform's shortcut key alone, puts the keyboard
@@ -527,6 +580,10 @@ TEST_F(ConnectorsViews, ThePanesFocusStateAndThePageFollowEachOther) {
 }
 
 TEST_F(ConnectorsViews, SearchPickAChipOpenAndCloseByKeyboard) {
+    std::vector<SecondaryFocusAnchor> anchors;
+    section->setHost({.focusAnchorChanged = [&](const SecondaryFocusAnchor& anchor) {
+        anchors.push_back(anchor);
+    }});
     capture(
         false, "qml/connectors/ConnectorsSection.qml",
         {{"section", QVariant::fromValue(section.get())}}, {1100, 1000},

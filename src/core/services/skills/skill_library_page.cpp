@@ -3,7 +3,31 @@
 #include "core/models/skill_catalog.h"
 #include "core/platform/text/text.h"
 
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
 namespace velnor {
+namespace {
+
+// Case-insensitive containment under the user's locale (Turkish and Azeri fold their dotted and
+// dotless i by their own rules); accents still tell letters apart, so "resume" is not "résumé".
+bool containsIgnoringCase(std::string_view haystack, std::string_view needle) {
+    const std::string_view language = icu::Locale::getDefault().getLanguage();
+    const uint32_t options =
+        language == "tr" || language == "az" ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT;
+    const auto folded = [options](std::string_view s) {
+        const std::string composed = text::nfc(s);
+        icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(composed));
+        u.foldCase(options);
+        std::string out;
+        u.toUTF8String(out);
+        return icu::UnicodeString::fromUTF8(icu::StringPiece(text::nfc(out)));
+    };
+    return folded(haystack).indexOf(folded(needle)) >= 0;
+}
+
+}  // namespace
 
 std::vector<const SkillLibraryEntry*> SkillLibraryPage::filtered(
     const std::vector<SkillLibraryEntry>& entries, std::string_view query) {
@@ -11,9 +35,9 @@ std::vector<const SkillLibraryEntry*> SkillLibraryPage::filtered(
     std::vector<const SkillLibraryEntry*> result;
     result.reserve(entries.size());
     for (const auto& entry : entries)
-        if (needle.empty() || text::localizedContains(entry.displayName, needle) ||
-            text::localizedContains(entry.blurb, needle) ||
-            text::localizedContains(rawValue(entry.category), needle))
+        if (needle.empty() || containsIgnoringCase(entry.displayName, needle) ||
+            containsIgnoringCase(entry.blurb, needle) ||
+            containsIgnoringCase(rawValue(entry.category), needle))
             result.push_back(&entry);
     return result;
 }
