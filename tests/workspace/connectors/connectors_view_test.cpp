@@ -579,6 +579,43 @@ TEST_F(ConnectorsViews, ThePanesFocusStateAndThePageFollowEachOther) {
         });
 }
 
+// The title and the introduction stay in place while the section scrolls in its own view below
+// them, here while Tab walks down the gallery.
+TEST_F(ConnectorsViews, TheSectionScrollsBelowAStillTitleAndIntroduction) {
+    UnavailableUpdateService updates;
+    const auto store = makeStore();
+    const auto canvas = makeCanvas(store, updates);
+    store->mountTenantPresentation(navigation_test::tenant());
+    store->openConnectorsFromRail();
+    capture(
+        false, "qml/connectors/ConnectorsSubpage.qml",
+        {{"canvas", QVariant::fromValue(canvas.get())}}, {1100, 600},
+        [&](QQuickItem& item) { loaded(item); },
+        [&](QQuickWindow& window, QQuickItem& root) {
+            window.requestActivate();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            auto* title = named(root, QStringLiteral("connectors-title"));
+            auto* body = named(root, QStringLiteral("connectors-scroll"));
+            ASSERT_NE(title, nullptr);
+            ASSERT_NE(body, nullptr);
+            const QPointF titleAt = title->mapToScene(QPointF(0, 0));
+            EXPECT_GT(body->mapToScene(QPointF(0, 0)).y(), titleAt.y() + title->height())
+                << "the scroll view starts below the title and introduction";
+
+            // Tab down the gallery until the section has scrolled.
+            canvas->panel().onFocusedAnchorChanged(SecondaryFocusAnchor::forRow(
+                SecondaryRowIdentity::connector(*ConnectorID::parse("gmail"))));
+            for (int i = 0; i < 80 && body->property("contentY").toReal() <= 500; ++i)
+                QTest::keyClick(&window, Qt::Key_Tab);
+            ASSERT_NE(window.activeFocusItem(), nullptr);
+            EXPECT_GT(body->property("contentY").toReal(), 500) << "the section scrolled";
+            EXPECT_EQ(title->mapToScene(QPointF(0, 0)), titleAt) << "the title stays in place";
+            const QPointF rowAt = window.activeFocusItem()->mapToItem(body, QPointF(0, 0));
+            EXPECT_GE(rowAt.y(), 0);
+            EXPECT_LE(rowAt.y() + window.activeFocusItem()->height(), body->height());
+        });
+}
+
 TEST_F(ConnectorsViews, SearchPickAChipOpenAndCloseByKeyboard) {
     std::vector<SecondaryFocusAnchor> anchors;
     section->setHost({.focusAnchorChanged = [&](const SecondaryFocusAnchor& anchor) {

@@ -1,6 +1,7 @@
 // The connectors page in the secondary pane: its title (which takes the keyboard focus when the
-// pane puts it there, without a ring), the introduction and the connectors section, scrolling
-// as one. Escape inside the page goes back through the pane's navigation.
+// pane puts it there, without a ring) and the introduction stay in place above the connectors
+// section, which scrolls in its own view. Escape inside the page goes back through the pane's
+// navigation.
 //
 //   ConnectorsSubpage { canvas: root.canvas; anchors.fill: parent }
 import QtQuick
@@ -8,29 +9,25 @@ import QtQuick.Controls
 import Velnor
 import "../design"
 
-Flickable {
+Item {
     id: page
 
     required property WorkspaceCanvasViewModel canvas
 
     function focusHeading() { heading.forceActiveFocus(Qt.OtherFocusReason) }
-    // Scrolls the least that shows the band from `top`, `height` high, with a little room.
+    // Scrolls the section's view the least that shows the band from `top`, `height` high, with a
+    // little room.
     function reveal(top, height) {
         const room = 12
-        let next = contentY
-        if (top - room < contentY)
+        let next = body.contentY
+        if (top - room < body.contentY)
             next = top - room
-        else if (top + height + room > contentY + page.height)
-            next = top + height + room - page.height
-        contentY = Math.max(0, Math.min(next, contentHeight - page.height))
+        else if (top + height + room > body.contentY + body.height)
+            next = top + height + room - body.height
+        body.contentY = Math.max(0, Math.min(next, body.contentHeight - body.height))
     }
 
     objectName: "connectors-page"
-    contentWidth: width
-    contentHeight: column.implicitHeight + 36
-    clip: true
-    boundsBehavior: Flickable.StopAtBounds
-    ScrollBar.vertical: ScrollBar {}
     Keys.onEscapePressed: page.canvas.escapeSecondaryPage()
     // The find key: the pane decides, and asks the section to focus its search field.
     Keys.onPressed: (event) => {
@@ -54,10 +51,11 @@ Flickable {
 
         x: 40
         y: 36
-        width: Math.min(page.width - 80, 1080)
+        width: page.width - 80
         spacing: 12
 
         Text {
+            objectName: "connectors-title"
             text: qsTr("Connectors")
             font: Theme.font("pageTitle")
             color: Theme.primaryText
@@ -73,26 +71,44 @@ Flickable {
                 focus: true
                 activeFocusOnTab: false
                 Accessible.ignored: true
-                onActiveFocusChanged: if (activeFocus) page.canvas.connectorsHeadingFocused()
+                onActiveFocusChanged: if (activeFocus && page.canvas) page.canvas.connectorsHeadingFocused()
             }
         }
         Text {
+            id: introduction
             width: parent.width
             text: qsTr("Work with Velnor across the tools your workspace already uses.")
             wrapMode: Text.WordWrap
             font: Theme.font("body")
             color: Theme.secondaryText
         }
+    }
+
+    // The section's own scroll view fills the rest of the page; the section is at most 1080 wide.
+    Flickable {
+        id: body
+
+        objectName: "connectors-scroll"
+        x: column.x
+        y: column.y + column.height + column.spacing
+        width: column.width
+        height: Math.max(0, page.height - y)
+        contentWidth: width
+        contentHeight: section.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
         ConnectorsSection {
             id: section
-            width: parent.width
+            width: Math.min(body.width, 1080)
             section: page.canvas.connectors
             inspectorBeside: page.canvas.inspectorBesideContent
             inspectorMinimumWidth: page.canvas.inspectorMinimumWidth
             inspectorMaximumWidth: page.canvas.inspectorMaximumWidth
-            visibleTop: page.contentY - column.y - section.y
-            visibleHeight: page.height
-            onRevealRequested: (top, height) => page.reveal(column.y + section.y + top, height)
+            visibleTop: body.contentY
+            visibleHeight: body.height
+            onRevealRequested: (top, height) => page.reveal(top, height)
         }
     }
 }
