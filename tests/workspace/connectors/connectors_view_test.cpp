@@ -14,6 +14,7 @@
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "workspace/app/workspace_canvas_factory.h"
 
+#include <QAccessible>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -472,6 +473,13 @@ TEST_F(ConnectorsViews, TheInspectorBesideTheGalleryAndTheStripsCapsules) {
                                     SecondaryRowIdentity::connector(*ConnectorID::parse("gmail")))),
                       anchors.end())
                 << "the focused capsule is the connector's row";
+            auto* information = named(root, QStringLiteral("inspector-information"));
+            ASSERT_NE(information, nullptr);
+            QAccessibleInterface* group = QAccessible::queryAccessibleInterface(information);
+            ASSERT_NE(group, nullptr);
+            EXPECT_EQ(group->role(), QAccessible::Grouping) << "the information block is a group";
+            ASSERT_GT(group->childCount(), 0);
+            EXPECT_EQ(group->child(0)->role(), QAccessible::Heading);
             auto* close = named(root, QStringLiteral("inspector-close"));
             ASSERT_NE(close, nullptr);
             QQuickItem* inspector = close->parentItem();
