@@ -624,6 +624,7 @@ TEST_F(ConnectorsViews, TheSectionScrollsBelowAStillTitleAndIntroduction) {
         });
 }
 
+// A gallery row that takes the keyboard is the connector's row to the pane's focus.
 TEST_F(ConnectorsViews, SearchPickAChipOpenAndCloseByKeyboard) {
     std::vector<SecondaryFocusAnchor> anchors;
     section->setHost({.focusAnchorChanged = [&](const SecondaryFocusAnchor& anchor) {
@@ -648,6 +649,10 @@ TEST_F(ConnectorsViews, SearchPickAChipOpenAndCloseByKeyboard) {
             EXPECT_EQ(section->selectedFilterID(), QStringLiteral("category:files"));
 
             ASSERT_TRUE(tabTo(window, QStringLiteral("open:googledrive")));
+            ASSERT_FALSE(anchors.empty());
+            EXPECT_EQ(anchors.back(), SecondaryFocusAnchor::forRow(SecondaryRowIdentity::connector(
+                                          *ConnectorID::parse("googledrive"))))
+                << "the focused row is the pane's anchor";
             QTest::keyClick(&window, Qt::Key_Return);
             ASSERT_TRUE(section->detailVisible());
             EXPECT_EQ(section->detailID(), QStringLiteral("googledrive"));
