@@ -281,7 +281,16 @@ TEST(InvitationAcceptanceView, LoadsAndItsButtonsDriveTheStore) {
     click("invitation-decline");
     ASSERT_TRUE(o.settleIn<Store::Declined>());
     ASSERT_NE(findItem(*view, QStringLiteral("invitation-declined")), nullptr);
-    click("invitation-close");
+    // Close carries no identifier of its own: it is found by its title.
+    EXPECT_EQ(findItem(*view, QStringLiteral("invitation-close")), nullptr);
+    QObject* close = nullptr;
+    for (auto* item : view->findChildren<QObject*>())
+        if (item->property("title").toString() == QStringLiteral("Close") &&
+            item->property("visible").toBool())
+            close = item;
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(close->objectName().isEmpty());
+    QMetaObject::invokeMethod(close, "clicked");
     EXPECT_FALSE(o.model->isPresenting());
 
     // With an expiry, its line is in the label font and the tertiary ink, apart from the

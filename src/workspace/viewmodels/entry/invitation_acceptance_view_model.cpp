@@ -71,13 +71,11 @@ InvitationScreen mismatch(const std::optional<std::string>& maskedEmail,
     screen.primaryTitle = QObject::tr("Switch Google account");
     screen.primaryIdentifier = QStringLiteral("invitation-switch-account");
     screen.secondaryTitle = QObject::tr("Decline");
-    screen.secondaryIdentifier = QStringLiteral("invitation-mismatch-decline");
     return screen;
 }
 
 InvitationScreen withClose(InvitationScreen screen) {
     screen.primaryTitle = QObject::tr("Close");
-    screen.primaryIdentifier = QStringLiteral("invitation-close");
     return screen;
 }
 
@@ -135,9 +133,7 @@ InvitationScreen InvitationScreen::forPhase(const Store::Phase& phase,
                                 QObject::tr("Couldn't open your invitation"),
                                 toQString(phase.error.neutralMessage()));
             screen.primaryTitle = QObject::tr("Try again");
-            screen.primaryIdentifier = QStringLiteral("invitation-retry");
             screen.secondaryTitle = QObject::tr("Close");
-            screen.secondaryIdentifier = QStringLiteral("invitation-close");
             return screen;
         }
     };
