@@ -621,6 +621,7 @@ TEST_F(ConnectorsViews, TheSectionScrollsBelowAStillTitleAndIntroduction) {
             const QPointF rowAt = window.activeFocusItem()->mapToItem(body, QPointF(0, 0));
             EXPECT_GE(rowAt.y(), 0);
             EXPECT_LE(rowAt.y() + window.activeFocusItem()->height(), body->height());
+            save(window.grabWindow(), "connectors-page-scrolled");
         });
 }
 
