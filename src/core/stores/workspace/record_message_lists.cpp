@@ -24,8 +24,6 @@ void RecordMessageLists::take(const Uuid& channelID,
     for (const auto& message : messages) {
         if (message.isSeeded)
             continue;
-        if (message.text == placeholderText_)
-            entry.placeholders.push_back(message.id);
         if (message.channelID != channelID ||
             !PersistedWorkspaceStateValidator::isValidMessage(message))
             entry.isValid = false;
@@ -65,13 +63,10 @@ std::vector<RecordMessageLists::List> RecordMessageLists::lists() const {
     return out;
 }
 
-std::size_t RecordMessageLists::count(const std::set<Uuid>& activeReplies) const {
+std::size_t RecordMessageLists::count() const {
     std::size_t total = 0;
-    for (const auto& [channelID, entry] : entries_) {
+    for (const auto& [channelID, entry] : entries_)
         total += entry.messages->size();
-        for (const auto& id : entry.placeholders)
-            total -= activeReplies.contains(id) ? 1 : 0;
-    }
     return total;
 }
 
@@ -107,18 +102,14 @@ bool RecordMessageLists::matches(
     return entry == entries_.end();
 }
 
-std::vector<WorkspaceMessage> RecordMessageLists::joined(const std::vector<List>& lists,
-                                                         const std::set<Uuid>& activeReplies,
-                                                         std::string_view placeholderText) {
+std::vector<WorkspaceMessage> RecordMessageLists::joined(const std::vector<List>& lists) {
     std::size_t total = 0;
     for (const auto& list : lists)
         total += list->size();
     std::vector<WorkspaceMessage> out;
     out.reserve(total);
     for (const auto& list : lists)
-        for (const auto& message : *list)
-            if (message.text != placeholderText || !activeReplies.contains(message.id))
-                out.push_back(message);
+        out.insert(out.end(), list->begin(), list->end());
     return out;
 }
 

@@ -10,7 +10,6 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <string_view>
 #include <vector>
 
 #include "core/models/workspace_message.h"
@@ -22,11 +21,6 @@ class RecordMessageLists {
   public:
     using List = std::shared_ptr<const std::vector<WorkspaceMessage>>;
 
-    // `placeholderText`: the text of an answer that has written nothing yet, which a save leaves
-    // out while the answer runs.
-    explicit RecordMessageLists(std::string_view placeholderText)
-        : placeholderText_(placeholderText) {}
-
     void markChanged(const Uuid& channelID) { changed_.insert(channelID); }
     void markAllChanged() { allChanged_ = true; }
 
@@ -35,8 +29,8 @@ class RecordMessageLists {
 
     // The kept lists in the record's order (by channel). Valid after refresh().
     std::vector<List> lists() const;
-    // How many messages the record holds, `activeReplies`' placeholders left out.
-    std::size_t count(const std::set<Uuid>& activeReplies) const;
+    // How many messages the record holds.
+    std::size_t count() const;
     // Whether each message keeps the record's limits by itself and sits in the list of its own
     // channel, each of which `isKnownChannel`.
     bool isEachMessageValid(const std::function<bool(const Uuid&)>& isKnownChannel) const;
@@ -45,22 +39,17 @@ class RecordMessageLists {
     // messages was marked.
     bool matches(const std::map<Uuid, std::vector<WorkspaceMessage>>& messagesByChannel) const;
 
-    // Joins the lists into one, leaving out the placeholders of `activeReplies`. Any thread.
-    static std::vector<WorkspaceMessage> joined(const std::vector<List>& lists,
-                                                const std::set<Uuid>& activeReplies,
-                                                std::string_view placeholderText);
-    std::string_view placeholderText() const { return placeholderText_; }
+    // Joins the lists into one. Any thread.
+    static std::vector<WorkspaceMessage> joined(const std::vector<List>& lists);
 
   private:
     struct Entry {
         List messages;
-        std::vector<Uuid> placeholders;  // the messages that show the placeholder text
         bool isValid = true;             // every message by itself, and all of this channel
     };
 
     void take(const Uuid& channelID, const std::vector<WorkspaceMessage>& messages);
 
-    std::string_view placeholderText_;
     std::map<Uuid, Entry> entries_;  // channels with at least one user message
     std::set<Uuid> changed_;
     bool allChanged_ = true;

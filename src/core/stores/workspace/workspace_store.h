@@ -1141,7 +1141,7 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     // those), not the record itself (it would hold each message twice); dropped at a save.
     std::optional<Sha256Digest> constructedRecordDigest_;
     // The user messages of the last save, by channel; the messages aspect marks what changed.
-    RecordMessageLists recordMessages_{kReplyPlaceholderText};
+    RecordMessageLists recordMessages_;
     mutable MessageSearchIndex searchIndex_;
     mutable SharedVector<WorkspaceChannel> customChannelList_;
     ObservationToken recordMessagesObservation_;

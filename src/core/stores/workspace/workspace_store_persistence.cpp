@@ -193,7 +193,7 @@ WorkspacePersistResult WorkspaceStore::persist() {
     const auto isKnownChannel = [&](const Uuid& id) {
         return customChannels.contains(id) || SeededChannelIDs::contains(id);
     };
-    if (recordMessages_.count(activeAgentReplyMessageIDs_) >
+    if (recordMessages_.count() >
             PersistedWorkspaceStateValidator::kMaxUserMessages ||
         !recordMessages_.isEachMessageValid(isKnownChannel) ||
         !workspace_record::isBoardWithinRecordLimits(state_.issueColumns) ||
@@ -207,12 +207,10 @@ WorkspacePersistResult WorkspaceStore::persist() {
                                     : std::nullopt;
     writer_->save(
         [record = std::move(record), channels, lists = recordMessages_.lists(),
-         // An agent's answer that has not written anything yet is not part of the record.
-         activeReplies = activeAgentReplyMessageIDs_,
          board = std::make_shared<std::vector<IssueColumn>>(state_.issueColumns)] {
             record->customChannels = channels.vector();
             record->userMessages =
-                RecordMessageLists::joined(lists, activeReplies, kReplyPlaceholderText);
+                RecordMessageLists::joined(lists);
             if (!PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(*record))
                 throw PersistedStateEncodingError("an ID stands twice in the record");
             record->issueBoardColumns = workspace_record::boardColumns(*board);

@@ -359,11 +359,13 @@ TEST_F(Streaming, ChunksReplaceThePlaceholderAndCountUserPerceivedCharacters) {
     ASSERT_TRUE(road->waitStarted(pod()));
     const auto messageID = store->messages(pod()).back().id;
     const auto runID = store->activeRunInChannel(pod())->id;
-    // The answer that has written nothing is no part of the saved record.
+    // A save while the answer runs writes its message as it stands: the placeholder.
     ASSERT_TRUE(store->persist().succeeded());
     store->flushPersistence();
     const auto saved = repository->record()->userMessages;
-    EXPECT_EQ(std::ranges::count(saved, messageID, &WorkspaceMessage::id), 0);
+    const auto placeholder = std::ranges::find(saved, messageID, &WorkspaceMessage::id);
+    ASSERT_NE(placeholder, saved.end());
+    EXPECT_EQ(placeholder->text, WorkspaceStore::kReplyPlaceholderText);
     const auto saves = repository->saveCalls();
 
     road->feed(pod(), "abc");

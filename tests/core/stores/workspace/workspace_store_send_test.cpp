@@ -684,8 +684,7 @@ TEST_F(RoadReplies, AStreamedAnswerGrowsOneMessageAndWakesOnlyItsChannel) {
     const auto answerID = store->activeAgentRuns().begin()->second.messageID;
     EXPECT_TRUE(std::holds_alternative<AgentRunActivity::Waiting>(
         store->activeAgentRuns().begin()->second.phase()));
-    // Waiting shows as run activity: the answer's message holds only the placeholder (and is not
-    // saved).
+    // Waiting shows as run activity: the answer's message holds only the placeholder.
     EXPECT_EQ(store->messages(pod()).back().id, answerID);
     EXPECT_EQ(store->messages(pod()).back().text, WorkspaceStore::kReplyPlaceholderText);
 
