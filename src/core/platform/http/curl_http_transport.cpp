@@ -398,11 +398,15 @@ class CurlHttpStream final : public HttpStream {
     [[noreturn]] void throwFailure() const {
         if (cancelled_)
             throw CancelledError();
+        // A body over the cap still had its head read: its status goes with the error.
+        const int status = status_ != 0 ? status_ : parsedStatus_;
         if (tooLarge_)
-            throw HttpError(HttpErrorKind::tooLarge, "the body exceeded the size cap");
+            throw HttpError(HttpErrorKind::tooLarge, "the body exceeded the size cap", status);
         if (result_ == CURLE_OK)
             throw HttpError(HttpErrorKind::connectionLost, "no answer");
-        throw HttpError(kindOf(result_), curl_->easy_strerror(result_));
+        const auto kind = kindOf(result_);
+        throw HttpError(kind, curl_->easy_strerror(result_),
+                        kind == HttpErrorKind::tooLarge ? status : 0);
     }
 
     static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {

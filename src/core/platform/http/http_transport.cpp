@@ -68,10 +68,11 @@ std::vector<std::string> HttpHeaders::values(std::string_view name) const {
     return out;
 }
 
-HttpError::HttpError(HttpErrorKind kind, std::string detail)
+HttpError::HttpError(HttpErrorKind kind, std::string detail, int status)
     : Error(std::string(enumName(kind)), std::string(messageFor(kind))),
       kind_(kind),
-      detail_(std::move(detail)) {}
+      detail_(std::move(detail)),
+      status_(status) {}
 
 std::size_t HttpStream::readSome(std::span<char> into) {
     if (into.empty())

@@ -117,15 +117,18 @@ constexpr auto enumNames(HttpErrorKind) {
 // and headers carry tokens.
 class HttpError : public Error {
   public:
-    explicit HttpError(HttpErrorKind kind, std::string detail = {});
+    explicit HttpError(HttpErrorKind kind, std::string detail = {}, int status = 0);
 
     HttpErrorKind kind() const noexcept { return kind_; }
+    // The status of the answer whose head had arrived (a body over the cap), else 0.
+    int status() const noexcept { return status_; }
     // The transport's own wording of the cause, for logs and tests.
     const std::string& detail() const noexcept { return detail_; }
 
   private:
     HttpErrorKind kind_;
     std::string detail_;
+    int status_ = 0;
 };
 
 // An answer whose status and headers are in and whose body is read as it arrives. Reads block,

@@ -172,7 +172,7 @@ PostgRESTResponse HttpPostgRESTTransport::send(const PostgRESTRequest& request,
         response = http_->send(http, stop);
     } catch (const HttpError& error) {
         if (error.kind() == HttpErrorKind::tooLarge)
-            throw PostgRESTResponseTooLarge();
+            throw PostgRESTResponseTooLarge(error.status());
         throw ChannelMessageError(Kind::offline);
     } catch (...) {
         // Whatever ended the exchange (the connection, the time-out, a cancelled caller) it

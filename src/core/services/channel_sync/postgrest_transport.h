@@ -120,7 +120,13 @@ constexpr auto enumNames(ChannelMessageError::Kind) {
 // its caller rather than no answer. Callers that do not ask see it as offline.
 class PostgRESTResponseTooLarge final : public ChannelMessageError {
   public:
-    PostgRESTResponseTooLarge() : ChannelMessageError(Kind::offline) {}
+    explicit PostgRESTResponseTooLarge(int status = 0)
+        : ChannelMessageError(Kind::offline), status_(status) {}
+    // The answer's status, 0 when its head was cut off too.
+    int status() const noexcept { return status_; }
+
+  private:
+    int status_;
 };
 
 // One PostgREST exchange. Returns every HTTP status; throws ChannelMessageError (offline,

@@ -238,19 +238,22 @@ std::string SupabaseUserStateSyncRepository::perform(std::string_view function, 
     if (request.accessToken.empty())
         fail(Kind::notSignedIn);
     // The answer's status decides, whatever its body says: an error body names no outcome here.
-    const auto send = [&] {
+    const auto send = [&](bool first) {
         try {
             return transport_->send(request, stop);
         } catch (const ChannelSyncError&) {
             throw;
-        } catch (const PostgRESTResponseTooLarge&) {
-            // Over what the HTTP layer reads, so over the body cap too.
+        } catch (const PostgRESTResponseTooLarge& tooLarge) {
+            // A first 401 refreshes whatever its body; anything else over what the HTTP layer
+            // reads is over the body cap too.
+            if (first && tooLarge.status() == 401)
+                return PostgRESTResponse{.status = 401};
             fail(Kind::payloadTooLarge);
         } catch (...) {
             fail(Kind::requestFailed);
         }
     };
-    auto response = send();
+    auto response = send(true);
     if (response.status == 401) {
         if (!credentials_.forceRefreshedAccessToken)
             fail(Kind::unauthorized);
@@ -263,7 +266,7 @@ std::string SupabaseUserStateSyncRepository::perform(std::string_view function, 
         if (fresh.empty() || fresh == request.accessToken)
             fail(Kind::unauthorized);
         request.accessToken = std::move(fresh);
-        response = send();
+        response = send(false);
         if (response.body.size() > UserStateSyncLimits::kMaxBodyBytes)
             fail(Kind::payloadTooLarge);
         if (response.status == 401)

@@ -224,6 +224,11 @@ TEST_F(UserStateRepositoryTest, ErrorAnswersAreJudgedBySizeThenStatus) {
     server.onSequence("POST", route,
                       {FixtureResponse::empty(401), FixtureResponse::text(200, beyondTheReadCap)});
     EXPECT_EQ(kindOf(pull), Kind::payloadTooLarge);
+    // A first 401 refreshes however large its body, also past what the HTTP layer reads.
+    server.onSequence("POST", route, {FixtureResponse::text(401, beyondTheReadCap),
+                                      FixtureResponse::empty(401)});
+    EXPECT_EQ(kindOf(pull), Kind::unauthorized);
+    EXPECT_EQ(server.requests().back().header("Authorization"), "Bearer tok-2");
 
     for (const int status : {403, 500}) {
         server.on("POST", route,
