@@ -26,8 +26,11 @@ std::vector<std::int64_t> versionPieces(std::string_view version) {
         auto end = version.find('.', start);
         if (end == std::string_view::npos)
             end = version.size();
-        const auto piece = version.substr(start, end - start);
+        auto piece = version.substr(start, end - start);
         if (!piece.empty()) {
+            // A decimal integer with an optional sign: "+1" is 1, as "-1" is -1.
+            if (piece.size() > 1 && piece.front() == '+' && piece[1] != '-')
+                piece.remove_prefix(1);
             std::int64_t value = 0;
             const auto [at, error] =
                 std::from_chars(piece.data(), piece.data() + piece.size(), value);

@@ -106,6 +106,9 @@ TEST(SessionLedgerReader, ComparesVersionsPieceByPiece) {
         {"1.10", "1.9", true},    {"1.9", "1.10", false},     {"1.2", "1.2.0", false},
         {"1.2.0.1", "1.2", true}, {"2.0-beta", "2.0", false}, {"2.0", "2.0-beta", false},
         {"1..3", "1.2", true},    {"", "0", false},
+        // A piece is a decimal integer with an optional sign; anything else counts as 0.
+        {"2.+1", "2.0", true},    {"2.-1", "2.0", false},     {"2.+-1", "2.0", false},
+        {"2.+", "2.0", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(R::isVersionStrictlyHigher(c.version, c.than), c.higher)
