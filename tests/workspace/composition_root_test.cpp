@@ -128,6 +128,30 @@ TEST(CompositionRootSettings, AProductionBuildOpensSettingsOnTheLaunchSection) {
     EXPECT_EQ(root.settings().selectedSection(), "Memory");
 }
 
+// The store of the launch keeps the data mode the process gives; without one, the mode of the
+// flavour and the environment.
+TEST(CompositionRootLaunch, TheLaunchStoreKeepsTheProcesssDataMode) {
+    const auto given = EnvironmentPolicy{RuntimeDataMode::qaFixtures("run-7"), true};
+    for (const auto& policy : {std::optional(given), std::optional<EnvironmentPolicy>()}) {
+        ManualMainExecutor executor;
+        CompositionRoot root(CompositionRoot::Dependencies{
+            .executor = executor,
+            .clock = executor.clock(),
+            .sleeper = executor.clock(),
+            .keychain = std::make_shared<InMemoryKeychainStore>(),
+            .resolveConfiguration =
+                [] { return AuthConfigurationError{AuthConfigurationErrorCode::missingResource}; },
+            .openURL = [](const std::string&) {},
+            .flavor = AuthBuildFlavor::development,
+            .environment = {{"VELNOR_DEVELOPER_ID", "ada"}},
+            .environmentPolicy = policy,
+        });
+        ASSERT_NE(root.workspaceStore(), nullptr);
+        EXPECT_EQ(root.workspaceStore()->environmentPolicy(),
+                  policy.value_or(EnvironmentPolicy{RuntimeDataMode::localDevelopment("ada"), true}));
+    }
+}
+
 // "--passport-tab" and "--passport-slow" open passports on the tab asked for and delay the
 // passport asked for at launch in every build but production; "--qa-compose" pre-fills the draft
 // in development and test builds only.

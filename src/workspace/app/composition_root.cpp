@@ -166,6 +166,11 @@ std::unique_ptr<CompositionRoot> CompositionRoot::forApplication(
         .flavor = flavor,
         .arguments = std::move(processArguments),
         .environment = std::move(environment),
+        // Resolved once for the process; a development build asked to run as another flavour
+        // takes that flavour's.
+        .environmentPolicy = flavor == auth_build_flavor::current()
+                                 ? std::optional(EnvironmentPolicy::current())
+                                 : std::nullopt,
         .modelEnvironment = LocalAgentModel::processEnvironment(),
         .applicationSupportFolder = paths.applicationSupportFolder(),
         .defaults = defaults,
@@ -182,7 +187,11 @@ std::unique_ptr<CompositionRoot> CompositionRoot::forApplication(
     return root;
 }
 
-CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(dependencies)) {
+CompositionRoot::CompositionRoot(Dependencies dependencies)
+    : deps_(std::move(dependencies)),
+      policy_(deps_.environmentPolicy
+                  ? *deps_.environmentPolicy
+                  : EnvironmentPolicy::resolve(deps_.flavor, deps_.environment, true)) {
     syncHealth_ = SyncHealth::create(deps_.executor, deps_.clock);
     defaults_ = deps_.defaults ? deps_.defaults : std::make_shared<InMemoryUserDefaults>();
     windowPlacement_ = std::make_unique<ScreenWindowPlacement>();
@@ -190,7 +199,7 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
     // The launch: which workspace opens, and whether the gates apply to it.
     launchMode_ = launch_mode::forLaunch(deps_.flavor, deps_.arguments);
     isGateEligible_ = launch_mode::isGateEligible(deps_.flavor, launchMode_, deps_.arguments);
-    const auto policy = EnvironmentPolicy::resolve(deps_.flavor, deps_.environment, true);
+    const auto& policy = policy_;
     // Without a backend there is no relay: the agents answer through a model this device is
     // configured for, where the data mode allows that (the reference scene stays simulated).
     // Built anew by every runtime refresh, so a key configured meanwhile is picked up.
@@ -329,7 +338,7 @@ CompositionRoot::CompositionRoot(Dependencies dependencies) : deps_(std::move(de
     // build knows a connector proxy.
     replyServices_->setConnectorResolver(
         [environment = deps_.connectorEnvironment, info = infoDictionary(),
-         policy = EnvironmentPolicy::resolve(deps_.flavor, deps_.environment, true),
+         policy = policy_,
          http = deps_.http](const std::optional<TenantID<WorkspaceScope>>& workspaceID,
                             const std::shared_ptr<AccessTokenProviding>& tokens)
             -> std::shared_ptr<ConnectorExecuting> {
@@ -381,7 +390,7 @@ void CompositionRoot::buildWorkspaceViews() {
         store->environmentPolicy(),
         connectorMountedAnswer([this] { return shownStore_; }, deps_.connectorEnvironment,
                                infoDictionary(),
-                               EnvironmentPolicy::resolve(deps_.flavor, deps_.environment, true)));
+                               policy_));
     // The pill defers the install to the quit, where the application installs whatever update is
     // staged; never the service's install, which quits at once and would drop unsent drafts.
     accountRow_ = std::make_unique<SidebarAccountRowViewModel>(store, *updates_, [] {
@@ -504,7 +513,7 @@ void CompositionRoot::buildCanvas() {
                                   : QString(),
         .connectorMounted = connectorMountedAnswer(
             [this] { return shownStore_; }, deps_.connectorEnvironment, infoDictionary(),
-            EnvironmentPolicy::resolve(deps_.flavor, deps_.environment, true)),
+            policy_),
         .connectors = connectors_.get(),
         .pluginsSkills = pluginsSkills_.get(),
         .passportSlow = honoursPassportArguments(deps_.flavor) &&
@@ -512,7 +521,7 @@ void CompositionRoot::buildCanvas() {
         // The relay the application names for the mounted workspace; the tokens are the store's.
         .agentInstaller = WorkspaceAgentPagesStore::relayInstaller(
             deps_.http, deps_.modelEnvironment, infoDictionary(),
-            EnvironmentPolicy::resolve(deps_.flavor, deps_.environment, true)),
+            policy_),
     });
     accountRow_->setMenuCard(canvas_->accountMenu());
     // The canvas's pages lay out by the window's layout decision, which the main frame keeps.
@@ -554,7 +563,7 @@ void CompositionRoot::wireInboundMessaging() {
     auto road = InboundMessagingWiring::build(
         {
             .environment = deps_.modelEnvironment,
-            .policy = EnvironmentPolicy::resolve(deps_.flavor, deps_.environment, true),
+            .policy = policy_,
             .keychain = deps_.keychain,
             .http = deps_.http,
             .clock = deps_.clock,

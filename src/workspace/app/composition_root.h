@@ -119,8 +119,11 @@ class CompositionRoot {
         // launch mode, and development arguments take the launch out of the gates.
         std::vector<std::string> arguments;
         // The QA run and developer identifiers of the data mode (VELNOR_QA_RUN_ID,
-        // VELNOR_DEVELOPER_ID); nothing else is read from it.
+        // VELNOR_DEVELOPER_ID) and the tenancy switch.
         EnvironmentPolicy::Environment environment;
+        // The process's data mode, which every store of the process keeps; none: resolved from
+        // `flavor` and `environment`.
+        std::optional<EnvironmentPolicy> environmentPolicy;
         // What the agents' model providers read: vendor keys, VELNOR_SELFHOST_ENDPOINT and the
         // other provider settings, used only where the data mode allows client-held model keys;
         // and VELNOR_INFERENCE_RELAY_URL, honoured in the development and test modes.
@@ -317,6 +320,7 @@ class CompositionRoot {
         std::optional<PropertyListDict> infoDictionary = std::nullopt) const;
 
     Dependencies deps_;
+    EnvironmentPolicy policy_;
     // Destroyed after every store and view model below, before the services of `deps_`: the
     // workers the stores released on their way out use those services, so they end first.
     struct JoinReleasedWorkers {

@@ -143,7 +143,7 @@ AppSessionStore& CompositionRoot::ensureAppSession() {
         keys, std::move(bytes), defaults_,
         SessionLedger::wipeRecorder(SessionLedger::WipeKind::purgeAll));
     mountedDateProvider_ = std::make_unique<SystemWorkspaceDateProvider>(deps_.clock);
-    const auto policy = EnvironmentPolicy::resolve(deps_.flavor, deps_.environment, true);
+    const auto& policy = policy_;
     auto repository = std::make_shared<SupabaseWorkspaceRepository>(
         std::make_shared<HttpWorkspaceTransport>(backendEndpoint(config), deps_.http), tokens_);
     session_ = AppSessionStore::create({
