@@ -89,8 +89,9 @@ run: deps
 	@scripts/register-url-handler "$(ROOT)/$(RUN_DIR)/src/workspace/velnor" || true
 	$(RUN_DIR)/src/workspace/velnor $(ARGS)
 
-# Design-QA capture: the reference scenes in both appearances, every background theme and the
-# avatar sheet, rendered by the application itself into build-qa/screens/. It is the internalQA
+# Design-QA capture: the reference scenes and the reviewed pages in both appearances, every
+# background theme and the avatar sheet, rendered by the application itself into
+# build-qa/screens/. It is the internalQA
 # build, the one flavour whose scenes hold the fixture workspace; elsewhere they open empty.
 SCREENS_DIR := $(RUN_DIR_internalQA)/screens
 screens: deps
@@ -98,7 +99,8 @@ screens: deps
 		$(RUN_CMAKE_FLAGS) -DVELNOR_BUILD_FLAVOR=internalQA
 	cmake --build $(RUN_DIR_internalQA) -j $(JOBS) --target velnor
 	@rm -rf $(SCREENS_DIR) && mkdir -p $(SCREENS_DIR)
-	@set -e; for args in "--appearance both" "--theme-grid" "--avatars-only"; do \
+	@set -e; for args in "--appearance both" "--review-scenes --appearance both" \
+		"--theme-grid" "--avatars-only"; do \
 		xvfb-run -a -s "-screen 0 1600x1100x24" $(RUN_DIR_internalQA)/src/workspace/velnor \
 			--golden-scene --qa-capture $(SCREENS_DIR) $$args; \
 	done

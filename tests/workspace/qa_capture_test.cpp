@@ -52,18 +52,24 @@ TEST(QaCapturePlan, FileNames) {
               "01-golden-scene-channel.png");
     EXPECT_EQ(qa_capture::themeFile(3, "Sunset Coral"), "theme-03-sunset-coral.png");
     EXPECT_EQ(qa_capture::themeFile(12, "E-Commerce"), "theme-12-e-commerce.png");
-    std::vector<std::string> files;
-    for (const auto& scene : qa_capture::scenes())
-        files.emplace_back(scene.file);
-    EXPECT_EQ(
-        files,
-        (std::vector<std::string>{
-            "01-golden-scene-channel.png", "02-issue-board.png", "03-files-tab.png",
-            "04-calendar-tab.png", "05-signals-tab.png", "06-search-overlay.png",
-            "06b-search-overlay-query.png", "07-new-message.png", "18-agent-profile-card.png",
-            "19-agent-passport.png", "20-template-gallery.png", "21-agent-directory.png",
-            "22-avatar-gallery.png", "23-avatar-passport-panel.png", "24-people-page.png",
-            "25-invite-window.png", "26-invitation-review.png", "27-invitation-mismatch.png"}));
+    const auto files = [](const std::vector<qa_capture::Scene>& scenes) {
+        std::vector<std::string> names;
+        for (const auto& scene : scenes)
+            names.emplace_back(scene.file);
+        return names;
+    };
+    // The reference run writes exactly these seven scenes; the reviewed pages only on request.
+    EXPECT_EQ(files(qa_capture::scenes()),
+              (std::vector<std::string>{"01-golden-scene-channel.png", "03-files-tab.png",
+                                        "04-calendar-tab.png", "05-signals-tab.png",
+                                        "06-search-overlay.png", "06b-search-overlay-query.png",
+                                        "07-new-message.png"}));
+    EXPECT_EQ(files(qa_capture::reviewScenes()),
+              (std::vector<std::string>{
+                  "02-issue-board.png", "18-agent-profile-card.png", "19-agent-passport.png",
+                  "20-template-gallery.png", "21-agent-directory.png", "22-avatar-gallery.png",
+                  "23-avatar-passport-panel.png", "24-people-page.png", "25-invite-window.png",
+                  "26-invitation-review.png", "27-invitation-mismatch.png"}));
 }
 
 // Every cell of the sheet draws the family and palette of its row and column.

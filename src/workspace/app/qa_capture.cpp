@@ -11,13 +11,19 @@ namespace velnor::qa_capture {
 const std::vector<Scene>& scenes() {
     static const std::vector<Scene> all{
         {"01-golden-scene-channel.png", SceneSetUp::none},
-        {"02-issue-board.png", SceneSetUp::issueBoard},
         {"03-files-tab.png", SceneSetUp::tab, 1},
         {"04-calendar-tab.png", SceneSetUp::tab, 2},
         {"05-signals-tab.png", SceneSetUp::tab, 3},
         {"06-search-overlay.png", SceneSetUp::search},
         {"06b-search-overlay-query.png", SceneSetUp::searchWithQuery},
         {"07-new-message.png", SceneSetUp::newMessage},
+    };
+    return all;
+}
+
+const std::vector<Scene>& reviewScenes() {
+    static const std::vector<Scene> all{
+        {"02-issue-board.png", SceneSetUp::issueBoard},
         {"18-agent-profile-card.png", SceneSetUp::agentProfile},
         {"19-agent-passport.png", SceneSetUp::agentPassport},
         {"20-template-gallery.png", SceneSetUp::templateGallery},

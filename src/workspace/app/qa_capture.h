@@ -40,8 +40,11 @@ struct Scene {
     int tabIndex = 0;  // for SceneSetUp::tab: the position among the workspace tabs
 };
 
-// In capture order. There is no file 08 to 16; 17 is the avatar sheet.
+// The reference scenes, in capture order. There is no file 02 nor 08 to 16; 17 is the avatar
+// sheet.
 const std::vector<Scene>& scenes();
+// The pages reviewed beyond the reference scenes, written only by "--review-scenes".
+const std::vector<Scene>& reviewScenes();
 inline constexpr std::string_view searchQuery = "delivery";
 inline constexpr std::string_view avatarSheetFile = "17-avatar-grid.png";
 inline constexpr std::string_view defaultFolder = "planning/design-qa/current";

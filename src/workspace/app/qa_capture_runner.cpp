@@ -481,7 +481,9 @@ int run(const QStringList& arguments, MainExecutor& executor) {
             }
             return 0;
         }
-        for (const auto& scene : qa_capture::scenes())
+        const auto& chosen =
+            has("--review-scenes") ? qa_capture::reviewScenes() : qa_capture::scenes();
+        for (const auto& scene : chosen)
             for (const auto appearance : appearances)
                 write(capture.render(scene, appearance), folder,
                       qa_capture::named(scene.file, appearance));
