@@ -102,11 +102,12 @@ class AgentAuthoredMessageReading {
 class AgentInstallationDirectoryReading {
   public:
     virtual ~AgentInstallationDirectoryReading() = default;
-    // In response order, not filtered by workspace.
+    // One read of at most `limit` rows, the first by creation time, in response order and not
+    // filtered by workspace.
     virtual std::vector<AgentInstallationRecord> listInstallations(
         const TenantID<WorkspaceScope>& workspaceID, int limit, std::stop_token stop) = 0;
-    // The page of at most `limit` rows after the first `offset`, with the rows that could not
-    // be read reported beside the good ones. A reader that cannot page answers its one page at
+    // The page of at most `limit` rows after the first `offset`, in an order that is the same
+    // for every page, with the rows that could not be read reported beside the good ones. A reader that cannot page answers its one page at
     // offset 0 and nothing after it.
     virtual AgentInstallationRows listInstallationsPage(const TenantID<WorkspaceScope>& workspaceID,
                                                         int limit, int offset,

@@ -312,20 +312,29 @@ AgentAuthorDecoding SupabaseChannelMessageRepository::fetchAgentAuthors(
 
 std::vector<AgentInstallationRecord> SupabaseChannelMessageRepository::listInstallations(
     const TenantID<WorkspaceScope>& workspaceID, int limit, std::stop_token stop) {
-    return listInstallationsPage(workspaceID, limit, 0, stop).records;
+    if (limit < 1)
+        throw ChannelMessageError(Kind::invalidRequest);
+    return readInstallationRows(workspaceID, limit, "created_at.asc", 0, stop).records;
 }
 
 AgentInstallationRows SupabaseChannelMessageRepository::listInstallationsPage(
     const TenantID<WorkspaceScope>& workspaceID, int limit, int offset, std::stop_token stop) {
     if (limit < 1 || offset < 0)
         throw ChannelMessageError(Kind::invalidRequest);
+    // Installations made together share their creation time: the ID breaks the tie, so that
+    // pages neither skip nor repeat a record.
+    return readInstallationRows(workspaceID, limit, "created_at.asc,id.asc", offset, stop);
+}
+
+AgentInstallationRows SupabaseChannelMessageRepository::readInstallationRows(
+    const TenantID<WorkspaceScope>& workspaceID, int limit, std::string_view order, int offset,
+    std::stop_token stop) {
     PostgRESTRequest request;
     request.route = PostgRESTRoute::table("workspace_agent_installations");
     request.query = {{"select", installationSelectList()},
                      {"workspace_id", "eq." + workspaceID.description()},
-                     {"order", "created_at.asc,id.asc"},
+                     {"order", std::string(order)},
                      {"limit", std::to_string(limit)}};
-    // A stable order, so that pages neither skip nor repeat a record.
     if (offset > 0)
         request.query.emplace_back("offset", std::to_string(offset));
     const auto body =

@@ -194,6 +194,10 @@ class SupabaseChannelMessageRepository final : public ChannelMessageRepositing,
     static SentMessageReceipt decodeSentMessageReceipt(std::string_view body);
 
   private:
+    AgentInstallationRows readInstallationRows(const TenantID<WorkspaceScope>& workspaceID,
+                                               int limit, std::string_view order, int offset,
+                                               std::stop_token stop);
+
     std::shared_ptr<PostgRESTTransport> transport_;
     PostgRESTCredentials credentials_;
 };

@@ -249,20 +249,39 @@ TEST_F(ChannelMessageRepositoryTest, InstallationDirectoryQueryAndRowByRowRecord
          FixtureResponse::json(
              200, Json::array({installationRow("6a2f7c1e-0000-4000-8000-000000000003"), 7})),
          FixtureResponse::text(200, R"({"rows":[]})")});
-    const auto page = repository.listInstallationsPage(kWorkspace, 200, 0, {});
-    ASSERT_EQ(page.records.size(), 2u);
-    EXPECT_EQ(page.records[1].id.description(), "6a2f7c1e-0000-4000-8000-000000000002");
+    // The directory read: one request, the first rows by creation time.
+    const auto records = repository.listInstallations(kWorkspace, 200, {});
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].id.description(), "6a2f7c1e-0000-4000-8000-000000000002");
+    const auto first = server.lastRequest();
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at <= first.query.size();) {
+        const auto end = std::min(first.query.find('&', at), first.query.size());
+        const auto item = first.query.substr(at, end - at);
+        names.push_back(item.substr(0, item.find('=')));
+        at = end + 1;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"select", "workspace_id", "order", "limit"}));
+    EXPECT_EQ(first.queryValue("select"),
+              SupabaseChannelMessageRepository::installationSelectList());
+    EXPECT_EQ(first.queryValue("workspace_id"), "eq.aaaaaaaa-0000-4000-8000-000000000001");
+    EXPECT_EQ(first.queryValue("order"), "created_at.asc");
+    EXPECT_EQ(first.queryValue("limit"), "200");
+    // A page after the first: a stable order, so that pages neither skip nor repeat a record.
+    const auto page = repository.listInstallationsPage(kWorkspace, 200, 200, {});
+    ASSERT_EQ(page.records.size(), 1u);
     ASSERT_EQ(page.rejected.size(), 1u);
     EXPECT_EQ(page.rejected[0].index, 1u);
     const auto request = server.lastRequest();
-    EXPECT_EQ(request.queryValue("select"),
-              SupabaseChannelMessageRepository::installationSelectList());
     EXPECT_EQ(request.queryValue("order"), "created_at.asc,id.asc");
-    EXPECT_EQ(request.queryValue("limit"), "200");
-    EXPECT_EQ(repository.listInstallations(kWorkspace, 200, {}).size(), 1u);
+    EXPECT_EQ(request.queryValue("offset"), "200");
     // A body that is no list of rows at all still fails the read.
     EXPECT_EQ(failureOf([&] { repository.listInstallations(kWorkspace, 200, {}); }),
               Kind::malformedResponse);
+    EXPECT_EQ(server.requestCount(), 3u);
+    EXPECT_EQ(failureOf([&] { repository.listInstallations(kWorkspace, 0, {}); }),
+              Kind::invalidRequest);
+    EXPECT_EQ(server.requestCount(), 3u);
 }
 
 TEST(UnavailableChannelMessageRepository, EveryOperationIsNotSignedIn) {
