@@ -171,6 +171,8 @@ TEST(AppLaunch, DesignQaCaptureWritesTheReferenceScenes) {
         ASSERT_TRUE(app.process.waitForFinished(kLaunchTimeoutMs)) << app.log.toStdString();
         const QString output = QString::fromUtf8(app.process.readAllStandardOutput());
         EXPECT_EQ(app.process.exitCode(), 0) << app.log.toStdString();
+        // The seven reference scenes and nothing else: the reviewed pages only when asked for.
+        EXPECT_EQ(output.count(QStringLiteral("captured ")), 7) << output.toStdString();
         for (const char* file :
              {"01-golden-scene-channel.png", "03-files-tab.png", "04-calendar-tab.png",
               "05-signals-tab.png", "06-search-overlay.png", "06b-search-overlay-query.png",
