@@ -107,10 +107,10 @@ TEST(CompositionRootAdmission, AProductionBuildWithABlockedConfigurationIsNeverA
     EXPECT_EQ(resolutions, 1);
 }
 
-// "--settings-section" chooses the section the settings page opens on in every flavour.
-TEST(CompositionRootSettings, AProductionBuildOpensSettingsOnTheLaunchSection) {
-    ManualMainExecutor executor;
-    CompositionRoot root(CompositionRoot::Dependencies{
+// A root of `flavor` over an in-memory keychain, whose build has no sign-in configuration.
+CompositionRoot::Dependencies withoutConfiguration(ManualMainExecutor& executor,
+                                                   AuthBuildFlavor flavor) {
+    return {
         .executor = executor,
         .clock = executor.clock(),
         .sleeper = executor.clock(),
@@ -119,9 +119,16 @@ TEST(CompositionRootSettings, AProductionBuildOpensSettingsOnTheLaunchSection) {
         .resolveConfiguration =
             [] { return AuthConfigurationError{AuthConfigurationErrorCode::missingResource}; },
         .openURL = [](const std::string&) {},
-        .flavor = AuthBuildFlavor::production,
-        .arguments = {"velnor", "--settings-section", "Memory"},
-    });
+        .flavor = flavor,
+    };
+}
+
+// "--settings-section" chooses the section the settings page opens on in every flavour.
+TEST(CompositionRootSettings, AProductionBuildOpensSettingsOnTheLaunchSection) {
+    ManualMainExecutor executor;
+    auto dependencies = withoutConfiguration(executor, AuthBuildFlavor::production);
+    dependencies.arguments = {"velnor", "--settings-section", "Memory"};
+    CompositionRoot root(std::move(dependencies));
     ASSERT_NE(root.shownStore(), nullptr);
     root.shownStore()->setOverlayPresented(WorkspaceOverlay::settings, true);
     executor.runUntilIdle();
@@ -134,18 +141,10 @@ TEST(CompositionRootLaunch, TheLaunchStoreKeepsTheProcesssDataMode) {
     const auto given = EnvironmentPolicy{RuntimeDataMode::qaFixtures("run-7"), true};
     for (const auto& policy : {std::optional(given), std::optional<EnvironmentPolicy>()}) {
         ManualMainExecutor executor;
-        CompositionRoot root(CompositionRoot::Dependencies{
-            .executor = executor,
-            .clock = executor.clock(),
-            .sleeper = executor.clock(),
-            .keychain = std::make_shared<InMemoryKeychainStore>(),
-            .resolveConfiguration =
-                [] { return AuthConfigurationError{AuthConfigurationErrorCode::missingResource}; },
-            .openURL = [](const std::string&) {},
-            .flavor = AuthBuildFlavor::development,
-            .environment = {{"VELNOR_DEVELOPER_ID", "ada"}},
-            .environmentPolicy = policy,
-        });
+        auto dependencies = withoutConfiguration(executor, AuthBuildFlavor::development);
+        dependencies.environment = {{"VELNOR_DEVELOPER_ID", "ada"}};
+        dependencies.environmentPolicy = policy;
+        CompositionRoot root(std::move(dependencies));
         ASSERT_NE(root.workspaceStore(), nullptr);
         EXPECT_EQ(root.workspaceStore()->environmentPolicy(),
                   policy.value_or(EnvironmentPolicy{RuntimeDataMode::localDevelopment("ada"), true}));
