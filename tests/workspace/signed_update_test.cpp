@@ -237,6 +237,10 @@ TEST_F(SignedUpdateTest, StartingChecksAtOnceAndEveryDayAndOnlyOnce) {
     using S = UpdateServiceStatus::Kind;
     EXPECT_EQ(service.status().kind, S::idle);
     EXPECT_FALSE(service.hasStarted());
+    int stagedNotices = 0;
+    const auto token = service.observe([&](UpdateServiceAspect aspect) {
+        stagedNotices += aspect == UpdateServiceAspect::stagedUpdate ? 1 : 0;
+    });
 
     service.start();
     EXPECT_TRUE(service.hasStarted());
@@ -257,6 +261,15 @@ TEST_F(SignedUpdateTest, StartingChecksAtOnceAndEveryDayAndOnlyOnce) {
     ASSERT_TRUE(executor.runUntil([&] { return service.stagedUpdateVersion().has_value(); }));
     EXPECT_EQ(service.stagedUpdateVersion(), "2.0.0");
     EXPECT_EQ(service.checkStatus().kind, UpdateCheckStatus::Kind::staged);
+    EXPECT_EQ(stagedNotices, 1);
+    // The day after, the same build is staged again: the staged version did not change, so
+    // nobody is told it did.
+    ASSERT_TRUE(executor.runUntil([&] { return !service.isChecking(); }));
+    executor.advance(std::chrono::hours(24));
+    ASSERT_TRUE(executor.runUntil(
+        [&] { return server.requestCount() >= 5u && !service.isChecking(); }));
+    EXPECT_EQ(service.stagedUpdateVersion(), "2.0.0");
+    EXPECT_EQ(stagedNotices, 1);
 }
 
 TEST_F(SignedUpdateTest, StartingABuildWithoutFeedSaysWhyAndChecksNothing) {

@@ -249,13 +249,17 @@ void SignedUpdateService::runCheck(bool userInitiated) {
             using K = UpdateCheckStatus::Kind;
             if (outcome.kind == O::staged) {
                 stagedArchive_ = outcome.stagedArchive;
+                // Observers hear of the staged version only when it changes: a daily check
+                // staging the same build again tells nobody anything new.
+                const bool changed = stagedVersion_ != outcome.detail;
                 stagedVersion_ = outcome.detail;
                 lastRejection_.reset();
                 // Recorded now, not at quit: a session that ends any other way still shows that
                 // an update was waiting, and its end record reads "update_staged".
                 if (const auto ledger = SessionLedger::shared())
                     ledger->recordStagedUpdate(outcome.detail);
-                changes_.notify(UpdateServiceAspect::stagedUpdate);
+                if (changed)
+                    changes_.notify(UpdateServiceAspect::stagedUpdate);
             } else if (outcome.kind != O::upToDate) {
                 lastRejection_ = outcome.detail;
                 log::info("updates", "nothing staged: {}", outcome.detail);
