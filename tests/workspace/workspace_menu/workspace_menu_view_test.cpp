@@ -298,6 +298,92 @@ TEST_F(WorkspaceMenuViews, ARefusedSwitchIsAnnouncedByItsNotice) {
             });
 }
 
+// The rows as the menu draws them: a switchable row is a plain button (no hover wash, a press
+// leaves its look), its content from the row's leading edge; the read-only current row still
+// shows its name as a tooltip. References in the notices and the form are caption-sized
+// monospaced text.
+TEST_F(WorkspaceMenuViews, RowsArePlainAndReferencesAreCaptionMonospaced) {
+    auto failed = actions.context({{workspaceID('b'), "Beta Research", 2}});
+    failed.mutationState.failure = WorkspaceAccessError(
+        WorkspaceAccessError::Code::rateLimited, 429, "req_0123456789abcdef0123456789abcdef");
+    source.set(failed);
+    actions.switchAnswer =
+        WorkspaceMountCommandResult::rejected(WorkspaceMountCommandRejection::membershipChanged);
+    trigger.toggle();
+    ASSERT_TRUE(trigger.menuPresented());
+    const auto rowName = [](char id) {
+        return QStringLiteral("secure-workspace-row-") +
+               QString::fromStdString(workspaceID(id).rawValue.lowercaseString());
+    };
+    const auto textIn = [](QQuickItem& from, const QString& wanted) -> QQuickItem* {
+        for (auto* child : from.findChildren<QQuickItem*>())
+            if (child->inherits("QQuickText") && child->property("text").toString() == wanted)
+                return child;
+        return nullptr;
+    };
+    const auto expectCaptionMonospaced = [](QQuickItem* text, const char* what) {
+        ASSERT_NE(text, nullptr) << what;
+        EXPECT_TRUE(text->isVisible()) << what;
+        const QFont font = text->property("font").value<QFont>();
+        EXPECT_EQ(font.pixelSize(), 13) << what;
+        EXPECT_EQ(font.family(), QStringLiteral("monospace")) << what;
+    };
+    capture(false, "qml/workspace_menu/SecureWorkspaceSwitcherPopover.qml",
+            {{"viewModel", QVariant::fromValue(trigger.switcher())}}, {252, 560}, onPanel,
+            [&](QQuickWindow& window, QQuickItem& root) {
+                // A failure's reference line under the action notice.
+                expectCaptionMonospaced(drawn(window, "secure-workspace-notice-reference"),
+                                        "notice reference");
+
+                QQuickItem* beta = drawn(window, rowName('b'));
+                ASSERT_NE(beta, nullptr);
+                QQuickItem* background = named(*beta, "switcher-row-background");
+                ASSERT_NE(background, nullptr);
+                QQuickItem* label = textIn(*beta, "Beta Research");
+                ASSERT_NE(label, nullptr);
+                EXPECT_EQ(label->mapToItem(beta, QPointF(0, 0)).x(), 0)
+                    << "the name starts at the row's leading edge";
+                EXPECT_EQ(beta->height(), 44);
+                const QPoint middle = beta->mapToScene({beta->width() / 2, beta->height() / 2})
+                                          .toPoint();
+                QTest::mouseMove(&window, QPoint(2, 2));
+                QTest::mouseMove(&window, middle);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return beta->property("hovered").toBool(); }));
+                EXPECT_EQ(background->property("color").value<QColor>().alpha(), 0)
+                    << "no hover wash";
+                QTest::mousePress(&window, Qt::LeftButton, {}, middle);
+                EXPECT_TRUE(beta->property("pressed").toBool());
+                EXPECT_FALSE(beta->property("pressFeedback").toBool());
+                EXPECT_EQ(beta->scale(), 1);
+                EXPECT_EQ(beta->opacity(), 1);
+                QTest::mouseRelease(&window, Qt::LeftButton, {}, middle);
+                EXPECT_EQ(actions.calls, std::vector<std::string>{"switch:Beta Research:2"});
+
+                // The current row is read-only, and its name is its tooltip.
+                QQuickItem* acme = drawn(window, rowName('a'));
+                ASSERT_NE(acme, nullptr);
+                QQuickItem* overlay = nullptr;
+                for (auto* child : window.contentItem()->childItems())
+                    if (child->inherits("QQuickOverlay"))
+                        overlay = child;
+                ASSERT_NE(overlay, nullptr);
+                QTest::mouseMove(&window, acme->mapToScene({acme->width() / 2, 22}).toPoint());
+                EXPECT_TRUE(QTest::qWaitFor([&] { return shows(overlay, "Acme"); }, 3000))
+                    << "the current row's tooltip";
+                QTest::mouseClick(&window, Qt::LeftButton, {},
+                                  acme->mapToScene({acme->width() / 2, 22}).toPoint());
+                EXPECT_EQ(actions.calls.size(), 1u) << "the current row switches nowhere";
+
+                // The create form's failure block: its reference the same way.
+                trigger.switcher()->openCreate();
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] { return drawn(window, "create-workspace-error") != nullptr; }));
+                expectCaptionMonospaced(drawn(window, "create-workspace-error-reference"),
+                                        "form reference");
+                (void)root;
+            });
+}
+
 TEST_F(WorkspaceMenuViews, TheKeyboardOpensSwitchesCreatesAndWalksBackOut) {
     capture(false, "qml/shell/IconRailView.qml", {{"viewModel", QVariant::fromValue(&rail)}},
             {420, 700}, onPanel, [&](QQuickWindow& window, QQuickItem& root) {

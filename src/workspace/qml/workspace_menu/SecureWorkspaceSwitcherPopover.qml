@@ -88,14 +88,16 @@ FocusScope {
                 color: Theme.secondaryText
                 Accessible.ignored: true
             }
+            // The caption size, in a monospaced face.
             Text {
+                objectName: "secure-workspace-notice-reference"
                 width: parent.width
                 visible: text.length > 0
                 wrapMode: Text.WrapAnywhere
                 text: notice.model.reference
                 textFormat: Text.PlainText
                 font.family: "monospace"
-                font.pixelSize: 11
+                font.pixelSize: 13
                 color: Theme.secondaryText
                 Accessible.ignored: true
             }
@@ -160,11 +162,12 @@ FocusScope {
 
                             objectName: "secure-workspace-row-" + entry.model.workspaceID
                             width: entry.width
-                            height: Math.max(44, label.implicitHeight + 12)
+                            height: Math.max(44, label.implicitHeight)
                             cornerRadius: 0
-                            // Only a switchable row is a button; the others are read-only.
-                            enabled: entry.model.switchable
-                            disabledOpacity: 1
+                            // Only a switchable row is a button, in the plain style: a press
+                            // changes nothing of its look. The others are read-only: they take
+                            // neither focus nor clicks, but still show their name as a tooltip.
+                            pressFeedback: false
                             focusPolicy: entry.model.switchable ? Qt.StrongFocus : Qt.NoFocus
                             accessibleName: entry.model.accessibleName
                             // Entries of a menu, the current one checked
@@ -178,24 +181,22 @@ FocusScope {
                             ToolTip.visible: hovered
                             ToolTip.delay: 600
                             ToolTip.text: entry.model.name
-                            onClicked: popover.viewModel.performSwitch(entry.index)
+                            onClicked: if (entry.model.switchable)
+                                           popover.viewModel.performSwitch(entry.index)
 
                             background: Rectangle {
-                                color: entry.model.current ? Theme.tiffanyBlueFill
-                                       : rowButton.hovered ? Theme.current.wash(0.035)
-                                                           : "transparent"
+                                objectName: "switcher-row-background"
+                                color: entry.model.current ? Theme.tiffanyBlueFill : "transparent"
                                 border.width: entry.model.current && Theme.increasedContrast
                                               ? 1 : 0
                                 border.color: Theme.primaryText
                             }
                             contentItem: Row {
-                                leftPadding: 8
-                                rightPadding: 8
                                 spacing: 8
                                 Text {
                                     id: label
                                     anchors.verticalCenter: parent.verticalCenter
-                                    width: rowButton.width - 16 - (check.visible ? 22 : 0)
+                                    width: rowButton.width - (check.visible ? 22 : 0)
                                     maximumLineCount: 2
                                     wrapMode: Text.Wrap
                                     elide: Text.ElideRight
@@ -336,6 +337,8 @@ FocusScope {
                 Accessible.role: accessibleRole
                 width: createLoader.width
                 height: 44
+                // The plain style: a press changes nothing of its look.
+                pressFeedback: false
                 text: popover.viewModel.createTitle
                 enabled: popover.viewModel.createEnabled
                 // White in both appearances: the title is fixed dark ink.

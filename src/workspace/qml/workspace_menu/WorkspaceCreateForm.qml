@@ -125,13 +125,15 @@ Column {
             font.pixelSize: 13
             color: view.appearance.secondaryText
         }
+        // The block's caption size, in a monospaced face.
         Text {
+            objectName: "create-workspace-error-reference"
             visible: text.length > 0
             Accessible.ignored: true
             text: view.form.failureReference
             textFormat: Text.PlainText
             font.family: "monospace"
-            font.pixelSize: 12
+            font.pixelSize: 13
             color: view.appearance.secondaryText
         }
     }

@@ -8,7 +8,7 @@
 //
 // Keyboard: the name field takes the focus when the form appears and again when a new failure is
 // announced; Return in the field submits; Tab reaches the create button, the recovery button and
-// "Cancel"; Escape cancels when the host offers a cancel action and nothing is in flight.
+// "Cancel". The form has no Escape of its own: that is its host's exit.
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
