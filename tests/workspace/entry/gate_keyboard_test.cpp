@@ -78,7 +78,7 @@ class CountingUpdates final : public UpdateServicing {
     Observable<UpdateServiceAspect> changes;
 };
 
-TEST(GateKeyboard, TheMinimumVersionGateFocusesItsFirstButtonAndTabsToTheNext) {
+TEST(GateKeyboard, TheMinimumVersionGateMovesNoFocusAndTabWalksItsButtons) {
     ManualMainExecutor executor;
     auto admission =
         ClientVersionAdmissionStore::create({.shortVersion = "1.0.0",
@@ -93,6 +93,9 @@ TEST(GateKeyboard, TheMinimumVersionGateFocusesItsFirstButtonAndTabsToTheNext) {
     ASSERT_TRUE(executor.runUntil([&] { return !admission->isFetching(); }));
     ASSERT_EQ(gate.state(), "updateRequired");
 
+    // The gate moves no focus itself, neither when it appears nor when its state changes.
+    EXPECT_EQ(shown.focused(), "");
+    shown.press(Qt::Key_Tab);
     EXPECT_EQ(shown.focused(), "minimum-version-update-action");
     shown.press(Qt::Key_Return);
     EXPECT_EQ(updates.checks, 1);
@@ -106,7 +109,7 @@ TEST(GateKeyboard, TheMinimumVersionGateFocusesItsFirstButtonAndTabsToTheNext) {
     EXPECT_EQ(gate.state(), "checking");
 }
 
-TEST(GateKeyboard, TheConfigurationBlockedScreenStartsOnRetry) {
+TEST(GateKeyboard, TheConfigurationBlockedScreenMovesNoFocusAndTabReachesRetryFirst) {
     ManualMainExecutor executor;
     int resolutions = 0;
     auto auth = testing::makeTestAuthStore(executor, [&resolutions]() -> AuthConfigurationResult {
@@ -117,6 +120,8 @@ TEST(GateKeyboard, TheConfigurationBlockedScreenStartsOnRetry) {
     ConfigurationBlockedGateViewModel screen(auth, updates);
     Shown shown(QStringLiteral("qml/entry/ConfigurationBlockedView.qml"),
                 {{"viewModel", QVariant::fromValue(&screen)}});
+    EXPECT_EQ(shown.focused(), "");
+    shown.press(Qt::Key_Tab);
     EXPECT_EQ(shown.focused(), "configuration-blocked-retry");
     shown.press(Qt::Key_Return);
     EXPECT_EQ(resolutions, 2);

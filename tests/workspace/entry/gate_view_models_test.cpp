@@ -294,7 +294,6 @@ TEST_F(MinimumVersionGateTest, CheckingShowsTheProgressLineAndNoButton) {
     EXPECT_TRUE(gate->supportCodeLine().isEmpty());
     EXPECT_FALSE(gate->showsUpdateButton());
     EXPECT_FALSE(gate->showsRetryButton());
-    EXPECT_EQ(gate->focusTarget(), MinimumVersionGateViewModel::FocusTarget::NoTarget);
 }
 
 TEST_F(MinimumVersionGateTest, AFailedCheckShowsItsSupportCodeAndRetries) {
@@ -313,7 +312,6 @@ TEST_F(MinimumVersionGateTest, AFailedCheckShowsItsSupportCodeAndRetries) {
     EXPECT_TRUE(gate->showsRetryButton());
     EXPECT_FALSE(gate->showsUpdateButton());
     EXPECT_EQ(gate->retryButtonTitle(), "Try again");
-    EXPECT_EQ(gate->focusTarget(), MinimumVersionGateViewModel::FocusTarget::Retry);
 }
 
 TEST_F(MinimumVersionGateTest, TryAgainRunsTheCheckOncePerPress) {
@@ -337,7 +335,6 @@ TEST_F(MinimumVersionGateTest, UpdateRequiredOffersTheUpdateThenTryAgain) {
     EXPECT_EQ(gate->message(), "Your workspace will remain safely stored while you update.");
     EXPECT_TRUE(gate->showsUpdateButton());
     EXPECT_TRUE(gate->showsRetryButton());
-    EXPECT_EQ(gate->focusTarget(), MinimumVersionGateViewModel::FocusTarget::Update);
 
     EXPECT_EQ(gate->updateButtonTitle(), "Check for update");
     gate->update();
@@ -372,7 +369,6 @@ TEST(ConfigurationBlockedGate, ShowsTheSupportCodeAndEachButtonRunsOnlyItsAction
     EXPECT_EQ(screen.supportCodeLine(), "Support code: AUTH-CONFIG-001");
     EXPECT_EQ(screen.retryButtonTitle(), "Retry");
     EXPECT_EQ(screen.checkForUpdatesButtonTitle(), "Check for Updates");
-    EXPECT_EQ(screen.focusTarget(), ConfigurationBlockedGateViewModel::FocusTarget::Retry);
 
     screen.checkForUpdates();
     EXPECT_EQ(updates.checks, 1);

@@ -1,6 +1,7 @@
 // Renders every workspace entry screen in the light and the dark appearance to PNG, and drives
-// them by keyboard through a real window: the main action has the focus, Tab reaches the others,
-// Return presses, the create form's Cancel closes it (Escape is not its key).
+// them by keyboard through a real window: no screen takes the focus when it appears (the create
+// form's name field excepted), Tab reaches the actions, Return presses, the create form's Cancel
+// closes it (Escape is not its key).
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -86,6 +87,14 @@ TEST(WorkspaceEntryRenders, EveryScreenInLightAndDark) {
 QQuickItem* focused(QQuickWindow& window) {
     return window.activeFocusItem();
 }
+// The focused control's name; empty when no control of a screen has the focus (the container
+// that loads the screens holds it then).
+QString focusedName(QQuickWindow& window) {
+    QQuickItem* item = window.activeFocusItem();
+    if (!item || item->objectName() == QLatin1String("workspace-entry-screen"))
+        return {};
+    return item->objectName();
+}
 
 TEST(WorkspaceEntryKeyboard, ThePickerIsDrivenByTabAndReturn) {
     WorkspaceEntryViewModel entry;
@@ -100,9 +109,10 @@ TEST(WorkspaceEntryKeyboard, ThePickerIsDrivenByTabAndReturn) {
             [&](QQuickWindow& window, QQuickItem&) {
                 window.requestActivate();
                 ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-                ASSERT_NE(focused(window), nullptr);
-                EXPECT_EQ(focused(window)->objectName(), "workspace-picker-row");
-                // Tab to the second row; Return selects it.
+                EXPECT_EQ(focusedName(window), "") << "the picker moves no focus itself";
+                // Tab to the first row, then the second; Return selects it.
+                QTest::keyClick(&window, Qt::Key_Tab);
+                EXPECT_EQ(focusedName(window), "workspace-picker-row");
                 QTest::keyClick(&window, Qt::Key_Tab);
                 QTest::keyClick(&window, Qt::Key_Return);
                 ASSERT_EQ(selected.size(), 1u);
@@ -126,6 +136,26 @@ TEST(WorkspaceEntryKeyboard, ThePickerIsDrivenByTabAndReturn) {
                 ASSERT_EQ(focused(window)->objectName(), "create-workspace-cancel");
                 QTest::keyClick(&window, Qt::Key_Space);
                 EXPECT_EQ(entry.screenName(), "picker");
+            });
+}
+
+// A picker row presses like the design system's hover-scale button, and the pointer over it
+// alone changes nothing.
+TEST(WorkspaceEntryKeyboard, APickerRowDoesNotGrowUnderThePointer) {
+    WorkspaceEntryViewModel entry;
+    entry.setActions({}, [] {});
+    entry.apply(testing_entry::everyScreen()[4].second);  // the picker
+    ASSERT_EQ(entry.screenName(), "picker");
+    capture(false, kContainer, {{"viewModel", QVariant::fromValue(&entry)}}, {960, 660}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                auto* row = testing_render::itemNamed(&root, "workspace-picker-row", true);
+                ASSERT_NE(row, nullptr);
+                QTest::mouseMove(&window, QPoint(2, 2));
+                QTest::mouseMove(&window, testing_render::boxIn(&root, row).center().toPoint());
+                ASSERT_TRUE(QTest::qWaitFor([&] { return row->property("hovered").toBool(); }));
+                EXPECT_EQ(row->property("hoverScale").toReal(), 1);
+                EXPECT_EQ(row->scale(), 1);
+                EXPECT_TRUE(row->property("pressFeedback").toBool());
             });
 }
 
@@ -162,28 +192,35 @@ TEST(WorkspaceEntryKeyboard, AfterACreateFromThePickerThePickerReturnsWithoutThe
                 QTRY_VERIFY(testing_render::itemNamed(&root, "workspace-picker-row", true));
                 EXPECT_EQ(testing_render::itemNamed(&root, "create-workspace-name", true), nullptr)
                     << "the form does not come back unasked";
-                EXPECT_EQ(focused(window)->objectName(), "workspace-picker-row");
+                EXPECT_EQ(focusedName(window), "") << "the picker moves no focus itself";
             });
 }
 
-TEST(WorkspaceEntryKeyboard, EachFailureScreensRetryHasTheFocusAndReturnPressesIt) {
-    for (const char* state : {"access-unavailable", "retryable-failure", "no-workspace"}) {
+// The screen moves no focus itself: the first Tab reaches its main action, Return presses it.
+TEST(WorkspaceEntryKeyboard, EachScreenMovesNoFocusAndTabReachesItsMainAction) {
+    const std::vector<std::pair<std::string, QString>> screens{
+        {"access-unavailable", "access-unavailable-retry"},
+        {"retryable-failure", "retryable-failure-retry"},
+        {"no-workspace", "no-workspace-create"}};
+    for (const auto& screen : screens) {
+        const std::string& state = screen.first;
+        const QString& target = screen.second;
         WorkspaceEntryViewModel entry;
         int retries = 0;
         entry.setActions({.retry = [&] { ++retries; }}, [] {});
         for (const auto& [name, snapshot] : testing_entry::everyScreen())
             if (name == state)
                 entry.apply(snapshot);
-        const QString target = entry.focusTarget();
         capture(false, kContainer, {{"viewModel", QVariant::fromValue(&entry)}}, {960, 660}, {},
                 [&](QQuickWindow& window, QQuickItem&) {
                     window.requestActivate();
                     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-                    ASSERT_NE(focused(window), nullptr) << state;
-                    EXPECT_EQ(focused(window)->objectName(), target) << state;
+                    EXPECT_EQ(focusedName(window), "") << state;
+                    QTest::keyClick(&window, Qt::Key_Tab);
+                    ASSERT_EQ(focusedName(window), target) << state;
                     QTest::keyClick(&window, Qt::Key_Return);
                 });
-        if (std::string(state) == "no-workspace")
+        if (state == "no-workspace")
             EXPECT_EQ(entry.screenName(), "create");
         else
             EXPECT_EQ(retries, 1) << state;
@@ -221,7 +258,9 @@ TEST(WorkspaceEntryKeyboard, TheBlockedSessionShowsTheBlockedScreenAndChecksForU
                 const qreal gap = retry->mapToItem(column, QPointF()).y() -
                                   (code->mapToItem(column, QPointF()).y() + code->height());
                 EXPECT_EQ(gap, 22 + 8);
-                EXPECT_EQ(focused(window)->objectName(), "configuration-blocked-retry");
+                EXPECT_EQ(focusedName(window), "") << "the screen moves no focus itself";
+                QTest::keyClick(&window, Qt::Key_Tab);
+                EXPECT_EQ(focusedName(window), "configuration-blocked-retry");
                 QTest::keyClick(&window, Qt::Key_Return);
                 EXPECT_EQ(retries, 1);
                 QTest::keyClick(&window, Qt::Key_Tab);

@@ -165,21 +165,18 @@ TEST(WorkspaceEntryViewModel, ThePickerListsNamesInOrderAndSelectsByID) {
     EXPECT_EQ(rows->data(rows->index(0), WorkspacePickerListModel::AccessibleNameRole).toString(),
               "Zeta <b>bold</b>");
     EXPECT_EQ(rows->data(rows->index(2), WorkspacePickerListModel::NameRole).toString(), "Mid");
-    EXPECT_EQ(h.entry.focusTarget(), "workspace-picker-row");
     h.entry.selectWorkspace(1);
     h.entry.selectWorkspace(7);  // out of range: nothing
     EXPECT_EQ(h.calls, std::vector<std::string>{"select " + workspaceID(1).description()});
 
     h.show(AppRootState::selectingWorkspace({}));
     EXPECT_EQ(rows->rowCount(), 0);
-    EXPECT_EQ(h.entry.focusTarget(), "workspace-picker-create");
 }
 
 TEST(WorkspaceEntryViewModel, FailureScreensRetryAndOfferSignOutOnlyWhenGiven) {
     EntryHarness h;
     h.show(AppRootState::accessUnavailable(Code::workspaceUnavailable));
     EXPECT_EQ(h.entry.screenIdentifier(), "access-unavailable");
-    EXPECT_EQ(h.entry.focusTarget(), "access-unavailable-retry");
     EXPECT_TRUE(h.entry.signOutAvailable());
     h.entry.retry();
     h.entry.signOut();
@@ -203,7 +200,6 @@ TEST(WorkspaceEntryViewModel, CreateOpensFromThePickerAndCancelBringsTheSameRows
     QSignalSpy flag(&h.entry, &WorkspaceEntryViewModel::showCreateChanged);
     h.entry.openCreate();
     EXPECT_EQ(h.entry.screenName(), "create");
-    EXPECT_EQ(h.entry.focusTarget(), "create-workspace-name");
     EXPECT_TRUE(h.entry.createForm()->hasCancel());
     h.entry.createForm()->setName(QStringLiteral("Draft"));
     h.entry.createForm()->cancel();

@@ -17,7 +17,6 @@ Item {
     required property string supportCodeLine
     required property string retryTitle
     required property string checkForUpdatesTitle
-    readonly property alias retryButton: retryButton
 
     signal retry()
     signal checkForUpdates()

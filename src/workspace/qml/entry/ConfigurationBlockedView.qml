@@ -24,9 +24,4 @@ ConfigurationBlockedScreen {
     checkForUpdatesTitle: viewModel.checkForUpdatesButtonTitle
     onRetry: viewModel.retry()
     onCheckForUpdates: viewModel.checkForUpdates()
-
-    Component.onCompleted: {
-        if (viewModel.focusTarget === ConfigurationBlockedGateViewModel.Retry)
-            retryButton.forceActiveFocus(Qt.OtherFocusReason)
-    }
 }

@@ -19,19 +19,6 @@ Item {
         value: gate.dark
     }
 
-    function applyFocus() {
-        if (viewModel.focusTarget === MinimumVersionGateViewModel.Update)
-            updateButton.forceActiveFocus(Qt.OtherFocusReason)
-        else if (viewModel.focusTarget === MinimumVersionGateViewModel.Retry)
-            retryButton.forceActiveFocus(Qt.OtherFocusReason)
-    }
-
-    Connections {
-        target: gate.viewModel
-        function onFocusTargetChanged() { gate.applyFocus() }
-    }
-    Component.onCompleted: applyFocus()
-
     AmbientBackground {
         anchors.fill: parent
         themeIndex: Theme.defaultThemeIndex

@@ -8,7 +8,6 @@ EntrySurface {
     required property WorkspaceEntryViewModel viewModel
 
     appearance: viewModel.appearance
-    Component.onCompleted: createButton.forceActiveFocus(Qt.OtherFocusReason)
 
     Column {
         objectName: "no-workspace"

@@ -16,6 +16,4 @@ ConfigurationBlockedScreen {
     checkForUpdatesTitle: viewModel.checkForUpdatesTitle
     onRetry: viewModel.retry()
     onCheckForUpdates: viewModel.checkForUpdates()
-
-    Component.onCompleted: retryButton.forceActiveFocus(Qt.OtherFocusReason)
 }

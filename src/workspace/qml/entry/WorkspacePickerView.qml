@@ -11,12 +11,6 @@ EntrySurface {
     required property WorkspaceEntryViewModel viewModel
 
     appearance: viewModel.appearance
-    Component.onCompleted: {
-        if (view.viewModel.focusesWorkspaceRow && rows.count > 0)
-            rows.itemAt(0).forceActiveFocus(Qt.OtherFocusReason)
-        else
-            createButton.forceActiveFocus(Qt.OtherFocusReason)
-    }
 
     Column {
         objectName: "workspace-picker"
@@ -60,7 +54,6 @@ EntrySurface {
                                              implicitContentHeight + topPadding + bottomPadding)
                     padding: 12
                     cornerRadius: 12
-                    hoverScale: 1.02
                     // Its own ring, in the entry palette.
                     showsFocusRing: false
                     text: model.name

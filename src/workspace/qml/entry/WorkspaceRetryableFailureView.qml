@@ -10,7 +10,6 @@ EntrySurface {
     required property WorkspaceEntryViewModel viewModel
 
     appearance: viewModel.appearance
-    Component.onCompleted: retryButton.forceActiveFocus(Qt.OtherFocusReason)
 
     Column {
         objectName: "retryable-failure"

@@ -4,7 +4,7 @@
 // so it cannot talk to its backend securely. It shows the support code that names the problem and
 // offers "Retry" (resolve the configuration again) and "Check for Updates".
 //
-// Keyboard: "Retry" takes the focus when the screen appears; Tab moves to "Check for Updates";
+// Keyboard: the screen moves no focus itself; Tab reaches "Retry", then "Check for Updates";
 // Return and Space press the focused button. Nothing here can be dismissed: Escape does nothing.
 
 #include <QtQml/qqmlregistration.h>
@@ -31,15 +31,10 @@ class ConfigurationBlockedGateViewModel : public QObject {
     Q_PROPERTY(QString supportCodeLine READ supportCodeLine NOTIFY supportCodeChanged)
     Q_PROPERTY(QString retryButtonTitle READ retryButtonTitle CONSTANT)
     Q_PROPERTY(QString checkForUpdatesButtonTitle READ checkForUpdatesButtonTitle CONSTANT)
-    Q_PROPERTY(FocusTarget focusTarget READ focusTarget CONSTANT)
     Q_PROPERTY(int columnMaxWidth READ columnMaxWidth CONSTANT)
     Q_PROPERTY(int columnSpacing READ columnSpacing CONSTANT)
 
   public:
-    // The control that takes the keyboard focus when the screen appears.
-    enum class FocusTarget { Retry };
-    Q_ENUM(FocusTarget)
-
     static constexpr const char* screenIdentifier = "configuration-blocked";
     static constexpr const char* supportCodeIdentifier = "configuration-blocked-support-code";
     static constexpr const char* retryIdentifier = "configuration-blocked-retry";
@@ -58,7 +53,6 @@ class ConfigurationBlockedGateViewModel : public QObject {
     QString supportCodeLine() const;
     QString retryButtonTitle() const;
     QString checkForUpdatesButtonTitle() const;
-    FocusTarget focusTarget() const { return FocusTarget::Retry; }
     int columnMaxWidth() const { return 460; }
     int columnSpacing() const { return 22; }
 

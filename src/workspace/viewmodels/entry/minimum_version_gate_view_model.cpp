@@ -92,14 +92,6 @@ QString MinimumVersionGateViewModel::retryButtonTitle() const {
     return tr("Try again");
 }
 
-MinimumVersionGateViewModel::FocusTarget MinimumVersionGateViewModel::focusTarget() const {
-    if (showsUpdateButton())
-        return FocusTarget::Update;
-    if (showsRetryButton())
-        return FocusTarget::Retry;
-    return FocusTarget::NoTarget;
-}
-
 std::vector<TextSurfacePair> MinimumVersionGateViewModel::textSurfacePairs() const {
     // Title and spinner in primary text, message, support code and "Try again" in secondary text,
     // all on the background; the update button's title on its white capsule.

@@ -5,9 +5,8 @@
 // could be reached) and what its two buttons do. The update button checks for an update, or
 // relaunches into one already staged; "Try again" re-runs the check.
 //
-// Keyboard: the screen's first button takes the focus when it appears (the update button, else
-// "Try again"); Tab moves between the buttons; Return and Space press the focused one. Nothing on
-// this screen can be dismissed, so Escape does nothing.
+// Keyboard: the screen moves no focus itself; Tab takes it to the buttons; Return and Space press
+// the focused one. Nothing on this screen can be dismissed, so Escape does nothing.
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -38,16 +37,11 @@ class MinimumVersionGateViewModel : public QObject {
     Q_PROPERTY(QString updateButtonTitle READ updateButtonTitle NOTIFY updateChanged)
     Q_PROPERTY(bool showsRetryButton READ showsRetryButton NOTIFY stateChanged)
     Q_PROPERTY(QString retryButtonTitle READ retryButtonTitle CONSTANT)
-    // Which control takes the keyboard focus in this state.
-    Q_PROPERTY(FocusTarget focusTarget READ focusTarget NOTIFY stateChanged)
     // Layout, in points.
     Q_PROPERTY(int columnMaxWidth READ columnMaxWidth CONSTANT)
     Q_PROPERTY(int columnSpacing READ columnSpacing CONSTANT)
 
   public:
-    enum class FocusTarget { NoTarget, Update, Retry };
-    Q_ENUM(FocusTarget)
-
     // Accessibility identifiers, also the object names of the controls.
     static constexpr const char* gateIdentifier = "minimum-version-gate";
     static constexpr const char* checkingIdentifier = "minimum-version-checking";
@@ -69,7 +63,6 @@ class MinimumVersionGateViewModel : public QObject {
     QString updateButtonTitle() const;
     bool showsRetryButton() const;
     QString retryButtonTitle() const;
-    FocusTarget focusTarget() const;
     int columnMaxWidth() const { return 480; }
     int columnSpacing() const { return 22; }
 

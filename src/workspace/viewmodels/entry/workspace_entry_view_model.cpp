@@ -250,28 +250,6 @@ QString WorkspaceEntryViewModel::screenIdentifier() const {
     return {};
 }
 
-QString WorkspaceEntryViewModel::focusTarget() const {
-    switch (choice_.screen) {
-        case WorkspaceEntryScreen::noWorkspace:
-            return QStringLiteral("no-workspace-create");
-        case WorkspaceEntryScreen::create:
-            return QStringLiteral("create-workspace-name");
-        case WorkspaceEntryScreen::picker:
-            return focusesWorkspaceRow() ? QStringLiteral("workspace-picker-row")
-                                         : QStringLiteral("workspace-picker-create");
-        case WorkspaceEntryScreen::accessUnavailable:
-            return QStringLiteral("access-unavailable-retry");
-        case WorkspaceEntryScreen::retryableFailure:
-            return QStringLiteral("retryable-failure-retry");
-        case WorkspaceEntryScreen::configurationBlocked:
-            return QStringLiteral("configuration-blocked-retry");
-        case WorkspaceEntryScreen::progress:
-        case WorkspaceEntryScreen::canvas:
-            return {};
-    }
-    return {};
-}
-
 QString WorkspaceEntryViewModel::progressLabel() const {
     // Shown verbatim: the label is data handed to the screen, not looked up.
     return QString::fromStdString(choice_.progressLabel);

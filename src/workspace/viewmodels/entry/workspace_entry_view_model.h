@@ -14,9 +14,8 @@
 // Without a session store (a launch that opens its own workspace, without the multi-workspace
 // mount) the canvas shows at once.
 //
-// Keyboard: every screen's main action takes the focus when it appears (the picker's first row,
-// the create form's name field); Tab moves through the actions; Return and Space press the focused
-// one; Escape closes the create form when it can be closed.
+// Keyboard: no screen moves the focus when it appears, except the create form, which puts it in
+// its name field; Tab moves through the actions; Return and Space press the focused one.
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
@@ -115,10 +114,6 @@ class WorkspaceEntryViewModel : public QObject {
     Q_PROPERTY(bool showCreate READ showCreate NOTIFY showCreateChanged)
     // The screen's identifier for accessibility and tests ("workspace-picker", ...).
     Q_PROPERTY(QString screenIdentifier READ screenIdentifier NOTIFY screenChanged)
-    // The control that takes the focus when the screen appears, by identifier.
-    Q_PROPERTY(QString focusTarget READ focusTarget NOTIFY screenChanged)
-    // The picker focuses its first workspace row, rather than "Create a new workspace".
-    Q_PROPERTY(bool focusesWorkspaceRow READ focusesWorkspaceRow NOTIFY screenChanged)
 
     Q_PROPERTY(QString progressLabel READ progressLabel NOTIFY screenChanged)
 
@@ -202,10 +197,6 @@ class WorkspaceEntryViewModel : public QObject {
     bool showsOfflineBanner() const { return choice_.offlineBanner; }
     bool showCreate() const { return showCreate_; }
     QString screenIdentifier() const;
-    QString focusTarget() const;
-    bool focusesWorkspaceRow() const {
-        return choice_.screen == WorkspaceEntryScreen::picker && workspaces_.count() > 0;
-    }
     QString progressLabel() const;
 
     QString noWorkspaceTitle() const;
