@@ -101,10 +101,7 @@ TEST_F(CanvasRenders, TheRelaunchCapsuleCastsItsAccentShadow) {
         capture(dark, "qml/shell/UpdateReadyCard.qml",
                 {{"viewModel", QVariant::fromValue(canvas.updateCard())}}, {236, 230}, {},
                 [&](QQuickWindow& window, QQuickItem& root) {
-                    QQuickItem* button = nullptr;
-                    for (auto* item : root.findChildren<QQuickItem*>())
-                        if (item->objectName() == "update-ready-relaunch")
-                            button = item;
+                    QQuickItem* button = testing_render::itemNamed(&root, "update-ready-relaunch");
                     ASSERT_NE(button, nullptr);
                     const QImage shot = window.grabWindow();
                     const qreal ratio = shot.devicePixelRatio();
@@ -120,6 +117,24 @@ TEST_F(CanvasRenders, TheRelaunchCapsuleCastsItsAccentShadow) {
                         << shadowed.name().toStdString() << " card " << card.name().toStdString();
                 });
     }
+}
+
+// "Relaunch" is a plain-style button: held down, it keeps its size and strength.
+TEST_F(CanvasRenders, TheRelaunchCapsuleKeepsItsLookWhilePressed) {
+    capture(false, "qml/shell/UpdateReadyCard.qml",
+            {{"viewModel", QVariant::fromValue(canvas.updateCard())}}, {236, 230}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                QQuickItem* button = testing_render::itemNamed(&root, "update-ready-relaunch");
+                ASSERT_NE(button, nullptr);
+                const QPoint middle =
+                    button->mapToScene({button->width() / 2, button->height() / 2}).toPoint();
+                QTest::mousePress(&window, Qt::LeftButton, {}, middle);
+                EXPECT_TRUE(button->property("pressed").toBool());
+                EXPECT_EQ(button->property("pressFeedback"), QVariant(false));
+                EXPECT_EQ(button->scale(), 1);
+                EXPECT_EQ(button->opacity(), 1);
+                QTest::mouseRelease(&window, Qt::LeftButton, {}, middle);
+            });
 }
 
 // A click beside the card closes the overlay; a click on the card does not.

@@ -18,6 +18,8 @@ AbstractButton {
     property color symbolColor: Theme.secondaryText
     property string accessibleName: text
     property real hoverScale: 1
+    // Off for a button in the platform's plain style: a press neither shrinks nor fades it.
+    property bool pressFeedback: true
 
     focusPolicy: Qt.StrongFocus
     padding: 4
@@ -39,8 +41,8 @@ AbstractButton {
         border.color: Theme.settingsAccent
     }
 
-    scale: pressed ? 0.96 : (hovered && enabled ? hoverScale : 1.0)
-    opacity: pressed ? 0.82 : 1.0
+    scale: pressed && pressFeedback ? 0.96 : (hovered && enabled ? hoverScale : 1.0)
+    opacity: pressed && pressFeedback ? 0.82 : 1.0
     Behavior on scale { NumberAnimation { duration: Theme.pressMs; easing.type: Easing.OutQuad } }
     Behavior on opacity { NumberAnimation { duration: Theme.pressMs; easing.type: Easing.OutQuad } }
 }

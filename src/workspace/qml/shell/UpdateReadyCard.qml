@@ -70,6 +70,8 @@ Rectangle {
             width: parent.width
             height: 34
             padding: 0
+            // The platform's plain style: a press changes nothing of its look.
+            pressFeedback: false
             text: card.viewModel.relaunchTitle
             accessibleName: text
             onClicked: card.viewModel.relaunch()
