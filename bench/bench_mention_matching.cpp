@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "workspace/viewmodels/composer/composer_triggers.h"
+#include "core/models/composer_triggers.h"
 
 namespace {
 

@@ -261,6 +261,21 @@ TEST_F(Commands, TheToolbarInsertsATriggerAtAWordStart) {
     EXPECT_FALSE(composer.showsSuggestions());
 }
 
+// The coordinator is offered under the product's name and found by that name or its role only,
+// never by the name its messages carry.
+TEST_F(Commands, TheCoordinatorIsFoundOnlyUnderTheProductsName) {
+    const QString coordinator = QString::fromStdString(ChiefOfStaffIdentity::stableID().uuidString());
+    const auto offersCoordinator = [&] {
+        return std::ranges::any_of(composer.suggestionRows().rows(),
+                                   [&](const ComposerSuggestionRow& r) { return r.id == coordinator; });
+    };
+    type(QStringLiteral("@Vel"));
+    ASSERT_TRUE(offersCoordinator());
+    EXPECT_EQ(composer.suggestionRows().at(0).name, QStringLiteral("Velnor"));
+    type(QStringLiteral("@Solin"));
+    EXPECT_FALSE(offersCoordinator());
+}
+
 TEST_F(Commands, TheApprovalMenuSetsTheSharedModeOnlyWhenItChanges) {
     ToolApprovalModeController approval;
     composer.setApprovalMode(&approval);

@@ -177,7 +177,7 @@ TEST_F(ComposerTyping, ErasingAMentionNeverAsksTheEditorForAPositionPastItsText)
     std::vector<QString> warnings;
     capturedWarnings = &warnings;
     const auto previous = qInstallMessageHandler(captureWarning);
-    type(window, "@Sol");
+    type(window, "@Vel");
     ASSERT_TRUE(composer.showsSuggestions());
     composer.commitSuggestion(0);
     ASSERT_EQ(composer.mentionChips()->rowCount(), 1);
@@ -223,7 +223,7 @@ TEST_F(ComposerTyping, TabMovesTheFocusInsteadOfTypingAndChoosesASuggestionWhenO
     EXPECT_TRUE(ring->isVisible()) << "the keyboard brought the focus back";
     EXPECT_EQ(composer.draft(), QStringLiteral("hello"));
 
-    type(window, " @Sol");
+    type(window, " @Vel");
     ASSERT_TRUE(composer.showsSuggestions());
     QTest::keyClick(&window, Qt::Key_Tab);
     EXPECT_TRUE(editor->hasActiveFocus());

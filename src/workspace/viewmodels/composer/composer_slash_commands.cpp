@@ -5,7 +5,7 @@
 #include "core/foundation/enum_names.h"
 #include "core/models/skill_catalog.h"
 #include "core/models/workspace_tab.h"
-#include "workspace/viewmodels/composer/composer_triggers.h"
+#include "core/models/composer_triggers.h"
 
 namespace velnor {
 

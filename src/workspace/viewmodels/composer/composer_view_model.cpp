@@ -153,16 +153,10 @@ void ComposerViewModel::draftOrCaretMoved() {
     std::vector<WorkspaceMember> members;
     std::vector<ComposerSlashCommand> commands;
     using TK = composer_triggers::Trigger::Kind;
-    if (trigger && trigger->kind == TK::mention) {
-        // The coordinator is offered as the product, and found by the name it signs with too.
-        std::vector<std::pair<Uuid, std::string>> ownNames;
-        for (const auto& member : store_->members())
-            if (member.id == coordinatorID_ && member.isAgent)
-                ownNames.emplace_back(member.id, member.name);
+    if (trigger && trigger->kind == TK::mention)
         members = composer_triggers::mentionCandidates(
             composer_triggers::projectedRoster(store_->members(), coordinatorID_), trigger->query,
-            6, ownNames);
-    }
+            6);
     if (trigger && trigger->kind == TK::slash) {
         // A skill the answering agent cannot run is not offered: it would come back without
         // its tool.

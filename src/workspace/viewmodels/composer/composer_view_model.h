@@ -21,13 +21,13 @@
 #include "core/agents/agent_definition.h"
 #include "core/agents/chief_of_staff_identity.h"
 #include "core/models/attachment_policy.h"
+#include "core/models/composer_triggers.h"
 #include "core/services/release/environment_policy.h"
 
 #define VELNOR_CORE_HEADER "core/stores/workspace/workspace_composer_store.h"
 #include "workspace/viewmodels/common/core_header_access.h"
 
 #include "workspace/viewmodels/composer/composer_slash_commands.h"
-#include "workspace/viewmodels/composer/composer_triggers.h"
 #include "workspace/viewmodels/composer/tool_approval_mode_controller.h"
 
 #include "workspace/viewmodels/common/keyed_list_model.h"

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "workspace/viewmodels/composer/composer_triggers.h"
+#include "core/models/composer_triggers.h"
+
+#include "core/agents/chief_of_staff_identity.h"
 
 namespace velnor::composer_triggers {
 namespace {
@@ -95,17 +97,23 @@ TEST(ComposerTriggers, TheCoordinatorIsOfferedFirstUnderTheProductsName) {
     EXPECT_EQ(all[1], ann);
     EXPECT_TRUE(mentionCandidates(roster, "qqq", 6).empty());
 
-    // The coordinator signs its messages with its own name: that name finds it too, ahead of a
-    // member who only holds the letters in order.
+    // Offered under the product's name only: the name its messages carry does not find it.
     const auto odhran = member(Uuid::random(), "Odhran", "Accessibility compliance", true);
     const auto withOdhran = projectedRoster({ann, odhran, soline}, coordinatorID);
     EXPECT_EQ(mentionCandidates(withOdhran, "Solin", 6), std::vector<WorkspaceMember>{odhran});
-    const auto byOwnName =
-        mentionCandidates(withOdhran, "Solin", 6, {{coordinatorID, std::string("Soline")}});
-    ASSERT_EQ(byOwnName.size(), 2u);
-    EXPECT_EQ(byOwnName[0].id, coordinatorID);
-    EXPECT_EQ(byOwnName[0].name, "Velnor");
-    EXPECT_EQ(byOwnName[1], odhran);
+}
+
+// Without an identifier given, the projection knows the coordinator by its own fixed one.
+TEST(ComposerTriggers, TheProjectionKnowsTheCoordinatorByItsFixedIdentifier) {
+    const auto id = Uuid::fromLiteral(kCoordinatorMemberID);
+    EXPECT_EQ(id, ChiefOfStaffIdentity::stableID());
+    const WorkspaceMember ann{Uuid::random(), "Ann Lee", "Designer", {}, {}, false, std::nullopt};
+    const WorkspaceMember soline{id, "Soline", "Workspace coordinator", {}, {}, true, std::nullopt};
+    const auto roster = projectedRoster({ann, soline});
+    ASSERT_EQ(roster.size(), 2u);
+    EXPECT_EQ(roster[0].id, id);
+    EXPECT_EQ(roster[0].name, "Velnor");
+    EXPECT_EQ(roster[1], ann);
 }
 
 TEST(ComposerTriggers, MentionChipsCoverWholeTokensInEditorPositions) {

@@ -1,6 +1,5 @@
-#include "workspace/viewmodels/composer/composer_triggers.h"
+#include "core/models/composer_triggers.h"
 
-#include <QString>
 #include <algorithm>
 
 #include "core/models/mention_spans.h"
@@ -126,6 +125,11 @@ std::optional<int> best(const std::vector<std::string>& candidates, std::string_
     return top;
 }
 
+std::vector<WorkspaceMember> projectedRoster(const std::vector<WorkspaceMember>& members) {
+    static const Uuid coordinatorID = Uuid::fromLiteral(kCoordinatorMemberID);
+    return projectedRoster(members, coordinatorID);
+}
+
 std::vector<WorkspaceMember> projectedRoster(const std::vector<WorkspaceMember>& members,
                                              const Uuid& coordinatorID) {
     const auto coordinator = std::ranges::find_if(
@@ -143,21 +147,15 @@ std::vector<WorkspaceMember> projectedRoster(const std::vector<WorkspaceMember>&
     return roster;
 }
 
-std::vector<WorkspaceMember> mentionCandidates(
-    const std::vector<WorkspaceMember>& members, std::string_view query, std::size_t limit,
-    const std::vector<std::pair<Uuid, std::string>>& ownNames) {
+std::vector<WorkspaceMember> mentionCandidates(const std::vector<WorkspaceMember>& members,
+                                               std::string_view query, std::size_t limit) {
     if (query.empty())
         return {members.begin(),
                 members.begin() + static_cast<std::ptrdiff_t>(std::min(limit, members.size()))};
     std::vector<std::pair<int, const WorkspaceMember*>> scored;
-    for (const auto& member : members) {
-        std::vector<std::string> texts{member.name, member.role};
-        for (const auto& [id, name] : ownNames)
-            if (id == member.id)
-                texts.push_back(name);
-        if (const auto s = best(texts, query))
+    for (const auto& member : members)
+        if (const auto s = best({member.name, member.role}, query))
             scored.emplace_back(*s, &member);
-    }
     std::ranges::stable_sort(scored, std::greater<>(),
                              &std::pair<int, const WorkspaceMember*>::first);
     std::vector<WorkspaceMember> result;
@@ -173,9 +171,10 @@ std::vector<ChipRange> mentionChipRanges(std::string_view text,
         return ranges;
     int position = 0;
     for (const auto& span : mentionSpans(text, mentions)) {
-        // The editor counts UTF-16 units.
-        const auto units = static_cast<int>(
-            QString::fromUtf8(span.text.data(), static_cast<qsizetype>(span.text.size())).size());
+        // The editor counts UTF-16 units: two for a character beyond the basic plane.
+        int units = 0;
+        for (const char32_t point : text::toCodePoints(span.text))
+            units += point > 0xFFFF ? 2 : 1;
         if (span.isMention)
             ranges.push_back({position, position + units});
         position += units;

@@ -42,22 +42,22 @@ std::optional<int> best(const std::vector<std::string>& candidates, std::string_
 
 inline constexpr std::string_view kCoordinatorMentionName = "Velnor";
 inline constexpr std::string_view kCoordinatorMentionRole = "Main workspace agent";
+// The coordinator's member identifier, the chief of staff's stable one.
+inline constexpr std::string_view kCoordinatorMemberID = "5D986E19-748B-46FC-A1CE-0C98BEF68AC9";
 
 // The coordinator agent (by identity) first, named for the product; the members unchanged when
 // the roster has none.
+std::vector<WorkspaceMember> projectedRoster(const std::vector<WorkspaceMember>& members);
 std::vector<WorkspaceMember> projectedRoster(const std::vector<WorkspaceMember>& members,
                                              const Uuid& coordinatorID);
 
 // At most `limit` members for a mention query: in roster order for an empty query, else by
-// score over name and role (and the member's name in `ownNames`, for the coordinator, which
-// is offered under the product's name while its messages carry its own), highest first, equal
-// scores in roster order.
-std::vector<WorkspaceMember> mentionCandidates(
-    const std::vector<WorkspaceMember>& members, std::string_view query, std::size_t limit,
-    const std::vector<std::pair<Uuid, std::string>>& ownNames = {});
+// score over name and role, highest first, equal scores in roster order.
+std::vector<WorkspaceMember> mentionCandidates(const std::vector<WorkspaceMember>& members,
+                                               std::string_view query, std::size_t limit);
 
-// Where the mention chips stand in the draft, as [start, end) in UTF-16 units (the editor's
-// positions): each token of `mentions` that stands as a whole word, the longer first.
+// Where the mention chips stand in the draft, as [start, end) in UTF-16 units (the positions of
+// the composer's editor): each token of `mentions` that stands as a whole word, the longer first.
 struct ChipRange {
     int start = 0;
     int end = 0;
