@@ -12,10 +12,16 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QFontMetricsF>
+#include <QQuickTextDocument>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <utility>
 
 #include "core/services/channel_sync/agent_authorship.h"
@@ -33,106 +39,6 @@ struct ComposerTyping : WorkspaceStoreFixture {};
 void type(QWindow& window, const char* text) {
     for (const char* c = text; *c; ++c)
         QTest::keyClick(&window, *c);
-}
-
-TEST_F(ComposerTyping, KeystrokesLandAtTheCaretAndReturnSends) {
-    auto store = makeStore();  // the fixture workspace, a channel selected
-    ComposerViewModel composer(store);
-
-    QQmlEngine engine;
-    QQuickWindow window;
-    window.resize(640, 200);
-    QQmlComponent component(
-        &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/composer/ComposerView.qml")));
-    std::unique_ptr<QObject> view(
-        component.createWithInitialProperties({{"composer", QVariant::fromValue(&composer)}}));
-    auto* item = qobject_cast<QQuickItem*>(view.get());
-    ASSERT_NE(item, nullptr) << component.errorString().toStdString();
-    item->setParentItem(window.contentItem());
-    item->setWidth(window.width());
-    window.show();
-    window.requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-
-    auto* editor = item->findChild<QQuickItem*>(QStringLiteral("composer-editor"));
-    ASSERT_NE(editor, nullptr);
-    editor->forceActiveFocus();
-    type(window, "Soline, what is next?");
-    EXPECT_EQ(composer.draft(), QStringLiteral("Soline, what is next?"));
-    EXPECT_EQ(editor->property("text").toString(), composer.draft());
-    EXPECT_EQ(composer.caretPosition(), composer.draft().size());
-
-    // A caret moved by hand: the next keystroke goes there.
-    editor->setProperty("cursorPosition", 6);
-    type(window, "!");
-    EXPECT_EQ(composer.draft(), QStringLiteral("Soline!, what is next?"));
-
-    const auto before = store->messages(*store->selectedChannelID()).size();
-    QTest::keyClick(&window, Qt::Key_Return);
-    EXPECT_EQ(store->messages(*store->selectedChannelID()).size(), before + 1);
-    EXPECT_EQ(store->messages(*store->selectedChannelID()).back().text, "Soline!, what is next?");
-    EXPECT_TRUE(composer.draft().isEmpty());
-    EXPECT_TRUE(editor->property("text").toString().isEmpty());
-}
-
-// A chosen mention is drawn as a chip under its token in the editor, and goes with the token once
-// an edit makes it part of a longer word.
-TEST_F(ComposerTyping, AChosenMentionShowsAsAChipUnderItsTokenUntilItIsNoLongerAWord) {
-    auto store = makeStore();
-    ComposerViewModel composer(store);
-    QQmlEngine engine;
-    QQuickWindow window;
-    window.resize(640, 200);
-    QQmlComponent component(
-        &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/composer/ComposerView.qml")));
-    std::unique_ptr<QObject> view(
-        component.createWithInitialProperties({{"composer", QVariant::fromValue(&composer)}}));
-    auto* item = qobject_cast<QQuickItem*>(view.get());
-    ASSERT_NE(item, nullptr) << component.errorString().toStdString();
-    item->setParentItem(window.contentItem());
-    item->setWidth(window.width());
-    window.show();
-    window.requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    auto* editor = item->findChild<QQuickItem*>(QStringLiteral("composer-editor"));
-    ASSERT_NE(editor, nullptr);
-    editor->forceActiveFocus();
-    const auto chips = [&] {
-        QList<QQuickItem*> shown;
-        // Drawn by a repeater: children of the editor in the item tree.
-        for (auto* chip : editor->childItems())
-            if (chip->objectName() == QStringLiteral("composer-mention-chip") && chip->isVisible())
-                shown << chip;
-        return shown;
-    };
-
-    type(window, "hi <b> @");
-    ASSERT_TRUE(composer.showsSuggestions());
-    composer.commitSuggestion(0);
-    const QString draft = composer.draft();
-    ASSERT_EQ(composer.mentionChipRows().rows().size(), 1u);
-    const auto range = composer.mentionChipRows().at(0);
-    EXPECT_EQ(range.start, 7);
-    EXPECT_EQ(draft.mid(range.end), QStringLiteral(" "));
-    EXPECT_EQ(editor->property("text").toString(), draft) << "the editor holds plain text";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chips().size() == 1; }));
-    QRectF tokenStart;
-    QMetaObject::invokeMethod(editor, "positionToRectangle", Q_RETURN_ARG(QRectF, tokenStart),
-                              Q_ARG(int, 7));
-    EXPECT_NEAR(chips().front()->x(), tokenStart.x() - 3, 0.5);
-    EXPECT_GT(chips().front()->width(), 20);
-
-    // Typing a letter right after the token makes it a longer word: no mention, no chip.
-    editor->setProperty("cursorPosition", range.end);
-    type(window, "x");
-    EXPECT_TRUE(composer.pendingMentions().empty());
-    EXPECT_EQ(composer.mentionChipRows().rowCount(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return chips().isEmpty(); }));
-
-    // The delegates the view let go of (chips, suggestion rows) go while their window exists.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    view.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The composer's view in `window`, active, its editor focused (null when it did not load).
@@ -153,6 +59,140 @@ void showComposer(QQmlEngine& engine, QQuickWindow& window, ComposerViewModel& c
     editor = item->findChild<QQuickItem*>(QStringLiteral("composer-editor"));
     ASSERT_NE(editor, nullptr);
     editor->forceActiveFocus();
+}
+
+TEST_F(ComposerTyping, KeystrokesLandAtTheCaretAndReturnSends) {
+    auto store = makeStore();  // the fixture workspace, a channel selected
+    ComposerViewModel composer(store);
+
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> view;
+    QQuickItem* editor = nullptr;
+    showComposer(engine, window, composer, view, editor);
+    ASSERT_NE(editor, nullptr);
+    type(window, "Soline, what is next?");
+    EXPECT_EQ(composer.draft(), QStringLiteral("Soline, what is next?"));
+    EXPECT_EQ(editor->property("text").toString(), composer.draft());
+    EXPECT_EQ(composer.caretPosition(), composer.draft().size());
+
+    // A caret moved by hand: the next keystroke goes there.
+    editor->setProperty("cursorPosition", 6);
+    type(window, "!");
+    EXPECT_EQ(composer.draft(), QStringLiteral("Soline!, what is next?"));
+
+    const auto before = store->messages(*store->selectedChannelID()).size();
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_EQ(store->messages(*store->selectedChannelID()).size(), before + 1);
+    EXPECT_EQ(store->messages(*store->selectedChannelID()).back().text, "Soline!, what is next?");
+    EXPECT_TRUE(composer.draft().isEmpty());
+    EXPECT_TRUE(editor->property("text").toString().isEmpty());
+}
+
+// The formats the editor's layout gives its text at `position`: the chip style, or none.
+std::optional<QTextCharFormat> formatAt(QQuickItem* editor, int position) {
+    auto* document = editor->property("textDocument").value<QQuickTextDocument*>();
+    if (!document || !document->textDocument())
+        return std::nullopt;
+    const auto block = document->textDocument()->findBlock(position);
+    for (const auto& range : block.layout()->formats())
+        if (position - block.position() >= range.start &&
+            position - block.position() < range.start + range.length)
+            return range.format;
+    return std::nullopt;
+}
+
+// A chosen mention takes the chip style in the editor (medium weight, the chip's ink on its
+// fill), its trailing space stays plain, and the style goes with the token once an edit makes
+// it part of a longer word.
+TEST_F(ComposerTyping, AChosenMentionShowsAsAChipUnderItsTokenUntilItIsNoLongerAWord) {
+    auto store = makeStore();
+    ComposerViewModel composer(store);
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> view;
+    QQuickItem* editor = nullptr;
+    showComposer(engine, window, composer, view, editor);
+    ASSERT_NE(editor, nullptr);
+
+    type(window, "hi <b> @");
+    ASSERT_TRUE(composer.showsSuggestions());
+    composer.commitSuggestion(0);
+    const QString draft = composer.draft();
+    ASSERT_EQ(composer.mentionChipRows().rows().size(), 1u);
+    const auto range = composer.mentionChipRows().at(0);
+    EXPECT_EQ(range.start, 7);
+    EXPECT_EQ(draft.mid(range.end), QStringLiteral(" "));
+    EXPECT_EQ(editor->property("text").toString(), draft) << "the editor holds plain text";
+    auto* palette = view->property("palette").value<QObject*>();
+    ASSERT_NE(palette, nullptr);
+    const auto chipText = palette->property("mentionChipText").value<QColor>();
+    const auto chipFill = palette->property("mentionChipFill").value<QColor>();
+    for (int at = range.start; at < range.end; ++at) {
+        const auto chip = formatAt(editor, at);
+        ASSERT_TRUE(chip.has_value()) << at;
+        EXPECT_EQ(chip->fontWeight(), QFont::Medium) << at;
+        EXPECT_EQ(chip->foreground().color(), chipText) << at;
+        EXPECT_EQ(chip->background().color(), chipFill) << at;
+    }
+    EXPECT_FALSE(formatAt(editor, range.start - 1).has_value()) << "the text before is plain";
+    EXPECT_FALSE(formatAt(editor, range.end).has_value()) << "the trailing space is plain";
+    const QImage shot = window.grabWindow();
+    if (qEnvironmentVariableIsSet("VELNOR_TEST_SHOT"))
+        shot.save(qEnvironmentVariable("VELNOR_TEST_SHOT"));
+    // Along the top of the line, where no glyph reaches: the token's cells are on the chip's
+    // fill, the plain text's on the card.
+    const auto topOf = [&](int position) {
+        QRectF cell;
+        QMetaObject::invokeMethod(editor, "positionToRectangle", Q_RETURN_ARG(QRectF, cell),
+                                  Q_ARG(int, position));
+        return editor->mapToScene(QPointF(cell.x() + 2, cell.y() + 1)).toPoint();
+    };
+    EXPECT_NE(shot.pixelColor(topOf(range.start + 1)), shot.pixelColor(topOf(1)))
+        << "the token is drawn on the chip's fill";
+    EXPECT_EQ(shot.pixelColor(topOf(range.end + 0)).name(), shot.pixelColor(topOf(1)).name())
+        << "the trailing space is on the card";
+
+    // Typing a letter right after the token makes it a longer word: no mention, no chip.
+    editor->setProperty("cursorPosition", range.end);
+    type(window, "x");
+    EXPECT_TRUE(composer.pendingMentions().empty());
+    EXPECT_EQ(composer.mentionChipRows().rowCount(), 0);
+    EXPECT_FALSE(formatAt(editor, range.start).has_value());
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A selection's caret offset is its end, whichever way it was made: a trigger before the end of a
+// selection drawn backwards is read up to that end.
+TEST_F(ComposerTyping, ASelectionCountsFromItsEnd) {
+    auto store = makeStore();
+    ComposerViewModel composer(store);
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> view;
+    QQuickItem* editor = nullptr;
+    showComposer(engine, window, composer, view, editor);
+    ASSERT_NE(editor, nullptr);
+
+    type(window, "hi @Vel");
+    QTest::keyClick(&window, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(&window, Qt::Key_Left, Qt::ShiftModifier);
+    ASSERT_EQ(editor->property("cursorPosition").toInt(), 5);
+    EXPECT_EQ(composer.caretPosition(), 7);
+    EXPECT_EQ(composer.triggerPrefix(), QStringLiteral("hi "));
+    ASSERT_TRUE(composer.showsSuggestions());
+    EXPECT_EQ(composer.suggestionRows().at(0).name, QStringLiteral("Velnor"));
+
+    // Collapsed again, the caret is where the editor shows it.
+    QTest::keyClick(&window, Qt::Key_Home);
+    EXPECT_EQ(composer.caretPosition(), 0);
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Warnings Qt writes while a test edits, kept for the test to read.
@@ -514,6 +554,15 @@ TEST_F(ComposerTyping, TheSuggestionsStandAboveTheEditorAtTheTriggerUnclamped) {
          "a rather long line of text that reaches far to the right of the box, on and on /");
     ASSERT_TRUE(composer.showsSuggestions());
     EXPECT_GT(popover->x() + popover->width(), root->width());
+
+    // Over lines, the widest one before the symbol sets the leading edge, rounded up.
+    const QString longest = QStringLiteral("the first line is the long one");
+    composer.setDraft(longest + QStringLiteral("\nab /"));
+    composer.setCaretPosition(static_cast<int>(composer.draft().size()));
+    ASSERT_TRUE(composer.showsSuggestions());
+    const QFontMetricsF metrics(editor->property("font").value<QFont>());
+    EXPECT_DOUBLE_EQ(popover->x() - editor->mapToItem(root, QPointF(0, 0)).x(),
+                     std::ceil(metrics.horizontalAdvance(longest)));
 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     view.reset();

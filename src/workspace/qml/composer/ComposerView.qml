@@ -49,10 +49,20 @@ Item {
         onClicked: root.composer.dismissSuggestions()
     }
 
-    TextMetrics {
+    // The text before the trigger's symbol as the editor's font measures it: the widest of its
+    // lines, rounded up to a whole point.
+    FontMetrics {
         id: prefixMetrics
         font: editor.font
-        text: root.composer.triggerPrefix
+    }
+    readonly property real triggerAnchorX: {
+        const prefix = root.composer.triggerPrefix
+        if (prefix.length === 0)
+            return 0
+        let widest = 0
+        for (const line of prefix.split(/\r\n|[\n\r\v\f\u0085\u2028\u2029]/))
+            widest = Math.max(widest, prefixMetrics.advanceWidth(line))
+        return Math.ceil(widest)
     }
 
     // The members for an "@", or the commands for a "/", above the editor with its leading edge
@@ -71,7 +81,7 @@ Item {
     ComposerSuggestionPopover {
         composer: root.composer
         z: 2
-        x: content.x + Math.ceil(prefixMetrics.advanceWidth)
+        x: content.x + root.triggerAnchorX
         y: card.y + content.y - (30 + 46 * root.liftedRows)
     }
 
@@ -164,7 +174,17 @@ Item {
                     TextArea {
                         id: editor
                         objectName: "composer-editor"
-                        Component.onCompleted: text = root.composer.draft
+                        // The draft and caret the composer already has (a draft from the command
+                        // line): setting the text moves the editor's caret, so the caret is kept.
+                        Component.onCompleted: {
+                            const caret = root.composer.caretPosition
+                            text = root.composer.draft
+                            cursorPosition = caret
+                            holdsDraft = true
+                        }
+                        // Until then the editor's own empty text is not the draft (restyling the
+                        // chips reports the text as changed too).
+                        property bool holdsDraft: false
                         textFormat: TextEdit.PlainText
                         wrapMode: TextEdit.Wrap
                         font: Theme.roundedFont(14, "regular")
@@ -179,12 +199,14 @@ Item {
                         // Heard as the focus lands here from a conversation just opened.
                         Accessible.description: root.composer.focusAnnouncement
                         onTextChanged: {
-                            if (text === root.composer.draft)
+                            if (!holdsDraft || text === root.composer.draft)
                                 return
                             root.composer.draft = text
-                            root.composer.caretPosition = cursorPosition
+                            root.composer.caretPosition = selectionEnd
                         }
-                        onCursorPositionChanged: root.composer.caretPosition = cursorPosition
+                        // A selection counts from its end, a caret from where it stands.
+                        onCursorPositionChanged: if (holdsDraft) root.composer.caretPosition = selectionEnd
+                        onSelectionEndChanged: if (holdsDraft) root.composer.caretPosition = selectionEnd
                         // Only a key's first press goes to the key map; its repeats are the
                         // editor's.
                         Keys.onPressed: (event) => {
@@ -214,35 +236,16 @@ Item {
                                     && root.composer.handleReturn(event.modifiers)
                         }
 
-                        // Mention tokens as chips: drawn behind the plain text, so the draft is
-                        // never read as markup and the caret moves over it as over any text.
-                        Repeater {
-                            model: root.composer.mentionChips
-                            delegate: Rectangle {
-                                required property var model
-                                // Laid out again whenever the text or its width changes. An
-                                // edit reaches the editor's text before the chips move to it, so
-                                // a chip's range may for a moment end past the text: clamped.
-                                readonly property rect first: (editor.text, editor.width,
-                                    editor.positionToRectangle(
-                                        Math.min(model.start, editor.length)))
-                                readonly property rect last: (editor.text, editor.width,
-                                    editor.positionToRectangle(
-                                        Math.min(model.end, editor.length)))
-                                objectName: "composer-mention-chip"
-                                z: -1
-                                x: first.x - 3
-                                y: first.y - 1
-                                // A token that wraps keeps its chip on its first line.
-                                width: (last.y === first.y ? last.x
-                                                           : editor.width - editor.rightPadding)
-                                       - first.x + 6
-                                height: first.height + 2
-                                radius: 5
-                                color: Theme.tiffanyBlueFill
-                                border.width: 1
-                                border.color: Qt.darker(Theme.tiffanyBlueFill, 1.12)
-                            }
+                        // Mention tokens in the chip style: the editor keeps plain text, so the
+                        // draft is never read as markup and the caret moves over a token as over
+                        // any text.
+                        MentionChipHighlighter {
+                            objectName: "composer-mention-chips"
+                            document: editor.textDocument
+                            chips: root.composer.mentionChips
+                            chipFont: Theme.roundedFont(14, "medium")
+                            chipText: root.palette.mentionChipText
+                            chipFill: root.palette.mentionChipFill
                         }
                     }
                 }
