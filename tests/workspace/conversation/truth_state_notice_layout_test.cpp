@@ -9,6 +9,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QColor>
 #include <QQuickWindow>
 #include <QTest>
 #include <memory>
@@ -72,8 +73,94 @@ TEST(TruthStateNoticeLayout, TheReferenceAndTheActionSitBelowTheExplanationAtEve
         EXPECT_GE(top(action), bottom(reference)) << "action over the reference at " << width;
         EXPECT_GE(item->height(), bottom(action)) << "card shorter than its lines at " << width;
         EXPECT_LE(reference->width(), message->width()) << width;
+        // The title is never cut: a long one wraps above the explanation.
+        auto* title = named(*view, "notice-title");
+        ASSERT_NE(title, nullptr);
+        EXPECT_FALSE(title->property("truncated").toBool()) << width;
+        EXPECT_GE(top(message), bottom(title)) << "explanation over the title at " << width;
+        if (shown == longNotice) {
+            EXPECT_GT(title->property("lineCount").toInt(), 1) << width;
+        }
         view.reset();
     }
+}
+
+// The notice's component in an engine with the app's theme, and a window to show it in.
+struct NoticeScene : ::testing::Test {
+    InMemoryUserDefaults defaults;
+    AppearanceController appearance{defaults};
+    QQmlEngine engine;
+    QQmlComponent component{&engine};
+    QQuickWindow window;
+
+    void SetUp() override {
+        DesignTheme::attach(engine, appearance);
+        component.loadUrl(
+            QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/conversation/TruthStateNotice.qml")));
+        window.resize(600, 300);
+    }
+    // `notice` shown `width` wide in the window; none when it did not load.
+    std::unique_ptr<QObject> show(const QVariantMap& notice, int width) {
+        std::unique_ptr<QObject> view(
+            component.createWithInitialProperties({{"notice", notice}, {"width", width}}));
+        if (auto* item = qobject_cast<QQuickItem*>(view.get())) {
+            item->setParentItem(window.contentItem());
+            window.show();
+            if (!QTest::qWaitForWindowExposed(&window))
+                view.reset();
+        } else {
+            ADD_FAILURE() << component.errorString().toStdString();
+            view.reset();
+        }
+        return view;
+    }
+};
+
+// The notice's button has the press feedback only: the pointer over it changes neither its white
+// fill nor its size.
+TEST_F(NoticeScene, TheActionButtonDoesNotAnswerTheHover) {
+    const auto notice = truthStateNoticeMap(TruthStateNotice::failed(
+        "The agent run", {"agent_provider_failure", "It failed.", "7F3A-22C1", true}, true));
+    const auto view = show(notice, 420);
+    ASSERT_NE(view, nullptr);
+    auto* action = named(*view, "notice-action");
+    ASSERT_NE(action, nullptr);
+    auto* background = action->property("background").value<QQuickItem*>();
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(background->property("color").value<QColor>(), QColor(Qt::white));
+    QTest::mouseMove(&window,
+                     action->mapToScene(QPointF(action->width() / 2, action->height() / 2)).toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return action->property("hovered").toBool(); }));
+    EXPECT_EQ(background->property("color").value<QColor>(), QColor(Qt::white));
+    EXPECT_EQ(action->scale(), 1.0);
+}
+
+// The notice says itself each time it comes on screen, with what it shows then, and only then: a
+// text changed while it stays shown is not said again.
+TEST_F(NoticeScene, TheNoticeIsSaidEachTimeItComesOnScreen) {
+    const auto first = truthStateNoticeMap(TruthStateNotice{
+        TruthStateKind::offline, "Sync", "No network.", std::nullopt, std::nullopt, false});
+    const auto second = truthStateNoticeMap(TruthStateNotice{
+        TruthStateKind::offline, "Sync", "Still no network.", std::nullopt, std::nullopt, false});
+    auto* announcer = engine.singletonInstance<TruthStateAnnouncer*>(
+        qmlTypeId("Velnor", 1, 0, "TruthStateAnnouncer"));
+    ASSERT_NE(announcer, nullptr);
+    const auto view = show(first, 420);
+    ASSERT_NE(view, nullptr);
+    auto* item = qobject_cast<QQuickItem*>(view.get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return announcer->announcementCount() == 1; }));
+    EXPECT_EQ(announcer->lastAnnouncement(), QStringLiteral("Offline. Sync. No network."));
+
+    item->setProperty("notice", second);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(announcer->announcementCount(), 1) << "said again while it stayed on screen";
+
+    // Switched out of view and back: said again, with what it shows now.
+    item->setVisible(false);
+    QCoreApplication::processEvents();
+    item->setVisible(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return announcer->announcementCount() == 2; }));
+    EXPECT_EQ(announcer->lastAnnouncement(), QStringLiteral("Offline. Sync. Still no network."));
 }
 
 }  // namespace

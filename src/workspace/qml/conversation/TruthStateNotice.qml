@@ -34,9 +34,10 @@ Item {
         if (root.visible)
             TruthStateAnnouncer.announce(root.accessibleText, root)
     }
-    onVisibleChanged: announceIfShown()
-    onAccessibleTextChanged: announceIfShown()
-    Component.onCompleted: announceIfShown()
+    // Each time the notice comes on screen, and only then: once the bindings of that moment have
+    // settled, so it says what it shows. A text changed while it stays shown is not said again.
+    onVisibleChanged: if (visible) Qt.callLater(root.announceIfShown)
+    Component.onCompleted: Qt.callLater(root.announceIfShown)
 
     Row {
         id: content
@@ -64,10 +65,11 @@ Item {
                 Text {
                     objectName: "notice-title"
                     anchors.verticalCenter: parent.verticalCenter
+                    // A long title wraps beside its badge; it is never cut.
                     width: Math.min(implicitWidth, content.width - 32 - badge.width - 8)
                     text: root.notice.title || ""
                     textFormat: Text.PlainText
-                    elide: Text.ElideRight
+                    wrapMode: Text.Wrap
                     font: Theme.font("bodyMedium")
                     color: root.titleInk
                 }
@@ -111,8 +113,11 @@ Item {
                     height: 28
                     leftPadding: 16
                     rightPadding: 16
-                    // White on its hairline rim, with the press feedback only.
+                    // White on its hairline rim, with the press feedback only: hovering
+                    // changes nothing.
                     fillColor: "white"
+                    hoverTint: false
+                    rimColor: Theme.current.hairline(0.08)
                     font: Theme.font("label")
                     text: root.notice.actionTitle || ""
                     onClicked: root.actionTriggered()
