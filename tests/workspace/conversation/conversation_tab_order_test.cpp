@@ -23,6 +23,8 @@
 #include "tests/workspace/conversation/conversation_window.h"
 #include "tests/workspace/item_tree.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
+#include "workspace/viewmodels/design/appearance_controller.h"
+#include "workspace/viewmodels/design/design_theme.h"
 
 namespace velnor::testing_workspace {
 namespace {
@@ -243,6 +245,35 @@ TEST_F(ConversationTabOrder, TheJumpButtonGlidesDownToTheNewestRow) {
     EXPECT_EQ(probe->property("back").toReal(), 0.0) << "the list moved back up on its way down";
     EXPECT_EQ(list->property("contentY").toReal(), end);
     EXPECT_TRUE(conversation->atBottom());
+}
+
+// A new message brings the newest row in with the follow's ease-out scroll, also while the
+// desktop asks for reduced motion: the list does not jump there.
+TEST_F(ConversationTabOrder, ANewMessageFollowsWithItsEasedScrollAlsoUnderReducedMotion) {
+    auto store = channelOf(60);
+    conversation = std::make_unique<ConversationViewModel>(store);
+    ui = std::make_unique<ConversationWindow>(*conversation);
+    QQuickItem* list = ui->focused("conversation-list");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->property("atYEnd").toBool(); }));
+    auto* theme =
+        ui->engine.singletonInstance<DesignTheme*>(qmlTypeId("Velnor", 1, 0, "Theme"));
+    ASSERT_NE(theme, nullptr);
+    theme->appearance()->setReduceMotionOverride(QStringLiteral("on"));
+    ASSERT_TRUE(theme->reduceMotion());
+    const auto scrolling = [&] {
+        for (QObject* child : list->children())
+            if (child->inherits("QQuickAbstractAnimation") && child->property("running").toBool())
+                return true;
+        return false;
+    };
+    auto next = message(*store->selectedChannelID(), "One more.", 61);
+    next.isSeeded = true;
+    ASSERT_TRUE(store->insertMessage(std::move(next)));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(scrolling()) << "the newest row was jumped to, not scrolled to";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !scrolling(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->property("atYEnd").toBool(); }));
 }
 
 // From a control before the conversation (the channel header, in the application), Tab lands on

@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <algorithm>
+#include <memory>
+#include <optional>
 
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/conversation/conversation_window.h"
@@ -34,25 +37,58 @@ QPoint centreOf(QQuickItem* item) {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
-TEST(ConversationRender, TheStartCardsOpenTheInviteFlowAndSayWhyATaskCannotBeAdded) {
-    ManualMainExecutor executor;
-    FixedWorkspaceDateProvider dates{kReference};
-    const auto store = WorkspaceStore::create({
+// A store with a mounted workspace whose capability snapshot is verified; `unavailable` is
+// switched off in it with "not launched".
+std::shared_ptr<WorkspaceStore> mountedStore(ManualMainExecutor& executor,
+                                             FixedWorkspaceDateProvider& dates,
+                                             std::optional<FeatureKey> unavailable) {
+    auto store = WorkspaceStore::create({
         .stateRepository = std::make_shared<FakeWorkspaceStateRepository>(),
         .executor = executor,
         .dateProvider = dates,
         .environmentPolicy = qaPolicy(),
         .clock = executor.clock(),
     });
-    // A mounted workspace whose capability snapshot has not launched board tasks.
     const TenantID<WorkspaceScope> workspace(Uuid::random());
     store->mountTenantPresentation({workspace, 1});
     auto snapshot = CapabilitySnapshot::failClosed(workspace);
     snapshot.revision = 1;
     snapshot.verifiedAt = kReference;
-    snapshot.entries[FeatureKey::boardTasks] =
-        FeatureAvailability::unavailable(AvailabilityReason::notLaunched);
+    if (unavailable)
+        snapshot.entries[*unavailable] =
+            FeatureAvailability::unavailable(AvailabilityReason::notLaunched);
     store->setCapabilities(snapshot);
+    return store;
+}
+
+// The start cards stand 18 % of the height the whole conversation is offered down (at least 60
+// points), not 18 % of what the composer leaves of it.
+TEST(ConversationRender, TheStartCardsStandEighteenPercentOfTheOfferedHeightDown) {
+    ManualMainExecutor executor;
+    FixedWorkspaceDateProvider dates{kReference};
+    const auto store = mountedStore(executor, dates, std::nullopt);
+    store->addChannel("launch");
+    ConversationViewModel conversation(store);
+    for (const int height : {760, 300}) {
+        ConversationWindow ui(conversation, {1000, height});
+        ASSERT_NE(ui.root, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&ui.window));
+        ASSERT_TRUE(conversation.showsStartView());
+        auto* start = ui.find("empty-channel-start");
+        ASSERT_NE(start, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return childNamed(start, "start-card-invite-people"); }));
+        auto* card = childNamed(start, "start-card-invite-people");
+        EXPECT_NEAR(card->mapToItem(ui.root, QPointF(0, 0)).y(), std::max(0.18 * height, 60.0),
+                    0.5)
+            << height;
+    }
+}
+
+TEST(ConversationRender, TheStartCardsOpenTheInviteFlowAndSayWhyATaskCannotBeAdded) {
+    ManualMainExecutor executor;
+    FixedWorkspaceDateProvider dates{kReference};
+    // A mounted workspace whose capability snapshot has not launched board tasks.
+    const auto store = mountedStore(executor, dates, FeatureKey::boardTasks);
     store->addChannel("launch");
     ConversationViewModel conversation(store);
     ConversationWindow ui(conversation);

@@ -43,9 +43,10 @@ Item {
         anchors.fill: list
         conversation: root.conversation
         columnShift: root.columnShift
+        offeredHeight: root.height
     }
 
-    // The start cards of an empty channel, at 18 % of the height but at least 60 points down.
+    // The start cards of an empty channel, at 18 % of the whole height but at least 60 points down.
     EmptyChannelStartView {
         anchors.top: parent.top
         anchors.left: parent.left
@@ -54,6 +55,7 @@ Item {
         conversation: root.conversation
         compact: root.compact
         columnShift: root.columnShift
+        offeredHeight: root.height
     }
 
     // Jump to the newest message when the reader has scrolled away from it.

@@ -11,6 +11,8 @@ Item {
 
     required property ConversationViewModel conversation
     required property real columnShift
+    // The height the whole conversation is offered: the notice stands 18 % of it down.
+    property real offeredHeight: height
 
     objectName: "start-state-notice"
     visible: reasonNotice.conversation.showsStartNotice
@@ -22,14 +24,14 @@ Item {
             Item {
                 TruthStateNotice {
                     x: 22 + Math.max((parent.width - 44 - width) / 2, 0) + reasonNotice.columnShift
-                    y: Math.max(parent.height * 0.18, 60)
+                    y: Math.max(reasonNotice.offeredHeight * 0.18, 60)
                     width: Math.min(878, parent.width - 44)
                     visible: reasonNotice.conversation.startNotice.isLoading !== true
                     notice: reasonNotice.conversation.startNotice
                 }
                 TruthStateLoadingRow {
                     x: 22 + Math.max((parent.width - 44 - width) / 2, 0) + reasonNotice.columnShift
-                    y: Math.max(parent.height * 0.18, 60)
+                    y: Math.max(reasonNotice.offeredHeight * 0.18, 60)
                     width: Math.min(878, parent.width - 44)
                     visible: reasonNotice.conversation.startNotice.isLoading === true
                     row: reasonNotice.conversation.startNotice

@@ -108,7 +108,8 @@ ListView {
         if (glide.running)
             return
         lastRowScroll.stop()
-        if (!placed || Theme.reduceMotion || count === 0) {
+        // The follow is the same ease whatever the desktop's motion setting.
+        if (!placed || count === 0) {
             pinToEnd()
             return
         }

@@ -15,6 +15,8 @@ Item {
     required property ConversationViewModel conversation
     required property bool compact
     required property real columnShift
+    // The height the whole conversation is offered: the cards stand 18 % of it down.
+    property real offeredHeight: height
 
     objectName: "empty-channel-start"
     visible: startView.conversation.showsStartView
@@ -27,7 +29,7 @@ Item {
             Item {
                 Column {
                     x: (parent.width - width) / 2 + startView.columnShift
-                    y: Math.max(parent.height * 0.18, 60)
+                    y: Math.max(startView.offeredHeight * 0.18, 60)
                     width: Math.min(878, parent.width - 44)
                     spacing: 16
 
