@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlAbstractUrlInterceptor>
+#include <QAccessible>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlExpression>
@@ -2477,6 +2478,17 @@ const std::map<QString, ViewFixture>& fixtures() {
               EXPECT_EQ(
                   findItem(view, QStringLiteral("attachment-preview"))->property("source").toUrl(),
                   QUrl());
+              // The image without a preview shows its file chip and is still told as an image;
+              // a file is told by its name.
+              std::vector<QString> heard;
+              auto* list = qobject_cast<QQuickItem*>(&view);
+              ASSERT_NE(list, nullptr);
+              for (auto* entry : list->childItems())
+                  if (entry->objectName() == QStringLiteral("attachment-entry"))
+                      if (auto* accessible = QAccessible::queryAccessibleInterface(entry))
+                          heard.push_back(accessible->text(QAccessible::Name));
+              EXPECT_EQ(heard, (std::vector<QString>{QStringLiteral("Image attachment remote.png"),
+                                                     QStringLiteral("report <b>.pdf")}));
               view.setProperty("attachments", QVariantList());
           }}},
         {QStringLiteral("qml/conversation/ShipItModalView.qml"),

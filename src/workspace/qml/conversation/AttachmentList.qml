@@ -19,6 +19,7 @@ Column {
         model: root.attachments
         delegate: Item {
             id: entry
+            objectName: "attachment-entry"
             required property var modelData
             readonly property bool showsPreview: modelData.previewSource.toString().length > 0
                                                  && preview.status !== Image.Error
@@ -29,8 +30,9 @@ Column {
                                 : modelData.isImage ? Math.min(220, root.width) : root.width
             height: showsPreview ? Math.min(190, Math.max(preview.paintedHeight, 60)) : 30
             Accessible.role: showsPreview ? Accessible.Graphic : Accessible.StaticText
-            Accessible.name: showsPreview ? qsTr("Image attachment %1").arg(modelData.name)
-                                          : modelData.name
+            // An image is told as one also when its file chip stands in for it.
+            Accessible.name: modelData.isImage ? qsTr("Image attachment %1").arg(modelData.name)
+                                               : modelData.name
 
             Rectangle {
                 anchors.fill: parent
