@@ -201,6 +201,14 @@ TEST(ConversationRender, AStoppedAnswerGoesAndTheConversationEndsWithTheStoppedL
         return itemsNamed(drawn.view->rootObject(), QStringLiteral("stopped-run-line")).size() == 1;
     }));
     const auto line = itemsNamed(drawn.view->rootObject(), QStringLiteral("stopped-run-line"));
+    // Its room in the list opens with the settle, not at once.
+    bool opening = false;
+    ASSERT_TRUE(drawn.until([&] {
+        const qreal height = line.front()->height();
+        opening = opening || (height > 0 && height < 32);
+        return height == 32;
+    }));
+    EXPECT_TRUE(opening) << "the line took its room at once";
     EXPECT_FALSE(textsShowing(line.front(), QStringLiteral("Stopped.")).empty());
     EXPECT_TRUE(textsShowing(drawn.view->rootObject(), QStringLiteral("Drafting the")).empty());
     EXPECT_TRUE(drawn.endLines().empty());

@@ -445,11 +445,16 @@ ListView {
         width: list.width
         bottomPadding: 24
 
-        // Comes and goes with a fade.
+        // Comes and goes with a fade, and the list makes and gives back its room with the same
+        // settle.
         StoppedRunLine {
             opacity: list.conversation.showsStoppedLine ? 1 : 0
             visible: opacity > 0
             Behavior on opacity {
+                NumberAnimation { duration: Theme.runTerminalSettleMs; easing.type: Easing.OutQuad }
+            }
+            height: list.conversation.showsStoppedLine ? 32 : 0
+            Behavior on height {
                 NumberAnimation { duration: Theme.runTerminalSettleMs; easing.type: Easing.OutQuad }
             }
             width: parent.width
