@@ -397,22 +397,47 @@ TEST_F(SettingsRenders, RowsTheGatedMemorySwitchAndAnErrorCaptionAsDrawn) {
     }
 
     {
-        // "Back to app", a capsule button and an easing chip grow under the pointer.
+        // "Back to app", a capsule button and an easing chip keep their size under the pointer;
+        // pressed, they shrink to 0.96 and fade to 0.82. The chip is the chosen one, so the click
+        // changes nothing; "Back to app" goes last: it closes the page.
         page.selectSection(QStringLiteral("Personalization"));
         ShownPage shown(page);
+        // The press feedback is an animation the window's frames drive: a sanitizer build with
+        // its software rasteriser can take most of a second a frame.
+        const int wait = 1000 * test_timing::kSlowdown;
         for (const char* name :
-             {"settings-back", "settings-personalization-save", "settings-easing-gentle"}) {
+             {"settings-personalization-save", "settings-easing-smooth", "settings-back"}) {
             auto* button = shown.find(name);
             ASSERT_NE(button, nullptr) << name;
-            QTest::mouseMove(
-                &shown.window,
-                button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
-            // The grow is an animation the window's frames drive: a sanitizer build with its
-            // software rasteriser can take most of a second a frame.
-            EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(button->scale() - 1.02) < 0.001; },
-                                        1000 * test_timing::kSlowdown))
+            const auto settled = [button] {
+                for (QObject* child : button->children())
+                    if (QByteArray(child->metaObject()->className()) == "QQuickBehavior")
+                        if (auto* animation = child->property("animation").value<QObject*>();
+                            animation && animation->property("running").toBool())
+                            return false;
+                return true;
+            };
+            const QPoint centre =
+                button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+            QTest::mouseMove(&shown.window, centre);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return button->property("hovered").toBool(); }, wait))
                 << name;
+            EXPECT_TRUE(QTest::qWaitFor(settled, wait)) << name;
+            EXPECT_DOUBLE_EQ(button->scale(), 1.0) << name;
+            QTest::mousePress(&shown.window, Qt::LeftButton, Qt::NoModifier, centre);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return std::abs(button->scale() - 0.96) < 0.001 &&
+                           std::abs(button->opacity() - 0.82) < 0.001;
+                },
+                wait))
+                << name;
+            QTest::mouseRelease(&shown.window, Qt::LeftButton, Qt::NoModifier, centre);
+            EXPECT_TRUE(QTest::qWaitFor(settled, wait)) << name;
+            EXPECT_DOUBLE_EQ(button->scale(), 1.0) << name;
+            EXPECT_DOUBLE_EQ(button->opacity(), 1.0) << name;
         }
+        store->setOverlayPresented(WorkspaceOverlay::settings, true);
     }
 
     const auto snapshot = [](FeatureAvailability availability) {

@@ -13,7 +13,6 @@ ButtonBase {
     implicitHeight: 36
     implicitWidth: label.implicitWidth + 44
     cornerRadius: 18
-    hoverScale: 1.02
     contentColor: Theme.dark ? Theme.lightCardInk : Theme.primaryText
     fillColor: Theme.lightCardFill
 

@@ -160,7 +160,6 @@ Column {
                         implicitWidth: chipLabel.implicitWidth + 28
                         cornerRadius: 16
                         disabledOpacity: 1
-                        hoverScale: 1.02
                         enabled: pane.viewModel.motionEffectsEnabled
                         text: title
                         contentColor: Theme.dark ? (selected ? Theme.lightCardInk

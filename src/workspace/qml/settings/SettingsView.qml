@@ -65,7 +65,6 @@ FocusScope {
                     y: 46 + (35 - height) / 2
                     accessibleName: qsTr("Back to app")
                     hoverEnabled: true
-                    hoverScale: 1.02
                     focus: true
                     onClicked: page.viewModel.back()
                     contentItem: Row {
