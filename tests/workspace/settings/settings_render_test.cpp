@@ -664,6 +664,33 @@ TEST_F(SettingsRenders, TheAdvancedPaneShowsWhatTheSyncLoopsReported) {
     save(shown.window.grabWindow(), "settings-advanced-sync-rows");
 }
 
+// A row's value too long for the card wraps onto more lines, all of it shown, and the row grows
+// to hold it.
+TEST_F(SettingsRenders, ALongRowValueWrapsRatherThanLosingAnyOfItself) {
+    openCapabilities();
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    page.selectSection(QStringLiteral("Advanced"));
+    ShownPage shown(page);
+    ASSERT_NE(shown.page, nullptr);
+    const std::string reason =
+        "The workspace server answered with an error while the settings were being read, and "
+        "Velnor will try again on its own in a little while; nothing you changed here is lost.";
+    health->recordFailure(SyncLoop::userState, reason);
+    executor.runUntilIdle();
+    const auto rows = testing_render::shownStartingWith(shown.page, "settings-sync-row");
+    ASSERT_EQ(rows.size(), 1u);
+    auto* value = testing_render::itemNamed(rows[0], "labeled-row-value");
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->property("text").toString(), QString::fromStdString("Failing: " + reason));
+    EXPECT_GT(value->property("lineCount").toInt(), 1);
+    EXPECT_FALSE(value->property("truncated").toBool());
+    const QRectF row = shown.box(rows[0]), drawn = shown.box(value);
+    EXPECT_LE(drawn.right(), row.right() + 0.5);
+    EXPECT_GE(drawn.top(), row.top());
+    EXPECT_LE(drawn.bottom(), row.bottom());
+    save(shown.window.grabWindow(), "settings-long-row-value");
+}
+
 // "Sign out" closes the page only when the application signs out; a refusal stays on the page
 // and is drawn under the button.
 TEST_F(SettingsRenders, SignOutClosesThePageOnlyWhenTheApplicationSignsOut) {

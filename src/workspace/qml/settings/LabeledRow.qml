@@ -30,9 +30,10 @@ Item {
         objectName: "labeled-row-value"
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
+        // A value too long for the row wraps onto more lines (the row grows) rather than
+        // losing any of itself.
         width: Math.min(implicitWidth, row.width - titleText.implicitWidth - 16)
-        horizontalAlignment: Text.AlignRight
-        elide: Text.ElideMiddle
+        wrapMode: Text.Wrap
         text: row.value
         textFormat: Text.PlainText
         font: Theme.font("bodyMedium")
