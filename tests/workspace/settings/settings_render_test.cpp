@@ -691,6 +691,53 @@ TEST_F(SettingsRenders, ALongRowValueWrapsRatherThanLosingAnyOfItself) {
     save(shown.window.grabWindow(), "settings-long-row-value");
 }
 
+// A card's texts keep their distance from its trailing control: the platform's spacing on each
+// side of a default spacer (24 in all), or 16 on each side of a spacer of at least 12 on the
+// Browse cards. The Vault's Browse, clicked, goes to the Connectors section.
+TEST_F(SettingsRenders, ACardsTextsStandClearOfItsButtonOrSwitch) {
+    openCapabilities();
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    ShownPage shown(page);
+    ASSERT_NE(shown.page, nullptr);
+    const struct {
+        const char* section;
+        const char* control;
+        double gap;
+    } cards[] = {
+        {"Devices", "settings-sign-out", 24},
+        {"Invites", "settings-invite-people", 24},
+        {"Memory", "settings-memory-switch", 24},
+        {"Vault", "settings-vault-browse", 44},
+        {"Connectors", "settings-browse-connectors", 44},
+    };
+    for (const auto& card : cards) {
+        SCOPED_TRACE(card.section);
+        page.selectSection(QString::fromLatin1(card.section));
+        QCoreApplication::processEvents();
+        auto* control = shown.find(card.control);
+        ASSERT_NE(control, nullptr);
+        QQuickItem* texts = nullptr;
+        for (QQuickItem* above = control->parentItem(); above && !texts;
+             above = above->parentItem())
+            texts =
+                testing_render::itemNamed(above, QStringLiteral("settings-headline-texts"), true);
+        ASSERT_NE(texts, nullptr);
+        // The trailing side: the headline's other child, which holds the control.
+        QQuickItem* trailing = nullptr;
+        for (QQuickItem* child : texts->parentItem()->childItems())
+            if (child != texts && child->isVisible() && child->width() > 0)
+                trailing = child;
+        ASSERT_NE(trailing, nullptr);
+        EXPECT_NEAR(shown.box(trailing).left() - shown.box(texts).right(), card.gap, 0.5);
+        EXPECT_GE(shown.box(control).left(), shown.box(trailing).left() - 0.5);
+    }
+    page.selectSection(QStringLiteral("Vault"));
+    QCoreApplication::processEvents();
+    shown.click(shown.find("settings-vault-browse"));
+    EXPECT_EQ(page.selectedSection(), "Connectors");
+    EXPECT_TRUE(store->isOverlayPresented(WorkspaceOverlay::settings));
+}
+
 // "Sign out" closes the page only when the application signs out; a refusal stays on the page
 // and is drawn under the button.
 TEST_F(SettingsRenders, SignOutClosesThePageOnlyWhenTheApplicationSignsOut) {

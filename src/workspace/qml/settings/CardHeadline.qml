@@ -12,13 +12,16 @@ Item {
 
     property string title
     property string caption
-    property real gap: 16
+    // The least room between the texts and the control: the platform's spacing (8) on each side
+    // of a spacer of the default 8 unless a card asks for more.
+    property real gap: 24
     default property alias trailing: trailingHolder.data
 
     implicitHeight: Math.max(texts.implicitHeight, trailingHolder.childrenRect.height)
 
     Column {
         id: texts
+        objectName: "settings-headline-texts"
         anchors.left: parent.left
         anchors.right: trailingHolder.left
         anchors.rightMargin: headline.gap

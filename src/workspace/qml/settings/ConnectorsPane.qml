@@ -15,6 +15,8 @@ Column {
         width: pane.width
         CardHeadline {
             width: parent.width
+            // 16 apart on each side of a spacer of at least 12.
+            gap: 16 + 12 + 16
             title: qsTr("Browse connectors")
             caption: qsTr("Review workspace connector status in the Connectors subpage.")
             CapsuleButton {

@@ -36,9 +36,11 @@ Column {
             height: Math.max(texts.implicitHeight, signOut.implicitHeight)
             Column {
                 id: texts
+                objectName: "settings-headline-texts"
                 anchors.left: parent.left
                 anchors.right: signOut.left
-                anchors.rightMargin: 16
+                // The platform's spacing (8) on each side of a spacer of the default 8.
+                anchors.rightMargin: 24
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 4
                 Text {

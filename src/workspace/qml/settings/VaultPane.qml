@@ -37,6 +37,8 @@ Column {
         width: pane.width
         CardHeadline {
             width: parent.width
+            // 16 apart on each side of a spacer of at least 12.
+            gap: 16 + 12 + 16
             title: qsTr("Connectors")
             caption: qsTr("Browse every connector in the catalogue and see which ones this workspace can use.")
             CapsuleButton {
