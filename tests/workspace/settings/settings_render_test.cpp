@@ -1147,6 +1147,56 @@ TEST_F(SettingsRenders, TheGatedSwitchSaysItsReasonThroughTranslatablePatterns) 
     QCoreApplication::removeTranslator(&translator);
 }
 
+// Reads the credits card's two sentences and a channel's member count in another language.
+struct CountWordsTranslator : QTranslator {
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override {
+        const QByteArray in(context), key(source);
+        if (in == "velnor::SettingsViewModel" && key == "of %1 credits left")
+            return QStringLiteral("von %1 Guthaben übrig");
+        if (in == "velnor::SettingsViewModel" &&
+            key.startsWith("Every Velnor account includes %1 credits, free."))
+            return QStringLiteral("Jedes Konto erhält %1 Guthaben; eines deckt %2 Tokens.");
+        if (in == "velnor::SettingsChannelsViewModel" && key == "%1 members")
+            return QStringLiteral("%1 Mitglieder");
+        return {};
+    }
+};
+
+// The credits card's sentences and the channels' member counts are drawn through the
+// translations, the figures put in as they are.
+TEST_F(SettingsRenders, CreditAndMemberCountSentencesAreDrawnTranslated) {
+    CountWordsTranslator translator;
+    ASSERT_TRUE(QCoreApplication::installTranslator(&translator));
+    openCapabilities();
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    page.selectSection(QStringLiteral("Usage"));
+    {
+        ShownPage shown(page);
+        ASSERT_NE(shown.page, nullptr);
+        const auto drawn = [&](const char* name) {
+            auto* item = shown.find(name);
+            return item ? item->property("text").toString() : QString();
+        };
+        // Nothing used yet: the granted amount is the remaining one, written as the figure is.
+        EXPECT_EQ(drawn("settings-credits-of-granted"),
+                  QStringLiteral("von %1 Guthaben übrig").arg(drawn("settings-credits-remaining")));
+        EXPECT_EQ(drawn("settings-credits-grant-sentence"),
+                  QStringLiteral("Jedes Konto erhält 1000 Guthaben; eines deckt 1000 Tokens."));
+
+        page.selectSection(QStringLiteral("Channels"));
+        QCoreApplication::processEvents();
+        const WorkspaceChannel* first = nullptr;
+        for (const auto& channel : store->channels())
+            if (!first && channel.kind == WorkspaceChannel::Kind::channel)
+                first = &channel;
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(drawn("settings-channel-members"),
+                  QString::number(first->memberCount) + QStringLiteral(" Mitglieder"));
+    }
+    QCoreApplication::removeTranslator(&translator);
+}
+
 // Local members are listed without a label of their own: a screen reader meets each row's name,
 // role and presence as they are drawn, not one combined row element named after the member.
 TEST_F(SettingsRenders, LocalMemberRowsCarryNoAccessibleLabelOfTheirOwn) {

@@ -46,12 +46,11 @@ CreditsCard CreditsCard::make(const CreditAccount& account, const AgentUsageLedg
                               std::string_view locale) {
     CreditsCard card;
     card.remaining = creditLabel(account.remainingCredits(), locale);
-    card.ofGranted = "of " + creditLabel(account.grantedCredits(), locale) + " credits left";
+    card.granted = creditLabel(account.grantedCredits(), locale);
     card.fractionUsed = account.fractionUsed();
     card.exhausted = account.isExhausted();
-    card.grantSentence = "Every Velnor account includes " + std::to_string(account.freeGrant) +
-                         " credits, free. One credit covers " +
-                         std::to_string(VelnorCredits::tokensPerCredit) + " tokens of agent work.";
+    card.freeGrant = account.freeGrant;
+    card.tokensPerCredit = VelnorCredits::tokensPerCredit;
     card.ledgerEmpty = ledger.isEmpty();
     card.used = creditLabel(account.consumedCredits(), locale) + " credits";
     card.runs = std::to_string(ledger.totalRuns());

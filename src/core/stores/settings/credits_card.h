@@ -18,12 +18,15 @@ namespace velnor::settings {
 // below, one fraction digit with the locale's decimal separator.
 std::string creditLabel(double credits, std::string_view locale);
 
+// The figures only: the sentences around the granted amount and the grant are the view's, so
+// that they go through its translations.
 struct CreditsCard {
-    std::string remaining;    // the large figure
-    std::string ofGranted;    // "of 1,000 credits left"
-    double fractionUsed = 0;  // of the bar, 0...1
-    bool exhausted = false;   // the bar is drawn full and red
-    std::string grantSentence;
+    std::string remaining;       // the large figure
+    std::string granted;         // "1,000", of which the remaining is left
+    double fractionUsed = 0;     // of the bar, 0...1
+    bool exhausted = false;      // the bar is drawn full and red
+    std::int64_t freeGrant = 0;  // the grant sentence's two numbers, in plain digits
+    std::int64_t tokensPerCredit = 0;
     bool ledgerEmpty = true;
     std::string used;  // "250 credits"
     std::string runs;  // plain digits

@@ -55,10 +55,6 @@ TruthStateNotice noRosterNotice() {
     return notice;
 }
 
-std::string memberCountText(std::int64_t count) {
-    return std::to_string(count) + " members";
-}
-
 std::string_view userStateFailureText(UserStateSyncFailure failure) {
     switch (failure) {
         case UserStateSyncFailure::localPersistence:

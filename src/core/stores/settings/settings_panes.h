@@ -41,11 +41,6 @@ TruthStateNotice rosterEmptyNotice();
 TruthStateNotice noRosterNotice();
 inline constexpr std::string_view kLoadingMembers = "Loading members\u2026";
 
-// ---- channels ------------------------------------------------------------------------------
-
-// The stored count in plain digits and " members", whatever the count.
-std::string memberCountText(std::int64_t count);
-
 // ---- advanced ------------------------------------------------------------------------------
 
 struct SyncRow {

@@ -50,6 +50,7 @@ Column {
                         }
                     }
                     Text {
+                        objectName: "settings-channel-members"
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         text: channel.members

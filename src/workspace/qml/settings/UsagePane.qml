@@ -27,6 +27,7 @@ Column {
                 color: Theme.dark ? Theme.lightCardInk : Theme.primaryText
             }
             Text {
+                objectName: "settings-credits-of-granted"
                 anchors.baseline: remainingText.baseline
                 text: pane.viewModel.creditsOfGranted
                 textFormat: Text.PlainText
@@ -54,6 +55,7 @@ Column {
             }
         }
         Text {
+            objectName: "settings-credits-grant-sentence"
             width: parent.width
             bottomPadding: 12
             wrapMode: Text.Wrap

@@ -11,7 +11,8 @@ namespace {
 
 SettingsChannelRow rowOf(const WorkspaceChannel& channel) {
     return {toQString(channel.id.lowercaseString()), toQString(channel.name),
-            toQString(settings::memberCountText(channel.memberCount)),
+            //: A channel's stored member count in plain digits, whatever the count.
+            SettingsChannelsViewModel::tr("%1 members").arg(channel.memberCount),
             channel.kind == WorkspaceChannel::Kind::directMessage ? QStringLiteral("person")
                                                                   : QStringLiteral("number")};
 }

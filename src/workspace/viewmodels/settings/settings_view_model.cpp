@@ -625,6 +625,19 @@ const settings::CreditsCard& SettingsViewModel::credits() const {
     return *credits_;
 }
 
+QString SettingsViewModel::creditsOfGranted() const {
+    //: Beside the large remaining figure; %1 is the granted amount, written as the figure is.
+    return tr("of %1 credits left").arg(toQStringOf(credits().granted));
+}
+
+QString SettingsViewModel::creditsGrantSentence() const {
+    //: %1 is the free grant, %2 the tokens one credit covers, both in plain digits.
+    return tr("Every Velnor account includes %1 credits, free. One credit covers %2 tokens of "
+              "agent work.")
+        .arg(credits().freeGrant)
+        .arg(credits().tokensPerCredit);
+}
+
 QVariantMap SettingsViewModel::usageNotice() const {
     return closedNotice(FeatureKey::usageMetering, "Usage");
 }

@@ -341,10 +341,10 @@ class SettingsViewModel : public QObject {
     QString noLeftoverText() const;
 
     QString creditsRemaining() const { return toQStringOf(credits().remaining); }
-    QString creditsOfGranted() const { return toQStringOf(credits().ofGranted); }
+    QString creditsOfGranted() const;
     double creditsFractionUsed() const { return credits().fractionUsed; }
     bool creditsExhausted() const { return credits().exhausted; }
-    QString creditsGrantSentence() const { return toQStringOf(credits().grantSentence); }
+    QString creditsGrantSentence() const;
     bool ledgerEmpty() const { return credits().ledgerEmpty; }
     QString creditsUsed() const { return toQStringOf(credits().used); }
     QString agentRuns() const { return toQStringOf(credits().runs); }

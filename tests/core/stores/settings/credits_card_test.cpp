@@ -22,55 +22,38 @@ TEST(CreditsCard, FiguresBarAndSentenceFollowTheAccount) {
         {"new account",
          {1000, 0, 0},
          {},
-         {"1,000", "of 1,000 credits left", 0, false,
-          "Every Velnor account includes 1000 credits, free. One credit covers 1000 tokens of "
-          "agent work.",
-          true, "0 credits", "0", "0"}},
+         {"1,000", "1,000", 0, false, 1000, 1000, true, "0 credits", "0", "0"}},
         {"a quarter used",
          {1000, 0, 250000},
          ledgerOf(3, 250000),
-         {"750", "of 1,000 credits left", 0.25, false,
-          "Every Velnor account includes 1000 credits, free. One credit covers 1000 tokens of "
-          "agent work.",
-          false, "250 credits", "3", "250000"}},
+         {"750", "1,000", 0.25, false, 1000, 1000, false, "250 credits", "3", "250000"}},
         {"all used",
          {1000, 0, 1000000},
          ledgerOf(1, 1000000),
-         {"0", "of 1,000 credits left", 1, true,
-          "Every Velnor account includes 1000 credits, free. One credit covers 1000 tokens of "
-          "agent work.",
-          false, "1,000 credits", "1", "1000000"}},
+         {"0", "1,000", 1, true, 1000, 1000, false, "1,000 credits", "1", "1000000"}},
         {"beyond the grant",
          {1000, 0, 1200000},
          ledgerOf(2, 1200000),
-         {"0", "of 1,000 credits left", 1, true,
-          "Every Velnor account includes 1000 credits, free. One credit covers 1000 tokens of "
-          "agent work.",
-          false, "1,200 credits", "2", "1200000"}},
-        // A server balance with its own free grant: the sentence says the server's number, and
+         {"0", "1,000", 1, true, 1000, 1000, false, "1,200 credits", "2", "1200000"}},
+        // A server balance with its own free grant: the sentence takes the server's number, and
         // the local ledger (empty here) stays what the rows say.
         {"server grant of 500",
          {500, 0, 1234},
          {},
-         {"499", "of 500 credits left", 1.234 / 500, false,
-          "Every Velnor account includes 500 credits, free. One credit covers 1000 tokens of "
-          "agent work.",
-          true, "1.2 credits", "0", "0"}},
+         {"499", "500", 1.234 / 500, false, 500, 1000, true, "1.2 credits", "0", "0"}},
         {"no grant at all",
          {0, 0, 0},
          {},
-         {"0", "of 0 credits left", 1, true,
-          "Every Velnor account includes 0 credits, free. One credit covers 1000 tokens of agent "
-          "work.",
-          true, "0 credits", "0", "0"}},
+         {"0", "0", 1, true, 0, 1000, true, "0 credits", "0", "0"}},
     };
     for (const auto& c : cases) {
         const auto card = settings::CreditsCard::make(c.account, c.ledger, "en_US");
         EXPECT_EQ(card.remaining, c.card.remaining) << c.name;
-        EXPECT_EQ(card.ofGranted, c.card.ofGranted) << c.name;
+        EXPECT_EQ(card.granted, c.card.granted) << c.name;
         EXPECT_DOUBLE_EQ(card.fractionUsed, c.card.fractionUsed) << c.name;
         EXPECT_EQ(card.exhausted, c.card.exhausted) << c.name;
-        EXPECT_EQ(card.grantSentence, c.card.grantSentence) << c.name;
+        EXPECT_EQ(card.freeGrant, c.card.freeGrant) << c.name;
+        EXPECT_EQ(card.tokensPerCredit, c.card.tokensPerCredit) << c.name;
         EXPECT_EQ(card.ledgerEmpty, c.card.ledgerEmpty) << c.name;
         EXPECT_EQ(card.used, c.card.used) << c.name;
         EXPECT_EQ(card.runs, c.card.runs) << c.name;
