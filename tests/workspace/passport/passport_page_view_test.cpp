@@ -203,8 +203,10 @@ TEST_F(PassportPageViews, AListedSectionHoldsItsRowsEightApartAndEachRowIsOneEle
 }
 
 // The "Agent" badge in (0.24, 0.44, 0.90) on the passport and on the profile card, in both
-// appearances; the card's skills pill edged black 10 % in light appearance, white 19 % in dark.
-TEST_F(PassportPageViews, TheAgentBadgeIsTheDesignsBlueAndTheSkillsPillEdgeFollowsTheAppearance) {
+// appearances; the card's skills pill edged black 10 % in light appearance, white 19 % in dark;
+// the passport's tab track black 4 % in light, white 6.4 % in dark.
+TEST_F(PassportPageViews,
+       TheAgentBadgeIsTheDesignsBlueAndThePillEdgeAndTabTrackFollowTheAppearance) {
     const auto& lead = AgentOrgCatalog::departments().at(1).lead.name;
     std::optional<WorkspaceMember> agent;
     for (const auto& member : store->members())
@@ -223,13 +225,20 @@ TEST_F(PassportPageViews, TheAgentBadgeIsTheDesignsBlueAndTheSkillsPillEdgeFollo
     };
     const auto isBadgeBlue = [&](const QColor& c) { return isBlue(c, 0.24, 0.44, 0.90); };
     store->setPresentedPassportAgent(*agent);
-    capture(false, "qml/passport/AgentPassportView.qml",
-            {{"viewModel", QVariant::fromValue(&passport)}}, {720, 900}, {},
-            [&](QQuickWindow&, QQuickItem& root) {
-                QQuickItem* badge = badgeIn(root);
-                ASSERT_NE(badge, nullptr);
-                EXPECT_TRUE(isBadgeBlue(badge->property("color").value<QColor>()));
-            });
+    for (const bool dark : {false, true})
+        capture(dark, "qml/passport/AgentPassportView.qml",
+                {{"viewModel", QVariant::fromValue(&passport)}}, {720, 900}, {},
+                [&](QQuickWindow&, QQuickItem& root) {
+                    QQuickItem* badge = badgeIn(root);
+                    ASSERT_NE(badge, nullptr);
+                    EXPECT_TRUE(isBadgeBlue(badge->property("color").value<QColor>())) << dark;
+                    // The tabs' track: black 4 % in light appearance, white 6.4 % in dark.
+                    QQuickItem* tabs = testing_render::itemNamed(&root, "agent-passport-tabs");
+                    ASSERT_NE(tabs, nullptr);
+                    const QColor track = tabs->property("color").value<QColor>();
+                    EXPECT_EQ(track.rgb() & 0xFFFFFF, dark ? 0xFFFFFFu : 0x000000u) << dark;
+                    EXPECT_NEAR(track.alphaF(), dark ? 0.064 : 0.04, 0.003) << dark;
+                });
     passport.close();
     AgentProfileOverlayViewModel card(WorkspacePassportStore::over(store), nullptr, statistics);
     store->setPresentedAgentProfile(*agent);

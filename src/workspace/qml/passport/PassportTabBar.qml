@@ -16,7 +16,8 @@ Rectangle {
     objectName: "agent-passport-tabs"
     height: 38
     radius: 12
-    color: Theme.current.blackInk(0.04)
+    // Black 4 % in the light appearance, white 6.4 % in the dark.
+    color: Theme.current.wash(0.04)
 
     Row {
         x: 3
