@@ -121,8 +121,9 @@ TEST_F(SlowPassportViews, ASlowPassportOpensAfterTheDelayAndFadesIn) {
 // Stepped animation time, as for the slow passport: with the renderer the application picks only.
 using GalleryMotionViews = DirectoryViews;
 
-// Choosing a family eases over 0.2 s: its description fades in and the pill's fill turns dark.
-TEST_F(GalleryMotionViews, AChosenFamilyEasesInOverAFifthOfASecond) {
+// Choosing a family eases over 0.2 s: its description fades in, the pill's fill and label turn and
+// the filter row's padding shrinks; choosing "All" fades the description out the same way.
+TEST_F(GalleryMotionViews, AChosenFamilyEasesInAndAllEasesItOutOverAFifthOfASecond) {
     auto page = canvas();
     store->showAvatarGallery();
     testing_render::SteppedAnimations animations;
@@ -135,10 +136,17 @@ TEST_F(GalleryMotionViews, AChosenFamilyEasesInOverAFifthOfASecond) {
                 ASSERT_NE(panel, nullptr);
                 EXPECT_FALSE(panel->isVisible());
                 QQuickItem* pill = testing_render::itemNamed(&root, "family:Jade", true);
-                ASSERT_NE(pill, nullptr);
+                QQuickItem* all = testing_render::itemNamed(&root, "family:All", true);
+                QQuickItem* filters = testing_render::itemNamed(&root, "gallery-filters");
+                ASSERT_TRUE(pill && all && filters);
                 auto* fill = pill->property("background").value<QQuickItem*>();
                 ASSERT_NE(fill, nullptr);
-                const QColor before = fill->property("color").value<QColor>();
+                const auto lightness = [](QQuickItem* item, const char* name) {
+                    return item->property(name).value<QColor>().lightness();
+                };
+                const int fillBefore = lightness(fill, "color");
+                const int labelBefore = lightness(pill, "contentColor");
+                EXPECT_EQ(filters->property("bottomPadding").toReal(), 26);
                 click(window, root, pill);
                 QQuickItem* description = testing_render::itemNamed(&root, "gallery-description");
                 ASSERT_NE(description, nullptr);
@@ -146,11 +154,39 @@ TEST_F(GalleryMotionViews, AChosenFamilyEasesInOverAFifthOfASecond) {
                 EXPECT_LT(description->opacity(), 0.2);
                 animations.driver.advanceBy(84);
                 EXPECT_NEAR(description->opacity(), 0.5, 0.15) << "half-way at 0.1 s";
-                const QColor halfway = fill->property("color").value<QColor>();
-                EXPECT_LT(halfway.lightness(), before.lightness());
+                const int fillHalfway = lightness(fill, "color");
+                EXPECT_LT(fillHalfway, fillBefore);
+                const int labelHalfway = lightness(pill, "contentColor");
+                EXPECT_NEAR(filters->property("bottomPadding").toReal(), 19, 3);
                 animations.driver.advanceBy(150);
                 EXPECT_EQ(description->opacity(), 1.0);
-                EXPECT_LT(fill->property("color").value<QColor>().lightness(), halfway.lightness());
+                EXPECT_LT(lightness(fill, "color"), fillHalfway);
+                EXPECT_EQ(filters->property("bottomPadding").toReal(), 12);
+                // The label turns too, from the dark ink to the chosen white.
+                EXPECT_GT(labelHalfway, labelBefore);
+                EXPECT_LT(labelHalfway, lightness(pill, "contentColor"));
+                const QString shownName =
+                    description->childItems().front()->property("text").toString();
+                EXPECT_EQ(shownName, QStringLiteral("Jade"));
+
+                // "All" fades the line out, still saying the family it was, and gives the room
+                // back over the same time.
+                const int allLabelBefore = lightness(all, "contentColor");
+                click(window, root, all);
+                EXPECT_FALSE(page->gallery()->descriptionShown());
+                animations.driver.advanceBy(100);
+                EXPECT_TRUE(description->isVisible()) << "fading out";
+                EXPECT_NEAR(description->opacity(), 0.5, 0.15);
+                EXPECT_EQ(description->childItems().front()->property("text").toString(),
+                          shownName);
+                EXPECT_NEAR(filters->property("bottomPadding").toReal(), 19, 3);
+                const int allLabelHalfway = lightness(all, "contentColor");
+                animations.driver.advanceBy(150);
+                EXPECT_FALSE(description->isVisible());
+                EXPECT_EQ(description->height(), 0);
+                EXPECT_EQ(filters->property("bottomPadding").toReal(), 26);
+                EXPECT_GT(allLabelHalfway, allLabelBefore);
+                EXPECT_LT(allLabelHalfway, lightness(all, "contentColor"));
             });
 }
 

@@ -32,6 +32,11 @@ Item {
         implicitWidth: capsuleRow.implicitWidth + 2 * sidePadding
         contentColor: chosen ? Theme.inkCapsuleForeground : Theme.lightCardInk
         fillColor: chosen ? Theme.inkCapsuleFill : Theme.lightCardFill
+        // Label, fill and edge turn together over the filter's 0.2 s ease-in-out.
+        Behavior on contentColor {
+            enabled: capsule.easesChoice
+            ColorAnimation { duration: 200; easing.type: Easing.InOutQuad }
+        }
         background: Rectangle {
             radius: Theme.capsuleRadius(height)
             color: capsule.fillColor
@@ -39,9 +44,14 @@ Item {
                 enabled: capsule.easesChoice
                 ColorAnimation { duration: 200; easing.type: Easing.InOutQuad }
             }
-            border.width: capsule.chosen ? 0 : 1
-            border.color: Theme.dark && capsule.adaptiveEdge ? Theme.current.whiteInk(0.152)
+            border.width: 1
+            border.color: capsule.chosen ? Theme.current.blackInk(0)
+                        : Theme.dark && capsule.adaptiveEdge ? Theme.current.whiteInk(0.152)
                                                              : Theme.current.blackInk(0.08)
+            Behavior on border.color {
+                enabled: capsule.easesChoice
+                ColorAnimation { duration: 200; easing.type: Easing.InOutQuad }
+            }
         }
         contentItem: Item {
             Row {
@@ -135,8 +145,12 @@ Item {
                 }
             }
             Row {
+                objectName: "gallery-filters"
                 spacing: 10
                 bottomPadding: page.viewModel.descriptionShown ? 12 : 26
+                Behavior on bottomPadding {
+                    NumberAnimation { duration: 200; easing.type: Easing.InOutQuad }
+                }
                 Repeater {
                     model: page.viewModel.pills
                     Capsule {
@@ -155,20 +169,36 @@ Item {
                 }
             }
             Row {
+                id: description
                 objectName: "gallery-description"
-                visible: page.viewModel.descriptionShown
-                height: visible ? implicitHeight + 24 : 0
-                // Fades in with the family's choice.
-                opacity: visible ? 1 : 0
+                readonly property bool shown: page.viewModel.descriptionShown
+                // The last family's words, kept while the line fades out after "All".
+                property string name
+                property string text
+                Binding on name {
+                    when: description.shown
+                    value: page.viewModel.descriptionName
+                    restoreMode: Binding.RestoreNone
+                }
+                Binding on text {
+                    when: description.shown
+                    value: page.viewModel.descriptionText
+                    restoreMode: Binding.RestoreNone
+                }
+                // Fades in and out with the family's choice, its room opening and closing with it.
+                visible: shown || opacity > 0
+                opacity: shown ? 1 : 0
+                height: shown ? implicitHeight + 24 : 0
                 Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
+                Behavior on height { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
                 spacing: 8
                 Text {
-                    text: page.viewModel.descriptionName
+                    text: description.name
                     font: Theme.roundedFont(14, "semibold")
                     color: Theme.primaryText
                 }
                 Text {
-                    text: page.viewModel.descriptionText
+                    text: description.text
                     font: Theme.roundedFont(13, "regular")
                     color: Theme.secondaryText
                 }
