@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -172,12 +174,55 @@ TEST_F(DirectoryLayoutViews, AChosenDepartmentIsForgottenWhenThePageComesBack) {
                 store->announce(testing_directory::FakeAgentPagesStore::K::presentation);
                 store->directoryPresented = true;
                 store->announce(testing_directory::FakeAgentPagesStore::K::presentation);
-                QCoreApplication::processEvents();
+                // The grid makes its lines at its next polish.
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] { return drawnStartingWith(root, "card:").size() == allCards; }, 2000));
                 const auto again = drawnStartingWith(root, "department:");
                 ASSERT_FALSE(again.empty());
                 EXPECT_TRUE(again[0]->property("chosen").toBool()) << "\"All\" chosen again";
                 EXPECT_EQ(drawnStartingWith(root, "section:").size(), sectionsShown);
                 EXPECT_EQ(drawnStartingWith(root, "card:").size(), allCards);
+            });
+}
+
+// The cards are made as their lines come into view, not all at once: a long listing has only
+// the first lines' cards, and scrolling to its end makes the last ones.
+TEST_F(DirectoryLayoutViews, CardsAreMadeAsTheyScrollIntoView) {
+    for (int i = 1; i <= 144; ++i) {
+        const std::string name = "Helper " + std::to_string(i);
+        store->memberList.push_back(testing_directory::agentNamed(name));
+        store->resolvedNames.insert(name);
+    }
+    page = std::make_unique<AgentDirectoryViewModel>(
+        AgentDirectoryViewModel::Dependencies{store, executor});
+    const auto made = [](QQuickItem& root) {
+        std::vector<QString> names;
+        for (QQuickItem* item : testing_render::itemTree(&root))
+            if (item->objectName().startsWith(QStringLiteral("card:")))
+                names.push_back(item->objectName());
+        return names;
+    };
+    capture(false, "qml/directory/AgentDirectoryView.qml",
+            {{"viewModel", QVariant::fromValue(page.get())}}, {1400, 1000}, {},
+            [&](QQuickWindow&, QQuickItem& root) {
+                const auto first = made(root);
+                ASSERT_FALSE(first.empty());
+                EXPECT_LT(first.size(), store->memberList.size() / 2);
+                const QString last =
+                    QStringLiteral("card:") +
+                    QString::fromStdString(AgentOrgCatalog::departments().at(2).lead.name);
+                EXPECT_EQ(std::count(first.begin(), first.end(), last), 0);
+
+                QQuickItem* list = testing_render::itemNamed(&root, "directory-grid");
+                ASSERT_NE(list, nullptr);
+                ASSERT_TRUE(QMetaObject::invokeMethod(list, "positionViewAtEnd"));
+                QCoreApplication::processEvents();
+                const auto end = made(root);
+                EXPECT_LT(end.size(), store->memberList.size() / 2);
+                EXPECT_EQ(std::count(end.begin(), end.end(), last), 1);
+                EXPECT_EQ(std::count(end.begin(), end.end(), QStringLiteral("card:Scout")), 0)
+                    << "the first line's cards are let go";
+                EXPECT_FALSE(drawnStartingWith(root, last).empty());
             });
 }
 

@@ -64,378 +64,383 @@ Item {
         }
     }
 
-    Flickable {
+    // A lazy grid: the page scrolls as one list whose header is everything above the cards, and
+    // whose lines (a section title, or a row of six cards) are made as they come into view.
+    ListView {
         id: scroller
+        objectName: "directory-grid"
         anchors.fill: parent
-        contentWidth: width
-        contentHeight: column.height
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        model: page.viewModel.content === AgentDirectoryViewModel.Listing ? page.viewModel.lines
+                                                                          : null
 
-        Column {
-            id: column
-            x: 48
-            width: page.columnWidth
-            topPadding: 34
-            bottomPadding: 40
+        header: Item {
+            width: scroller.width
+            height: column.height
+            Column {
+                id: column
+                x: 48
+                width: page.columnWidth
+                topPadding: 34
 
-            // Header.
-            Item {
-                width: parent.width
-                height: Math.max(titles.height, actions.height + 10) + 26
-                Column {
-                    id: titles
-                    width: parent.width - actions.width - 24
-                    spacing: 8
-                    Text {
-                        objectName: "directory-title"
-                        text: qsTr("Agents")
-                        font: Theme.font("serifDisplay")
-                        color: Theme.primaryText
-                        Accessible.role: Accessible.Heading
-                        Accessible.name: text
-                    }
-                    Text {
-                        width: parent.width
-                        wrapMode: Text.Wrap
-                        text: qsTr("Every agent in this workspace. Select one to open its passport.")
-                        font: Theme.font("pageSubtitle")
-                        color: Theme.secondaryText
-                    }
-                    Row {
-                        objectName: "directory-status"
-                        visible: page.viewModel.statusShown
-                        spacing: 6
-                        readonly property color tone:
-                            page.viewModel.statusTone === AgentDirectoryViewModel.Success
-                                ? Theme.current.withOpacity(Theme.systemTint("green"), 0.86)
-                            : page.viewModel.statusTone === AgentDirectoryViewModel.Partial
-                                ? Theme.current.withOpacity(Theme.systemTint("orange"), 0.9)
-                            : page.viewModel.statusTone === AgentDirectoryViewModel.Refused
-                                ? Theme.systemTint("orange")
-                            : Theme.secondaryText
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: page.viewModel.statusMessage
-                        Icon {
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: page.viewModel.statusSymbol
-                            size: 12
-                            color: parent.tone
+                // Header.
+                Item {
+                    width: parent.width
+                    height: Math.max(titles.height, actions.height + 10) + 26
+                    Column {
+                        id: titles
+                        width: parent.width - actions.width - 24
+                        spacing: 8
+                        Text {
+                            objectName: "directory-title"
+                            text: qsTr("Agents")
+                            font: Theme.font("serifDisplay")
+                            color: Theme.primaryText
+                            Accessible.role: Accessible.Heading
+                            Accessible.name: text
                         }
                         Text {
-                            objectName: "directory-status-text"
+                            width: parent.width
+                            wrapMode: Text.Wrap
+                            text: qsTr("Every agent in this workspace. Select one to open its passport.")
+                            font: Theme.font("pageSubtitle")
+                            color: Theme.secondaryText
+                        }
+                        Row {
+                            objectName: "directory-status"
+                            visible: page.viewModel.statusShown
+                            spacing: 6
+                            readonly property color tone:
+                                page.viewModel.statusTone === AgentDirectoryViewModel.Success
+                                    ? Theme.current.withOpacity(Theme.systemTint("green"), 0.86)
+                                : page.viewModel.statusTone === AgentDirectoryViewModel.Partial
+                                    ? Theme.current.withOpacity(Theme.systemTint("orange"), 0.9)
+                                : page.viewModel.statusTone === AgentDirectoryViewModel.Refused
+                                    ? Theme.systemTint("orange")
+                                : Theme.secondaryText
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: page.viewModel.statusMessage
+                            Icon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: page.viewModel.statusSymbol
+                                size: 12
+                                color: parent.tone
+                            }
+                            Text {
+                                objectName: "directory-status-text"
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: page.viewModel.statusMessage
+                                textFormat: Text.PlainText
+                                font: Theme.font("caption")
+                                color: parent.tone
+                            }
+                        }
+                    }
+                    Row {
+                        id: actions
+                        y: 10
+                        anchors.right: parent.right
+                        spacing: 10
+                        ButtonBase {
+                            id: install
+                            objectName: "directory-install"
+                            text: page.viewModel.installText
+                            enabled: page.viewModel.installEnabled
+                            unavailableReason: page.viewModel.installUnavailableReason
+                            disabledOpacity: page.viewModel.installUnavailableReason.length > 0 ? 0.45 : 0.5
+                            implicitHeight: 36
+                            implicitWidth: installRow.implicitWidth + 32
+                            // A fixed dark fill under white, readable in either appearance.
+                            contentColor: Theme.inkCapsuleForeground
+                            fillColor: Theme.lightCardInk
+                            HoverHandler { id: installHover }
+                            ToolTip.visible: installHover.hovered
+                            ToolTip.delay: 600
+                            ToolTip.text: page.viewModel.installUnavailableReason.length > 0
+                                          ? page.viewModel.installUnavailableReason
+                                          : page.viewModel.installHelp
+                            background: Rectangle {
+                                radius: Theme.capsuleRadius(height)
+                                color: install.fillColor
+                            }
+                            contentItem: Item {
+                                Row {
+                                    id: installRow
+                                    anchors.centerIn: parent
+                                    spacing: 7
+                                    Spinner {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        visible: page.viewModel.installShowsProgress
+                                        running: visible
+                                        size: 12
+                                        color: install.contentColor
+                                    }
+                                    Icon {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        visible: !page.viewModel.installShowsProgress
+                                        name: page.viewModel.installSymbol
+                                        size: 12
+                                        color: install.contentColor
+                                    }
+                                    Text {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: install.text
+                                        textFormat: Text.PlainText
+                                        font: Theme.font("bodyMedium")
+                                        color: install.contentColor
+                                    }
+                                }
+                            }
+                            onClicked: page.viewModel.installAllAgents()
+                        }
+                        Capsule {
+                            objectName: "directory-gallery"
+                            text: qsTr("Gallery")
+                            symbol: "circle.hexagongrid.fill"
+                            ToolTip.visible: hovered
+                            ToolTip.delay: 600
+                            ToolTip.text: qsTr("Open the full avatar gallery")
+                            onClicked: page.viewModel.openGallery()
+                        }
+                        Capsule {
+                            objectName: "directory-shuffle"
+                            text: qsTr("Shuffle")
+                            symbol: "shuffle"
+                            onClicked: page.viewModel.shuffle()
+                        }
+                        Text {
+                            objectName: "directory-count"
                             anchors.verticalCenter: parent.verticalCenter
-                            text: page.viewModel.statusMessage
-                            textFormat: Text.PlainText
+                            text: page.viewModel.countText
                             font: Theme.font("caption")
-                            color: parent.tone
+                            color: Theme.secondaryText
                         }
                     }
                 }
-                Row {
-                    id: actions
-                    y: 10
-                    anchors.right: parent.right
-                    spacing: 10
-                    ButtonBase {
-                        id: install
-                        objectName: "directory-install"
-                        text: page.viewModel.installText
-                        enabled: page.viewModel.installEnabled
-                        unavailableReason: page.viewModel.installUnavailableReason
-                        disabledOpacity: page.viewModel.installUnavailableReason.length > 0 ? 0.45 : 0.5
-                        implicitHeight: 36
-                        implicitWidth: installRow.implicitWidth + 32
-                        // A fixed dark fill under white, readable in either appearance.
-                        contentColor: Theme.inkCapsuleForeground
-                        fillColor: Theme.lightCardInk
-                        HoverHandler { id: installHover }
-                        ToolTip.visible: installHover.hovered
-                        ToolTip.delay: 600
-                        ToolTip.text: page.viewModel.installUnavailableReason.length > 0
-                                      ? page.viewModel.installUnavailableReason
-                                      : page.viewModel.installHelp
-                        background: Rectangle {
-                            radius: Theme.capsuleRadius(height)
-                            color: install.fillColor
+
+                // Why nothing is listed.
+                Item {
+                    objectName: "directory-loading"
+                    visible: page.viewModel.content === AgentDirectoryViewModel.Loading
+                    width: parent.width
+                    height: visible ? 190 : 0
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: page.viewModel.loadingText
+                    Row {
+                        anchors.centerIn: parent
+                        spacing: 10
+                        Spinner {
+                            anchors.verticalCenter: parent.verticalCenter
+                            running: parent.parent.visible
+                            size: 14
                         }
-                        contentItem: Item {
-                            Row {
-                                id: installRow
-                                anchors.centerIn: parent
-                                spacing: 7
-                                Spinner {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    visible: page.viewModel.installShowsProgress
-                                    running: visible
-                                    size: 12
-                                    color: install.contentColor
-                                }
-                                Icon {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    visible: !page.viewModel.installShowsProgress
-                                    name: page.viewModel.installSymbol
-                                    size: 12
-                                    color: install.contentColor
-                                }
-                                Text {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: install.text
-                                    textFormat: Text.PlainText
-                                    font: Theme.font("bodyMedium")
-                                    color: install.contentColor
-                                }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: page.viewModel.loadingText
+                            font: Theme.font("body")
+                            color: Theme.secondaryText
+                        }
+                    }
+                }
+                Item {
+                    objectName: "directory-empty"
+                    visible: page.viewModel.content === AgentDirectoryViewModel.Empty
+                    width: parent.width
+                    height: visible ? 210 : 0
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: qsTr("No agents installed") + ". " + emptyMessage.text
+                    Column {
+                        anchors.centerIn: parent
+                        spacing: 10
+                        Icon {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            name: "person.2.badge.plus"
+                            size: 24
+                            color: Theme.secondaryText
+                        }
+                        Text {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: qsTr("No agents installed")
+                            font: Theme.font("sectionTitle")
+                            color: Theme.primaryText
+                        }
+                        Text {
+                            id: emptyMessage
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: qsTr("Install the published agent set for this workspace when you\u2019re ready.")
+                            font: Theme.font("body")
+                            color: Theme.secondaryText
+                        }
+                    }
+                }
+                TruthStateNotice {
+                    objectName: "directory-notice"
+                    visible: page.viewModel.content === AgentDirectoryViewModel.Unavailable
+                             || page.viewModel.content === AgentDirectoryViewModel.Failed
+                    width: parent.width
+                    notice: page.viewModel.notice
+                    onActionTriggered: page.viewModel.retry()
+                }
+
+                // Department pills.
+                Flickable {
+                    objectName: "directory-pills"
+                    visible: page.viewModel.showsFilterRow
+                             && page.viewModel.content === AgentDirectoryViewModel.Listing
+                    width: parent.width
+                    height: visible ? 38 + 30 : 0
+                    contentWidth: pillRow.width
+                    contentHeight: 38
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    flickableDirection: Flickable.HorizontalFlick
+                    Row {
+                        id: pillRow
+                        y: 2
+                        spacing: 10
+                        Repeater {
+                            model: page.viewModel.pills
+                            Capsule {
+                                required property string label
+                                required property string department
+                                required property bool selected
+                                objectName: "department:" + label
+                                implicitHeight: 34
+                                edgeOpacity: 0.07
+                                darkEdgeOpacity: 0.112
+                                text: label
+                                chosen: selected
+                                Accessible.checkable: true
+                                Accessible.checked: selected
+                                onClicked: page.viewModel.selectDepartment(department)
                             }
                         }
-                        onClicked: page.viewModel.installAllAgents()
                     }
-                    Capsule {
-                        objectName: "directory-gallery"
-                        text: qsTr("Gallery")
-                        symbol: "circle.hexagongrid.fill"
-                        ToolTip.visible: hovered
-                        ToolTip.delay: 600
-                        ToolTip.text: qsTr("Open the full avatar gallery")
-                        onClicked: page.viewModel.openGallery()
-                    }
-                    Capsule {
-                        objectName: "directory-shuffle"
-                        text: qsTr("Shuffle")
-                        symbol: "shuffle"
-                        onClicked: page.viewModel.shuffle()
+                }
+            }
+        }
+        footer: Item { width: scroller.width; height: 40 }
+
+        // A section title with 14 below it; a line of cards 16 above the next, 30 above the
+        // next section.
+        delegate: Item {
+            id: line
+            required property int index
+            required property int lineKind
+            required property string title
+            required property string subtitle
+            required property var cards
+            required property bool endsSection
+            readonly property bool isHeader: lineKind === AgentDirectoryViewModel.SectionHeader
+            width: scroller.width
+            height: isHeader ? headerRow.height + 14
+                             : cardRow.height + (endsSection ? 30
+                                                 : index === scroller.count - 1 ? 0 : 16)
+            Item {
+                objectName: "section:" + line.title
+                visible: line.isHeader
+                x: 48
+                width: page.columnWidth
+                height: headerRow.height
+                Row {
+                    id: headerRow
+                    spacing: 10
+                    Text {
+                        id: sectionTitle
+                        text: line.title
+                        textFormat: Text.PlainText
+                        font: Theme.roundedFont(17, "semibold")
+                        color: Theme.primaryText
+                        Accessible.role: Accessible.Heading
                     }
                     Text {
-                        objectName: "directory-count"
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: page.viewModel.countText
+                        anchors.baseline: sectionTitle.baseline
+                        text: line.subtitle
+                        textFormat: Text.PlainText
                         font: Theme.font("caption")
                         color: Theme.secondaryText
                     }
                 }
             }
-
-            // Why nothing is listed.
-            Item {
-                objectName: "directory-loading"
-                visible: page.viewModel.content === AgentDirectoryViewModel.Loading
-                width: parent.width
-                height: visible ? 190 : 0
-                Accessible.role: Accessible.StaticText
-                Accessible.name: page.viewModel.loadingText
-                Row {
-                    anchors.centerIn: parent
-                    spacing: 10
-                    Spinner {
-                        anchors.verticalCenter: parent.verticalCenter
-                        running: parent.parent.visible
-                        size: 14
-                    }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: page.viewModel.loadingText
-                        font: Theme.font("body")
-                        color: Theme.secondaryText
-                    }
-                }
-            }
-            Item {
-                objectName: "directory-empty"
-                visible: page.viewModel.content === AgentDirectoryViewModel.Empty
-                width: parent.width
-                height: visible ? 210 : 0
-                Accessible.role: Accessible.StaticText
-                Accessible.name: qsTr("No agents installed") + ". " + emptyMessage.text
-                Column {
-                    anchors.centerIn: parent
-                    spacing: 10
-                    Icon {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        name: "person.2.badge.plus"
-                        size: 24
-                        color: Theme.secondaryText
-                    }
-                    Text {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: qsTr("No agents installed")
-                        font: Theme.font("sectionTitle")
-                        color: Theme.primaryText
-                    }
-                    Text {
-                        id: emptyMessage
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: qsTr("Install the published agent set for this workspace when you\u2019re ready.")
-                        font: Theme.font("body")
-                        color: Theme.secondaryText
-                    }
-                }
-            }
-            TruthStateNotice {
-                objectName: "directory-notice"
-                visible: page.viewModel.content === AgentDirectoryViewModel.Unavailable
-                         || page.viewModel.content === AgentDirectoryViewModel.Failed
-                width: parent.width
-                notice: page.viewModel.notice
-                onActionTriggered: page.viewModel.retry()
-            }
-
-            // Department pills.
-            Flickable {
-                objectName: "directory-pills"
-                visible: page.viewModel.showsFilterRow
-                         && page.viewModel.content === AgentDirectoryViewModel.Listing
-                width: parent.width
-                height: visible ? 38 + 30 : 0
-                contentWidth: pillRow.width
-                contentHeight: 38
-                clip: true
-                boundsBehavior: Flickable.StopAtBounds
-                flickableDirection: Flickable.HorizontalFlick
-                Row {
-                    id: pillRow
-                    y: 2
-                    spacing: 10
-                    Repeater {
-                        model: page.viewModel.pills
-                        Capsule {
-                            required property string label
-                            required property string department
-                            required property bool selected
-                            objectName: "department:" + label
-                            implicitHeight: 34
-                            edgeOpacity: 0.07
-                            darkEdgeOpacity: 0.112
-                            text: label
-                            chosen: selected
-                            Accessible.checkable: true
-                            Accessible.checked: selected
-                            onClicked: page.viewModel.selectDepartment(department)
-                        }
-                    }
-                }
-            }
-
-            // Sections and cards: a header spans the row, six cards make one.
-            Flow {
-                objectName: "directory-grid"
-                visible: page.viewModel.content === AgentDirectoryViewModel.Listing
-                width: parent.width
+            Row {
+                id: cardRow
+                visible: !line.isHeader
+                x: 48
                 spacing: 16
                 Repeater {
-                    model: page.viewModel.rows
-                    delegate: Loader {
-                        id: cell
-                        required property int rowKind
-                        required property string title
-                        required property string subtitle
-                        required property string memberID
-                        required property bool isAgent
-                        required property string avatarStyle
-                        required property string avatarURL
-                        required property string accessibleName
-                        required property int index
-                        readonly property bool isHeader: rowKind === AgentDirectoryViewModel.SectionHeader
-                        width: isHeader ? column.width : page.cardWidth
-                        sourceComponent: isHeader ? sectionHeader : agentCard
-                        Component {
-                            id: sectionHeader
-                            Item {
-                                objectName: "section:" + cell.title
-                                // The Flow puts 16 under every item: the header reaches 2 into
-                                // it so the cards start 14 below the title, and a later section
-                                // starts 30 below the cards above it.
-                                height: headerRow.height - 2 + (cell.index > 0 ? 14 : 0)
-                                Row {
-                                    id: headerRow
-                                    anchors.bottom: parent.bottom
-                                    anchors.bottomMargin: -2
-                                    spacing: 10
+                    model: line.isHeader ? [] : line.cards
+                    HoverScaleButton {
+                        id: card
+                        required property var modelData
+                        objectName: "card:" + modelData.title
+                        width: page.cardWidth
+                        accessibleName: modelData.accessibleName
+                        // A card reached by Tab below the fold scrolls into view, and the lines
+                        // after it are made as they come.
+                        onActiveFocusChanged: if (activeFocus)
+                            scroller.positionViewAtIndex(line.index, ListView.Contain)
+                        implicitHeight: cardColumn.height + 32
+                        cornerRadius: 18
+                        background: Item {
+                            SoftShadow {
+                                objectName: "card-shadow"
+                                anchors.fill: parent
+                                radius: 18
+                                blur: 12
+                                offsetY: 4
+                                color: Theme.current.shadowInk(0.025)
+                            }
+                            Rectangle {
+                                anchors.fill: parent
+                                radius: 18
+                                color: Theme.current.frost(0.85)
+                                border.width: 1
+                                border.color: Theme.current.hairline(0.05)
+                            }
+                        }
+                        contentItem: Item {
+                            Column {
+                                id: cardColumn
+                                y: 16
+                                width: parent.width
+                                spacing: 9
+                                MemberAvatar {
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    name: card.modelData.title
+                                    isAgent: card.modelData.isAgent
+                                    avatarStyle: card.modelData.avatarStyle
+                                    avatarURL: card.modelData.avatarURL
+                                    size: 58
+                                }
+                                Column {
+                                    width: parent.width
+                                    spacing: 3
                                     Text {
-                                        id: sectionTitle
-                                        text: cell.title
+                                        width: parent.width - 16
+                                        x: 8
+                                        horizontalAlignment: Text.AlignHCenter
+                                        text: card.modelData.title
                                         textFormat: Text.PlainText
-                                        font: Theme.roundedFont(17, "semibold")
+                                        elide: Text.ElideRight
+                                        font: Theme.font("cardTitle")
                                         color: Theme.primaryText
-                                        Accessible.role: Accessible.Heading
                                     }
                                     Text {
-                                        anchors.baseline: sectionTitle.baseline
-                                        text: cell.subtitle
+                                        visible: card.modelData.subtitle.length > 0
+                                        width: parent.width - 16
+                                        x: 8
+                                        horizontalAlignment: Text.AlignHCenter
+                                        text: card.modelData.subtitle
                                         textFormat: Text.PlainText
-                                        font: Theme.font("caption")
+                                        elide: Text.ElideRight
+                                        font: Theme.font("label")
                                         color: Theme.secondaryText
                                     }
                                 }
                             }
                         }
-                        Component {
-                            id: agentCard
-                            HoverScaleButton {
-                                id: card
-                                objectName: "card:" + cell.title
-                                accessibleName: cell.accessibleName
-                                implicitHeight: cardColumn.height + 32
-                                cornerRadius: 18
-                                background: Item {
-                                    SoftShadow {
-                                        objectName: "card-shadow"
-                                        anchors.fill: parent
-                                        radius: 18
-                                        blur: 12
-                                        offsetY: 4
-                                        color: Theme.current.shadowInk(0.025)
-                                    }
-                                    Rectangle {
-                                        anchors.fill: parent
-                                        radius: 18
-                                        color: Theme.current.frost(0.85)
-                                        border.width: 1
-                                        border.color: Theme.current.hairline(0.05)
-                                    }
-                                }
-                                contentItem: Item {
-                                    Column {
-                                        id: cardColumn
-                                        y: 16
-                                        width: parent.width
-                                        spacing: 9
-                                        MemberAvatar {
-                                            anchors.horizontalCenter: parent.horizontalCenter
-                                            name: cell.title
-                                            isAgent: cell.isAgent
-                                            avatarStyle: cell.avatarStyle
-                                            avatarURL: cell.avatarURL
-                                            size: 58
-                                        }
-                                        Column {
-                                            width: parent.width
-                                            spacing: 3
-                                            Text {
-                                                width: parent.width - 16
-                                                x: 8
-                                                horizontalAlignment: Text.AlignHCenter
-                                                text: cell.title
-                                                textFormat: Text.PlainText
-                                                elide: Text.ElideRight
-                                                font: Theme.font("cardTitle")
-                                                color: Theme.primaryText
-                                            }
-                                            Text {
-                                                visible: cell.subtitle.length > 0
-                                                width: parent.width - 16
-                                                x: 8
-                                                horizontalAlignment: Text.AlignHCenter
-                                                text: cell.subtitle
-                                                textFormat: Text.PlainText
-                                                elide: Text.ElideRight
-                                                font: Theme.font("label")
-                                                color: Theme.secondaryText
-                                            }
-                                        }
-                                    }
-                                }
-                                onClicked: page.viewModel.openProfile(cell.memberID)
-                            }
-                        }
+                        onClicked: page.viewModel.openProfile(card.modelData.memberID)
                     }
                 }
             }

@@ -49,6 +49,40 @@ DirectoryRow cardRow(const WorkspaceMember& member, const QString& section) {
     return row;
 }
 
+QVariantMap cardMap(const DirectoryRow& row) {
+    QVariantMap card;
+    const auto names = kDirectoryRowRoles.roleNames();
+    for (auto role = names.cbegin(); role != names.cend(); ++role)
+        card.insert(QString::fromLatin1(role.value()), kDirectoryRowRoles.value(row, role.key()));
+    return card;
+}
+
+// Each header alone on its line; the cards after it six to a line.
+std::vector<DirectoryLine> linesOf(const std::vector<DirectoryRow>& rows) {
+    using Kind = AgentDirectoryViewModel::RowKind;
+    std::vector<DirectoryLine> lines;
+    bool sectioned = false;
+    bool open = false;  // the last line takes more cards
+    for (const auto& row : rows) {
+        if (row.kind == static_cast<int>(Kind::SectionHeader)) {
+            if (open)
+                lines.back().endsSection = true;
+            sectioned = true;
+            open = false;
+            lines.push_back({row.id, row.kind, row.title, row.subtitle, {}, false});
+            continue;
+        }
+        if (!open || lines.back().cards.size() == AgentDirectoryViewModel::kColumns) {
+            lines.push_back({row.id, static_cast<int>(Kind::AgentCard), {}, {}, {}, false});
+            open = true;
+        }
+        lines.back().cards.push_back(cardMap(row));
+    }
+    if (open && sectioned)
+        lines.back().endsSection = true;
+    return lines;
+}
+
 }  // namespace
 
 AgentDirectoryViewModel::AgentDirectoryViewModel(Dependencies d, QObject* parent)
@@ -176,6 +210,7 @@ void AgentDirectoryViewModel::refresh() {
     }
     listed_ = installed;
     pills_.apply(std::move(pills));
+    lines_.apply(linesOf(rows));
     rows_.apply(std::move(rows));
     emit listingChanged();
 }

@@ -47,6 +47,26 @@ inline const RoleTable<DirectoryRow> kDirectoryRowRoles{
     {"avatarURL", &DirectoryRow::avatarURL}, {"accessibleName", &DirectoryRow::accessibleName},
 };
 
+// One line of the page as the lazy grid lays it out: a section header, or up to six cards (the
+// rows of kind card, in order, each a map of that row's roles).
+struct DirectoryLine {
+    QString id;  // the header's, or the line's first card's
+    int kind = 0;
+    QString title;  // header only
+    QString subtitle;
+    QVariantList cards;
+    bool endsSection = false;  // the last line of cards of a section
+
+    const QString& key() const { return id; }
+    bool operator==(const DirectoryLine&) const = default;
+};
+
+inline const RoleTable<DirectoryLine> kDirectoryLineRoles{
+    {"lineKind", &DirectoryLine::kind},           {"title", &DirectoryLine::title},
+    {"subtitle", &DirectoryLine::subtitle},       {"cards", &DirectoryLine::cards},
+    {"endsSection", &DirectoryLine::endsSection},
+};
+
 struct DepartmentPillRow {
     QString label;
     QString department;  // empty: "All"
@@ -67,6 +87,7 @@ class AgentDirectoryViewModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("The composition root provides the agent directory.")
     Q_PROPERTY(QAbstractItemModel* rows READ rows CONSTANT)
+    Q_PROPERTY(QAbstractItemModel* lines READ lines CONSTANT)
     Q_PROPERTY(QAbstractItemModel* pills READ pills CONSTANT)
     Q_PROPERTY(Content content READ content NOTIFY listingChanged)
     Q_PROPERTY(QString countText READ countText NOTIFY listingChanged)
@@ -105,6 +126,9 @@ class AgentDirectoryViewModel : public QObject {
     ~AgentDirectoryViewModel() override;
 
     QAbstractItemModel* rows() { return &rows_; }
+    // The rows in lines: a grid has six columns.
+    QAbstractItemModel* lines() { return &lines_; }
+    static constexpr int kColumns = 6;
     QAbstractItemModel* pills() { return &pills_; }
     const std::vector<DirectoryRow>& rowValues() const { return rows_.rows(); }
     const std::vector<DepartmentPillRow>& pillValues() const { return pills_.rows(); }
@@ -160,6 +184,7 @@ class AgentDirectoryViewModel : public QObject {
     // Delayed passports still waiting for their time.
     int slowPassportsPending_ = 0;
     KeyedRowsModel<DirectoryRow> rows_{kDirectoryRowRoles};
+    KeyedRowsModel<DirectoryLine> lines_{kDirectoryLineRoles};
     KeyedRowsModel<DepartmentPillRow> pills_{kDepartmentPillRoles};
     StoreBridge<WorkspaceStoreAspect> bridge_;  // last: released first
 };
