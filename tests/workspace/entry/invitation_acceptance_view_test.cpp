@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QColor>
 #include <QFont>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTimeZone>
@@ -270,8 +273,18 @@ TEST(InvitationAcceptanceView, LoadsAndItsButtonsDriveTheStore) {
         QMetaObject::invokeMethod(button, "clicked");
     };
 
+    // The containers carry their identifiers; only the review panel has a label of its own.
+    const auto accessible = [](QObject* item, const char* name) {
+        return QQmlProperty(item, QStringLiteral("Accessible.") + QLatin1String(name),
+                            qmlContext(item))
+            .read();
+    };
+    EXPECT_EQ(accessible(view.get(), "name").toString(), QString());
+    EXPECT_EQ(accessible(view.get(), "role").toInt(), QAccessible::Grouping);
     o.openToReview();
     ASSERT_NE(findItem(*view, QStringLiteral("invitation-review")), nullptr);
+    EXPECT_EQ(accessible(findItem(*view, QStringLiteral("invitation-review")), "name").toString(),
+              o.model->accessibleName());
     auto* role = findItem(*view, QStringLiteral("invitation-role"));
     ASSERT_NE(role, nullptr);
     EXPECT_EQ(role->property("text").toString(), o.model->roleLine());
@@ -281,6 +294,10 @@ TEST(InvitationAcceptanceView, LoadsAndItsButtonsDriveTheStore) {
     click("invitation-decline");
     ASSERT_TRUE(o.settleIn<Store::Declined>());
     ASSERT_NE(findItem(*view, QStringLiteral("invitation-declined")), nullptr);
+    EXPECT_EQ(accessible(findItem(*view, QStringLiteral("invitation-declined")), "name").toString(),
+              QString());
+    EXPECT_NE(accessible(findItem(*view, QStringLiteral("invitation-title")), "role").toInt(),
+              QAccessible::Heading);
     // Close carries no identifier of its own: it is found by its title.
     EXPECT_EQ(findItem(*view, QStringLiteral("invitation-close")), nullptr);
     QObject* close = nullptr;

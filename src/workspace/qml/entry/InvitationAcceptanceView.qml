@@ -12,9 +12,9 @@ Item {
     required property InvitationAcceptanceViewModel viewModel
     readonly property EntryAppearance appearance: viewModel.appearance
 
+    // One container, known by its identifier alone: its children are read as they are.
     objectName: "invitation-acceptance"
     Accessible.role: Accessible.Grouping
-    Accessible.name: qsTr("Invitation")
 
     Component.onCompleted: view.focusFirstButton()
     Connections {
@@ -64,8 +64,10 @@ Item {
                 width: parent.width
                 spacing: 16
                 Accessible.role: Accessible.Grouping
-                Accessible.name: view.viewModel.layout === InvitationScreenLayout.Review ? view.viewModel.accessibleName
-                                                                     : view.viewModel.title
+                // Only the invitation card's panel is labelled; the others are known by their
+                // identifier.
+                Accessible.name: view.viewModel.layout === InvitationScreenLayout.Review
+                                 ? view.viewModel.accessibleName : ""
 
                 Spinner {
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -92,8 +94,6 @@ Item {
                     font.family: Theme.serifFamily
                     font.pixelSize: 34
                     color: view.appearance.primaryText
-                    Accessible.role: Accessible.Heading
-                    Accessible.name: text
                 }
 
                 // The invitation card.
