@@ -587,6 +587,78 @@ TEST_F(ConnectorsViews, ThePanesFocusStateAndThePageFollowEachOther) {
         });
 }
 
+// A header given to the page stands between the introduction and the section; an inspector
+// below the section, or beside it, top-aligned, 12 apart, where the window's layout puts a
+// trailing inspector beside the content. Escape on the page goes back through the pane.
+TEST_F(ConnectorsViews, AGivenHeaderAndInspectorTakeTheirPlacesAndEscapeLeaves) {
+    UnavailableUpdateService updates;
+    const auto store = makeStore();
+    const auto canvas = makeCanvas(store, updates);
+    store->mountTenantPresentation(navigation_test::tenant());
+    store->openConnectorsFromRail();
+    using G = SeamlessWorkspaceGeometry;
+    G::Decision layout;  // the inspector over the whole detail area
+    canvas->setLayoutDecision(layout);
+    capture(
+        false, "qml/connectors/ConnectorsSubpage.qml",
+        {{"canvas", QVariant::fromValue(canvas.get())}}, {1400, 800},
+        [&](QQuickItem& item) {
+            loaded(item);
+            const auto probe = [&](const char* name, int width, int height) {
+                auto* component = new QQmlComponent(qmlEngine(&item), &item);
+                component->setData(QStringLiteral("import QtQuick\nRectangle { objectName: "
+                                                  "\"%1\"; implicitWidth: %2; implicitHeight: "
+                                                  "%3 }")
+                                       .arg(QLatin1String(name))
+                                       .arg(width)
+                                       .arg(height)
+                                       .toUtf8(),
+                                   QUrl());
+                return QVariant::fromValue(component);
+            };
+            item.setProperty("header", probe("probe-header", 200, 30));
+            item.setProperty("inspector", probe("probe-inspector", 300, 120));
+        },
+        [&](QQuickWindow& window, QQuickItem& root) {
+            auto* title = named(root, QStringLiteral("connectors-title"));
+            auto* header = named(root, QStringLiteral("probe-header"));
+            auto* body = named(root, QStringLiteral("connectors-scroll"));
+            auto* section = named(root, QStringLiteral("connectors-section"));
+            auto* inspector = named(root, QStringLiteral("probe-inspector"));
+            ASSERT_TRUE(title && header && body && section && inspector);
+            const auto at = [&](QQuickItem* item) { return testing_render::boxIn(&root, item); };
+            EXPECT_GT(at(header).top(), at(title).bottom());
+            EXPECT_NEAR(at(body).top() - at(header).bottom(), 12, 0.5);
+            const auto placed = [&](const char* layoutName, bool beside) {
+                SCOPED_TRACE(layoutName);
+                canvas->setLayoutDecision(layout);
+                QCoreApplication::processEvents();
+                if (beside) {
+                    EXPECT_NEAR(at(inspector).left() - at(section).right(), 12, 0.5);
+                    EXPECT_NEAR(at(inspector).top(), at(section).top(), 0.5);
+                } else {
+                    EXPECT_NEAR(at(inspector).left(), at(section).left(), 0.5);
+                    EXPECT_NEAR(at(inspector).top() - at(section).bottom(), 12, 0.5);
+                }
+            };
+            placed("full detail", false);
+            layout.inspectorPresentation = G::InspectorPresentation::trailingInspector({380, 420});
+            layout.columnsBesideInspector = G::ColumnLayout::oneColumn;
+            placed("trailing, one column", true);
+            layout.columnsBesideInspector = G::ColumnLayout::visualApprovalRequired;
+            placed("trailing, not yet approved", false);
+            layout.columnsBesideInspector.reset();
+            placed("trailing, no column count", true);
+
+            window.requestActivate();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            QMetaObject::invokeMethod(&root, "focusHeading");
+            ASSERT_EQ(canvas->panel().page(), SecondaryPanelViewModel::Page::connectors);
+            QTest::keyClick(&window, Qt::Key_Escape);
+            EXPECT_NE(canvas->panel().page(), SecondaryPanelViewModel::Page::connectors);
+        });
+}
+
 // The title and the introduction stay in place while the section scrolls in its own view below
 // them, here while Tab walks down the gallery.
 TEST_F(ConnectorsViews, TheSectionScrollsBelowAStillTitleAndIntroduction) {

@@ -3,6 +3,10 @@
 // section, which scrolls in its own view. Escape inside the page goes back through the pane's
 // navigation.
 //
+// A header (between the introduction and the section) and an inspector (below the section, or
+// beside it where the window's layout puts inspectors beside their content) may be given; the
+// canvas gives neither.
+//
 //   ConnectorsSubpage { canvas: root.canvas; anchors.fill: parent }
 import QtQuick
 import QtQuick.Controls
@@ -13,6 +17,13 @@ Item {
     id: page
 
     required property WorkspaceCanvasViewModel canvas
+    property Component header: null
+    property Component inspector: null
+    readonly property bool inspectorBeside: {
+        page.canvas.inspectorBesideContent  // the layout's notification: read again on a change
+        return page.canvas.connectorsContentLayout(page.inspector !== null)
+               === WorkspaceCanvasViewModel.BesideContent
+    }
 
     function focusHeading() { heading.forceActiveFocus(Qt.OtherFocusReason) }
     // Scrolls the section's view the least that shows the band from `top`, `height` high, with a
@@ -82,6 +93,12 @@ Item {
             font: Theme.font("body")
             color: Theme.secondaryText
         }
+        Loader {
+            objectName: "connectors-header"
+            width: parent.width
+            visible: page.header !== null
+            sourceComponent: page.header
+        }
     }
 
     // The section's own scroll view fills the rest of the page; the section is at most 1080 wide.
@@ -94,14 +111,18 @@ Item {
         width: column.width
         height: Math.max(0, page.height - y)
         contentWidth: width
-        contentHeight: section.implicitHeight
+        contentHeight: !inspectorSlot.active ? section.implicitHeight
+                       : page.inspectorBeside ? Math.max(section.implicitHeight, inspectorSlot.height)
+                       : section.implicitHeight + 12 + inspectorSlot.height
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 
         ConnectorsSection {
             id: section
-            width: Math.min(body.width, 1080)
+            objectName: "connectors-section"
+            width: Math.min(page.inspectorBeside ? body.width - inspectorSlot.width - 12
+                                                 : body.width, 1080)
             section: page.canvas.connectors
             inspectorBeside: page.canvas.inspectorBesideContent
             inspectorMinimumWidth: page.canvas.inspectorMinimumWidth
@@ -109,6 +130,15 @@ Item {
             visibleTop: body.contentY
             visibleHeight: body.height
             onRevealRequested: (top, height) => page.reveal(top, height)
+        }
+        Loader {
+            id: inspectorSlot
+            objectName: "connectors-inspector"
+            active: page.inspector !== null
+            visible: active
+            sourceComponent: page.inspector
+            x: page.inspectorBeside ? section.width + 12 : 0
+            y: page.inspectorBeside ? 0 : section.implicitHeight + 12
         }
     }
 }

@@ -116,6 +116,9 @@ class WorkspaceCanvasViewModel : public QObject {
     // The page of the secondary panel, as QML tells them apart.
     enum class PanelPage { WorkspaceDetail, PluginsAndSkills, Connectors };
     Q_ENUM(PanelPage)
+    // Where the connectors page puts an inspector it is given: below its content or beside it.
+    enum class ConnectorsContentLayout { Stacked, BesideContent };
+    Q_ENUM(ConnectorsContentLayout)
     // The page of the detail column, as QML tells them apart.
     enum class DetailPage {
         NewMessage = int(WorkspaceDetailPage::newMessage),
@@ -191,6 +194,17 @@ class WorkspaceCanvasViewModel : public QObject {
     double inspectorMaximumWidth() const {
         const auto& range = layout_.inspectorPresentation.trailingInspectorRange;
         return range ? range->upper : 0;
+    }
+    // Beside only with an inspector, where the decision puts an inspector beside the content.
+    static ConnectorsContentLayout connectorsContentLayout(
+        const SeamlessWorkspaceGeometry::Decision& geometry, bool hasInspector) {
+        return hasInspector && geometry.showsInspectorBesideContent()
+                   ? ConnectorsContentLayout::BesideContent
+                   : ConnectorsContentLayout::Stacked;
+    }
+    // The same for the window's decision now (read again on `layoutChanged`).
+    Q_INVOKABLE ConnectorsContentLayout connectorsContentLayout(bool hasInspector) const {
+        return connectorsContentLayout(layout_, hasInspector);
     }
     // The main frame hands its decision down whenever the window or the sidebar changes.
     void setLayoutDecision(const SeamlessWorkspaceGeometry::Decision& decision);
