@@ -113,7 +113,13 @@ TEST(WorkspaceEntryKeyboard, ThePickerIsDrivenByTabAndReturn) {
                 // Tab to the first row, then the second; Return selects it.
                 QTest::keyClick(&window, Qt::Key_Tab);
                 EXPECT_EQ(focusedName(window), "workspace-picker-row");
+                // The arrow keys move nothing: Tab alone walks the picker.
+                const QQuickItem* first = focused(window);
+                QTest::keyClick(&window, Qt::Key_Down);
+                EXPECT_EQ(focused(window), first);
                 QTest::keyClick(&window, Qt::Key_Tab);
+                QTest::keyClick(&window, Qt::Key_Up);
+                EXPECT_NE(focused(window), first);
                 QTest::keyClick(&window, Qt::Key_Return);
                 ASSERT_EQ(selected.size(), 1u);
                 EXPECT_EQ(selected[0], testing_entry::workspaceID(2).description());

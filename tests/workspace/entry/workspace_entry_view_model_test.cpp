@@ -239,15 +239,20 @@ TEST(WorkspaceEntryViewModel, TheCreateFlagEndsWhenTheCreatedWorkspaceOpensSoThe
     EXPECT_EQ(h.entry.screenName(), "noWorkspace");
 }
 
-TEST(WorkspaceEntryViewModel, MovingBetweenThePickerAndNoWorkspaceRebuildsTheForm) {
+// From the picker to no workspace the form is rebuilt empty; the other way it closes.
+TEST(WorkspaceEntryViewModel, MovingBetweenThePickerAndNoWorkspaceRebuildsOrClosesTheForm) {
     EntryHarness h;
-    h.show(AppRootState::noWorkspace());
+    h.show(AppRootState::selectingWorkspace({summary(1, "A")}));
     h.entry.openCreate();
     h.entry.createForm()->setName(QStringLiteral("Half typed"));
-    h.show(AppRootState::selectingWorkspace({summary(1, "A")}));
+    h.show(AppRootState::noWorkspace());
     EXPECT_EQ(h.entry.screenName(), "create");
     EXPECT_EQ(h.entry.createForm()->name(), QString());
+    h.show(AppRootState::selectingWorkspace({summary(1, "A")}));
+    EXPECT_FALSE(h.entry.showCreate());
+    EXPECT_EQ(h.entry.screenName(), "picker");
     // Any other state clears the flag.
+    h.entry.openCreate();
     h.show(AppRootState::resolvingWorkspaceAccess());
     EXPECT_FALSE(h.entry.showCreate());
 }

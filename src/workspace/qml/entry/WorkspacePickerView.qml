@@ -58,8 +58,6 @@ EntrySurface {
                     showsFocusRing: false
                     text: model.name
                     accessibleName: model.accessibleName
-                    KeyNavigation.down: index + 1 < rows.count ? rows.itemAt(index + 1) : createButton
-                    KeyNavigation.up: index > 0 ? rows.itemAt(index - 1) : null
                     onClicked: view.viewModel.selectWorkspace(index)
 
                     contentItem: Item {
@@ -128,7 +126,6 @@ EntrySurface {
             anchors.horizontalCenter: parent.horizontalCenter
             appearance: view.appearance
             title: view.viewModel.pickerCreateTitle
-            KeyNavigation.up: rows.count > 0 ? rows.itemAt(rows.count - 1) : null
             onClicked: view.viewModel.openCreate()
         }
     }

@@ -151,10 +151,12 @@ void WorkspaceEntryViewModel::apply(const WorkspaceEntrySnapshot& snapshot) {
     const AppRootState::Kind before = snapshot_.state.kind;
     const bool stateChanged = !(snapshot.state == snapshot_.state);
     snapshot_ = snapshot;
-    // The create screen belongs to the two states that offer it. Any other state (the created
-    // workspace opening, a sign-out, a failure) ends it, so it never comes back later unasked.
+    // The create screen belongs to the two states that offer it. Leaving the no-workspace state
+    // ends it; so does any state but the two (the created workspace opening, a sign-out, a
+    // failure), so it never comes back later unasked.
     const auto kind = snapshot_.state.kind;
-    if (kind != AppRootState::Kind::noWorkspace && kind != AppRootState::Kind::selectingWorkspace)
+    using K = AppRootState::Kind;
+    if (kind != K::noWorkspace && (before == K::noWorkspace || kind != K::selectingWorkspace))
         setShowCreate(false);
     else if (showCreate_ && kind != before)
         rebuildCreateForm();  // the other state's create screen starts empty
