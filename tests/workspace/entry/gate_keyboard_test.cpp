@@ -93,6 +93,10 @@ TEST(GateKeyboard, TheMinimumVersionGateMovesNoFocusAndTabWalksItsButtons) {
     ASSERT_TRUE(executor.runUntil([&] { return !admission->isFetching(); }));
     ASSERT_EQ(gate.state(), "updateRequired");
 
+    // The gate's column is known by its identifier alone: it carries no spoken name.
+    auto* column = shown.view->findChild<QQuickItem*>("minimum-version-gate");
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(column)->text(QAccessible::Name), QString());
     // The gate moves no focus itself, neither when it appears nor when its state changes.
     EXPECT_EQ(shown.focused(), "");
     shown.press(Qt::Key_Tab);

@@ -32,7 +32,6 @@ Item {
         width: Math.min(gate.viewModel.columnMaxWidth, Math.max(0, gate.width - 68))
         spacing: gate.viewModel.columnSpacing
         Accessible.role: Accessible.Grouping
-        Accessible.name: qsTr("Velnor version check")
 
         Item {
             width: parent.width
