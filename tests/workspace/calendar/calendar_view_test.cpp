@@ -507,10 +507,10 @@ TEST_F(CalendarRenders, TheTimeWheelsTurnByWheelClickAndKeys) {
 }
 
 // What the header, the panel and the sheet draw and say beyond their content: the Month/Week
-// segments say "Selected" or "Not selected" and the unchosen one has no hover look; the chevrons
-// show no tooltip and Today no hover tint; the day's cards take half their tint in the dark too;
-// the panel stands at least 620 points tall and ends in its 20-point spacer; the sheet says
-// nothing under the times and its swatches carry no name.
+// segments, 30 points tall, say "Selected" or "Not selected" and the unchosen one has no hover
+// look; the chevrons show no tooltip and Today no hover tint; the day's cards take half their tint
+// in the dark too; the panel stands at least 620 points tall and ends in its 20-point spacer; the
+// sheet says nothing under the times and its swatches carry no name.
 TEST_F(CalendarRenders, TheHeaderPanelAndSheetAddNothingOfTheirOwn) {
     const auto attached = [](QQuickItem* item, const char* name) {
         return QQmlProperty::read(item, QString::fromUtf8(name), qmlContext(item));
@@ -538,7 +538,10 @@ TEST_F(CalendarRenders, TheHeaderPanelAndSheetAddNothingOfTheirOwn) {
                     pending.push_back(child);
             }
             ASSERT_EQ(segments.size(), 2u);
+            // Each segment is 30 points tall inside the track's 3-point inset.
+            EXPECT_EQ(mode->height(), 36);
             for (auto* segment : segments) {
+                EXPECT_EQ(segment->height(), 30);
                 const bool chosen = segment->property("chosen").toBool();
                 EXPECT_EQ(attached(segment, "Accessible.description").toString(),
                           chosen ? "Selected" : "Not selected");

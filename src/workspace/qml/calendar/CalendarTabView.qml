@@ -105,6 +105,8 @@ Item {
                     tellsSelection: true
                     labelSize: 13
                     segmentPadding: 20
+                    // Segments 30 tall inside the track's 3-point inset.
+                    implicitHeight: 36
                     model: [qsTr("Month"), qsTr("Week")]
                     accessibleName: qsTr("Calendar mode")
                     currentIndex: tab.viewModel.weekMode ? 1 : 0
