@@ -198,5 +198,46 @@ TEST_F(FilesRenders, RowsKeepFixedColumnsAndTheTableStopsAt760) {
     }
 }
 
+// The panel ends 28 points under Download (its 20 and 8 more); its close button answers only a
+// press inside its circle, with no wash or tooltip while hovered.
+TEST_F(FilesRenders, TheDetailPanelEndsUnderDownloadAndClosesFromItsCircleOnly) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Notes.txt"));
+    ASSERT_EQ(store
+                  ->addAttachments(
+                      std::vector<std::string>{QUrl::fromLocalFile(path).toString().toStdString()})
+                  .size(),
+              1u);
+    QQuickItem* root = show();
+    ASSERT_NE(root, nullptr);
+    auto* panel = root->findChild<QQuickItem*>(QStringLiteral("files-detail"));
+    auto* download = root->findChild<QQuickItem*>(QStringLiteral("file-download"));
+    auto* close = root->findChild<QQuickItem*>(QStringLiteral("file-detail-close"));
+    ASSERT_TRUE(panel && download && close);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return close->isVisible() && close->width() > 0; }));
+    EXPECT_NEAR(sceneRect(*panel).bottom() - sceneRect(*download).bottom(), 28, 0.5);
+
+    const QPointF centre = sceneRect(*close).center();
+    QTest::mouseMove(&window, centre.toPoint());
+    QTRY_VERIFY(close->property("hovered").toBool());
+    auto* fill = close->property("background").value<QQuickItem*>();
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(fill->property("color").value<QColor>().alpha(), 0);
+    // The attached tooltip asks to be shown at once; its delay belongs to the popup.
+    for (QObject* child : close->children()) {
+        if (QByteArray(child->metaObject()->className()).contains("ToolTipAttached")) {
+            EXPECT_FALSE(child->property("visible").toBool());
+        }
+    }
+
+    // The square's corner lies outside the circle.
+    const QPoint corner = sceneRect(*close).topLeft().toPoint() + QPoint(2, 2);
+    QTest::mouseClick(&window, Qt::LeftButton, {}, corner);
+    EXPECT_FALSE(files->detailName().isEmpty());
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+    QTRY_VERIFY(files->detailName().isEmpty());
+}
+
 }  // namespace
 }  // namespace velnor

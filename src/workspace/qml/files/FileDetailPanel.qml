@@ -17,6 +17,7 @@ SoftGlassCard {
     radius: 26
     fillOpacity: 0.9
     shadowOpacity: 0.03
+    // 20 on every side, 8 more at the bottom.
     implicitHeight: content.implicitHeight + 48
 
     // A disabled action keeps its reason on hover, which a disabled button no longer sees.
@@ -50,6 +51,17 @@ SoftGlassCard {
                 symbol: "xmark"
                 symbolSize: 13
                 contentColor: Theme.primaryText
+                // Only the press answers: no wash or tooltip on hover, and only the circle
+                // takes the pointer.
+                hoverWash: 0
+                namesOnHover: false
+                containmentMask: QtObject {
+                    function contains(point: point): bool {
+                        const dx = point.x - 15
+                        const dy = point.y - 15
+                        return dx * dx + dy * dy <= 15 * 15
+                    }
+                }
                 accessibleName: qsTr("Close file details")
                 onClicked: panel.viewModel.closeDetail()
             }
@@ -190,6 +202,5 @@ SoftGlassCard {
                 }
             }
         }
-        Item { width: 1; height: 8 }
     }
 }
