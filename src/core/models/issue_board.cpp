@@ -1,5 +1,6 @@
 #include "core/models/issue_board.h"
 
+#include "core/models/issue_board_hash.h"
 #include "core/models/issue_board_operations.h"
 
 namespace velnor {
@@ -59,3 +60,23 @@ void from_json(const Json& j, IssueColumn& column) {
 }
 
 }  // namespace velnor
+
+// The enumerations take part by their stored names.
+std::size_t std::hash<velnor::IssueTask>::operator()(const velnor::IssueTask& task) const noexcept {
+    return velnor::Hasher()
+        .combine(task.id)
+        .combine(task.title)
+        .combine(task.priority)
+        .combine(task.dueLabel)
+        .combine(task.ownerAvatar)
+        .value();
+}
+
+std::size_t std::hash<velnor::IssueColumn>::operator()(
+    const velnor::IssueColumn& column) const noexcept {
+    velnor::Hasher hasher;
+    hasher.combine(column.id).combine(column.title).combine(column.tasks.size());
+    for (const auto& task : column.tasks)
+        hasher.combine(std::hash<velnor::IssueTask>{}(task));
+    return hasher.value();
+}

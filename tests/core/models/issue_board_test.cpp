@@ -1,8 +1,11 @@
 #include "core/models/issue_board.h"
+#include "core/models/issue_board_hash.h"
 
 #include "core/models/issue_board_operations.h"
 
 #include <gtest/gtest.h>
+
+#include <unordered_set>
 
 #include "core/stores/workspace/demo_fixtures.h"
 
@@ -32,6 +35,26 @@ TEST(IssueBoardTest, TaskDecodingIsStrict) {
     auto emptyDue = task("Low", "blue");
     emptyDue["dueLabel"] = "";
     EXPECT_EQ(emptyDue.get<IssueTask>().dueLabel, "");
+}
+
+// Tasks and columns are keys of hashed sets: equal records hash equally, any field tells them
+// apart, and a column's tasks count in their order.
+TEST(IssueBoardTest, TasksAndColumnsAreHashedByValue) {
+    using P = IssueTask::Priority;
+    using A = WorkspaceMember::AvatarStyle;
+    const IssueTask a{"t", "T", P::high, "May 2", A::teku};
+    const IssueTask b{"t", "T", P::high, "May 3", A::teku};
+    EXPECT_EQ(std::hash<IssueTask>{}(a), std::hash<IssueTask>{}(IssueTask(a)));
+    const std::unordered_set<IssueTask> tasks{a,
+                                              IssueTask(a),
+                                              b,
+                                              {"t", "T", P::low, "May 2", A::teku},
+                                              {"t", "T", P::high, "May 2", A::blue}};
+    EXPECT_EQ(tasks.size(), 4u);
+    EXPECT_TRUE(tasks.contains(b));
+    const std::unordered_set<IssueColumn> columns{
+        {"c", "C", {a, b}}, {"c", "C", {b, a}}, {"c", "C", {a, b}}, {"c", "C", {}}};
+    EXPECT_EQ(columns.size(), 3u);
 }
 
 TEST(IssueBoardTest, ColumnsRoundTripAndOneBadTaskFailsTheColumn) {
