@@ -1,11 +1,13 @@
 // The issue board on screen over the fixture workspace: drawn in the light and the dark
-// appearance, and a card dragged by the pointer onto another column lands there in the store.
+// appearance, and a card dragged by the pointer onto another column lands there in the store
+// (its preview follows the pointer while the card stays as drawn).
 // First: the core headers, before Qt defines its keywords.
 #include "core/stores/workspace/workspace_board_store.h"
 #include "workspace/viewmodels/common/workspace_store_access.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -77,6 +79,12 @@ TEST_F(BoardRenders, ACardDraggedOntoAnotherColumnMovesThere) {
             auto* outline = named(*column, QStringLiteral("board-column-outline"));
             ASSERT_NE(outline, nullptr);
             EXPECT_EQ(outline->property("border").value<QObject*>()->property("width").toInt(), 2);
+            // The preview follows the pointer; the card itself stays as it is drawn.
+            auto* preview = named(root, QStringLiteral("issue-drag-preview"));
+            ASSERT_NE(preview, nullptr);
+            EXPECT_TRUE(preview->isVisible());
+            for (auto* drawn : card->childItems())
+                EXPECT_EQ(drawn->opacity(), 1);
             QTest::mouseRelease(&window, Qt::LeftButton, {}, to.toPoint());
             QTRY_VERIFY(!store->state().issueColumns[1].tasks.empty() &&
                         store->state().issueColumns[1].tasks.back().id == task);
@@ -272,6 +280,66 @@ TEST_F(BoardRenders, ADropWithNoTextIsRefused) {
                 }
                 QCoreApplication::processEvents();
                 EXPECT_EQ(store->state().issueColumns, columns);
+            });
+}
+
+// Each member's avatar takes 27 points, overlapping the next by 9, with its 2-point ring on the
+// circle's edge and no room of its own, so n avatars (four at most) take 18n + 9 of the pill; Add
+// task is as wide as its label and 12 either side, at the column's leading edge; a card under the
+// pointer shows no hover look; the mode segment is a plain button.
+TEST_F(BoardRenders, AvatarsAddTaskAndCardsTakeOnlyTheirOwnRoom) {
+    capture(false, "qml/board/IssueBoardView.qml", properties(), {1400, 900}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                const int shown = board.members()->rowCount();
+                ASSERT_GT(shown, 0);
+                ASSERT_LE(shown, 4);
+                auto* pill = named(root, QStringLiteral("board-members"));
+                ASSERT_NE(pill, nullptr);
+                auto* overflow = named(*pill, QStringLiteral("board-member-overflow"));
+                ASSERT_NE(overflow, nullptr);
+                // With more members than shown, the count follows 7 on and the pill ends 13 after.
+                const qreal trailing =
+                    board.memberOverflow().isEmpty() ? 6 : 7 + overflow->width() + 13;
+                EXPECT_EQ(pill->width(), 6 + 18 * shown + 9 + trailing);
+                auto* avatar = named(*pill, QStringLiteral("board-member-avatar"));
+                auto* ring = named(*pill, QStringLiteral("board-member-ring"));
+                ASSERT_TRUE(avatar && ring);
+                EXPECT_EQ(avatar->width(), 27);
+                EXPECT_EQ(ring->width(), 29);
+                EXPECT_EQ(ring->property("border").value<QObject*>()->property("width").toReal(),
+                          2);
+
+                const auto& first = store->state().issueColumns.front();
+                auto* column =
+                    named(root, QStringLiteral("board-column:") + QString::fromStdString(first.id));
+                ASSERT_NE(column, nullptr);
+                auto* add = named(*column, QStringLiteral("board-add-task"));
+                ASSERT_NE(add, nullptr);
+                const QRectF at = add->mapRectToItem(column, {0, 0, add->width(), add->height()});
+                EXPECT_EQ(at.left(), 6);
+                EXPECT_LT(at.width(), 120);
+                auto* label = add->property("contentItem").value<QQuickItem*>()->childItems().at(0);
+                EXPECT_EQ(at.width(), label->width() + 24);
+
+                ASSERT_FALSE(first.tasks.empty());
+                auto* card = named(root, QStringLiteral("issue-card:") +
+                                             QString::fromStdString(first.tasks.front().id));
+                ASSERT_NE(card, nullptr);
+                QTest::mouseMove(
+                    &window, card->mapToScene({card->width() / 2, card->height() / 2}).toPoint());
+                QCoreApplication::processEvents();
+                EXPECT_EQ(window.cursor().shape(), Qt::ArrowCursor);
+
+                // The Board segment is a plain button: held down, it neither shrinks nor dims.
+                auto* segment = named(root, QStringLiteral("board-mode-board"));
+                ASSERT_NE(segment, nullptr);
+                const QPoint middle =
+                    segment->mapToScene({segment->width() / 2, segment->height() / 2}).toPoint();
+                QTest::mousePress(&window, Qt::LeftButton, {}, middle);
+                ASSERT_TRUE(segment->property("pressed").toBool());
+                EXPECT_FALSE(QTest::qWaitFor(
+                    [&] { return segment->scale() != 1 || segment->opacity() != 1; }, 500));
+                QTest::mouseRelease(&window, Qt::LeftButton, {}, middle);
             });
 }
 

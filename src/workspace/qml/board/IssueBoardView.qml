@@ -124,6 +124,8 @@ Item {
                                     objectName: index === 0 ? "board-mode-board" : "board-mode-list"
                                     text: index === 0 ? qsTr("Board") : qsTr("List")
                                     checked: active
+                                    // A plain button: a press neither shrinks nor dims it.
+                                    pressFeedback: false
                                     height: 32
                                     width: segmentLabel.implicitWidth + 28
                                     onClicked: board.viewModel.setBoardMode(index === 0)
@@ -207,29 +209,39 @@ Item {
                             spacing: -9
                             Repeater {
                                 model: board.viewModel.members
-                                Rectangle {
+                                Item {
                                     required property var model
                                     required property int index
+                                    objectName: "board-member-avatar"
                                     z: 10 - index
-                                    width: 31
-                                    height: 31
-                                    radius: 15.5
-                                    color: Theme.detailPanelFill
+                                    width: 27
+                                    height: 27
                                     MemberAvatar {
-                                        anchors.centerIn: parent
-                                        width: 27
-                                        height: 27
+                                        anchors.fill: parent
                                         size: 27
                                         name: model.name
                                         isAgent: model.isAgent
                                         avatarStyle: model.avatarStyle
                                         avatarURL: model.avatarURL
                                     }
+                                    // The ring lies on the circle's edge, half in and half out, and
+                                    // takes no room of its own.
+                                    Rectangle {
+                                        objectName: "board-member-ring"
+                                        anchors.centerIn: parent
+                                        width: 29
+                                        height: 29
+                                        radius: 14.5
+                                        color: "transparent"
+                                        border.width: 2
+                                        border.color: Theme.detailPanelFill
+                                    }
                                 }
                             }
                         }
                         Text {
                             id: overflow
+                            objectName: "board-member-overflow"
                             visible: text.length > 0
                             anchors.left: avatars.right
                             anchors.leftMargin: 7
@@ -363,7 +375,6 @@ Item {
                                             IssueTaskCard {
                                                 id: card
                                                 width: parent.width
-                                                opacity: ghost.Drag.active && ghost.taskID === slot.model.taskID ? 0.4 : 1
                                                 title: slot.model.title
                                                 priority: slot.model.priority
                                                 priorityTint: slot.model.priorityTint
@@ -373,12 +384,8 @@ Item {
                                                 Accessible.role: accessibleRole
                                                 Accessible.name: slot.model.accessibleText
                                             }
-                                            // A card has no click action; it is moved by dragging,
-                                            // which the pointer says.
-                                            HoverHandler {
-                                                cursorShape: dragger.active ? Qt.ClosedHandCursor
-                                                                            : Qt.OpenHandCursor
-                                            }
+                                            // A card has no hover look and no click action; it is
+                                            // moved by dragging.
                                             DragHandler {
                                                 id: dragger
                                                 target: null
@@ -405,16 +412,19 @@ Item {
                                     }
                                 }
 
+                                // As wide as its label and 12 points either side, at the
+                                // column's leading edge.
                                 Unavailable {
                                     objectName: "board-add-task"
                                     x: 6
-                                    width: parent.width - 12
+                                    width: addTaskLabel.implicitWidth + 24
                                     height: 34
                                     text: qsTr("Add task")
                                     unavailableReason: board.viewModel.addTaskHelp
                                     background: Item {}
                                     contentItem: Item {
                                         Row {
+                                            id: addTaskLabel
                                             anchors.centerIn: parent
                                             spacing: 7
                                             Icon {
