@@ -650,5 +650,39 @@ TEST_F(OnboardingRenders, SkipIsAlwaysShownAndEscapeSkips) {
     }
 }
 
+// The pills, Skip and the start pill answer presses only: the pointer over one grows nothing;
+// a pill takes the pointer inside its capsule only.
+TEST_F(OnboardingRenders, ThePillsSkipAndStartDoNotGrowAndAPillAnswersInItsCapsule) {
+    store->setOnboardingPresented(true);
+    capture(
+        false, "qml/onboarding/OnboardingView.qml", properties(), {1600, 900}, {},
+        [&](QQuickWindow& window, QQuickItem& root) {
+            const auto& catalogue = OnboardingTemplateCatalog::all();
+            ASSERT_GE(catalogue.size(), 2u);
+            for (const QString& name :
+                 {QString::fromStdString("pill:" + catalogue[0].id),
+                  QString::fromStdString("pill:" + catalogue[1].id),
+                  QStringLiteral("onboarding-skip"), QStringLiteral("intro-start")}) {
+                auto* button = testing_render::itemNamed(&root, name, true);
+                ASSERT_NE(button, nullptr) << name.toStdString();
+                QTest::mouseMove(
+                    &window,
+                    button->mapToScene({button->width() / 2, button->height() / 2}).toPoint());
+                QTRY_VERIFY(button->property("hovered").toBool());
+                EXPECT_EQ(button->scale(), 1) << name.toStdString();
+            }
+            // A pill answers inside its capsule only: its box's corner is outside.
+            auto* second = testing_render::itemNamed(
+                &root, QString::fromStdString("pill:" + catalogue[1].id), true);
+            ASSERT_NE(second, nullptr);
+            QTest::mouseClick(&window, Qt::LeftButton, {}, second->mapToScene({1, 1}).toPoint());
+            EXPECT_EQ(gallery.selectedIndex(), 0);
+            QTest::mouseClick(
+                &window, Qt::LeftButton, {},
+                second->mapToScene({second->width() / 2, second->height() / 2}).toPoint());
+            EXPECT_EQ(gallery.selectedIndex(), 1);
+        });
+}
+
 }  // namespace
 }  // namespace velnor

@@ -182,9 +182,19 @@ FocusScope {
                         text: title
                         height: 34
                         implicitWidth: label.implicitWidth + 28
-                        hoverScale: 1.02
                         Accessible.checkable: true
                         Accessible.checked: selected
+                        // Only the capsule takes the pointer.
+                        containmentMask: QtObject {
+                            function contains(point: point): bool {
+                                const r = pill.height / 2
+                                const cx = Math.min(Math.max(point.x, r), pill.width - r)
+                                const dx = point.x - cx
+                                const dy = point.y - r
+                                return point.y >= 0 && point.y <= pill.height
+                                       && dx * dx + dy * dy <= r * r
+                            }
+                        }
                         background: Item {}
                         contentItem: Text {
                             id: label
@@ -240,7 +250,6 @@ FocusScope {
             implicitWidth: skipLabel.implicitWidth + 16
             implicitHeight: skipLabel.implicitHeight + 12
             cornerRadius: 6
-            hoverScale: 1.02
             background: Item {}
             contentItem: Text {
                 id: skipLabel

@@ -16,7 +16,6 @@ ButtonBase {
 
     implicitWidth: label.implicitWidth + 52
     implicitHeight: 42
-    hoverScale: 1.02
     contentColor: pillText
     fillColor: pillFill
 
