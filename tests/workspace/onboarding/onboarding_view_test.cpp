@@ -44,6 +44,22 @@ struct OnboardingRenders : testing_workspace::WorkspaceStoreFixture {
     QVariantMap properties() {
         return {{"viewModel", QVariant::fromValue(&gallery)}, {"motion", false}};
     }
+    // The first template's room alone, in front, in plain red and blue tints: `check` gets the
+    // room and its conversation's list.
+    void withFrontRoom(const std::function<void(QQuickItem& root, QQuickItem& chat)>& check) {
+        store->setOnboardingPresented(true);
+        gallery.selectTemplate(0);
+        const QVariantMap card{{"viewModel", QVariant::fromValue(&gallery)},
+                               {"interactive", true},
+                               {"tintBase", QColor(Qt::red)},
+                               {"tintSecondary", QColor(Qt::blue)}};
+        capture(false, "qml/onboarding/TemplateWorkspaceCard.qml", card, {1000, 640}, {},
+                [&](QQuickWindow&, QQuickItem& root) {
+                    auto* chat = named(root, QStringLiteral("chat-rows"));
+                    ASSERT_NE(chat, nullptr);
+                    check(root, *chat);
+                });
+    }
 
     static QQuickItem* named(QQuickItem& root, const QString& name) {
         for (auto* child : root.findChildren<QQuickItem*>())
@@ -328,41 +344,32 @@ TEST_F(OnboardingRenders, TheRoomTintLeansAcrossTheCard) {
 // Picking another channel brings its conversation in from 6 points lower while it fades in; it
 // settles in place.
 TEST_F(OnboardingRenders, APickedChannelRisesIntoPlace) {
-    store->setOnboardingPresented(true);
-    gallery.selectTemplate(0);
-    const QVariantMap card{{"viewModel", QVariant::fromValue(&gallery)},
-                           {"interactive", true},
-                           {"tintBase", QColor(Qt::red)},
-                           {"tintSecondary", QColor(Qt::blue)}};
-    capture(false, "qml/onboarding/TemplateWorkspaceCard.qml", card, {1000, 640}, {},
-            [&](QQuickWindow&, QQuickItem& root) {
-                auto* chat = named(root, QStringLiteral("chat-rows"));
-                ASSERT_NE(chat, nullptr);
-                QString other;
-                for (const auto& row : gallery.treeRows())
-                    if (row.pickable && !gallery.conversationKey().endsWith("/" + row.id))
-                        other = row.id;
-                ASSERT_FALSE(other.isEmpty());
-                // The rise lasts 280 ms of frames, which a sanitizer build draws slowly.
-                const auto settled = [&] {
-                    return QTest::qWaitFor(
-                        [&] { return chat->property("arrivalOffset").toReal() == 0.0; },
-                        2000 * test_timing::kSlowdown);
-                };
-                ASSERT_TRUE(settled()) << "the first conversation never settled";
-                // The title's place below the panel's top, whichever channel is shown.
-                const auto titleTop = [&] {
-                    auto* title = named(root, QStringLiteral("chat-title"));
-                    return title ? title->mapToItem(chat, QPointF(0, 0)).y() : -1.0;
-                };
-                const qreal firstTop = titleTop();
-                EXPECT_GE(firstTop, 30.0);
-                gallery.pickChannel(other);
-                EXPECT_EQ(chat->property("arrivalOffset").toReal(), 6.0);
-                EXPECT_TRUE(settled());
-                EXPECT_TRUE(QQuickTest::qWaitForPolish(chat->window()));
-                EXPECT_EQ(titleTop(), firstTop) << "the new conversation opens scrolled";
-            });
+    withFrontRoom([&](QQuickItem& root, QQuickItem& chatList) {
+        auto* chat = &chatList;
+        QString other;
+        for (const auto& row : gallery.treeRows())
+            if (row.pickable && !gallery.conversationKey().endsWith("/" + row.id))
+                other = row.id;
+        ASSERT_FALSE(other.isEmpty());
+        // The rise lasts 280 ms of frames, which a sanitizer build draws slowly.
+        const auto settled = [&] {
+            return QTest::qWaitFor([&] { return chat->property("arrivalOffset").toReal() == 0.0; },
+                                   2000 * test_timing::kSlowdown);
+        };
+        ASSERT_TRUE(settled()) << "the first conversation never settled";
+        // The title's place below the panel's top, whichever channel is shown.
+        const auto titleTop = [&] {
+            auto* title = named(root, QStringLiteral("chat-title"));
+            return title ? title->mapToItem(chat, QPointF(0, 0)).y() : -1.0;
+        };
+        const qreal firstTop = titleTop();
+        EXPECT_GE(firstTop, 30.0);
+        gallery.pickChannel(other);
+        EXPECT_EQ(chat->property("arrivalOffset").toReal(), 6.0);
+        EXPECT_TRUE(settled());
+        EXPECT_TRUE(QQuickTest::qWaitForPolish(chat->window()));
+        EXPECT_EQ(titleTop(), firstTop) << "the new conversation opens scrolled";
+    });
 }
 
 // A scripted table: a tinted header row, a divider between rows and none after the last, fixed
@@ -682,6 +689,48 @@ TEST_F(OnboardingRenders, ThePillsSkipAndStartDoNotGrowAndAPillAnswersInItsCapsu
                 second->mapToScene({second->width() / 2, second->height() / 2}).toPoint());
             EXPECT_EQ(gallery.selectedIndex(), 1);
         });
+}
+
+// A row of a room's tree is a plain button: under the pointer it keeps its clear fill, and held
+// down it keeps its size and opacity.
+TEST_F(OnboardingRenders, ATreeRowIsAPlainButton) {
+    store->setOnboardingPresented(true);
+    capture(
+        false, "qml/onboarding/OnboardingView.qml", properties(), {1600, 900}, {},
+        painted([&](QQuickWindow& window, QQuickItem& root) {
+            // A row of the room in front: its sidebar runs from 420 to 692.
+            QQuickItem* row = nullptr;
+            for (auto* item : testing_render::shownStartingWith(&root, QStringLiteral("tree:"))) {
+                const QPointF at = item->mapToScene({item->width() / 2, item->height() / 2});
+                if (!row && !item->property("selected").toBool() && at.x() > 420 && at.x() < 692 &&
+                    at.y() > 80 && at.y() < 800)
+                    row = item;
+            }
+            ASSERT_NE(row, nullptr);
+            QTest::mouseMove(&window,
+                             row->mapToScene({row->width() / 2, row->height() / 2}).toPoint());
+            QTRY_VERIFY(row->property("hovered").toBool());
+            auto* fill = row->property("background").value<QQuickItem*>();
+            ASSERT_NE(fill, nullptr);
+            EXPECT_EQ(fill->property("color").value<QColor>().alpha(), 0);
+            // Held down, it neither shrinks nor dims (longer than the kit's press takes).
+            const QPoint middle = row->mapToScene({row->width() / 2, row->height() / 2}).toPoint();
+            QTest::mousePress(&window, Qt::LeftButton, {}, middle);
+            ASSERT_TRUE(row->property("pressed").toBool());
+            EXPECT_FALSE(
+                QTest::qWaitFor([&] { return row->scale() != 1 || row->opacity() != 1; }, 500));
+            QTest::mouseRelease(&window, Qt::LeftButton, {}, middle);
+        }));
+}
+
+// A room's conversation scrolls with no indicator of its own, however long its script.
+TEST_F(OnboardingRenders, TheConversationScrollsWithoutAnIndicator) {
+    withFrontRoom([](QQuickItem& root, QQuickItem& chat) {
+        ASSERT_GT(chat.property("contentHeight").toReal(), chat.height());
+        for (QQuickItem* item : testing_render::itemTree(&root))
+            EXPECT_FALSE(QByteArray(item->metaObject()->className()).contains("ScrollBar"))
+                << item->metaObject()->className();
+    });
 }
 
 }  // namespace

@@ -23,11 +23,13 @@ ButtonBase {
     text: name
     Accessible.checked: selected
     Accessible.checkable: true
+    // A plain button: neither the pointer nor a press changes its look.
+    pressFeedback: false
 
     background: Rectangle {
+        objectName: "tree-row-fill"
         radius: 9
-        color: control.selected ? Theme.current.frost(0.62)
-                                : control.hovered ? Theme.current.frost(0.3) : "transparent"
+        color: control.selected ? Theme.current.frost(0.62) : "transparent"
     }
     contentItem: Item {
         Row {

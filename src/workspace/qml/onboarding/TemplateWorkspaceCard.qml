@@ -4,7 +4,6 @@
 //
 //   TemplateWorkspaceCard { viewModel: gallery; interactive: true; tintBase: ...; tintSecondary: ... }
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Shapes
 import Qt.labs.qmlmodels
 import Velnor
@@ -163,7 +162,6 @@ Item {
                     bottomMargin: 40
                     reuseItems: true
                     boundsBehavior: Flickable.StopAtBounds
-                    ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
                     readonly property real columnWidth: Math.min(720, width - 88)
                     readonly property real columnX: (width - columnWidth) / 2
                     model: card.interactive ? card.viewModel.chatRows : null
