@@ -733,5 +733,33 @@ TEST_F(OnboardingRenders, TheConversationScrollsWithoutAnIndicator) {
     });
 }
 
+// A row is as tall as its tallest cell, and a shorter cell sits in the middle of that height.
+TEST_F(OnboardingRenders, AShortTableCellSitsInTheMiddleOfItsRow) {
+    const QString wrapping = QStringLiteral(
+        "Three named owners, two follow-up dates and one open question about the renewal terms "
+        "that nobody has answered yet, so it wraps onto several lines");
+    const QVariantList rows{QStringList{"Item", "Detail"}, QStringList{"Renewal", wrapping}};
+    capture(false, "qml/onboarding/TableBlockView.qml",
+            {{"heading", "Accounts"}, {"rows", rows}, {"availableWidth", 300}}, {900, 400}, {},
+            [&](QQuickWindow&, QQuickItem& root) {
+                QQuickItem *shortCell = nullptr, *tallCell = nullptr;
+                for (QQuickItem* item : testing_render::itemTree(&root)) {
+                    if (item->objectName() != QLatin1String("table-cell"))
+                        continue;
+                    const QString text = item->property("text").toString();
+                    if (text == QLatin1String("Renewal"))
+                        shortCell = item;
+                    if (text == wrapping)
+                        tallCell = item;
+                }
+                ASSERT_TRUE(shortCell && tallCell);
+                ASSERT_GT(tallCell->height(), shortCell->height() + 10);
+                const auto middle = [](QQuickItem* cell) {
+                    return cell->mapToScene({0, cell->height() / 2}).y();
+                };
+                EXPECT_NEAR(middle(shortCell), middle(tallCell), 0.5);
+            });
+}
+
 }  // namespace
 }  // namespace velnor

@@ -77,6 +77,8 @@ Column {
                                     required property int index
                                     required property string modelData
                                     objectName: "table-cell"
+                                    // A shorter cell sits in the middle of its row's height.
+                                    anchors.verticalCenter: parent.verticalCenter
                                     width: (index === 0 ? 120 : 330) + 24
                                     leftPadding: 12
                                     rightPadding: 12
