@@ -88,8 +88,7 @@ void WorkspaceStore::showPeople() {
     VELNOR_ASSERT_ON_THREAD(thread_);
     set(&WorkspaceStoreState::activeSurface, WorkspaceSurface::workspace, K::selection);
     // The detail column shows the directory and the gallery before the people page.
-    dismissAuxiliarySurfaces();
-    setOverlayPresented(WorkspaceOverlay::people, true);
+    presentOnly(WorkspaceOverlay::people);
 }
 
 }  // namespace velnor

@@ -148,8 +148,9 @@ TEST_F(SecondaryStore, TheRailFollowsThePaneAndATabClosesIt) {
     EXPECT_EQ(store->railSelection().selected(), std::nullopt);
 }
 
-// Opening a page that is already open tells nobody anything: it is never closed on the way. The
-// gallery leaves an open pane alone; the directory closes it.
+// Opening a page that is already open tells nobody anything: it is never closed on the way (the
+// gallery, the directory, the people page). The gallery leaves an open pane alone; the directory
+// closes it.
 TEST_F(SecondaryStore, OpeningAnOpenPageTellsNothingAndOnlyTheDirectoryClosesThePane) {
     store->openConnectorsFromRail();
     store->showAvatarGallery();
@@ -167,6 +168,14 @@ TEST_F(SecondaryStore, OpeningAnOpenPageTellsNothingAndOnlyTheDirectoryClosesThe
     store->showAgentDirectory();
     EXPECT_EQ(presentationWakes, 0);
     EXPECT_TRUE(store->secondaryPresentation().isAgentDirectoryPresented);
+
+    store->showPeople();
+    EXPECT_FALSE(store->secondaryPresentation().isAgentDirectoryPresented);
+    ASSERT_TRUE(store->secondaryPresentation().isPeoplePresented);
+    presentationWakes = 0;
+    store->showPeople();
+    EXPECT_EQ(presentationWakes, 0);
+    EXPECT_TRUE(store->secondaryPresentation().isPeoplePresented);
 }
 
 // A route opened over another returns to it on the first close: a tab closes both.
