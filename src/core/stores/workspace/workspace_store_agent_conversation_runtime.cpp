@@ -242,9 +242,10 @@ bool WorkspaceStore::adoptAgentInstallationSnapshot(AgentInstallationSnapshot sn
     VELNOR_ASSERT_ON_THREAD(thread_);
     if (!tenantPresentation_ || tenantPresentation_->tenant() != snapshot.tenant)
         return false;
-    agentInstallationSnapshot_ = std::move(snapshot);
+    // An equal snapshot tells nobody, yet the presented members are resolved again.
+    observable_.set(agentInstallationSnapshot_, std::optional(std::move(snapshot)),
+                    kAgentConversations);
     refreshPresentedAgentResolutions();
-    observable_.notify(WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::agentConversations));
     return true;
 }
 

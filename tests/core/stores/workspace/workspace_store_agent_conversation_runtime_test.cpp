@@ -365,13 +365,22 @@ TEST_F(AgentConversationRuntimeTest, StartsThatMayNotRunChangeNothing) {
     EXPECT_FALSE(store->agentInstallationSnapshot());
 }
 
-// A snapshot handed in from outside is taken only for the mounted tenant.
+// A snapshot handed in from outside is taken only for the mounted tenant; an equal one tells
+// nobody.
 TEST_F(AgentConversationRuntimeTest, AnAdoptedSnapshotMustBeTheMountedTenants) {
     EXPECT_FALSE(store->adoptAgentInstallationSnapshot({{kWorkspace, 2}, {}, true}));
     EXPECT_FALSE(store->adoptAgentInstallationSnapshot({{kOtherWorkspace, 1}, {}, true}));
     EXPECT_FALSE(store->agentInstallationSnapshot());
+    int told = 0;
+    auto token = store->observe(
+        {WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::agentConversations)},
+        [&] { ++told; });
     EXPECT_TRUE(store->adoptAgentInstallationSnapshot({tenant, {}, true}));
     EXPECT_EQ(store->agentInstallationSnapshot(), (AgentInstallationSnapshot{tenant, {}, true}));
+    EXPECT_EQ(told, 1);
+    // The same snapshot again is taken and tells nobody.
+    EXPECT_TRUE(store->adoptAgentInstallationSnapshot({tenant, {}, true}));
+    EXPECT_EQ(told, 1);
 }
 
 TEST_F(AgentConversationRuntimeTest, ASwitchDuringTheListingInstallsNothing) {
