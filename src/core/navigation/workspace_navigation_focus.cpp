@@ -4,6 +4,15 @@
 
 namespace velnor {
 
+std::string_view rawValue(WorkspaceNavigationAnchorAvailability availability) {
+    return enumName(availability);
+}
+
+std::optional<WorkspaceNavigationAnchorAvailability> workspaceNavigationAnchorAvailabilityFromRaw(
+    std::string_view raw) {
+    return enumFromName<WorkspaceNavigationAnchorAvailability>(raw);
+}
+
 namespace WorkspaceNavigationTraversal {
 
 std::vector<Anchor> order(const State& s) {

@@ -5,10 +5,16 @@
 // Tab, Shift-Tab and the arrow keys, where focus goes when the sidebar collapses or the workspace
 // changes, and the texts a screen reader reads for the toggle, a rail button and a filter chip.
 
+#include <array>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "core/foundation/enum_names.h"
+#include "core/models/hashing.h"
 #include "core/models/sidebar_filter.h"
 #include "core/navigation/workspace_rail_destination.h"
 #include "core/platform/crypto/uuid.h"
@@ -47,10 +53,32 @@ struct WorkspaceNavigationFocusAnchor {
         return kind != Kind::sidebarToggle && kind != Kind::railDestination;
     }
     const std::optional<Uuid>& channelID() const { return channel; }
+    // The case's declaration index, then its payload.
+    std::size_t hashValue() const {
+        Hasher hasher;
+        hasher.combine(static_cast<int>(kind));
+        switch (kind) {
+            case Kind::railDestination: hasher.combine(*rail); break;
+            case Kind::sidebarFilter: hasher.combine(*filter); break;
+            case Kind::channelRow: hasher.combine(*channel); break;
+            default: break;
+        }
+        return hasher.value();
+    }
     bool operator==(const WorkspaceNavigationFocusAnchor&) const = default;
 };
 
 enum class WorkspaceNavigationAnchorAvailability { enabled, disabled, hidden };
+
+constexpr auto enumNames(WorkspaceNavigationAnchorAvailability) {
+    using A = WorkspaceNavigationAnchorAvailability;
+    return std::array{std::pair{A::enabled, "enabled"}, std::pair{A::disabled, "disabled"},
+                      std::pair{A::hidden, "hidden"}};
+}
+std::string_view rawValue(WorkspaceNavigationAnchorAvailability availability);
+// Exact text only.
+std::optional<WorkspaceNavigationAnchorAvailability> workspaceNavigationAnchorAvailabilityFromRaw(
+    std::string_view raw);
 
 struct WorkspaceNavigationTraversalState {
     bool isSidebarInteractive = false;
@@ -93,3 +121,11 @@ WorkspaceNavigationAnnouncement sidebarFilter(SidebarFilter filter, bool isActiv
 }  // namespace WorkspaceNavigationAnnouncements
 
 }  // namespace velnor
+
+// Through the raw value, as the availability is written.
+template <>
+struct std::hash<velnor::WorkspaceNavigationAnchorAvailability> {
+    std::size_t operator()(velnor::WorkspaceNavigationAnchorAvailability value) const noexcept {
+        return std::hash<std::string_view>{}(velnor::rawValue(value));
+    }
+};

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unordered_set>
+
 #include "core/navigation/workspace_navigation_focus.h"
 #include "tests/core/navigation/navigation_test_support.h"
 
@@ -113,6 +115,29 @@ TEST_F(Traversal, FocusSurvivesCollapseTenantChangesAndFiltering) {
     filtered.channelRowIDs = {r2};
     EXPECT_FALSE(T::sanitized(row, filtered));
     EXPECT_EQ(T::sanitized(Anchor::sidebarToggle(), filtered), Anchor::sidebarToggle());
+}
+
+// Anchors and availabilities are keys: equal values hash equally, and an availability reads only
+// its exact raw text.
+TEST_F(Traversal, AnchorsAndAvailabilitiesAreKeys) {
+    std::unordered_set<Anchor> anchors;
+    for (const auto& a : T::order(state))
+        anchors.insert(a);
+    EXPECT_EQ(anchors.size(), 9u);
+    EXPECT_TRUE(anchors.contains(Anchor::channelRow(r2)));
+    EXPECT_FALSE(anchors.contains(Anchor::railDestination(D::files)));
+    EXPECT_FALSE(anchors.contains(Anchor::sidebarFilter(SidebarFilter::recent)));
+    using Av = WorkspaceNavigationAnchorAvailability;
+    for (const auto& [value, raw] : {std::pair{Av::enabled, "enabled"},
+                                     std::pair{Av::disabled, "disabled"},
+                                     std::pair{Av::hidden, "hidden"}}) {
+        EXPECT_EQ(rawValue(value), raw);
+        EXPECT_EQ(workspaceNavigationAnchorAvailabilityFromRaw(raw), value);
+        EXPECT_EQ(std::hash<Av>{}(value), std::hash<std::string_view>{}(raw));
+    }
+    for (const char* other : {"Enabled", "", "hidden "})
+        EXPECT_FALSE(workspaceNavigationAnchorAvailabilityFromRaw(other)) << other;
+    EXPECT_EQ((std::unordered_set<Av>{Av::enabled, Av::hidden, Av::enabled}.size()), 2u);
 }
 
 TEST(WorkspaceNavigationAnnouncements, SpokenTexts) {

@@ -283,7 +283,7 @@ TEST_F(ContentFrame, TheSettingsPageReplacesTheWorkspaceAndNoLayerDrawsOverIt) {
 // The sidebar's controls leave with the sidebar: collapsing it while focus is on the channel list
 // hands focus to the sidebar toggle, a rail button keeps it, and expanding brings focus to the
 // toggle from anywhere in the chrome. The sidebar is collapsed and expanded by the command the
-// menu runs, focus moved with Tab and Shift+Tab.
+// menu runs, focus moved with Tab.
 TEST_F(ContentFrame, CollapsingTheSidebarHandsItsFocusToTheToggle) {
     ASSERT_NE(scene, nullptr);
     const auto focused = [&] {
@@ -310,20 +310,91 @@ TEST_F(ContentFrame, CollapsingTheSidebarHandsItsFocusToTheToggle) {
     ASSERT_TRUE(store->state().isSidebarCollapsed);
     EXPECT_EQ(focused().toStdString(), "sidebar-toggle");
 
-    // From the toggle, Shift+Tab reaches a rail button; expanding still moves focus to the toggle.
-    QTest::keyClick(&window, Qt::Key_Tab, Qt::ShiftModifier);
+    // From the toggle, Tab reaches a rail button; expanding still moves focus to the toggle.
+    QTest::keyClick(&window, Qt::Key_Tab);
     ASSERT_TRUE(focused().startsWith(QStringLiteral("rail-"))) << focused().toStdString();
     toggleSidebar();
     ASSERT_FALSE(store->state().isSidebarCollapsed);
     EXPECT_EQ(focused().toStdString(), "sidebar-toggle");
 
     // Collapsing keeps a rail button's focus where it is.
-    QTest::keyClick(&window, Qt::Key_Tab, Qt::ShiftModifier);
+    QTest::keyClick(&window, Qt::Key_Tab);
     const QString railButton = focused();
     ASSERT_TRUE(railButton.startsWith(QStringLiteral("rail-"))) << railButton.toStdString();
     toggleSidebar();
     ASSERT_TRUE(store->state().isSidebarCollapsed);
     EXPECT_EQ(focused().toStdString(), railButton.toStdString());
+}
+
+// Tab walks the primary chrome in its own order: the sidebar toggle, every destination that can
+// take focus, "New channel", the search stop (the options button while the field is closed, the
+// field once open), the filter chips and each channel row; Shift+Tab walks it back. Past either
+// end the focus leaves the chrome: no wrap-around to the other end.
+TEST_F(ContentFrame, TabWalksTheChromeInItsOwnOrder) {
+    ASSERT_NE(scene, nullptr);
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    store->setSidebarCollapsed(false);
+    executor.runUntilIdle();
+    frames.advanceBy(DesignTheme::stateCrossfadeMs() + 64);
+    // A focused row is named by its delegate (or its list's current row).
+    const auto stop = [&]() -> std::string {
+        auto* item = window.activeFocusItem();
+        if (!item)
+            return {};
+        if (item->objectName() == QLatin1String("channelList"))
+            return "channelRow-" + std::to_string(item->property("currentIndex").toInt());
+        return item->objectName().toStdString();
+    };
+    std::vector<std::string> expected{"sidebar-toggle"};
+    for (const auto& row : rail.destinationRows().rows())
+        if (row.enabled)
+            expected.push_back("rail-" + row.label.toStdString());
+    ASSERT_GE(expected.size(), 3u);
+    for (const char* name : {"newChannel", "channelOptions", "filter-all", "filter-unread",
+                             "filter-recent"})
+        expected.emplace_back(name);
+    const int rows = sidebar.channels()->rowCount();
+    ASSERT_GT(rows, 1);
+    for (int row = 0; row < rows; ++row)
+        expected.push_back("channelRow-" + std::to_string(row));
+
+    auto* toggle = find("sidebar-toggle");
+    ASSERT_NE(toggle, nullptr);
+    toggle->forceActiveFocus(Qt::TabFocusReason);
+    std::vector<std::string> walked{stop()};
+    for (std::size_t i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(&window, Qt::Key_Tab);
+        walked.push_back(stop());
+    }
+    EXPECT_EQ(walked, expected);
+    // Past the last row the focus leaves the chrome rather than coming back to the toggle.
+    QTest::keyClick(&window, Qt::Key_Tab);
+    const std::string after = stop();
+    EXPECT_TRUE(std::ranges::find(expected, after) == expected.end()) << after;
+
+    // Back from the last row to the toggle, stop by stop; Shift+Tab from the toggle leaves the
+    // chrome too, never to the last row.
+    QTest::keyClick(&window, Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(stop(), expected.back());
+    std::vector<std::string> back{stop()};
+    for (std::size_t i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(&window, Qt::Key_Tab, Qt::ShiftModifier);
+        back.push_back(stop());
+    }
+    EXPECT_EQ(back, std::vector(expected.rbegin(), expected.rend()));
+    QTest::keyClick(&window, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_TRUE(std::ranges::find(expected, stop()) == expected.end()) << stop();
+
+    // Once the channel search is open, the field is the search stop.
+    sidebar.openSearchField();
+    executor.runUntilIdle();
+    frames.advanceBy(DesignTheme::stateCrossfadeMs() + 64);
+    find("newChannel")->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(&window, Qt::Key_Tab);
+    EXPECT_EQ(stop(), "searchField");
+    QTest::keyClick(&window, Qt::Key_Tab);
+    EXPECT_EQ(stop(), "filter-all");
 }
 
 // The sidebar toggle, from the menu command (what its key runs) or the rail's button, moves the

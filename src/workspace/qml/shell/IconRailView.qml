@@ -12,6 +12,8 @@ Item {
     id: rail
 
     required property IconRailViewModel viewModel
+    // Steps Tab and Shift+Tab through the primary chrome (the frame sets it).
+    property var chromeNavigator: null
 
     objectName: "icon-rail"
 
@@ -23,49 +25,24 @@ Item {
     Component {
         id: standardRail
 
+        // The trigger, then the toggle, then the destinations: the window's chain reaches the
+        // toggle first, as the chrome's Tab order begins with it.
         Item {
-            Column {
+            // The workspace menu trigger; the product mark alone where there is none.
+            Item {
+                id: head
+
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: 24
-                spacing: 12
+                width: Math.max(44, triggerSlot.width)
+                height: triggerSlot.height
 
-                // The workspace menu trigger; the product mark alone where there is none.
                 Loader {
+                    id: triggerSlot
+
                     anchors.horizontalCenter: parent.horizontalCenter
                     anchors.horizontalCenterOffset: 2
                     sourceComponent: rail.viewModel.menuTrigger ? menuTrigger : productMark
-                }
-
-                Column {
-                    objectName: "rail-destinations"
-                    spacing: 3
-
-                    Repeater {
-                        model: rail.viewModel.destinations
-
-                        Item {
-                            id: slot
-
-                            required property var model
-                            required property int index
-                            width: 44
-                            height: 44
-
-                            RailButton {
-                                anchors.fill: parent
-                                objectName: "rail-" + slot.model.label
-                                symbol: slot.model.symbol
-                                label: slot.model.label
-                                presence: slot.model.presence
-                                accessibilityValue: slot.model.accessibilityValue
-                                hint: slot.model.hint
-                                enabled: slot.model.enabled
-                                pointerOver: slotHover.hovered
-                                onClicked: rail.viewModel.activate(slot.index)
-                            }
-                            HoverHandler { id: slotHover }
-                        }
-                    }
                 }
             }
 
@@ -88,8 +65,46 @@ Item {
                     symbol: rail.viewModel.toggleSymbol
                     label: rail.viewModel.toggleLabel
                     accessibilityValue: rail.viewModel.toggleValue
+                    chromeAnchor: "toggle"
+                    chromeNavigator: rail.chromeNavigator
                     opacity: zoneHover.hovered || activeFocus ? 1 : 0
                     onClicked: rail.viewModel.toggleSidebar()
+                }
+            }
+
+            Column {
+                objectName: "rail-destinations"
+                x: head.x
+                y: head.y + head.height + 12
+                spacing: 3
+
+                Repeater {
+                    model: rail.viewModel.destinations
+
+                    Item {
+                        id: slot
+
+                        required property var model
+                        required property int index
+                        width: 44
+                        height: 44
+
+                        RailButton {
+                            anchors.fill: parent
+                            objectName: "rail-" + slot.model.label
+                            symbol: slot.model.symbol
+                            label: slot.model.label
+                            presence: slot.model.presence
+                            accessibilityValue: slot.model.accessibilityValue
+                            hint: slot.model.hint
+                            enabled: slot.model.enabled
+                            pointerOver: slotHover.hovered
+                            chromeAnchor: slot.model.chromeAnchor
+                            chromeNavigator: rail.chromeNavigator
+                            onClicked: rail.viewModel.activate(slot.index)
+                        }
+                        HoverHandler { id: slotHover }
+                    }
                 }
             }
         }

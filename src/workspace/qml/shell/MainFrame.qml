@@ -53,6 +53,72 @@ Item {
         }
         return ""
     }
+    // The primary chrome's Tab order: each of its stops hands Tab and Shift+Tab here, the
+    // sidebar's view model names the next stop (a stop that cannot take focus now, such as an
+    // unavailable destination, is stepped over), and past either end of the order the window's
+    // chain goes on outside the chrome. No wrap-around.
+    function chromeStep(anchor, forward) {
+        const view = sidebarContent.item
+        const sidebarModel = view && view.sidebar ? view.sidebar : null
+        const from = frame.Window.activeFocusItem
+        if (!sidebarModel || anchor === "" || !from)
+            return false
+        let at = anchor
+        for (let guard = 0; guard < 512; ++guard) {
+            at = sidebarModel.chromeAnchorAfter(at, forward)
+            if (at === "")
+                return frame.leaveChrome(from, forward)
+            if (frame.focusChromeAnchor(at))
+                return true
+        }
+        return false
+    }
+    function focusChromeAnchor(anchor) {
+        if (anchor.startsWith("row-")) {
+            const list = frame.shownItemNamed(sidebarContent.item, "channelList")
+            return list !== null && list.enabled && list.activeFocusOnTab
+                   && list.focusAnchor(anchor)
+        }
+        const item = frame.shownChromeStop(rail.item, anchor)
+                     || frame.shownChromeStop(sidebarContent.item, anchor)
+        if (!item || !item.enabled || !item.activeFocusOnTab)
+            return false
+        item.forceActiveFocus(Qt.TabFocusReason)
+        return item.activeFocus
+    }
+    function shownChromeStop(root, anchor) {
+        if (!root || !root.visible)
+            return null
+        if (root.chromeAnchor === anchor)
+            return root
+        for (let i = 0; i < root.children.length; ++i) {
+            const found = frame.shownChromeStop(root.children[i], anchor)
+            if (found)
+                return found
+        }
+        return null
+    }
+    // Whether the item is one of the chrome's stops or inside one.
+    function inChrome(item) {
+        for (let at = item; at && at !== frame; at = at.parent) {
+            if (typeof at.chromeAnchor === "string" && at.chromeAnchor !== "")
+                return true
+        }
+        return false
+    }
+    function leaveChrome(from, forward) {
+        let item = from
+        for (let guard = 0; guard < 4096; ++guard) {
+            item = item.nextItemInFocusChain(forward)
+            if (!item || item === from)
+                return false
+            if (!frame.inChrome(item)) {
+                item.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                return true
+            }
+        }
+        return false
+    }
     function shownItemNamed(root, name) {
         if (!root || !root.visible)
             return null
@@ -119,6 +185,7 @@ Item {
             width: frame.viewModel.railWidth
             height: parent.height
             sourceComponent: frame.railView
+            onLoaded: if (item.chromeNavigator !== undefined) item.chromeNavigator = frame
         }
 
         // The sidebar keeps its full width and only its visible frame narrows: the slot clips it,
@@ -145,11 +212,14 @@ Item {
             }
 
             Loader {
+                id: sidebarContent
+
                 objectName: "sidebar-content"
                 anchors.right: parent.right
                 width: frame.viewModel.sidebarFullWidth
                 height: parent.height
                 sourceComponent: frame.sidebarView ? frame.sidebarView : sidebarPlaceholder
+                onLoaded: if (item.chromeNavigator !== undefined) item.chromeNavigator = frame
             }
         }
 

@@ -17,6 +17,20 @@ ButtonBase {
     // Whether the pointer is over the button. A disabled button hears no hover, so the cell that
     // holds it reports the pointer instead and the reason still shows.
     property bool pointerOver: hovered
+    // Its place in the primary chrome's Tab order and the frame that steps through that order;
+    // without them Tab and Shift+Tab follow the window's chain.
+    property string chromeAnchor: ""
+    property var chromeNavigator: null
+    // Shift+Tab may arrive as Tab with the Shift key held.
+    Keys.onTabPressed: (event) => {
+        event.accepted = chromeAnchor !== "" && chromeNavigator !== null
+                         && chromeNavigator.chromeStep(chromeAnchor,
+                                                       !(event.modifiers & Qt.ShiftModifier))
+    }
+    Keys.onBacktabPressed: (event) => {
+        event.accepted = chromeAnchor !== "" && chromeNavigator !== null
+                         && chromeNavigator.chromeStep(chromeAnchor, false)
+    }
 
     implicitWidth: 44
     implicitHeight: 44

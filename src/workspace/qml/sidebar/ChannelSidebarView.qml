@@ -13,9 +13,34 @@ Item {
     required property ChannelSidebarViewModel sidebar
     // The signed-in account at the foot of the column; none: no account row.
     property SidebarAccountRowViewModel accountRow: null
+    // Steps Tab and Shift+Tab through the primary chrome (the frame sets it); without it Tab
+    // follows the window's chain.
+    property var chromeNavigator: null
 
     enabled: sidebar.isInteractive
     clip: true
+
+    // Tab (forward) or Shift+Tab from the control at `anchor`; Shift+Tab may arrive as Tab with
+    // the Shift key held.
+    function chromeKey(event, anchor, forward) {
+        const step = forward && !(event.modifiers & Qt.ShiftModifier)
+        event.accepted = root.chromeNavigator !== null
+                         && root.chromeNavigator.chromeStep(anchor, step)
+    }
+    // Beside the new-message canvas the sidebar's controls leave the Tab order, and a focus that
+    // stood on one of them drops.
+    readonly property bool inChromeOrder: !root.sidebar.isNewMessageActive
+    onInChromeOrderChanged: {
+        const item = root.Window.activeFocusItem
+        if (root.inChromeOrder || !item)
+            return
+        for (let at = item; at; at = at.parent) {
+            if (at === root) {
+                item.focus = false
+                return
+            }
+        }
+    }
 
     function fade(color, opacity) {
         return Theme.current.withOpacity(color, color.a * opacity)
@@ -31,6 +56,10 @@ Item {
             id: newChannelButton
 
             objectName: "newChannel"
+            readonly property string chromeAnchor: "newChannel"
+            activeFocusOnTab: root.inChromeOrder
+            Keys.onTabPressed: (event) => root.chromeKey(event, chromeAnchor, true)
+            Keys.onBacktabPressed: (event) => root.chromeKey(event, chromeAnchor, false)
             Layout.fillWidth: true
             Layout.preferredHeight: 44
             Layout.topMargin: 24
@@ -87,6 +116,10 @@ Item {
                         required property var model
 
                         objectName: "filter-" + model.key
+                        readonly property string chromeAnchor: "filter-" + model.key
+                        activeFocusOnTab: root.inChromeOrder
+                        Keys.onTabPressed: (event) => root.chromeKey(event, chromeAnchor, true)
+                        Keys.onBacktabPressed: (event) => root.chromeKey(event, chromeAnchor, false)
                         text: model.title
                         cornerRadius: 4
                         Accessible.description: model.accessibleValue
@@ -113,6 +146,11 @@ Item {
 
                 objectName: "channelOptions"
                 visible: !root.sidebar.isNewMessageActive
+                // The chrome's search stop while the field is closed: its menu opens the field.
+                readonly property string chromeAnchor: searchSlot.shown ? "" : "search"
+                activeFocusOnTab: chromeAnchor !== ""
+                Keys.onTabPressed: (event) => root.chromeKey(event, "search", true)
+                Keys.onBacktabPressed: (event) => root.chromeKey(event, "search", false)
                 Layout.preferredWidth: 44
                 Layout.preferredHeight: 44
                 padding: (44 - 13) / 2
@@ -230,6 +268,9 @@ Item {
                                 id: searchInput
 
                                 objectName: "searchField"
+                                readonly property string chromeAnchor: "search"
+                                Keys.onTabPressed: (event) => root.chromeKey(event, chromeAnchor, true)
+                                Keys.onBacktabPressed: (event) => root.chromeKey(event, chromeAnchor, false)
                                 Layout.fillWidth: true
                                 placeholderText: qsTr("Search channels")
                                 placeholderTextColor: Theme.tertiaryText
@@ -249,6 +290,8 @@ Item {
                                 symbolSize: 10
                                 symbolColor: Theme.tertiaryText
                                 accessibleName: qsTr("Close channel search")
+                                // Not a stop of the chrome's Tab order.
+                                activeFocusOnTab: false
                                 ToolTip.visible: hovered
                                 ToolTip.text: qsTr("Close channel search")
                                 hoverEnabled: true
@@ -276,7 +319,25 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             model: root.sidebar.channels
             keyNavigationEnabled: false
-            activeFocusOnTab: true
+            activeFocusOnTab: root.inChromeOrder
+            // The rows' stops: the anchor is the current row's.
+            readonly property string chromeAnchor: "row"
+            Keys.onTabPressed: (event) => {
+                root.chromeKey(event, root.sidebar.rowAnchor(list.currentIndex), true)
+            }
+            Keys.onBacktabPressed: (event) => {
+                root.chromeKey(event, root.sidebar.rowAnchor(list.currentIndex), false)
+            }
+            // Focus on the row an anchor names.
+            function focusAnchor(anchor) {
+                const row = root.sidebar.rowOfAnchor(anchor)
+                if (row < 0)
+                    return false
+                list.currentIndex = row
+                list.positionViewAtIndex(row, ListView.Contain)
+                list.forceActiveFocus(Qt.TabFocusReason)
+                return true
+            }
             currentIndex: root.sidebar.selectedRow
             highlightFollowsCurrentItem: false
             Accessible.role: Accessible.List

@@ -172,6 +172,8 @@ RowButton {
         symbolSize: 13
         hoverWash: 0.06
         accessibleName: qsTr("Room actions")
+        // Not a stop of the chrome's Tab order: the row is.
+        activeFocusOnTab: false
         onClicked: roomActions.open()
 
         PopupLoader {

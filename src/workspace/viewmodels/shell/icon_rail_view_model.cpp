@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/navigation/secondary_navigation_router.h"
+#include "workspace/viewmodels/common/qt_text.h"
 
 namespace velnor {
 
@@ -130,6 +131,9 @@ std::vector<RailButtonRow> IconRailViewModel::destinationButtons() const {
             .accessibilityValue = presence == RailPresence::open ? tr("Open") : QString(),
             .enabled = isEnabled(button.destination),
             .hint = hint,
+            .chromeAnchor = QStringLiteral("rail-") +
+                            toQString(rawValue(
+                                static_cast<WorkspaceRailDestination>(button.destination))),
         });
     }
     return list;
@@ -205,6 +209,7 @@ void IconRailViewModel::refreshButtons() {
     inbox.presence = RailPresence::resting;
     inbox.accessibilityValue = QString();
     inbox.inbox = true;
+    inbox.chromeAnchor.clear();
     const RailButtonRow people{.id = QStringLiteral("people"),
                                .symbol = QStringLiteral("person.2"),
                                .label = tr("People"),

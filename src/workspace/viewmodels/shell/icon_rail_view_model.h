@@ -46,6 +46,9 @@ struct RailButtonRow {
     bool enabled = false;
     QString hint;
     bool inbox = false;  // the new-message rail's inbox: an accent disc and the unread badge
+    // Its place in the primary chrome's Tab order ("rail-<destination>"); the new-message
+    // rail's buttons have none.
+    QString chromeAnchor;
 
     const QString& key() const { return id; }
     bool operator==(const RailButtonRow&) const = default;
@@ -59,6 +62,7 @@ inline const RoleTable<RailButtonRow> kRailButtonRoles{
     {"enabled", &RailButtonRow::enabled},
     {"hint", &RailButtonRow::hint},
     {"inbox", &RailButtonRow::inbox},
+    {"chromeAnchor", &RailButtonRow::chromeAnchor},
 };
 
 class IconRailViewModel : public QObject {

@@ -182,7 +182,12 @@ void ChannelSidebarViewModel::rebuild() {
     // Before the selection is announced: the list's current row follows the selection, and the
     // focus must not move with it onto another channel.
     if (focusedRowID_) {
-        if (const auto at = model_.rowOf(*focusedRowID_)) {
+        const auto at = model_.rowOf(*focusedRowID_);
+        // A row that left the chrome's Tab order (filtered away, or the new-message canvas in
+        // front) lets the focus go.
+        if (at && WorkspaceNavigationTraversal::sanitized(
+                      WorkspaceNavigationFocusAnchor::channelRow(*focusedRowID_),
+                      traversalState())) {
             if (*at != focusedBefore)
                 emit focusedRowMoved(*at);
         } else {
@@ -366,20 +371,116 @@ void ChannelSidebarViewModel::toggleArchive(int row) {
         store_->archiveChannel(id);
 }
 
+namespace {
+
+using Anchor = WorkspaceNavigationFocusAnchor;
+
+QString anchorName(const Anchor& anchor) {
+    switch (anchor.kind) {
+        case Anchor::Kind::sidebarToggle: return QStringLiteral("toggle");
+        case Anchor::Kind::railDestination:
+            return QStringLiteral("rail-") + toQString(rawValue(*anchor.rail));
+        case Anchor::Kind::newChannel: return QStringLiteral("newChannel");
+        case Anchor::Kind::sidebarSearch: return QStringLiteral("search");
+        case Anchor::Kind::sidebarFilter:
+            return QStringLiteral("filter-") + toQString(enumName(*anchor.filter));
+        case Anchor::Kind::channelRow:
+            return QStringLiteral("row-") + toQString(anchor.channel->uuidString());
+    }
+    return {};
+}
+
+std::optional<Anchor> anchorNamed(const QString& name) {
+    const auto after = [&](QLatin1String prefix) {
+        return name.startsWith(prefix) ? std::optional(name.mid(prefix.size()).toStdString())
+                                       : std::nullopt;
+    };
+    if (name == QLatin1String("toggle"))
+        return Anchor::sidebarToggle();
+    if (name == QLatin1String("newChannel"))
+        return Anchor::newChannel();
+    if (name == QLatin1String("search"))
+        return Anchor::sidebarSearch();
+    if (const auto raw = after(QLatin1String("rail-")))
+        if (const auto destination = workspaceRailDestinationFromRaw(*raw))
+            return Anchor::railDestination(*destination);
+    if (const auto raw = after(QLatin1String("filter-")))
+        if (const auto filter = enumFromName<SidebarFilter>(*raw))
+            return Anchor::sidebarFilter(*filter);
+    if (const auto raw = after(QLatin1String("row-")))
+        if (const auto id = Uuid::parse(*raw))
+            return Anchor::channelRow(*id);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<Uuid> ChannelSidebarViewModel::rowIDs() const {
+    std::vector<Uuid> ids;
+    ids.reserve(model_.rows().size());
+    for (const auto& row : model_.rows())
+        ids.push_back(row.id);
+    return ids;
+}
+
+WorkspaceNavigationTraversalState ChannelSidebarViewModel::traversalState() const {
+    return {
+        .isSidebarInteractive = isInteractive_ && !store_->state().isSidebarCollapsed,
+        .isNewMessageActive = isNewMessageActive(),
+        .railDestinations = {kAllWorkspaceRailDestinations.begin(),
+                             kAllWorkspaceRailDestinations.end()},
+        .sidebarFilters = {kChipFilters.begin(), kChipFilters.end()},
+        .channelRowIDs = rowIDs(),
+    };
+}
+
+QString ChannelSidebarViewModel::chromeAnchorAfter(const QString& anchor, bool forward) const {
+    const auto from = anchorNamed(anchor);
+    if (!from)
+        return {};
+    const auto state = traversalState();
+    const auto to = forward ? WorkspaceNavigationTraversal::next(*from, state)
+                            : WorkspaceNavigationTraversal::previous(*from, state);
+    return to ? anchorName(*to) : QString();
+}
+
+QString ChannelSidebarViewModel::sanitizedChromeAnchor(const QString& anchor) const {
+    const auto kept = WorkspaceNavigationTraversal::sanitized(anchorNamed(anchor), traversalState());
+    return kept ? anchorName(*kept) : QString();
+}
+
+QString ChannelSidebarViewModel::rowAnchor(int row) const {
+    const auto* shown = rowAt(row);
+    return shown ? anchorName(Anchor::channelRow(shown->id)) : QString();
+}
+
+int ChannelSidebarViewModel::rowOfAnchor(const QString& anchor) const {
+    const auto named = anchorNamed(anchor);
+    return named && named->channel ? model_.rowOf(*named->channel).value_or(-1) : -1;
+}
+
 int ChannelSidebarViewModel::rowBefore(int row) const {
-    return row > 0 && row < model_.rowCount() ? row - 1 : -1;
+    const auto* shown = rowAt(row);
+    const auto to = shown ? WorkspaceNavigationTraversal::rowBefore(shown->id, traversalState())
+                          : std::nullopt;
+    return to ? model_.rowOf(*to).value_or(-1) : -1;
 }
 
 int ChannelSidebarViewModel::rowAfter(int row) const {
-    return row >= 0 && row + 1 < model_.rowCount() ? row + 1 : -1;
+    const auto* shown = rowAt(row);
+    const auto to = shown ? WorkspaceNavigationTraversal::rowAfter(shown->id, traversalState())
+                          : std::nullopt;
+    return to ? model_.rowOf(*to).value_or(-1) : -1;
 }
 
 int ChannelSidebarViewModel::firstRow() const {
-    return model_.rowCount() > 0 ? 0 : -1;
+    const auto to = WorkspaceNavigationTraversal::firstRow(traversalState());
+    return to ? model_.rowOf(*to).value_or(-1) : -1;
 }
 
 int ChannelSidebarViewModel::lastRow() const {
-    return model_.rowCount() - 1;
+    const auto to = WorkspaceNavigationTraversal::lastRow(traversalState());
+    return to ? model_.rowOf(*to).value_or(-1) : -1;
 }
 
 void ChannelSidebarViewModel::setFocusedRow(int row) {

@@ -17,6 +17,8 @@
 
 #define VELNOR_CORE_HEADER "core/stores/workspace/workspace_sidebar_store.h"
 #include "workspace/viewmodels/common/core_header_access.h"
+#define VELNOR_CORE_HEADER "core/navigation/workspace_navigation_focus.h"
+#include "workspace/viewmodels/common/core_header_access.h"
 
 #include "workspace/viewmodels/common/keyed_list_model.h"
 #include "workspace/viewmodels/common/qt_text.h"
@@ -187,6 +189,19 @@ class ChannelSidebarViewModel : public QObject {
     // the channel is no longer listed (focusedRowLeft). What the list reports while its rows are
     // being replaced is not taken: it names whatever row slid into the place.
     Q_INVOKABLE void setFocusedRow(int row);
+    // The primary chrome's Tab order, as the sidebar sees it: the toggle, every rail destination
+    // and, while the sidebar is shown and takes focus outside the new-message canvas, its own
+    // controls. Anchors are named "toggle", "rail-<destination>", "newChannel", "search",
+    // "filter-<filter>" and "row-<channel ID>".
+    WorkspaceNavigationTraversalState traversalState() const;
+    // The anchor Tab (forward) or Shift+Tab reaches from `anchor`; empty at either end of the
+    // order, or for an anchor that is not in it.
+    Q_INVOKABLE QString chromeAnchorAfter(const QString& anchor, bool forward) const;
+    // The anchor itself while it is in the order, else empty: focus that left the order drops.
+    Q_INVOKABLE QString sanitizedChromeAnchor(const QString& anchor) const;
+    // A row's anchor, and the row an anchor names (-1: none shown).
+    Q_INVOKABLE QString rowAnchor(int row) const;
+    Q_INVOKABLE int rowOfAnchor(const QString& anchor) const;
     Q_INVOKABLE void beginSubchannel(int row);
     Q_INVOKABLE bool canCreateSubchannel(const QString& name) const;
     // Creates the sub-channel under the sheet's parent and closes the sheet; a blank name does
@@ -233,6 +248,7 @@ class ChannelSidebarViewModel : public QObject {
         const WorkspaceChannel& channel,
         const std::unordered_map<Uuid, const std::string*>& parentNames) const;
     const ChannelSidebarRow* rowAt(int row) const;
+    std::vector<Uuid> rowIDs() const;
 
     std::shared_ptr<WorkspaceSidebarStore> store_;
     KeyedRowsModel<ChannelSidebarRow> model_{kChannelSidebarRoles};
