@@ -227,7 +227,15 @@ struct Stores {
         .clock = executor.clock(),
         .executor = executor,
         .updates = updates,
-        .tenantContext = [] { return std::optional<WorkspaceTenantNavigationContext>(); },
+        // The workspace menu's context of the fixture tenant the pages mount, so the connectors
+        // page's host is active and a connector picked in it is selected.
+        .tenantContext =
+            [] {
+                WorkspaceTenantNavigationContext context;
+                context.tenant = navigation_test::tenant();
+                context.currentWorkspace = {context.tenant.workspaceID, "Acme", 1};
+                return std::optional(context);
+            },
         .reduceMotion = [] { return false; },
         .openURL = [](const std::string&) {},
         .signOut = [] {},

@@ -136,6 +136,29 @@ TEST_F(SecondaryPanel, HandlersDropStaleEventsAndApplyCurrentOnes) {
     EXPECT_EQ(presentation().navigation().activeDestination, SecondaryDestination::connectors());
 }
 
+// A command sent through the host goes to the store with the host's own context, not one built
+// again when it arrives; under a fence the route has left, nothing is sent.
+TEST_F(SecondaryPanel, TheCommandForwarderSendsTheHostsContext) {
+    store->openConnectorsFromRail();
+    const auto host = panel.drawConnectors();
+    ASSERT_TRUE(host && host->isActive() && host->commandContext);
+    const auto search = Anchor::search(SecondarySearchRoot::connectors());
+    auto context = *host->commandContext;
+    context.focus.search->availability = Availability::disabled;
+    host->commandForwarder(Command{Command::FocusLocalSearch{}}, *host->currentFence, context);
+    const auto& focus = presentation().focus().currentFocus;
+    EXPECT_FALSE(focus && focus->anchor == search);
+    auto old = *host->currentFence;
+    old.routeGeneration.rawValue += 1;
+    host->commandForwarder(Command{Command::FocusLocalSearch{}}, old, *host->commandContext);
+    EXPECT_FALSE(presentation().focus().currentFocus &&
+                 presentation().focus().currentFocus->anchor == search);
+    host->commandForwarder(Command{Command::FocusLocalSearch{}}, *host->currentFence,
+                           *host->commandContext);
+    ASSERT_TRUE(presentation().focus().currentFocus);
+    EXPECT_EQ(presentation().focus().currentFocus->anchor, search);
+}
+
 TEST_F(SecondaryPanel, FindKeyNeedsTheShortcutAloneAndACurrentRoute) {
     store->openConnectorsFromRail();
     ASSERT_TRUE(panel.drawConnectors());

@@ -186,12 +186,12 @@ void SecondaryPanelViewModel::onAction(const SecondaryNavigationAction& action,
 
 void SecondaryPanelViewModel::onCommand(const Command& command,
                                         const SecondaryNavigationFence& fence,
-                                        const SecondaryCommandContext&) {  // H2
-    // The host's context is a draw-time copy: a live one is built now.
-    const auto live = liveConnectorCommandContext(fence);
-    if (!live)
+                                        const SecondaryCommandContext& hostContext) {  // H2
+    // The host's own context goes to the store; a route that moved on since the host was drawn
+    // refuses the command.
+    if (!liveConnectorCommandContext(fence))
         return;
-    if (auto reduction = store_->performSecondaryCommand(command, *live))
+    if (auto reduction = store_->performSecondaryCommand(command, hostContext))
         applySecondaryReduction(*reduction);
 }
 

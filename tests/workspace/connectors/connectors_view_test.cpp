@@ -72,7 +72,8 @@ struct ConnectorsViews : testing_workspace::WorkspaceStoreFixture {
 
     // The main canvas over `store`, hosting the section on the connectors destination.
     std::unique_ptr<WorkspaceCanvasViewModel> makeCanvas(
-        const std::shared_ptr<WorkspaceStore>& store, UpdateServicing& updates) {
+        const std::shared_ptr<WorkspaceStore>& store, UpdateServicing& updates,
+        SecondaryNavigationTenant menuTenant = navigation_test::tenant()) {
         return makeWorkspaceCanvas({
             .store = store,
             .clock = executor.clock(),
@@ -80,9 +81,9 @@ struct ConnectorsViews : testing_workspace::WorkspaceStoreFixture {
             .updates = updates,
             // The workspace menu's context of the mounted workspace.
             .tenantContext =
-                [] {
+                [menuTenant] {
                     WorkspaceTenantNavigationContext context;
-                    context.tenant = navigation_test::tenant();
+                    context.tenant = menuTenant;
                     context.currentWorkspace = {context.tenant.workspaceID, "Acme", 1};
                     return std::optional(context);
                 },
@@ -657,6 +658,41 @@ TEST_F(ConnectorsViews, AGivenHeaderAndInspectorTakeTheirPlacesAndEscapeLeaves) 
             QTest::keyClick(&window, Qt::Key_Escape);
             EXPECT_NE(canvas->panel().page(), SecondaryPanelViewModel::Page::connectors);
         });
+}
+
+// A click on a connector selects it through the pane's host, with the host's fence: while the
+// workspace menu speaks of another mount of the workspace the host is inactive and the click
+// selects nothing; with the menu and the pane agreeing it selects the connector.
+TEST_F(ConnectorsViews, AConnectorClickSelectsOnlyThroughAnActiveHost) {
+    for (const bool agreeing : {false, true}) {
+        SCOPED_TRACE(agreeing ? "agreeing" : "another mount");
+        UnavailableUpdateService updates;
+        const auto store = makeStore();
+        auto menuTenant = navigation_test::tenant();
+        if (!agreeing)
+            menuTenant.mountGeneration += 1;
+        const auto canvas = makeCanvas(store, updates, menuTenant);
+        store->mountTenantPresentation(navigation_test::tenant());
+        store->openConnectorsFromRail();
+        executor.runUntilIdle();
+        capture(
+            false, "qml/connectors/ConnectorsSubpage.qml",
+            {{"canvas", QVariant::fromValue(canvas.get())}}, {1100, 900},
+            [&](QQuickItem& item) { loaded(item); },
+            [&](QQuickWindow& window, QQuickItem& root) {
+                auto* open = testing_render::itemNamed(&root, QStringLiteral("open:googledrive"),
+                                                       true);
+                ASSERT_NE(open, nullptr);
+                QTest::mouseClick(
+                    &window, Qt::LeftButton, {},
+                    open->mapToScene(QPointF(open->width() / 2, open->height() / 2)).toPoint());
+                executor.runUntilIdle();
+                const auto selected = agreeing ? std::optional(SecondaryDestination::connectors(
+                                                     *ConnectorID::parse("googledrive")))
+                                               : std::optional(SecondaryDestination::connectors());
+                EXPECT_EQ(store->tenantPresentation()->navigation().activeDestination, selected);
+            });
+    }
 }
 
 // The title and the introduction stay in place while the section scrolls in its own view below

@@ -137,17 +137,14 @@ void WorkspaceCanvasViewModel::attachSecondaryPages() {
     });
     if (!connectors_)
         return;
-    const auto fence = [this]() -> std::optional<SecondaryNavigationFence> {
-        const auto& presentation = store_->tenantPresentation();
-        if (!presentation)
-            return std::nullopt;
-        return presentation->navigation().currentFence();
-    };
     connectors_->setHost({
+        // Through the drawn host, with its fence, and only while it is active.
         .select =
-            [this, fence](const ConnectorID& id) {
-                if (const auto current = fence())
-                    panel_.onAction(SecondaryNavigationAction::selectConnector(id), *current);
+            [this](const ConnectorID& id) {
+                if (connectorsHost_ && connectorsHost_->isActive())
+                    connectorsHost_->actionForwarder(
+                        SecondaryNavigationAction::selectConnector(id),
+                        *connectorsHost_->currentFence);
             },
         .closeDetail = [this](const SecondaryFocusAnchor& anchor) { panel_.onCloseDetail(anchor); },
         .detailContentReady = [this] { panel_.onDetailContentReady(); },
@@ -175,9 +172,10 @@ void WorkspaceCanvasViewModel::syncSecondaryPages() {
     // A torn-down tenant reaches the section wherever the pane is.
     if (connectors_)
         connectors_->setTenantActive(store_->isTenantWorkActive());
+    connectorsHost_.reset();
     if (connectors_ && destination && destination->asConnectors()) {
         // Drawing the host records the route the section's events are checked against.
-        (void)panel_.drawConnectors();
+        connectorsHost_ = panel_.drawConnectors();
         connectors_->setWorkspace(presentation->tenant().workspaceID);
         connectors_->setSelectedConnectorID(destination->asConnectors()->selectedConnectorID);
         connectors_->setTrackedConnectorID(

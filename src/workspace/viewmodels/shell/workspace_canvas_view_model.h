@@ -270,6 +270,8 @@ class WorkspaceCanvasViewModel : public QObject {
     std::shared_ptr<WorkspaceCanvasStore> store_;
     StoreNavigation navigation_;
     SecondaryPanelViewModel panel_;
+    // The connectors sub-page's host as last drawn; nothing while another page shows.
+    std::optional<SecondarySurfaceHost> connectorsHost_;
     WorkspaceRefreshButtonViewModel* refreshButton_;
     AgentProfileOverlayViewModel* profileOverlay_;
     AgentPassportViewModel* passport_;
