@@ -17,7 +17,8 @@ struct SecondaryNavigationFocusReducer {
                                             const SecondaryNavigationFence& fence,
                                             const SecondaryCommandContext& context);
 
-    // The mappings of a route destination that the shell also reads.
+  private:
+    // The focus surface and the rail control of a route destination.
     static std::optional<SecondaryFocusSurface> surface(
         const std::optional<SecondaryDestination>& destination);
     static std::optional<SecondaryPrimaryRailControl> rail(

@@ -59,7 +59,15 @@ SecondaryFocusAnchor SecondaryPanelViewModel::connectorReturnSurfaceAnchor(
         return Anchor::primaryList(Surface::primary(SecondaryPrimaryDestination::files()));
     if (const auto* primary = token->origin.asPrimary())
         return Anchor::primaryList(Surface::primary(*primary));
-    return Anchor::heading(*SecondaryNavigationFocusReducer::surface(*token->origin.asSecondary()));
+    // The heading of the secondary page the connectors were opened over.
+    const auto& origin = *token->origin.asSecondary();
+    if (const auto* passport = origin.asAgentPassport())
+        return Anchor::heading(passport->page.asUsage()
+                                   ? Surface::agentUsage(passport->agentInstallationID)
+                                   : Surface::agentPassport(passport->agentInstallationID));
+    if (origin.asConnectors())
+        return Anchor::heading(Surface::connectors());
+    return Anchor::heading(Surface::extensions(origin.asExtensions()->destination.tab()));
 }
 
 SecondaryCommandContext SecondaryPanelViewModel::connectorCommandContext(
