@@ -6,20 +6,34 @@
 
 #include <variant>
 
+#include "core/models/hashing.h"
+
 namespace velnor {
+
+// A variant's case, then its payload.
+template <typename... Ts>
+std::size_t variantHash(const std::variant<Ts...>& value) {
+    Hasher hasher;
+    hasher.combine(value.index());
+    std::visit([&](const auto& alternative) { hasher.combine(alternative); }, value);
+    return hasher.value();
+}
 
 template <typename Effect, typename NoChange, typename Rejection>
 struct ReductionOutcome {
     struct Applied {
         Effect effect;
+        std::size_t hashValue() const { return Hasher().combine(effect).value(); }
         bool operator==(const Applied&) const = default;
     };
     struct Unchanged {
         NoChange reason;
+        std::size_t hashValue() const { return Hasher().combine(reason).value(); }
         bool operator==(const Unchanged&) const = default;
     };
     struct Rejected {
         Rejection reason;
+        std::size_t hashValue() const { return Hasher().combine(reason).value(); }
         bool operator==(const Rejected&) const = default;
     };
 
@@ -46,6 +60,8 @@ struct ReductionOutcome {
         return r ? &r->reason : nullptr;
     }
 
+    // The case, then its payload.
+    std::size_t hashValue() const { return variantHash(value); }
     bool operator==(const ReductionOutcome&) const = default;
 };
 

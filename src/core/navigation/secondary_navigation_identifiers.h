@@ -15,6 +15,7 @@
 
 #include "core/agents/agent_installation.h"
 #include "core/models/hashing.h"
+#include "core/navigation/reduction_outcome.h"
 #include "core/platform/crypto/uuid.h"
 #include "core/tenancy/tenant_id.h"
 
@@ -100,6 +101,7 @@ bool isValidFocusControlText(std::string_view text);  // focus controls and scro
 // One asynchronous navigation request, named by its caller.
 struct SecondaryNavigationRequestID {
     Uuid rawValue;
+    std::size_t hashValue() const { return std::hash<Uuid>{}(rawValue); }
     bool operator==(const SecondaryNavigationRequestID&) const = default;
 };
 
@@ -107,6 +109,7 @@ struct SecondaryNavigationRequestID {
 struct SecondaryRouteGeneration {
     std::uint64_t rawValue = 0;
     static constexpr SecondaryRouteGeneration initial() { return {0}; }
+    std::size_t hashValue() const { return std::hash<std::uint64_t>{}(rawValue); }
     bool operator==(const SecondaryRouteGeneration&) const = default;
 };
 
@@ -134,11 +137,13 @@ std::optional<ExtensionsTab> extensionsTabFromRaw(std::string_view raw);
 struct AgentPassportPage {
     struct Overview {
         AgentPassportTab tab;
+        std::size_t hashValue() const { return Hasher().combine(tab).value(); }
         bool operator==(const Overview&) const = default;
     };
     struct Usage {
         AgentUsageRange range;
         AgentPassportTab returnTab;
+        std::size_t hashValue() const { return Hasher().combine(range).combine(returnTab).value(); }
         bool operator==(const Usage&) const = default;
     };
     std::variant<Overview, Usage> value;
@@ -149,6 +154,7 @@ struct AgentPassportPage {
     }
     const Overview* asOverview() const { return std::get_if<Overview>(&value); }
     const Usage* asUsage() const { return std::get_if<Usage>(&value); }
+    std::size_t hashValue() const { return variantHash(value); }
     bool operator==(const AgentPassportPage&) const = default;
 };
 
@@ -200,6 +206,7 @@ class ExtensionsDestination {
 
     ExtensionsTab tab() const { return tab_; }
     const std::optional<ExtensionSelection>& selection() const { return selection_; }
+    std::size_t hashValue() const { return Hasher().combine(tab_).combine(selection_).value(); }
     bool operator==(const ExtensionsDestination&) const = default;
 
   private:
@@ -214,14 +221,19 @@ struct SecondaryDestination {
     struct AgentPassport {
         AgentInstallationID agentInstallationID;
         AgentPassportPage page;
+        std::size_t hashValue() const {
+            return Hasher().combine(agentInstallationID).combine(page).value();
+        }
         bool operator==(const AgentPassport&) const = default;
     };
     struct Connectors {
         std::optional<ConnectorID> selectedConnectorID;
+        std::size_t hashValue() const { return Hasher().combine(selectedConnectorID).value(); }
         bool operator==(const Connectors&) const = default;
     };
     struct Extensions {
         ExtensionsDestination destination;
+        std::size_t hashValue() const { return destination.hashValue(); }
         bool operator==(const Extensions&) const = default;
     };
     std::variant<AgentPassport, Connectors, Extensions> value;
@@ -238,19 +250,23 @@ struct SecondaryDestination {
     const AgentPassport* asAgentPassport() const { return std::get_if<AgentPassport>(&value); }
     const Connectors* asConnectors() const { return std::get_if<Connectors>(&value); }
     const Extensions* asExtensions() const { return std::get_if<Extensions>(&value); }
+    std::size_t hashValue() const { return variantHash(value); }
     bool operator==(const SecondaryDestination&) const = default;
 };
 
 // The main-window surface a secondary root was opened from, and where a return falls back to.
 struct SecondaryPrimaryDestination {
     struct Agents {
+        std::size_t hashValue() const { return 0; }
         bool operator==(const Agents&) const = default;
     };
     struct Files {
+        std::size_t hashValue() const { return 0; }
         bool operator==(const Files&) const = default;
     };
     struct Channel {
         TenantID<ChannelScope> id;
+        std::size_t hashValue() const { return Hasher().combine(id).value(); }
         bool operator==(const Channel&) const = default;
     };
     std::variant<Agents, Files, Channel> value;
@@ -261,6 +277,7 @@ struct SecondaryPrimaryDestination {
     bool isAgents() const { return std::holds_alternative<Agents>(value); }
     bool isFiles() const { return std::holds_alternative<Files>(value); }
     const Channel* asChannel() const { return std::get_if<Channel>(&value); }
+    std::size_t hashValue() const { return variantHash(value); }
     bool operator==(const SecondaryPrimaryDestination&) const = default;
 };
 
@@ -276,6 +293,7 @@ struct SecondaryNavigationOrigin {
     const SecondaryDestination* asSecondary() const {
         return std::get_if<SecondaryDestination>(&value);
     }
+    std::size_t hashValue() const { return variantHash(value); }
     bool operator==(const SecondaryNavigationOrigin&) const = default;
 };
 
@@ -310,6 +328,9 @@ struct SecondaryFocusOriginToken {
     SecondaryNavigationTenant tenant;
     SecondaryRouteGeneration routeGeneration;
     SecondaryFocusControlID controlID;
+    std::size_t hashValue() const {
+        return Hasher().combine(tenant).combine(routeGeneration).combine(controlID).value();
+    }
     bool operator==(const SecondaryFocusOriginToken&) const = default;
 };
 
@@ -318,6 +339,9 @@ struct SecondaryReturnToken {
     SecondaryNavigationTenant tenant;
     SecondaryNavigationOrigin origin;
     SecondaryFocusOriginToken focusOrigin;
+    std::size_t hashValue() const {
+        return Hasher().combine(tenant).combine(origin).combine(focusOrigin).value();
+    }
     bool operator==(const SecondaryReturnToken&) const = default;
 };
 
@@ -327,6 +351,14 @@ struct SecondaryNavigationRequest {
     SecondaryDestination destination;
     SecondaryPrimaryDestination primaryOrigin;
     SecondaryFocusControlID focusControlID;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(id)
+            .combine(destination)
+            .combine(primaryOrigin)
+            .combine(focusControlID)
+            .value();
+    }
     bool operator==(const SecondaryNavigationRequest&) const = default;
 };
 
@@ -335,6 +367,9 @@ struct SecondaryPendingNavigationRequest {
     SecondaryNavigationRequest request;
     SecondaryNavigationTenant tenant;
     SecondaryRouteGeneration generation;
+    std::size_t hashValue() const {
+        return Hasher().combine(request).combine(tenant).combine(generation).value();
+    }
     bool operator==(const SecondaryPendingNavigationRequest&) const = default;
 };
 

@@ -87,6 +87,13 @@ EK sameRootEffect(const SecondaryDestination& from, const SecondaryDestination& 
     return EK::replacedRoot;
 }
 
+// Two destinations of the same root: one passport installation, connectors, extensions.
+bool isSameLogicalRoot(const SecondaryDestination& a, const SecondaryDestination& b) {
+    if (a.asAgentPassport() && b.asAgentPassport())
+        return a.asAgentPassport()->agentInstallationID == b.asAgentPassport()->agentInstallationID;
+    return (a.asConnectors() && b.asConnectors()) || (a.asExtensions() && b.asExtensions());
+}
+
 Reduction openRoot(const State& state, const Action::OpenRoot& a) {
     const auto& active = state.activeDestination;
     if (active && *active == a.destination) {
@@ -94,7 +101,7 @@ Reduction openRoot(const State& state, const Action::OpenRoot& a) {
             return unchanged(state, N::duplicateDestination);
         return clearingPendingRequest(state, EK::cancelledRequest);
     }
-    if (active && SecondaryNavigationReducer::isSameLogicalRoot(*active, a.destination))
+    if (active && isSameLogicalRoot(*active, a.destination))
         return advanceTo(state, a.destination, sameRootEffect(*active, a.destination));
     if (exhausted(state))
         return rejected(state, R::generationExhausted);
@@ -275,13 +282,6 @@ Reduction unwind(const State& state, SecondaryUnwindAction command) {
 }
 
 }  // namespace
-
-bool SecondaryNavigationReducer::isSameLogicalRoot(const SecondaryDestination& a,
-                                                   const SecondaryDestination& b) {
-    if (a.asAgentPassport() && b.asAgentPassport())
-        return a.asAgentPassport()->agentInstallationID == b.asAgentPassport()->agentInstallationID;
-    return (a.asConnectors() && b.asConnectors()) || (a.asExtensions() && b.asExtensions());
-}
 
 SecondaryNavigationReduction SecondaryNavigationReducer::reduce(
     const SecondaryNavigationState& state, const SecondaryNavigationAction& action,

@@ -22,6 +22,16 @@ struct SecondaryNavigationState {
 
     explicit SecondaryNavigationState(SecondaryNavigationTenant tenant) : tenant(tenant) {}
     SecondaryNavigationFence currentFence() const { return {tenant, routeGeneration}; }
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(tenant)
+            .combine(routeGeneration)
+            .combine(activeDestination)
+            .combine(returnToken)
+            .combine(pendingRequest)
+            .combine(isMounted)
+            .value();
+    }
     bool operator==(const SecondaryNavigationState&) const = default;
 };
 
@@ -34,42 +44,52 @@ struct SecondaryNavigationAction {
         SecondaryDestination destination;
         SecondaryPrimaryDestination primaryOrigin;
         SecondaryFocusControlID focusControlID;
+        std::size_t hashValue() const { return Hasher().combine(destination).combine(primaryOrigin).combine(focusControlID).value(); }
         bool operator==(const OpenRoot&) const = default;
     };
     struct BeginRequest {
         SecondaryNavigationRequest request;
+        std::size_t hashValue() const { return Hasher().combine(request).value(); }
         bool operator==(const BeginRequest&) const = default;
     };
     struct ResolveRequest {
         SecondaryNavigationRequestID id;
         SecondaryNavigationRequestResolution resolution;
+        std::size_t hashValue() const { return Hasher().combine(id).combine(resolution).value(); }
         bool operator==(const ResolveRequest&) const = default;
     };
     struct ShowPassportOverview {
         AgentPassportTab tab;
+        std::size_t hashValue() const { return Hasher().combine(tab).value(); }
         bool operator==(const ShowPassportOverview&) const = default;
     };
     struct ShowUsage {
         AgentUsageRange range;
+        std::size_t hashValue() const { return Hasher().combine(range).value(); }
         bool operator==(const ShowUsage&) const = default;
     };
     struct SelectConnector {
         ConnectorID id;
+        std::size_t hashValue() const { return Hasher().combine(id).value(); }
         bool operator==(const SelectConnector&) const = default;
     };
     struct SwitchExtensionsTab {
         ExtensionsTab tab;
+        std::size_t hashValue() const { return Hasher().combine(tab).value(); }
         bool operator==(const SwitchExtensionsTab&) const = default;
     };
     struct SelectExtension {
         ExtensionSelection selection;
+        std::size_t hashValue() const { return Hasher().combine(selection).value(); }
         bool operator==(const SelectExtension&) const = default;
     };
     struct Unwind {
         SecondaryUnwindAction action;
+        std::size_t hashValue() const { return Hasher().combine(action).value(); }
         bool operator==(const Unwind&) const = default;
     };
     struct InvalidateTenant {
+        std::size_t hashValue() const { return 0; }
         bool operator==(const InvalidateTenant&) const = default;
     };
     std::variant<OpenRoot, BeginRequest, ResolveRequest, ShowPassportOverview, ShowUsage,
@@ -106,6 +126,7 @@ struct SecondaryNavigationAction {
         return {Unwind{action}};
     }
     static SecondaryNavigationAction invalidateTenant() { return {InvalidateTenant{}}; }
+    std::size_t hashValue() const { return variantHash(value); }
     bool operator==(const SecondaryNavigationAction&) const = default;
 };
 
@@ -125,6 +146,7 @@ struct SecondaryNavigationReturnResolution {
     const SecondaryPrimaryDestination* asFallback() const {
         return std::get_if<SecondaryPrimaryDestination>(&value);
     }
+    std::size_t hashValue() const { return variantHash(value); }
     bool operator==(const SecondaryNavigationReturnResolution&) const = default;
 };
 
@@ -151,6 +173,7 @@ struct SecondaryNavigationEffect {
     static SecondaryNavigationEffect returned(SecondaryNavigationReturnResolution r) {
         return {Kind::returned, std::move(r)};
     }
+    std::size_t hashValue() const { return Hasher().combine(kind).combine(resolution).value(); }
     bool operator==(const SecondaryNavigationEffect&) const = default;
 };
 
@@ -180,6 +203,7 @@ using SecondaryNavigationOutcome =
 struct SecondaryNavigationReduction {
     SecondaryNavigationState state;
     SecondaryNavigationOutcome outcome;
+    std::size_t hashValue() const { return Hasher().combine(state).combine(outcome).value(); }
     bool operator==(const SecondaryNavigationReduction&) const = default;
 };
 
@@ -188,8 +212,6 @@ struct SecondaryNavigationReducer {
     static SecondaryNavigationReduction reduce(const SecondaryNavigationState& state,
                                                const SecondaryNavigationAction& action,
                                                const SecondaryNavigationFence& fence);
-    // Two destinations of the same root: one passport installation, connectors, extensions.
-    static bool isSameLogicalRoot(const SecondaryDestination& a, const SecondaryDestination& b);
 };
 
 }  // namespace velnor

@@ -19,7 +19,10 @@ namespace velnor {
 
 // A type naming one list of a workspace.
 template <typename T>
-concept StableSelectionScopeIdentity = std::equality_comparable<T> && std::copyable<T>;
+concept StableSelectionScopeIdentity = std::equality_comparable<T> && std::copyable<T> &&
+    requires(const T& t) {
+    { std::hash<T>{}(t) } -> std::convertible_to<std::size_t>;
+};
 
 // A type naming one row of such a list.
 template <typename T>
@@ -32,12 +35,14 @@ template <StableSelectionScopeIdentity Scope>
 struct StableSelectionContext {
     SecondaryNavigationTenant tenant;
     Scope scope;
+    std::size_t hashValue() const { return Hasher().combine(tenant).combine(scope).value(); }
     bool operator==(const StableSelectionContext&) const = default;
 };
 
 struct StableSelectionGeneration {
     std::uint64_t rawValue = 0;
     static constexpr StableSelectionGeneration initial() { return {0}; }
+    std::size_t hashValue() const { return std::hash<std::uint64_t>{}(rawValue); }
     bool operator==(const StableSelectionGeneration&) const = default;
 };
 
@@ -45,6 +50,7 @@ template <StableSelectionScopeIdentity Scope>
 struct StableSelectionFence {
     StableSelectionContext<Scope> context;
     StableSelectionGeneration generation;
+    std::size_t hashValue() const { return Hasher().combine(context).combine(generation).value(); }
     bool operator==(const StableSelectionFence&) const = default;
 };
 
@@ -58,6 +64,9 @@ class StableFilteredSelectionToken {
     const StableSelectionContext<Scope>& context() const { return context_; }
     const Identity& identity() const { return identity_; }
     StableSelectionGeneration hiddenAtGeneration() const { return hiddenAtGeneration_; }
+    std::size_t hashValue() const {
+        return Hasher().combine(context_).combine(identity_).combine(hiddenAtGeneration_).value();
+    }
     bool operator==(const StableFilteredSelectionToken&) const = default;
 
   private:
@@ -76,10 +85,12 @@ template <StableSelectionScopeIdentity Scope, StableSelectionIdentity Identity>
 struct StableSelection {
     using Token = StableFilteredSelectionToken<Scope, Identity>;
     struct None {
+        std::size_t hashValue() const { return 0; }
         bool operator==(const None&) const = default;
     };
     struct Selected {
         Identity identity;
+        std::size_t hashValue() const { return Hasher().combine(identity).value(); }
         bool operator==(const Selected&) const = default;
     };
     std::variant<None, Selected, Token> value;
@@ -102,6 +113,7 @@ struct StableSelection {
             return t->identity();
         return std::nullopt;
     }
+    std::size_t hashValue() const { return variantHash(value); }
     bool operator==(const StableSelection&) const = default;
 };
 
@@ -120,6 +132,7 @@ inline constexpr StableSelectionInvalidationReason kAllStableSelectionInvalidati
 
 struct StableSelectionRefreshRequestID {
     Uuid rawValue;
+    std::size_t hashValue() const { return std::hash<Uuid>{}(rawValue); }
     bool operator==(const StableSelectionRefreshRequestID&) const = default;
 };
 
@@ -129,6 +142,14 @@ struct StableSelectionRefreshRequest {
     StableSelectionContext<Scope> context;
     std::optional<Identity> selectedIdentity;  // what the selection tracked when it started
     SecondaryNavigationFence routeFence;       // the pane's route when it started
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(id)
+            .combine(context)
+            .combine(selectedIdentity)
+            .combine(routeFence)
+            .value();
+    }
     bool operator==(const StableSelectionRefreshRequest&) const = default;
 };
 
@@ -139,6 +160,9 @@ class StablePendingSelectionRefresh {
     const StableSelectionRefreshRequest<Scope, Identity>& request() const { return request_; }
     const StableSelectionContext<Scope>& context() const { return context_; }
     StableSelectionGeneration generation() const { return generation_; }
+    std::size_t hashValue() const {
+        return Hasher().combine(request_).combine(context_).combine(generation_).value();
+    }
     bool operator==(const StablePendingSelectionRefresh&) const = default;
 
   private:
@@ -168,6 +192,14 @@ struct StableSelectionRefreshResolution {
     static StableSelectionRefreshResolution noAuthoritativeConclusion() {
         return {Kind::noAuthoritativeConclusion, {}};
     }
+    // As equality: the reason counts only for an invalidation.
+    std::size_t hashValue() const {
+        Hasher hasher;
+        hasher.combine(kind);
+        if (kind == Kind::invalidated)
+            hasher.combine(reason);
+        return hasher.value();
+    }
     bool operator==(const StableSelectionRefreshResolution& other) const {
         return kind == other.kind && (kind != Kind::invalidated || reason == other.reason);
     }
@@ -188,6 +220,15 @@ struct StableSelectionState {
 
     StableSelectionFence<Scope> currentFence() const { return {context, generation}; }
     bool isRefreshInFlight() const { return pendingRefresh.has_value(); }
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(context)
+            .combine(generation)
+            .combine(selection)
+            .combine(pendingRefresh)
+            .combine(isMounted)
+            .value();
+    }
     bool operator==(const StableSelectionState&) const = default;
 };
 
@@ -195,23 +236,32 @@ template <StableSelectionScopeIdentity Scope, StableSelectionIdentity Identity>
 struct StableSelectionAction {
     struct Select {
         Identity identity;
+        std::size_t hashValue() const { return Hasher().combine(identity).value(); }
         bool operator==(const Select&) const = default;
     };
     struct ClearSelection {
+        std::size_t hashValue() const { return 0; }
         bool operator==(const ClearSelection&) const = default;
     };
     struct BeginRefresh {
         StableSelectionRefreshRequest<Scope, Identity> request;
         SecondaryNavigationFence currentRouteFence;
+        std::size_t hashValue() const {
+            return Hasher().combine(request).combine(currentRouteFence).value();
+        }
         bool operator==(const BeginRefresh&) const = default;
     };
     struct ResolveRefresh {
         StableSelectionRefreshRequest<Scope, Identity> request;
         StableSelectionRefreshResolution resolution;
         SecondaryNavigationFence currentRouteFence;
+        std::size_t hashValue() const {
+            return Hasher().combine(request).combine(resolution).combine(currentRouteFence).value();
+        }
         bool operator==(const ResolveRefresh&) const = default;
     };
     struct InvalidateTenant {
+        std::size_t hashValue() const { return 0; }
         bool operator==(const InvalidateTenant&) const = default;
     };
     std::variant<Select, ClearSelection, BeginRefresh, ResolveRefresh, InvalidateTenant> value;
@@ -229,6 +279,8 @@ struct StableSelectionAction {
         return {ResolveRefresh{std::move(request), resolution, currentRouteFence}};
     }
     static StableSelectionAction invalidateTenant() { return {InvalidateTenant{}}; }
+    std::size_t hashValue() const { return variantHash(value); }
+    bool operator==(const StableSelectionAction&) const = default;
 };
 
 enum class StableSelectionRejection {
@@ -252,6 +304,7 @@ struct StableSelectionPresentationIntent {
     enum class Kind { none, showDetail, closeDetail, purgeTenantContent };
     Kind kind = Kind::none;
     std::optional<Identity> identity;  // showDetail; closeDetail's expected identity
+    std::size_t hashValue() const { return Hasher().combine(kind).combine(identity).value(); }
     bool operator==(const StableSelectionPresentationIntent&) const = default;
 };
 
@@ -267,6 +320,7 @@ struct StableSelectionAnnouncementIntent {
     enum class Kind { none, filtered, restored, invalidated };
     Kind kind = Kind::none;
     std::optional<StableSelectionInvalidationReason> reason;  // invalidated
+    std::size_t hashValue() const { return Hasher().combine(kind).combine(reason).value(); }
     bool operator==(const StableSelectionAnnouncementIntent&) const = default;
 };
 
@@ -344,6 +398,9 @@ struct StableSelectionEffect {
                 return {};
         }
     }
+    std::size_t hashValue() const {
+        return Hasher().combine(kind).combine(identity).combine(reason).value();
+    }
     bool operator==(const StableSelectionEffect&) const = default;
 };
 
@@ -355,6 +412,7 @@ template <StableSelectionScopeIdentity Scope, StableSelectionIdentity Identity>
 struct StableSelectionReduction {
     StableSelectionState<Scope, Identity> state;
     StableSelectionOutcome<Identity> outcome;
+    std::size_t hashValue() const { return Hasher().combine(state).combine(outcome).value(); }
     bool operator==(const StableSelectionReduction&) const = default;
 };
 

@@ -27,6 +27,7 @@ using ExtensionSelectionReduction =
 struct TenantPresentationRequestGeneration {
     std::uint64_t rawValue = 0;
     static constexpr TenantPresentationRequestGeneration initial() { return {0}; }
+    std::size_t hashValue() const { return std::hash<std::uint64_t>{}(rawValue); }
     bool operator==(const TenantPresentationRequestGeneration&) const = default;
 };
 
@@ -55,7 +56,23 @@ struct TenantPresentationAdmission {
     static TenantPresentationAdmission accepted() { return {}; }
     static TenantPresentationAdmission rejected(TenantPresentationRejection r) { return {r}; }
     bool isAccepted() const { return !rejection.has_value(); }
+    // The case (accepted, rejected), then a rejection's reason.
+    std::size_t hashValue() const { return Hasher().combine(rejection).value(); }
     bool operator==(const TenantPresentationAdmission&) const = default;
+};
+
+// Answer of the tenant's invalidation: applied, or the rejection.
+struct TenantPresentationInvalidationOutcome {
+    std::optional<TenantPresentationRejection> rejection;
+
+    static TenantPresentationInvalidationOutcome applied() { return {}; }
+    static TenantPresentationInvalidationOutcome rejected(TenantPresentationRejection r) {
+        return {r};
+    }
+    bool isApplied() const { return !rejection.has_value(); }
+    // The case (applied, rejected), then a rejection's reason.
+    std::size_t hashValue() const { return Hasher().combine(rejection).value(); }
+    bool operator==(const TenantPresentationInvalidationOutcome&) const = default;
 };
 
 class TenantPresentationState {
@@ -111,6 +128,7 @@ struct TenantPresentationInvalidationReduction {
     std::optional<TenantPresentationRejection> rejection;  // absent: applied
 
     bool isApplied() const { return !rejection.has_value(); }
+    TenantPresentationInvalidationOutcome outcome() const { return {rejection}; }
     bool operator==(const TenantPresentationInvalidationReduction&) const = default;
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unordered_set>
+
 #include "core/navigation/secondary_navigation_router.h"
 #include "tests/core/navigation/navigation_test_support.h"
 
@@ -145,6 +147,91 @@ TEST(TenantPresentationState, InvalidationSaturatesTheRequestGeneration) {
     auto done = TenantPresentationReducer::invalidateTenant(state);
     ASSERT_TRUE(done.isApplied());
     EXPECT_EQ(done.state.requestGeneration().rawValue, kLargestGeneration);
+}
+
+// The pane's value types are keys: equal values hash alike, and a set tells the cases and their
+// payloads apart.
+template <typename T>
+std::size_t distinct(std::initializer_list<T> values) {
+    std::unordered_set<T> set;
+    for (const auto& v : values) {
+        EXPECT_EQ(std::hash<T>{}(v), std::hash<T>{}(T(v)));
+        set.insert(v);
+    }
+    return set.size();
+}
+
+TEST(SecondaryValueTypes, AreKeysMemberByMember) {
+    using D = SecondaryDestination;
+    using P = SecondaryPrimaryDestination;
+    const auto passport = D::agentPassport(agent(1), AgentPassportPage::overview({}));
+    EXPECT_EQ(distinct({passport, passport,
+                        D::agentPassport(agent(1), AgentPassportPage::usage(
+                                                       AgentUsageRange::days30, {})),
+                        D::agentPassport(agent(2), AgentPassportPage::overview({})),
+                        D::connectors(), D::connectors(connector("gmail")),
+                        D::extensions(*ExtensionsDestination::plugins(plugin("p"))),
+                        D::extensions(ExtensionsDestination::onTab(ExtensionsTab::skills))}),
+              7u);
+    EXPECT_EQ(distinct({P::agents(), P::files(), P::channel(TenantID<ChannelScope>(Uuid::random())),
+                        P::files()}),
+              3u);
+    EXPECT_EQ(distinct({SecondaryNavigationOrigin::primary(P::files()),
+                        SecondaryNavigationOrigin::secondary(D::connectors())}),
+              2u);
+    const SecondaryFocusOriginToken origin{tenant(), {}, control("a")};
+    const SecondaryNavigationRequest request{{Uuid::random()}, D::connectors(), P::files(),
+                                             control("a")};
+    EXPECT_EQ(distinct({SecondaryReturnToken{tenant(), SecondaryNavigationOrigin::primary(
+                                                            P::files()), origin},
+                        SecondaryReturnToken{tenant(), SecondaryNavigationOrigin::primary(
+                                                            P::agents()), origin}}),
+              2u);
+    EXPECT_EQ(distinct({SecondaryPendingNavigationRequest{request, tenant(), {1}},
+                        SecondaryPendingNavigationRequest{request, tenant(), {2}}}),
+              2u);
+
+    // The route, its actions and reductions.
+    SecondaryNavigationState route(tenant());
+    auto opened = SecondaryNavigationReducer::reduce(
+        route,
+        SecondaryNavigationAction::openRoot(D::connectors(), P::files(), control("a")),
+        route.currentFence());
+    EXPECT_EQ(distinct({route, opened.state}), 2u);
+    EXPECT_EQ(distinct({SecondaryNavigationAction::unwind(SecondaryUnwindAction::back),
+                        SecondaryNavigationAction::unwind(SecondaryUnwindAction::escape),
+                        SecondaryNavigationAction::invalidateTenant(),
+                        SecondaryNavigationAction::selectConnector(connector("gmail"))}),
+              4u);
+    const auto again = SecondaryNavigationReducer::reduce(
+        opened.state,
+        SecondaryNavigationAction::openRoot(D::connectors(), P::files(), control("a")),
+        opened.state.currentFence());
+    EXPECT_EQ(distinct({opened, again, opened}), 2u);
+
+    // Stable selections, the presentation's generation, admission and invalidation outcome.
+    const TenantPresentationState state(tenant());
+    EXPECT_EQ(distinct({state.connectorSelection(),
+                        ConnectorSelectionState(Context{tenant(), TenantPresentationScope::connectors},
+                                                StableSelectionGeneration{1})}),
+              2u);
+    EXPECT_EQ(distinct({StableSelectionRefreshResolution::invalidated(
+                            StableSelectionInvalidationReason::removed),
+                        StableSelectionRefreshResolution::invalidated(
+                            StableSelectionInvalidationReason::revoked),
+                        StableSelectionRefreshResolution::visible()}),
+              3u);
+    EXPECT_EQ(distinct({TenantPresentationRequestGeneration{0}, TenantPresentationRequestGeneration{1}}),
+              2u);
+    EXPECT_EQ(distinct({Admission::accepted(), Admission::rejected(Rejection::wrongTenant),
+                        Admission::rejected(Rejection::unmountedTenant), Admission::accepted()}),
+              3u);
+    const auto invalidated = TenantPresentationReducer::invalidateTenant(state);
+    const auto twice = TenantPresentationReducer::invalidateTenant(invalidated.state);
+    EXPECT_EQ(invalidated.outcome(), TenantPresentationInvalidationOutcome::applied());
+    EXPECT_EQ(twice.outcome(),
+              TenantPresentationInvalidationOutcome::rejected(Rejection::unmountedTenant));
+    EXPECT_EQ(distinct({invalidated.outcome(), twice.outcome()}), 2u);
 }
 
 TEST(SecondaryNavigationRouter, SpeaksOnlyForAMountedConsistentPresentation) {
