@@ -1227,7 +1227,7 @@ const std::map<QString, ViewFixture>& fixtures() {
                        {"roleMenu", false},
                        {"hasMenu", false},
                        {"lockReason", "Locked."},
-                       {"memberFirst", false},
+                       {"memberLast", false},
                        {"emailLine", "Email hidden for your role"}})
                   view.setProperty(name, value);
               EXPECT_GT(view.property("height").toReal(), 0);
@@ -1251,9 +1251,6 @@ const std::map<QString, ViewFixture>& fixtures() {
          designRow({{"sectionText", "Loading people…"}, {"sectionLoading", true}, {"width", 800}})},
         {QStringLiteral("qml/people/PeopleLoadMoreRow.qml"),
          designRow({{"sectionText", "Load more people"}, {"width", 800}})},
-        {QStringLiteral("qml/people/PeopleCardEnd.qml"), designRow({{"width", 800}, {"gap", 26}})},
-        {QStringLiteral("qml/people/PeopleCardSlice.qml"),
-         designRow({{"width", 800}, {"height", 40}, {"roundsTop", true}})},
         {QStringLiteral("qml/people/PeopleSectionHeader.qml"),
          designRow({{"width", 800},
                     {"title", "Pending invitations"},

@@ -71,13 +71,12 @@ TEST_F(PeoplePage, EachAppearanceReloadsAndTheSectionsFollowTheStore) {
     open();
     EXPECT_EQ(repository->count("listMembers"), 1u);
     EXPECT_EQ(kinds(), (std::vector<int>{int(K::MembersHeader), int(K::Member), int(K::Member),
-                                         int(K::MembersEnd), int(K::InvitationsHeader),
-                                         int(K::Invitation), int(K::InvitationsEnd)}));
+                                         int(K::InvitationsHeader), int(K::Invitation)}));
     EXPECT_EQ(row("members-header")->section()->count, 2);
     EXPECT_EQ(row("invitations-header")->section()->subtitle,
               QStringLiteral("Invitations expire after seven days."));
-    EXPECT_TRUE(row(memberKey(1))->member()->first);
-    EXPECT_FALSE(row(memberKey(2))->member()->first);
+    EXPECT_FALSE(row(memberKey(1))->member()->last);
+    EXPECT_TRUE(row(memberKey(2))->member()->last);
     page->appeared();
     settle();
     EXPECT_EQ(repository->count("listMembers"), 2u);
@@ -86,7 +85,8 @@ TEST_F(PeoplePage, EachAppearanceReloadsAndTheSectionsFollowTheStore) {
     capabilities.canViewInvitations = false;
     people->refresh();
     settle();
-    EXPECT_EQ(kinds().back(), int(K::MembersEnd));
+    EXPECT_EQ(kinds().back(), int(K::Member));
+    EXPECT_FALSE(page->showsInvitations());
 }
 
 TEST_F(PeoplePage, TheEmptyRosterSaysWhy) {
@@ -447,7 +447,8 @@ TEST_F(PeoplePage, APageAppendedOrOneRoleChangedTouchesOnlyThoseRows) {
     EXPECT_EQ(row("members-more"), nullptr);
     EXPECT_EQ(reset.count(), 0);
     EXPECT_GE(inserted.count(), 1);
-    EXPECT_EQ(changed, std::set<QString>{QStringLiteral("members-header")}) << "the count only";
+    EXPECT_EQ(changed, (std::set<QString>{QStringLiteral("members-header"), memberKey(2)}))
+        << "the count, and the divider now under the earlier last row";
 
     changed.clear();
     repository->onMemberAction = [this](const auto&) {

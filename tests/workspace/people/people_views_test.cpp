@@ -456,6 +456,96 @@ TEST_F(PeopleRenders, ThePageWorksByPointerAndKeys) {
     EXPECT_FALSE(teamAccess->isInvitePresented());
 }
 
+// Each section is one container: its header over one shadowed card that holds its rows, the
+// card ending with its last row; a divider between rows, none after the last; the invitations
+// 26 points below the roster's card.
+TEST_F(PeopleRenders, EachSectionIsAHeaderOverOneCardOfItsRows) {
+    PeopleAccessViewModel page({teamAccess, executor, executor.clock()});
+    ShownView shown("qml/people/PeopleAccessView.qml", {{"viewModel", QVariant::fromValue(&page)}});
+    ASSERT_NE(shown.root, nullptr);
+    settle();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return shown.findAll("people-member-row").size() == 3; }, 1000));
+    QCoreApplication::processEvents();
+    const auto holds = [](QQuickItem* outer, QQuickItem* inner) {
+        for (QQuickItem* item : testing_render::itemTree(outer))
+            if (item == inner)
+                return true;
+        return false;
+    };
+    struct Section {
+        const char* section;
+        const char* card;
+        const char* row;
+        const char* divider;
+        std::size_t rows;
+    };
+    for (const Section& s :
+         {Section{"people-members-section", "people-members-card", "people-member-row",
+                  "people-member-divider", 3},
+          Section{"people-invitations-section", "people-invitations-card",
+                  "people-invitation-row", "people-invitation-divider", 2}}) {
+        SCOPED_TRACE(s.section);
+        auto* section = shown.find(s.section);
+        auto* card = shown.find(s.card);
+        ASSERT_TRUE(section && card);
+        EXPECT_TRUE(holds(section, card));
+        EXPECT_EQ(card->property("radius").toReal(), 16);
+        EXPECT_EQ(card->property("fillOpacity").toReal(), 0.82);
+        EXPECT_EQ(card->property("shadowOpacity").toReal(), 0.025);
+        const auto rows = shown.findAll(s.row);
+        ASSERT_EQ(rows.size(), s.rows);
+        for (QQuickItem* row : rows)
+            EXPECT_TRUE(holds(card, row));
+        EXPECT_EQ(shown.findAll(s.divider).size(), s.rows - 1);
+        const QRectF cardBox = testing_render::boxIn(shown.root, card);
+        const QRectF lastBox = testing_render::boxIn(shown.root, rows.back());
+        EXPECT_NEAR(lastBox.bottom(), cardBox.bottom(), 0.5) << "the card ends with its last row";
+        EXPECT_NEAR(testing_render::boxIn(shown.root, section).bottom(), cardBox.bottom(), 0.5);
+    }
+    const QRectF roster =
+        testing_render::boxIn(shown.root, shown.find("people-members-section"));
+    const QRectF pending =
+        testing_render::boxIn(shown.root, shown.find("people-invitations-section"));
+    EXPECT_NEAR(pending.top() - roster.bottom(), 26, 0.5);
+}
+
+// The invite button's tooltip says why under the pointer, also while the button is disabled.
+TEST_F(PeopleRenders, TheInviteButtonsTooltipSaysWhyEvenDisabled) {
+    for (const bool may : {true, false}) {
+        capabilities.canInvite = may;
+        load();
+        PeopleAccessViewModel page({teamAccess, executor, executor.clock()});
+        ShownView shown("qml/people/PeopleAccessView.qml",
+                        {{"viewModel", QVariant::fromValue(&page)}});
+        ASSERT_NE(shown.root, nullptr);
+        settle();
+        QCoreApplication::processEvents();
+        auto* invite = shown.find("people-invite-button");
+        ASSERT_NE(invite, nullptr);
+        ASSERT_EQ(invite->isEnabled(), may);
+        QTest::mouseMove(&shown.window, QPoint(4, shown.window.height() - 4));
+        QTest::mouseMove(
+            &shown.window,
+            invite->mapToScene(QPointF(invite->width() / 2, invite->height() / 2)).toPoint());
+        QQuickItem* tip = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            for (QQuickItem* item : testing_render::itemTree(shown.window.contentItem()))
+                if (item->inherits("QQuickToolTip") || item->inherits("QQuickPopupItem"))
+                    if (item->isVisible())
+                        tip = item;
+            return tip != nullptr;
+        }, 2000)) << (may ? "enabled" : "disabled");
+        const QString expected = may ? QStringLiteral("Invite teammates by email")
+                                     : QStringLiteral("Only workspace owners and admins can invite people");
+        bool said = false;
+        if (tip)
+            for (QQuickItem* item : testing_render::itemTree(tip))
+                said = said || item->property("text").toString() == expected;
+        EXPECT_TRUE(said) << expected.toStdString();
+    }
+}
+
 // A list typed key by key, the way people write one ("a, b c "), is one chip per address: the
 // space left after a comma does not make a chip of the next letter.
 TEST_F(PeopleRenders, AListTypedByKeysIsOneChipPerAddress) {

@@ -1,12 +1,13 @@
-// One pending invitation on its slice of the card: the recipient, the summary (role, inviter,
+// One pending invitation on the section's card: the recipient, the summary (role, inviter,
 // delivery and expiry), the cooldown line while a resend must wait, the delivery badge, and
-// Resend and Revoke, shown muted and inert whenever the store does not allow them.
+// Resend and Revoke, shown muted and inert whenever the store does not allow them. A divider
+// follows every row but the last.
 import QtQuick
 import QtQuick.Controls
 import Velnor
 import "../design"
 
-PeopleCardSlice {
+Item {
     id: row
 
     required property PeopleAccessViewModel viewModel
@@ -22,16 +23,20 @@ PeopleCardSlice {
     required property bool canRevoke
     required property string resendAccessibleName
     required property string revokeAccessibleName
-    required property bool invitationFirst
+    required property bool invitationLast
 
     objectName: "people-invitation-row"
-    implicitHeight: Math.max(texts.implicitHeight, 28) + 30
+    // 15 above and below the tallest of the texts, the badge and the buttons, then the divider.
+    readonly property real rowHeight: Math.max(texts.implicitHeight, badge.height, actions.height) + 30
+    implicitHeight: rowHeight + (invitationLast ? 0 : 1)
     Accessible.role: Accessible.Row
     Accessible.name: recipient
 
     Rectangle {
-        visible: !row.invitationFirst
+        objectName: "people-invitation-divider"
+        visible: !row.invitationLast
         x: 20
+        y: row.rowHeight
         width: parent.width - 40
         height: 1
         color: Theme.current.wash(0.05)

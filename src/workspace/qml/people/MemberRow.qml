@@ -1,12 +1,13 @@
-// One member of the roster on its slice of the card: the avatar, name and address; the role
+// One member of the roster on the section's card: the avatar, name and address; the role
 // (a menu of the assignable roles, or the plain pill with the reason it cannot change); the access
 // label; and the actions menu with only the entries the store allows, else a lock with its reason.
+// A divider follows every row but the last.
 import QtQuick
 import QtQuick.Controls
 import Velnor
 import "../design"
 
-PeopleCardSlice {
+Item {
     id: row
 
     required property PeopleAccessViewModel viewModel
@@ -27,16 +28,20 @@ PeopleCardSlice {
     required property bool canRemove
     required property string menuAccessibleName
     required property string lockReason
-    required property bool memberFirst
+    required property bool memberLast
 
     objectName: "people-member-row"
-    implicitHeight: 66
+    // 36 for the avatar and 15 above and below it, then the divider.
+    readonly property real rowHeight: 66
+    implicitHeight: rowHeight + (memberLast ? 0 : 1)
     Accessible.role: Accessible.Row
     Accessible.name: memberAccessibleName
 
     Rectangle {
-        visible: !row.memberFirst
+        objectName: "people-member-divider"
+        visible: !row.memberLast
         x: 20
+        y: row.rowHeight
         width: parent.width - 40
         height: 1
         color: Theme.current.wash(0.05)
@@ -46,7 +51,7 @@ PeopleCardSlice {
         id: avatar
 
         x: 20
-        anchors.verticalCenter: parent.verticalCenter
+        y: (row.rowHeight - height) / 2
         name: row.name
         avatarStyle: "orange"
         size: 36
@@ -56,7 +61,7 @@ PeopleCardSlice {
         anchors.leftMargin: 12
         anchors.right: roleColumn.left
         anchors.rightMargin: 12
-        anchors.verticalCenter: parent.verticalCenter
+        anchors.verticalCenter: avatar.verticalCenter
         spacing: 3
 
         Text {
@@ -82,7 +87,7 @@ PeopleCardSlice {
 
         anchors.right: accessColumn.left
         width: 190
-        height: parent.height
+        height: row.rowHeight
 
         ButtonBase {
             id: roleButton
@@ -150,7 +155,7 @@ PeopleCardSlice {
         id: accessColumn
 
         anchors.right: actionsColumn.left
-        anchors.verticalCenter: parent.verticalCenter
+        anchors.verticalCenter: avatar.verticalCenter
         width: 150
         elide: Text.ElideRight
         text: row.accessLabel
@@ -165,7 +170,7 @@ PeopleCardSlice {
         anchors.right: parent.right
         anchors.rightMargin: 20
         width: 44
-        height: parent.height
+        height: row.rowHeight
 
         IconButton {
             objectName: "people-member-menu"

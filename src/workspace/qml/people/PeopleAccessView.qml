@@ -1,8 +1,8 @@
 // The people-and-access page in the detail column: the title, the controls row (search, role
 // filter, invite button), the notice of a failed action, then the member roster and the pending
-// invitations as one scrolling list of card slices; without a roster store, the unavailable card
-// alone. The content is a column at most 1180 points wide, centred, 36 points inside its edges.
-// Each time the page comes on screen the lists reload.
+// invitations, each a header over one card; without a roster store, the unavailable card alone.
+// The content is a column at most 1180 points wide, centred, 36 points inside its edges. Each
+// time the page comes on screen the lists reload.
 import QtQuick
 import QtQuick.Controls
 import Qt.labs.qmlmodels
@@ -20,375 +20,395 @@ Item {
     objectName: "people-page"
     Component.onCompleted: viewModel.appeared()
 
-    ListView {
+    // A plain stack in a scroll view: the header, the controls, the notice, then the two
+    // sections, each a header over one card.
+    Flickable {
         id: list
 
         objectName: "people-list"
         anchors.fill: parent
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        keyNavigationEnabled: false
-        reuseItems: true
-        model: page.viewModel.available ? page.viewModel.rows : null
+        contentWidth: width
+        contentHeight: content.height + 48
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
-        header: Item {
-            width: list.width
-            height: top.implicitHeight + 22
+        Column {
+            id: content
 
-            Column {
-                id: top
+            x: page.columnX
+            width: page.columnWidth
 
-                x: page.columnX
-                width: page.columnWidth
+            Item { width: 1; height: 8 }
+            Text {
+                objectName: "people-title"
+                width: parent.width
+                text: qsTr("People & access")
+                textFormat: Text.PlainText
+                font: Theme.font("pageTitle")
+                color: Theme.primaryText
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Item { width: 1; height: 8 }
+            Text {
+                width: parent.width
+                wrapMode: Text.Wrap
+                text: qsTr("Manage who can access this workspace and their permissions.")
+                textFormat: Text.PlainText
+                font: Theme.font("caption")
+                color: Theme.tertiaryText
+            }
 
-                Item { width: 1; height: 8 }
-                Text {
-                    objectName: "people-title"
-                    width: parent.width
-                    text: qsTr("People & access")
-                    textFormat: Text.PlainText
-                    font: Theme.font("pageTitle")
-                    color: Theme.primaryText
-                    Accessible.role: Accessible.Heading
-                    Accessible.name: text
+            Item { width: 1; height: 34; visible: page.viewModel.available }
+            Row {
+                id: controls
+
+                objectName: "people-controls"
+                visible: page.viewModel.available
+                width: parent.width
+                height: 40
+                spacing: 12
+
+                RosterSearchField {
+                    id: search
+
+                    viewModel: page.viewModel
                 }
-                Item { width: 1; height: 8 }
-                Text {
-                    width: parent.width
-                    wrapMode: Text.Wrap
-                    text: qsTr("Manage who can access this workspace and their permissions.")
-                    textFormat: Text.PlainText
-                    font: Theme.font("caption")
-                    color: Theme.tertiaryText
+                Item {
+                    width: Math.max(12, controls.width - search.width - filter.width
+                                        - inviteButton.width - 3 * controls.spacing)
+                    height: 1
                 }
+                RoleFilterMenu {
+                    id: filter
 
-                Item { width: 1; height: 34; visible: page.viewModel.available }
-                Row {
-                    id: controls
+                    viewModel: page.viewModel
+                }
+                ButtonBase {
+                    id: inviteButton
 
-                    objectName: "people-controls"
-                    visible: page.viewModel.available
-                    width: parent.width
-                    height: 40
-                    spacing: 12
-
-                    RosterSearchField {
-                        id: search
-
-                        viewModel: page.viewModel
+                    objectName: "people-invite-button"
+                    text: qsTr("Invite people")
+                    accessibleName: text
+                    enabled: page.viewModel.canInvite
+                    disabledOpacity: 0.45
+                    hoverScale: 1.02
+                    implicitWidth: inviteLabel.implicitWidth + 40
+                    implicitHeight: 40
+                    padding: 0
+                    // A near-black capsule with white ink in both appearances.
+                    fillColor: Qt.rgba(0.1, 0.1, 0.11, 1)
+                    contentColor: "white"
+                    ToolTip.visible: hoverArea.hovered
+                    ToolTip.text: page.viewModel.inviteHelp
+                    ToolTip.delay: 600
+                    HoverHandler { id: hoverArea }
+                    background: Rectangle {
+                        radius: Theme.capsuleRadius(height)
+                        color: inviteButton.fillColor
                     }
-                    Item {
-                        width: Math.max(12, controls.width - search.width - filter.width
-                                            - inviteButton.width - 3 * controls.spacing)
-                        height: 1
-                    }
-                    RoleFilterMenu {
-                        id: filter
+                    contentItem: Item {
+                        Row {
+                            id: inviteLabel
 
-                        viewModel: page.viewModel
-                    }
-                    ButtonBase {
-                        id: inviteButton
+                            anchors.centerIn: parent
+                            spacing: 8
 
-                        objectName: "people-invite-button"
-                        text: qsTr("Invite people")
-                        accessibleName: text
-                        enabled: page.viewModel.canInvite
-                        disabledOpacity: 0.45
-                        hoverScale: 1.02
-                        implicitWidth: inviteLabel.implicitWidth + 40
-                        implicitHeight: 40
-                        padding: 0
-                        // A near-black capsule with white ink in both appearances.
-                        fillColor: Qt.rgba(0.1, 0.1, 0.11, 1)
-                        contentColor: "white"
-                        ToolTip.visible: hoverArea.hovered
-                        ToolTip.text: page.viewModel.inviteHelp
-                        ToolTip.delay: 600
-                        HoverHandler { id: hoverArea }
-                        background: Rectangle {
-                            radius: Theme.capsuleRadius(height)
-                            color: inviteButton.fillColor
-                        }
-                        contentItem: Item {
-                            Row {
-                                id: inviteLabel
-
-                                anchors.centerIn: parent
-                                spacing: 8
-
-                                Icon {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    name: "person.badge.plus"
-                                    size: 13
-                                    color: inviteButton.contentColor
-                                }
-                                Text {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: inviteButton.text
-                                    textFormat: Text.PlainText
-                                    font: Theme.roundedFont(13, "semibold")
-                                    color: inviteButton.contentColor
-                                }
+                            Icon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "person.badge.plus"
+                                size: 13
+                                color: inviteButton.contentColor
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: inviteButton.text
+                                textFormat: Text.PlainText
+                                font: Theme.roundedFont(13, "semibold")
+                                color: inviteButton.contentColor
                             }
                         }
-                        onClicked: page.viewModel.invite()
                     }
+                    onClicked: page.viewModel.invite()
                 }
+            }
 
-                Item { width: 1; height: 14; visible: notice.visible }
-                Rectangle {
-                    id: notice
+            Item { width: 1; height: 14; visible: notice.visible }
+            Rectangle {
+                id: notice
 
-                    objectName: "people-notice"
-                    visible: page.viewModel.available && page.viewModel.notice.length > 0
-                    width: parent.width
-                    height: noticeText.implicitHeight + 20
-                    radius: 12
-                    color: Theme.tiffanyBlueFill
-                    Accessible.role: Accessible.AlertMessage
-                    Accessible.name: page.viewModel.notice
+                objectName: "people-notice"
+                visible: page.viewModel.available && page.viewModel.notice.length > 0
+                width: parent.width
+                height: noticeText.implicitHeight + 20
+                radius: 12
+                color: Theme.tiffanyBlueFill
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: page.viewModel.notice
 
-                    Icon {
-                        id: noticeIcon
+                Icon {
+                    id: noticeIcon
 
-                        x: 14
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: "exclamationmark.circle"
-                        size: 13
-                        color: Theme.tiffanyBlueForeground
+                    x: 14
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "exclamationmark.circle"
+                    size: 13
+                    color: Theme.tiffanyBlueForeground
+                }
+                Text {
+                    id: noticeText
+
+                    anchors.left: noticeIcon.right
+                    anchors.leftMargin: 10
+                    anchors.right: dismiss.left
+                    anchors.rightMargin: 10
+                    anchors.verticalCenter: parent.verticalCenter
+                    wrapMode: Text.Wrap
+                    text: page.viewModel.notice
+                    textFormat: Text.PlainText
+                    font: Theme.font("caption")
+                    color: Theme.tiffanyBlueForeground
+                }
+                PlainButton {
+                    id: dismiss
+
+                    objectName: "people-notice-dismiss"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 14
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 20
+                    height: 20
+                    symbol: "xmark"
+                    symbolSize: 10
+                    symbolColor: Theme.tiffanyBlueForeground
+                    accessibleName: qsTr("Dismiss message")
+                    onClicked: page.viewModel.dismissNotice()
+                }
+            }
+
+            Item { width: 1; height: 30; visible: !page.viewModel.available }
+            SoftGlassCard {
+                objectName: "people-roster-unavailable"
+                visible: !page.viewModel.available
+                width: parent.width
+                height: unavailableText.implicitHeight + 40
+                radius: 16
+                fillOpacity: 0.82
+                shadowOpacity: 0.025
+                Accessible.role: Accessible.StaticText
+                Accessible.name: unavailableTitle.text + ". " + unavailableBody.text
+
+                Column {
+                    id: unavailableText
+
+                    x: 20
+                    y: 20
+                    width: parent.width - 40
+                    spacing: 8
+
+                    Text {
+                        id: unavailableTitle
+
+                        text: qsTr("Roster unavailable")
+                        textFormat: Text.PlainText
+                        font: Theme.font("cardTitle")
+                        color: Theme.primaryText
                     }
                     Text {
-                        id: noticeText
+                        id: unavailableBody
 
-                        anchors.left: noticeIcon.right
-                        anchors.leftMargin: 10
-                        anchors.right: dismiss.left
-                        anchors.rightMargin: 10
-                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width
                         wrapMode: Text.Wrap
-                        text: page.viewModel.notice
+                        text: qsTr("This workspace isn't connected to the Velnor backend on this computer, so there's no member list to show.")
                         textFormat: Text.PlainText
                         font: Theme.font("caption")
-                        color: Theme.tiffanyBlueForeground
-                    }
-                    PlainButton {
-                        id: dismiss
-
-                        objectName: "people-notice-dismiss"
-                        anchors.right: parent.right
-                        anchors.rightMargin: 14
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 20
-                        height: 20
-                        symbol: "xmark"
-                        symbolSize: 10
-                        symbolColor: Theme.tiffanyBlueForeground
-                        accessibleName: qsTr("Dismiss message")
-                        onClicked: page.viewModel.dismissNotice()
-                    }
-                }
-
-                Item { width: 1; height: 30; visible: !page.viewModel.available }
-                SoftGlassCard {
-                    objectName: "people-roster-unavailable"
-                    visible: !page.viewModel.available
-                    width: parent.width
-                    height: unavailableText.implicitHeight + 40
-                    radius: 16
-                    fillOpacity: 0.82
-                    shadowOpacity: 0.025
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: unavailableTitle.text + ". " + unavailableBody.text
-
-                    Column {
-                        id: unavailableText
-
-                        x: 20
-                        y: 20
-                        width: parent.width - 40
-                        spacing: 8
-
-                        Text {
-                            id: unavailableTitle
-
-                            text: qsTr("Roster unavailable")
-                            textFormat: Text.PlainText
-                            font: Theme.font("cardTitle")
-                            color: Theme.primaryText
-                        }
-                        Text {
-                            id: unavailableBody
-
-                            width: parent.width
-                            wrapMode: Text.Wrap
-                            text: qsTr("This workspace isn't connected to the Velnor backend on this computer, so there's no member list to show.")
-                            textFormat: Text.PlainText
-                            font: Theme.font("caption")
-                            color: Theme.secondaryText
-                        }
+                        color: Theme.secondaryText
                     }
                 }
             }
-        }
-        footer: Item { width: list.width; height: 48 }
 
-        delegate: DelegateChooser {
-            role: "kind"
+            // The roster: its header, then one card of the column titles and the members (or
+            // the empty line), and "Load more people" while further pages exist.
+            Item { width: 1; height: 22; visible: page.viewModel.available }
+            Item {
+                id: membersSection
 
-            DelegateChoice {
-                roleValue: PeopleAccessViewModel.MembersHeader
+                objectName: "people-members-section"
+                visible: page.viewModel.available
+                width: parent.width
+                height: membersHeader.height + membersCard.height
+                Accessible.role: Accessible.Grouping
+                Accessible.name: membersHeader.title
 
-                Item {
-                    required property int sectionCount
+                PeopleSectionHeader {
+                    id: membersHeader
 
-                    objectName: "people-members-section"
-                    x: page.columnX
-                    width: page.columnWidth
-                    height: membersHeader.height + columns.height
+                    width: parent.width
+                    title: qsTr("Members")
+                    count: page.viewModel.memberCount
+                }
+                SoftGlassCard {
+                    id: membersCard
 
-                    PeopleSectionHeader {
-                        id: membersHeader
+                    objectName: "people-members-card"
+                    y: membersHeader.height
+                    width: parent.width
+                    height: membersColumn.height
+                    radius: 16
+                    fillOpacity: 0.82
+                    shadowOpacity: 0.025
+
+                    Column {
+                        id: membersColumn
 
                         width: parent.width
-                        title: qsTr("Members")
-                        count: parent.sectionCount
-                    }
-                    PeopleCardSlice {
-                        id: columns
 
-                        y: membersHeader.height
-                        width: parent.width
-                        height: columnTitles.implicitHeight + 31
-                        roundsTop: true
+                        Item {
+                            width: parent.width
+                            height: columnTitles.implicitHeight + 30
 
-                        Row {
-                            id: columnTitles
+                            Row {
+                                id: columnTitles
 
-                            x: 20
-                            y: 15
-                            width: parent.width - 40
+                                x: 20
+                                y: 15
+                                width: parent.width - 40
 
-                            Repeater {
-                                model: [
-                                    { title: qsTr("Member"), width: columnTitles.width - 190 - 150 - 44 },
-                                    { title: qsTr("Role"), width: 190 },
-                                    { title: qsTr("Access"), width: 150 }
-                                ]
-                                Text {
-                                    required property var modelData
+                                Repeater {
+                                    model: [
+                                        { title: qsTr("Member"), width: columnTitles.width - 190 - 150 - 44 },
+                                        { title: qsTr("Role"), width: 190 },
+                                        { title: qsTr("Access"), width: 150 }
+                                    ]
+                                    Text {
+                                        required property var modelData
 
-                                    width: modelData.width
-                                    text: modelData.title
-                                    textFormat: Text.PlainText
-                                    font: Theme.font("label")
-                                    color: Theme.secondaryText
+                                        width: modelData.width
+                                        text: modelData.title
+                                        textFormat: Text.PlainText
+                                        font: Theme.font("label")
+                                        color: Theme.secondaryText
+                                    }
                                 }
                             }
                         }
                         Rectangle {
-                            anchors.bottom: parent.bottom
                             width: parent.width
                             height: 1
                             color: Theme.current.wash(0.06)
                         }
+                        Repeater {
+                            model: page.viewModel.available ? page.viewModel.memberCard : null
+
+                            delegate: DelegateChooser {
+                                role: "kind"
+
+                                DelegateChoice {
+                                    roleValue: PeopleAccessViewModel.Member
+
+                                    MemberRow {
+                                        viewModel: page.viewModel
+                                        width: membersColumn.width
+                                        height: implicitHeight
+                                    }
+                                }
+                                DelegateChoice {
+                                    roleValue: PeopleAccessViewModel.MembersEmpty
+
+                                    PeopleEmptyRow {
+                                        objectName: "people-members-empty"
+                                        width: membersColumn.width
+                                    }
+                                }
+                                DelegateChoice {
+                                    roleValue: PeopleAccessViewModel.MembersMore
+
+                                    PeopleLoadMoreRow {
+                                        objectName: "people-load-more-members"
+                                        width: membersColumn.width
+                                        onActivated: page.viewModel.loadMoreMembers()
+                                    }
+                                }
+                            }
+                        }
                     }
                 }
             }
-            DelegateChoice {
-                roleValue: PeopleAccessViewModel.Member
 
-                MemberRow {
-                    viewModel: page.viewModel
-                    x: page.columnX
-                    width: page.columnWidth
-                    height: implicitHeight
-                }
+            // The pending invitations, only for a member who may see them.
+            Item {
+                width: 1
+                height: 26
+                visible: page.viewModel.available && page.viewModel.showsInvitations
             }
-            DelegateChoice {
-                roleValue: PeopleAccessViewModel.MembersEmpty
-
-                PeopleEmptyRow {
-                    objectName: "people-members-empty"
-                    x: page.columnX
-                    width: page.columnWidth
-                }
-            }
-            DelegateChoice {
-                roleValue: PeopleAccessViewModel.MembersMore
-
-                PeopleLoadMoreRow {
-                    objectName: "people-load-more-members"
-                    x: page.columnX
-                    width: page.columnWidth
-                    onActivated: page.viewModel.loadMoreMembers()
-                }
-            }
-            DelegateChoice {
-                roleValue: PeopleAccessViewModel.MembersEnd
-
-                PeopleCardEnd {
-                    x: page.columnX
-                    width: page.columnWidth
-                    gap: 26
-                }
-            }
-            DelegateChoice {
-                roleValue: PeopleAccessViewModel.InvitationsHeader
+            Item {
+                objectName: "people-invitations-section"
+                visible: page.viewModel.available && page.viewModel.showsInvitations
+                width: parent.width
+                height: invitationsHeader.height + invitationsCard.height
+                Accessible.role: Accessible.Grouping
+                Accessible.name: invitationsHeader.title
 
                 PeopleSectionHeader {
-                    required property string sectionTitle
-                    required property string sectionSubtitle
-                    required property int sectionCount
+                    id: invitationsHeader
 
-                    objectName: "people-invitations-section"
-                    x: page.columnX
-                    width: page.columnWidth
-                    height: implicitHeight
-                    title: sectionTitle
-                    subtitle: sectionSubtitle
-                    count: sectionCount
+                    width: parent.width
+                    title: qsTr("Pending invitations")
+                    subtitle: qsTr("Invitations expire after seven days.")
+                    count: page.viewModel.invitationCount
                 }
-            }
-            DelegateChoice {
-                roleValue: PeopleAccessViewModel.Invitation
+                SoftGlassCard {
+                    id: invitationsCard
 
-                InvitationRow {
-                    viewModel: page.viewModel
-                    x: page.columnX
-                    width: page.columnWidth
-                    height: implicitHeight
-                    roundsTop: invitationFirst
-                }
-            }
-            DelegateChoice {
-                roleValue: PeopleAccessViewModel.InvitationsEmpty
+                    objectName: "people-invitations-card"
+                    y: invitationsHeader.height
+                    width: parent.width
+                    height: invitationsColumn.height
+                    radius: 16
+                    fillOpacity: 0.82
+                    shadowOpacity: 0.025
 
-                PeopleEmptyRow {
-                    objectName: "people-invitations-empty"
-                    x: page.columnX
-                    width: page.columnWidth
-                    roundsTop: true
-                }
-            }
-            DelegateChoice {
-                roleValue: PeopleAccessViewModel.InvitationsMore
+                    Column {
+                        id: invitationsColumn
 
-                PeopleLoadMoreRow {
-                    objectName: "people-load-more-invitations"
-                    x: page.columnX
-                    width: page.columnWidth
-                    onActivated: page.viewModel.loadMoreInvitations()
-                }
-            }
-            DelegateChoice {
-                roleValue: PeopleAccessViewModel.InvitationsEnd
+                        width: parent.width
 
-                PeopleCardEnd {
-                    x: page.columnX
-                    width: page.columnWidth
-                    gap: 0
+                        Repeater {
+                            model: page.viewModel.available ? page.viewModel.invitationCard : null
+
+                            delegate: DelegateChooser {
+                                role: "kind"
+
+                                DelegateChoice {
+                                    roleValue: PeopleAccessViewModel.Invitation
+
+                                    InvitationRow {
+                                        viewModel: page.viewModel
+                                        width: invitationsColumn.width
+                                        height: implicitHeight
+                                    }
+                                }
+                                DelegateChoice {
+                                    roleValue: PeopleAccessViewModel.InvitationsEmpty
+
+                                    PeopleEmptyRow {
+                                        objectName: "people-invitations-empty"
+                                        width: invitationsColumn.width
+                                    }
+                                }
+                                DelegateChoice {
+                                    roleValue: PeopleAccessViewModel.InvitationsMore
+
+                                    PeopleLoadMoreRow {
+                                        objectName: "people-load-more-invitations"
+                                        width: invitationsColumn.width
+                                        onActivated: page.viewModel.loadMoreInvitations()
+                                    }
+                                }
+                            }
+                        }
+                    }
                 }
             }
         }

@@ -1,10 +1,10 @@
-// A section's empty line on its card slice: a small spinner while the first page loads, then
-// the loading, error or empty wording.
+// A section's empty line on its card: a small spinner while the first page loads, then the
+// loading, error or empty wording, 22 points above and below.
 import QtQuick
 import Velnor
 import "../design"
 
-PeopleCardSlice {
+Item {
     id: row
 
     required property string sectionText

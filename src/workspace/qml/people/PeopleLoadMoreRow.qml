@@ -4,7 +4,7 @@ import QtQuick
 import Velnor
 import "../design"
 
-PeopleCardSlice {
+Item {
     id: row
 
     required property string sectionText

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <initializer_list>
+#include <tuple>
 
 #include "workspace/viewmodels/common/qt_text.h"
 
@@ -109,6 +111,27 @@ RoleTable<PeoplePageRow>::Role partRole(const char* name, T Part::*field) {
             }};
 }
 
+// One section's card: the page rows of the given kinds, in the page's order.
+class CardRows final : public QSortFilterProxyModel {
+  public:
+    CardRows(QAbstractItemModel& rows, std::initializer_list<K> kinds) : kinds_(kinds) {
+        setSourceModel(&rows);
+        setDynamicSortFilter(true);
+    }
+
+  protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        const int kind =
+            sourceModel()->data(sourceModel()->index(row, 0, parent), kindRole()).toInt();
+        return std::find(kinds_.begin(), kinds_.end(), static_cast<K>(kind)) != kinds_.end();
+    }
+
+  private:
+    int kindRole() const { return sourceModel()->roleNames().key("kind"); }
+
+    std::vector<K> kinds_;
+};
+
 }  // namespace
 
 const RoleTable<PeoplePageRow> kPeoplePageRoles{
@@ -135,7 +158,7 @@ const RoleTable<PeoplePageRow> kPeoplePageRoles{
     partRole("canRemove", &PeopleMemberRow::canRemove),
     partRole("menuAccessibleName", &PeopleMemberRow::menuAccessibleName),
     partRole("lockReason", &PeopleMemberRow::lockReason),
-    partRole("memberFirst", &PeopleMemberRow::first),
+    partRole("memberLast", &PeopleMemberRow::last),
     partRole("recipient", &PeopleInvitationRow::recipient),
     partRole("summary", &PeopleInvitationRow::summary),
     partRole("cooldown", &PeopleInvitationRow::cooldown),
@@ -147,11 +170,18 @@ const RoleTable<PeoplePageRow> kPeoplePageRoles{
     partRole("canRevoke", &PeopleInvitationRow::canRevoke),
     partRole("resendAccessibleName", &PeopleInvitationRow::resendAccessibleName),
     partRole("revokeAccessibleName", &PeopleInvitationRow::revokeAccessibleName),
-    partRole("invitationFirst", &PeopleInvitationRow::first),
+    partRole("invitationLast", &PeopleInvitationRow::last),
 };
 
 PeopleAccessViewModel::PeopleAccessViewModel(Dependencies d, QObject* parent)
-    : QObject(parent), store_(std::move(d.store)), executor_(d.executor), clock_(d.clock) {
+    : QObject(parent),
+      store_(std::move(d.store)),
+      executor_(d.executor),
+      clock_(d.clock),
+      memberCard_(std::make_unique<CardRows>(
+          rows_, std::initializer_list<K>{K::Member, K::MembersEmpty, K::MembersMore})),
+      invitationCard_(std::make_unique<CardRows>(
+          rows_, std::initializer_list<K>{K::Invitation, K::InvitationsEmpty, K::InvitationsMore})) {
     using WK = WorkspaceStoreAspect::Kind;
     bridge_.on(WorkspaceStoreAspect::of(WK::people), [this] {
         if (store_->peopleAccess() != people_)
@@ -229,7 +259,7 @@ std::vector<PeopleInvitationRow> PeopleAccessViewModel::invitationRows() const {
 }
 
 PeopleMemberRow PeopleAccessViewModel::memberRow(const WorkspaceRosterMember& member,
-                                                 bool first) const {
+                                                 bool last) const {
     const auto role = rosterRole(member.role);
     const QString name = toQString(member.displayName);
     const QString title = QString::fromLatin1(role.title);
@@ -242,7 +272,7 @@ PeopleMemberRow PeopleAccessViewModel::memberRow(const WorkspaceRosterMember& me
         .roleSymbol = QString::fromLatin1(role.symbol),
         .accessLabel = access,
         .accessibleName = name + QStringLiteral(", ") + title + QStringLiteral(", ") + access,
-        .first = first,
+        .last = last,
     };
     const bool changesRole = people_->canChangeRole(member);
     const auto assignable =
@@ -287,7 +317,7 @@ QString PeopleAccessViewModel::summary(const WorkspaceInvitation& invitation, Ti
 }
 
 PeopleInvitationRow PeopleAccessViewModel::invitationRow(const WorkspaceInvitation& invitation,
-                                                         Timestamp now, bool first) const {
+                                                         Timestamp now, bool last) const {
     const auto look = badge(invitation.deliveryStatus);
     const QString masked = toQString(invitation.recipientEmailMasked);
     const auto cooldown = people_->resendCooldownMessage(invitation);
@@ -304,7 +334,7 @@ PeopleInvitationRow PeopleAccessViewModel::invitationRow(const WorkspaceInvitati
         // Always the masked address, also when the full one is on screen.
         .resendAccessibleName = tr("Resend invitation to %1").arg(masked),
         .revokeAccessibleName = tr("Revoke invitation to %1").arg(masked),
-        .first = first,
+        .last = last,
     };
 }
 
@@ -320,7 +350,8 @@ void PeopleAccessViewModel::rebuildMembers() {
                     .count = members.empty() ? -1 : static_cast<int>(members.size())}));
     for (std::size_t i = 0; i < members.size(); ++i)
         memberPart_.push_back(
-            {keyOf(members[i]), static_cast<int>(K::Member), memberRow(members[i], i == 0)});
+            {keyOf(members[i]), static_cast<int>(K::Member),
+             memberRow(members[i], i + 1 == members.size())});
     if (members.empty()) {
         PeopleSectionRow empty;
         const auto filter = people_->filter();
@@ -339,7 +370,6 @@ void PeopleAccessViewModel::rebuildMembers() {
     if (people_->hasMoreMembers())
         memberPart_.push_back(
             sectionRow("members-more", K::MembersMore, {.text = tr("Load more people")}));
-    memberPart_.push_back(sectionRow("members-end", K::MembersEnd));
 }
 
 void PeopleAccessViewModel::rebuildInvitations() {
@@ -358,7 +388,7 @@ void PeopleAccessViewModel::rebuildInvitations() {
                     .count = pending.empty() ? -1 : static_cast<int>(pending.size())}));
     for (std::size_t i = 0; i < pending.size(); ++i)
         invitationPart_.push_back({keyOf(pending[i]), static_cast<int>(K::Invitation),
-                                   invitationRow(pending[i], now, i == 0)});
+                                   invitationRow(pending[i], now, i + 1 == pending.size())});
     if (pending.empty()) {
         const bool loading = people_->isLoadingInvitations();
         invitationPart_.push_back(sectionRow(
@@ -369,7 +399,6 @@ void PeopleAccessViewModel::rebuildInvitations() {
     if (people_->hasMoreInvitations())
         invitationPart_.push_back(sectionRow("invitations-more", K::InvitationsMore,
                                              {.text = tr("Load more invitations")}));
-    invitationPart_.push_back(sectionRow("invitations-end", K::InvitationsEnd));
     scheduleCooldownEnd();
 }
 
@@ -398,11 +427,35 @@ void PeopleAccessViewModel::scheduleCooldownEnd() {
 }
 
 void PeopleAccessViewModel::applyRows() {
+    const auto heads = std::tuple(memberCount(), showsInvitations(), invitationCount());
     std::vector<PeoplePageRow> next;
     next.reserve(memberPart_.size() + invitationPart_.size());
     next.insert(next.end(), memberPart_.begin(), memberPart_.end());
     next.insert(next.end(), invitationPart_.begin(), invitationPart_.end());
     rows_.apply(std::move(next));
+    if (heads != std::tuple(memberCount(), showsInvitations(), invitationCount()))
+        emit sectionsChanged();
+}
+
+const PeopleSectionRow* PeopleAccessViewModel::sectionHeader(RowKind kind) const {
+    for (const auto& row : rows_.rows())
+        if (row.kind == static_cast<int>(kind))
+            return row.section();
+    return nullptr;
+}
+
+int PeopleAccessViewModel::memberCount() const {
+    const auto* header = sectionHeader(K::MembersHeader);
+    return header ? header->count : -1;
+}
+
+bool PeopleAccessViewModel::showsInvitations() const {
+    return sectionHeader(K::InvitationsHeader) != nullptr;
+}
+
+int PeopleAccessViewModel::invitationCount() const {
+    const auto* header = sectionHeader(K::InvitationsHeader);
+    return header ? header->count : -1;
 }
 
 QString PeopleAccessViewModel::searchText() const {

@@ -5,9 +5,8 @@
 // the workspace has no roster store. Every permission, load and action is the roster store's; this
 // model decides what is on screen, in which words, and which entries each menu offers.
 //
-// The roster and the invitations reach QML as one keyed list of page rows (the two sections'
-// headers, rows, empty lines, load-more buttons and card ends), so the page scrolls as one list
-// and only the rows on screen are made.
+// The roster and the invitations are one keyed list of page rows (the two sections' headers,
+// rows, empty lines and load-more buttons); each section's card reads its own part of it.
 //
 // Destructive and mail-sending actions wait for a confirmation the model holds: it keeps the row
 // as it was when its button was pressed, and confirming calls the store once.
@@ -21,6 +20,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
+#include <QSortFilterProxyModel>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -53,7 +53,7 @@ struct PeopleMemberRow {
     bool canRemove = false;
     QString menuAccessibleName;
     QString lockReason;
-    bool first = false;  // no divider above it
+    bool last = false;  // no divider below it
 
     bool operator==(const PeopleMemberRow&) const = default;
 };
@@ -71,12 +71,12 @@ struct PeopleInvitationRow {
     bool canRevoke = false;
     QString resendAccessibleName;
     QString revokeAccessibleName;
-    bool first = false;
+    bool last = false;  // no divider below it
 
     bool operator==(const PeopleInvitationRow&) const = default;
 };
 
-// A section's header, empty line, load-more button or card end.
+// A section's header, empty line or load-more button.
 struct PeopleSectionRow {
     QString title;
     QString subtitle;
@@ -109,6 +109,12 @@ class PeopleAccessViewModel : public QObject {
     QML_UNCREATABLE("The composition root provides the people page.")
     Q_PROPERTY(bool available READ available NOTIFY availabilityChanged)
     Q_PROPERTY(QAbstractItemModel* rows READ rows CONSTANT)
+    // What each section's card lists: its rows, else its empty line, then its load-more button.
+    Q_PROPERTY(QAbstractItemModel* memberCard READ memberCard CONSTANT)
+    Q_PROPERTY(QAbstractItemModel* invitationCard READ invitationCard CONSTANT)
+    Q_PROPERTY(int memberCount READ memberCount NOTIFY sectionsChanged)
+    Q_PROPERTY(bool showsInvitations READ showsInvitations NOTIFY sectionsChanged)
+    Q_PROPERTY(int invitationCount READ invitationCount NOTIFY sectionsChanged)
     Q_PROPERTY(QString searchText READ searchText NOTIFY controlsChanged)
     Q_PROPERTY(QString roleFilterLabel READ roleFilterLabel NOTIFY controlsChanged)
     Q_PROPERTY(
@@ -129,12 +135,10 @@ class PeopleAccessViewModel : public QObject {
         Member,
         MembersEmpty,
         MembersMore,
-        MembersEnd,
         InvitationsHeader,
         Invitation,
         InvitationsEmpty,
         InvitationsMore,
-        InvitationsEnd,
     };
     Q_ENUM(RowKind)
     enum class BadgeTone { Neutral, Success, Failure };
@@ -155,6 +159,12 @@ class PeopleAccessViewModel : public QObject {
 
     bool available() const { return people_ != nullptr; }
     QAbstractItemModel* rows() { return &rows_; }
+    QAbstractItemModel* memberCard() { return memberCard_.get(); }
+    QAbstractItemModel* invitationCard() { return invitationCard_.get(); }
+    // The header counts; -1: none listed, so no count shows.
+    int memberCount() const;
+    bool showsInvitations() const;
+    int invitationCount() const;
     const std::vector<PeoplePageRow>& pageRows() const { return rows_.rows(); }
     std::vector<PeopleMemberRow> memberRows() const;
     std::vector<PeopleInvitationRow> invitationRows() const;
@@ -200,6 +210,7 @@ class PeopleAccessViewModel : public QObject {
     void controlsChanged();
     void noticeChanged();
     void confirmationChanged();
+    void sectionsChanged();
 
   private:
     struct Pending {
@@ -215,9 +226,10 @@ class PeopleAccessViewModel : public QObject {
     void scheduleCooldownEnd();
     const WorkspaceRosterMember* memberFor(const QString& rowKey) const;
     const WorkspaceInvitation* invitationFor(const QString& rowKey) const;
-    PeopleMemberRow memberRow(const WorkspaceRosterMember& member, bool first) const;
+    PeopleMemberRow memberRow(const WorkspaceRosterMember& member, bool last) const;
     PeopleInvitationRow invitationRow(const WorkspaceInvitation& invitation, Timestamp now,
-                                      bool first) const;
+                                      bool last) const;
+    const PeopleSectionRow* sectionHeader(RowKind kind) const;
     QString summary(const WorkspaceInvitation& invitation, Timestamp now) const;
 
     std::shared_ptr<WorkspaceTeamAccessStore> store_;
@@ -232,6 +244,8 @@ class PeopleAccessViewModel : public QObject {
     std::optional<Timestamp> cooldownEnd_;
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
     KeyedRowsModel<PeoplePageRow> rows_{kPeoplePageRoles};
+    std::unique_ptr<QSortFilterProxyModel> memberCard_;
+    std::unique_ptr<QSortFilterProxyModel> invitationCard_;
     StoreBridge<PeopleAccessAspect> peopleBridge_;
     StoreBridge<WorkspaceStoreAspect> bridge_;  // last: released first
 };
