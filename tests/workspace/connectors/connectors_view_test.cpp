@@ -197,6 +197,72 @@ TEST_F(ConnectorsViews, ThePluginsTabSearchIsUnavailableAndTheSkillsTabsTakesTex
     skills.pressTab(QStringLiteral("skills"));
 }
 
+// The skill grid makes its rows as they scroll into view, two columns 32 apart in the centred
+// content column; the last skill is made once the page is scrolled to its end.
+TEST_F(ConnectorsViews, TheSkillGridMakesItsRowsAsTheyComeIntoView) {
+    skills.pressTab(QStringLiteral("skills"));
+    capture(false, "qml/connectors/PluginsSkillsPage.qml", {{"page", QVariant::fromValue(&skills)}},
+            {1100, 500}, {}, [&](QQuickWindow&, QQuickItem& root) {
+                const auto& entries = SkillLibraryProjection::entries();
+                ASSERT_GT(entries.size(), 20u);
+                const auto made = [&] {
+                    return std::ranges::count_if(testing_render::itemTree(&root), [](auto* item) {
+                        return item->objectName().startsWith(QStringLiteral("skill:"));
+                    });
+                };
+                EXPECT_LT(made(), std::ptrdiff_t(entries.size())) << "rows below the fold wait";
+                const auto skill = [&](std::size_t i) {
+                    return named(root, QStringLiteral("skill:") +
+                                           QString::fromStdString(entries[i].id()));
+                };
+                ASSERT_TRUE(skill(0) && skill(1) && skill(2));
+                const auto box = [&](std::size_t i) {
+                    return testing_render::boxIn(&root, skill(i));
+                };
+                // 1100 wide: a 980 column at 60, two columns of 474, 32 apart, rows 22 apart.
+                EXPECT_NEAR(box(0).left(), 60, 0.5);
+                EXPECT_NEAR(box(0).width(), 474, 0.5);
+                EXPECT_NEAR(box(1).left(), 60 + 474 + 32, 0.5);
+                EXPECT_NEAR(box(1).top(), box(0).top(), 0.5);
+                EXPECT_NEAR(box(2).top() - box(0).bottom(), 22, 0.5);
+                EXPECT_EQ(skill(entries.size() - 1), nullptr);
+                QMetaObject::invokeMethod(&root, "positionViewAtEnd");
+                QCoreApplication::processEvents();
+                EXPECT_NE(skill(entries.size() - 1), nullptr);
+            });
+}
+
+// Escape on the plugins and skills page leaves the page where it is: nothing but the tabs and
+// the rail leaves it.
+TEST_F(ConnectorsViews, EscapeOnThePluginsAndSkillsPageLeavesItOpen) {
+    UnavailableUpdateService updates;
+    const auto store = makeStore();
+    const auto canvas = makeCanvas(store, updates);
+    store->mountTenantPresentation(navigation_test::tenant());
+    capture(false, "qml/shell/SecondaryPanelView.qml",
+            {{"canvas", QVariant::fromValue(canvas.get())}}, {1100, 900}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                window.requestActivate();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                store->openExtensionsFromRail(ExtensionsTab::skills);
+                executor.runUntilIdle();
+                QQuickItem* field = nullptr;
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    return (field = named(root, QStringLiteral("skills-search"))) != nullptr;
+                }));
+                QCoreApplication::processEvents();
+                QTest::mouseClick(
+                    &window, Qt::LeftButton, {},
+                    field->mapToScene(QPointF(field->width() / 2, field->height() / 2)).toPoint());
+                ASSERT_TRUE(field->hasActiveFocus());
+                QTest::keyClick(&window, Qt::Key_Escape);
+                executor.runUntilIdle();
+                QCoreApplication::processEvents();
+                EXPECT_EQ(canvas->panel().page(), SecondaryPanelViewModel::Page::pluginsAndSkills);
+                EXPECT_NE(named(root, QStringLiteral("plugins-skills-page")), nullptr);
+            });
+}
+
 // The skills search ignores case, so capitals find a category's mixed-case words, but not accents:
 // a query with one more accent than the words finds nothing.
 TEST_F(ConnectorsViews, TheSkillsSearchIgnoresCaseButNotAccents) {

@@ -77,7 +77,6 @@ Item {
                     page: panel.canvas.pluginsSkills,
                     focus: true
                 })
-                onLoaded: item.escapeRequested.connect(() => panel.canvas.escapeSecondaryPage())
             }
         }
     }
