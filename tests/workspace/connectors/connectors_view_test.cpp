@@ -615,6 +615,34 @@ TEST_F(ConnectorsViews, TheNoticeLineOffersTryAgainAtItsTrailingEdge) {
         });
 }
 
+// A search that leaves the verified gallery empty is told as an empty state: the tray and the
+// "Empty" word with the title and the message quoting the search, read as one alert.
+TEST_F(ConnectorsViews, AnEmptyGalleryIsAnEmptyStateNotice) {
+    capture(false, "qml/connectors/ConnectorsSection.qml",
+            {{"section", QVariant::fromValue(section.get())}}, {1100, 1000},
+            [&](QQuickItem& item) { loaded(item); },
+            [&](QQuickWindow&, QQuickItem& root) {
+                section->setQuery(QStringLiteral("zzz"));
+                QCoreApplication::processEvents();
+                QQuickItem* notice = nullptr;
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    return (notice = named(root, QStringLiteral("no-match"))) != nullptr;
+                }));
+                QStringList texts;
+                for (auto* item : testing_render::itemTree(notice))
+                    if (item->isVisible() && item->property("text").isValid())
+                        texts << item->property("text").toString();
+                EXPECT_TRUE(texts.contains(QStringLiteral("Empty"))) << texts.join('|').toStdString();
+                EXPECT_TRUE(texts.contains(QStringLiteral("No connectors match your search")));
+                EXPECT_TRUE(texts.contains(QString::fromUtf8(
+                    "Nothing in the current verified connector list matches \u201czzz\u201d. "
+                    "Search checks this workspace list only.")));
+                auto* accessible = QAccessible::queryAccessibleInterface(notice);
+                ASSERT_NE(accessible, nullptr);
+                EXPECT_EQ(accessible->role(), QAccessible::AlertMessage);
+            });
+}
+
 // The pane's focus state and the page's focus targets move together: the state taking the
 // heading or a connector's row moves the keyboard there, and the title's target taking focus
 // sets the state.

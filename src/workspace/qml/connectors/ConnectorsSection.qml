@@ -10,6 +10,7 @@ import QtQuick.Controls
 import Qt.labs.qmlmodels
 import Velnor
 import "../design"
+import "../conversation"
 
 Column {
     id: root
@@ -384,21 +385,17 @@ Column {
                         DelegateChoice {
                             roleValue: "noMatch"
 
-                            Column {
+                            // The empty gallery told as an empty state: nothing in this
+                            // workspace's verified list matches.
+                            Item {
                                 id: noMatch
 
-                                required property string title
-                                required property string subtitle
                                 required property real placeX
                                 required property real placeY
-                                objectName: "no-match"
                                 x: placeX
                                 y: placeY
                                 width: galleryGrid.width
-                                bottomPadding: 12
-                                spacing: 6
-                                Accessible.role: Accessible.StaticText
-                                Accessible.name: title + ". " + subtitle
+                                implicitHeight: noMatchNotice.implicitHeight + 12
 
                                 // The notice wraps, so only it knows its height.
                                 Binding {
@@ -407,19 +404,12 @@ Column {
                                     value: noMatch.implicitHeight
                                     restoreMode: Binding.RestoreNone
                                 }
-                                Text {
-                                    text: noMatch.title
-                                    textFormat: Text.PlainText
-                                    font: Theme.font("cardTitle")
-                                    color: Theme.primaryText
-                                }
-                                Text {
+                                TruthStateNotice {
+                                    id: noMatchNotice
+
+                                    objectName: "no-match"
                                     width: parent.width
-                                    text: noMatch.subtitle
-                                    textFormat: Text.PlainText
-                                    wrapMode: Text.WordWrap
-                                    font: Theme.font("body")
-                                    color: Theme.secondaryText
+                                    notice: root.section.noMatchNotice
                                 }
                             }
                         }

@@ -7,6 +7,7 @@
 
 #include "core/services/connectors/capability_brand_mark_asset.h"
 #include "core/services/connectors/connector_authorization_url.h"
+#include "workspace/viewmodels/conversation/truth_state_presentation.h"
 
 namespace velnor {
 
@@ -592,9 +593,12 @@ void ConnectorsSectionViewModel::update() {
             rows.push_back(std::move(overflow));
         }
     }
+    noMatchNotice_.clear();
     if (partition.connected.empty() && partition.remainder.empty() &&
         currentAnswer.isAuthoritative()) {
         const auto noMatch = ConnectorSectionCopy::noMatch(query_, filter_);
+        noMatchNotice_ = truthStateNoticeMap(
+            {.kind = TruthStateKind::empty, .title = noMatch.title, .message = noMatch.message});
         ConnectorGalleryRow row;
         row.key_ = QStringLiteral("noMatch");
         row.kind = QStringLiteral("noMatch");

@@ -42,6 +42,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 
 #include "workspace/viewmodels/connectors/connector_gallery_window.h"
 #include "workspace/viewmodels/connectors/connectors_list_models.h"
@@ -82,6 +83,8 @@ class ConnectorsSectionViewModel : public QObject {
     Q_PROPERTY(QString detailCloseLabel READ detailCloseLabel NOTIFY detailChanged)
     Q_PROPERTY(ConnectorFieldListModel* detailFields READ detailFields CONSTANT)
     Q_PROPERTY(QString managementNote READ managementNote CONSTANT)
+    // The empty gallery's notice (truthStateNoticeMap); empty while the gallery lists anything.
+    Q_PROPERTY(QVariantMap noMatchNotice READ noMatchNotice NOTIFY stateChanged)
 
   public:
     struct Dependencies {
@@ -172,6 +175,7 @@ class ConnectorsSectionViewModel : public QObject {
     QString detailCloseLabel() const;
     ConnectorFieldListModel* detailFields() const { return detailFields_; }
     QString managementNote() const;
+    QVariantMap noMatchNotice() const { return noMatchNotice_; }
 
     // ---- state, for the host and tests -------------------------------------------------------
     ConnectorGalleryAnswer answer() const;
@@ -197,6 +201,7 @@ class ConnectorsSectionViewModel : public QObject {
     void focusSearchRequested();
 
   private:
+    QVariantMap noMatchNotice_;
     struct ReloadFence {
         TenantID<WorkspaceScope> workspaceID;
         std::int64_t serviceGeneration = 0;
