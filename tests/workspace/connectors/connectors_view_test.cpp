@@ -643,6 +643,45 @@ TEST_F(ConnectorsViews, AnEmptyGalleryIsAnEmptyStateNotice) {
             });
 }
 
+// The filter chips break into lines greedily, 8 apart both ways; a taller chip makes its line
+// taller and the other chips of that line are centred on it; a bar narrower than any chip puts
+// each chip on a line of its own.
+TEST_F(ConnectorsViews, TheFilterChipsAreCentredOnTheirLine) {
+    capture(false, "qml/connectors/ConnectorFilterBar.qml",
+            {{"section", QVariant::fromValue(section.get())}}, {1100, 600}, {},
+            [&](QQuickWindow&, QQuickItem& root) {
+                std::vector<QQuickItem*> chips;
+                for (auto* item : testing_render::itemTree(&root))
+                    if (item->objectName().startsWith(QStringLiteral("chip:")))
+                        chips.push_back(item);
+                ASSERT_EQ(chips.size(), 11u);
+                std::ranges::sort(chips, [](auto* a, auto* b) {
+                    return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
+                });
+                ASSERT_EQ(chips[0]->x(), 0);
+                ASSERT_EQ(chips[1]->y(), chips[0]->y()) << "the first two share a line";
+                EXPECT_NEAR(chips[1]->x(), chips[0]->width() + 8, 0.01);
+                QQuickItem* first = chips[0];
+                QQuickItem* second = chips[1];
+                first->setProperty("implicitHeight", 60);
+                QCoreApplication::processEvents();
+                EXPECT_EQ(first->y(), 0);
+                EXPECT_EQ(first->height(), 60);
+                EXPECT_EQ(second->y(), 8) << "centred on the 60-point line";
+                first->setProperty("implicitHeight", 44);
+
+                root.setWidth(40);
+                QCoreApplication::processEvents();
+                qreal top = 0;
+                for (auto* chip : chips) {
+                    EXPECT_EQ(chip->x(), 0) << chip->objectName().toStdString();
+                    EXPECT_NEAR(chip->y(), top, 0.01) << chip->objectName().toStdString();
+                    top += chip->height() + 8;
+                }
+                EXPECT_NEAR(root.implicitHeight(), top - 8, 0.01);
+            });
+}
+
 // The pane's focus state and the page's focus targets move together: the state taking the
 // heading or a connector's row moves the keyboard there, and the title's target taking focus
 // sets the state.
