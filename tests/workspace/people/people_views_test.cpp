@@ -442,8 +442,13 @@ TEST_F(PeopleRenders, ThePageWorksByPointerAndKeys) {
 
     auto* invite = shown.find("people-invite-button");
     ASSERT_NE(invite, nullptr);
+    shown.click(search);
+    ASSERT_TRUE(search->hasActiveFocus());
+    const auto listsBefore = repository->count("listMembers");
     shown.click(invite);
     EXPECT_TRUE(teamAccess->isInvitePresented());
+    EXPECT_TRUE(search->hasActiveFocus()) << "the click moves no focus";
+    EXPECT_EQ(repository->count("listMembers"), listsBefore) << "and reloads nothing";
     workspace->setOverlayPresented(WorkspaceOverlay::invite, false);
     capabilities.canInvite = false;
     load();

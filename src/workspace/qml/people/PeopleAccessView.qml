@@ -92,6 +92,9 @@ Item {
                     text: qsTr("Invite people")
                     accessibleName: text
                     enabled: page.viewModel.canInvite
+                    // Reached by Tab; a click only opens the invite window and leaves the
+                    // keyboard where it was.
+                    focusPolicy: Qt.TabFocus
                     disabledOpacity: 0.45
                     hoverScale: 1.02
                     implicitWidth: inviteLabel.implicitWidth + 40
