@@ -232,9 +232,9 @@ TEST_F(ConnectorsViews, TheSkillGridMakesItsRowsAsTheyComeIntoView) {
             });
 }
 
-// Escape on the plugins and skills page leaves the page where it is: nothing but the tabs and
-// the rail leaves it.
-TEST_F(ConnectorsViews, EscapeOnThePluginsAndSkillsPageLeavesItOpen) {
+// Escape from the plugins and skills page's search field, inside the grid's header, is still the
+// page's exit command: the pane leaves the page for the files tab.
+TEST_F(ConnectorsViews, EscapeFromTheSkillsSearchLeavesThePageForTheFilesTab) {
     UnavailableUpdateService updates;
     const auto store = makeStore();
     const auto canvas = makeCanvas(store, updates);
@@ -258,8 +258,8 @@ TEST_F(ConnectorsViews, EscapeOnThePluginsAndSkillsPageLeavesItOpen) {
                 QTest::keyClick(&window, Qt::Key_Escape);
                 executor.runUntilIdle();
                 QCoreApplication::processEvents();
-                EXPECT_EQ(canvas->panel().page(), SecondaryPanelViewModel::Page::pluginsAndSkills);
-                EXPECT_NE(named(root, QStringLiteral("plugins-skills-page")), nullptr);
+                EXPECT_EQ(store->state().selectedTab, WorkspaceTab::files);
+                EXPECT_NE(canvas->panel().page(), SecondaryPanelViewModel::Page::pluginsAndSkills);
             });
 }
 

@@ -13,6 +13,8 @@ GridView {
     id: root
 
     required property PluginsSkillsPageViewModel page
+    // The exit command: the pane leaves the page.
+    signal escapeRequested()
     // The content column: at most 980 wide, 48 inside the page's edges, centred.
     readonly property real columnWidth: Math.min(width - 96, 980)
     readonly property real columnX: Math.max(48, (width - columnWidth) / 2)
@@ -31,6 +33,7 @@ GridView {
     cellWidth: width / 2
     cellHeight: 52 + 22
     model: showsSkills ? page.skills : null
+    Keys.onEscapePressed: root.escapeRequested()
 
     header: Item {
         width: root.width

@@ -77,6 +77,7 @@ Item {
                     page: panel.canvas.pluginsSkills,
                     focus: true
                 })
+                onLoaded: item.escapeRequested.connect(() => panel.canvas.escapeSecondaryPage())
             }
         }
     }
