@@ -312,6 +312,11 @@ TEST_F(ConnectorsViews, TheSkillsSearchIgnoresCaseButNotAccents) {
                 EXPECT_EQ(skills.query(), QString::fromUtf8("r\u00e9porting"));
                 EXPECT_EQ(shown(), "") << "an accent the words do not have finds nothing";
                 EXPECT_FALSE(skills.hasMatches());
+
+                // The field keeps the keyboard while the grid empties and fills again.
+                type(QStringLiteral("reporting"));
+                EXPECT_TRUE(field->hasActiveFocus());
+                EXPECT_EQ(shown(), analysis.join(' ').toStdString());
             });
 }
 

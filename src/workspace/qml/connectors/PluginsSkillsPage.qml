@@ -27,12 +27,14 @@ GridView {
     clip: true
     boundsBehavior: Flickable.StopAtBounds
     keyNavigationEnabled: false
-    // No current cell: the view would hand it the keyboard, away from the search field.
+    // No current cell, and one model for the page's life (the plugins tab lists no skills): a
+    // view given a model, or losing its current cell, hands the new current cell the keyboard,
+    // away from the search field.
     currentIndex: -1
     // Always two cells across; each places its row in its column of the content.
     cellWidth: width / 2
     cellHeight: 52 + 22
-    model: showsSkills ? page.skills : null
+    model: page.skills
     Keys.onEscapePressed: root.escapeRequested()
 
     header: Item {

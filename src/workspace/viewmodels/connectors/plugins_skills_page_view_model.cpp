@@ -23,7 +23,9 @@ void PluginsSkillsPageViewModel::setActiveTab(ExtensionsTab tab) {
     if (tab == tab_)
         return;
     tab_ = tab;
+    filter();
     emit tabChanged();
+    emit queryChanged();  // the skills listed follow the tab
 }
 
 QString PluginsSkillsPageViewModel::activeTab() const {
@@ -67,11 +69,14 @@ void PluginsSkillsPageViewModel::pressTab(const QString& tab) {
 }
 
 void PluginsSkillsPageViewModel::filter() {
+    // Only the skills tab lists skills; the plugins tab's text filters nothing.
     std::vector<SkillGridRow> rows;
-    for (const auto* entry : SkillLibraryPage::filtered(SkillLibraryProjection::entries(), query_))
-        rows.push_back({QString::fromStdString(entry->id()),
-                        QString::fromStdString(entry->displayName),
-                        QString::fromStdString(entry->blurb), q(SkillLibraryPage::symbol(*entry))});
+    if (tab_ == ExtensionsTab::skills)
+        for (const auto* entry : SkillLibraryPage::filtered(SkillLibraryProjection::entries(), query_))
+            rows.push_back({QString::fromStdString(entry->id()),
+                            QString::fromStdString(entry->displayName),
+                            QString::fromStdString(entry->blurb),
+                            q(SkillLibraryPage::symbol(*entry))});
     skills_->apply(std::move(rows));
 }
 
