@@ -263,6 +263,66 @@ TEST_F(ConnectorsViews, EscapeFromTheSkillsSearchLeavesThePageForTheFilesTab) {
             });
 }
 
+// The search text lives as long as the page does: typed, left by Escape and opened again from the
+// rail, the page comes back with an empty field over every skill.
+TEST_F(ConnectorsViews, TheSkillsSearchStartsEmptyEachTimeThePageComesBack) {
+    UnavailableUpdateService updates;
+    const auto store = makeStore();
+    const auto canvas = makeCanvas(store, updates);
+    store->mountTenantPresentation(navigation_test::tenant());
+    capture(false, "qml/shell/SecondaryPanelView.qml",
+            {{"canvas", QVariant::fromValue(canvas.get())}}, {1100, 900}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                window.requestActivate();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                const auto openField = [&] {
+                    store->openExtensionsFromRail(ExtensionsTab::skills);
+                    executor.runUntilIdle();
+                    // The page left before is deleted later: not the field looked for.
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    QQuickItem* field = nullptr;
+                    EXPECT_TRUE(QTest::qWaitFor([&] {
+                        return (field = named(root, QStringLiteral("skills-search"))) != nullptr;
+                    }));
+                    QCoreApplication::processEvents();
+                    return field;
+                };
+                const auto shownSkills = [&] {
+                    // Rows the grid let go of are deleted later; not counted as shown.
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    return std::ranges::count_if(testing_render::itemTree(&root), [](auto* item) {
+                        return item->isVisible() &&
+                               item->objectName().startsWith(QStringLiteral("skill:"));
+                    });
+                };
+                auto* field = openField();
+                ASSERT_NE(field, nullptr);
+                const auto everySkill = shownSkills();
+                ASSERT_GT(everySkill, 0);
+                QTest::mouseClick(
+                    &window, Qt::LeftButton, {},
+                    field->mapToScene(QPointF(field->width() / 2, field->height() / 2)).toPoint());
+                ASSERT_TRUE(field->hasActiveFocus());
+                for (const char key : std::string("zzqx"))
+                    QTest::keyClick(&window, key);
+                QCoreApplication::processEvents();
+                ASSERT_EQ(field->property("text").toString(), QStringLiteral("zzqx"));
+                ASSERT_FALSE(skills.hasMatches());
+                QTest::keyClick(&window, Qt::Key_Escape);
+                executor.runUntilIdle();
+                QCoreApplication::processEvents();
+                ASSERT_EQ(store->state().selectedTab, WorkspaceTab::files);
+
+                field = openField();
+                ASSERT_NE(field, nullptr);
+                EXPECT_TRUE(field->property("text").toString().isEmpty());
+                EXPECT_FALSE(named(root, QStringLiteral("skills-search-clear"))->isVisible());
+                EXPECT_EQ(shownSkills(), everySkill) << "the grid is not filtered";
+                EXPECT_EQ(skills.skills()->rowCount(),
+                          int(SkillLibraryProjection::entries().size()));
+            });
+}
+
 // The skills search ignores case, so capitals find a category's mixed-case words, but not accents:
 // a query with one more accent than the words finds nothing.
 TEST_F(ConnectorsViews, TheSkillsSearchIgnoresCaseButNotAccents) {

@@ -184,6 +184,9 @@ void WorkspaceCanvasViewModel::syncSecondaryPages() {
     }
     if (pluginsSkills_ && destination && destination->asExtensions())
         pluginsSkills_->setActiveTab(destination->asExtensions()->destination.tab());
+    else if (pluginsSkills_)
+        // The page left the pane: its search text goes with it, so it comes back empty.
+        pluginsSkills_->clearSearch();
 }
 
 void WorkspaceCanvasViewModel::connectorsHeadingFocused() {
