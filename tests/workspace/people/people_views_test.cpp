@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -484,12 +485,13 @@ TEST_F(PeopleRenders, EachSectionIsAHeaderOverOneCardOfItsRows) {
         const char* row;
         const char* divider;
         std::size_t rows;
+        bool rowsNamed;  // a member row is read by its label, an invitation row only by its parts
     };
     for (const Section& s :
          {Section{"people-members-section", "people-members-card", "people-member-row",
-                  "people-member-divider", 3},
+                  "people-member-divider", 3, true},
           Section{"people-invitations-section", "people-invitations-card",
-                  "people-invitation-row", "people-invitation-divider", 2}}) {
+                  "people-invitation-row", "people-invitation-divider", 2, false}}) {
         SCOPED_TRACE(s.section);
         auto* section = shown.find(s.section);
         auto* card = shown.find(s.card);
@@ -503,6 +505,18 @@ TEST_F(PeopleRenders, EachSectionIsAHeaderOverOneCardOfItsRows) {
         for (QQuickItem* row : rows)
             EXPECT_TRUE(holds(card, row));
         EXPECT_EQ(shown.findAll(s.divider).size(), s.rows - 1);
+        // The section and its rows are containers; the section has no label of its own.
+        QAccessibleInterface* group = QAccessible::queryAccessibleInterface(section);
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->role(), QAccessible::Grouping);
+        EXPECT_EQ(group->text(QAccessible::Name).toStdString(), "");
+        for (QQuickItem* row : rows) {
+            QAccessibleInterface* container = QAccessible::queryAccessibleInterface(row);
+            ASSERT_NE(container, nullptr);
+            EXPECT_EQ(container->role(), QAccessible::Row);
+            EXPECT_GT(container->childCount(), 1) << "its parts stay reachable";
+            EXPECT_EQ(container->text(QAccessible::Name).isEmpty(), !s.rowsNamed);
+        }
         const QRectF cardBox = testing_render::boxIn(shown.root, card);
         const QRectF lastBox = testing_render::boxIn(shown.root, rows.back());
         EXPECT_NEAR(lastBox.bottom(), cardBox.bottom(), 0.5) << "the card ends with its last row";

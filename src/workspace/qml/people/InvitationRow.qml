@@ -29,8 +29,8 @@ Item {
     // 15 above and below the tallest of the texts, the badge and the buttons, then the divider.
     readonly property real rowHeight: Math.max(texts.implicitHeight, badge.height, actions.height) + 30
     implicitHeight: rowHeight + (invitationLast ? 0 : 1)
+    // A container of the recipient, the summary, the badge and the buttons, each read on its own.
     Accessible.role: Accessible.Row
-    Accessible.name: recipient
 
     Rectangle {
         objectName: "people-invitation-divider"

@@ -241,8 +241,8 @@ Item {
                 visible: page.viewModel.available
                 width: parent.width
                 height: membersHeader.height + membersCard.height
+                // A container of its header and rows, which are read one by one; no label of its own.
                 Accessible.role: Accessible.Grouping
-                Accessible.name: membersHeader.title
 
                 PeopleSectionHeader {
                     id: membersHeader
@@ -350,8 +350,8 @@ Item {
                 visible: page.viewModel.available && page.viewModel.showsInvitations
                 width: parent.width
                 height: invitationsHeader.height + invitationsCard.height
+                // A container of its header and rows, which are read one by one; no label of its own.
                 Accessible.role: Accessible.Grouping
-                Accessible.name: invitationsHeader.title
 
                 PeopleSectionHeader {
                     id: invitationsHeader
