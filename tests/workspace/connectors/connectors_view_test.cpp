@@ -595,6 +595,26 @@ TEST_F(ConnectorsViews, TheInspectorBesideTheGalleryAndTheStripsCapsules) {
             auto* divider = named(root, QStringLiteral("connected-divider"));
             ASSERT_NE(divider, nullptr);
             EXPECT_TRUE(divider->isVisible()) << "the Connected section has its rule";
+            // The Connected section holds its heading and strip for accessibility, and the first
+            // category heading is the gallery column's 22 below it, with no more above it.
+            auto* connected = named(root, QStringLiteral("connected-section"));
+            ASSERT_NE(connected, nullptr);
+            QAccessibleInterface* strip = QAccessible::queryAccessibleInterface(connected);
+            ASSERT_NE(strip, nullptr);
+            EXPECT_EQ(strip->role(), QAccessible::Grouping);
+            ASSERT_GT(strip->childCount(), 1);
+            EXPECT_EQ(strip->child(0)->role(), QAccessible::Heading);
+            QQuickItem* firstHeading = nullptr;
+            for (auto* item : testing_render::itemTree(&root))
+                if (item->isVisible() && item->objectName().startsWith(QStringLiteral("heading:")) &&
+                    (!firstHeading || testing_render::boxIn(&root, item).top() <
+                                          testing_render::boxIn(&root, firstHeading).top()))
+                    firstHeading = item;
+            ASSERT_NE(firstHeading, nullptr);
+            ASSERT_FALSE(firstHeading->childItems().isEmpty());
+            EXPECT_NEAR(testing_render::boxIn(&root, firstHeading->childItems().front()).top() -
+                            testing_render::boxIn(&root, connected).bottom(),
+                        22, 0.5);
 
             click(QStringLiteral("strip:gmail"));
             ASSERT_TRUE(section->detailVisible());

@@ -191,6 +191,8 @@ Column {
                 visible: strip.count > 0
                 width: parent.width
                 spacing: 12
+                // A container of its heading and its strip.
+                Accessible.role: Accessible.Grouping
 
                 Text {
                     text: qsTr("Connected")
@@ -231,11 +233,18 @@ Column {
                     value: galleryGrid.width
                     restoreMode: Binding.RestoreNone
                 }
-                // A heading is its title with 10 above, then 12, the rule and 12 below.
+                // A heading is its title, then 12, the rule and 12 below; one after a section's
+                // rows has 10 more above it, so sections are 22 apart with the rows' 12.
                 Binding {
                     target: galleryGrid.placement
                     property: "headerHeight"
-                    value: headingProbe.implicitHeight + 35
+                    value: headingProbe.implicitHeight + 25
+                    restoreMode: Binding.RestoreNone
+                }
+                Binding {
+                    target: galleryGrid.placement
+                    property: "headingGap"
+                    value: 10
                     restoreMode: Binding.RestoreNone
                 }
                 Binding {
@@ -274,10 +283,12 @@ Column {
                                 required property string title
                                 required property real placeX
                                 required property real placeY
+                                objectName: "heading:" + title
                                 x: placeX
                                 y: placeY
                                 width: galleryGrid.width
-                                topPadding: 10
+                                // The first heading is the gallery's top; the others follow rows.
+                                topPadding: placeY > 0 ? galleryGrid.placement.headingGap : 0
                                 bottomPadding: 12
                                 spacing: 12
 

@@ -38,7 +38,8 @@ ConnectorGalleryLayout layOutConnectorGallery(const std::vector<ConnectorGallery
             placed.height = kConnectorRowHeight;
         } else {
             placed.width = metrics.width;
-            placed.height = row.kind == QLatin1String("header")     ? metrics.headerHeight
+            const qreal gapAbove = layout.rows.empty() ? 0 : metrics.headingGap;
+            placed.height = row.kind == QLatin1String("header")     ? metrics.headerHeight + gapAbove
                             : row.kind == QLatin1String("overflow") ? kOverflowRowHeight
                             : row.kind == QLatin1String("noMatch")  ? metrics.noMatchHeight
                                                                     : 0;
@@ -102,6 +103,9 @@ void ConnectorGalleryWindow::setWidth(qreal width) {
 }
 void ConnectorGalleryWindow::setHeaderHeight(qreal height) {
     update(metrics_.headerHeight, height, true);
+}
+void ConnectorGalleryWindow::setHeadingGap(qreal gap) {
+    update(metrics_.headingGap, gap, true);
 }
 void ConnectorGalleryWindow::setNoMatchHeight(qreal height) {
     update(metrics_.noMatchHeight, height, true);

@@ -22,6 +22,8 @@ namespace velnor {
 struct ConnectorGalleryMetrics {
     qreal width = 0;
     qreal headerHeight = 0;
+    // Above a heading that follows rows (the gap between sections); the first heading has none.
+    qreal headingGap = 0;
     qreal noMatchHeight = 0;
 };
 
@@ -74,6 +76,7 @@ class ConnectorGalleryWindow : public QObject {
     Q_PROPERTY(qreal bandTop READ bandTop WRITE setBandTop NOTIFY placementChanged)
     Q_PROPERTY(qreal bandHeight READ bandHeight WRITE setBandHeight NOTIFY placementChanged)
     Q_PROPERTY(qreal headerHeight READ headerHeight WRITE setHeaderHeight NOTIFY placementChanged)
+    Q_PROPERTY(qreal headingGap READ headingGap WRITE setHeadingGap NOTIFY placementChanged)
     Q_PROPERTY(
         qreal noMatchHeight READ noMatchHeight WRITE setNoMatchHeight NOTIFY placementChanged)
     Q_PROPERTY(QString focusedKey READ focusedKey WRITE setFocusedKey NOTIFY placementChanged)
@@ -93,6 +96,7 @@ class ConnectorGalleryWindow : public QObject {
     qreal bandTop() const { return bandTop_; }
     qreal bandHeight() const { return bandHeight_; }
     qreal headerHeight() const { return metrics_.headerHeight; }
+    qreal headingGap() const { return metrics_.headingGap; }
     qreal noMatchHeight() const { return metrics_.noMatchHeight; }
     QString focusedKey() const { return focusedKey_; }
 
@@ -100,6 +104,7 @@ class ConnectorGalleryWindow : public QObject {
     void setBandTop(qreal top);
     void setBandHeight(qreal height);
     void setHeaderHeight(qreal height);
+    void setHeadingGap(qreal gap);
     void setNoMatchHeight(qreal height);
     void setFocusedKey(const QString& key);
 
