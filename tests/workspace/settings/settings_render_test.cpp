@@ -664,6 +664,15 @@ TEST_F(SettingsRenders, TheAdvancedPaneShowsWhatTheSyncLoopsReported) {
     save(shown.window.grabWindow(), "settings-advanced-sync-rows");
 }
 
+// The shown Text under `root` that draws `text`.
+QQuickItem* shownText(QQuickItem* root, const QString& text) {
+    for (QQuickItem* item : testing_render::itemTree(root))
+        if (item->isVisible() && item->inherits("QQuickText") &&
+            item->property("text").toString() == text)
+            return item;
+    return nullptr;
+}
+
 // A row's value too long for the card wraps onto more lines, all of it shown, and the row grows
 // to hold it.
 TEST_F(SettingsRenders, ALongRowValueWrapsRatherThanLosingAnyOfItself) {
@@ -686,6 +695,10 @@ TEST_F(SettingsRenders, ALongRowValueWrapsRatherThanLosingAnyOfItself) {
     EXPECT_FALSE(value->property("truncated").toBool());
     const QRectF row = shown.box(rows[0]), drawn = shown.box(value);
     EXPECT_LE(drawn.right(), row.right() + 0.5);
+    // The platform's spacing (8) on each side of a spacer of the default 8 before the value.
+    QQuickItem* title = shownText(rows[0], QStringLiteral("Settings sync"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_NEAR(drawn.left() - shown.box(title).right(), 24, 0.5);
     EXPECT_GE(drawn.top(), row.top());
     EXPECT_LE(drawn.bottom(), row.bottom());
     save(shown.window.grabWindow(), "settings-long-row-value");
@@ -736,6 +749,101 @@ TEST_F(SettingsRenders, ACardsTextsStandClearOfItsButtonOrSwitch) {
     shown.click(shown.find("settings-vault-browse"));
     EXPECT_EQ(page.selectedSection(), "Connectors");
     EXPECT_TRUE(store->isOverlayPresented(WorkspaceOverlay::settings));
+}
+
+// A text too long for its row wraps, all of it shown, and keeps at least the room the row's
+// spacing (12) on each side of a default spacer (8) gives before the pill, the count or
+// "Restore": the Drive row of the Vault and Connectors sections, and a channel's row in the
+// Channels and Archived Channels sections.
+TEST_F(SettingsRenders, ALongNameOrFolderWrapsClearOfItsRowsTrailingTag) {
+    openCapabilities();
+    const std::string folder =
+        "Google Drive / Product / Planning / Quarterly reviews / Engineering / Platform and "
+        "infrastructure / Drafts and notes from every meeting of the year";
+    store->authorizeDrive(folder);
+    ASSERT_EQ(store->state().driveDisplayPath, folder);
+    // Wide letters, as long as a channel's name may be.
+    std::string wide;
+    for (int i = 0; i < 7; ++i)
+        wide += "WWWWWWWWW ";
+    const std::string listed = wide + "listed", archived = wide + "stored";
+    store->addChannel(listed);
+    store->archiveChannel(store->addChannel(archived).id);
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    ShownPage shown(page);
+    ASSERT_NE(shown.page, nullptr);
+    const struct {
+        const char* section;
+        std::string text;
+        // The item the text must stand clear of, found from the text's row.
+        std::function<QQuickItem*(QQuickItem* row)> trailing;
+    } rows[] = {
+        {"Vault", folder,
+         [](QQuickItem* row) { return testing_render::itemNamed(row, "drive-status"); }},
+        {"Connectors", folder,
+         [](QQuickItem* row) { return testing_render::itemNamed(row, "drive-status"); }},
+        {"Channels", listed,
+         [](QQuickItem* row) {
+             return testing_render::itemNamed(row, "settings-channel-members");
+         }},
+        {"Archived Channels", archived,
+         [&](QQuickItem* row) {
+             return testing_render::itemNamed(
+                 row, QStringLiteral("settings-restore-") + QString::fromStdString(archived));
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.section);
+        page.selectSection(QString::fromLatin1(row.section));
+        QCoreApplication::processEvents();
+        QQuickItem* text = shownText(shown.page, QString::fromStdString(row.text));
+        ASSERT_NE(text, nullptr);
+        // The row: the nearest item around the text that holds the trailing item too.
+        QQuickItem* line = text->parentItem();
+        QQuickItem* trailing = nullptr;
+        while (line && !(trailing = row.trailing(line)))
+            line = line->parentItem();
+        ASSERT_NE(trailing, nullptr);
+        EXPECT_GE(shown.box(trailing).left() - shown.box(text).right(), 32 - 0.5);
+        EXPECT_GT(text->property("lineCount").toInt(), 1);
+        EXPECT_FALSE(text->property("truncated").toBool());
+        // The row grows to hold it.
+        EXPECT_GE(shown.box(text).top(), shown.box(line).top() - 0.5);
+        EXPECT_LE(shown.box(text).bottom(), shown.box(line).bottom() + 0.5);
+    }
+    page.selectSection(QStringLiteral("Vault"));
+    QCoreApplication::processEvents();
+    save(shown.window.grabWindow(), "settings-long-drive-folder");
+}
+
+// A device's texts keep the row's spacing (12) on each side of a default spacer (8) before the
+// "This device" tag, and the spacing and the spacer at the row's end without it; too long, they
+// wrap.
+TEST_F(SettingsRenders, ADeviceRowsTextsKeepTheirRoomBeforeTheTag) {
+    const QString name = QStringLiteral("The shared build computer in the north meeting room");
+    const QString detail =
+        QStringLiteral("Linux \u00B7 this session, signed in since the morning stand-up");
+    for (const bool current : {true, false}) {
+        SCOPED_TRACE(current ? "this device" : "another device");
+        testing_render::ShownView shown("qml/settings/DeviceRow.qml",
+                                        {{"name", name},
+                                         {"detail", detail},
+                                         {"symbol", QStringLiteral("laptopcomputer")},
+                                         {"current", current}},
+                                        {360, 120});
+        ASSERT_NE(shown.root, nullptr);
+        auto* tag = testing_render::itemNamed(shown.root, "this-device-tag");
+        ASSERT_NE(tag, nullptr);
+        EXPECT_EQ(tag->isVisible(), current);
+        const qreal end = current ? testing_render::boxIn(shown.root, tag).left() : 360;
+        for (const QString& text : {name, detail}) {
+            QQuickItem* drawn = shownText(shown.root, text);
+            ASSERT_NE(drawn, nullptr);
+            EXPECT_GE(end - testing_render::boxIn(shown.root, drawn).right(),
+                      (current ? 32 : 20) - 0.5);
+            EXPECT_FALSE(drawn->property("truncated").toBool());
+        }
+    }
 }
 
 // "Sign out" closes the page only when the application signs out; a refusal stays on the page
@@ -1147,7 +1255,8 @@ TEST_F(SettingsRenders, TheGatedSwitchSaysItsReasonThroughTranslatablePatterns) 
     QCoreApplication::removeTranslator(&translator);
 }
 
-// Reads the credits card's two sentences and a channel's member count in another language.
+// Reads the credits card's two sentences, a channel's member count and the sign-out card's texts
+// in another language.
 struct CountWordsTranslator : QTranslator {
     bool isEmpty() const override { return false; }
     QString translate(const char* context, const char* source, const char*, int) const override {
@@ -1159,13 +1268,17 @@ struct CountWordsTranslator : QTranslator {
             return QStringLiteral("Jedes Konto erhält %1 Guthaben; eines deckt %2 Tokens.");
         if (in == "velnor::SettingsChannelsViewModel" && key == "%1 members")
             return QStringLiteral("%1 Mitglieder");
+        if (in == "velnor::SettingsViewModel" && key == "Sign out of this computer")
+            return QStringLiteral("Von diesem Computer abmelden");
+        if (in == "velnor::SettingsViewModel" && key.startsWith("Ends this session immediately."))
+            return QStringLiteral("Beendet diese Sitzung sofort.");
         return {};
     }
 };
 
-// The credits card's sentences and the channels' member counts are drawn through the
-// translations, the figures put in as they are.
-TEST_F(SettingsRenders, CreditAndMemberCountSentencesAreDrawnTranslated) {
+// The credits card's sentences, the channels' member counts and the sign-out card's title and
+// caption are drawn through the translations, the figures put in as they are.
+TEST_F(SettingsRenders, CreditMemberCountAndSignOutTextsAreDrawnTranslated) {
     CountWordsTranslator translator;
     ASSERT_TRUE(QCoreApplication::installTranslator(&translator));
     openCapabilities();
@@ -1193,6 +1306,11 @@ TEST_F(SettingsRenders, CreditAndMemberCountSentencesAreDrawnTranslated) {
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(drawn("settings-channel-members"),
                   QString::number(first->memberCount) + QStringLiteral(" Mitglieder"));
+
+        page.selectSection(QStringLiteral("Devices"));
+        QCoreApplication::processEvents();
+        EXPECT_NE(shownText(shown.page, QStringLiteral("Von diesem Computer abmelden")), nullptr);
+        EXPECT_NE(shownText(shown.page, QStringLiteral("Beendet diese Sitzung sofort.")), nullptr);
     }
     QCoreApplication::removeTranslator(&translator);
 }

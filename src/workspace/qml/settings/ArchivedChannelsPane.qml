@@ -51,38 +51,45 @@ Column {
                 Item {
                     width: parent.width
                     height: Math.max(texts.implicitHeight, restore.implicitHeight) + 8
-                    Row {
+                    Item {
+                        id: symbol
                         anchors.left: parent.left
-                        anchors.right: restore.left
                         anchors.verticalCenter: parent.verticalCenter
-                        spacing: 12
-                        Item {
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: 16
-                            height: 12
-                            Icon {
-                                anchors.centerIn: parent
-                                name: channel.symbol
-                                size: 12
-                                color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.lightCardTertiaryInk
-                            }
+                        width: 16
+                        height: 12
+                        Icon {
+                            anchors.centerIn: parent
+                            name: channel.symbol
+                            size: 12
+                            color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.lightCardTertiaryInk
                         }
-                        Column {
-                            id: texts
-                            anchors.verticalCenter: parent.verticalCenter
-                            spacing: 2
-                            Text {
-                                text: channel.name
-                                textFormat: Text.PlainText
-                                font: Theme.font("bodyMedium")
-                                color: Theme.dark ? Theme.lightCardInk : Theme.primaryText
-                            }
-                            Text {
-                                text: channel.members
-                                textFormat: Text.PlainText
-                                font: Theme.font("label")
-                                color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.lightCardTertiaryInk
-                            }
+                    }
+                    // Texts too long for the row wrap, and keep the row's spacing (12) on each
+                    // side of a spacer of the default 8 before "Restore".
+                    Column {
+                        id: texts
+                        objectName: "settings-archived-texts"
+                        anchors.left: symbol.right
+                        anchors.leftMargin: 12
+                        anchors.right: restore.left
+                        anchors.rightMargin: 32
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 2
+                        Text {
+                            width: parent.width
+                            wrapMode: Text.Wrap
+                            text: channel.name
+                            textFormat: Text.PlainText
+                            font: Theme.font("bodyMedium")
+                            color: Theme.dark ? Theme.lightCardInk : Theme.primaryText
+                        }
+                        Text {
+                            width: parent.width
+                            wrapMode: Text.Wrap
+                            text: channel.members
+                            textFormat: Text.PlainText
+                            font: Theme.font("label")
+                            color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.lightCardTertiaryInk
                         }
                     }
                     CapsuleButton {

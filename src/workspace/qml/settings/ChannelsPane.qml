@@ -30,26 +30,32 @@ Column {
                     height: nameText.implicitHeight + 12
                     Accessible.role: Accessible.StaticText
                     Accessible.name: channel.name + ", " + channel.members
-                    Row {
+                    Icon {
+                        id: symbol
                         anchors.left: parent.left
                         anchors.verticalCenter: parent.verticalCenter
-                        spacing: 12
-                        Icon {
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: "number"
-                            size: 12
-                            color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.lightCardTertiaryInk
-                        }
-                        Text {
-                            id: nameText
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: channel.name
-                            textFormat: Text.PlainText
-                            font: Theme.font("bodyMedium")
-                            color: Theme.dark ? Theme.lightCardInk : Theme.primaryText
-                        }
+                        name: "number"
+                        size: 12
+                        color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.lightCardTertiaryInk
+                    }
+                    // A name too long for the row wraps, and keeps the row's spacing (12) on
+                    // each side of a spacer of the default 8 before the count.
+                    Text {
+                        id: nameText
+                        objectName: "settings-channel-name"
+                        anchors.left: symbol.right
+                        anchors.leftMargin: 12
+                        anchors.right: members.left
+                        anchors.rightMargin: 32
+                        anchors.verticalCenter: parent.verticalCenter
+                        wrapMode: Text.Wrap
+                        text: channel.name
+                        textFormat: Text.PlainText
+                        font: Theme.font("bodyMedium")
+                        color: Theme.dark ? Theme.lightCardInk : Theme.primaryText
                     }
                     Text {
+                        id: members
                         objectName: "settings-channel-members"
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter

@@ -18,29 +18,34 @@ Item {
     Accessible.role: Accessible.StaticText
     Accessible.name: name + ", " + detail + (current ? ", " + qsTr("This device") : "")
 
-    Row {
+    Item {
+        id: symbolFrame
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 12
-        Item {
-            width: 22
-            height: 22
-            anchors.verticalCenter: parent.verticalCenter
-            Icon {
-                anchors.centerIn: parent
-                name: row.symbol
-                size: 15
-                color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.secondaryText
-            }
-        }
-        TwoLineLabel {
-            id: texts
-            anchors.verticalCenter: parent.verticalCenter
-            title: row.name
-            detail: row.detail
+        width: 22
+        height: 22
+        Icon {
+            anchors.centerIn: parent
+            name: row.symbol
+            size: 15
+            color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.secondaryText
         }
     }
+    TwoLineLabel {
+        id: texts
+        objectName: "device-row-texts"
+        anchors.left: symbolFrame.right
+        anchors.leftMargin: 12
+        anchors.right: row.current ? tag.left : parent.right
+        // The row's spacing (12) on each side of a spacer of the default 8, or the spacing and
+        // the spacer alone when no tag follows.
+        anchors.rightMargin: row.current ? 32 : 20
+        anchors.verticalCenter: parent.verticalCenter
+        title: row.name
+        detail: row.detail
+    }
     PillTag {
+        id: tag
         objectName: "this-device-tag"
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter

@@ -16,7 +16,8 @@ Item {
         id: texts
         anchors.left: parent.left
         anchors.right: pill.left
-        anchors.rightMargin: 12
+        // 12 on each side of a spacer of the default 8.
+        anchors.rightMargin: 32
         anchors.verticalCenter: parent.verticalCenter
         title: "Google Drive"
         detail: row.viewModel.driveDetail

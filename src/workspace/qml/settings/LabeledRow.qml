@@ -10,9 +10,12 @@ Item {
 
     property string title
     property string value
+    // The least room between title and value: the platform's spacing (8) on each side of a
+    // spacer of the default 8.
+    readonly property real gap: 24
 
     implicitHeight: Math.max(titleText.implicitHeight, valueText.implicitHeight) + 16
-    implicitWidth: titleText.implicitWidth + valueText.implicitWidth + 16
+    implicitWidth: titleText.implicitWidth + valueText.implicitWidth + gap
     Accessible.role: Accessible.StaticText
     Accessible.name: title + ", " + value
 
@@ -32,7 +35,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         // A value too long for the row wraps onto more lines (the row grows) rather than
         // losing any of itself.
-        width: Math.min(implicitWidth, row.width - titleText.implicitWidth - 16)
+        width: Math.min(implicitWidth, row.width - titleText.implicitWidth - row.gap)
         wrapMode: Text.Wrap
         text: row.value
         textFormat: Text.PlainText

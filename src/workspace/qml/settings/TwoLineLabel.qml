@@ -1,6 +1,7 @@
-// A name over its detail, as device and connector rows show them.
+// A name over its detail, as device and connector rows show them. Given a width, a line too long
+// for it wraps (the label grows) rather than running past it.
 //
-//   TwoLineLabel { title: "Google Drive"; detail: vm.driveDetail }
+//   TwoLineLabel { width: 240; title: "Google Drive"; detail: vm.driveDetail }
 import QtQuick
 import Velnor
 import "../design"
@@ -11,6 +12,8 @@ Column {
 
     spacing: 2
     Text {
+        width: parent.width
+        wrapMode: Text.Wrap
         text: parent.title
         textFormat: Text.PlainText
         font: Theme.font("bodyMedium")
@@ -18,6 +21,8 @@ Column {
     }
     Text {
         objectName: "two-line-detail"
+        width: parent.width
+        wrapMode: Text.Wrap
         text: parent.detail
         textFormat: Text.PlainText
         font: Theme.font("label")
