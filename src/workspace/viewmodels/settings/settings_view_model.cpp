@@ -559,11 +559,12 @@ QString SettingsViewModel::deviceDetail() const {
 }
 
 QString SettingsViewModel::signOutTitle() const {
-    return toQString(settings::copy::signOutTitle);
+    return tr("Sign out of this computer");
 }
 
 QString SettingsViewModel::signOutCaption() const {
-    return toQString(settings::copy::signOutCaption);
+    return tr("Ends this session immediately. Your channels and messages stay saved on this "
+              "computer.");
 }
 
 QString SettingsViewModel::timeZone() const {
