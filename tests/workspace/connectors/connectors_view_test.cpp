@@ -807,8 +807,9 @@ TEST_F(ConnectorsViews, ThePanesFocusStateAndThePageFollowEachOther) {
 }
 
 // A header given to the page stands between the introduction and the section; an inspector
-// below the section, or beside it, top-aligned, 12 apart, where the window's layout puts a
-// trailing inspector beside the content. Escape on the page goes back through the pane.
+// below the section's scroll view, or beside it, top-aligned, 12 apart, where the window's layout
+// puts a trailing inspector beside the content, and out of the scroll. Escape on the page goes
+// back through the pane.
 TEST_F(ConnectorsViews, AGivenHeaderAndInspectorTakeTheirPlacesAndEscapeLeaves) {
     UnavailableUpdateService updates;
     const auto store = makeStore();
@@ -848,17 +849,29 @@ TEST_F(ConnectorsViews, AGivenHeaderAndInspectorTakeTheirPlacesAndEscapeLeaves) 
             const auto at = [&](QQuickItem* item) { return testing_render::boxIn(&root, item); };
             EXPECT_GT(at(header).top(), at(title).bottom());
             EXPECT_NEAR(at(body).top() - at(header).bottom(), 12, 0.5);
+            // The inspector stands outside the section's scroll view, after it, and stays still
+            // while the section scrolls.
+            EXPECT_FALSE(body->isAncestorOf(inspector));
             const auto placed = [&](const char* layoutName, bool beside) {
                 SCOPED_TRACE(layoutName);
                 canvas->setLayoutDecision(layout);
                 QCoreApplication::processEvents();
+                body->setProperty("contentY", 0);
                 if (beside) {
-                    EXPECT_NEAR(at(inspector).left() - at(section).right(), 12, 0.5);
-                    EXPECT_NEAR(at(inspector).top(), at(section).top(), 0.5);
+                    EXPECT_NEAR(at(inspector).left() - at(body).right(), 12, 0.5);
+                    EXPECT_LE(at(section).right(), at(body).right() + 0.5);
+                    EXPECT_NEAR(at(inspector).top(), at(body).top(), 0.5);
                 } else {
-                    EXPECT_NEAR(at(inspector).left(), at(section).left(), 0.5);
-                    EXPECT_NEAR(at(inspector).top() - at(section).bottom(), 12, 0.5);
+                    EXPECT_NEAR(at(inspector).left(), at(body).left(), 0.5);
+                    EXPECT_NEAR(at(inspector).top() - at(body).bottom(), 12, 0.5);
+                    EXPECT_NEAR(at(inspector).bottom(), root.height(), 0.5);
                 }
+                const QRectF still = at(inspector);
+                const qreal room = body->property("contentHeight").toReal() - body->height();
+                ASSERT_GT(room, 100) << "the section scrolls";
+                body->setProperty("contentY", 100);
+                QCoreApplication::processEvents();
+                EXPECT_EQ(at(inspector), still);
             };
             placed("full detail", false);
             layout.inspectorPresentation = G::InspectorPresentation::trailingInspector({380, 420});

@@ -101,19 +101,22 @@ Item {
         }
     }
 
-    // The section's own scroll view fills the rest of the page; the section is at most 1080 wide.
+    // The section's own scroll view fills the rest of the page, less a given inspector's room
+    // below it or beside it; the section is at most 1080 wide. The inspector stands outside the
+    // scroll view, still while the section scrolls.
     Flickable {
         id: body
 
         objectName: "connectors-scroll"
         x: column.x
         y: column.y + column.height + column.spacing
-        width: column.width
-        height: Math.max(0, page.height - y)
+        width: page.inspectorBeside ? Math.min(column.width - inspectorSlot.width - 12, 1080)
+                                    : column.width
+        height: Math.max(0, page.height - y
+                            - (inspectorSlot.active && !page.inspectorBeside
+                               ? inspectorSlot.height + 12 : 0))
         contentWidth: width
-        contentHeight: !inspectorSlot.active ? section.implicitHeight
-                       : page.inspectorBeside ? Math.max(section.implicitHeight, inspectorSlot.height)
-                       : section.implicitHeight + 12 + inspectorSlot.height
+        contentHeight: section.implicitHeight
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
@@ -121,8 +124,7 @@ Item {
         ConnectorsSection {
             id: section
             objectName: "connectors-section"
-            width: Math.min(page.inspectorBeside ? body.width - inspectorSlot.width - 12
-                                                 : body.width, 1080)
+            width: Math.min(body.width, 1080)
             section: page.canvas.connectors
             inspectorBeside: page.canvas.inspectorBesideContent
             inspectorMinimumWidth: page.canvas.inspectorMinimumWidth
@@ -131,14 +133,14 @@ Item {
             visibleHeight: body.height
             onRevealRequested: (top, height) => page.reveal(top, height)
         }
-        Loader {
-            id: inspectorSlot
-            objectName: "connectors-inspector"
-            active: page.inspector !== null
-            visible: active
-            sourceComponent: page.inspector
-            x: page.inspectorBeside ? section.width + 12 : 0
-            y: page.inspectorBeside ? 0 : section.implicitHeight + 12
-        }
+    }
+    Loader {
+        id: inspectorSlot
+        objectName: "connectors-inspector"
+        active: page.inspector !== null
+        visible: active
+        sourceComponent: page.inspector
+        x: page.inspectorBeside ? body.x + body.width + 12 : body.x
+        y: page.inspectorBeside ? body.y : body.y + body.height + 12
     }
 }
