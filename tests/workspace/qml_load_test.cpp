@@ -2286,7 +2286,8 @@ const std::map<QString, ViewFixture>& fixtures() {
                                                        {"available", true},
                                                        {"pending", false},
                                                        {"accessibleName", "Create a task"},
-                                                       {"accessibleHint", ""}}},
+                                                       {"accessibleHint", ""},
+                                                       {"accessibleDescription", ""}}},
                                  {"announcedAsButton", true},
                                  {"width", 420}};
           },

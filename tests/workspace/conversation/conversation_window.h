@@ -15,6 +15,18 @@
 
 namespace velnor::testing_workspace {
 
+// The item named `name` under `item` through the visual tree (a Repeater's items, a Loader's
+// item), or none.
+inline QQuickItem* childNamed(QQuickItem* item, const QString& name) {
+    for (auto* child : item->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (auto* found = childNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 struct ConversationWindow {
     QQmlEngine engine;
     QQuickWindow window;

@@ -4,15 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <QtQuickTest/quicktest.h>
+#include <QAccessible>
+#include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
 
 #include "core/stores/workspace/truth_state.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/workspace/conversation/conversation_window.h"
 #include "workspace/support/workspace_conversation_start_adapter.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
 #include "workspace/viewmodels/conversation/start_task_editor_view_model.h"
@@ -22,6 +26,7 @@ namespace {
 
 using testing_workspace::kReference;
 using Outcome = WorkspaceTaskCreateOutcome;
+using testing_workspace::childNamed;
 
 const Uuid kBoardID = Uuid::fromLiteral("B0A4D000-0000-4000-8000-000000000021");
 const Uuid kSoline = Uuid::fromLiteral("5D986E19-748B-46FC-A1CE-0C98BEF68AC9");
@@ -349,6 +354,108 @@ TEST_F(TaskEditor, TheStartViewFollowsTheChannelsStartState) {
               QStringLiteral("This conversation is unavailable"));
     EXPECT_EQ(fixture.startNotice().value("message").toString(),
               QStringLiteral("Unavailable. This workspace is no longer mounted."));
+}
+
+// A language whose counter reads "12 / 100,000" and is spoken in words of its own.
+struct CounterLanguage : QTranslator {
+    bool isEmpty() const override { return false; }
+    QString translate(const char*, const char* source, const char*, int) const override {
+        if (QLatin1String(source) == QLatin1String("%1/%2"))
+            return QStringLiteral("%1 / %2");
+        if (QLatin1String(source) == QLatin1String("%1 of %2 characters"))
+            return QStringLiteral("%1 sur %2 caract\u00e8res");
+        return {};
+    }
+};
+
+TEST_F(TaskEditor, TheCounterIsOneTranslatableTextOfTheLocalesNumbers) {
+    StartTaskEditorViewModel editor(startOf(store));
+    editor.open();
+    editor.setTitle(QString(1234, QChar(u'x')));
+    EXPECT_EQ(editor.counterText(), QStringLiteral("1,234/100,000"));
+    CounterLanguage language;
+    QCoreApplication::installTranslator(&language);
+    const QString shown = editor.counterText();
+    const QString spoken = editor.counterAccessibleText();
+    QCoreApplication::removeTranslator(&language);
+    EXPECT_EQ(shown, QStringLiteral("1,234 / 100,000"));
+    EXPECT_EQ(spoken, QStringLiteral("1234 sur 100000 caract\u00e8res"));
+}
+
+QString describedAs(QQuickItem* item) {
+    auto* iface = QAccessible::queryAccessibleInterface(item);
+    return iface ? iface->text(QAccessible::Description) : QString();
+}
+
+// The drawn start view: the create card says "Adding task…" as its value while a task is being
+// added, and a closed card says its reason once; the editor and the notice under the cards fade
+// in and out.
+TEST_F(TaskEditor, TheDrawnStartViewFadesItsEditorAndNoticeAndSaysItsReasonOnce) {
+    store->addChannel("launch");
+    ConversationViewModel conversation(store, kSoline);
+    testing_workspace::ConversationWindow ui(conversation);
+    ASSERT_NE(ui.shown("empty-channel-start"), nullptr);
+    QQuickItem* card = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        card = childNamed(ui.root, QStringLiteral("start-card-create-task"));
+        return card != nullptr;
+    }));
+    auto* slot = childNamed(ui.root, QStringLiteral("start-task-editor-slot"));
+    auto* notice = childNamed(ui.root, QStringLiteral("start-task-outcome-notice"));
+    ASSERT_TRUE(slot && notice);
+    const QString detail = QStringLiteral("Add a task to this workspace's board.");
+    EXPECT_EQ(describedAs(card), detail);
+    EXPECT_FALSE(slot->isVisible());
+
+    // The card's action: the editor fades in.
+    QTest::mouseClick(&ui.window, Qt::LeftButton, {},
+                      card->mapToScene(QPointF(card->width() / 2, 40)).toPoint());
+    auto& editor = *conversation.taskEditor();
+    ASSERT_TRUE(editor.presented());
+    EXPECT_TRUE(slot->isVisible());
+    EXPECT_LT(slot->opacity(), 1.0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return qFuzzyCompare(slot->opacity(), 1.0); }));
+
+    // Submitting: the card's value, then its hint.
+    std::function<void()> release;
+    store->setWorkspaceTaskBeforeInsertObserver(
+        [&](std::function<void()> done) { release = std::move(done); });
+    editor.setTitle(QStringLiteral("Draft the launch note"));
+    editor.submit();
+    executor.runUntilIdle();
+    ASSERT_TRUE(release);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return describedAs(card) == QStringLiteral("Adding task\u2026. ") + detail;
+    })) << describedAs(card).toStdString();
+    std::exchange(release, nullptr)();
+    executor.runUntilIdle();
+
+    // Added: the editor fades out while the notice fades in, with its words.
+    ASSERT_FALSE(editor.presented());
+    EXPECT_TRUE(slot->isVisible());
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_LT(notice->opacity(), 1.0);
+    auto* words = childNamed(notice, QStringLiteral("start-task-outcome"));
+    ASSERT_NE(words, nullptr);
+    EXPECT_EQ(words->property("text").toString(),
+              QStringLiteral("Task added to this workspace's board."));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !slot->isVisible() && qFuzzyCompare(notice->opacity(), 1.0); }));
+    // Opening again fades the notice out, still with its words.
+    conversation.activateStartCard(QStringLiteral("start-card-create-task"));
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(words->property("text").toString(),
+              QStringLiteral("Task added to this workspace's board."));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !notice->isVisible(); }));
+    editor.cancel();
+
+    // Closed by the snapshot: the card says why once, and the gate around it says nothing.
+    store->setCapabilities(CapabilitySnapshot::failClosed(tenant.workspaceID));
+    const auto reason =
+        QString::fromStdString(truth_state::unavailableHint(AvailabilityReason::notLaunched));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return describedAs(card) == reason; }))
+        << describedAs(card).toStdString();
+    EXPECT_TRUE(describedAs(card->parentItem()->parentItem()).isEmpty());
 }
 
 }  // namespace

@@ -19,6 +19,8 @@ Item {
     property real offeredHeight: height
 
     objectName: "empty-channel-start"
+    // The editor and the notice under the cards come and go with a fade of this length.
+    readonly property int fadeMs: 350
     visible: startView.conversation.showsStartView
 
     // The cards are made while the channel is empty: most channels are not.
@@ -56,9 +58,19 @@ Item {
                         }
                     }
 
+                    // The editor fades in and out; it stays made until it has faded.
                     Loader {
-                        active: startView.conversation.taskEditor.presented
+                        objectName: "start-task-editor-slot"
+                        readonly property bool shown: startView.conversation.taskEditor.presented
+                        active: shown || opacity > 0
                         visible: active
+                        opacity: shown ? 1 : 0
+                        Behavior on opacity {
+                            NumberAnimation {
+                                duration: startView.fadeMs
+                                easing.type: Easing.InOutQuad
+                            }
+                        }
                         width: parent.width
                         // Compiled the first time the editor opens.
                         Component.onCompleted: setSource("StartTaskEditor.qml", {
@@ -67,15 +79,38 @@ Item {
                     }
                     // How the last task submission ended, once the editor is closed: as wide as
                     // the cards at most, wrapping.
+                    // It fades too, keeping its last words while it fades out.
                     Row {
-                        visible: !startView.conversation.taskEditor.presented
-                                 && startView.conversation.taskEditor.showsOutcome
+                        id: outcomeNotice
+                        objectName: "start-task-outcome-notice"
+                        readonly property bool shown: !startView.conversation.taskEditor.presented
+                                                      && startView.conversation.taskEditor.showsOutcome
+                        property string shownText
+                        property string shownSymbol
+                        Binding on shownText {
+                            when: outcomeNotice.shown
+                            value: startView.conversation.taskEditor.outcomeText
+                            restoreMode: Binding.RestoreNone
+                        }
+                        Binding on shownSymbol {
+                            when: outcomeNotice.shown
+                            value: startView.conversation.taskEditor.outcomeSymbol
+                            restoreMode: Binding.RestoreNone
+                        }
+                        visible: shown || opacity > 0
+                        opacity: shown ? 1 : 0
+                        Behavior on opacity {
+                            NumberAnimation {
+                                duration: startView.fadeMs
+                                easing.type: Easing.InOutQuad
+                            }
+                        }
                         width: parent.width
                         spacing: 6
                         Accessible.role: Accessible.StaticText
-                        Accessible.name: startView.conversation.taskEditor.outcomeText
+                        Accessible.name: outcomeNotice.shownText
                         Icon {
-                            name: startView.conversation.taskEditor.outcomeSymbol
+                            name: outcomeNotice.shownSymbol
                             visible: name.length > 0
                             size: 13
                             color: Theme.secondaryText
@@ -83,7 +118,7 @@ Item {
                         Text {
                             objectName: "start-task-outcome"
                             width: parent.width - 19
-                            text: startView.conversation.taskEditor.outcomeText
+                            text: outcomeNotice.shownText
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             font: Theme.font("caption")

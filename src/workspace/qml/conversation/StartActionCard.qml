@@ -12,7 +12,7 @@ SoftGlassCard {
 
     required property ConversationViewModel conversation
     // The card's row: id, symbol, title, detail, statusText, available, pending, accessibleName,
-    // accessibleHint.
+    // accessibleHint, accessibleDescription.
     required property var entry
     // As the capability gate holding the card says.
     required property bool announcedAsButton
@@ -37,7 +37,7 @@ SoftGlassCard {
     }
     Accessible.role: card.announcedAsButton ? Accessible.Button : Accessible.StaticText
     Accessible.name: entry.accessibleName
-    Accessible.description: entry.accessibleHint
+    Accessible.description: entry.accessibleDescription
     activeFocusOnTab: true
     Keys.onSpacePressed: if (canPress)
                              card.conversation.activateStartCard(entry.id)

@@ -483,8 +483,13 @@ void ConversationViewModel::refreshStartCards() {
             .statusText = statusText,
             .accessibleHint = !available && !statusText.isEmpty() ? statusText : detail,
             .gate = capabilityGateMap(title.toStdString(), availability)};
-        // The card's own tooltip: its help while offered, its title otherwise.
+        row.accessibleDescription = statusText.isEmpty() || statusText == row.accessibleHint
+                                        ? row.accessibleHint
+                                        : statusText + QStringLiteral(". ") + row.accessibleHint;
+        // The card's own tooltip: its help while offered, its title otherwise. The card itself
+        // says why it is closed, so the gate around it stays silent.
         row.gate[QStringLiteral("toolTip")] = available ? help : title;
+        row.gate[QStringLiteral("accessibleHint")] = QString();
         return row;
     };
     // The invitation is always offered; a task only where the mounted workspace can take one.

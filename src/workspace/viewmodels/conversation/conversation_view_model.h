@@ -161,6 +161,9 @@ struct StartCardRow {
     bool pending = false;    // its action is under way: the card waits, disabled
     QString statusText;      // the third line: "Adding task…", or why it is unavailable
     QString accessibleHint;  // the status while unavailable, else the detail
+    // What a screen reader says after the name: the status as its value, then the hint (Qt 6.4
+    // has no accessible value or hint); a reason that is both is said once.
+    QString accessibleDescription;
     QVariantMap gate;  // offered, or dimmed with its reason; its tooltip is the help or the title
 
     const QString& key() const { return id; }
@@ -178,6 +181,7 @@ inline const RoleTable<StartCardRow> kStartCardRoles{
     {"pending", &StartCardRow::pending},
     {"statusText", &StartCardRow::statusText},
     {"accessibleHint", &StartCardRow::accessibleHint},
+    {"accessibleDescription", &StartCardRow::accessibleDescription},
     {"gate", &StartCardRow::gate},
 };
 

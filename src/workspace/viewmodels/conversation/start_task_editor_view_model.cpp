@@ -52,13 +52,17 @@ void StartTaskEditorViewModel::setTitle(const QString& title) {
 }
 
 QString StartTaskEditorViewModel::counterText() const {
+    // One translatable text of both numbers, each in the locale's own digits and grouping.
     const QLocale locale;
-    return locale.toString(static_cast<qlonglong>(titleLength())) + QStringLiteral("/") +
-           locale.toString(static_cast<qlonglong>(kMaximumTitleLength));
+    return tr("%1/%2").arg(locale.toString(static_cast<qlonglong>(titleLength())),
+                           locale.toString(static_cast<qlonglong>(kMaximumTitleLength)));
 }
 
 QString StartTaskEditorViewModel::counterAccessibleText() const {
-    return QStringLiteral("%1 of %2 characters").arg(titleLength()).arg(kMaximumTitleLength);
+    // Spoken with the plain numbers.
+    return tr("%1 of %2 characters")
+        .arg(static_cast<qlonglong>(titleLength()))
+        .arg(static_cast<qlonglong>(kMaximumTitleLength));
 }
 
 bool StartTaskEditorViewModel::canSubmit() const {
