@@ -584,7 +584,8 @@ ViewFixture conversationRow(QString file, ConversationRow::Kind kind) {
                     {"runState", int(VM::RunState::UsingTool)},
                     {"runState", int(VM::RunState::NotRunning)},
                     {"delivery", int(VM::Delivery::Sent)},
-                    {"reactions", QStringList{QStringLiteral("👍 2")}},
+                    {"reactions", QVariantList{QVariantMap{{"emoji", QStringLiteral("👍")},
+                                                           {"names", QStringLiteral("Ada")}}}},
                     {"authorizationAuthorized", false},
                     {"authorizationActionAvailable", true},
                     {"hasMentions", true},
@@ -2299,6 +2300,15 @@ const std::map<QString, ViewFixture>& fixtures() {
               view.setProperty("entry", entry);
               expectText(view, "start-card-status", QStringLiteral("Adding <i>it</i>"));
               view.setProperty("announcedAsButton", false);
+          }}},
+        {QStringLiteral("qml/conversation/ReactionChip.qml"),
+         {[](Stores&) {
+              return QVariantMap{{"emoji", QStringLiteral("\U0001F44D")},
+                                 {"names", QStringLiteral("Ada <b>and</b> Lin")}};
+          },
+          [](Stores&, QObject& view) {
+              expectText(view, "reaction-names", QStringLiteral("Ada <b>and</b> Lin"));
+              view.setProperty("names", QString());
           }}},
         {QStringLiteral("qml/conversation/ScrollToBottomButton.qml"),
          {[](Stores&) {

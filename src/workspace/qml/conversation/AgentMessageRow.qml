@@ -47,6 +47,21 @@ MessageRowFrame {
 
     bodyHeight: agentRow.height
 
+    // A change of the tool in use (one starts, another follows, the last ends) moves the card
+    // with the status line's ease-in-out; text streaming in moves it at once.
+    readonly property string currentTool: !structured && runState === ConversationViewModel.UsingTool
+                                          ? toolName : ""
+    property bool toolChanging: false
+    onCurrentToolChanged: {
+        toolChanging = true
+        toolChangeEnd.restart()
+    }
+    Timer {
+        id: toolChangeEnd
+        interval: Theme.stateCrossfadeMs
+        onTriggered: row.toolChanging = false
+    }
+
     Row {
         id: agentRow
         x: 4
@@ -154,6 +169,13 @@ MessageRowFrame {
                                  row.structured ? 0 : row.cardMinimumHeight)
                 fillOpacity: row.structured ? 0.78 : 0.76
                 shadowOpacity: row.structured ? 0.02 : 0.018
+                Behavior on height {
+                    enabled: row.toolChanging
+                    NumberAnimation {
+                        duration: Theme.stateCrossfadeMs
+                        easing.type: Easing.InOutQuad
+                    }
+                }
                 Column {
                     id: cardContent
                     x: row.structured ? 18 : row.isCoordinator ? 17 : 16
@@ -181,6 +203,11 @@ MessageRowFrame {
                         visible: row.showsText && !row.structured
                         width: parent.width - (row.isCoordinator ? 0 : 4)
 
+                        // Line spacing 3: each line is the face's own height and 3 points.
+                        FontMetrics {
+                            id: bodyMetrics
+                            font: openText.font
+                        }
                         SettledTextModel {
                             id: settledText
                             text: row.structured ? "" : row.text
@@ -197,7 +224,8 @@ MessageRowFrame {
                                 textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 font: openText.font
-                                lineHeight: 1.2
+                                lineHeightMode: Text.FixedHeight
+                                lineHeight: bodyMetrics.lineSpacing + 3
                                 color: Theme.primaryText
                                 opacity: 0.92
                             }
@@ -210,7 +238,8 @@ MessageRowFrame {
                             wrapMode: Text.Wrap
                             font.family: row.bodyFamily
                             font.pixelSize: 14
-                            lineHeight: 1.2
+                            lineHeightMode: Text.FixedHeight
+                            lineHeight: bodyMetrics.lineSpacing + 3
                             color: Theme.primaryText
                             opacity: 0.92
                         }
@@ -268,6 +297,13 @@ MessageRowFrame {
                                 objectName: "tool-status"
                                 topPadding: row.showsText ? 8 : 0
                                 spacing: 6
+                                // It comes in with the card's move.
+                                NumberAnimation on opacity {
+                                    from: 0
+                                    to: 1
+                                    duration: Theme.stateCrossfadeMs
+                                    easing.type: Easing.InOutQuad
+                                }
                                 Accessible.role: Accessible.StaticText
                                 Accessible.name: qsTr("Using %1").arg(row.toolName)
                                 Icon {
@@ -328,11 +364,13 @@ MessageRowFrame {
                         visible: active
                         width: parent.width
                         sourceComponent: Component {
+                            // 8 above them on a plain card, 10 on a structured one.
                             Item {
-                                height: agentAttachments.height + 8
+                                height: agentAttachments.height + agentAttachments.y
                                 AttachmentList {
                                     id: agentAttachments
-                                    y: 8
+                                    objectName: "card-attachments"
+                                    y: row.structured ? 10 : 8
                                     width: parent.width
                                     attachments: row.attachments
                                 }

@@ -1,7 +1,7 @@
 // An agent asks to be authorized for a provider: the card names the message's own provider and
 // agent, and claims nothing about the authorization's state. Its one button authorizes the drive
-// (only a drive card offers it) or says why it cannot; "Disconnect" sits in its context menu
-// while the drive is authorized.
+// (only a drive card offers it) or, dimmed, says why it cannot in its tooltip and hint;
+// "Disconnect" sits in its context menu while the drive is authorized.
 //
 //   DelegateChoice { roleValue: ConversationViewModel.Authorization; AuthorizationCardRow { ... } }
 import QtQuick
@@ -111,56 +111,66 @@ MessageRowFrame {
                         color: Theme.primaryText
                     }
                 }
-                // One line, cut at its end.
+                // One line: it shrinks down to 13 of its 14 points (0.92, to whole pixels) to
+                // fit, and only then is cut at its end.
                 Text {
                     objectName: "message-body"
                     width: parent.width
                     text: row.text
                     textFormat: Text.PlainText
                     maximumLineCount: 1
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: 13
                     elide: Text.ElideRight
                     font: Theme.roundedFont(14, "regular")
                     color: Theme.secondaryText
                 }
-                PillButton {
-                    id: folderButton
-                    objectName: "authorization-button"
-                    width: Math.min(308, parent.width)
-                    // The press feedback only: it does not grow under the pointer.
-                    hoverScale: 1
-                    enabled: row.authorizationActionAvailable
-                    driveMark: row.authorizationIsDrive
-                    symbol: row.authorizationIsDrive ? "" : "link"
-                    trailingSymbol: "arrow.up.right"
-                    text: row.authorizationFolderText
-                    status: row.authorizationStatus
-                    statusPositive: row.authorizationAuthorized
-                    accessibleName: row.authorizationFolderText + ", " + row.authorizationStatus
-                    unavailableReason: row.authorizationActionReason
-                    onClicked: row.conversation.authorizeFromCard(row.messageId)
-                    TapHandler {
-                        acceptedButtons: Qt.RightButton
-                        onTapped: if (row.authorizationCanDisconnect) folderMenu.popup()
-                    }
-                    PopupLoader {
-                        id: folderMenu
-                        Menu {
-                            MenuItem {
-                                text: qsTr("Disconnect")
-                                onTriggered: row.conversation.disconnectDrive()
+                // Closed for want of the drive's feature (or for another provider): dimmed to
+                // 0.45, no longer a button, its reason as the hint and, after the feature's
+                // name, as the tooltip.
+                CapabilityGated {
+                    id: folderGate
+                    objectName: "authorization-gate"
+                    width: folderButton.width
+                    height: folderButton.height
+                    gate: row.authorizationActionAvailable
+                          ? ({})
+                          : ({enabled: false, opacity: 0.45, announcedAsButton: false,
+                              toolTip: qsTr("%1: %2").arg(row.authorizationFolderText)
+                                                     .arg(row.authorizationActionReason)})
+                    PillButton {
+                        id: folderButton
+                        objectName: "authorization-button"
+                        width: Math.min(308, folderGate.parent.width)
+                        // The press feedback only: it does not grow under the pointer.
+                        hoverScale: 1
+                        driveMark: row.authorizationIsDrive
+                        symbol: row.authorizationIsDrive ? "" : "link"
+                        trailingSymbol: "arrow.up.right"
+                        text: row.authorizationFolderText
+                        status: row.authorizationStatus
+                        statusPositive: row.authorizationAuthorized
+                        accessibleName: row.authorizationFolderText + ", " + row.authorizationStatus
+                        Accessible.role: folderGate.announcedAsButton ? Accessible.Button
+                                                                      : Accessible.StaticText
+                        // The hint; the tooltip is the gate's, which keeps the pointer while
+                        // the button is off.
+                        unavailableReason: row.authorizationActionReason
+                        onClicked: row.conversation.authorizeFromCard(row.messageId)
+                        TapHandler {
+                            acceptedButtons: Qt.RightButton
+                            onTapped: if (row.authorizationCanDisconnect) folderMenu.popup()
+                        }
+                        PopupLoader {
+                            id: folderMenu
+                            Menu {
+                                MenuItem {
+                                    text: qsTr("Disconnect")
+                                    onTriggered: row.conversation.disconnectDrive()
+                                }
                             }
                         }
                     }
-                }
-                Text {
-                    objectName: "authorization-reason"
-                    visible: row.authorizationActionReason.length > 0
-                    width: parent.width
-                    text: row.authorizationActionReason
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font: Theme.roundedFont(12, "medium")
-                    color: Theme.secondaryText
                 }
             }
         }

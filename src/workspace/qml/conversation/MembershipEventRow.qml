@@ -33,6 +33,22 @@ MessageRowFrame {
         readonly property bool pressable: (entry.profileMemberID || "").length > 0
         implicitWidth: tokenRow.implicitWidth
         implicitHeight: 18
+        // A token that opens a profile is a button for the keyboard too: Tab reaches it, Return
+        // or Space presses it.
+        function open() {
+            if (pressable)
+                conversation.openMemberProfile(entry.profileMemberID)
+        }
+        activeFocusOnTab: pressable
+        Accessible.role: pressable ? Accessible.Button : Accessible.NoRole
+        Accessible.name: pressable ? (entry.name || "") : ""
+        Accessible.description: pressable ? qsTr("Open %1").arg(entry.profileName || "") : ""
+        Accessible.ignored: !pressable
+        Accessible.onPressAction: open()
+        Keys.onSpacePressed: open()
+        Keys.onReturnPressed: open()
+        Keys.onEnterPressed: open()
+        FocusRing { shown: tokenItem.activeFocus && tokenItem.pressable; radius: 9 }
         Row {
             id: tokenRow
             anchors.verticalCenter: parent.verticalCenter
@@ -61,7 +77,7 @@ MessageRowFrame {
             enabled: tokenItem.pressable
             hoverEnabled: true
             cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-            onClicked: tokenItem.conversation.openMemberProfile(tokenItem.entry.profileMemberID)
+            onClicked: tokenItem.open()
         }
         ToolTip.visible: tokenItem.pressable && tokenPress.containsMouse
         ToolTip.text: qsTr("Open %1").arg(tokenItem.entry.profileName || "")

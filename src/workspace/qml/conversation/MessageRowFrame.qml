@@ -66,9 +66,10 @@ Item {
         spacing: 8
         Repeater {
             model: row.reactions
-            delegate: Chip {
-                required property string modelData
-                text: modelData
+            delegate: ReactionChip {
+                required property var modelData
+                emoji: modelData.emoji
+                names: modelData.names
             }
         }
     }

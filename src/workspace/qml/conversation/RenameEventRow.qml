@@ -35,12 +35,29 @@ MessageRowFrame {
             color: Theme.primaryText
             opacity: 0.88
         }
-        Chip {
+        // The new name, verbatim, on a small white plate with a hairline rim.
+        Rectangle {
+            objectName: "rename-pill"
+            anchors.verticalCenter: parent.verticalCenter
+            width: newName.implicitWidth + 18
             height: 26
-            cornerRadius: 8
-            text: row.text
-            font.family: "monospace"
-            font.pixelSize: 13
+            radius: 8
+            color: "white"
+            border.width: 1
+            border.color: Theme.dark ? Qt.rgba(1, 1, 1, 0.133) : Qt.rgba(0, 0, 0, 0.07)
+            Accessible.role: Accessible.StaticText
+            Accessible.name: row.text
+            Text {
+                id: newName
+                objectName: "rename-name"
+                anchors.centerIn: parent
+                text: row.text
+                textFormat: Text.PlainText
+                font.family: "monospace"
+                font.pixelSize: 13
+                color: Theme.primaryText
+                opacity: 0.86
+            }
         }
     }
 }

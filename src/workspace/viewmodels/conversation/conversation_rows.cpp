@@ -338,7 +338,8 @@ ConversationRow messageRow(const WorkspaceMessage& message, std::size_t position
     row.attachments = message.attachments;
     if (message.reactions)
         for (const auto& reaction : *message.reactions)
-            row.reactions << toQString(reaction.emoji + " " + reaction.names);
+            row.reactions << QVariantMap{{QStringLiteral("emoji"), toQString(reaction.emoji)},
+                                         {QStringLiteral("names"), toQString(reaction.names)}};
 
     using K = ConversationRow::Kind;
     if (row.kind == K::agentMessage || row.kind == K::structuredAgentMessage) {

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <functional>
 #include <map>
 #include <optional>
@@ -73,7 +74,7 @@ struct ConversationRow {
     int topPadding = 13;
     int cardMinimumHeight = 104;  // an agent's card: see agentCardMinimumHeight
     QStringList attachmentNames;
-    QStringList reactions;  // "emoji names" per chip
+    QVariantList reactions;  // per chip: {emoji, names}
     // Membership events.
     QString eventAccessibleLabel;  // a membership event as it is heard
     QString eventActor;

@@ -1,0 +1,323 @@
+// Pieces of the conversation's rows, drawn in the real list: an authorization card whose button
+// is closed, the reaction chips under a message and the pill of a rename.
+
+// First: the store, before Qt defines its keywords.
+#include "workspace/viewmodels/common/workspace_store_access.h"
+
+#include <gtest/gtest.h>
+
+#include <QtQuickTest/quicktest.h>
+#include <QAccessible>
+#include <QFont>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTest>
+#include <algorithm>
+#include <functional>
+
+#include "core/stores/workspace/truth_state.h"
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/workspace/conversation/conversation_window.h"
+#include "workspace/viewmodels/conversation/conversation_view_model.h"
+
+namespace velnor::testing_workspace {
+namespace {
+
+QString accessibleText(QQuickItem* item, QAccessible::Text kind) {
+    auto* iface = QAccessible::queryAccessibleInterface(item);
+    return iface ? iface->text(kind) : QString();
+}
+
+struct RowParts : ::testing::Test {
+    ManualMainExecutor executor;
+    FixedWorkspaceDateProvider dates{kReference};
+    std::shared_ptr<WorkspaceStore> store;
+    WorkspaceChannel channel;
+
+    void make(EnvironmentPolicy policy) {
+        store = WorkspaceStore::create({
+            .stateRepository = std::make_shared<FakeWorkspaceStateRepository>(),
+            .executor = executor,
+            .dateProvider = dates,
+            .environmentPolicy = std::move(policy),
+            .clock = executor.clock(),
+        });
+        channel = store->addChannel("launch");
+    }
+    WorkspaceMessage message(WorkspaceMessage::Kind kind, std::string text) {
+        WorkspaceMessage m;
+        m.id = Uuid::random();
+        m.channelID = channel.id;
+        m.kind = kind;
+        m.timestamp = kReference;
+        m.text = std::move(text);
+        return m;
+    }
+};
+
+// A drive card whose feature the workspace has not opened: the button is dimmed to 0.45, its
+// reason is its hint and, after "Google Drive", the tooltip of the holder that keeps the
+// pointer; no second copy of it is drawn under the button.
+TEST_F(RowParts, AClosedAuthorizationButtonGivesItsReasonOnce) {
+    make({RuntimeDataMode::production("prod"), false});
+    auto card = message(WorkspaceMessage::Kind::authorization, "");
+    card.authorization =
+        WorkspaceAuthorization{"Google Drive",
+                               "Scout",
+                               "Reads the launch briefs kept in the product folder.",
+                               "Briefs",
+                               {}};
+    ASSERT_TRUE(store->insertMessage(card));
+    ConversationViewModel conversation(store);
+    const auto row = conversation.messages()->at(*conversation.messages()->rowOf(card.id));
+    ASSERT_FALSE(row.authorizationActionAvailable);
+    const QString reason = row.authorizationActionReason;
+    ASSERT_FALSE(reason.isEmpty());
+
+    ConversationWindow ui(conversation);
+    ASSERT_NE(ui.shown("conversation-list"), nullptr);
+    QQuickItem* gate = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        gate = childNamed(ui.root, QStringLiteral("authorization-gate"));
+        return gate != nullptr;
+    }));
+    auto* button = childNamed(gate, QStringLiteral("authorization-button"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_DOUBLE_EQ(gate->childItems().first()->opacity(), 0.45);
+    EXPECT_DOUBLE_EQ(button->opacity(), 1.0) << "dimmed once";
+    EXPECT_EQ(gate->property("toolTip").toString(), QStringLiteral("Google Drive: ") + reason);
+    auto* iface = QAccessible::queryAccessibleInterface(button);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->text(QAccessible::Description), reason);
+    EXPECT_TRUE(accessibleText(gate, QAccessible::Description).isEmpty());
+    auto* cardItem = childNamed(ui.root, QStringLiteral("authorization-card"));
+    ASSERT_NE(cardItem, nullptr);
+    const std::function<void(QQuickItem*)> noSecondCopy = [&](QQuickItem* item) {
+        for (auto* child : item->childItems()) {
+            if (child == button)
+                continue;
+            if (child->isVisible()) {
+                EXPECT_NE(child->property("text").toString(), reason) << "drawn twice";
+            }
+            noSecondCopy(child);
+        }
+    };
+    noSecondCopy(cardItem);
+
+    // The explanation shrinks toward 0.92 of its size before it is cut.
+    auto* explanation = childNamed(cardItem, QStringLiteral("message-body"));
+    ASSERT_NE(explanation, nullptr);
+    EXPECT_EQ(explanation->property("fontSizeMode").toInt(), 1);  // Text.HorizontalFit
+    EXPECT_EQ(explanation->property("minimumPixelSize").toInt(), 13);
+}
+
+// Each reaction: its emoji at 13 points and who reacted at 12 in the secondary colour, 6 apart,
+// 10 in from the ends of a 27-point white capsule with its hairline rim; the rename's name on a
+// 26-point white plate, 9 in from its ends.
+TEST_F(RowParts, ReactionChipsAndTheRenamePillAreDrawnAsTheirOwnParts) {
+    make(qaPolicy());
+    auto answer = message(WorkspaceMessage::Kind::message, "The launch plan is ready.");
+    answer.reactions =
+        std::vector<MessageReaction>{{"\U0001F44D", "Ada and Lin"}, {"\U0001F389", "Nova"}};
+    ASSERT_TRUE(store->insertMessage(answer));
+    auto rename = message(WorkspaceMessage::Kind::system, "launch-week");
+    rename.isRenameEvent = true;
+    ASSERT_TRUE(store->insertMessage(rename));
+    ConversationViewModel conversation(store);
+    ConversationWindow ui(conversation);
+    ASSERT_NE(ui.shown("conversation-list"), nullptr);
+    QQuickItem* names = nullptr;
+    QQuickItem* pill = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        names = childNamed(ui.root, QStringLiteral("reaction-names"));
+        pill = childNamed(ui.root, QStringLiteral("rename-pill"));
+        return names && pill;
+    }));
+    auto* content = names->parentItem();
+    auto* chip = content->parentItem();
+    auto* emoji = childNamed(chip, QStringLiteral("reaction-emoji"));
+    ASSERT_NE(emoji, nullptr);
+    EXPECT_EQ(emoji->property("text").toString(), QStringLiteral("\U0001F44D"));
+    EXPECT_EQ(names->property("text").toString(), QStringLiteral("Ada and Lin"));
+    EXPECT_EQ(emoji->property("font").value<QFont>().pixelSize(), 13);
+    EXPECT_EQ(names->property("font").value<QFont>().pixelSize(), 12);
+    EXPECT_DOUBLE_EQ(names->x() - emoji->x() - emoji->width(), 6);
+    EXPECT_DOUBLE_EQ(chip->height(), 27);
+    EXPECT_DOUBLE_EQ(chip->width(), content->width() + 20);
+    auto* capsule = childNamed(chip, QStringLiteral("reaction-capsule"));
+    ASSERT_NE(capsule, nullptr);
+    EXPECT_EQ(capsule->property("color").value<QColor>(), QColor(Qt::white));
+    EXPECT_EQ(accessibleText(chip, QAccessible::Name), QStringLiteral("\U0001F44D Ada and Lin"));
+
+    auto* name = childNamed(pill, QStringLiteral("rename-name"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->property("text").toString(), QStringLiteral("launch-week"));
+    EXPECT_DOUBLE_EQ(pill->height(), 26);
+    EXPECT_DOUBLE_EQ(pill->width(), name->width() + 18);
+    EXPECT_DOUBLE_EQ(pill->property("radius").toDouble(), 8);
+    EXPECT_EQ(pill->property("color").value<QColor>(), QColor(Qt::white));
+    EXPECT_DOUBLE_EQ(name->opacity(), 0.86);
+}
+
+// An agent's token in a membership event is a button for the keyboard as for the pointer: Tab
+// reaches it and Return opens the agent's profile; a person's token is no stop.
+TEST_F(RowParts, AMembershipEventsAgentTokenOpensItsProfileFromTheKeyboard) {
+    make(qaPolicy());
+    const auto& members = store->members();
+    const auto agent = std::ranges::find_if(members, &WorkspaceMember::isAgent);
+    const auto human = std::ranges::find_if(members, [](const auto& m) { return !m.isAgent; });
+    ASSERT_NE(agent, members.end());
+    ASSERT_NE(human, members.end());
+    auto joined = message(WorkspaceMessage::Kind::system, "");
+    joined.channelMembershipEvent =
+        ChannelMembershipEvent{ChannelMembershipEvent::Action::added, *human, {*agent}};
+    ASSERT_TRUE(store->insertMessage(joined));
+    ConversationViewModel conversation(store);
+    ConversationWindow ui(conversation);
+    ASSERT_NE(ui.focused("conversation-list"), nullptr);
+    QQuickItem* line = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        line = childNamed(ui.root, QStringLiteral("event-full-line"));
+        return line != nullptr && line->isVisible();
+    }));
+    QList<QQuickItem*> stops;
+    const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        for (auto* child : item->childItems()) {
+            if (child->activeFocusOnTab())
+                stops.append(child);
+            walk(child);
+        }
+    };
+    walk(line);
+    ASSERT_EQ(stops.size(), 1) << "the agent's token only";
+    auto* token = stops.front();
+    token->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(token->hasActiveFocus());
+    auto* iface = QAccessible::queryAccessibleInterface(token);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::Button);
+    EXPECT_FALSE(store->presentedAgentProfile().has_value());
+    QTest::keyClick(&ui.window, Qt::Key_Return);
+    ASSERT_TRUE(store->presentedAgentProfile().has_value());
+    EXPECT_EQ(store->presentedAgentProfile()->id, agent->id);
+}
+
+// An agent's row drawn alone from its roles, `overrides` on top of a plain streamed answer, in
+// a window of its own.
+struct ShownAgentRow {
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> view;
+    QQuickItem* row = nullptr;  // none when the row did not load
+
+    ShownAgentRow(const char* file, const QVariantMap& overrides) {
+        window.resize(900, 500);
+        QQmlComponent component(
+            &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/conversation/") + file));
+        QVariantMap properties{{"messageId", "m1"},
+                               {"index", 0},
+                               {"topPadding", 13},
+                               {"reactions", QVariantList()},
+                               {"accessibleLabel", "Scout"},
+                               {"authorName", "Scout"},
+                               {"authorRole", "Agent"},
+                               {"avatarStyle", ""},
+                               {"avatarURL", ""},
+                               {"authorIsAgent", true},
+                               {"hasAuthor", true},
+                               {"isCoordinator", false},
+                               {"text", "The plan"},
+                               {"timeText", "8:21 PM"},
+                               {"timeAccessibleText", "Sent 8:21 PM"},
+                               {"runState", int(ConversationViewModel::RunState::Streaming)},
+                               {"toolName", ""},
+                               {"showsText", true},
+                               {"showsWorkingRing", false},
+                               {"workedDuration", ""},
+                               {"attachmentNames", QStringList()},
+                               {"attachments", QVariantList()},
+                               {"answerEnd", 0},
+                               {"answerEndText", ""},
+                               {"answerEndAccessibleText", ""},
+                               {"canRetryAnswer", false},
+                               {"cutAtLimitText", ""},
+                               {"cardMinimumHeight", 104}};
+        for (auto it = overrides.begin(); it != overrides.end(); ++it)
+            properties.insert(it.key(), it.value());
+        view.reset(component.createWithInitialProperties(properties));
+        row = qobject_cast<QQuickItem*>(view.get());
+        EXPECT_NE(row, nullptr) << component.errorString().toStdString();
+        if (!row)
+            return;
+        row->setParentItem(window.contentItem());
+        row->setWidth(window.width());
+        window.show();
+    }
+};
+
+// A tool that starts moves the agent's card to its new height with the status line's 0.18 s
+// ease-in-out, and the status line comes in with it; streamed text moves the card at once.
+TEST(AgentCard, AToolThatStartsMovesTheCardWithTheStatusLinesTransition) {
+    const QString text = QStringLiteral("The plan, in four parts:\none\ntwo\nthree\nfour\nfive");
+    ShownAgentRow shown("AgentMessageRow.qml", {{"text", text}});
+    auto* row = shown.row;
+    auto& window = shown.window;
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* card = row->findChild<QQuickItem*>("message-card");
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(&window));
+    const qreal before = card->height();
+    ASSERT_GT(before, 104) << "above its minimum, so the status line makes it grow";
+
+    // More text: at once.
+    row->setProperty("text", text + QStringLiteral("\nsix"));
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(&window));
+    const qreal grown = card->height();
+    EXPECT_GT(grown, before);
+
+    // A tool starts: the card moves over the transition.
+    row->setProperty("toolName", "web search");
+    row->setProperty("runState", int(ConversationViewModel::RunState::UsingTool));
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(&window));
+    QQuickItem* status = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (status = row->findChild<QQuickItem*>("tool-status")) != nullptr; }));
+    EXPECT_LT(card->height(), grown + 8) << "not yet at its new height";
+    EXPECT_LT(status->opacity(), 1.0);
+    qreal settled = 0;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const qreal h = card->height();
+        const bool still = qFuzzyCompare(h, settled);
+        settled = h;
+        return still && h > grown + 8 && qFuzzyCompare(status->opacity(), 1.0);
+    }));
+}
+
+// The attachments sit 8 under what precedes them on a plain card and 10 on a structured one.
+TEST(AgentCard, AttachmentsSitUnderTheCardsContentAtItsOwnPadding) {
+    const QVariantList attachments{QVariantMap{{"id", "a1"},
+                                               {"name", "notes.txt"},
+                                               {"isImage", false},
+                                               {"previewSource", QUrl()},
+                                               {"symbol", "doc"}}};
+    for (const auto& [file, padding] : {std::pair{"AgentMessageRow.qml", 8.0},
+                                        std::pair{"StructuredAgentMessageRow.qml", 10.0}}) {
+        SCOPED_TRACE(file);
+        ShownAgentRow shown(file, {{"attachmentNames", QStringList{"notes.txt"}},
+                                   {"attachments", attachments},
+                                   {"runState", int(ConversationViewModel::RunState::NotRunning)}});
+        auto* row = shown.row;
+        ASSERT_NE(row, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
+        QQuickItem* list = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (list = row->findChild<QQuickItem*>("card-attachments")) != nullptr; }));
+        EXPECT_DOUBLE_EQ(list->y(), padding);
+    }
+}
+
+}  // namespace
+}  // namespace velnor::testing_workspace
