@@ -184,6 +184,62 @@ TEST(ConversationRender, AMessageWithAMentionKeepsItsLinesAsThePlainOneDoes) {
             .isNull());
 }
 
+// The bodies of a plain answer, the signed-in person's message and a prompt keep 3 points
+// between their lines over the face's own line height.
+TEST(ConversationRender, MessageBodiesSpaceTheirLinesByThreePoints) {
+    Scene scene(testing_workspace::qaPolicy());
+    ConversationViewModel conversation(scene.store);
+    const auto channel = scene.store->addChannel("spacing");
+    const auto lines = std::string("first line of the body\nsecond line of the body");
+    ASSERT_TRUE(scene.store->sendMessage(lines));
+    for (const auto kind : {WorkspaceMessage::Kind::message, WorkspaceMessage::Kind::prompt}) {
+        WorkspaceMessage m;
+        m.id = Uuid::random();
+        m.channelID = channel.id;
+        m.kind = kind;
+        m.timestamp = testing_workspace::kReference;
+        m.text = lines;
+        ASSERT_TRUE(scene.store->insertMessage(m));
+    }
+    int measured = 0;
+    const auto drawn = [&](QQuickItem* root) {
+        QList<QQuickItem*> bodies;
+        collect(root, QStringLiteral("message-body"), bodies);
+        measured = 0;
+        for (auto* body : bodies) {
+            if (!body->isVisible() || !body->property("text").toString().startsWith("first line"))
+                continue;
+            // The agent's body is a column of settled pieces and its open tail.
+            QList<QQuickItem*> texts;
+            if (body->property("lineCount").isValid())
+                texts.append(body);
+            else
+                for (auto* child : body->childItems())
+                    if (child->isVisible() && child->property("lineCount").isValid())
+                        texts.append(child);
+            int lineCount = 0;
+            qreal height = 0;
+            QFont font;
+            for (auto* text : texts) {
+                lineCount += text->property("lineCount").toInt();
+                height += text->height() - text->property("topPadding").toReal() -
+                          text->property("bottomPadding").toReal();
+                font = text->property("font").value<QFont>();
+            }
+            if (lineCount != 2)
+                return false;
+            EXPECT_NEAR(height, 2 * (QFontMetricsF(font).lineSpacing() + 3), 0.2)
+                << body->parentItem()->metaObject()->className();
+            ++measured;
+        }
+        return measured == 3;
+    };
+    ASSERT_FALSE(
+        render(conversation, QStringLiteral("light"), QStringLiteral("line-spacing"), drawn)
+            .isNull())
+        << measured;
+}
+
 TEST(ConversationRender, TheComposerWithItsCommandsSkillChipAndApprovalChip) {
     for (const auto& mode : {QStringLiteral("light"), QStringLiteral("dark")}) {
         Scene scene(testing_workspace::qaPolicy());
@@ -212,7 +268,12 @@ TEST(ConversationRender, TheNoticesOfAConversationThatCannotGoOn) {
     ASSERT_FALSE(render(conversation, QStringLiteral("light"), QStringLiteral("no-channel"),
                         [](QQuickItem* root) {
                             auto* notice = findItem(root, QStringLiteral("start-state-notice"));
-                            return notice && notice->isVisible();
+                            auto* reason = findItem(root, QStringLiteral("start-state-reason"));
+                            if (!notice || !notice->isVisible() || !reason)
+                                return false;
+                            // Across the whole width, 22 in from either side.
+                            EXPECT_DOUBLE_EQ(reason->width(), reason->parentItem()->width() - 44);
+                            return true;
                         })
                      .isNull());
     scene.store->addChannel("launch");

@@ -1,6 +1,6 @@
 // In place of the message list when no conversation can start in the channel: the reason, in
-// the standard truth-state notice, 22 points in from the sides where the start cards would be,
-// or its loading row while the reason is being worked out.
+// the standard truth-state notice across the whole width, 22 points in from the sides, or its
+// loading row while the reason is being worked out.
 //
 //   ChannelStartStateReasonNotice { anchors.fill: list; conversation: root.conversation; columnShift: -46 }
 import QtQuick
@@ -23,16 +23,17 @@ Item {
         sourceComponent: Component {
             Item {
                 TruthStateNotice {
-                    x: 22 + Math.max((parent.width - 44 - width) / 2, 0) + reasonNotice.columnShift
+                    objectName: "start-state-reason"
+                    x: 22 + reasonNotice.columnShift
                     y: Math.max(reasonNotice.offeredHeight * 0.18, 60)
-                    width: Math.min(878, parent.width - 44)
+                    width: parent.width - 44
                     visible: reasonNotice.conversation.startNotice.isLoading !== true
                     notice: reasonNotice.conversation.startNotice
                 }
                 TruthStateLoadingRow {
-                    x: 22 + Math.max((parent.width - 44 - width) / 2, 0) + reasonNotice.columnShift
+                    x: 22 + reasonNotice.columnShift
                     y: Math.max(reasonNotice.offeredHeight * 0.18, 60)
-                    width: Math.min(878, parent.width - 44)
+                    width: parent.width - 44
                     visible: reasonNotice.conversation.startNotice.isLoading === true
                     row: reasonNotice.conversation.startNotice
                 }

@@ -20,6 +20,11 @@ MessageRowFrame {
         height: Math.max(promptText.implicitHeight, 72)
         Text {
             id: promptText
+            // Line spacing 3: each line is the face's own height and 3 points.
+            FontMetrics {
+                id: promptTextMetrics
+                font: promptText.font
+            }
             objectName: "message-body"
             x: 19
             anchors.verticalCenter: parent.verticalCenter
@@ -29,7 +34,8 @@ MessageRowFrame {
             wrapMode: Text.Wrap
             font.family: row.bodyFamily
             font.pixelSize: 14
-            lineHeight: 1.2
+            lineHeightMode: Text.FixedHeight
+            lineHeight: promptTextMetrics.lineSpacing + 3
             color: Theme.primaryText
         }
     }

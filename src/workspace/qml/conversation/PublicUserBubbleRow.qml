@@ -28,6 +28,11 @@ MessageRowFrame {
         color: Theme.tiffanyBlueFill
         Text {
             id: bubbleText
+            // Line spacing 4: each line is the face's own height and 4 points.
+            FontMetrics {
+                id: bubbleTextMetrics
+                font: bubbleText.font
+            }
             objectName: "message-body"
             x: 17
             y: 13
@@ -41,7 +46,8 @@ MessageRowFrame {
             wrapMode: Text.Wrap
             font.family: row.bodyFamily
             font.pixelSize: 14
-            lineHeight: 1.25
+            lineHeightMode: Text.FixedHeight
+            lineHeight: bubbleTextMetrics.lineSpacing + 4
             color: Theme.tiffanyBlueForeground
         }
     }

@@ -34,13 +34,20 @@ Column {
     }
     // The words of a line: runs built by the view model over escaped text, only semibold ones.
     // Rich text, because styled text draws a span's font weight as regular.
+    // Line spacing 3: each line is the face's own height and 3 points.
     component LineText: Text {
+        id: lineText
         textFormat: Text.RichText
         wrapMode: Text.Wrap
-        lineHeight: 1.2
+        lineHeightMode: Text.FixedHeight
+        lineHeight: lineMetrics.lineSpacing + 3
         font: Theme.roundedFont(14, "regular")
         color: Theme.primaryText
         opacity: 0.92
+        FontMetrics {
+            id: lineMetrics
+            font: lineText.font
+        }
     }
 
     Repeater {

@@ -73,6 +73,11 @@ MessageRowFrame {
                 spacing: 8
                 Text {
                     id: userText
+                    // Line spacing 3: each line is the face's own height and 3 points.
+                    FontMetrics {
+                        id: userTextMetrics
+                        font: userText.font
+                    }
                     objectName: "message-body"
                     visible: row.text.length > 0
                     width: Math.min(implicitWidth, userColumn.width - 32)
@@ -82,7 +87,8 @@ MessageRowFrame {
                     wrapMode: Text.Wrap
                     font.family: row.bodyFamily
                     font.pixelSize: 14
-                    lineHeight: 1.2
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: userTextMetrics.lineSpacing + 3
                     color: Theme.tiffanyBlueForeground
                 }
                 AttachmentList {
