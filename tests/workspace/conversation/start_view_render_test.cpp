@@ -111,10 +111,18 @@ TEST(ConversationRender, TheStartCardsOpenTheInviteFlowAndSayWhyATaskCannotBeAdd
     EXPECT_FALSE(conversation.taskEditor()->presented());
     EXPECT_FALSE(childNamed(invite, "start-card-status")->isVisible());
 
-    // Pressed: 0.98 and 0.86, with the stronger outline; released, back to 1.
+    // Under the pointer the faint outline shows at once, also on the closed create card.
     auto* outline = childNamed(invite, "start-card-outline");
     ASSERT_NE(outline, nullptr);
+    QTest::mouseMove(&ui.window, centreOf(create));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return qFuzzyCompare(childNamed(create, "start-card-outline")->opacity(), 0.14);
+    }));
     QTest::mouseMove(&ui.window, centreOf(invite));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outline->opacity() > 0; }));
+    EXPECT_DOUBLE_EQ(outline->opacity(), 0.14) << "no fade for the pointer";
+
+    // Pressed: 0.98 and 0.86, with the stronger outline; released, back to 1.
     QTest::mousePress(&ui.window, Qt::LeftButton, {}, centreOf(invite));
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return qFuzzyCompare(invite->scale(), 0.98) && qFuzzyCompare(invite->opacity(), 0.86) &&

@@ -67,19 +67,43 @@ SoftGlassCard {
         cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
         onClicked: card.conversation.activateStartCard(card.entry.id)
     }
-    // The outline: stronger while pressed, faint under the pointer.
+    // The outline: stronger while pressed, faint under the pointer. Only a change of the pressed
+    // state animates; the pointer coming and going shows at once.
     Rectangle {
+        id: outline
         objectName: "start-card-outline"
         anchors.fill: parent
         radius: 16
         color: "transparent"
         border.width: 1
         border.color: Theme.primaryText
-        opacity: card.pressed ? 0.22 : (hover.hovered && card.canPress ? 0.14 : 0)
-        Behavior on opacity {
-            enabled: !Theme.reduceMotion
-            NumberAnimation { duration: 120; easing.type: Easing.OutQuad }
-        }
+        opacity: 0
+        states: [
+            State {
+                name: "pressed"
+                when: card.pressed
+                PropertyChanges { target: outline; opacity: 0.22 }
+            },
+            State {
+                name: "hovered"
+                when: hover.hovered
+                PropertyChanges { target: outline; opacity: 0.14 }
+            }
+        ]
+        transitions: [
+            Transition {
+                from: "pressed"
+                to: "*"
+                enabled: !Theme.reduceMotion
+                NumberAnimation { property: "opacity"; duration: 120; easing.type: Easing.OutQuad }
+            },
+            Transition {
+                from: "*"
+                to: "pressed"
+                enabled: !Theme.reduceMotion
+                NumberAnimation { property: "opacity"; duration: 120; easing.type: Easing.OutQuad }
+            }
+        ]
     }
     FocusRing { shown: card.activeFocus; radius: 18 }
 
