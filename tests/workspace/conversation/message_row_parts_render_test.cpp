@@ -113,6 +113,45 @@ TEST_F(RowParts, AClosedAuthorizationButtonGivesItsReasonOnce) {
     EXPECT_EQ(explanation->property("minimumPixelSize").toInt(), 13);
 }
 
+// The header is one line however long the agent's name: "Authorize", the mark, the provider,
+// "for" and the name 8 apart, centred on one 23-point line, the name cut at the card's edge.
+TEST_F(RowParts, TheAuthorizationHeaderStaysOneLineAndCutsALongName) {
+    make(qaPolicy());
+    auto card = message(WorkspaceMessage::Kind::authorization, "");
+    card.authorization = WorkspaceAuthorization{
+        "Google Drive",
+        "Scout, the research agent who reads every launch brief kept in the product folder",
+        "Reads the launch briefs.",
+        "Briefs",
+        {}};
+    ASSERT_TRUE(store->insertMessage(card));
+    ConversationViewModel conversation(store);
+    ConversationWindow ui(conversation);
+    ASSERT_NE(ui.shown("conversation-list"), nullptr);
+    QQuickItem* header = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        header = childNamed(ui.root, QStringLiteral("authorization-header"));
+        return header != nullptr && header->width() > 0;
+    }));
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(&ui.window));
+    EXPECT_DOUBLE_EQ(header->height(), 23);
+    qreal end = 0;
+    for (auto* part : header->childItems()) {
+        if (!part->isVisible())
+            continue;
+        EXPECT_DOUBLE_EQ(part->y(), 0) << part->objectName().toStdString();
+        if (end > 0) {
+            EXPECT_DOUBLE_EQ(part->x() - end, 8) << part->objectName().toStdString();
+        }
+        end = part->x() + part->width();
+    }
+    auto* name = childNamed(header, QStringLiteral("authorization-agent"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_LE(name->x() + name->width(), header->width());
+    EXPECT_GT(name->width(), 0);
+    EXPECT_TRUE(name->property("truncated").toBool());
+}
+
 // Each reaction: its emoji at 13 points and who reacted at 12 in the secondary colour, 6 apart,
 // 10 in from the ends of a 27-point white capsule with its hairline rim; the rename's name on a
 // 26-point white plate, 9 in from its ends.

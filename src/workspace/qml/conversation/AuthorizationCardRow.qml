@@ -42,8 +42,10 @@ MessageRowFrame {
                 y: 13
                 width: parent.width - 32
                 spacing: 14
-                // "Authorize", the provider's mark and name, "for", the agent's avatar and name.
-                Flow {
+                // "Authorize", the provider's mark and name, "for", the agent's avatar and name,
+                // on one line: a name too long for the card is cut at its end.
+                Row {
+                    id: header
                     objectName: "authorization-header"
                     width: parent.width
                     spacing: 8
@@ -72,7 +74,11 @@ MessageRowFrame {
                         }
                     }
                     Text {
+                        objectName: "authorization-provider"
                         height: 23
+                        // A provider's name too long for the line is cut, leaving "for" in view.
+                        width: Math.max(0, Math.min(implicitWidth, header.width - x - forWord.width - 8))
+                        elide: Text.ElideRight
                         verticalAlignment: Text.AlignVCenter
                         text: row.authorizationProvider.length > 0 ? row.authorizationProvider
                                                                    : qsTr("a connector")
@@ -81,6 +87,7 @@ MessageRowFrame {
                         color: Theme.primaryText
                     }
                     Text {
+                        id: forWord
                         height: 23
                         verticalAlignment: Text.AlignVCenter
                         text: qsTr("for")
@@ -103,7 +110,13 @@ MessageRowFrame {
                         }
                     }
                     Text {
+                        id: agentName
+                        objectName: "authorization-agent"
                         height: 23
+                        // What the line leaves once everything before the name has its room.
+                        width: Math.max(0, Math.min(implicitWidth,
+                                                    header.width - x))
+                        elide: Text.ElideRight
                         verticalAlignment: Text.AlignVCenter
                         text: row.authorizationAgent
                         textFormat: Text.PlainText
