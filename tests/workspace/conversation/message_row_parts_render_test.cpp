@@ -200,9 +200,10 @@ TEST_F(RowParts, ReactionChipsAndTheRenamePillAreDrawnAsTheirOwnParts) {
     EXPECT_DOUBLE_EQ(name->opacity(), 0.86);
 }
 
-// An agent's token in a membership event is a button for the keyboard as for the pointer: Tab
-// reaches it and Return opens the agent's profile; a person's token is no stop.
-TEST_F(RowParts, AMembershipEventsAgentTokenOpensItsProfileFromTheKeyboard) {
+// A membership event is one element for assistive technology, labelled with the event's text
+// and its time, with nothing under it and no Tab stop inside (its agent's token opens the profile
+// under the pointer: ConversationTabOrder.AClickOnAnEventsAgentOpensItsProfile).
+TEST_F(RowParts, AMembershipEventIsOneElementWithItsChildrenIgnored) {
     make(qaPolicy());
     const auto& members = store->members();
     const auto agent = std::ranges::find_if(members, &WorkspaceMember::isAgent);
@@ -210,8 +211,8 @@ TEST_F(RowParts, AMembershipEventsAgentTokenOpensItsProfileFromTheKeyboard) {
     ASSERT_NE(agent, members.end());
     ASSERT_NE(human, members.end());
     auto joined = message(WorkspaceMessage::Kind::system, "");
-    joined.channelMembershipEvent =
-        ChannelMembershipEvent{ChannelMembershipEvent::Action::added, *human, {*agent}};
+    const ChannelMembershipEvent event{ChannelMembershipEvent::Action::added, *human, {*agent}};
+    joined.channelMembershipEvent = event;
     ASSERT_TRUE(store->insertMessage(joined));
     ConversationViewModel conversation(store);
     ConversationWindow ui(conversation);
@@ -221,6 +222,23 @@ TEST_F(RowParts, AMembershipEventsAgentTokenOpensItsProfileFromTheKeyboard) {
         line = childNamed(ui.root, QStringLiteral("event-full-line"));
         return line != nullptr && line->isVisible();
     }));
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(&ui.window));
+    QQuickItem* rowItem = line->parentItem();
+    QAccessibleInterface* rowIface = nullptr;
+    for (; rowItem; rowItem = rowItem->parentItem()) {
+        rowIface = QAccessible::queryAccessibleInterface(rowItem);
+        if (rowIface && rowIface->role() == QAccessible::ListItem)
+            break;
+    }
+    ASSERT_NE(rowItem, nullptr);
+    EXPECT_TRUE(rowIface->text(QAccessible::Name)
+                    .startsWith(QString::fromStdString(event.text()) + QStringLiteral(", ")))
+        << rowIface->text(QAccessible::Name).toStdString();
+    for (int i = 0; i < rowIface->childCount(); ++i)
+        ADD_FAILURE() << "heard: " << rowIface->child(i)->role() << " "
+                      << rowIface->child(i)->text(QAccessible::Name).toStdString() << " "
+                      << rowIface->child(i)->object()->metaObject()->className();
+
     QList<QQuickItem*> stops;
     const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
         for (auto* child : item->childItems()) {
@@ -229,18 +247,8 @@ TEST_F(RowParts, AMembershipEventsAgentTokenOpensItsProfileFromTheKeyboard) {
             walk(child);
         }
     };
-    walk(line);
-    ASSERT_EQ(stops.size(), 1) << "the agent's token only";
-    auto* token = stops.front();
-    token->forceActiveFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(token->hasActiveFocus());
-    auto* iface = QAccessible::queryAccessibleInterface(token);
-    ASSERT_NE(iface, nullptr);
-    EXPECT_EQ(iface->role(), QAccessible::Button);
-    EXPECT_FALSE(store->presentedAgentProfile().has_value());
-    QTest::keyClick(&ui.window, Qt::Key_Return);
-    ASSERT_TRUE(store->presentedAgentProfile().has_value());
-    EXPECT_EQ(store->presentedAgentProfile()->id, agent->id);
+    walk(rowItem);
+    EXPECT_TRUE(stops.isEmpty()) << "a Tab stop inside the row";
 }
 
 // An agent's row drawn alone from its roles, `overrides` on top of a plain streamed answer, in

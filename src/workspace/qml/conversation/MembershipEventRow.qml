@@ -1,6 +1,7 @@
 // Who added or removed which agents, and where: one centred line with its time, or two lines
 // when the column is too narrow for one. Each person shows its avatar; an agent the workspace
-// knows opens its profile card from its name.
+// knows opens its profile card from its name under the pointer. For assistive technology the row
+// is one element: the event's text and its time.
 //
 //   DelegateChoice { roleValue: ConversationViewModel.MembershipEvent; MembershipEventRow { ... } }
 import QtQuick
@@ -33,28 +34,20 @@ MessageRowFrame {
         readonly property bool pressable: (entry.profileMemberID || "").length > 0
         implicitWidth: tokenRow.implicitWidth
         implicitHeight: 18
-        // A token that opens a profile is a button for the keyboard too: Tab reaches it, Return
-        // or Space presses it.
+        // The row is one element for assistive technology, labelled with the event's text and
+        // time: a token is drawn only, and opens its profile under the pointer.
         function open() {
             if (pressable)
                 conversation.openMemberProfile(entry.profileMemberID)
         }
-        activeFocusOnTab: pressable
-        Accessible.role: pressable ? Accessible.Button : Accessible.NoRole
-        Accessible.name: pressable ? (entry.name || "") : ""
-        Accessible.description: pressable ? qsTr("Open %1").arg(entry.profileName || "") : ""
-        Accessible.ignored: !pressable
-        Accessible.onPressAction: open()
-        Keys.onSpacePressed: open()
-        Keys.onReturnPressed: open()
-        Keys.onEnterPressed: open()
-        FocusRing { shown: tokenItem.activeFocus && tokenItem.pressable; radius: 9 }
+        Accessible.ignored: true
         Row {
             id: tokenRow
             anchors.verticalCenter: parent.verticalCenter
             spacing: 6
             MemberAvatar {
                 anchors.verticalCenter: parent.verticalCenter
+                Accessible.ignored: true
                 name: tokenItem.entry.name || ""
                 isAgent: tokenItem.entry.isAgent === true
                 avatarStyle: tokenItem.entry.avatarStyle || "neutral"
@@ -63,6 +56,7 @@ MessageRowFrame {
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
+                Accessible.ignored: true
                 text: tokenItem.entry.name || ""
                 textFormat: Text.PlainText
                 font: Theme.roundedFont(13, tokenItem.entry.isStrong ? "semibold" : "regular")
@@ -84,15 +78,10 @@ MessageRowFrame {
     }
 
     component Words: Text {
+        Accessible.ignored: true
         textFormat: Text.PlainText
         font: Theme.roundedFont(13, "regular")
         color: Theme.secondaryText
-    }
-
-    Item {
-        anchors.fill: parent
-        Accessible.role: Accessible.StaticText
-        Accessible.name: row.accessibleLabel
     }
 
     // Drawn when it fits; otherwise kept (see-through, not pressable) only to be measured.
@@ -123,7 +112,6 @@ MessageRowFrame {
             anchors.verticalCenter: parent.verticalCenter
             text: row.timeText
             color: Theme.tertiaryText
-            Accessible.name: row.timeAccessibleText
         }
     }
 
@@ -160,7 +148,6 @@ MessageRowFrame {
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.timeText
                 color: Theme.tertiaryText
-                Accessible.name: row.timeAccessibleText
             }
         }
     }

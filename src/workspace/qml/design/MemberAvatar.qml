@@ -38,7 +38,8 @@ Item {
     }
     Component {
         id: persona
-        TekuAvatar { size: root.size }
+        // The avatar is the one graphic heard (or, ignored, none is).
+        TekuAvatar { size: root.size; Accessible.ignored: true }
     }
     Component {
         id: currentUser
