@@ -107,23 +107,39 @@ TEST_F(TaskEditor, ATaskGoesThroughTheCheckedServiceOnceAndClosesTheEditor) {
     EXPECT_TRUE(editor.title().isEmpty());
 }
 
+// The drawn editor alone, 600 wide in a window of its own.
+struct ShownEditor {
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> view;
+    QQuickItem* root = nullptr;  // none when the editor did not load
+
+    explicit ShownEditor(StartTaskEditorViewModel& editor) {
+        window.resize(700, 300);
+        QQmlComponent component(
+            &engine,
+            QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/conversation/StartTaskEditor.qml")));
+        view.reset(
+            component.createWithInitialProperties({{"editor", QVariant::fromValue(&editor)}}));
+        root = qobject_cast<QQuickItem*>(view.get());
+        EXPECT_NE(root, nullptr) << component.errorString().toStdString();
+        if (!root)
+            return;
+        root->setParentItem(window.contentItem());
+        root->setWidth(600);
+        window.show();
+    }
+};
+
 // The drawn editor: Escape cancels and Return presses the primary button from any of its
 // buttons, the primary button spins while the task is being added, and Add and Cancel answer
 // the pointer.
 TEST_F(TaskEditor, TheDrawnEditorAnswersItsKeysFromAnyButtonAndSpinsWhileAdding) {
     StartTaskEditorViewModel editor(startOf(store));
-    QQmlEngine engine;
-    QQuickWindow window;
-    window.resize(700, 300);
-    QQmlComponent component(
-        &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/conversation/StartTaskEditor.qml")));
-    std::unique_ptr<QObject> view(
-        component.createWithInitialProperties({{"editor", QVariant::fromValue(&editor)}}));
-    auto* root = qobject_cast<QQuickItem*>(view.get());
-    ASSERT_NE(root, nullptr) << component.errorString().toStdString();
-    root->setParentItem(window.contentItem());
-    root->setWidth(600);
-    window.show();
+    ShownEditor shown(editor);
+    auto& window = shown.window;
+    auto* root = shown.root;
+    ASSERT_NE(root, nullptr);
     window.requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     auto* cancel = root->findChild<QQuickItem*>("task-cancel");
@@ -183,6 +199,69 @@ TEST_F(TaskEditor, TheDrawnEditorAnswersItsKeysFromAnyButtonAndSpinsWhileAdding)
     EXPECT_EQ(boardTaskCount(), before + 2);
 }
 
+// The roles assistive technology meets under `iface`, through the accessible tree.
+void collectRoles(QAccessibleInterface* iface, QList<QAccessible::Role>& roles) {
+    for (int i = 0; iface && i < iface->childCount(); ++i) {
+        auto* child = iface->child(i);
+        if (!child)
+            continue;
+        roles.append(child->role());
+        collectRoles(child, roles);
+    }
+}
+
+// The drawn editor's parts: "Adding…" with its spinner 8 points before the words, the spinner
+// drawn only (assistive technology hears the words and "Pending"); the heading keeps at least
+// 12 points before the counter on a narrow card.
+TEST_F(TaskEditor, TheDrawnEditorSpacesItsLabelAndHeadingAndKeepsTheSpinnerQuiet) {
+    StartTaskEditorViewModel editor(startOf(store));
+    ShownEditor shown(editor);
+    auto& window = shown.window;
+    auto* root = shown.root;
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* add = root->findChild<QQuickItem*>("task-add");
+    ASSERT_NE(add, nullptr);
+
+    std::function<void()> release;
+    store->setWorkspaceTaskBeforeInsertObserver(
+        [&](std::function<void()> done) { release = std::move(done); });
+    editor.open();
+    editor.setTitle(QStringLiteral("Plan the launch"));
+    editor.submit();
+    executor.runUntilIdle();
+    ASSERT_TRUE(release);
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(&window));
+    auto* spinner = add->findChild<QQuickItem*>("button-spinner");
+    ASSERT_NE(spinner, nullptr);
+    ASSERT_TRUE(spinner->isVisible());
+    QQuickItem* words = nullptr;
+    for (auto* item : spinner->parentItem()->childItems())
+        if (item->property("text").toString() == QStringLiteral("Adding\u2026"))
+            words = item;
+    ASSERT_NE(words, nullptr);
+    EXPECT_DOUBLE_EQ(words->x() - spinner->x() - spinner->width(), 8);
+    QList<QAccessible::Role> roles;
+    collectRoles(QAccessible::queryAccessibleInterface(root), roles);
+    EXPECT_FALSE(roles.contains(QAccessible::Animation)) << "the spinner is heard";
+    auto* addIface = QAccessible::queryAccessibleInterface(add);
+    ASSERT_NE(addIface, nullptr);
+    EXPECT_EQ(addIface->text(QAccessible::Name), QStringLiteral("Adding\u2026"));
+    EXPECT_EQ(addIface->text(QAccessible::Description), QStringLiteral("Pending"));
+    std::exchange(release, nullptr)();
+    executor.runUntilIdle();
+
+    // Narrow: the heading gives way, never closer than 12 to the counter.
+    editor.open();
+    root->setWidth(200);
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(&window));
+    auto* heading = root->findChild<QQuickItem*>("task-heading");
+    auto* counter = root->findChild<QQuickItem*>("task-counter");
+    ASSERT_TRUE(heading && counter);
+    EXPECT_GE(counter->x() - heading->x() - heading->width(), 12);
+    EXPECT_TRUE(heading->property("truncated").toBool());
+}
+
 TEST_F(TaskEditor, AFailClosedSnapshotMakesNoTaskEvenWhenTheEditorWasOpen) {
     StartTaskEditorViewModel editor(startOf(store));
     editor.open();
@@ -233,6 +312,24 @@ TEST_F(TaskEditor, OpeningKeepsTheTitleAndItsAttemptAndAnEditStartsANewOne) {
 }
 
 TEST_F(TaskEditor, WithoutAMountOrABoardTheEditorSaysWhyAndMakesNothing) {
+    // The board goes (another space is shown) while the editor is open: the editor tells the
+    // reason the create card tells.
+    StartTaskEditorViewModel boardless(startOf(store));
+    boardless.open();
+    ASSERT_TRUE(boardless.presented());
+    boardless.setTitle(QStringLiteral("Plan"));
+    const auto home = store->activeSpace().id;
+    const auto elsewhere = store->createSpace("Elsewhere");
+    store->switchToSpace(elsewhere.id, false);
+    ASSERT_FALSE(store->defaultWorkspaceTaskTarget().has_value());
+    ASSERT_FALSE(boardless.unavailableText().isEmpty());
+    boardless.submit();
+    ASSERT_TRUE(boardless.outcome().has_value());
+    EXPECT_EQ(boardless.outcomeSymbol(), QStringLiteral("circle.slash"));
+    EXPECT_EQ(boardless.outcomeText(),
+              QStringLiteral("Unavailable. ") + boardless.unavailableText());
+    store->switchToSpace(home, false);
+
     // The mount ends while the editor is open: the view itself answers membershipRevoked.
     StartTaskEditorViewModel editor(startOf(store));
     editor.open();
@@ -388,7 +485,7 @@ QString describedAs(QQuickItem* item) {
 }
 
 // The drawn start view: the create card says "Adding task…" as its value while a task is being
-// added, and a closed card says its reason once; the editor and the notice under the cards fade
+// added, and a closed card gives its reason as its value and its hint; the editor and the notice under the cards fade
 // in and out.
 TEST_F(TaskEditor, TheDrawnStartViewFadesItsEditorAndNoticeAndSaysItsReasonOnce) {
     store->addChannel("launch");
@@ -427,6 +524,16 @@ TEST_F(TaskEditor, TheDrawnStartViewFadesItsEditorAndNoticeAndSaysItsReasonOnce)
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return describedAs(card) == QStringLiteral("Adding task\u2026. ") + detail;
     })) << describedAs(card).toStdString();
+    // Meanwhile the card is off: heard as unavailable and no Tab stop.
+    EXPECT_FALSE(card->isEnabled());
+    auto* cardIface = QAccessible::queryAccessibleInterface(card);
+    ASSERT_NE(cardIface, nullptr);
+    EXPECT_TRUE(cardIface->state().disabled);
+    {
+        auto* item = ui.window.contentItem()->nextItemInFocusChain();
+        for (int i = 0; item && i < 200; ++i, item = item->nextItemInFocusChain())
+            EXPECT_NE(item, card) << "a Tab stop while pending";
+    }
     std::exchange(release, nullptr)();
     executor.runUntilIdle();
 
@@ -449,11 +556,14 @@ TEST_F(TaskEditor, TheDrawnStartViewFadesItsEditorAndNoticeAndSaysItsReasonOnce)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !notice->isVisible(); }));
     editor.cancel();
 
-    // Closed by the snapshot: the card says why once, and the gate around it says nothing.
+    EXPECT_TRUE(card->isEnabled());
+
+    // Closed by the snapshot: the reason is the card's value and then its hint, and the gate
+    // around it says nothing more.
     store->setCapabilities(CapabilitySnapshot::failClosed(tenant.workspaceID));
     const auto reason =
         QString::fromStdString(truth_state::unavailableHint(AvailabilityReason::notLaunched));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return describedAs(card) == reason; }))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return describedAs(card) == reason + ". " + reason; }))
         << describedAs(card).toStdString();
     EXPECT_TRUE(describedAs(card->parentItem()->parentItem()).isEmpty());
 }

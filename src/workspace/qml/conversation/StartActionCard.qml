@@ -39,6 +39,8 @@ SoftGlassCard {
     Accessible.name: entry.accessibleName
     Accessible.description: entry.accessibleDescription
     activeFocusOnTab: true
+    // Off while its task is being added: no Tab stop, and heard as unavailable.
+    enabled: !entry.pending
     Keys.onSpacePressed: if (canPress)
                              card.conversation.activateStartCard(entry.id)
     Keys.onReturnPressed: if (canPress)

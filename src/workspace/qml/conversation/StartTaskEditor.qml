@@ -57,14 +57,20 @@ SoftGlassCard {
         Item {
             width: parent.width
             height: headingText.implicitHeight
+            // At least 12 between the heading and the counter: a heading too long for the
+            // line is cut at its end.
             Text {
                 id: headingText
+                objectName: "task-heading"
+                width: Math.min(implicitWidth, parent.width - counter.width - 12)
+                elide: Text.ElideRight
                 text: root.editor.heading
                 textFormat: Text.PlainText
                 font: Theme.font("bodyMedium")
                 color: Theme.primaryText
             }
             Text {
+                id: counter
                 objectName: "task-counter"
                 anchors.right: parent.right
                 anchors.baseline: headingText.baseline
@@ -137,6 +143,9 @@ SoftGlassCard {
                     objectName: "task-add"
                     text: root.editor.primaryLabel
                     busy: root.editor.pending
+                    // "Adding…" says it; the spinner is only drawn.
+                    announcesSpinner: false
+                    labelSpacing: 8
                     enabled: root.editor.canSubmit
                     Accessible.description: root.editor.pending ? qsTr("Pending") : ""
                     onClicked: root.editor.submit()

@@ -9,6 +9,11 @@ ButtonBase {
     id: control
 
     property bool busy: false
+    // Between the spinner or symbol and the title.
+    property real labelSpacing: 7
+    // Off where the button's own words (and value) already say it is busy: the spinner is then
+    // only drawn.
+    property bool announcesSpinner: true
 
     implicitHeight: 34
     implicitWidth: label.implicitWidth + leftPadding + rightPadding
@@ -27,9 +32,11 @@ ButtonBase {
         Row {
             id: label
             anchors.centerIn: parent
-            spacing: 7
+            spacing: control.labelSpacing
             Spinner {
+                objectName: "button-spinner"
                 anchors.verticalCenter: parent.verticalCenter
+                Accessible.ignored: !running || !control.announcesSpinner
                 visible: control.busy
                 running: control.busy
                 size: 13

@@ -483,7 +483,8 @@ void ConversationViewModel::refreshStartCards() {
             .statusText = statusText,
             .accessibleHint = !available && !statusText.isEmpty() ? statusText : detail,
             .gate = capabilityGateMap(title.toStdString(), availability)};
-        row.accessibleDescription = statusText.isEmpty() || statusText == row.accessibleHint
+        // The status is the card's value (which QML cannot give apart), then its hint.
+        row.accessibleDescription = statusText.isEmpty()
                                         ? row.accessibleHint
                                         : statusText + QStringLiteral(". ") + row.accessibleHint;
         // The card's own tooltip: its help while offered, its title otherwise. The card itself

@@ -172,8 +172,13 @@ void StartTaskEditorViewModel::submit() {
         return refuse(WorkspaceTaskCreateOutcome::deniedFor(DenialReason::Code::membershipRevoked));
     const auto tenant = presentation->tenant();
     const auto target = store_->defaultWorkspaceTaskTarget();
-    if (!target)
-        return refuse(WorkspaceTaskCreateOutcome::unavailable(AvailabilityReason::workspacePolicy));
+    if (!target) {
+        // One reason for one missing board: the one the create card gives.
+        const auto verdict = availability();
+        return refuse(WorkspaceTaskCreateOutcome::unavailable(
+            verdict.kind == FeatureAvailability::Kind::unavailable ? verdict.reason
+                                                                   : AvailabilityReason::notLaunched));
+    }
     if (!attempt_)
         attempt_ = WorkspaceTaskCreateAttempt{*draft, *target, WorkspaceTaskDrafting::makeKey()};
     outcome_.reset();
