@@ -487,7 +487,7 @@ QString describedAs(QQuickItem* item) {
 // The drawn start view: the create card says "Adding task…" as its value while a task is being
 // added, and a closed card gives its reason as its value and its hint; the editor and the notice under the cards fade
 // in and out.
-TEST_F(TaskEditor, TheDrawnStartViewFadesItsEditorAndNoticeAndSaysItsReasonOnce) {
+TEST_F(TaskEditor, TheDrawnStartViewFadesItsEditorAndNoticeAndIsOffWhilePending) {
     store->addChannel("launch");
     ConversationViewModel conversation(store, kSoline);
     testing_workspace::ConversationWindow ui(conversation);
