@@ -28,13 +28,13 @@ DraftNormalization normalizeDraft(std::string_view input,
     std::size_t byte = 0;
     for (const auto& span : mentionSpans(input, mentions)) {
         if (span.isMention) {
-            standing.insert(span.text);
+            standing.insert(text::nfc(span.text));  // the token may stand in another form
             out.chipRanges.emplace_back(characterAt(byte), characterAt(byte + span.text.size()));
         }
         byte += span.text.size();
     }
     for (const auto& mention : mentions)
-        if (standing.contains(mention.token()))
+        if (standing.contains(text::nfc(mention.token())))
             out.mentions.push_back(mention);
 
     if (dismissedTriggerOffset && *dismissedTriggerOffset < characters) {

@@ -40,6 +40,19 @@ std::string folded(std::string_view text) {
     return text::nfc(text::lowercased(text));
 }
 
+// Whether `text` begins with `prefix` by whole characters: a prefix that ends inside one (a
+// letter whose combining mark follows) does not count. Both are folded, so bytes compare.
+bool beginsWith(std::string_view text, std::string_view prefix) {
+    if (!text.starts_with(prefix))
+        return false;
+    if (prefix.size() == text.size())
+        return true;
+    const auto next = static_cast<unsigned char>(text[prefix.size()]);
+    if (next < 0x80 && next != '\n')
+        return true;  // nothing in ASCII joins the character before it, but LF after CR
+    return std::ranges::binary_search(text::graphemeBoundaries(text), prefix.size());
+}
+
 }  // namespace
 
 std::optional<Trigger> activeTrigger(std::string_view text, long caretOffset) {
@@ -80,14 +93,14 @@ std::optional<int> score(std::string_view candidate, std::string_view query) {
         return 0;
     const std::string c = folded(candidate);
     const std::string q = folded(query);
-    if (c.starts_with(q))
+    if (beginsWith(c, q))
         return 100;
     std::size_t start = 0;
     while (start <= c.size()) {
         const auto space = c.find(' ', start);
         const std::string_view word(c.data() + start,
                                     (space == std::string::npos ? c.size() : space) - start);
-        if (!word.empty() && word.starts_with(q))
+        if (!word.empty() && beginsWith(word, q))
             return 80;
         if (space == std::string::npos)
             break;

@@ -24,12 +24,25 @@ bool endsAsWord(std::string_view text, std::size_t end) {
 
 std::vector<MentionSpan> mentionSpans(std::string_view text,
                                       const std::vector<MessageMention>& mentions) {
-    std::vector<std::string> tokens;
+    // A token typed in another normal form ("e" and a combining acute for "é") is the same
+    // name: tokens are compared in NFC, over as many whole characters of the text as they have.
+    struct Token {
+        std::string text;
+        std::string composed;
+        std::size_t characters = 0;
+    };
+    std::vector<Token> tokens;
     for (const auto& mention : mentions)
-        if (!mention.name.empty())
-            tokens.push_back(mention.token());
+        if (!mention.name.empty()) {
+            auto token = mention.token();
+            auto composed = text::nfc(token);
+            const auto characters = text::graphemeCount(composed);
+            tokens.push_back({std::move(token), std::move(composed), characters});
+        }
     // Longest first, so a longer name wins where both start.
-    std::ranges::sort(tokens, [](const auto& a, const auto& b) { return a.size() > b.size(); });
+    std::ranges::stable_sort(tokens, [](const Token& a, const Token& b) {
+        return a.characters > b.characters;
+    });
 
     std::vector<MentionSpan> spans;
     // A token that starts or ends inside a user-perceived character is not the name: "@Ann"
@@ -38,22 +51,38 @@ std::vector<MentionSpan> mentionSpans(std::string_view text,
     std::vector<std::size_t> bounds;
     if (!tokens.empty())
         bounds = text::graphemeBoundaries(text);
-    const auto isBoundary = [&](std::size_t byte) { return std::ranges::binary_search(bounds, byte); };
+    const auto isAscii = [](std::string_view part) {
+        return std::ranges::all_of(part, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    };
     std::size_t plainStart = 0;
     std::size_t at = 0;
     while (!tokens.empty() && (at = text.find('@', at)) != std::string_view::npos) {
-        const auto match = std::ranges::find_if(tokens, [&](const std::string& token) {
-            return text.substr(at).starts_with(token) && endsAsWord(text, at + token.size()) &&
-                   isBoundary(at) && isBoundary(at + token.size());
-        });
+        const auto first = std::ranges::lower_bound(bounds, at);
+        std::size_t end = 0;
+        const auto match = first == bounds.end() || *first != at
+                               ? tokens.end()
+                               : std::ranges::find_if(tokens, [&](const Token& token) {
+                                     const auto index =
+                                         static_cast<std::size_t>(first - bounds.begin()) +
+                                         token.characters;
+                                     if (index >= bounds.size())
+                                         return false;
+                                     end = bounds[index];
+                                     const auto candidate = text.substr(at, end - at);
+                                     const bool same =
+                                         candidate == token.text ||
+                                         (!(isAscii(candidate) && isAscii(token.text)) &&
+                                          text::nfc(candidate) == token.composed);
+                                     return same && endsAsWord(text, end);
+                                 });
         if (match == tokens.end()) {
             ++at;
             continue;
         }
         if (at > plainStart)
             spans.push_back({std::string(text.substr(plainStart, at - plainStart)), false});
-        spans.push_back({*match, true});
-        at += match->size();
+        spans.push_back({std::string(text.substr(at, end - at)), true});
+        at = end;
         plainStart = at;
     }
     if (plainStart < text.size())

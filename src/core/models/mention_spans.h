@@ -3,7 +3,8 @@
 // Where the mentions of a message stand in its text, for drawing them as chips. A token ("@" and
 // the member's name) counts only where it ends at the end of the text or at a character that is
 // not a letter, so "@Ann" does not stand in "@Annabel"; where two tokens start at the same place
-// the longer wins ("@Ann Lee" over "@Ann").
+// the longer wins ("@Ann Lee" over "@Ann"). Canonically equivalent characters match, so a token
+// may stand in the text in another normal form; its span then holds the text's own form.
 
 #include <string>
 #include <string_view>

@@ -27,6 +27,9 @@ TEST(ComposerDraft, KeepsStandingMentionsAndPlacesChipsInCharacters) {
         {"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD @Ann", {ann}, {ann}, {{2, 6}}},
         // A combining accent on the name's last letter makes it another word.
         {"@Ann\xCC\x81 x", {ann}, {}, {}},
+        // Canonically equivalent names match, in either normal form.
+        {"hi @Jose\u0301!", {mention("Jos\u00E9")}, {mention("Jos\u00E9")}, {{3, 8}}},
+        {"@Jos\u00E9", {mention("Jose\u0301")}, {mention("Jose\u0301")}, {{0, 5}}},
         // Malformed bytes are repaired to one replacement character each.
         {"\xFF@Ann", {ann}, {ann}, {{1, 5}}},
     };

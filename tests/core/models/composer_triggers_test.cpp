@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "core/models/composer_triggers.h"
 
 #include "core/agents/chief_of_staff_identity.h"
@@ -60,6 +62,22 @@ TEST(ComposerTriggers, ScoresRankPrefixesThenWordsThenCharactersInOrder) {
     EXPECT_EQ(best({}, "a"), std::nullopt);
     EXPECT_EQ(best({"x"}, ""), 0);
     EXPECT_EQ(best({"zed", "Ann"}, "an"), 100);
+}
+
+// By whole characters, canonically equivalent ones equal: a letter with a combining mark that
+// has no precomposed form is not the bare letter.
+TEST(ComposerTriggers, ScoresCompareWholeCharacters) {
+    const std::vector<std::tuple<const char*, const char*, std::optional<int>>> cases{
+        {"Q\u0303uinn", "q", std::nullopt},
+        {"Ann Q\u0303uinn", "q", std::nullopt},
+        {"Q\u0303uinn", "Q\u0303u", 100},
+        {"Ann Q\u0303uinn", "q\u0303", 80},
+        {"Jos\u00E9 Ruiz", "jose\u0301", 100},     // NFD query, NFC name
+        {"Ruiz Jose\u0301", "jos\u00E9", 80},      // NFC query, NFD name
+        {"Jos\u00E9", "jose", std::nullopt},
+    };
+    for (const auto& [candidate, query, expected] : cases)
+        EXPECT_EQ(score(candidate, query), expected) << candidate << " / " << query;
 }
 
 TEST(ComposerTriggers, TheCoordinatorIsOfferedFirstUnderTheProductsName) {
@@ -132,6 +150,8 @@ TEST(ComposerTriggers, MentionChipsCoverWholeTokensInEditorPositions) {
         // The emoji before the token is two UTF-16 units in the editor.
         {"after a non-BMP character", "\xF0\x9F\x98\x80 @Ann", {ann}, {{3, 7}}},
         {"markup stays text", "<b>@Ann</b>", {ann}, {{3, 7}}},
+        // The text's own form counts: "e" and the combining acute are two units.
+        {"another normal form", "@Jose\u0301 hi", {{Uuid::random(), "Jos\u00E9"}}, {{0, 6}}},
         {"no mentions", "@Ann", {}, {}},
     };
     for (const auto& c : cases)
