@@ -28,7 +28,12 @@ Column {
             // to a 220-point chip.
             width: showsPreview ? Math.min(260, root.width)
                                 : modelData.isImage ? Math.min(220, root.width) : root.width
-            height: showsPreview ? Math.min(190, Math.max(preview.paintedHeight, 60)) : 30
+            // A loaded image is as tall as its aspect makes it at this width, cut at 190; while
+            // it loads the placeholder takes the whole box.
+            height: !showsPreview ? 30
+                    : preview.status === Image.Ready && preview.implicitWidth > 0
+                      ? Math.min(190, width * preview.implicitHeight / preview.implicitWidth)
+                      : 190
             Accessible.role: showsPreview ? Accessible.Graphic : Accessible.StaticText
             // An image is told as one also when its file chip stands in for it.
             Accessible.name: modelData.isImage ? qsTr("Image attachment %1").arg(modelData.name)
@@ -38,8 +43,8 @@ Column {
                 anchors.fill: parent
                 visible: entry.showsPreview
                 radius: 12
-                clip: true
-                color: Theme.dark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.05)
+                color: preview.status === Image.Ready ? "transparent"
+                       : Theme.dark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.05)
                 Image {
                     id: preview
                     objectName: "attachment-preview"
@@ -51,6 +56,16 @@ Column {
                     fillMode: Image.PreserveAspectCrop
                     source: entry.modelData.previewSource
                     cache: false
+                    // The photo's own corners are cut to the box's; a plain clip would keep them
+                    // square. The layer also crops what overflows the box. The software renderer
+                    // has no shaders: there the box's square clip alone.
+                    clip: !Theme.drawsShaders
+                    layer.enabled: visible && status === Image.Ready && Theme.drawsShaders
+                    layer.effect: ShaderEffect {
+                        readonly property size itemSize: Qt.size(width, height)
+                        readonly property real radius: 12
+                        fragmentShader: "qrc:/shaders/rounded_clip.frag.qsb"
+                    }
                 }
                 Spinner {
                     anchors.centerIn: parent
