@@ -569,6 +569,43 @@ TEST_F(ComposerTyping, TheSuggestionsStandAboveTheEditorAtTheTriggerUnclamped) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Reduced motion leaves the popover's coming and going as it is: it grows from 0.98 with a fade.
+TEST_F(ComposerTyping, TheSuggestionsGrowAndFadeAlsoUnderReducedMotion) {
+    auto store = makeStore();
+    ComposerViewModel composer(store);
+    InMemoryUserDefaults defaults;
+    AppearanceController appearance(defaults);
+    appearance.setReduceMotionOverride(QStringLiteral("on"));
+    ASSERT_TRUE(appearance.reduceMotion());
+    QQmlEngine engine;
+    DesignTheme::attach(engine, appearance);
+    QQuickWindow window;
+    std::unique_ptr<QObject> view;
+    QQuickItem* editor = nullptr;
+    showComposer(engine, window, composer, view, editor);
+    ASSERT_NE(editor, nullptr);
+    auto* popover = view->findChild<QQuickItem*>(QStringLiteral("composer-suggestions"));
+    ASSERT_NE(popover, nullptr);
+
+    type(window, "/");
+    ASSERT_TRUE(composer.showsSuggestions());
+    EXPECT_LT(popover->opacity(), 1.0) << "shown at once";
+    EXPECT_LT(popover->scale(), 1.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popover->opacity() == 1.0; }));
+    EXPECT_DOUBLE_EQ(popover->scale(), 1.0);
+
+    QTest::keyClick(&window, Qt::Key_Escape);
+    ASSERT_FALSE(composer.showsSuggestions());
+    EXPECT_TRUE(popover->isVisible()) << "gone at once";
+    EXPECT_GT(popover->opacity(), 0.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !popover->isVisible(); }));
+    EXPECT_DOUBLE_EQ(popover->scale(), 0.98);
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // A held key: its first press goes to the key map, its repeats to the editor.
 TEST_F(ComposerTyping, AHeldKeysRepeatsGoToTheEditorNotTheSuggestions) {
     auto store = makeStore();

@@ -1,6 +1,6 @@
 // The members for an "@", or the commands for a "/", in a card above the composer's editor. It
 // comes and goes growing from 0.98 at its bottom-leading corner with a fade, drawn until faded at
-// the height it last had. The composer places it at the trigger's symbol.
+// the height it last had, under reduced motion too. The composer places it at the trigger's symbol.
 //
 //   ComposerSuggestionPopover { composer: root.composer; y: -height - 8 }
 import QtQuick
@@ -20,11 +20,9 @@ SoftGlassCard {
     scale: shown ? 1 : 0.98
     transformOrigin: Item.BottomLeft
     Behavior on opacity {
-        enabled: !Theme.reduceMotion
         NumberAnimation { duration: 180; easing.type: Easing.OutQuad }
     }
     Behavior on scale {
-        enabled: !Theme.reduceMotion
         NumberAnimation { duration: 180; easing.type: Easing.OutQuad }
     }
     width: 286
