@@ -701,7 +701,8 @@ void ConversationViewModel::rebuild() {
     const int countBefore = messages_.count();
 
     const auto channelID = channel ? std::optional(channel->id) : std::nullopt;
-    if (channelID != rowsChannelID_) {
+    const bool sameChannel = channelID == rowsChannelID_;
+    if (!sameChannel) {
         messages_.forget();
         rowsChannelID_ = channelID;
     }
@@ -725,11 +726,12 @@ void ConversationViewModel::rebuild() {
     if (messages_.count() != countBefore)
         emit lastMessageVisibleChanged();  // the jump button depends on there being rows
 
-    // A new row always brings the newest message into view; streamed text follows only while
-    // the last row is on screen.
+    // One message more or fewer always brings the newest into view, wherever the reader was; a
+    // waiting row counts, as it holds the answer's place until its message is written. Streamed
+    // text follows only while the last row is on screen. Another channel opens at its end anyway.
     const int count = messages_.count();
     const bool streamed = streamedCountChanged();
-    if (count > countBefore)
+    if (sameChannel && count != countBefore && count > 0)
         requestScrollToBottom(true);
     else if (count > 0 && lastMessageVisible_ && streamed && streamedCount_ >= 1)
         requestScrollToBottom(true);
