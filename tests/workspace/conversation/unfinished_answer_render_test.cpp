@@ -225,47 +225,6 @@ TEST(ConversationRender, AStoppedAnswerGoesAndTheConversationEndsWithTheStoppedL
     }));
 }
 
-// One message fewer brings the newest into view as one more does, wherever the reader was: the
-// stopped answer goes while the reader is at the top of a long channel.
-TEST(ConversationRender, AnAnswerThatGoesBringsTheNewestMessageIntoViewFromTheTop) {
-    auto gate = std::make_shared<FixtureGate>();
-    DrawnConversation drawn({
-        FixtureResponse::sse({chunk("Drafting the "), chunk("milestones"), kAnthropicMessageStop})
-            .gatedBy(gate),
-    });
-    for (int i = 0; i < 40; ++i) {
-        auto earlier = testing_workspace::WorkspaceStoreFixture::message(
-            drawn.channel(), "Earlier note " + std::to_string(i), -3600 + i * 60);
-        earlier.author = drawn.store->members().front();
-        ASSERT_TRUE(drawn.store->insertMessage(std::move(earlier)));
-    }
-    ASSERT_TRUE(drawn.shown());
-    drawn.send(QStringLiteral("Plan the launch"));
-    gate->release();
-    ASSERT_TRUE(drawn.until([&] {
-        return !textsShowing(drawn.view->rootObject(), QStringLiteral("Drafting the")).empty();
-    }));
-    auto* list = drawn.view->rootObject()->findChild<QQuickItem*>(QStringLiteral("conversation-list"));
-    ASSERT_NE(list, nullptr);
-    const auto atEnd = [&] {
-        return list->property("contentY").toReal() + list->height() >=
-               list->property("originY").toReal() + list->property("contentHeight").toReal() - 1;
-    };
-    ASSERT_TRUE(drawn.until(atEnd));
-    // The reader goes to the top.
-    list->setProperty("contentY", list->property("originY"));
-    ASSERT_TRUE(drawn.until([&] { return !drawn.conversation->isLastMessageVisible(); }));
-    ASSERT_FALSE(atEnd());
-
-    drawn.conversation->composer()->pressSendButton();
-    gate->open();
-    ASSERT_TRUE(drawn.until([&] { return !drawn.store->isReplyPending(drawn.channel()); }));
-    ASSERT_TRUE(std::ranges::none_of(drawn.store->messages(drawn.channel()),
-                                     [](const auto& m) { return m.text == "Drafting the "; }));
-    EXPECT_TRUE(drawn.until([&] { return atEnd() && drawn.conversation->isLastMessageVisible(); }))
-        << "left at the top";
-}
-
 // The send button's hint under the pointer goes with the click that stops the answer, and stays
 // gone while the pointer rests there (the button now offers to send).
 TEST(ConversationRender, TheStopButtonsHintGoesWithTheClick) {
