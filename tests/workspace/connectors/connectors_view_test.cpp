@@ -356,6 +356,11 @@ TEST_F(ConnectorsViews, TheSkillsSearchIgnoresCaseButNotAccents) {
                     names.sort();
                     return names.join(' ').toStdString();
                 };
+                // The grid makes and drops its rows on a later frame: what it shows settles then.
+                const auto settled = [&](const std::string& expected) {
+                    (void)QTest::qWaitFor([&] { return shown() == expected; }, 2000);
+                    return shown();
+                };
                 QStringList analysis;
                 for (const auto& entry : SkillLibraryProjection::entries())
                     if (entry.category == SkillCategory::analysis)
@@ -365,18 +370,21 @@ TEST_F(ConnectorsViews, TheSkillsSearchIgnoresCaseButNotAccents) {
 
                 type(QStringLiteral("REPORTING"));
                 EXPECT_EQ(skills.query(), QStringLiteral("REPORTING"));
-                EXPECT_EQ(shown(), analysis.join(' ').toStdString())
+                EXPECT_EQ(settled(analysis.join(' ').toStdString()),
+                          analysis.join(' ').toStdString())
                     << "capitals find the category's words";
 
                 type(QString::fromUtf8("r\u00e9porting"));
                 EXPECT_EQ(skills.query(), QString::fromUtf8("r\u00e9porting"));
-                EXPECT_EQ(shown(), "") << "an accent the words do not have finds nothing";
+                EXPECT_EQ(settled(""), "") << "an accent the words do not have finds nothing";
                 EXPECT_FALSE(skills.hasMatches());
 
                 // The field keeps the keyboard while the grid empties and fills again.
                 type(QStringLiteral("reporting"));
                 EXPECT_TRUE(field->hasActiveFocus());
-                EXPECT_EQ(shown(), analysis.join(' ').toStdString());
+                EXPECT_EQ(settled(analysis.join(' ').toStdString()),
+                          analysis.join(' ').toStdString());
+                EXPECT_TRUE(field->hasActiveFocus());
             });
 }
 

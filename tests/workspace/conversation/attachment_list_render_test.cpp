@@ -48,6 +48,7 @@ TEST(ConversationRender, MessageImagesTakeTheirOwnHeightAndRoundedCorners) {
     ASSERT_FALSE(maps[1].toMap().value("previewSource").toUrl().isEmpty());
 
     std::vector<QRectF> boxes;
+    QImage drawn;
     bool shaders = true;
     const QImage picture = capture(
         false, QStringLiteral("qml/conversation/AttachmentList.qml"),
@@ -70,16 +71,25 @@ TEST(ConversationRender, MessageImagesTakeTheirOwnHeightAndRoundedCorners) {
                     return preview->property("status").toInt() == 1;  // Image.Ready
                 });
             }));
+            // A picture that has just loaded lays its entry out on the next polish, and the list
+            // moves the entries below on the one after: wait for both (the checks judge them).
+            ASSERT_EQ(entries.size(), 2u);
+            (void)QTest::qWaitFor(
+                [&] { return entries[0]->height() < 100 && entries[1]->y() < 100; }, 2000);
+            QTest::qWait(0);
             for (auto* entry : entries)
                 boxes.push_back(entry->mapRectToScene(entry->boundingRect()));
+            // The pixels are read from a frame drawn with this layout.
+            drawn = window.grabWindow();
         });
     save(picture, QStringLiteral("attachment-images-light"));
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].size(), QSizeF(260, 10));
     EXPECT_EQ(boxes[1].size(), QSizeF(260, 190));
 
-    const qreal ratio = picture.devicePixelRatio();
-    const auto at = [&](QPointF point) { return picture.pixel((point * ratio).toPoint()); };
+    ASSERT_FALSE(drawn.isNull());
+    const qreal ratio = drawn.devicePixelRatio();
+    const auto at = [&](QPointF point) { return drawn.pixel((point * ratio).toPoint()); };
     const QRectF portrait = boxes[1];
     EXPECT_TRUE(reddish(at(portrait.center())));
     // Just inside each corner of the box, outside the radius-12 curve: the window shows through
