@@ -218,9 +218,17 @@ TEST(WorkspaceEntryKeyboard, EachScreenMovesNoFocusAndTabReachesItsMainAction) {
             if (name == state)
                 entry.apply(snapshot);
         capture(false, kContainer, {{"viewModel", QVariant::fromValue(&entry)}}, {960, 660}, {},
-                [&](QQuickWindow& window, QQuickItem&) {
+                [&](QQuickWindow& window, QQuickItem& root) {
                     window.requestActivate();
                     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                    // The screen's container is known by its identifier alone: no spoken name.
+                    auto* container =
+                        testing_render::itemNamed(&root, QString::fromStdString(state), true);
+                    ASSERT_NE(container, nullptr) << state;
+                    EXPECT_EQ(QAccessible::queryAccessibleInterface(container)->text(
+                                  QAccessible::Name),
+                              QString())
+                        << state;
                     EXPECT_EQ(focusedName(window), "") << state;
                     QTest::keyClick(&window, Qt::Key_Tab);
                     ASSERT_EQ(focusedName(window), target) << state;

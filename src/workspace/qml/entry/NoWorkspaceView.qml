@@ -14,7 +14,6 @@ EntrySurface {
         width: parent.width
         spacing: 22
         Accessible.role: Accessible.Grouping
-        Accessible.name: view.viewModel.noWorkspaceTitle
 
         EntryLogoRow {
             width: parent.width

@@ -18,7 +18,6 @@ EntrySurface {
         width: parent.width
         spacing: 22
         Accessible.role: Accessible.Grouping
-        Accessible.name: view.label
 
         EntryLogoRow {
             width: parent.width

@@ -17,7 +17,6 @@ EntrySurface {
         width: parent.width
         spacing: 16
         Accessible.role: Accessible.Grouping
-        Accessible.name: view.viewModel.pickerTitle
 
         Text {
             objectName: "workspace-picker-title"

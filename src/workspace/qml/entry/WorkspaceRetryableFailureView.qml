@@ -16,7 +16,6 @@ EntrySurface {
         width: parent.width
         spacing: 16
         Accessible.role: Accessible.Grouping
-        Accessible.name: view.viewModel.failureMessage
 
         Icon {
             anchors.horizontalCenter: parent.horizontalCenter
