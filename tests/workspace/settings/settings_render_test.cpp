@@ -1272,6 +1272,11 @@ struct CountWordsTranslator : QTranslator {
             return QStringLiteral("Von diesem Computer abmelden");
         if (in == "velnor::SettingsViewModel" && key.startsWith("Ends this session immediately."))
             return QStringLiteral("Beendet diese Sitzung sofort.");
+        // A button's or a tag's title is shown verbatim, never looked up: these must not apply.
+        if (key == "Sign out")
+            return QStringLiteral("Abmelden");
+        if (key == "This device")
+            return QStringLiteral("Dieses Gerät");
         return {};
     }
 };
@@ -1311,6 +1316,9 @@ TEST_F(SettingsRenders, CreditMemberCountAndSignOutTextsAreDrawnTranslated) {
         QCoreApplication::processEvents();
         EXPECT_NE(shownText(shown.page, QStringLiteral("Von diesem Computer abmelden")), nullptr);
         EXPECT_NE(shownText(shown.page, QStringLiteral("Beendet diese Sitzung sofort.")), nullptr);
+        EXPECT_NE(shownText(shown.page, QStringLiteral("Sign out")), nullptr);
+        EXPECT_EQ(shownText(shown.page, QStringLiteral("Abmelden")), nullptr);
+        EXPECT_EQ(shownText(shown.page, QStringLiteral("Dieses Gerät")), nullptr);
     }
     QCoreApplication::removeTranslator(&translator);
 }

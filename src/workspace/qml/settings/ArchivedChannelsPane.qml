@@ -97,7 +97,7 @@ Column {
                         objectName: "settings-restore-" + channel.name
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
-                        text: qsTr("Restore")
+                        text: "Restore"
                         onClicked: pane.viewModel.restore(channel.channelID)
                     }
                 }

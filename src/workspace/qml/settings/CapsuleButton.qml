@@ -1,7 +1,7 @@
 // The settings pages' capsule button: its title on a white capsule with a hairline outline,
 // 36 points high, in both appearances; the kit's press feedback, focus ring and keys.
 //
-//   CapsuleButton { text: qsTr("Sign out"); onClicked: page.viewModel.signOut() }
+//   CapsuleButton { text: "Sign out"; onClicked: page.viewModel.signOut() }
 import QtQuick
 import QtQuick.Controls
 import Velnor

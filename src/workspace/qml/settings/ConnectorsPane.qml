@@ -21,7 +21,7 @@ Column {
             caption: qsTr("Review workspace connector status in the Connectors subpage.")
             CapsuleButton {
                 objectName: "settings-browse-connectors"
-                text: qsTr("Browse Connectors")
+                text: "Browse Connectors"
                 onClicked: pane.viewModel.openConnectorsPage()
             }
         }

@@ -16,7 +16,7 @@ Item {
 
     implicitHeight: Math.max(texts.implicitHeight, 22) + 8
     Accessible.role: Accessible.StaticText
-    Accessible.name: name + ", " + detail + (current ? ", " + qsTr("This device") : "")
+    Accessible.name: name + ", " + detail + (current ? ", " + "This device" : "")
 
     Item {
         id: symbolFrame
@@ -50,6 +50,6 @@ Item {
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         visible: row.current
-        text: qsTr("This device")
+        text: "This device"
     }
 }

@@ -75,7 +75,7 @@ Column {
                 objectName: "settings-sign-out"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                text: qsTr("Sign out")
+                text: "Sign out"
                 onClicked: pane.viewModel.signOut()
             }
         }

@@ -1,6 +1,6 @@
 // A small capsule label: an optional 9-point symbol 4 points before the text.
 //
-//   PillTag { text: qsTr("This device") }
+//   PillTag { text: "This device" }
 //   PillTag { text: qsTr("Connected"); symbol: "checkmark" }
 import QtQuick
 import Velnor

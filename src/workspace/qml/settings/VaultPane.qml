@@ -43,7 +43,7 @@ Column {
             caption: qsTr("Browse every connector in the catalogue and see which ones this workspace can use.")
             CapsuleButton {
                 objectName: "settings-vault-browse"
-                text: qsTr("Browse")
+                text: "Browse"
                 onClicked: pane.viewModel.browseConnectorsSection()
             }
         }
