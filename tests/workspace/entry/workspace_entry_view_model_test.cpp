@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTranslator>
 
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "tests/core/stores/session/session_test_support.h"
@@ -98,6 +100,24 @@ TEST(WorkspaceEntryViewModel, AHeldCanvasShowsTheOpeningProgressUntilReleased) {
     EXPECT_EQ(entry.screen(), S::progress);
     entry.setCanvasHeld(false);
     EXPECT_EQ(entry.screen(), S::canvas);
+}
+
+// The entry buttons' titles are shown as given, never looked up; the screens' texts are.
+TEST(WorkspaceEntryViewModel, ButtonTitlesAreShownAsGivenAndTextsTranslated) {
+    struct Everything : QTranslator {
+        bool isEmpty() const override { return false; }
+        QString translate(const char*, const char* source, const char*, int) const override {
+            return QStringLiteral("<") + QString::fromUtf8(source) + QStringLiteral(">");
+        }
+    } translator;
+    ASSERT_TRUE(QCoreApplication::installTranslator(&translator));
+    WorkspaceEntryViewModel entry;
+    EXPECT_EQ(entry.noWorkspaceCreateTitle(), QStringLiteral("Create a workspace"));
+    EXPECT_EQ(entry.pickerCreateTitle(), QStringLiteral("Create a new workspace"));
+    EXPECT_EQ(entry.tryAgainTitle(), QStringLiteral("Try again"));
+    EXPECT_EQ(entry.signOutTitle(), QStringLiteral("Sign out"));
+    EXPECT_EQ(entry.pickerTitle(), QStringLiteral("<Choose a workspace>"));
+    QCoreApplication::removeTranslator(&translator);
 }
 
 TEST(WorkspaceEntryViewModel, TheInvitationLineCountsWithItsPlural) {

@@ -266,7 +266,7 @@ QString WorkspaceEntryViewModel::noWorkspaceMessage() const {
 }
 
 QString WorkspaceEntryViewModel::noWorkspaceCreateTitle() const {
-    return tr("Create a workspace");
+    return QStringLiteral("Create a workspace");  // a button title: shown as given
 }
 
 QString WorkspaceEntryViewModel::invitationLine() const {
@@ -283,7 +283,7 @@ QString WorkspaceEntryViewModel::pickerTitle() const {
 }
 
 QString WorkspaceEntryViewModel::pickerCreateTitle() const {
-    return tr("Create a new workspace");
+    return QStringLiteral("Create a new workspace");  // a button title: shown as given
 }
 
 QString WorkspaceEntryViewModel::accessTitle() const {
@@ -297,11 +297,11 @@ QString WorkspaceEntryViewModel::accessMessage() const {
 }
 
 QString WorkspaceEntryViewModel::tryAgainTitle() const {
-    return tr("Try again");
+    return QStringLiteral("Try again");  // a button title: shown as given
 }
 
 QString WorkspaceEntryViewModel::signOutTitle() const {
-    return tr("Sign out");
+    return QStringLiteral("Sign out");  // a button title: shown as given
 }
 
 QString WorkspaceEntryViewModel::failureMessage() const {
