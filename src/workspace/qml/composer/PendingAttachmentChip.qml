@@ -53,7 +53,10 @@ Rectangle {
                 fillMode: Image.PreserveAspectCrop
                 source: chip.model.previewSource
                 cache: false
-                layer.enabled: visible
+                // The software renderer has no shaders: there the square clip alone, or the
+                // picture would not be drawn at all.
+                clip: !Theme.drawsShaders
+                layer.enabled: visible && Theme.drawsShaders
                 layer.effect: ShaderEffect {
                     readonly property size itemSize: Qt.size(width, height)
                     readonly property real radius: 6

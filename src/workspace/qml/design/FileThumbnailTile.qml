@@ -74,7 +74,10 @@ Item {
                 cache: false
                 sourceSize: Qt.size(tile.size * 2, tile.size * 2)
                 fillMode: Image.PreserveAspectCrop
-                layer.enabled: visible
+                // The software renderer has no shaders: there the square clip alone, or the
+                // picture would not be drawn at all.
+                clip: !Theme.drawsShaders
+                layer.enabled: visible && Theme.drawsShaders
                 layer.effect: ShaderEffect {
                     readonly property size itemSize: Qt.size(width, height)
                     readonly property real radius: tile.cornerRadius
