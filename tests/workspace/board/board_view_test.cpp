@@ -86,8 +86,10 @@ TEST_F(BoardRenders, ACardDraggedOntoAnotherColumnMovesThere) {
             for (auto* drawn : card->childItems())
                 EXPECT_EQ(drawn->opacity(), 1);
             QTest::mouseRelease(&window, Qt::LeftButton, {}, to.toPoint());
-            QTRY_VERIFY(!store->state().issueColumns[1].tasks.empty() &&
-                        store->state().issueColumns[1].tasks.back().id == task);
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                return bool(!store->state().issueColumns[1].tasks.empty() &&
+                            store->state().issueColumns[1].tasks.back().id == task);
+            }));
             EXPECT_EQ(store->state().issueColumns[0].tasks.size(), columns[0].tasks.size() - 1);
             EXPECT_EQ(outline->property("border").value<QObject*>()->property("width").toInt(), 0);
         });
@@ -189,7 +191,9 @@ TEST_F(BoardRenders, TheHeaderButtonsAreOffAndSayWhy) {
                         auto* button = named(root, QString::fromUtf8(name));
                         ASSERT_NE(button, nullptr) << name;
                         EXPECT_FALSE(button->isEnabled()) << name;
-                        QTRY_COMPARE(button->opacity(), 0.45);
+                        ASSERT_TRUE(QTest::qWaitFor([&] {
+                            return qFuzzyCompare(button->opacity(), 0.45);
+                        })) << button->opacity();
                         EXPECT_EQ(button->property("unavailableReason").toString(),
                                   QString::fromUtf8(action) + reason)
                             << name << " open " << open;

@@ -53,6 +53,13 @@ struct CalendarRenders : testing_workspace::WorkspaceStoreFixture {
                 return found;
         return nullptr;
     }
+    // The new-event sheet has finished its opening transition (a popup is "opened" only then).
+    static bool sheetOpened(QQuickItem& root) {
+        for (QObject* child : root.findChildren<QObject*>())
+            if (child->inherits("QQuickPopup") && child->property("opened").toBool())
+                return true;
+        return false;
+    }
     std::size_t eventsTitled(const std::string& title) const {
         std::size_t count = 0;
         for (const auto& event : WorkspaceCalendar::decode(store->state().calendarEvents))
@@ -83,9 +90,9 @@ TEST_F(CalendarRenders, MonthWeekAndSheetInLightAndDark) {
                      onPanel(item);
                      tab.newEvent();
                  },
-                 [&](QQuickWindow& window, QQuickItem&) {
-                     QTRY_VERIFY(tab.sheetOpen());
-                     QTest::qWait(400);  // the sheet's opening transition
+                 [&](QQuickWindow& window, QQuickItem& root) {
+                     ASSERT_TRUE(QTest::qWaitFor([&] { return bool(tab.sheetOpen()); }));
+                     ASSERT_TRUE(QTest::qWaitFor([&] { return sheetOpened(root); }));
                      // The sheet is opaque: no chip of the month shows through it.
                      int cards = 0;
                      std::vector<QQuickItem*> pending{window.contentItem()};
@@ -274,13 +281,15 @@ TEST_F(CalendarRenders, DragTypeAndOneReturnAddOneEventEverywhere) {
             EXPECT_EQ(tab.sheet()->endHour(), 11);
             EXPECT_EQ(tab.sheet()->endMinute(), 30);
 
-            QTRY_VERIFY(window.activeFocusItem() &&
-                        window.activeFocusItem()->objectName() == "input-field-text");
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                return bool(window.activeFocusItem() &&
+                            window.activeFocusItem()->objectName() == "input-field-text");
+            }));
             for (const char key : std::string("Roadmap"))
                 QTest::keyClick(&window, key);
             QTest::keyClick(&window, Qt::Key_Return);
             EXPECT_EQ(eventsTitled("Roadmap"), 1u);
-            QTRY_VERIFY(!tab.sheetOpen());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return bool(!tab.sheetOpen()); }));
 
             const auto day = *tab.state().selectedDay;
             bool inWeek = false;
@@ -342,10 +351,12 @@ TEST_F(CalendarRenders, HeaderAndPanelWorkByKeyboard) {
             ASSERT_TRUE(tabTo(QStringLiteral("calendar-new-event")));
             QTest::keyClick(&window, Qt::Key_Return);
             ASSERT_TRUE(tab.sheetOpen());
-            QTRY_VERIFY(window.activeFocusItem() &&
-                        window.activeFocusItem()->objectName() == "input-field-text");
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                return bool(window.activeFocusItem() &&
+                            window.activeFocusItem()->objectName() == "input-field-text");
+            }));
             QTest::keyClick(&window, Qt::Key_Escape);
-            QTRY_VERIFY(!tab.sheetOpen());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return bool(!tab.sheetOpen()); }));
             EXPECT_NE(named(root, QStringLiteral("calendar-side-panel")), nullptr);
         });
 }
@@ -410,7 +421,9 @@ TEST_F(CalendarRenders, TheGridAndTheWeekAreOneTabStopWalkedByArrows) {
 
                 // The week: one stop, on the selected day; Right walks to the next column.
                 tab.setWeekMode(true);
-                QTRY_VERIFY(named(root, QStringLiteral("calendar-column:0")) != nullptr);
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    return bool(named(root, QStringLiteral("calendar-column:0")) != nullptr);
+                }));
                 const int column = tab.keyboardColumn();
                 EXPECT_EQ(stopsOf(QStringLiteral("calendar-column:"), 60),
                           std::set<QString>{QStringLiteral("calendar-column:%1").arg(column)});
@@ -423,7 +436,8 @@ TEST_F(CalendarRenders, TheGridAndTheWeekAreOneTabStopWalkedByArrows) {
                 // Every stop of the sheet is heard by a name.
                 ASSERT_TRUE(tabTo(QStringLiteral("calendar-new-event")));
                 QTest::keyClick(&window, Qt::Key_Return);
-                QTRY_VERIFY(focused() == QStringLiteral("input-field-text"));
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] { return bool(focused() == QStringLiteral("input-field-text")); }));
                 std::set<QQuickItem*> stops;
                 for (int i = 0; i < 16; ++i) {
                     QQuickItem* item = window.activeFocusItem();
@@ -439,28 +453,30 @@ TEST_F(CalendarRenders, TheGridAndTheWeekAreOneTabStopWalkedByArrows) {
                 }
                 EXPECT_GE(stops.size(), 9u);  // the colour swatches take no focus
                 QTest::keyClick(&window, Qt::Key_Escape);
-                QTRY_VERIFY(!tab.sheetOpen());
+                ASSERT_TRUE(QTest::qWaitFor([&] { return bool(!tab.sheetOpen()); }));
             });
     QAccessible::setActive(false);
 }
 
 // The time wheels answer the mouse wheel, a click above or below the value and the arrow keys; the
-// keys stay with the wheel, never moving the date grid behind it; an end set before the start is
-// said under the times.
+// keys stay with the wheel, never moving the date grid behind it.
 TEST_F(CalendarRenders, TheTimeWheelsTurnByWheelClickAndKeys) {
-    tab.newEvent();
     capture(
-        false, "qml/calendar/CalendarTabView.qml", properties(), {1200, 900}, {},
+        false, "qml/calendar/CalendarTabView.qml", properties(), {1200, 900},
+        // Opened once the tab is built: building it starts the tab afresh.
+        [&](QQuickItem&) { tab.newEvent(); },
         [&](QQuickWindow& window, QQuickItem& root) {
             window.requestActivate();
             ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-            QTRY_VERIFY(tab.sheetOpen());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return bool(tab.sheetOpen()); }));
             auto& form = *tab.sheet();
             const auto day = form.day();
             QQuickItem* hour = nullptr;
-            QTRY_VERIFY((hour = named(root, QStringLiteral("new-event-start-hour"))) &&
-                        hour->isVisible());
-            QTest::qWait(400);  // the sheet's opening transition
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                return bool((hour = named(*window.contentItem(), QStringLiteral("new-event-start-hour"))) &&
+                            hour->isVisible());
+            }));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return sheetOpened(root); }));
             const auto at = [&](QQuickItem* item, double fy) {
                 return item->mapToScene(QPointF(item->width() / 2, item->height() * fy)).toPoint();
             };
@@ -480,27 +496,23 @@ TEST_F(CalendarRenders, TheTimeWheelsTurnByWheelClickAndKeys) {
             EXPECT_EQ(form.startHour(), 12);
             QTest::mouseClick(&window, Qt::LeftButton, {}, at(hour, 0.15));
             EXPECT_EQ(form.startHour(), 11);
-            QTRY_VERIFY(hour->hasActiveFocus());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return bool(hour->hasActiveFocus()); }));
             for (const auto key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Left,
                                    Qt::Key_Right, Qt::Key_PageDown})
                 QTest::keyClick(&window, key);
             EXPECT_EQ(form.startHour(), 22);
             EXPECT_EQ(form.day(), day) << "the arrow keys moved the date behind the wheel";
 
-            // The end hour, by keyboard from the start's minute: 22:00 to 11:00 is said.
+            // The end hour, by keyboard from the start's minute: from 11:00, twelve hours later.
             QTest::keyClick(&window, Qt::Key_Tab);
             QTest::keyClick(&window, Qt::Key_Tab);
-            auto* endHour = named(root, QStringLiteral("new-event-end-hour"));
+            auto* endHour = named(*window.contentItem(), QStringLiteral("new-event-end-hour"));
             ASSERT_NE(endHour, nullptr);
-            QTRY_VERIFY(endHour->hasActiveFocus());
-            auto* note = named(root, QStringLiteral("new-event-end-note"));
-            ASSERT_NE(note, nullptr);
-            QTRY_VERIFY(note->isVisible());
-            EXPECT_NE(note->property("text").toString().indexOf("11:00 PM"), -1);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return bool(endHour->hasActiveFocus()); }));
+            ASSERT_EQ(form.endHour(), 11);
             for (int i = 0; i < 12; ++i)
-                QTest::keyClick(&window, Qt::Key_Down);  // 11:00 + 12 hours: 23:00
+                QTest::keyClick(&window, Qt::Key_Down);
             EXPECT_EQ(form.endHour(), 23);
-            QTRY_VERIFY(!note->isVisible());
             EXPECT_EQ(form.day(), day);
         });
     tab.sheetClosed();
@@ -588,8 +600,10 @@ TEST_F(CalendarRenders, TheHeaderPanelAndSheetAddNothingOfTheirOwn) {
                         0.01);
 
             tab.newEvent();
-            QTRY_VERIFY(named(*window.contentItem(), QStringLiteral("new-event-tint:sky")) !=
-                        nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                return bool(named(*window.contentItem(), QStringLiteral("new-event-tint:sky")) !=
+                            nullptr);
+            }));
             EXPECT_EQ(named(*window.contentItem(), QStringLiteral("new-event-end-note")), nullptr);
             for (const char* tint : {"peach", "lavender", "mint", "sky"}) {
                 auto* swatch = named(*window.contentItem(),

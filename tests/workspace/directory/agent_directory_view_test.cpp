@@ -253,7 +253,7 @@ TEST_F(DirectoryViews, TheGalleryNarrowsOpensAPanelThatEscapeClosesAndLeadsBack)
                                return item->objectName().startsWith("avatar:Jade\u00B7");
                            });
                 };
-                QTRY_VERIFY(onlyJade());
+                ASSERT_TRUE(QTest::qWaitFor([&] { return bool(onlyJade()); }));
 
                 // An avatar opens its panel; Escape closes it, and so does a click beside it.
                 QQuickItem* panel = testing_render::itemNamed(&root, "avatar-passport-panel");
@@ -262,7 +262,8 @@ TEST_F(DirectoryViews, TheGalleryNarrowsOpensAPanelThatEscapeClosesAndLeadsBack)
                 for (const bool byEscape : {true, false}) {
                     // Another avatar each time: a second click on one spot is a double click.
                     click(window, root, byEscape ? cells.at(0) : cells.at(1));
-                    QTRY_VERIFY(page->gallery()->panelOpen());
+                    ASSERT_TRUE(
+                        QTest::qWaitFor([&] { return bool(page->gallery()->panelOpen()); }));
                     EXPECT_TRUE(panel->isVisible());
                     // The captions are in the tertiary ink of the white card.
                     for (const char* caption :
@@ -282,7 +283,7 @@ TEST_F(DirectoryViews, TheGalleryNarrowsOpensAPanelThatEscapeClosesAndLeadsBack)
                 }
                 EXPECT_EQ(count->property("text").toString(), "40 avatars") << "filter kept";
                 // The panel slides away before the pill beneath it can be clicked.
-                QTRY_VERIFY(!panel->isVisible());
+                ASSERT_TRUE(QTest::qWaitFor([&] { return bool(!panel->isVisible()); }));
 
                 // No scroll bar, and hovering a header pill changes nothing.
                 for (QQuickItem* item : testing_render::itemTree(&root))

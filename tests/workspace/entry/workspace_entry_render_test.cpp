@@ -130,8 +130,10 @@ TEST(WorkspaceEntryKeyboard, ThePickerIsDrivenByTabAndReturn) {
                 EXPECT_EQ(focused(window)->objectName(), "workspace-picker-create");
                 QTest::keyClick(&window, Qt::Key_Space);
                 EXPECT_EQ(entry.screenName(), "create");
-                QTRY_VERIFY(focused(window) &&
-                            focused(window)->objectName() == "create-workspace-name");
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    return bool(focused(window) &&
+                                focused(window)->objectName() == "create-workspace-name");
+                }));
                 for (const auto key : {Qt::Key_T, Qt::Key_E, Qt::Key_A, Qt::Key_M})
                     QTest::keyClick(&window, key);
                 EXPECT_EQ(entry.createForm()->name(), "team");
@@ -183,8 +185,10 @@ TEST(WorkspaceEntryKeyboard, AfterACreateFromThePickerThePickerReturnsWithoutThe
                 ASSERT_NE(create, nullptr);
                 QTest::mouseClick(&window, Qt::LeftButton, {},
                                   testing_render::boxIn(&root, create).center().toPoint());
-                QTRY_VERIFY(focused(window) &&
-                            focused(window)->objectName() == "create-workspace-name");
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    return bool(focused(window) &&
+                                focused(window)->objectName() == "create-workspace-name");
+                }));
                 for (const auto key : {Qt::Key_N, Qt::Key_E, Qt::Key_W})
                     QTest::keyClick(&window, key);
                 QTest::keyClick(&window, Qt::Key_Return);
@@ -195,7 +199,9 @@ TEST(WorkspaceEntryKeyboard, AfterACreateFromThePickerThePickerReturnsWithoutThe
                 entry.apply(snapshotOf(AppRootState::workspaceReady()));
                 entry.apply(snapshotOf(
                     AppRootState::selectingWorkspace({summary(1, "A"), summary(4, "New")})));
-                QTRY_VERIFY(testing_render::itemNamed(&root, "workspace-picker-row", true));
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    return bool(testing_render::itemNamed(&root, "workspace-picker-row", true));
+                }));
                 EXPECT_EQ(testing_render::itemNamed(&root, "create-workspace-name", true), nullptr)
                     << "the form does not come back unasked";
                 EXPECT_EQ(focusedName(window), "") << "the picker moves no focus itself";

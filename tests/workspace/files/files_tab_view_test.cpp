@@ -141,14 +141,15 @@ TEST_F(FilesRenders, PreviewOpensOnlyAnImageAttachedHere) {
     EXPECT_EQ(row->property("thumbnailSource").toUrl(), here);
     click(*row);
     ASSERT_EQ(files->detailName(), QStringLiteral("Here.png"));
-    QTRY_VERIFY(preview->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(preview->isEnabled()); }));
     EXPECT_EQ(preview->property("unavailableReason").toString(), QString());
     EXPECT_EQ(thumbnail->property("source").toUrl(), here);
     // The panel and the row's tile draw the picture itself.
     auto* panel = root->findChild<QQuickItem*>(QStringLiteral("files-detail"));
     ASSERT_NE(panel, nullptr);
-    QTRY_COMPARE(panel->opacity(), 1.0);
-    QTRY_VERIFY(thumbnail->property("showsImage").toBool());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qFuzzyCompare(panel->opacity(), 1.0); }))
+        << panel->opacity();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(thumbnail->property("showsImage").toBool()); }));
     testing_render::save(window.grabWindow(), QStringLiteral("files-attached-here"));
     click(*preview);
     EXPECT_EQ(opened, std::vector<std::string>{here.toString().toStdString()});
@@ -220,7 +221,7 @@ TEST_F(FilesRenders, TheDetailPanelEndsUnderDownloadAndClosesFromItsCircleOnly) 
 
     const QPointF centre = sceneRect(*close).center();
     QTest::mouseMove(&window, centre.toPoint());
-    QTRY_VERIFY(close->property("hovered").toBool());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(close->property("hovered").toBool()); }));
     auto* fill = close->property("background").value<QQuickItem*>();
     ASSERT_NE(fill, nullptr);
     EXPECT_EQ(fill->property("color").value<QColor>().alpha(), 0);
@@ -236,7 +237,7 @@ TEST_F(FilesRenders, TheDetailPanelEndsUnderDownloadAndClosesFromItsCircleOnly) 
     QTest::mouseClick(&window, Qt::LeftButton, {}, corner);
     EXPECT_FALSE(files->detailName().isEmpty());
     QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
-    QTRY_VERIFY(files->detailName().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(files->detailName().isEmpty()); }));
 }
 
 }  // namespace

@@ -675,7 +675,8 @@ TEST_F(OnboardingRenders, ThePillsSkipAndStartDoNotGrowAndAPillAnswersInItsCapsu
                 QTest::mouseMove(
                     &window,
                     button->mapToScene({button->width() / 2, button->height() / 2}).toPoint());
-                QTRY_VERIFY(button->property("hovered").toBool());
+                ASSERT_TRUE(
+                    QTest::qWaitFor([&] { return bool(button->property("hovered").toBool()); }));
                 EXPECT_EQ(button->scale(), 1) << name.toStdString();
             }
             // A pill answers inside its capsule only: its box's corner is outside.
@@ -709,7 +710,7 @@ TEST_F(OnboardingRenders, ATreeRowIsAPlainButton) {
             ASSERT_NE(row, nullptr);
             QTest::mouseMove(&window,
                              row->mapToScene({row->width() / 2, row->height() / 2}).toPoint());
-            QTRY_VERIFY(row->property("hovered").toBool());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return bool(row->property("hovered").toBool()); }));
             auto* fill = row->property("background").value<QQuickItem*>();
             ASSERT_NE(fill, nullptr);
             EXPECT_EQ(fill->property("color").value<QColor>().alpha(), 0);

@@ -132,8 +132,10 @@ TEST_F(OverlayRenders, TheOverlayIsDrivenByArrowsReturnAndEscape) {
             [&](QQuickWindow& window, QQuickItem& root) {
                 window.requestActivate();
                 ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-                QTRY_VERIFY(window.activeFocusItem() &&
-                            window.activeFocusItem()->objectName() == "search-field");
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    return bool(window.activeFocusItem() &&
+                                window.activeFocusItem()->objectName() == "search-field");
+                }));
                 QQmlExpression said(qmlContext(&root), &root,
                                     QStringLiteral("TruthStateAnnouncer.lastAnnouncement"));
                 QQmlExpression source(qmlContext(&root), &root,
@@ -169,8 +171,10 @@ TEST_F(OverlayRenders, TheOverlayIsDrivenByArrowsReturnAndEscape) {
                           target);
                 // Shown again; Escape closes it and empties the query.
                 overlay.present();
-                QTRY_VERIFY(window.activeFocusItem() &&
-                            window.activeFocusItem()->objectName() == "search-field");
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    return bool(window.activeFocusItem() &&
+                                window.activeFocusItem()->objectName() == "search-field");
+                }));
                 QTest::keyClick(&window, Qt::Key_A);
                 QTest::keyClick(&window, Qt::Key_B);
                 EXPECT_EQ(store->state().globalSearchText, "ab");
@@ -460,11 +464,14 @@ TEST_F(OverlayRenders, TheScopeMenuIsLabelledForWhatItSearches) {
                     &window, Qt::LeftButton, {},
                     testing_render::boxIn(window.contentItem(), button).center().toPoint());
                 QQuickItem* entry = nullptr;
-                QTRY_VERIFY((entry = shown(channel)) != nullptr);
+                ASSERT_TRUE(
+                    QTest::qWaitFor([&] { return bool((entry = shown(channel)) != nullptr); }));
                 QTest::mouseClick(
                     &window, Qt::LeftButton, {},
                     testing_render::boxIn(window.contentItem(), entry).center().toPoint());
-                QTRY_COMPARE(spoken->text(QAccessible::Name), channel);
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    return spoken->text(QAccessible::Name) == channel;
+                })) << spoken->text(QAccessible::Name).toStdString();
                 EXPECT_EQ(overlay.scopeMenuTitle(), channel);
             });
 }
@@ -479,8 +486,10 @@ TEST_F(OverlayRenders, ASecondCtrlKClosesTheOverlay) {
                 ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
                 QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier);
                 ASSERT_TRUE(overlay.isPresented());
-                QTRY_VERIFY(window.activeFocusItem() &&
-                            window.activeFocusItem()->objectName() == "search-field");
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    return bool(window.activeFocusItem() &&
+                                window.activeFocusItem()->objectName() == "search-field");
+                }));
                 QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier);
                 EXPECT_FALSE(overlay.isPresented()) << "a second Ctrl+K presents it again";
                 QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier);
@@ -550,10 +559,13 @@ TEST_F(OverlayRenders, AMatchingMessageThatArrivesWhileOpenIsListed) {
             [&](QQuickWindow& window, QQuickItem&) {
                 window.requestActivate();
                 ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-                QTRY_VERIFY(window.activeFocusItem() &&
-                            window.activeFocusItem()->objectName() == "search-field");
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    return bool(window.activeFocusItem() &&
+                                window.activeFocusItem()->objectName() == "search-field");
+                }));
                 typeInto(window, "zebracorn");
-                QTRY_VERIFY(drawnNamed(window, QStringLiteral("search-empty")));
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] { return bool(drawnNamed(window, QStringLiteral("search-empty"))); }));
                 const auto arrived =
                     message(*store->selectedChannelID(), "the zebracorn brief is in", 90);
                 ASSERT_TRUE(store->insertMessage(arrived));

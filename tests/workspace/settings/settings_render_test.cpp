@@ -249,11 +249,13 @@ TEST_F(SettingsRenders, RestoreOnAnArchivedRowBringsThatChannelBack) {
     EXPECT_EQ(page.channelsPane()->archivedRows().size(), 2u);
 
     for (const auto* channel : {&channels[0], &channels[2]}) {
-        QTRY_VERIFY(restoreButton(*channel) != nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bool(restoreButton(*channel) != nullptr); }));
         click(restoreButton(*channel));
     }
     EXPECT_TRUE(store->archivedChannels().empty());
-    QTRY_VERIFY(visibleNamed(QStringLiteral("settings-nothing-archived")) != nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return bool(visibleNamed(QStringLiteral("settings-nothing-archived")) != nullptr);
+    }));
 }
 
 // Every visible item inside `root` whose accessible name is `name`.
