@@ -146,6 +146,9 @@ void BM_BoardTaskCreateOnAFullBoard(benchmark::State& state) {
              .executor = executor,
              .dateProvider = dates,
              .environmentPolicy = policy,
+             .initialSurface = WorkspaceSurface::workspace,
+             .toastDuration = WorkspaceStore::kToastDuration,
+             .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
              .clock = executor.clock()});
         store->mountTenantPresentation(tenant);
         store->setCapabilities(capabilities);

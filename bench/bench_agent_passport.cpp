@@ -38,6 +38,9 @@ struct Workspace {
              .executor = executor,
              .dateProvider = dates,
              .environmentPolicy = {RuntimeDataMode::qaFixtures("bench"), true},
+             .initialSurface = WorkspaceSurface::workspace,
+             .toastDuration = WorkspaceStore::kToastDuration,
+             .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
              .clock = executor.clock()});
         agent = AgentOrgCatalog::workspaceMember(AgentOrgCatalog::departments().front().lead);
         std::vector<WorkspaceMember> members{agent};

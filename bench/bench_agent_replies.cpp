@@ -90,6 +90,9 @@ struct Bench {
              .executor = executor,
              .dateProvider = dates,
              .environmentPolicy = policy,
+             .initialSurface = WorkspaceSurface::workspace,
+             .toastDuration = WorkspaceStore::kToastDuration,
+             .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
              .clock = executor.clock(),
              .agentProviderFactory = WorkspaceStore::fixedAgentProvider(road)});
         channel = *store->selectedChannelID();

@@ -56,6 +56,9 @@ void BM_StoreMergeRemoteMessages(benchmark::State& state) {
          .executor = executor,
          .dateProvider = dates,
          .environmentPolicy = policy,
+         .initialSurface = WorkspaceSurface::workspace,
+         .toastDuration = WorkspaceStore::kToastDuration,
+         .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
          .clock = executor.clock()});
     const auto channel = store->addChannel("benchmarks").id;
     store->mergeRemoteMessages(messages(channel, 10'000, 0), channel);

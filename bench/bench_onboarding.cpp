@@ -67,6 +67,9 @@ struct Scene {
         .executor = executor,
         .dateProvider = dates,
         .environmentPolicy = {RuntimeDataMode::qaFixtures("bench"), true},
+        .initialSurface = WorkspaceSurface::workspace,
+        .toastDuration = WorkspaceStore::kToastDuration,
+        .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
         .clock = executor.clock(),
         .suppressesMotion = true,
     });

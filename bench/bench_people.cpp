@@ -140,6 +140,9 @@ struct Page {
          .executor = executor,
          .dateProvider = dates,
          .environmentPolicy = {RuntimeDataMode::qaFixtures("bench"), true},
+         .initialSurface = WorkspaceSurface::workspace,
+         .toastDuration = WorkspaceStore::kToastDuration,
+         .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
          .clock = executor.clock()});
     std::shared_ptr<LargeRoster> roster = std::make_shared<LargeRoster>();
     std::shared_ptr<PeopleAccessStore> people =

@@ -32,7 +32,10 @@ struct Fixture {
             {.stateRepository = std::make_shared<InMemoryWorkspaceStateRepository>(),
              .executor = executor,
              .dateProvider = dates,
-             .environmentPolicy = policy});
+             .environmentPolicy = policy,
+             .initialSurface = WorkspaceSurface::workspace,
+             .toastDuration = WorkspaceStore::kToastDuration,
+             .stubReplyDelay = WorkspaceStore::kStubReplyDelay});
         store->mountTenantPresentation(kTenant);
         store->openConnectorsFromRail();
     }

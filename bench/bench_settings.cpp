@@ -85,6 +85,9 @@ struct SmallWorkspace {
          .executor = executor,
          .dateProvider = dates,
          .environmentPolicy = {RuntimeDataMode::qaFixtures("bench"), true},
+         .initialSurface = WorkspaceSurface::workspace,
+         .toastDuration = WorkspaceStore::kToastDuration,
+         .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
          .clock = executor.clock()});
 };
 

@@ -56,7 +56,10 @@ void BM_MaterializeAndAdoptLargestTemplate(benchmark::State& state) {
             {.stateRepository = std::make_shared<InMemoryWorkspaceStateRepository>(),
              .executor = executor,
              .dateProvider = dates,
-             .environmentPolicy = policy});
+             .environmentPolicy = policy,
+             .initialSurface = WorkspaceSurface::workspace,
+             .toastDuration = WorkspaceStore::kToastDuration,
+             .stubReplyDelay = WorkspaceStore::kStubReplyDelay});
         state.ResumeTiming();
         benchmark::DoNotOptimize(store->adoptTemplate(templ));
         store->persist();

@@ -48,7 +48,10 @@ void BM_LocalChangeBeforePersist(benchmark::State& state) {
     const auto store = WorkspaceStore::create({.stateRepository = repositoryAtLimits(),
                                                .executor = executor,
                                                .dateProvider = dates,
-                                               .environmentPolicy = policy});
+                                               .environmentPolicy = policy,
+                                               .initialSurface = WorkspaceSurface::workspace,
+                                               .toastDuration = WorkspaceStore::kToastDuration,
+                                               .stubReplyDelay = WorkspaceStore::kStubReplyDelay});
     const auto pending = store->currentRemoteUserState();
     for (auto _ : state) {
         auto projection = store->currentRemoteUserState();
@@ -81,6 +84,9 @@ void BM_LocalChangeWithPersist(benchmark::State& state) {
                                                .executor = executor,
                                                .dateProvider = dates,
                                                .environmentPolicy = policy,
+                                               .initialSurface = WorkspaceSurface::workspace,
+                                               .toastDuration = WorkspaceStore::kToastDuration,
+                                               .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
                                                .clock = executor.clock()});
     store->startUserStateSync(std::make_shared<InstantUserStateBackend>(),
                               Uuid::random().lowercaseString());

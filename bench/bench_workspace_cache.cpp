@@ -128,7 +128,10 @@ struct StoreOverCache {
         store = WorkspaceStore::create({.stateRepository = repository,
                                         .executor = executor,
                                         .dateProvider = dates,
-                                        .environmentPolicy = EnvironmentPolicy::productionLike()});
+                                        .environmentPolicy = EnvironmentPolicy::productionLike(),
+                                        .initialSurface = WorkspaceSurface::workspace,
+                                        .toastDuration = WorkspaceStore::kToastDuration,
+                                        .stubReplyDelay = WorkspaceStore::kStubReplyDelay});
         require(store->state().didRestorePersistedState);
         pinned.clear();
         for (const auto& channel : store->state().channels)

@@ -130,7 +130,10 @@ Bytes savedRecord(int messages) {
         auto store = WorkspaceStore::create({.stateRepository = repository,
                                              .executor = executor,
                                              .dateProvider = dates,
-                                             .environmentPolicy = qaPolicy()});
+                                             .environmentPolicy = qaPolicy(),
+                                             .initialSurface = WorkspaceSurface::workspace,
+                                             .toastDuration = WorkspaceStore::kToastDuration,
+                                             .stubReplyDelay = WorkspaceStore::kStubReplyDelay});
         if (!store->state().didRestorePersistedState || !store->persist().succeeded())
             return std::nullopt;
         store->flushPersistence();
@@ -210,7 +213,10 @@ Sample restoreInChild(const SavedWorkspace& saved) {
         auto store = WorkspaceStore::create({.stateRepository = saved.repository(),
                                              .executor = executor,
                                              .dateProvider = dates,
-                                             .environmentPolicy = qaPolicy()});
+                                             .environmentPolicy = qaPolicy(),
+                                             .initialSurface = WorkspaceSurface::workspace,
+                                             .toastDuration = WorkspaceStore::kToastDuration,
+                                             .stubReplyDelay = WorkspaceStore::kStubReplyDelay});
         const auto elapsed = std::chrono::steady_clock::now() - start;
         if (!store->state().didRestorePersistedState)
             return std::nullopt;

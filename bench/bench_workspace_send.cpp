@@ -54,6 +54,9 @@ void BM_SendMessage(benchmark::State& state) {
                                                .executor = executor,
                                                .dateProvider = dates,
                                                .environmentPolicy = policy,
+                                               .initialSurface = WorkspaceSurface::workspace,
+                                               .toastDuration = WorkspaceStore::kToastDuration,
+                                               .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
                                                .clock = executor.clock()});
     int sent = 0;
     for (auto _ : state) {

@@ -49,7 +49,10 @@ std::shared_ptr<WorkspaceStore> makeStore(std::shared_ptr<WorkspaceStateReposito
     return WorkspaceStore::create({.stateRepository = std::move(repository),
                                    .executor = executor,
                                    .dateProvider = dates,
-                                   .environmentPolicy = policy});
+                                   .environmentPolicy = policy,
+                                   .initialSurface = WorkspaceSurface::workspace,
+                                   .toastDuration = WorkspaceStore::kToastDuration,
+                                   .stubReplyDelay = WorkspaceStore::kStubReplyDelay});
 }
 
 std::shared_ptr<InMemoryWorkspaceStateRepository> repositoryWith(int messages) {

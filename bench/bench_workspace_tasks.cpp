@@ -46,6 +46,9 @@ void BM_CommitLocalTask(benchmark::State& state) {
          .executor = executor,
          .dateProvider = dates,
          .environmentPolicy = policy,
+         .initialSurface = WorkspaceSurface::workspace,
+         .toastDuration = WorkspaceStore::kToastDuration,
+         .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
          .clock = executor.clock()});
     const SecondaryNavigationTenant tenant{TenantID<WorkspaceScope>(Uuid::random()), 1};
     store->mountTenantPresentation(tenant);

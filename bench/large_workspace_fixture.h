@@ -29,6 +29,9 @@ struct LargeWorkspace {
              .executor = executor,
              .dateProvider = dates,
              .environmentPolicy = EnvironmentPolicy::productionLike(),
+             .initialSurface = WorkspaceSurface::workspace,
+             .toastDuration = WorkspaceStore::kToastDuration,
+             .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
              .clock = executor.clock()});
         const auto me = WorkspaceStore::stableMemberID("bench-user");
         store->setSignedInMember(

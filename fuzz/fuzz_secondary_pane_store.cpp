@@ -230,7 +230,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {.stateRepository = std::make_shared<InMemoryWorkspaceStateRepository>(),
          .executor = executor,
          .dateProvider = dates,
-         .environmentPolicy = {RuntimeDataMode::production("fuzz"), true}});
+         .environmentPolicy = {RuntimeDataMode::production("fuzz"), true},
+         .initialSurface = WorkspaceSurface::workspace,
+         .toastDuration = WorkspaceStore::kToastDuration,
+         .stubReplyDelay = WorkspaceStore::kStubReplyDelay});
     const SecondaryNavigationTenant tenant{TenantID<WorkspaceScope>(Uuid::random()), 1};
     store->mountTenantPresentation(tenant);
     FuzzInput in(data, size);

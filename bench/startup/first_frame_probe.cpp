@@ -154,6 +154,9 @@ int sidebarFirstFrame(QGuiApplication& app) {
          .executor = executor,
          .dateProvider = dates,
          .environmentPolicy = EnvironmentPolicy::productionLike(),
+         .initialSurface = WorkspaceSurface::workspace,
+         .toastDuration = WorkspaceStore::kToastDuration,
+         .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
          .clock = SystemClock::shared()});
     const WorkspaceSpace space{Uuid::random(), "Large", std::nullopt, when};
     std::vector<WorkspaceChannel> channels;

@@ -135,6 +135,25 @@ TEST(CompositionRootSettings, AProductionBuildOpensSettingsOnTheLaunchSection) {
     EXPECT_EQ(root.settings().selectedSection(), "Memory");
 }
 
+// "--golden-scene" keeps every store's motion off whatever the flavour: a production build opens
+// the saved workspace and not the reference scene, and its store is still.
+TEST(CompositionRootLaunch, TheReferenceSceneArgumentQuietsMotionInEveryFlavour) {
+    for (const auto flavor : {AuthBuildFlavor::production, AuthBuildFlavor::internalQA}) {
+        SCOPED_TRACE(static_cast<int>(flavor));
+        for (const bool golden : {false, true}) {
+            ManualMainExecutor executor;
+            auto dependencies = withoutConfiguration(executor, flavor);
+            dependencies.arguments = {"velnor"};
+            if (golden)
+                dependencies.arguments.push_back("--golden-scene");
+            CompositionRoot root(std::move(dependencies));
+            ASSERT_NE(root.workspaceStore(), nullptr);
+            ASSERT_TRUE(root.workspaceStore()->state().motionEffectsEnabled);
+            EXPECT_EQ(root.workspaceStore()->motionEffectsActive(), !golden) << golden;
+        }
+    }
+}
+
 // The store of the launch keeps the data mode the process gives; without one, the mode of the
 // flavour and the environment.
 TEST(CompositionRootLaunch, TheLaunchStoreKeepsTheProcesssDataMode) {

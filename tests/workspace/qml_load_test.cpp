@@ -160,6 +160,9 @@ struct Stores {
         .executor = executor,
         .dateProvider = workspaceDates,
         .environmentPolicy = testing_workspace::qaPolicy(),
+        .initialSurface = WorkspaceSurface::workspace,
+        .toastDuration = WorkspaceStore::kToastDuration,
+        .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
         .clock = executor.clock(),
     });
     ConversationViewModel conversation{workspace};

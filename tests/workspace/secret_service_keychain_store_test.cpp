@@ -131,8 +131,8 @@ TEST(SecretServiceKeychainStore, TellsAnAbsentItemFromAStoredOne) {
     ASSERT_TRUE(answers(keychain)) << "gnome-keyring-daemon did not answer";
 
     EXPECT_EQ(keychain.readString("app.velnor.test", "session"), std::nullopt);
-    keychain.writeString("app.velnor.test", "session", "first");
-    keychain.writeString("app.velnor.test", "session", "second");
+    EXPECT_TRUE(keychain.writeString("app.velnor.test", "session", "first"));
+    EXPECT_TRUE(keychain.writeString("app.velnor.test", "session", "second"));
     keychain.writeString("app.velnor.test", "other", "kept");
     keychain.writeString("app.velnor.other", "session", "kept too");
     EXPECT_EQ(keychain.readString("app.velnor.test", "session"), "second");
@@ -204,8 +204,9 @@ TEST(SecretServiceKeychainStore, FailsClosedWithoutASecretService) {
     } catch (const KeychainError& e) {
         EXPECT_EQ(e.kind(), KeychainErrorKind::unavailable);
     }
-    EXPECT_THROW(keychain.writeString("app.velnor.test", "item", "secret"), KeychainError);
-    EXPECT_THROW(keychain.remove("app.velnor.test", "item"), KeychainError);
+    // A write says so through its result; a remove reports nothing.
+    EXPECT_FALSE(keychain.writeString("app.velnor.test", "item", "secret"));
+    EXPECT_NO_THROW(keychain.remove("app.velnor.test", "item"));
     // Nothing was written anywhere in the home folder in its place.
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
@@ -224,8 +225,6 @@ TEST(SecretServiceKeychainStore, WithoutLibsecretFailsClosedNamingWhatIsMissing)
         SecretServiceKeychainStore keychain(c.library);
         const std::vector<std::pair<const char*, std::function<void()>>> operations = {
             {"read", [&] { keychain.read("app.velnor.test", "item"); }},
-            {"write", [&] { keychain.writeString("app.velnor.test", "item", "secret"); }},
-            {"remove", [&] { keychain.remove("app.velnor.test", "item"); }},
             // A second try fails the same way.
             {"read", [&] { keychain.read("app.velnor.test", "item"); }},
         };
@@ -241,6 +240,8 @@ TEST(SecretServiceKeychainStore, WithoutLibsecretFailsClosedNamingWhatIsMissing)
                 EXPECT_NE(e.detail().find(c.named), std::string::npos) << e.detail();
             }
         }
+        EXPECT_FALSE(keychain.writeString("app.velnor.test", "item", "secret")) << c.library;
+        EXPECT_NO_THROW(keychain.remove("app.velnor.test", "item")) << c.library;
     }
 }
 

@@ -19,6 +19,9 @@ struct TenantSessionWiringTest : ::testing::Test {
         .executor = executor,
         .dateProvider = dates,
         .environmentPolicy = testing_workspace::qaPolicy(),
+        .initialSurface = WorkspaceSurface::workspace,
+        .toastDuration = WorkspaceStore::kToastDuration,
+        .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
         .clock = executor.clock(),
     });
     StandInTenantServices services;

@@ -23,13 +23,24 @@
 #include "core/platform/json/json_support.h"
 #include "core/platform/json/json_writer.h"
 
+namespace velnor {
+
+// The ordered form of a UUID: its upper-case canonical text, as the sorted form writes it.
+inline void to_json(OrderedJson& j, const Uuid& id) {
+    j = id.uuidString();
+}
+
+}  // namespace velnor
+
 namespace velnor::model_json {
 
-inline void putDate(Json& j, std::string_view key, Timestamp t) {
+template <typename J>
+void putDate(J& j, std::string_view key, Timestamp t) {
     j[std::string(key)] = millisSinceEpoch(t);
 }
 
-inline void putOptionalDate(Json& j, std::string_view key, const std::optional<Timestamp>& t) {
+template <typename J>
+void putOptionalDate(J& j, std::string_view key, const std::optional<Timestamp>& t) {
     if (t)
         putDate(j, key, *t);
 }

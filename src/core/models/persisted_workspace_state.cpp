@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "core/models/issue_board_operations.h"
+#include "core/models/model_json.h"
 #include "core/models/seeded_channel_ids.h"
 #include "core/models/workspace_event.h"
 #include "core/platform/json/json_document.h"
@@ -194,7 +195,8 @@ std::optional<WorkspaceEvent> eventView(const Json& event) {
 std::string encodePersistedWorkspaceStateHead(const PersistedWorkspaceState& s) {
     if (s.purchasedCredits && !std::isfinite(*s.purchasedCredits))
         throw PersistedStateEncodingError("purchasedCredits is not finite");
-    Json j = Json::object();
+    // Ordered, so that the channels and spaces keep their own records' key order.
+    OrderedJson j = OrderedJson::object();
     j["version"] = s.version;
     j["customChannels"] = s.customChannels;
     putOptional(j, "selectedChannelID", s.selectedChannelID);
@@ -202,7 +204,7 @@ std::string encodePersistedWorkspaceStateHead(const PersistedWorkspaceState& s) 
     j["sidebarFilter"] = s.sidebarFilter;
     j["isDriveAuthorized"] = s.isDriveAuthorized;
     j["driveDisplayPath"] = s.driveDisplayPath;
-    j["pendingAttachments"] = s.pendingAttachments;
+    j["pendingAttachments"] = Json(s.pendingAttachments);
     putOptional(j, "connectedFolderURL", s.connectedFolderURL);
     putOptional(j, "isSidebarCollapsed", s.isSidebarCollapsed);
     putOptional(j, "hasCompletedOnboarding", s.hasCompletedOnboarding);

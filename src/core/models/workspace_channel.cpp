@@ -67,8 +67,11 @@ std::size_t WorkspaceChannel::hashValue() const {
     return h.value();
 }
 
-void to_json(Json& j, const WorkspaceChannel::IdentityRecord& r) {
-    j = Json::object();
+namespace {
+
+template <typename J>
+void writeIdentity(J& j, const WorkspaceChannel::IdentityRecord& r) {
+    j = J::object();
     putOptional(j, "emojiGlyph", r.emojiGlyph);
     putOptional(j, "emojiAccessibilityLabel", r.emojiAccessibilityLabel);
     putOptional(j, "directMemberID", r.directMemberID);
@@ -77,6 +80,42 @@ void to_json(Json& j, const WorkspaceChannel::IdentityRecord& r) {
     putOptional(j, "sourceRawValue", r.sourceRawValue);
     model_json::putOptionalDate(j, "verifiedAt", r.verifiedAt);
     putOptional(j, "revision", r.revision);
+}
+
+template <typename J>
+void writeChannel(J& j, const WorkspaceChannel& c) {
+    j = J::object();
+    j["id"] = c.id;
+    j["name"] = c.name;
+    j["kind"] = c.kind;
+    model_json::putDate(j, "createdAt", c.createdAt);
+    model_json::putDate(j, "lastActivityAt", c.lastActivityAt);
+    j["unreadCount"] = c.unreadCount;
+    j["memberCount"] = c.memberCount;
+    j["isSeeded"] = c.isSeeded;
+    putOptional(j, "isPublic", c.isPublic);
+    putOptional(j, "isBoard", c.isBoard);
+    putOptional(j, "parentID", c.parentID);
+    putOptional(j, "spaceID", c.spaceID);
+    putOptional(j, "identity", c.identity);
+}
+
+}  // namespace
+
+void to_json(Json& j, const WorkspaceChannel::IdentityRecord& r) {
+    writeIdentity(j, r);
+}
+
+void to_json(OrderedJson& j, const WorkspaceChannel::IdentityRecord& r) {
+    writeIdentity(j, r);
+}
+
+void to_json(Json& j, const WorkspaceChannel& c) {
+    writeChannel(j, c);
+}
+
+void to_json(OrderedJson& j, const WorkspaceChannel& c) {
+    writeChannel(j, c);
 }
 
 namespace {
@@ -120,23 +159,6 @@ void from_json(const Json& j, WorkspaceChannel::IdentityRecord& r) {
 
 void decodeJsonValue(const JsonValue& j, WorkspaceChannel::IdentityRecord& r) {
     model_json::readObject(j, "identity record", r, kDecode);
-}
-
-void to_json(Json& j, const WorkspaceChannel& c) {
-    j = Json::object();
-    j["id"] = c.id;
-    j["name"] = c.name;
-    j["kind"] = c.kind;
-    model_json::putDate(j, "createdAt", c.createdAt);
-    model_json::putDate(j, "lastActivityAt", c.lastActivityAt);
-    j["unreadCount"] = c.unreadCount;
-    j["memberCount"] = c.memberCount;
-    j["isSeeded"] = c.isSeeded;
-    putOptional(j, "isPublic", c.isPublic);
-    putOptional(j, "isBoard", c.isBoard);
-    putOptional(j, "parentID", c.parentID);
-    putOptional(j, "spaceID", c.spaceID);
-    putOptional(j, "identity", c.identity);
 }
 
 void from_json(const Json& j, WorkspaceChannel& c) {

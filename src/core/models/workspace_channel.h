@@ -78,9 +78,12 @@ constexpr auto enumNames(WorkspaceChannel::Kind) {
                       std::pair{K::directMessage, "directMessage"}};
 }
 
+// A Json object keeps its keys sorted; the ordered form writes them in the records' order.
 void to_json(Json& j, const WorkspaceChannel::IdentityRecord& record);
+void to_json(OrderedJson& j, const WorkspaceChannel::IdentityRecord& record);
 void from_json(const Json& j, WorkspaceChannel::IdentityRecord& record);
 void to_json(Json& j, const WorkspaceChannel& channel);
+void to_json(OrderedJson& j, const WorkspaceChannel& channel);
 void from_json(const Json& j, WorkspaceChannel& channel);
 // The same forms read straight from text, for long lists.
 void decodeJsonValue(const JsonValue& j, WorkspaceChannel::IdentityRecord& record);

@@ -19,12 +19,23 @@ std::size_t WorkspaceSpace::hashValue() const {
     return h.value();
 }
 
-void to_json(Json& j, const WorkspaceSpace& s) {
-    j = Json::object();
+namespace {
+template <typename J>
+void writeSpace(J& j, const WorkspaceSpace& s) {
+    j = J::object();
     j["id"] = s.id;
     j["name"] = s.name;
     putOptional(j, "templateID", s.templateID);
     model_json::putDate(j, "createdAt", s.createdAt);
+}
+}  // namespace
+
+void to_json(Json& j, const WorkspaceSpace& s) {
+    writeSpace(j, s);
+}
+
+void to_json(OrderedJson& j, const WorkspaceSpace& s) {
+    writeSpace(j, s);
 }
 
 namespace {

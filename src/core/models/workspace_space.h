@@ -26,7 +26,9 @@ struct WorkspaceSpace {
     std::size_t hashValue() const;
 };
 
+// A Json object keeps its keys sorted; the ordered form writes them in the record's order.
 void to_json(Json& j, const WorkspaceSpace& space);
+void to_json(OrderedJson& j, const WorkspaceSpace& space);
 void from_json(const Json& j, WorkspaceSpace& space);
 void decodeJsonValue(const JsonValue& j, WorkspaceSpace& space);
 

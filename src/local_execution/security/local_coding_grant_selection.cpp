@@ -92,7 +92,8 @@ std::array<std::uint8_t, 32> deviceKey(KeychainStoring& keychain) {
             return key;
         }
         key = secureRandomArray<32>();
-        keychain.write(kKeyService, kKeyAccount, key);
+        if (!keychain.write(kKeyService, kKeyAccount, key))
+            throw LocalCodingGrantError(GrantKind::keyUnavailable);
         return key;
     } catch (const KeychainError&) {
         throw LocalCodingGrantError(GrantKind::keyUnavailable);

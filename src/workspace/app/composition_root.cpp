@@ -219,6 +219,7 @@ CompositionRoot::CompositionRoot(Dependencies dependencies)
                          .agentProviderFactory = std::move(agentProviderFactory),
                          // Production never shows it: an earlier global record is the quarantine's.
                          .adoptsGlobalRecord = deps_.flavor != AuthBuildFlavor::production,
+                         .suppressesMotion = launch_mode::quietsMotion(deps_.arguments),
                      });
     dateProvider_ = std::move(launched.dateProvider);
     store_ = std::move(launched.store);

@@ -167,6 +167,7 @@ AppSessionStore& CompositionRoot::ensureAppSession() {
                     return agentReplyRoad(policy, workspaceID, tokens, infoDictionary());
                 },
             .diagnostics = &WorkspaceStoreDiagnostics::sessionLedger(),
+            .suppressesMotion = launch_mode::quietsMotion(deps_.arguments),
         }),
         .quarantineIfNeeded = [quarantine] { quarantine->quarantineIfNeeded(); },
         .syncActivator = [this](const TenantContext& tenant,

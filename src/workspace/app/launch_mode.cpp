@@ -25,6 +25,10 @@ VelnorLaunchMode fromArguments(const std::vector<std::string>& arguments) {
     return VelnorLaunchMode::persistedWorkspace;
 }
 
+bool quietsMotion(const std::vector<std::string>& arguments) {
+    return contains(arguments, goldenSceneFlag);
+}
+
 VelnorLaunchMode forLaunch(AuthBuildFlavor flavor, const std::vector<std::string>& arguments) {
     if (flavor == AuthBuildFlavor::production)
         return VelnorLaunchMode::persistedWorkspace;
@@ -105,6 +109,7 @@ LaunchStore makeStore(VelnorLaunchMode mode, StoreDependencies d) {
         .agentProviderFactory = std::move(d.agentProviderFactory),
         .adoptsGlobalRecord = d.adoptsGlobalRecord,
         .diagnostics = &WorkspaceStoreDiagnostics::sessionLedger(),
+        .suppressesMotion = d.suppressesMotion,
     });
     // A large record's restore freed several times its size on the way. It is given back once
     // the work under way (the launch's window) has had the chance to take it.

@@ -40,6 +40,10 @@ inline constexpr std::string_view newMessageFlag = "--new-message";
 // Whole, case-sensitive elements only; the golden scene wins over the new-message canvas.
 VelnorLaunchMode fromArguments(const std::vector<std::string>& arguments);
 
+// Whether the stores' motion effects stay off: whenever the arguments hold the reference-scene
+// flag, whatever the flavour and whichever store.
+bool quietsMotion(const std::vector<std::string>& arguments);
+
 // A production build never looks at its arguments: it always opens the saved workspace.
 VelnorLaunchMode forLaunch(AuthBuildFlavor flavor, const std::vector<std::string>& arguments);
 
@@ -78,6 +82,8 @@ struct StoreDependencies {
         agentProviderFactory;
     // See LocalWorkspaceStore::Dependencies.
     bool adoptsGlobalRecord = true;
+    // See quietsMotion(); the reference scene's store is always quiet.
+    bool suppressesMotion = false;
 };
 
 // The one workspace store of the process, with the date provider it reads (which must outlive

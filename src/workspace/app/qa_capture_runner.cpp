@@ -422,6 +422,8 @@ launch_mode::LaunchStore sceneStore(bool newMessage, MainExecutor& executor) {
         .dateProvider = *result.dateProvider,
         .environmentPolicy = EnvironmentPolicy::current(),
         .initialSurface = newMessage ? WorkspaceSurface::newMessage : WorkspaceSurface::workspace,
+        .toastDuration = WorkspaceStore::kToastDuration,
+        .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
         // A picture renders the same every time: no motion, whatever the setting.
         .suppressesMotion = true,
     });

@@ -104,9 +104,12 @@ std::optional<SecretBytes> SecretServiceKeychainStore::read(std::string_view ser
     return result;
 }
 
-void SecretServiceKeychainStore::write(std::string_view service, std::string_view account,
-                                       ByteView data) {
-    const SecretLibrary& secret = library(library_, "write");
+namespace {
+
+// Each throws KeychainError when the service cannot be reached or refuses the change.
+void storeItem(const std::string& file, std::string_view service, std::string_view account,
+               ByteView data) {
+    const SecretLibrary& secret = library(file, "write");
     const std::lock_guard lock(callLock());
     const Attributes attributes(service, account);
     SecretValue* value =
@@ -124,14 +127,34 @@ void SecretServiceKeychainStore::write(std::string_view service, std::string_vie
         throw KeychainError(KeychainErrorKind::other, "write: not stored");
 }
 
-void SecretServiceKeychainStore::remove(std::string_view service, std::string_view account) {
-    const SecretLibrary& secret = library(library_, "remove");
+void clearItem(const std::string& file, std::string_view service, std::string_view account) {
+    const SecretLibrary& secret = library(file, "remove");
     const std::lock_guard lock(callLock());
     const Attributes attributes(service, account);
     GError* error = nullptr;
     secret.password_clearv_sync(schema(), attributes.get(), nullptr, &error);
     if (error)
         fail(secret, error, "remove");
+}
+
+}  // namespace
+
+bool SecretServiceKeychainStore::write(std::string_view service, std::string_view account,
+                                       ByteView data) {
+    try {
+        storeItem(library_, service, account, data);
+        return true;
+    } catch (const KeychainError&) {
+        return false;
+    }
+}
+
+void SecretServiceKeychainStore::remove(std::string_view service, std::string_view account) {
+    try {
+        clearItem(library_, service, account);
+    } catch (const KeychainError&) {
+        // Nothing to report: removing is best effort.
+    }
 }
 
 }  // namespace velnor

@@ -4,10 +4,12 @@
 
 #include "core/models/channel_identity.h"
 #include "core/models/golden_scene_contract.h"
+#include "core/models/persisted_workspace_state.h"
 #include "core/models/sidebar_filter.h"
 #include "core/models/workspace_channel.h"
 #include "core/models/workspace_space.h"
 #include "core/models/workspace_tab.h"
+#include "core/services/user_state/remote_user_state.h"
 #include "tests/core/models/decoding_expectations.h"
 
 namespace velnor {
@@ -185,8 +187,8 @@ TEST(WorkspaceSpace, DefaultSpaceAndJson) {
     EXPECT_NE(space, WorkspaceSpace::makeDefault(t + std::chrono::milliseconds(1)));
 
     EXPECT_EQ(
-        Json(space).dump(),
-        R"({"createdAt":1700000000000,"id":"00000000-0000-4000-8000-00000000ABCD","name":"My workspace"})");
+        OrderedJson(space).dump(),
+        R"({"id":"00000000-0000-4000-8000-00000000ABCD","name":"My workspace","createdAt":1700000000000})");
     WorkspaceSpace templated{kOtherID, "Sales", "sales-pipeline", t};
     EXPECT_EQ(roundTripped(templated), templated);
 
@@ -197,6 +199,48 @@ TEST(WorkspaceSpace, DefaultSpaceAndJson) {
         {"templateID as number",
          R"({"id":"00000000-0000-4000-8000-00000000ABCD","name":"x","templateID":3,"createdAt":0})",
          "templateID"});
+}
+
+std::vector<std::string> keysOf(const OrderedJson& object) {
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : object.items())
+        keys.push_back(key);
+    return keys;
+}
+
+// Both documents that store channels and spaces write each record's keys in its declaration
+// order, optional keys where they fall.
+TEST(WorkspaceChannel, StoredDocumentsWriteTheKeysInDeclarationOrder) {
+    const std::vector<std::string> channelKeys{
+        "id",          "name",        "kind",     "createdAt", "lastActivityAt",
+        "unreadCount", "memberCount", "isSeeded", "isPublic",  "isBoard",
+        "parentID",    "spaceID",     "identity"};
+    const std::vector<std::string> identityKeys{"emojiGlyph",     "emojiAccessibilityLabel",
+                                                "directMemberID", "systemKindRawValue",
+                                                "sourceRawValue", "verifiedAt",
+                                                "revision"};
+    const std::vector<std::string> spaceKeys{"id", "name", "templateID", "createdAt"};
+    const WorkspaceSpace space{kOtherID, "Sales", "sales-pipeline", timestampFromMillis(9)};
+
+    PersistedWorkspaceState persisted;
+    persisted.customChannels = {fullChannel()};
+    persisted.workspaceSpaces = std::vector{space};
+    const auto stored = OrderedJson::parse(encodePersistedWorkspaceState(persisted));
+
+    RemoteUserState synced;
+    synced.customChannels = RemoteUserState::Entry<SharedVector<WorkspaceChannel>>{
+        SharedVector<WorkspaceChannel>(std::vector{fullChannel()}), timestampFromMillis(1)};
+    synced.workspaceSpaces = RemoteUserState::Entry<std::vector<WorkspaceSpace>>{
+        std::vector{space}, timestampFromMillis(1)};
+    const auto pushed = OrderedJson::parse(encodeRemoteUserState(synced));
+
+    for (const auto& [channel, spaces] :
+         {std::pair{stored["customChannels"][0], stored["workspaceSpaces"]},
+          std::pair{pushed["customChannels"]["value"][0], pushed["workspaceSpaces"]["value"]}}) {
+        EXPECT_EQ(keysOf(channel), channelKeys);
+        EXPECT_EQ(keysOf(channel["identity"]), identityKeys);
+        EXPECT_EQ(keysOf(spaces[0]), spaceKeys);
+    }
 }
 
 TEST(WorkspaceTabAndSidebarFilter, CasesTitlesAndStrictNames) {

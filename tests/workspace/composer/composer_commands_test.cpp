@@ -86,6 +86,9 @@ struct Commands : ::testing::Test {
         .executor = executor,
         .dateProvider = dates,
         .environmentPolicy = testing_workspace::qaPolicy(),
+        .initialSurface = WorkspaceSurface::workspace,
+        .toastDuration = WorkspaceStore::kToastDuration,
+        .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
         .clock = executor.clock(),
     });
     ComposerViewModel composer{store};

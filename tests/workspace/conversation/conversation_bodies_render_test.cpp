@@ -82,6 +82,9 @@ struct Scene {
             .executor = executor,
             .dateProvider = dates,
             .environmentPolicy = std::move(policy),
+            .initialSurface = WorkspaceSurface::workspace,
+            .toastDuration = WorkspaceStore::kToastDuration,
+            .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
             .clock = executor.clock(),
         });
     }

@@ -33,6 +33,9 @@ struct Bodies : ::testing::Test {
              .executor = executor,
              .dateProvider = dates,
              .environmentPolicy = std::move(policy),
+             .initialSurface = WorkspaceSurface::workspace,
+             .toastDuration = WorkspaceStore::kToastDuration,
+             .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
              .clock = executor.clock(),
              .coordinatorID = kSoline});
     }

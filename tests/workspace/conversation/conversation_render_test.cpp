@@ -94,6 +94,9 @@ QImage renderConversation(const QString& mode, bool streaming, const std::string
         .executor = executor,
         .dateProvider = dates,
         .environmentPolicy = testing_workspace::qaPolicy(),
+        .initialSurface = WorkspaceSurface::workspace,
+        .toastDuration = WorkspaceStore::kToastDuration,
+        .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
         .clock = executor.clock(),
         .agentProviderFactory = WorkspaceStore::fixedAgentProvider(
             streaming ? std::make_shared<MidStreamRoad>(

@@ -84,6 +84,9 @@ struct ConversationFixture : ::testing::Test {
              .executor = executor,
              .dateProvider = dates,
              .environmentPolicy = qaPolicy(),
+             .initialSurface = WorkspaceSurface::workspace,
+             .toastDuration = WorkspaceStore::kToastDuration,
+             .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
              .clock = executor.clock(),
              .agentProviderFactory = WorkspaceStore::fixedAgentProvider(road),
              .coordinatorID = kSoline});
@@ -535,6 +538,9 @@ TEST_F(Conversation, AProductionDriveCardSaysWhyItCannotAuthorize) {
                                 .executor = executor,
                                 .dateProvider = dates,
                                 .environmentPolicy = {RuntimeDataMode::production("prod"), false},
+                                .initialSurface = WorkspaceSurface::workspace,
+                                .toastDuration = WorkspaceStore::kToastDuration,
+                                .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
                                 .clock = executor.clock(),
                                 .coordinatorID = kSoline});
     const auto channel = store->addChannel("launch");

@@ -57,6 +57,9 @@ TEST(FailureNoticePaint, TheNoticeOfAFailedRunIsWholeTheFirstTimeItIsPainted) {
                 .executor = executor,
                 .dateProvider = dates,
                 .environmentPolicy = testing_workspace::qaPolicy(),
+                .initialSurface = WorkspaceSurface::workspace,
+                .toastDuration = WorkspaceStore::kToastDuration,
+                .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
                 .clock = executor.clock(),
                 .agentProviderFactory =
                     WorkspaceStore::fixedAgentProvider(std::make_shared<FailingRoad>()),

@@ -41,6 +41,9 @@ struct RowParts : ::testing::Test {
             .executor = executor,
             .dateProvider = dates,
             .environmentPolicy = std::move(policy),
+            .initialSurface = WorkspaceSurface::workspace,
+            .toastDuration = WorkspaceStore::kToastDuration,
+            .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
             .clock = executor.clock(),
         });
         channel = store->addChannel("launch");

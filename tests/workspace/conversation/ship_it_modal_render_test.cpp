@@ -47,6 +47,9 @@ struct ShipItScene {
         .executor = executor,
         .dateProvider = dates,
         .environmentPolicy = qaPolicy(),
+        .initialSurface = WorkspaceSurface::workspace,
+        .toastDuration = WorkspaceStore::kToastDuration,
+        .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
         .clock = executor.clock(),
     });
     CapabilitySnapshot snapshot =

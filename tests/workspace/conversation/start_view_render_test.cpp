@@ -47,6 +47,9 @@ std::shared_ptr<WorkspaceStore> mountedStore(ManualMainExecutor& executor,
         .executor = executor,
         .dateProvider = dates,
         .environmentPolicy = qaPolicy(),
+        .initialSurface = WorkspaceSurface::workspace,
+        .toastDuration = WorkspaceStore::kToastDuration,
+        .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
         .clock = executor.clock(),
     });
     const TenantID<WorkspaceScope> workspace(Uuid::random());

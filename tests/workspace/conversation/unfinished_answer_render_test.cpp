@@ -85,6 +85,9 @@ struct DrawnConversation {
             .executor = executor,
             .dateProvider = dates,
             .environmentPolicy = testing_workspace::qaPolicy(),
+            .initialSurface = WorkspaceSurface::workspace,
+            .toastDuration = WorkspaceStore::kToastDuration,
+            .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
             .clock = executor.clock(),
             .agentProviderFactory = WorkspaceStore::fixedAgentProvider(ProviderAgentReplyRoad::over(
                 std::make_shared<AnthropicProvider>(settings, makeDataTransport(http),

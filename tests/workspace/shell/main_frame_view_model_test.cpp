@@ -46,6 +46,9 @@ struct MainFrameTest : ::testing::Test {
         .executor = executor,
         .dateProvider = dates,
         .environmentPolicy = policy,
+        .initialSurface = WorkspaceSurface::workspace,
+        .toastDuration = WorkspaceStore::kToastDuration,
+        .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
     });
     MainFrameViewModel frame{store};
 };

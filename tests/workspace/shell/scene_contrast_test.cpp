@@ -101,6 +101,9 @@ TEST(SceneContrast, EveryTextStandsOutAfterALiveSwitchEitherWay) {
         .executor = executor,
         .dateProvider = dates,
         .environmentPolicy = testing_workspace::qaPolicy(),
+        .initialSurface = WorkspaceSurface::workspace,
+        .toastDuration = WorkspaceStore::kToastDuration,
+        .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
         .clock = executor.clock(),
     });
     InMemoryUserDefaults defaults;

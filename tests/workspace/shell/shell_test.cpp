@@ -69,6 +69,9 @@ struct ShellTest : ::testing::Test {
         .executor = executor,
         .dateProvider = dates,
         .environmentPolicy = testing_workspace::qaPolicy(),
+        .initialSurface = WorkspaceSurface::workspace,
+        .toastDuration = WorkspaceStore::kToastDuration,
+        .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
         .clock = executor.clock(),
     });
     DesktopPromptsViewModel prompts;

@@ -34,6 +34,9 @@ TEST(ToastMotion, ReduceMotionAndTheMotionSwitchStopTheToastsMovement) {
         .executor = executor,
         .dateProvider = dates,
         .environmentPolicy = testing_workspace::qaPolicy(),
+        .initialSurface = WorkspaceSurface::workspace,
+        .toastDuration = WorkspaceStore::kToastDuration,
+        .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
         .clock = executor.clock(),
     });
     InMemoryUserDefaults defaults;

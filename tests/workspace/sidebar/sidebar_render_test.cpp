@@ -95,6 +95,9 @@ struct FixtureWorkspace {
              .executor = executor,
              .dateProvider = dates,
              .environmentPolicy = policy,
+             .initialSurface = WorkspaceSurface::workspace,
+             .toastDuration = WorkspaceStore::kToastDuration,
+             .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
              .clock = executor.clock()});
     }
 

@@ -6,39 +6,44 @@ namespace velnor {
 
 // ---- in memory --------------------------------------------------------------------------------
 
-void InMemoryKeychainStore::enter(KeychainOperation operation) const {
+std::optional<KeychainError> InMemoryKeychainStore::enter(KeychainOperation operation) const {
     const auto index = static_cast<std::size_t>(operation);
     ++calls_[index];
     if (unavailable_)
-        throw KeychainError(KeychainErrorKind::unavailable, "in-memory keychain set unavailable");
+        return KeychainError(KeychainErrorKind::unavailable, "in-memory keychain set unavailable");
     auto& failure = failures_[index];
     if (failure.remaining > 0) {
         --failure.remaining;
-        throw KeychainError(failure.kind,
-                            "injected " + std::string(enumName(operation)) + " failure");
+        return KeychainError(failure.kind,
+                             "injected " + std::string(enumName(operation)) + " failure");
     }
+    return std::nullopt;
 }
 
 std::optional<SecretBytes> InMemoryKeychainStore::read(std::string_view service,
                                                        std::string_view account) const {
     std::lock_guard lock(mutex_);
-    enter(KeychainOperation::read);
+    if (auto failure = enter(KeychainOperation::read))
+        throw std::move(*failure);
     const auto it = items_.find(KeyView{service, account});
     if (it == items_.end())
         return std::nullopt;
     return it->second;
 }
 
-void InMemoryKeychainStore::write(std::string_view service, std::string_view account,
+bool InMemoryKeychainStore::write(std::string_view service, std::string_view account,
                                   ByteView data) {
     std::lock_guard lock(mutex_);
-    enter(KeychainOperation::write);
+    if (enter(KeychainOperation::write))
+        return false;
     items_.insert_or_assign(Key{service, account}, SecretBytes(data));
+    return true;
 }
 
 void InMemoryKeychainStore::remove(std::string_view service, std::string_view account) {
     std::lock_guard lock(mutex_);
-    enter(KeychainOperation::remove);
+    if (enter(KeychainOperation::remove))
+        return;
     const auto it = items_.find(KeyView{service, account});
     if (it != items_.end())
         items_.erase(it);

@@ -22,12 +22,13 @@ class InMemoryKeychainStore final : public KeychainStoring {
   public:
     std::optional<SecretBytes> read(std::string_view service,
                                     std::string_view account) const override;
-    void write(std::string_view service, std::string_view account, ByteView data) override;
+    bool write(std::string_view service, std::string_view account, ByteView data) override;
     void remove(std::string_view service, std::string_view account) override;
 
-    // The next `times` calls of `operation` throw KeychainError(kind) and change nothing.
+    // The next `times` calls of `operation` fail and change nothing: a read throws
+    // KeychainError(kind), a write returns false, a remove does nothing.
     void failNext(KeychainOperation operation, KeychainErrorKind kind, int times = 1);
-    // While set, every operation throws KeychainError(unavailable).
+    // While set, every operation fails as above, a read with KeychainError(unavailable).
     void setUnavailable(bool unavailable);
 
     // Inspection for tests; bypasses injected failures and is not counted.
@@ -51,8 +52,8 @@ class InMemoryKeychainStore final : public KeychainStoring {
         int remaining = 0;
     };
 
-    // Counts the call and throws if a failure is due. Requires mutex_.
-    void enter(KeychainOperation operation) const;
+    // Counts the call; the failure due, if any. Requires mutex_.
+    std::optional<KeychainError> enter(KeychainOperation operation) const;
 
     mutable std::mutex mutex_;
     // Keyed by the (service, account) pair itself: joining the two into one string would let

@@ -58,23 +58,24 @@ constexpr auto enumNames(KeychainOperation) {
 // read and holds no such item, and throws KeychainError when it could not be read. Code that
 // creates a key when none exists must create it only on nullopt, never on an error, or an
 // unreadable keychain would replace a key that still exists.
+//
+// Writes and removes never throw: a write reports through its result, a remove not at all.
 class KeychainStoring {
   public:
     virtual ~KeychainStoring() = default;
 
     virtual std::optional<SecretBytes> read(std::string_view service,
                                             std::string_view account) const = 0;
-    // Adds the item or replaces the data of the existing one. Throws KeychainError.
-    virtual void write(std::string_view service, std::string_view account, ByteView data) = 0;
-    // Deletes the item; an absent item is not an error. Throws KeychainError when the keychain
-    // could not be changed.
+    // Adds the item or replaces the data of the existing one; true when the keychain took it.
+    virtual bool write(std::string_view service, std::string_view account, ByteView data) = 0;
+    // Deletes the item if there is one; reports nothing.
     virtual void remove(std::string_view service, std::string_view account) = 0;
 
     // The item's bytes as text (UTF-8 is stored as its bytes); none for bytes that are not
     // valid UTF-8. Same errors as `read`.
     std::optional<std::string> readString(std::string_view service, std::string_view account) const;
-    void writeString(std::string_view service, std::string_view account, std::string_view value) {
-        write(service, account, asBytes(value));
+    bool writeString(std::string_view service, std::string_view account, std::string_view value) {
+        return write(service, account, asBytes(value));
     }
 };
 

@@ -51,11 +51,7 @@ AuthSessionVault::AuthSessionVault(std::shared_ptr<KeychainStoring> keychain,
     : keychain_(std::move(keychain)), configuration_(std::move(configuration)) {}
 
 void AuthSessionVault::removeActive() const {
-    try {
-        keychain_->remove(service(), activeAccount);
-    } catch (const KeychainError& e) {
-        log::error("auth", "vault: active record could not be removed ({})", enumName(e.kind()));
-    }
+    keychain_->remove(service(), activeAccount);
 }
 
 AuthSessionLoadOutcome AuthSessionVault::load(Timestamp now) const {
@@ -116,10 +112,8 @@ AuthSessionStoreOutcome AuthSessionVault::store(const SupabaseSession& session) 
         removeActive();
         return O::recordTooLarge;
     }
-    try {
-        keychain_->writeString(service(), activeAccount, text);
-    } catch (const KeychainError& e) {
-        log::error("auth", "vault: write rejected ({})", enumName(e.kind()));
+    if (!keychain_->writeString(service(), activeAccount, text)) {
+        log::error("auth", "vault: write rejected");
         removeActive();
         return O::writeRejected;
     }
@@ -138,21 +132,13 @@ AuthSessionStoreOutcome AuthSessionVault::store(const SupabaseSession& session) 
 
 void AuthSessionVault::clear() const {
     removeActive();
-    try {
-        keychain_->remove(legacyService, legacyAccount);
-    } catch (const KeychainError& e) {
-        log::error("auth", "vault: legacy item could not be removed ({})", enumName(e.kind()));
-    }
+    keychain_->remove(legacyService, legacyAccount);
 }
 
 void AuthSessionVault::completeMigration() const {
-    try {
-        keychain_->remove(legacyService, legacyAccount);
-        keychain_->writeString(service(), migrationTombstoneAccount, "completed");
-    } catch (const KeychainError& e) {
-        log::warning("auth", "vault: migration could not be marked complete ({})",
-                     enumName(e.kind()));
-    }
+    keychain_->remove(legacyService, legacyAccount);
+    if (!keychain_->writeString(service(), migrationTombstoneAccount, "completed"))
+        log::warning("auth", "vault: migration could not be marked complete");
 }
 
 AuthSessionMigrationDecision AuthSessionVault::migrateLegacyIfNeeded(Timestamp now) const {

@@ -72,13 +72,7 @@ PendingOAuthTransactionStore::PendingOAuthTransactionStore(
       random_(std::move(random)) {}
 
 OAuthTransaction PendingOAuthTransactionStore::begin(Timestamp now) {
-    try {
-        keychain_->remove(service_, account);
-    } catch (const KeychainError& e) {
-        log::error("auth", "sign-in: pending transaction could not be replaced ({})",
-                   enumName(e.kind()));
-        throw OAuthTransactionError(OAuthTransactionErrorKind::storageFailed);
-    }
+    keychain_->remove(service_, account);
     OAuthTransaction t;
     t.id = Uuid::random();
     t.codeVerifier = SecretString(base64UrlEncode(auth_security::randomBytes(32, random_)));
@@ -87,11 +81,8 @@ OAuthTransaction PendingOAuthTransactionStore::begin(Timestamp now) {
     t.expiresAt = now + OAuthTransaction::lifetime;
     t.projectRef = projectRef_;
     t.callbackURL = callbackURL_;
-    try {
-        keychain_->writeString(service_, account, encodeOAuthTransaction(t));
-    } catch (const KeychainError& e) {
-        log::error("auth", "sign-in: pending transaction could not be stored ({})",
-                   enumName(e.kind()));
+    if (!keychain_->writeString(service_, account, encodeOAuthTransaction(t))) {
+        log::error("auth", "sign-in: pending transaction could not be stored");
         throw OAuthTransactionError(OAuthTransactionErrorKind::storageFailed);
     }
     return t;
@@ -109,11 +100,12 @@ OAuthTransactionConsumeOutcome PendingOAuthTransactionStore::consume(std::string
     }
     if (!text)
         return F::missing;
+    keychain_->remove(service_, account);
+    // A removal reports nothing; a record still there could be consumed a second time.
     try {
-        keychain_->remove(service_, account);
-    } catch (const KeychainError& e) {
-        log::error("auth", "sign-in: pending transaction could not be removed ({})",
-                   enumName(e.kind()));
+        if (keychain_->read(service_, account))
+            return F::missing;
+    } catch (const KeychainError&) {
         return F::missing;
     }
     if (text->size() > maximumRecordBytes)
@@ -136,12 +128,7 @@ OAuthTransactionConsumeOutcome PendingOAuthTransactionStore::consume(std::string
 }
 
 void PendingOAuthTransactionStore::clear() {
-    try {
-        keychain_->remove(service_, account);
-    } catch (const KeychainError& e) {
-        log::warning("auth", "sign-in: pending transaction could not be removed ({})",
-                     enumName(e.kind()));
-    }
+    keychain_->remove(service_, account);
 }
 
 }  // namespace velnor

@@ -33,18 +33,16 @@ std::optional<SupabaseSession> SupabaseAuthClient::storedSession() const {
 }
 
 void SupabaseAuthClient::storeSession(const SupabaseSession& session) {
+    // A session that does not encode, or a rejected write, is ignored.
     try {
-        keychain_->writeString(legacySessionService, legacySessionAccount,
-                               sessionToJson(session).dump());
+        (void)keychain_->writeString(legacySessionService, legacySessionAccount,
+                                     sessionToJson(session).dump());
     } catch (...) {
     }
 }
 
 void SupabaseAuthClient::clearSession() {
-    try {
-        keychain_->remove(legacySessionService, legacySessionAccount);
-    } catch (...) {
-    }
+    keychain_->remove(legacySessionService, legacySessionAccount);
 }
 
 std::string SupabaseAuthClient::codeChallenge(std::string_view verifier) {

@@ -154,9 +154,10 @@ ResearchJobStore::partitionKeyLocked() {
     const std::string text = encodePartitionKey(fresh);
     if (text.size() != partitionKeyEncodedLength)
         return E::partitionKeyWriteFailed;
+    if (!keychain_.writeString(keychainService_, keychainAccount, text))
+        return E::partitionKeyWriteFailed;
     std::optional<std::string> readBack;
     try {
-        keychain_.writeString(keychainService_, keychainAccount, text);
         readBack = keychain_.readString(keychainService_, keychainAccount);
     } catch (const std::exception&) {
         return E::partitionKeyWriteFailed;
@@ -389,11 +390,7 @@ bool ResearchJobStore::eraseIdentity() {
     std::lock_guard lock(mutex_);
     if (!records_.saveResearchJobRecords({}) || !records_.loadResearchJobRecords().empty())
         return false;
-    try {
-        keychain_.remove(keychainService_, keychainAccount);
-    } catch (const std::exception&) {
-        // Judged by reading the item back below.
-    }
+    keychain_.remove(keychainService_, keychainAccount);  // judged by reading it back below
     // A key the keychain kept keeps every pseudonym linkable: that is no erasure.
     try {
         if (keychain_.read(keychainService_, keychainAccount))

@@ -45,14 +45,17 @@ struct IsSharedVector : std::false_type {};
 template <typename Item>
 struct IsSharedVector<SharedVector<Item>> : std::true_type {};
 
-template <typename Value>
-void putValue(Json& entry, const Value& value) {
+template <typename J, typename Value>
+void putValue(J& entry, const Value& value) {
     if constexpr (IsSharedVector<Value>::value) {
         entry["value"] = value.vector();
     } else if constexpr (std::is_same_v<Value, std::optional<Uuid>>) {
-        entry["value"] = value ? Json(*value) : Json(nullptr);
-    } else {
+        entry["value"] = value ? J(*value) : J(nullptr);
+    } else if constexpr (std::is_constructible_v<J, const Value&>) {
         entry["value"] = value;
+    } else {
+        // A record with no ordered form of its own.
+        entry["value"] = Json(value);
     }
 }
 
@@ -171,17 +174,24 @@ RemoteUserState RemoteUserState::merge(const RemoteUserState& local,
     return merged;
 }
 
-void to_json(Json& j, const RemoteUserState& state) {
-    j = Json::object();
+namespace {
+template <typename J>
+void writeState(J& j, const RemoteUserState& state) {
+    j = J::object();
     j["version"] = state.version;
     RemoteUserState::forEachEntry(state, [&](std::string_view key, const auto& slot) {
         if (!slot)
             return;
-        Json entry = Json::object();
+        J entry = J::object();
         putValue(entry, slot->value);
         model_json::putDate(entry, "updatedAt", slot->updatedAt);
         j[std::string(key)] = std::move(entry);
     });
+}
+}  // namespace
+
+void to_json(Json& j, const RemoteUserState& state) {
+    writeState(j, state);
 }
 
 void from_json(const Json& j, RemoteUserState& state) {
@@ -197,7 +207,10 @@ RemoteUserState decodeRemoteUserState(std::string_view text) {
 }
 
 std::string encodeRemoteUserState(const RemoteUserState& state) {
-    return Json(state).dump();
+    // Ordered, so that the channels and spaces keep their own records' key order.
+    OrderedJson j;
+    writeState(j, state);
+    return j.dump();
 }
 
 namespace {

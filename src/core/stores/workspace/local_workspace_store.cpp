@@ -15,6 +15,7 @@ std::shared_ptr<WorkspaceStore> LocalWorkspaceStore::create(Dependencies d) {
         .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
         .diagnostics = *d.diagnostics,
         .agentProviderFactory = std::move(d.agentProviderFactory),
+        .suppressesMotion = d.suppressesMotion,
     });
 }
 

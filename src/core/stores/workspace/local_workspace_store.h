@@ -19,7 +19,7 @@ struct LocalWorkspaceStore {
         MainExecutor& executor;
         const WorkspaceDateProvider& dateProvider;
         EnvironmentPolicy environmentPolicy;
-        WorkspaceSurface initialSurface = WorkspaceSurface::workspace;
+        Required<WorkspaceSurface> initialSurface;  // no default: each launch mode gives its own
         // How agents answer: ProviderAgentReplyRoad::resolve(...) when a model is configured.
         WorkspaceStore::ReplyProviderFactory agentProviderFactory =
             WorkspaceStore::fixedAgentProvider(AgentReplyRoad::none());
@@ -28,6 +28,8 @@ struct LocalWorkspaceStore {
         bool adoptsGlobalRecord = true;
         // Where the store records how its restore went.
         WorkspaceStoreDiagnostics* diagnostics = &WorkspaceStoreDiagnostics::none();
+        // Motion effects stay off whatever the setting says (the reference-scene argument).
+        bool suppressesMotion = false;
     };
 
     static std::shared_ptr<WorkspaceStore> create(Dependencies dependencies);

@@ -89,6 +89,7 @@ MountedWorkspaceFactory MountedWorkspaceStore::factory(FactoryDependencies d) {
             .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
             .diagnostics = *d.diagnostics,
             .agentProviderFactory = d.agentProviderFactory,
+            .suppressesMotion = d.suppressesMotion,
         });
         // What the restore freed goes back once the mount's own work has taken what it needs.
         if (store->state().didRestorePersistedState)

@@ -42,6 +42,8 @@ class MountedWorkspaceStore final : public MountedWorkspace {
             WorkspaceStore::fixedAgentProvider(AgentReplyRoad::none());
         // Where each store records how its restore went.
         WorkspaceStoreDiagnostics* diagnostics = &WorkspaceStoreDiagnostics::none();
+        // Motion effects stay off whatever the setting says (the reference-scene argument).
+        bool suppressesMotion = false;
     };
     // Builds the store of each mount over the mount's cache repository; the store restores from
     // it inside its construction. Refuses a mount without a repository.

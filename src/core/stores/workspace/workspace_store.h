@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/agents/chief_of_staff_identity.h"
+#include "core/foundation/required.h"
 #include "core/models/agent_run_activity.h"
 #include "core/models/channel_identity_resolution.h"
 #include "core/models/channel_membership_event.h"
@@ -148,9 +149,10 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
         MainExecutor& executor;
         const WorkspaceDateProvider& dateProvider;
         EnvironmentPolicy environmentPolicy;
-        WorkspaceSurface initialSurface = WorkspaceSurface::workspace;
-        std::chrono::milliseconds toastDuration = kToastDuration;
-        std::chrono::milliseconds stubReplyDelay = kStubReplyDelay;
+        // No defaults: every construction passes the surface it opens on and both durations.
+        Required<WorkspaceSurface> initialSurface;
+        Required<std::chrono::milliseconds> toastDuration;
+        Required<std::chrono::milliseconds> stubReplyDelay;
         const Clock& clock = SystemClock::shared();  // stamps of changed sync keys
         WorkspaceStoreDiagnostics& diagnostics = WorkspaceStoreDiagnostics::none();
         // Where sent messages go; the local workspace keeps them on the device.
@@ -161,7 +163,8 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
         ReplyProviderFactory agentProviderFactory = fixedAgentProvider(AgentReplyRoad::none());
         // The workspace's coordinator, by its identifier: it answers what names no other agent.
         Uuid coordinatorID = ChiefOfStaffIdentity::stableID();
-        // The reference-scene launch: motion effects stay off whatever the setting says.
+        // Motion effects stay off whatever the setting says: the process was launched with the
+        // reference-scene argument, or renders captures.
         bool suppressesMotion = false;
         // The pauses before the second, third, ... publish attempt of a message.
         std::vector<std::chrono::milliseconds> deliveryRetryDelays{

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "core/models/channel_identity_projection.h"
+#include "core/models/sidebar_filter.h"
 #include "core/platform/text/search_fold.h"
 #include "core/platform/text/text.h"
 #include "core/stores/workspace/workspace_store.h"
@@ -74,7 +75,7 @@ std::vector<WorkspaceChannel> WorkspaceStore::visibleChannels() const {
 }
 
 std::vector<WorkspaceChannel> WorkspaceStore::listedChannels(bool searched) const {
-    const bool archivedOnly = state_.sidebarFilter == SidebarFilter::archived;
+    const bool archivedOnly = showsArchivedChannels(state_.sidebarFilter);
     const auto query = searched ? text::trimmed(state_.searchText) : std::string();
     const auto foldedQuery = query.empty() ? std::string() : text::searchFolded(query);
     const auto cutoff = clock_.now() - kRecentWindow;

@@ -30,17 +30,14 @@ std::optional<SymmetricKey> KeychainTenantCacheKeyStore::loadOrCreate(const std:
     const std::string encoded = base64Encode(fresh.bytes());
     bool confirmed = false;
     try {
-        keychain_.writeString(service, account, encoded);
-        confirmed = keychain_.readString(service, account) == encoded;
+        confirmed = keychain_.writeString(service, account, encoded) &&
+                    keychain_.readString(service, account) == encoded;
     } catch (const KeychainError&) {
         confirmed = false;
     }
     if (confirmed)
         return fresh;
-    try {
-        keychain_.remove(service, account);
-    } catch (const KeychainError&) {
-    }
+    keychain_.remove(service, account);
     return std::nullopt;
 }
 
@@ -49,10 +46,7 @@ std::optional<SymmetricKey> KeychainTenantCacheKeyStore::masterKey(std::string_v
 }
 
 void KeychainTenantCacheKeyStore::removeMasterKey(std::string_view userPseudonym) {
-    try {
-        keychain_.remove(service, masterKeyAccount(userPseudonym));
-    } catch (const KeychainError&) {
-    }
+    keychain_.remove(service, masterKeyAccount(userPseudonym));
 }
 
 std::optional<SymmetricKey> KeychainTenantCacheKeyStore::installHMACKey() {

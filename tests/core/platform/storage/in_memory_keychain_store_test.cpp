@@ -64,33 +64,31 @@ TEST(InMemoryKeychainStore, InjectedFailuresAreTypedAndDistinctFromAbsence) {
     }
     EXPECT_EQ(keychain.readString("svc", "key"), "stored") << "one failure, then normal again";
 
+    // Writes answer through their result and removes not at all: neither throws.
     keychain.failNext(KeychainOperation::write, KeychainErrorKind::other, 2);
-    EXPECT_THROW(keychain.writeString("svc", "key", "x"), KeychainError);
-    EXPECT_THROW(keychain.writeString("svc", "key", "y"), KeychainError);
+    EXPECT_FALSE(keychain.writeString("svc", "key", "x"));
+    EXPECT_FALSE(keychain.writeString("svc", "key", "y"));
     EXPECT_EQ(keychain.readString("svc", "key"), "stored") << "a failed write changes nothing";
+    EXPECT_TRUE(keychain.writeString("svc", "key", "stored"));
 
     keychain.failNext(KeychainOperation::remove, KeychainErrorKind::other);
-    EXPECT_THROW(keychain.remove("svc", "key"), KeychainError);
+    EXPECT_NO_THROW(keychain.remove("svc", "key"));
     EXPECT_TRUE(keychain.contains("svc", "key"));
 
     keychain.setUnavailable(true);
-    for (auto op : {KeychainOperation::read, KeychainOperation::write, KeychainOperation::remove}) {
-        try {
-            if (op == KeychainOperation::read)
-                keychain.read("svc", "absent");
-            if (op == KeychainOperation::write)
-                keychain.writeString("svc", "absent", "v");
-            if (op == KeychainOperation::remove)
-                keychain.remove("svc", "absent");
-            ADD_FAILURE() << enumName(op);
-        } catch (const KeychainError& e) {
-            EXPECT_EQ(e.kind(), KeychainErrorKind::unavailable);
-        }
+    try {
+        keychain.read("svc", "absent");
+        ADD_FAILURE() << "expected a KeychainError";
+    } catch (const KeychainError& e) {
+        EXPECT_EQ(e.kind(), KeychainErrorKind::unavailable);
     }
+    EXPECT_FALSE(keychain.writeString("svc", "absent", "v"));
+    EXPECT_NO_THROW(keychain.remove("svc", "key"));
+    EXPECT_TRUE(keychain.contains("svc", "key"));
     keychain.setUnavailable(false);
     EXPECT_EQ(keychain.readString("svc", "absent"), std::nullopt);
     EXPECT_EQ(keychain.callCount(KeychainOperation::read), 5);
-    EXPECT_EQ(keychain.callCount(KeychainOperation::write), 4);
+    EXPECT_EQ(keychain.callCount(KeychainOperation::write), 5);
     EXPECT_EQ(keychain.callCount(KeychainOperation::remove), 2);
 }
 

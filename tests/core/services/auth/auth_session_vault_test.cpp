@@ -31,8 +31,8 @@ class MisreadingKeychain final : public KeychainStoring {
             return real;
         return SecretBytes(asBytes("different"));
     }
-    void write(std::string_view s, std::string_view a, ByteView d) override {
-        inner.write(s, a, d);
+    bool write(std::string_view s, std::string_view a, ByteView d) override {
+        return inner.write(s, a, d);
     }
     void remove(std::string_view s, std::string_view a) override { inner.remove(s, a); }
     InMemoryKeychainStore inner;

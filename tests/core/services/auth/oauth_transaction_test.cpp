@@ -92,6 +92,7 @@ TEST_F(TransactionFixture, KeychainFailuresNeverHandOutAReusableRecord) {
     keychain->failNext(KeychainOperation::remove, KeychainErrorKind::accessDenied);
     EXPECT_EQ(store.consume(t.state.reveal(), now), OAuthTransactionConsumeOutcome(F::missing))
         << "a record that could not be deleted could be replayed";
+    EXPECT_TRUE(keychain->contains("app.velnor.auth.proj", "oauth.pending.v2"));
     keychain->setUnavailable(true);
     EXPECT_EQ(store.consume(t.state.reveal(), now), OAuthTransactionConsumeOutcome(F::missing));
     EXPECT_NO_THROW(store.clear());

@@ -230,9 +230,9 @@ class OverwrittenKeychain final : public KeychainStoring {
                                     std::string_view account) const override {
         return inner.read(service, account);
     }
-    void write(std::string_view service, std::string_view account, ByteView data) override {
+    bool write(std::string_view service, std::string_view account, ByteView data) override {
         inner.write(service, account, data);
-        inner.writeString(service, account, otherKey);
+        return inner.writeString(service, account, otherKey);
     }
     void remove(std::string_view service, std::string_view account) override {
         inner.remove(service, account);

@@ -305,12 +305,8 @@ class UnreachableKeychain final : public KeychainStoring {
     std::optional<SecretBytes> read(std::string_view, std::string_view) const override {
         throw KeychainError(kind_, "no Secret Service");
     }
-    void write(std::string_view, std::string_view, ByteView) override {
-        throw KeychainError(kind_, "no Secret Service");
-    }
-    void remove(std::string_view, std::string_view) override {
-        throw KeychainError(kind_, "no Secret Service");
-    }
+    bool write(std::string_view, std::string_view, ByteView) override { return false; }
+    void remove(std::string_view, std::string_view) override {}
 
   private:
     KeychainErrorKind kind_;

@@ -470,6 +470,9 @@ TEST_F(Streaming, AnAnswerIsLabelledWithTheTimeTheAgentWorked) {
              .executor = executor,
              .dateProvider = clockDates,
              .environmentPolicy = qaPolicy(),
+             .initialSurface = WorkspaceSurface::workspace,
+             .toastDuration = WorkspaceStore::kToastDuration,
+             .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
              .clock = executor.clock(),
              .agentProviderFactory = WorkspaceStore::fixedAgentProvider(road)});
         store->sendMessage("hello");

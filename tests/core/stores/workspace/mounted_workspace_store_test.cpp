@@ -28,6 +28,20 @@ TEST_F(MountedWorkspaceStoreTest, AMountWithoutACacheIsRefused) {
     EXPECT_EQ(factory(MountContext{}), nullptr);
 }
 
+// A process launched with the reference-scene argument quiets the motion of the stores it mounts.
+TEST_F(MountedWorkspaceStoreTest, AQuietedFactoryMountsStoresWithoutMotion) {
+    for (const bool quiet : {false, true}) {
+        auto factory = MountedWorkspaceStore::factory({.executor = executor,
+                                                       .dateProvider = dates,
+                                                       .environmentPolicy = qaPolicy(),
+                                                       .suppressesMotion = quiet});
+        const auto mounted = factory(MountContext{.stateRepository = repository});
+        ASSERT_NE(mounted, nullptr);
+        ASSERT_TRUE(storeOf(mounted).state().motionEffectsEnabled);
+        EXPECT_EQ(storeOf(mounted).motionEffectsActive(), !quiet);
+    }
+}
+
 // A flushed mount is read back by the next mount of the same cache; the flush itself hands the
 // state over without waiting for the disk.
 TEST_F(MountedWorkspaceStoreTest, AFlushedMountIsWhatTheNextMountRestores) {

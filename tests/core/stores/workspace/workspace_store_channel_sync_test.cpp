@@ -174,6 +174,9 @@ struct ChannelSyncFixture : WorkspaceStoreFixture {
                                         .executor = executor,
                                         .dateProvider = dates,
                                         .environmentPolicy = qaPolicy(),
+                                        .initialSurface = WorkspaceSurface::workspace,
+                                        .toastDuration = WorkspaceStore::kToastDuration,
+                                        .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
                                         .clock = executor.clock(),
                                         .messagePublisher = publisher});
         store->mountTenantPresentation(kTenant);

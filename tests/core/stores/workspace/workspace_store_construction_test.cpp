@@ -1,9 +1,49 @@
+#include "core/stores/workspace/local_workspace_store.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 
 namespace velnor::testing_workspace {
 namespace {
 
 using Construction = WorkspaceStoreFixture;
+
+// The initial surface, the toast duration and the stub reply delay have no defaults: a
+// construction that leaves any of them out does not compile.
+template <typename D>
+concept BuildsWithoutSurfaceAndDurations =
+    requires(std::shared_ptr<WorkspaceStateRepository> repository, MainExecutor& executor,
+             const WorkspaceDateProvider& dates, EnvironmentPolicy policy) {
+    D{.stateRepository = repository,
+      .executor = executor,
+      .dateProvider = dates,
+      .environmentPolicy = policy};
+};
+static_assert(!BuildsWithoutSurfaceAndDurations<WorkspaceStore::Dependencies>);
+
+template <typename D>
+concept BuildsWithoutDurations = requires(std::shared_ptr<WorkspaceStateRepository> repository,
+                                          MainExecutor& executor,
+                                          const WorkspaceDateProvider& dates,
+                                          EnvironmentPolicy policy) {
+    D{.stateRepository = repository,
+      .executor = executor,
+      .dateProvider = dates,
+      .environmentPolicy = policy,
+      .initialSurface = WorkspaceSurface::workspace};
+};
+static_assert(!BuildsWithoutDurations<WorkspaceStore::Dependencies>);
+
+template <typename D>
+concept LocalBuildsWithoutSurface = requires(std::shared_ptr<UserDefaults> defaults,
+                                             MainExecutor& executor,
+                                             const WorkspaceDateProvider& dates,
+                                             EnvironmentPolicy policy) {
+    D{.userDefaults = defaults,
+      .legacyUserDefaults = nullptr,
+      .executor = executor,
+      .dateProvider = dates,
+      .environmentPolicy = policy};
+};
+static_assert(!LocalBuildsWithoutSurface<LocalWorkspaceStore::Dependencies>);
 
 TEST_F(Construction, FixtureContentFollowsThePolicy) {
     struct Case {

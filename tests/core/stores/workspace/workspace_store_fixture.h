@@ -134,6 +134,8 @@ struct WorkspaceStoreFixture : ::testing::Test {
                                        .dateProvider = dates,
                                        .environmentPolicy = std::move(policy),
                                        .initialSurface = surface,
+                                       .toastDuration = WorkspaceStore::kToastDuration,
+                                       .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
                                        .clock = executor.clock()});
     }
 
@@ -145,6 +147,9 @@ struct WorkspaceStoreFixture : ::testing::Test {
              .executor = executor,
              .dateProvider = dates,
              .environmentPolicy = std::move(policy),
+             .initialSurface = WorkspaceSurface::workspace,
+             .toastDuration = WorkspaceStore::kToastDuration,
+             .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
              .clock = executor.clock(),
              .agentProviderFactory = WorkspaceStore::fixedAgentProvider(std::move(road))});
     }

@@ -231,6 +231,9 @@ TEST_F(Settings, InboxBadgeAndMotion) {
                                                 .executor = executor,
                                                 .dateProvider = dates,
                                                 .environmentPolicy = qaPolicy(),
+                                                .initialSurface = WorkspaceSurface::workspace,
+                                                .toastDuration = WorkspaceStore::kToastDuration,
+                                                .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
                                                 .suppressesMotion = true});
     EXPECT_TRUE(golden->state().motionEffectsEnabled);
     EXPECT_FALSE(golden->motionEffectsActive());

@@ -357,7 +357,10 @@ TEST_F(Lifecycle, AMountedStoreKeepsItsMessagesInTheSealedCacheAcrossMounts) {
         return WorkspaceStore::create({.stateRepository = factory.makeRepository(user, workspace),
                                        .executor = executor,
                                        .dateProvider = dates,
-                                       .environmentPolicy = EnvironmentPolicy::productionLike()});
+                                       .environmentPolicy = EnvironmentPolicy::productionLike(),
+                                       .initialSurface = WorkspaceSurface::workspace,
+                                       .toastDuration = WorkspaceStore::kToastDuration,
+                                       .stubReplyDelay = WorkspaceStore::kStubReplyDelay});
     };
     {
         // Production shows no seeded channel, so the message goes to a channel of the record.

@@ -70,6 +70,9 @@ TEST_F(Persist, EnteringABlockRecordsEachTimeAndCallsTheHandlerOnce) {
                                                .executor = executor,
                                                .dateProvider = dates,
                                                .environmentPolicy = qaPolicy(),
+                                               .initialSurface = WorkspaceSurface::workspace,
+                                               .toastDuration = WorkspaceStore::kToastDuration,
+                                               .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
                                                .diagnostics = diagnostics});
     int handled = 0;
     store->setRecoveryBlockHandler([&](WorkspaceRecoveryCondition) { ++handled; });
@@ -449,6 +452,9 @@ TEST_F(Persist, ASaveTheDiskRefusesIsShownKeptAndSavedByTheRetryAskedFor) {
          .executor = executor,
          .dateProvider = dates,
          .environmentPolicy = qaPolicy(),
+         .initialSurface = WorkspaceSurface::workspace,
+         .toastDuration = WorkspaceStore::kToastDuration,
+         .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
          .clock = executor.clock()});
     const auto saved = [&]() -> std::vector<std::string> {
         const auto bytes =

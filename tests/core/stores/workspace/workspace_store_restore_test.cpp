@@ -147,6 +147,9 @@ TEST_F(Restore, TheSessionLedgerHookRecordsRecoveriesAndBlocks) {
                                        .executor = executor,
                                        .dateProvider = dates,
                                        .environmentPolicy = qaPolicy(),
+                                       .initialSurface = WorkspaceSurface::workspace,
+                                       .toastDuration = WorkspaceStore::kToastDuration,
+                                       .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
                                        .clock = executor.clock(),
                                        .diagnostics = WorkspaceStoreDiagnostics::sessionLedger()});
     };

@@ -130,6 +130,9 @@ struct SendFixture : WorkspaceStoreFixture {
              .executor = executor,
              .dateProvider = dates,
              .environmentPolicy = std::move(policy),
+             .initialSurface = WorkspaceSurface::workspace,
+             .toastDuration = WorkspaceStore::kToastDuration,
+             .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
              .clock = executor.clock(),
              .messagePublisher = publisher,
              .agentProviderFactory = WorkspaceStore::fixedAgentProvider(road),
@@ -232,6 +235,9 @@ TEST_F(Sending, OnAFullDiskAMessageIsNotSentUntilARecordHoldingItIsWritten) {
              .executor = executor,
              .dateProvider = dates,
              .environmentPolicy = qaPolicy(),
+             .initialSurface = WorkspaceSurface::workspace,
+             .toastDuration = WorkspaceStore::kToastDuration,
+             .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
              .clock = executor.clock(),
              .messagePublisher = publisher});
     };
@@ -387,7 +393,9 @@ TEST_F(Sending, OnTheNewMessageSurfaceOrWithoutAChannelTheToastSaysWhatToDo) {
                                 .executor = executor,
                                 .dateProvider = dates,
                                 .environmentPolicy = qaPolicy(),
-                                .initialSurface = WorkspaceSurface::newMessage});
+                                .initialSurface = WorkspaceSurface::newMessage,
+                                .toastDuration = WorkspaceStore::kToastDuration,
+                                .stubReplyDelay = WorkspaceStore::kStubReplyDelay});
     EXPECT_FALSE(onNewMessage->sendMessage("hi", {}, "skill-1"));
     EXPECT_EQ(onNewMessage->toastMessage(), WorkspaceStore::kChooseChannelToast);
     EXPECT_EQ(onNewMessage->pendingSkillID(), "skill-1");

@@ -85,6 +85,9 @@ struct UserStateSync : WorkspaceStoreFixture {
                                              .executor = executor,
                                              .dateProvider = dates,
                                              .environmentPolicy = qaPolicy(),
+                                             .initialSurface = WorkspaceSurface::workspace,
+                                             .toastDuration = WorkspaceStore::kToastDuration,
+                                             .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
                                              .clock = executor.clock()});
         store->startUserStateSync(backend, "E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
         return store;
@@ -234,6 +237,9 @@ TEST_F(UserStateSync, ASecondStoreOfTheUserReadsOnlyAfterTheFirstStoresPush) {
                                            .executor = executor,
                                            .dateProvider = dates,
                                            .environmentPolicy = qaPolicy(),
+                                           .initialSurface = WorkspaceSurface::workspace,
+                                           .toastDuration = WorkspaceStore::kToastDuration,
+                                           .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
                                            .clock = executor.clock()});
     b->startUserStateSync(backend, " e621e1f8-c36c-495a-93fc-0c247a3e6e5f\n");
     executor.runUntilIdle();
@@ -298,11 +304,17 @@ TEST_F(UserStateSync, TwoStoresConvergeOverRealHttp) {
                                            .executor = executor,
                                            .dateProvider = dates,
                                            .environmentPolicy = qaPolicy(),
+                                           .initialSurface = WorkspaceSurface::workspace,
+                                           .toastDuration = WorkspaceStore::kToastDuration,
+                                           .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
                                            .clock = executor.clock()});
     const auto b = WorkspaceStore::create({.stateRepository = otherDisk,
                                            .executor = executor,
                                            .dateProvider = dates,
                                            .environmentPolicy = qaPolicy(),
+                                           .initialSurface = WorkspaceSurface::workspace,
+                                           .toastDuration = WorkspaceStore::kToastDuration,
+                                           .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
                                            .clock = executor.clock()});
     // Two devices are two processes: different fence keys keep them from sharing a process fence.
     a->startUserStateSync(repo, "user-a");

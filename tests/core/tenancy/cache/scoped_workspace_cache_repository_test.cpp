@@ -207,7 +207,10 @@ TEST_F(ScopedWorkspaceCacheRepositoryTest, AStoresRestoreRepairsTheSpareCopy) {
                  pseudonym, kWorkspace, master, bytes),
              .executor = executor,
              .dateProvider = dates,
-             .environmentPolicy = EnvironmentPolicy::productionLike()});
+             .environmentPolicy = EnvironmentPolicy::productionLike(),
+             .initialSurface = WorkspaceSurface::workspace,
+             .toastDuration = WorkspaceStore::kToastDuration,
+             .stubReplyDelay = WorkspaceStore::kStubReplyDelay});
         ASSERT_TRUE(store->state().didRestorePersistedState);
         EXPECT_EQ(openRecord(repository().lkgPath(), "state-lkg"), b);
         if (then == Then::save) {
@@ -246,7 +249,10 @@ TEST_F(ScopedWorkspaceCacheRepositoryTest, AStoreSaveOpensAtTheNextLaunchAsAFull
                  }),
              .executor = executor,
              .dateProvider = dates,
-             .environmentPolicy = EnvironmentPolicy::productionLike()});
+             .environmentPolicy = EnvironmentPolicy::productionLike(),
+             .initialSurface = WorkspaceSurface::workspace,
+             .toastDuration = WorkspaceStore::kToastDuration,
+             .stubReplyDelay = WorkspaceStore::kStubReplyDelay});
     };
     const auto settle = [&](WorkspaceStore& store) {
         executor.runUntilIdle();  // the turn ends: an action's own save is handed over

@@ -96,8 +96,8 @@ TEST_F(KeychainTenantCacheKeyStoreTest, UnconfirmedWriteGivesNoKeyAndLeavesNoIte
                 throw KeychainError(KeychainErrorKind::other, "injected");
             return inner.read(s, a);
         }
-        void write(std::string_view s, std::string_view a, ByteView d) override {
-            inner.write(s, a, d);
+        bool write(std::string_view s, std::string_view a, ByteView d) override {
+            return inner.write(s, a, d);
         }
         void remove(std::string_view s, std::string_view a) override { inner.remove(s, a); }
     } confirmFails;
