@@ -699,6 +699,7 @@ void ConversationViewModel::rebuild() {
     const auto* channel = store_->selectedChannel();
     const auto& list = channel ? store_->messages(channel->id) : kNone;
     const int countBefore = messages_.count();
+    const std::size_t messagesBefore = syncedMessageCount_;
 
     const auto channelID = channel ? std::optional(channel->id) : std::nullopt;
     const bool sameChannel = channelID == rowsChannelID_;
@@ -726,12 +727,13 @@ void ConversationViewModel::rebuild() {
     if (messages_.count() != countBefore)
         emit lastMessageVisibleChanged();  // the jump button depends on there being rows
 
-    // One message more or fewer always brings the newest into view, wherever the reader was; a
-    // waiting row counts, as it holds the answer's place until its message is written. Streamed
-    // text follows only while the last row is on screen. Another channel opens at its end anyway.
+    // One message more or fewer always brings the newest into view, wherever the reader was: the
+    // messages are counted, not the rows, so a waiting row that comes or goes on its own moves
+    // nothing. Streamed text follows only while the last row is on screen. Another channel opens
+    // at its end anyway.
     const int count = messages_.count();
     const bool streamed = streamedCountChanged();
-    if (sameChannel && count != countBefore && count > 0)
+    if (sameChannel && list.size() != messagesBefore && !list.empty())
         requestScrollToBottom(true);
     else if (count > 0 && lastMessageVisible_ && streamed && streamedCount_ >= 1)
         requestScrollToBottom(true);
