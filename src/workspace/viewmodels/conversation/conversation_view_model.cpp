@@ -303,9 +303,13 @@ QVariant ConversationMessageListModel::roleValue(const ConversationRow& row, int
         case HasMentionsRole:
             return !row.mentions.empty();
         case StyledTextRole:
-            return row.mentions.empty() ? message_body::escaped(row.text.toStdString())
-                                        : message_body::mentionStyledText(row.text.toStdString(),
-                                                                          row.mentions, QString());
+            // The chips' colours follow the appearance: the bubble puts them in.
+            return row.mentions.empty()
+                       ? message_body::escaped(row.text.toStdString())
+                       : message_body::mentionRichText(
+                             row.text.toStdString(), row.mentions,
+                             QString::fromUtf16(message_body::kChipInk),
+                             QString::fromUtf16(message_body::kChipFill));
         case LeadingHandleTextRole:
             return row.mentions.empty()
                        ? message_body::leadingHandleRichText(row.text.toStdString())
