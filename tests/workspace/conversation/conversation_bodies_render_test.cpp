@@ -177,9 +177,16 @@ TEST(ConversationRender, AMessageWithAMentionKeepsItsLinesAsThePlainOneDoes) {
         }
         if (!plain || !mentioned || mentioned->property("lineCount").toInt() < 1)
             return false;
+        // Rich text counts its lines by paragraph: the same height as the plain one's three
+        // lines is what shows its line breaks kept.
         EXPECT_EQ(plain->property("lineCount").toInt(), 3);
-        EXPECT_EQ(mentioned->property("lineCount").toInt(), 3);
         EXPECT_EQ(mentioned->height(), plain->height());
+        // The chip: medium weight, the accent ink on the accent fill, as rich text.
+        const QString shown = mentioned->property("text").toString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("font-weight:500"))) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("<ink>")) ||
+                     shown.contains(QStringLiteral("<fill>")));
+        EXPECT_EQ(mentioned->property("textFormat").toInt(), Qt::RichText);
         return true;
     };
     ASSERT_FALSE(

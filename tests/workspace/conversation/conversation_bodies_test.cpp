@@ -61,12 +61,16 @@ TEST(MessageBody, MarkupInTextIsEscapedAndOnlyBoldAndChipsAreStyled) {
     // A token inside a longer word is no chip; the longer name wins where both start.
     const std::vector<MessageMention> mentions = {{Uuid::random(), "Ann"},
                                                   {Uuid::random(), "Ann Lee"}};
-    EXPECT_EQ(message_body::mentionStyledText("@Annabel and @Ann Lee, @Ann.", mentions,
-                                              QStringLiteral("teal")),
-              QStringLiteral("@Annabel and <b><font color=\"teal\">@Ann Lee</font></b>, "
-                             "<b><font color=\"teal\">@Ann</font></b>."));
-    EXPECT_EQ(message_body::mentionStyledText("@Ann:\n- a", mentions, QString()),
-              QStringLiteral("<b>@Ann</b>:<br>- a"));
+    const QString chip = QStringLiteral(
+        "<span style=\"font-weight:500; color:#2a5c7e; background-color:#f0fcff\">");
+    const auto rich = [&](std::string_view text) {
+        return message_body::mentionRichText(text, mentions, QStringLiteral("#2a5c7e"),
+                                             QStringLiteral("#f0fcff"));
+    };
+    EXPECT_EQ(rich("@Annabel and @Ann Lee, @Ann."),
+              "@Annabel and " + chip + "@Ann Lee</span>, " + chip + "@Ann</span>.");
+    // Line breaks and runs of spaces are kept; markup in the text stays characters.
+    EXPECT_EQ(rich("@Ann:\n- a  <b>"), chip + "@Ann</span>:<br>- a &nbsp;&lt;b&gt;");
 }
 
 // The compact bubble's opening handle: a chip only for "@" up to a space with words after it.
@@ -89,7 +93,8 @@ TEST_F(Bodies, AStructuredAnswerCarriesItsBlocksAndAMentionItsChips) {
     ASSERT_TRUE(store->sendMessage("hi @Soline <b>now</b>", {{kSoline, "Soline"}}));
     EXPECT_TRUE(last(model, Model::HasMentionsRole).toBool());
     EXPECT_EQ(last(model, Model::StyledTextRole).toString(),
-              QStringLiteral("hi <b>@Soline</b> &lt;b&gt;now&lt;/b&gt;"));
+              QStringLiteral("hi <span style=\"font-weight:500; color:<ink>; "
+                             "background-color:<fill>\">@Soline</span> &lt;b&gt;now&lt;/b&gt;"));
     EXPECT_TRUE(last(model, Model::BlocksRole).toList().isEmpty()) << "not a structured answer";
 
     ASSERT_TRUE(store->sendMessage("a structured recap please"));

@@ -65,8 +65,11 @@ TEST_F(ConversationTyping, AMessageWithAMentionAndASlashCommandIsSentAndShown) {
     auto* list = ui.find("conversation-list");
     ASSERT_NE(list, nullptr);
     // The new row is built and shown, its mention as a chip over escaped text.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return bodies(list).contains(QStringLiteral("<b>@Velnor</b> plan the launch")); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QString shown = bodies(list).join(u'\n');
+        return shown.contains(QStringLiteral("font-weight:500")) &&
+               shown.contains(QStringLiteral("@Velnor</span> plan the launch"));
+    })) << bodies(list).join(u'\n').toStdString();
 }
 
 TEST_F(ConversationTyping, AStreamedAnswerGrowsInItsRow) {

@@ -19,6 +19,7 @@
 #include "core/stores/workspace/truth_state.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/conversation/conversation_window.h"
+#include "tests/workspace/screen_reader_on.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
 
 namespace velnor::testing_workspace {
@@ -27,6 +28,28 @@ namespace {
 QString accessibleText(QQuickItem* item, QAccessible::Text kind) {
     auto* iface = QAccessible::queryAccessibleInterface(item);
     return iface ? iface->text(kind) : QString();
+}
+
+// The conversation row that holds `inside`, once it is checked to be one element for assistive
+// technology: its label starts with `label` and ", ", and nothing under it is heard. None when
+// no row holds it.
+QQuickItem* heardAsOneRow(QQuickItem* inside, const QString& label) {
+    QQuickItem* rowItem = inside;
+    QAccessibleInterface* rowIface = nullptr;
+    for (; rowItem; rowItem = rowItem->parentItem()) {
+        rowIface = QAccessible::queryAccessibleInterface(rowItem);
+        if (rowIface && rowIface->role() == QAccessible::ListItem)
+            break;
+    }
+    if (!rowItem)
+        return nullptr;
+    EXPECT_TRUE(rowIface->text(QAccessible::Name).startsWith(label + QStringLiteral(", ")))
+        << rowIface->text(QAccessible::Name).toStdString();
+    for (int i = 0; i < rowIface->childCount(); ++i)
+        ADD_FAILURE() << "heard: " << rowIface->child(i)->role() << " "
+                      << rowIface->child(i)->text(QAccessible::Name).toStdString() << " "
+                      << rowIface->child(i)->object()->metaObject()->className();
+    return rowItem;
 }
 
 struct RowParts : ::testing::Test {
@@ -47,6 +70,15 @@ struct RowParts : ::testing::Test {
             .clock = executor.clock(),
         });
         channel = store->addChannel("launch");
+    }
+    // The item named `name` once it is drawn and laid out in `ui`; none when it does not come.
+    static QQuickItem* drawnItem(ConversationWindow& ui, const QString& name) {
+        QQuickItem* item = nullptr;
+        const bool shown = QTest::qWaitFor([&] {
+            item = childNamed(ui.root, name);
+            return item != nullptr && item->isVisible();
+        });
+        return shown && QQuickTest::qWaitForPolish(&ui.window) ? item : nullptr;
     }
     WorkspaceMessage message(WorkspaceMessage::Kind kind, std::string text) {
         WorkspaceMessage m;
@@ -207,6 +239,7 @@ TEST_F(RowParts, ReactionChipsAndTheRenamePillAreDrawnAsTheirOwnParts) {
 // and its time, with nothing under it and no Tab stop inside (its agent's token opens the profile
 // under the pointer: ConversationTabOrder.AClickOnAnEventsAgentOpensItsProfile).
 TEST_F(RowParts, AMembershipEventIsOneElementWithItsChildrenIgnored) {
+    ScreenReaderOn reader;
     make(qaPolicy());
     const auto& members = store->members();
     const auto agent = std::ranges::find_if(members, &WorkspaceMember::isAgent);
@@ -220,27 +253,10 @@ TEST_F(RowParts, AMembershipEventIsOneElementWithItsChildrenIgnored) {
     ConversationViewModel conversation(store);
     ConversationWindow ui(conversation);
     ASSERT_NE(ui.focused("conversation-list"), nullptr);
-    QQuickItem* line = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        line = childNamed(ui.root, QStringLiteral("event-full-line"));
-        return line != nullptr && line->isVisible();
-    }));
-    ASSERT_TRUE(QQuickTest::qWaitForPolish(&ui.window));
-    QQuickItem* rowItem = line->parentItem();
-    QAccessibleInterface* rowIface = nullptr;
-    for (; rowItem; rowItem = rowItem->parentItem()) {
-        rowIface = QAccessible::queryAccessibleInterface(rowItem);
-        if (rowIface && rowIface->role() == QAccessible::ListItem)
-            break;
-    }
+    QQuickItem* line = drawnItem(ui, QStringLiteral("event-full-line"));
+    ASSERT_NE(line, nullptr);
+    QQuickItem* rowItem = heardAsOneRow(line, QString::fromStdString(event.text()));
     ASSERT_NE(rowItem, nullptr);
-    EXPECT_TRUE(rowIface->text(QAccessible::Name)
-                    .startsWith(QString::fromStdString(event.text()) + QStringLiteral(", ")))
-        << rowIface->text(QAccessible::Name).toStdString();
-    for (int i = 0; i < rowIface->childCount(); ++i)
-        ADD_FAILURE() << "heard: " << rowIface->child(i)->role() << " "
-                      << rowIface->child(i)->text(QAccessible::Name).toStdString() << " "
-                      << rowIface->child(i)->object()->metaObject()->className();
 
     QList<QQuickItem*> stops;
     const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
@@ -252,6 +268,22 @@ TEST_F(RowParts, AMembershipEventIsOneElementWithItsChildrenIgnored) {
     };
     walk(rowItem);
     EXPECT_TRUE(stops.isEmpty()) << "a Tab stop inside the row";
+}
+
+// A plain system line is one element too: its text and its time, heard once, not again from the
+// two texts drawn.
+TEST_F(RowParts, APlainSystemLineIsOneElementWithItsTextsIgnored) {
+    ScreenReaderOn reader;
+    make(qaPolicy());
+    ASSERT_TRUE(store->insertMessage(
+        message(WorkspaceMessage::Kind::system, "Scheduled run paused for the weekend")));
+    ConversationViewModel conversation(store);
+    ConversationWindow ui(conversation);
+    ASSERT_NE(ui.shown("conversation-list"), nullptr);
+    QQuickItem* body = drawnItem(ui, QStringLiteral("message-body"));
+    ASSERT_NE(body, nullptr);
+    EXPECT_NE(heardAsOneRow(body, QStringLiteral("Scheduled run paused for the weekend")),
+              nullptr);
 }
 
 // An agent's row drawn alone from its roles, `overrides` on top of a plain streamed answer, in

@@ -17,6 +17,7 @@
 #include "core/stores/workspace/truth_state.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/conversation/conversation_window.h"
+#include "tests/workspace/screen_reader_on.h"
 #include "workspace/support/workspace_conversation_start_adapter.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
 #include "workspace/viewmodels/conversation/start_task_editor_view_model.h"
@@ -208,6 +209,37 @@ void collectRoles(QAccessibleInterface* iface, QList<QAccessible::Role>& roles) 
         roles.append(child->role());
         collectRoles(child, roles);
     }
+}
+
+// A notice drawn as `words` (its text) in a row with its symbol: the row is heard once, by the
+// outcome's summary, with nothing under it heard again.
+void expectHeardOnce(QQuickItem* words, const QString& summary) {
+    ASSERT_NE(words, nullptr);
+    auto* notice = QAccessible::queryAccessibleInterface(words->parentItem());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(QAccessible::Name), summary);
+    for (int i = 0; i < notice->childCount(); ++i)
+        ADD_FAILURE() << "heard again: " << notice->child(i)->role() << " "
+                      << notice->child(i)->text(QAccessible::Name).toStdString();
+}
+
+// Inside the open editor, a refused submission's notice is one element, heard by its summary.
+TEST_F(TaskEditor, TheEditorsOutcomeNoticeIsHeardOnce) {
+    testing_workspace::ScreenReaderOn reader;
+    StartTaskEditorViewModel editor(startOf(store));
+    ShownEditor shown(editor);
+    ASSERT_NE(shown.root, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
+    editor.open();
+    editor.setTitle(QStringLiteral("Plan"));
+    store->invalidateTenantPresentation();
+    editor.submit();
+    ASSERT_TRUE(editor.outcome().has_value());
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(&shown.window));
+    auto* words = shown.root->findChild<QQuickItem*>("task-outcome");
+    ASSERT_NE(words, nullptr);
+    ASSERT_TRUE(words->isVisible());
+    expectHeardOnce(words, editor.outcomeText());
 }
 
 // The drawn editor's parts: "Adding…" with its spinner 8 points before the words, the spinner
@@ -488,6 +520,7 @@ QString describedAs(QQuickItem* item) {
 // added, and a closed card gives its reason as its value and its hint; the editor and the notice under the cards fade
 // in and out.
 TEST_F(TaskEditor, TheDrawnStartViewFadesItsEditorAndNoticeAndIsOffWhilePending) {
+    testing_workspace::ScreenReaderOn reader;
     store->addChannel("launch");
     ConversationViewModel conversation(store, kSoline);
     testing_workspace::ConversationWindow ui(conversation);
@@ -548,6 +581,7 @@ TEST_F(TaskEditor, TheDrawnStartViewFadesItsEditorAndNoticeAndIsOffWhilePending)
               QStringLiteral("Task added to this workspace's board."));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return !slot->isVisible() && qFuzzyCompare(notice->opacity(), 1.0); }));
+    expectHeardOnce(words, QStringLiteral("Task added to this workspace's board."));
     // Opening again fades the notice out, still with its words.
     conversation.activateStartCard(QStringLiteral("start-card-create-task"));
     EXPECT_TRUE(notice->isVisible());

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtQuickTest/quicktest.h>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlExpression>
@@ -226,6 +227,73 @@ TEST(ConversationRender, AStoppedAnswerGoesAndTheConversationEndsWithTheStoppedL
     ASSERT_TRUE(drawn.until([&] {
         return itemsNamed(drawn.view->rootObject(), QStringLiteral("stopped-run-line")).empty();
     }));
+}
+
+// One message fewer brings the newest into view as one more does, wherever the reader was: the
+// stopped answer goes while the reader is at the top of a long channel. It is the message going
+// that scrolls, while its run still stands (its row then waits in the answer's place): the
+// messages are counted, not the rows.
+TEST(ConversationRender, AnAnswerThatGoesBringsTheNewestMessageIntoViewFromTheTop) {
+    auto gate = std::make_shared<FixtureGate>();
+    DrawnConversation drawn({
+        FixtureResponse::sse({chunk("Drafting the "), chunk("milestones"), kAnthropicMessageStop})
+            .gatedBy(gate),
+    });
+    for (int i = 0; i < 40; ++i) {
+        auto earlier = testing_workspace::WorkspaceStoreFixture::message(
+            drawn.channel(), "Earlier note " + std::to_string(i), -3600 + i * 60);
+        earlier.author = drawn.store->members().front();
+        ASSERT_TRUE(drawn.store->insertMessage(std::move(earlier)));
+    }
+    ASSERT_TRUE(drawn.shown());
+    drawn.send(QStringLiteral("Plan the launch"));
+    gate->release();
+    ASSERT_TRUE(drawn.until([&] {
+        return !textsShowing(drawn.view->rootObject(), QStringLiteral("Drafting the")).empty();
+    }));
+    auto* list = drawn.view->rootObject()->findChild<QQuickItem*>(QStringLiteral("conversation-list"));
+    ASSERT_NE(list, nullptr);
+    // At the end: laid out, standing at its end, with the newest row on screen.
+    const auto atEnd = [&] {
+        return QQuickTest::qWaitForPolish(list->window()) && list->property("atYEnd").toBool() &&
+               !list->property("moving").toBool() && drawn.conversation->isLastMessageVisible();
+    };
+    ASSERT_TRUE(drawn.until(atEnd));
+
+    // The reader scrolls to the top: the list is no longer pinned to its end (first, so that
+    // the rows laid out on the way up do not pin it back), then stands at its start. A follow of
+    // the streamed text may still be on its way down: the reader scrolls up again until the list
+    // has stayed at the top for a few turns of the event loop.
+    int stayed = 0;
+    ASSERT_TRUE(drawn.until([&] {
+        const qreal top = list->property("originY").toReal();
+        if (list->property("contentY").toReal() != top) {
+            stayed = 0;
+            drawn.conversation->setProperty("atBottom", false);
+            list->setProperty("contentY", top);
+        }
+        if (!QQuickTest::qWaitForPolish(list->window()) ||
+            drawn.conversation->isLastMessageVisible())
+            stayed = 0;
+        else
+            ++stayed;
+        return stayed >= 3;
+    }));
+    ASSERT_FALSE(list->property("atYEnd").toBool());
+
+    std::vector<bool> runStoodAtScroll;
+    QObject::connect(drawn.conversation.get(), &ConversationViewModel::scrollToBottomRequested,
+                     [&] {
+                         runStoodAtScroll.push_back(
+                             drawn.store->activeRunInChannel(drawn.channel()).has_value());
+                     });
+    drawn.conversation->composer()->pressSendButton();
+    gate->open();
+    ASSERT_TRUE(drawn.until([&] { return !drawn.store->isReplyPending(drawn.channel()); }));
+    ASSERT_TRUE(std::ranges::none_of(drawn.store->messages(drawn.channel()),
+                                     [](const auto& m) { return m.text == "Drafting the "; }));
+    EXPECT_TRUE(drawn.until(atEnd)) << "left at the top";
+    EXPECT_EQ(runStoodAtScroll, std::vector<bool>{true}) << "scrolled by the row, not the message";
 }
 
 // The send button's hint under the pointer goes with the click that stops the answer, and stays

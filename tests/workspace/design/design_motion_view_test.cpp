@@ -3,6 +3,7 @@
 // background moves from one theme to the next.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
@@ -11,12 +12,14 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "core/platform/storage/user_defaults.h"
 #include "tests/support/fake_http_transport.h"
+#include "tests/workspace/screen_reader_on.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_remote_avatar.h"
 #include "workspace/viewmodels/design/design_theme.h"
@@ -117,6 +120,39 @@ TEST(DesignMotion, AnActiveShimmerSweepsAndAShownRingTurnsUnderReducedMotion) {
         << "the ring stood still";
     shimmer->setProperty("active", false);
     EXPECT_FALSE(shimmer->property("animating").toBool());
+}
+
+// A loading row's indicator is the platform's indeterminate one: it turns under reduced motion
+// too, where the kit's other spinners rest upright; the row is heard as one element.
+TEST(DesignMotion, ALoadingRowsIndicatorTurnsUnderReducedMotion) {
+    testing_workspace::ScreenReaderOn reader;
+    Scene scene(R"(
+        import "../conversation"
+        Column {
+            Spinner { objectName: "spinner"; running: true }
+            TruthStateLoadingRow {
+                objectName: "loading"
+                row: ({ text: "Loading agents\u2026", accessibleText: "Loading Agents." })
+            }
+        })");
+    scene.appearance.setReduceMotionOverride(QStringLiteral("on"));
+    ASSERT_TRUE(scene.appearance.reduceMotion());
+    auto* resting = scene.find("spinner");
+    auto* loading = qobject_cast<QQuickItem*>(scene.find("loading"));
+    auto* turning = scene.find("loading-spinner");
+    ASSERT_TRUE(resting && loading && turning);
+    const double angle = turning->property("angle").toDouble();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return turning->property("angle").toDouble() != angle; }))
+        << "the loading indicator stood still";
+    EXPECT_FALSE(resting->property("spinning").toBool());
+    EXPECT_EQ(std::fmod(resting->property("angle").toDouble(), 360.0), 0.0);
+
+    auto* heard = QAccessible::queryAccessibleInterface(loading);
+    ASSERT_NE(heard, nullptr);
+    EXPECT_EQ(heard->text(QAccessible::Name), QStringLiteral("Loading Agents."));
+    for (int i = 0; i < heard->childCount(); ++i)
+        ADD_FAILURE() << "heard again: " << heard->child(i)->role() << " "
+                      << heard->child(i)->text(QAccessible::Name).toStdString();
 }
 
 QByteArray png() {

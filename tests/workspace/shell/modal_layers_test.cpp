@@ -37,6 +37,7 @@
 #include "workspace/viewmodels/passport/agent_profile_overlay_view_model.h"
 #include "workspace/viewmodels/shell/icon_rail_view_model.h"
 #include "workspace/viewmodels/shell/main_frame_view_model.h"
+#include "tests/workspace/screen_reader_on.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 #include "workspace/viewmodels/sidebar/sidebar_account_row_view_model.h"
 #include "workspace/viewmodels/workspace_menu/account_menu_card_view_model.h"
@@ -45,11 +46,7 @@
 namespace velnor {
 namespace {
 
-// A screen reader that runs before the views are made, as one does on a desktop session.
-struct ScreenReaderOn {
-    ScreenReaderOn() { QAccessible::setActive(true); }
-    ~ScreenReaderOn() { QAccessible::setActive(false); }
-};
+using testing_workspace::ScreenReaderOn;
 
 struct ModalLayers : testing_workspace::WorkspaceStoreFixture {
     ScreenReaderOn reader;

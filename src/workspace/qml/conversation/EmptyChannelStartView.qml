@@ -117,6 +117,8 @@ Item {
                         }
                         Text {
                             objectName: "start-task-outcome"
+                            // Heard once, as the notice itself.
+                            Accessible.ignored: true
                             width: parent.width - 19
                             text: outcomeNotice.shownText
                             textFormat: Text.PlainText

@@ -37,17 +37,35 @@ MessageRowFrame {
             x: 17
             y: 13
             width: parent.width - 34
-            text: row.hasMentions ? row.styledText
-                                  : row.leadingHandleText.length > 0 ? row.leadingHandleText
-                                                                     : row.text
-            textFormat: row.hasMentions ? Text.StyledText
-                                        : row.leadingHandleText.length > 0 ? Text.RichText
-                                                                           : Text.PlainText
+            // Mentions as chips (medium weight, accent ink on the accent fill), rich text over
+            // escaped text; else the opening handle's chip; else plain.
+            text: row.hasMentions
+                  ? row.styledText.replace(/<ink>/g, Theme.tiffanyBlueForeground)
+                                  .replace(/<fill>/g, Theme.tiffanyBlueFill)
+                  : row.leadingHandleText.length > 0 ? row.leadingHandleText : row.text
+            textFormat: row.hasMentions || row.leadingHandleText.length > 0 ? Text.RichText
+                                                                            : Text.PlainText
             wrapMode: Text.Wrap
             font.family: row.bodyFamily
             font.pixelSize: 14
             lineHeightMode: Text.FixedHeight
             lineHeight: bubbleTextMetrics.lineSpacing + 4
+            // Rich text keeps its last line at the face's natural height where plain text gives
+            // it the whole line height: the rest is made up under it.
+            Text {
+                id: bubbleRichLine
+                visible: false
+                // Laid out to a width, as the body is: only then is the last line short.
+                width: 100
+                wrapMode: Text.Wrap
+                text: "x"
+                textFormat: Text.RichText
+                font: bubbleText.font
+                lineHeightMode: Text.FixedHeight
+                lineHeight: bubbleText.lineHeight
+            }
+            bottomPadding: textFormat === Text.RichText
+                           ? Math.max(0, lineHeight - bubbleRichLine.height) : 0
             color: Theme.tiffanyBlueForeground
         }
     }

@@ -108,6 +108,8 @@ SoftGlassCard {
             }
             Text {
                 objectName: "task-outcome"
+                // Heard once, as the notice itself.
+                Accessible.ignored: true
                 width: parent.width - 19
                 text: root.editor.outcomeText
                 textFormat: Text.PlainText

@@ -1,4 +1,5 @@
-// A line the workspace itself says, centred, with its time.
+// A line the workspace itself says, centred, with its time. For assistive technology the row
+// is one element, its text and its time (the frame's label): the two texts are drawn only.
 //
 //   DelegateChoice { roleValue: ConversationViewModel.SystemEvent; SystemEventRow { ... } }
 import QtQuick
@@ -20,6 +21,7 @@ MessageRowFrame {
         spacing: 8
         Text {
             objectName: "message-body"
+            Accessible.ignored: true
             width: Math.min(implicitWidth, row.columnWidth - 120)
             text: row.text
             textFormat: Text.PlainText
@@ -33,7 +35,7 @@ MessageRowFrame {
             textFormat: Text.PlainText
             font: Theme.roundedFont(13, "regular")
             color: Theme.tertiaryText
-            Accessible.name: row.timeAccessibleText
+            Accessible.ignored: true
         }
     }
 }

@@ -21,13 +21,18 @@ Item {
     Row {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 12
+        // The row is heard as one element: its parts are drawn only.
         Spinner {
+            objectName: "loading-spinner"
             anchors.verticalCenter: parent.verticalCenter
             running: root.visible
+            followsReducedMotion: false
             size: 14
+            Accessible.ignored: true
         }
         Text {
             objectName: "loading-text"
+            Accessible.ignored: true
             anchors.verticalCenter: parent.verticalCenter
             text: root.row.text || ""
             textFormat: Text.PlainText

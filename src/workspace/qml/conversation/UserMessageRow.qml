@@ -81,14 +81,35 @@ MessageRowFrame {
                     objectName: "message-body"
                     visible: row.text.length > 0
                     width: Math.min(implicitWidth, userColumn.width - 32)
-                    // Mentions as chips, styled over escaped text; else plain.
-                    text: row.hasMentions ? row.styledText : row.text
-                    textFormat: row.hasMentions ? Text.StyledText : Text.PlainText
+                    // Mentions as chips (medium weight, accent ink on the accent fill), rich
+                    // text over escaped text; else plain.
+                    text: row.hasMentions
+                          ? row.styledText.replace(/<ink>/g, Theme.tiffanyBlueForeground)
+                                          .replace(/<fill>/g, Theme.tiffanyBlueFill)
+                          : row.text
+                    textFormat: row.hasMentions ? Text.RichText : Text.PlainText
                     wrapMode: Text.Wrap
                     font.family: row.bodyFamily
                     font.pixelSize: 14
                     lineHeightMode: Text.FixedHeight
                     lineHeight: userTextMetrics.lineSpacing + 3
+                    // Rich text keeps its last line at the face's natural height where plain
+                    // text gives it the whole line height: the rest is made up under it, so a
+                    // message with a mention is as tall as the same lines without.
+                    Text {
+                        id: userRichLine
+                        visible: false
+                        // Laid out to a width, as the body is: only then is the last line short.
+                        width: 100
+                        wrapMode: Text.Wrap
+                        text: "x"
+                        textFormat: Text.RichText
+                        font: userText.font
+                        lineHeightMode: Text.FixedHeight
+                        lineHeight: userText.lineHeight
+                    }
+                    bottomPadding: textFormat === Text.RichText
+                                   ? Math.max(0, lineHeight - userRichLine.height) : 0
                     color: Theme.tiffanyBlueForeground
                 }
                 AttachmentList {

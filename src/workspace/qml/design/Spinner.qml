@@ -1,5 +1,6 @@
 // An activity spinner whose angle only moves forward: stopping carries it on to the next upright
-// turn, and starting again continues from there. Under reduced motion it rests upright.
+// turn, and starting again continues from there. Under reduced motion it rests upright, unless
+// it stands for the platform's own progress indicator, which turns whatever the desktop asks.
 //
 //   Spinner { running: model.busy; size: 14; color: Theme.secondaryText }
 import QtQuick
@@ -12,7 +13,9 @@ Item {
     property real size: 16
     property color color: Theme.secondaryText
     property real degreesPerSecond: 360
-    readonly property bool spinning: running && !Theme.reduceMotion
+    property bool followsReducedMotion: true
+    readonly property bool resting: followsReducedMotion && Theme.reduceMotion
+    readonly property bool spinning: running && !resting
     property real angle: 0
 
     implicitWidth: size
@@ -30,7 +33,7 @@ Item {
         } else {
             spin.stop();
             const upright = Math.ceil(angle / 360) * 360;
-            if (Theme.reduceMotion) {
+            if (root.resting) {
                 angle = upright;
             } else {
                 settle.from = angle;

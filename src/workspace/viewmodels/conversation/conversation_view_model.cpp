@@ -303,9 +303,13 @@ QVariant ConversationMessageListModel::roleValue(const ConversationRow& row, int
         case HasMentionsRole:
             return !row.mentions.empty();
         case StyledTextRole:
-            return row.mentions.empty() ? message_body::escaped(row.text.toStdString())
-                                        : message_body::mentionStyledText(row.text.toStdString(),
-                                                                          row.mentions, QString());
+            // The chips' colours follow the appearance: the bubble puts them in.
+            return row.mentions.empty()
+                       ? message_body::escaped(row.text.toStdString())
+                       : message_body::mentionRichText(
+                             row.text.toStdString(), row.mentions,
+                             QString::fromUtf16(message_body::kChipInk),
+                             QString::fromUtf16(message_body::kChipFill));
         case LeadingHandleTextRole:
             return row.mentions.empty()
                        ? message_body::leadingHandleRichText(row.text.toStdString())
@@ -699,6 +703,7 @@ void ConversationViewModel::rebuild() {
     const auto* channel = store_->selectedChannel();
     const auto& list = channel ? store_->messages(channel->id) : kNone;
     const int countBefore = messages_.count();
+    const std::size_t messagesBefore = syncedMessageCount_;
 
     const auto channelID = channel ? std::optional(channel->id) : std::nullopt;
     const bool sameChannel = channelID == rowsChannelID_;
@@ -726,12 +731,13 @@ void ConversationViewModel::rebuild() {
     if (messages_.count() != countBefore)
         emit lastMessageVisibleChanged();  // the jump button depends on there being rows
 
-    // One message more or fewer always brings the newest into view, wherever the reader was; a
-    // waiting row counts, as it holds the answer's place until its message is written. Streamed
-    // text follows only while the last row is on screen. Another channel opens at its end anyway.
+    // One message more or fewer always brings the newest into view, wherever the reader was: the
+    // messages are counted, not the rows, so a waiting row that comes or goes on its own moves
+    // nothing. Streamed text follows only while the last row is on screen. Another channel opens
+    // at its end anyway.
     const int count = messages_.count();
     const bool streamed = streamedCountChanged();
-    if (sameChannel && count != countBefore && count > 0)
+    if (sameChannel && list.size() != messagesBefore && !list.empty())
         requestScrollToBottom(true);
     else if (count > 0 && lastMessageVisible_ && streamed && streamedCount_ >= 1)
         requestScrollToBottom(true);

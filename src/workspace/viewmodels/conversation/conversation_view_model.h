@@ -84,7 +84,8 @@ class ConversationMessageListModel final : public KeyedListModel<ConversationRow
         AuthorizationStatusRole,
         BlocksRole,             // a structured answer's blocks, parsed when a delegate asks
         HasMentionsRole,        // the text carries mention chips
-        StyledTextRole,         // the text with its mention chips, over escaped text
+        StyledTextRole,         // the text with its mention chips, rich text over escaped text;
+                                // the chips' colours are "<ink>" and "<fill>" for the view
         LeadingHandleTextRole,  // the compact bubble's opening handle as a chip, rich text
         AttachmentsRole,        // see attachmentMaps
         AuthorizationIsDriveRole,

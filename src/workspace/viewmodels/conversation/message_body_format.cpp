@@ -74,21 +74,20 @@ QString blockStyledText(std::string_view text) {
     return styled;
 }
 
-QString mentionStyledText(std::string_view text, const std::vector<MessageMention>& mentions,
-                          const QString& chipColor) {
+QString mentionRichText(std::string_view text, const std::vector<MessageMention>& mentions,
+                        const QString& chipInk, const QString& chipFill) {
+    // The colours are the caller's own, never taken from the text.
+    const QString chip =
+        QStringLiteral("<span style=\"font-weight:500; color:%1; background-color:%2\">")
+            .arg(chipInk, chipFill);
     QString out;
     bool afterSpace = true;
     for (const auto& span : mentionSpans(text, mentions)) {
-        const bool colored = span.isMention && !chipColor.isEmpty();
         if (span.isMention)
-            out += QStringLiteral("<b>");
-        if (colored)
-            out += QStringLiteral("<font color=\"%1\">").arg(chipColor.toHtmlEscaped());
+            out += chip;
         appendEscaped(out, span.text, afterSpace);
-        if (colored)
-            out += QStringLiteral("</font>");
         if (span.isMention)
-            out += QStringLiteral("</b>");
+            out += QStringLiteral("</span>");
     }
     return out;
 }

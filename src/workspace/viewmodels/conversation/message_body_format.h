@@ -25,12 +25,16 @@ QVariantList structuredBlocks(std::string_view text);
 // A block's text as styled text: its bold runs over escaped text.
 QString blockStyledText(std::string_view text);
 
-// A message's text with each mention token ("@" and the member's name) as a chip: bold, and in
-// `chipColor` unless it is empty; escaped styled text. A token counts only where it ends at a
-// character that is not a letter, or at the end; a longer name wins over its prefix ("@Ann Lee"
-// over "@Ann").
-QString mentionStyledText(std::string_view text, const std::vector<MessageMention>& mentions,
-                          const QString& chipColor);
+// A message's text with each mention token ("@" and the member's name) as a chip, as rich text
+// over escaped text: medium weight, `chipInk` on `chipFill` (CSS colours, or the placeholders
+// kChipInk and kChipFill for a view to fill in with its theme's). A token counts only
+// where it ends at a character that is not a letter, or at the end; a longer name wins over its
+// prefix ("@Ann Lee" over "@Ann").
+// Stand-ins for the chip's colours that no escaped text contains ("<" is always escaped).
+inline constexpr char16_t kChipInk[] = u"<ink>";
+inline constexpr char16_t kChipFill[] = u"<fill>";
+QString mentionRichText(std::string_view text, const std::vector<MessageMention>& mentions,
+                        const QString& chipInk, const QString& chipFill);
 
 // The compact bubble's text that opens with a handle ("@" up to the first space) and has words
 // after it, as rich text: the handle as a light-blue chip with a space either side, in the medium
