@@ -3,6 +3,7 @@
 // A token fake for the backend clients that take an AccessTokenProviding.
 
 #include <atomic>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -14,6 +15,7 @@ namespace velnor::testing {
 class FakeTokens final : public AccessTokenProviding {
   public:
     std::string current = "token-1";
+    std::optional<std::string> currentLater;  // what the current token is from the second call on
     std::string refreshed = "token-2";
     bool failCurrent = false;
     bool cancelCurrent = false;  // the fetch is stopped, as a cancelled caller's is
@@ -22,12 +24,12 @@ class FakeTokens final : public AccessTokenProviding {
     std::atomic<int> refreshCalls{0};
 
     SecretString validAccessToken(std::chrono::seconds, std::stop_token) override {
-        ++currentCalls;
+        const int call = ++currentCalls;
         if (failCurrent)
             throw std::runtime_error("signed out");
         if (cancelCurrent)
             throw CancelledError();
-        return SecretString(current);
+        return SecretString(call > 1 && currentLater ? *currentLater : current);
     }
     SecretString forceRefreshedAccessToken(std::stop_token) override {
         ++refreshCalls;

@@ -10,9 +10,8 @@ using Code = InviteError::Code;
 
 std::shared_ptr<InvitationAcceptanceStore> InvitationAcceptanceStore::create(
     Dependencies dependencies) {
-    if (!dependencies.makeIdempotencyKey || !dependencies.onAccepted ||
-        !dependencies.onSwitchAccountRequested)
-        throw std::invalid_argument("InvitationAcceptanceStore: every dependency is required");
+    if (!dependencies.makeIdempotencyKey)
+        throw std::invalid_argument("InvitationAcceptanceStore: a key maker is required");
     return std::shared_ptr<InvitationAcceptanceStore>(
         new InvitationAcceptanceStore(std::move(dependencies)));
 }
@@ -35,6 +34,26 @@ ObservationToken InvitationAcceptanceStore::observe(
 const InvitationAcceptanceStore::Phase& InvitationAcceptanceStore::phase() const {
     VELNOR_ASSERT_ON_THREAD(thread_);
     return phase_;
+}
+
+const InvitationAcceptanceStore::AcceptedHandler& InvitationAcceptanceStore::onAccepted() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return onAccepted_;
+}
+
+void InvitationAcceptanceStore::setOnAccepted(AcceptedHandler handler) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    onAccepted_ = std::move(handler);
+}
+
+const std::function<void()>& InvitationAcceptanceStore::onSwitchAccountRequested() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return onSwitchAccountRequested_;
+}
+
+void InvitationAcceptanceStore::setOnSwitchAccountRequested(std::function<void()> handler) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    onSwitchAccountRequested_ = std::move(handler);
 }
 
 bool InvitationAcceptanceStore::isPresenting() const {
@@ -199,7 +218,8 @@ void InvitationAcceptanceStore::accept() {
                 self.handoff_.reset();
                 self.acceptKey_.reset();
                 self.setPhase(Accepted{outcome.value->workspace.name});
-                self.deps_.onAccepted(*outcome.value);
+                if (self.onAccepted_)
+                    self.onAccepted_(*outcome.value);
                 return;
             }
             // Already a member: joined, but the answer names no workspace, so "joined" shows the
@@ -259,7 +279,8 @@ void InvitationAcceptanceStore::endWork() {
 
 void InvitationAcceptanceStore::requestAccountSwitch() {
     VELNOR_ASSERT_ON_THREAD(thread_);
-    deps_.onSwitchAccountRequested();
+    if (onSwitchAccountRequested_)
+        onSwitchAccountRequested_();
 }
 
 }  // namespace velnor

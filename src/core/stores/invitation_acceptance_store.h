@@ -30,12 +30,8 @@ class InvitationAcceptanceStore : public std::enable_shared_from_this<Invitation
         MainExecutor& executor;
         const Clock& clock;
         std::function<std::string()> makeIdempotencyKey = InviteIdempotencyKey::make;
-        // Mounts the joined workspace; called right after the phase turns accepted.
-        std::function<void(const ActiveWorkspaceContext&)> onAccepted =
-            [](const ActiveWorkspaceContext&) {};
-        // The user asked to sign in with the invited account instead.
-        std::function<void()> onSwitchAccountRequested = [] {};
     };
+    using AcceptedHandler = std::function<void(const ActiveWorkspaceContext&)>;
 
     struct Idle {
         bool operator==(const Idle&) const = default;
@@ -89,6 +85,14 @@ class InvitationAcceptanceStore : public std::enable_shared_from_this<Invitation
 
     const Phase& phase() const;
     bool isPresenting() const;
+
+    // Mounts the joined workspace; run right after the phase turns accepted. Empty until set.
+    const AcceptedHandler& onAccepted() const;
+    void setOnAccepted(AcceptedHandler handler);
+    // The user asked to sign in with the invited account instead. Empty until set.
+    const std::function<void()>& onSwitchAccountRequested() const;
+    void setOnSwitchAccountRequested(std::function<void()> handler);
+
     bool hasRetainedHandoff() const;
 
     bool handleDeepLink(std::string_view url);
@@ -127,6 +131,8 @@ class InvitationAcceptanceStore : public std::enable_shared_from_this<Invitation
     StoreMainHopHandle hop_;
     Observable<InvitationAcceptanceAspect> changes_;
     Phase phase_ = Idle{};
+    AcceptedHandler onAccepted_;
+    std::function<void()> onSwitchAccountRequested_;
     std::optional<InvitationHandoff> handoff_;
     std::optional<std::string> acceptKey_;
     std::optional<std::string> declineKey_;

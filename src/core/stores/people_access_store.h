@@ -47,7 +47,8 @@ class PeopleAccessStore : public std::enable_shared_from_this<PeopleAccessStore>
         TenantID<WorkspaceScope> workspaceID;
         Shared<TeamAccessRepository> repository;
         MainExecutor& executor;
-        const Clock& clock;
+        // The resend rules' clock; the wall clock unless another is given.
+        const Clock& clock = SystemClock::shared();
         // How long typing must pause before the search reloads; zero or less reloads at once.
         std::chrono::milliseconds searchDebounce = defaultSearchDebounce;
     };

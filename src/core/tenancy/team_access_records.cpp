@@ -10,7 +10,10 @@
 namespace velnor {
 namespace {
 
-using tenancy_detail::errorAt;
+using tenancy_detail::corruptedAt;
+using tenancy_detail::DataCorruptedError;
+using tenancy_detail::KeyNotFoundError;
+using tenancy_detail::requiredRecord;
 
 std::string_view roleText(WorkspaceRole role, std::string_view unknownText) {
     switch (role) {
@@ -31,7 +34,7 @@ std::string_view roleText(WorkspaceRole role, std::string_view unknownText) {
 std::string requiredRequestID(const Json& j) {
     auto id = required<std::string>(j, "request_id");
     if (!V1RequestID::isValid(id))
-        throw errorAt("request_id", "request_id does not match the v1 wire contract.");
+        throw corruptedAt("request_id", "request_id does not match the v1 wire contract.");
     return id;
 }
 
@@ -42,16 +45,16 @@ std::optional<Timestamp> strictOptionalDate(const Json& j, std::string_view key,
         return std::nullopt;
     auto date = ISO8601Parsing::date(*text);
     if (!date)
-        throw errorAt(key, message);
+        throw corruptedAt(key, message);
     return date;
 }
 
 std::optional<std::string> requiredCursor(const Json& j) {
     if (!j.contains("next_cursor"))
-        throw errorAt("next_cursor", "next_cursor is required.");
+        throw KeyNotFoundError("next_cursor: next_cursor is required.");
     auto cursor = optional<std::string>(j, "next_cursor");
     if (cursor && cursor->empty())
-        throw errorAt("next_cursor", "next_cursor must be non-empty when present.");
+        throw corruptedAt("next_cursor", "next_cursor must be non-empty when present.");
     return cursor;
 }
 
@@ -59,16 +62,11 @@ template <typename Row>
 std::vector<Row> requiredRows(const Json& j) {
     const auto& items = requiredValue(j, "items");
     if (!items.is_array())
-        throw errorAt("items", "expected an array");
+        throw DecodingError("items: expected an array");
     std::vector<Row> rows;
     rows.reserve(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        try {
-            rows.push_back(items[i].get<Row>());
-        } catch (const DecodingError& e) {
-            throw DecodingError("items[" + std::to_string(i) + "]." + e.detail());
-        }
-    }
+    for (std::size_t i = 0; i < items.size(); ++i)
+        rows.push_back(tenancy_detail::decodedAt<Row>(items[i], "items[" + std::to_string(i) + "]"));
     return rows;
 }
 
@@ -79,7 +77,7 @@ Page decodePage(const Json& j, std::vector<Row> Page::*rows) {
     page.requestID = requiredRequestID(j);
     page.*rows = requiredRows<Row>(j);
     page.nextCursor = requiredCursor(j);
-    page.capabilities = required<TeamAccessCapabilities>(j, "capabilities");
+    page.capabilities = requiredRecord<TeamAccessCapabilities>(j, "capabilities");
     return page;
 }
 
@@ -88,7 +86,7 @@ void encodePage(Json& j, const Page& page, const std::vector<Row>& rows) {
     j = Json::object();
     putOptional(j, "request_id", page.requestID);
     j["items"] = rows;
-    j["next_cursor"] = page.nextCursor ? Json(*page.nextCursor) : Json(nullptr);
+    putOptional(j, "next_cursor", page.nextCursor);
     j["capabilities"] = page.capabilities;
 }
 
@@ -99,7 +97,7 @@ Result decodeMutationResult(const Json& j, std::string_view key, Record Result::
     requireObject(j, "mutation result");
     Result result;
     result.requestID = requiredRequestID(j);
-    result.*record = required<Record>(j, key);
+    result.*record = requiredRecord<Record>(j, key);
     result.replayed = required<bool>(j, "replayed");
     return result;
 }
@@ -205,8 +203,9 @@ void from_json(const Json& j, WorkspaceRosterMember& value) {
     v.role = required<WorkspaceRole>(j, "role");
     v.status = required<WorkspaceMembershipStatus>(j, "membership_status");
     v.joinedAt = strictOptionalDate(j, "joined_at", "joined_at must be RFC3339.");
-    v.membershipVersion = tenancy_detail::requiredVersion(j, "membership_version",
-                                                          "membership_version must be at least 1.");
+    v.membershipVersion = tenancy_detail::requiredInt64(j, "membership_version");
+    if (v.membershipVersion < 1)
+        throw corruptedAt("membership_version", "membership_version must be at least 1.");
     v.capabilities = required<WorkspaceRosterMember::MemberCapabilities>(j, "capabilities");
     value = std::move(v);
 }
@@ -239,11 +238,11 @@ void from_json(const Json& j, TeamAccessCapabilities& value) {
     v.invitableRoles = required<std::vector<WorkspaceRole>>(j, "invitable_roles");
     if (std::find(v.invitableRoles.begin(), v.invitableRoles.end(), WorkspaceRole::owner) !=
         v.invitableRoles.end())
-        throw errorAt("invitable_roles", "owner is not an invitable role.");
+        throw corruptedAt("invitable_roles", "owner is not an invitable role.");
     v.assignableRoles = required<std::vector<WorkspaceRole>>(j, "assignable_roles");
     v.maximumBatchSize = tenancy_detail::requiredInt64(j, "max_batch_size");
     if (v.maximumBatchSize < 1 || v.maximumBatchSize > 20)
-        throw errorAt("max_batch_size", "max_batch_size must be between 1 and 20.");
+        throw corruptedAt("max_batch_size", "max_batch_size must be between 1 and 20.");
     value = std::move(v);
 }
 
@@ -279,7 +278,7 @@ void from_json(const Json& j, InvitationReceipt& value) {
     InvitationReceipt v;
     v.clientIndex = tenancy_detail::optionalInt64(j, "client_index").value_or(0);
     v.receiptID = optional<std::string>(j, "receipt_id");
-    v.state = required<InvitationReceipt::State>(j, "state");
+    v.state = requiredRecord<InvitationReceipt::State>(j, "state");
     value = std::move(v);
 }
 
@@ -287,7 +286,7 @@ void from_json(const Json& j, InvitationCreateResponse& value) {
     requireObject(j, "create response");
     InvitationCreateResponse v;
     v.requestID = requiredRequestID(j);
-    v.receipts = required<std::vector<InvitationReceipt>>(j, "receipts");
+    v.receipts = requiredRecord<std::vector<InvitationReceipt>>(j, "receipts");
     v.replayed = required<bool>(j, "replayed");
     value = std::move(v);
 }
@@ -352,6 +351,6 @@ void nlohmann::adl_serializer<velnor::InvitationReceipt::State, void>::from_json
     auto parsed =
         velnor::enumFromName<velnor::InvitationReceipt::State>(j.get_ref<const std::string&>());
     if (!parsed)
-        throw velnor::DecodingError("Unknown invitation receipt state.");
+        throw velnor::tenancy_detail::DataCorruptedError("Unknown invitation receipt state.");
     value = *parsed;
 }

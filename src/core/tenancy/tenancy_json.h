@@ -17,6 +17,54 @@ inline DecodingError errorAt(std::string_view key, std::string_view message) {
     return DecodingError(std::string(key) + ": " + std::string(message));
 }
 
+// The two kinds of failure the team-access records name apart from the JSON layer's own (a value
+// of the wrong type, another missing key): a value that breaks one of their rules, and the one key
+// whose absence they report themselves.
+class DataCorruptedError : public DecodingError {
+  public:
+    using DecodingError::DecodingError;
+};
+class KeyNotFoundError : public DecodingError {
+  public:
+    using DecodingError::DecodingError;
+};
+
+inline DataCorruptedError corruptedAt(std::string_view key, std::string_view message) {
+    return DataCorruptedError(std::string(key) + ": " + std::string(message));
+}
+
+// A record, list or enumeration read at `key` by its own decoder. Unlike `required`, a failure
+// inside keeps its kind; only the path grows.
+template <typename T>
+T decodedAt(const Json& value, std::string_view key) {
+    try {
+        return value.get<T>();
+    } catch (const DataCorruptedError& e) {
+        throw DataCorruptedError(std::string(key) + ": " + e.detail());
+    } catch (const KeyNotFoundError& e) {
+        throw KeyNotFoundError(std::string(key) + ": " + e.detail());
+    } catch (const DecodingError& e) {
+        throw DecodingError(std::string(key) + ": " + e.detail());
+    } catch (const nlohmann::json::exception& e) {
+        throw DecodingError(std::string(key) + ": " + e.what());
+    }
+}
+
+template <typename T>
+T requiredRecord(const Json& j, std::string_view key) {
+    return decodedAt<T>(requiredValue(j, key), key);
+}
+
+template <typename T>
+std::optional<T> optionalRecord(const Json& j, std::string_view key) {
+    if (!j.is_object())
+        throw DecodingError(std::string(key) + ": enclosing value is not an object");
+    const auto it = j.find(key);
+    if (it == j.end() || it->is_null())
+        return std::nullopt;
+    return decodedAt<T>(*it, key);
+}
+
 // A signed 64-bit integer. The JSON layer would wrap an unsigned value above the signed range
 // into a negative one; such a value is refused instead.
 inline std::int64_t int64Value(const Json& value, std::string_view key) {

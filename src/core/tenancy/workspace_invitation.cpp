@@ -13,7 +13,7 @@ E strictEnum(const Json& j, const char* message) {
         throw DecodingError("expected a string");
     auto parsed = enumFromName<E>(j.get_ref<const std::string&>());
     if (!parsed || *parsed == E::unknown)
-        throw DecodingError(message);
+        throw tenancy_detail::DataCorruptedError(message);
     return *parsed;
 }
 
@@ -146,9 +146,10 @@ void from_json(const Json& j, WorkspaceInvitation& value) {
         v.recipientEmailMasked =
             v.recipientEmail ? InviteEmailNormalizer::mask(*v.recipientEmail) : "***";
     v.role = optional<WorkspaceRole>(j, "role").value_or(WorkspaceRole::unknown);
-    v.status = optional<InvitationStatus>(j, "status").value_or(InvitationStatus::unknown);
-    v.deliveryStatus =
-        optional<DeliveryStatus>(j, "delivery_status").value_or(DeliveryStatus::unknown);
+    v.status = tenancy_detail::optionalRecord<InvitationStatus>(j, "status")
+                   .value_or(InvitationStatus::unknown);
+    v.deliveryStatus = tenancy_detail::optionalRecord<DeliveryStatus>(j, "delivery_status")
+                           .value_or(DeliveryStatus::unknown);
     v.inviter = optional<InviterSummary>(j, "inviter").value_or(InviterSummary{});
     v.createdAt = lenientDate(j, "created_at");
     v.lastSentAt = lenientDate(j, "last_sent_at");

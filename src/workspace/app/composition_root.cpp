@@ -31,6 +31,7 @@
 #include "core/services/connectors/composio_config.h"
 #include "core/services/release/client_version_policy_repository.h"
 #include "core/services/release/update_servicing.h"
+#include "core/services/team_access/invite_service.h"
 #include "core/services/team_access/supabase_team_access_repository.h"
 #include "core/services/team_access/supabase_workspace_repository.h"
 #include "core/stores/admission/client_version_admission_store.h"
@@ -105,12 +106,6 @@ std::function<bool()> connectorMountedAnswer(
         const auto shown = store();
         return shown && workspaceConnectorMounted(*shown, environment, &infoDictionary, policy);
     };
-}
-
-// Where the old invite outbox is looked for when there is no application support folder.
-std::filesystem::path temporaryFolder() {
-    std::error_code error;
-    return std::filesystem::temp_directory_path(error);
 }
 
 }  // namespace
@@ -436,9 +431,7 @@ void CompositionRoot::buildSettings() {
                 return velnor::settings::sessionStorageDescription(*keychain,
                                                                    SupabaseConfig::keychainService);
             },
-        .outboxFile = deps_.applicationSupportFolder
-                          ? *deps_.applicationSupportFolder / "invite-outbox.json"
-                          : temporaryFolder() / "Velnor" / "invite-outbox.json",
+        .outboxFile = InviteService::defaultOutboxURL(deps_.applicationSupportFolder),
         .timeZone = [] { return hostTimeZoneID(); },
         .clock = deps_.clock,
         .syncHealth = syncHealth_,

@@ -80,24 +80,22 @@ void CompositionRoot::buildInvitationAcceptance(const SupabaseConfig& config) {
         .repository = std::move(repository),
         .executor = deps_.executor,
         .clock = deps_.clock,
-        // The joined workspace opens through the session, if it is still there.
-        .onAccepted =
-            [session =
-                 std::weak_ptr<AppSessionStore>(session_)](const ActiveWorkspaceContext& context) {
-                if (auto store = session.lock())
-                    store->adoptAcceptedInvitation(context);
-            },
-        // Signing out lets the person sign in with the invited account. Posted: the request
-        // comes from inside the store, which the sign-out clears.
-        .onSwitchAccountRequested =
-            [this] {
-                deps_.executor.post([this, alive = std::weak_ptr<int>(lifetime_)] {
-                    if (!alive.lock())
-                        return;
-                    if (isAdmitted() && auth_)
-                        auth_->signOut();
-                });
-            },
+    });
+    // The joined workspace opens through the session, if it is still there.
+    invitation_->setOnAccepted(
+        [session = std::weak_ptr<AppSessionStore>(session_)](const ActiveWorkspaceContext& context) {
+            if (auto store = session.lock())
+                store->adoptAcceptedInvitation(context);
+        });
+    // Signing out lets the person sign in with the invited account. Posted: the request comes
+    // from inside the store, which the sign-out clears.
+    invitation_->setOnSwitchAccountRequested([this] {
+        deps_.executor.post([this, alive = std::weak_ptr<int>(lifetime_)] {
+            if (!alive.lock())
+                return;
+            if (isAdmitted() && auth_)
+                auth_->signOut();
+        });
     });
     invitationView_->attach(invitation_);
     // Posted: the accepted workspace is handed to the session right after the phase turns.

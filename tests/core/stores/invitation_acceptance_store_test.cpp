@@ -31,10 +31,13 @@ struct Fixture {
         {.repository = repository,
          .executor = executor,
          .clock = clock,
-         .makeIdempotencyKey = [this] { return "inv_k" + std::to_string(++keys); },
-         .onAccepted = [this](const ActiveWorkspaceContext& context) { onAccepted(context); },
-         .onSwitchAccountRequested = [this] { onSwitchAccountRequested(); }});
+         .makeIdempotencyKey = [this] { return "inv_k" + std::to_string(++keys); }});
 
+    Fixture() {
+        store->setOnAccepted(
+            [this](const ActiveWorkspaceContext& context) { onAccepted(context); });
+        store->setOnSwitchAccountRequested([this] { onSwitchAccountRequested(); });
+    }
     ~Fixture() {
         store.reset();
         joinAbandonedWorkers();
@@ -407,6 +410,47 @@ TEST(InvitationAcceptanceStore, AnAcceptedContextIsHandedOnRightAfterThePhaseTur
     EXPECT_EQ(handed, (std::vector<std::string>{"Joined"}));
     EXPECT_EQ(f.repository->count("accept"), 1u);
     EXPECT_FALSE(f.store->hasRetainedHandoff());
+}
+
+// The two handlers are properties the shell sets after creation: absent until then, and an
+// accept or a switch request without them still runs its flow.
+TEST(InvitationAcceptanceStore, HandlersAreAbsentUntilSetAndReadBackOnceSet) {
+    Fixture f;
+    auto bare = Store::create(
+        {.repository = f.repository, .executor = f.executor, .clock = f.clock});
+    EXPECT_FALSE(bare->onAccepted());
+    EXPECT_FALSE(bare->onSwitchAccountRequested());
+    bare->requestAccountSwitch();  // nothing set: nothing happens
+
+    f.repository->onPreview = [] { return preview(); };
+    f.repository->onAccept = [] {
+        return activeContextJson("Joined").get<ActiveWorkspaceContext>();
+    };
+    bare->applyIdentity("user-1");
+    bare->submit("abcdefgh");
+    ASSERT_TRUE(f.executor.runUntil(
+        [&] { return std::holds_alternative<Store::Review>(bare->phase()); }));
+    bare->accept();
+    ASSERT_TRUE(f.executor.runUntil(
+        [&] { return std::holds_alternative<Store::Accepted>(bare->phase()); }));
+    EXPECT_EQ(bare->phase(), Store::Phase(Store::Accepted{"Joined"}));
+
+    int switches = 0;
+    std::vector<std::string> handed;
+    bare->setOnSwitchAccountRequested([&] { ++switches; });
+    bare->setOnAccepted(
+        [&](const ActiveWorkspaceContext& context) { handed.push_back(context.workspace.name); });
+    EXPECT_TRUE(bare->onAccepted());
+    EXPECT_TRUE(bare->onSwitchAccountRequested());
+    bare->requestAccountSwitch();
+    EXPECT_EQ(switches, 1);
+    bare->submit("ijklmnop");
+    ASSERT_TRUE(f.executor.runUntil(
+        [&] { return std::holds_alternative<Store::Review>(bare->phase()); }));
+    bare->accept();
+    ASSERT_TRUE(f.executor.runUntil([&] { return !handed.empty(); }));
+    EXPECT_EQ(handed, (std::vector<std::string>{"Joined"}));
+    bare.reset();
 }
 
 // Every later step drops the answer of the request before it, success or failure.

@@ -241,6 +241,20 @@ TEST(PeopleAccessStore, PredicatesTextsAndTheLastOwnerRule) {
     EXPECT_TRUE(f.store->canResend(invitation));
 }
 
+TEST(PeopleAccessStore, WithoutAClockTheResendRulesReadTheWallClock) {
+    ManualMainExecutor executor;
+    auto store = PeopleAccessStore::create(
+        {.workspaceID = *TenantID<WorkspaceScope>::parse(kWorkspaceID),
+         .repository = std::make_shared<FakeTeamAccessRepository>(),
+         .executor = executor});
+    auto invitation = invitationJson().get<WorkspaceInvitation>();
+    invitation.resendAvailableAt = SystemClock::shared().now() + 1h;
+    EXPECT_EQ(store->resendCooldownMessage(invitation),
+              "Recently sent — you can resend in about 60 minutes.");
+    invitation.resendAvailableAt = SystemClock::shared().now() - 1h;
+    EXPECT_FALSE(store->resendCooldownMessage(invitation));
+}
+
 TEST(PeopleAccessStore, ARollbackRestoresOnlyTheTouchedRow) {
     Fixture f;
     f.load();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/tenancy/team_access_records.h"
+#include "core/tenancy/tenancy_json.h"
 
 namespace velnor {
 namespace {
@@ -105,6 +106,76 @@ TEST(TeamAccessRecords, MemberPageDecodesAndEnforcesItsRules) {
     const auto decoded = edges.get<MemberPage>();
     EXPECT_EQ(decoded.nextCursor, "c2");
     EXPECT_EQ(decoded.members[0].joinedAt, timestampFromMillis(1709287200250));
+}
+
+// The rules of these records fail as corrupted data, a missing "next_cursor" as a missing key,
+// also from deep inside an answer; wrong types and other missing keys are the JSON layer's own.
+TEST(TeamAccessRecords, FailuresCarryTheirKind) {
+    enum class Kind { dataCorrupted, keyNotFound, jsonLayer, decoded };
+    const auto kindOf = [](const Json& j, auto decode) {
+        try {
+            decode(j);
+        } catch (const tenancy_detail::DataCorruptedError&) {
+            return Kind::dataCorrupted;
+        } catch (const tenancy_detail::KeyNotFoundError&) {
+            return Kind::keyNotFound;
+        } catch (const DecodingError&) {
+            return Kind::jsonLayer;
+        }
+        return Kind::decoded;
+    };
+    const auto page = [](const Json& j) { (void)j.get<MemberPage>(); };
+    const auto invitations = [](const Json& j) { (void)j.get<InvitationPage>(); };
+    const auto created = [](const Json& j) { (void)j.get<InvitationCreateResponse>(); };
+    const auto resent = [](const Json& j) { (void)j.get<InvitationMutationResult>(); };
+    const auto edited = [](std::function<void(Json&)> edit) {
+        Json j = memberPageJson();
+        edit(j);
+        return j;
+    };
+    const Json invitationRow{{"id", kInvitation}, {"status", "gone"}};
+    Json invitationPage = memberPageJson();
+    invitationPage["items"] = Json::array({invitationRow});
+    const Json receipts{{"request_id", kRequestID},
+                        {"receipts", {{{"state", "queued"}}, {{"state", "sent"}}}},
+                        {"replayed", false}};
+    const Json otherDelivery{{"request_id", kRequestID},
+                             {"invitation", {{"id", kInvitation}, {"delivery_status", "lost"}}},
+                             {"replayed", false}};
+
+    EXPECT_EQ(kindOf(memberPageJson(), page), Kind::decoded);
+    EXPECT_EQ(kindOf(edited([](Json& j) { j.erase("next_cursor"); }), page), Kind::keyNotFound);
+    EXPECT_EQ(kindOf(edited([](Json& j) { j["next_cursor"] = ""; }), page), Kind::dataCorrupted);
+    EXPECT_EQ(kindOf(edited([](Json& j) { j["request_id"] = "req_x"; }), page),
+              Kind::dataCorrupted);
+    EXPECT_EQ(kindOf(edited([](Json& j) { j["capabilities"]["max_batch_size"] = 21; }), page),
+              Kind::dataCorrupted);
+    EXPECT_EQ(kindOf(edited([](Json& j) { j["items"][0]["membership_version"] = 0; }), page),
+              Kind::dataCorrupted);
+    EXPECT_EQ(kindOf(edited([](Json& j) { j["items"][0]["joined_at"] = "soon"; }), page),
+              Kind::dataCorrupted);
+    EXPECT_EQ(kindOf(invitationPage, invitations), Kind::dataCorrupted);
+    EXPECT_EQ(kindOf(receipts, created), Kind::dataCorrupted);
+    EXPECT_EQ(kindOf(otherDelivery, resent), Kind::dataCorrupted);
+    EXPECT_EQ(kindOf(edited([](Json& j) { j.erase("items"); }), page), Kind::jsonLayer);
+    EXPECT_EQ(kindOf(edited([](Json& j) { j["next_cursor"] = 3; }), page), Kind::jsonLayer);
+    EXPECT_EQ(kindOf(edited([](Json& j) { j["capabilities"]["can_invite"] = "yes"; }), page),
+              Kind::jsonLayer);
+}
+
+// An encoding leaves absent optional values out: the last page writes no "next_cursor".
+TEST(TeamAccessRecords, PagesEncodeTheCursorOnlyWhenThereIsOne) {
+    auto page = memberPageJson().get<MemberPage>();
+    page.requestID.reset();
+    const Json last = page;
+    EXPECT_FALSE(last.contains("next_cursor"));
+    EXPECT_FALSE(last.contains("request_id"));
+    page.nextCursor = "c2";
+    EXPECT_EQ(Json(page)["next_cursor"], "c2");
+    InvitationPage invitations{{}, std::nullopt, TeamAccessCapabilities::denied(), kRequestID};
+    const Json encoded = invitations;
+    EXPECT_FALSE(encoded.contains("next_cursor"));
+    EXPECT_EQ(encoded["request_id"], kRequestID);
 }
 
 TEST(TeamAccessRecords, InvitationRowIsLenient) {

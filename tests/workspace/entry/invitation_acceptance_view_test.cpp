@@ -132,17 +132,16 @@ struct Overlay {
         .repository = repository,
         .executor = executor,
         .clock = executor.clock(),
-        .onAccepted =
-            [this](const ActiveWorkspaceContext& context) {
-                accepted.push_back(context.workspace.name);
-            },
-        .onSwitchAccountRequested = [this] { ++switches; },
     });
     std::unique_ptr<InvitationAcceptanceViewModel> model =
         std::make_unique<InvitationAcceptanceViewModel>();
     std::optional<Timestamp> expiry;
 
     Overlay() {
+        store->setOnAccepted([this](const ActiveWorkspaceContext& context) {
+            accepted.push_back(context.workspace.name);
+        });
+        store->setOnSwitchAccountRequested([this] { ++switches; });
         repository->onPreview = [this] { return preview(WorkspaceRole::member, "Grace", expiry); };
         repository->onAccept = [] {
             return testing::activeContextJson("Acme").get<ActiveWorkspaceContext>();

@@ -41,6 +41,13 @@ class UnavailableAccessTokenProvider final : public AccessTokenProviding {
     }
 };
 
+// Whether a repository was given a forced-refresh provider beside its current-token provider.
+enum class ForcedRefresh { available, absent };
+
+// What a request answered 401 does next: send again with a token refreshed now, send again with
+// whatever the current-token provider gives once more, or leave the 401 answer as it is.
+enum class AfterUnauthorized { forceRefresh, askAgain, giveUp };
+
 namespace access_token_detail {
 
 // The token without surrounding ASCII white space; nothing when that leaves it empty.
@@ -75,13 +82,14 @@ std::optional<SecretString> fetch(Fetch&& fetchToken) {
 
 // Sends a request authorised by the provider's current token: `send(token)` writes the token into
 // the request's Authorization header, sends it and returns the response (anything with a
-// `status`). When the server answers 401, the token is refreshed once and the request sent once
-// more; a refresh that fails or brings back the same token leaves the 401 answer as it is. When no
-// token can be had at all (the fetch failed or was stopped), `signedOut()` is called and must throw
-// the repository's own error.
+// `status`). When the server answers 401, a new token is asked for once, as `after` says, and the
+// request sent once more; a token fetch that fails or brings back the same token leaves the 401
+// answer as it is. When no token can be had at all (the fetch failed or was stopped),
+// `signedOut()` is called and must throw the repository's own error.
 template <typename Send, typename SignedOut>
 auto sendWithAccessToken(AccessTokenProviding& tokens, const std::stop_token& stop, Send&& send,
-                         SignedOut&& signedOut) {
+                         SignedOut&& signedOut,
+                         AfterUnauthorized after = AfterUnauthorized::forceRefresh) {
     const auto token = access_token_detail::fetch(
         [&] { return tokens.validAccessToken(AccessTokenProviding::minimumTTL, stop); });
     if (!token) {
@@ -89,10 +97,13 @@ auto sendWithAccessToken(AccessTokenProviding& tokens, const std::stop_token& st
         throw Error("notSignedIn", "Sign in to continue.");  // a signedOut() that did not throw
     }
     auto response = send(*token);
-    if (response.status != 401)
+    if (response.status != 401 || after == AfterUnauthorized::giveUp)
         return response;
-    const auto fresh =
-        access_token_detail::fetch([&] { return tokens.forceRefreshedAccessToken(stop); });
+    const auto fresh = access_token_detail::fetch([&] {
+        return after == AfterUnauthorized::forceRefresh
+                   ? tokens.forceRefreshedAccessToken(stop)
+                   : tokens.validAccessToken(AccessTokenProviding::minimumTTL, stop);
+    });
     if (!fresh || *fresh == *token)
         return response;
     return send(*fresh);

@@ -40,8 +40,16 @@ void from_json(const Json& j, OutboxEntry& value) {
     value = std::move(entry);
 }
 
+std::filesystem::path defaultOutboxURL(
+    const std::optional<std::filesystem::path>& applicationSupportFolder) {
+    if (applicationSupportFolder)
+        return *applicationSupportFolder / "invite-outbox.json";
+    std::error_code error;
+    return std::filesystem::temp_directory_path(error) / "Velnor" / "invite-outbox.json";
+}
+
 std::filesystem::path defaultOutboxURL(const AppPaths& paths) {
-    return paths.applicationSupportFolder() / "invite-outbox.json";
+    return defaultOutboxURL(std::optional(paths.applicationSupportFolder()));
 }
 
 std::vector<OutboxEntry> legacyOutboxEntries(const std::filesystem::path& file) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,10 @@ struct OutboxEntry {
     bool operator==(const OutboxEntry&) const = default;
 };
 
-// "invite-outbox.json" in the application support folder. Nothing is created.
+// "invite-outbox.json" in the application support folder, or in "Velnor" in the system's
+// temporary folder when there is none. Nothing is created.
+std::filesystem::path defaultOutboxURL(
+    const std::optional<std::filesystem::path>& applicationSupportFolder);
 std::filesystem::path defaultOutboxURL(const AppPaths& paths);
 
 // The entries of the file, in file order. A missing, unreadable or malformed file gives an empty

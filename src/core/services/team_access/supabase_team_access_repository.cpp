@@ -66,10 +66,13 @@ void appendUtf8(std::string& out, char32_t c) {
 
 SupabaseTeamAccessRepository::SupabaseTeamAccessRepository(
     std::shared_ptr<TeamAccessTransport> transport, std::shared_ptr<AccessTokenProviding> tokens,
-    RequestIDProvider requestIDProvider)
+    RequestIDProvider requestIDProvider, ForcedRefresh forcedRefresh)
     : transport_(std::move(transport)),
       tokens_(std::move(tokens)),
-      requestIDProvider_(std::move(requestIDProvider)) {
+      requestIDProvider_(std::move(requestIDProvider)),
+      afterUnauthorized_(forcedRefresh == ForcedRefresh::available
+                             ? AfterUnauthorized::forceRefresh
+                             : AfterUnauthorized::askAgain) {
     if (!transport_ || !tokens_)
         throw std::invalid_argument("SupabaseTeamAccessRepository: transport and tokens required");
 }
@@ -132,7 +135,8 @@ void SupabaseTeamAccessRepository::perform(Method method, Function function, std
             request.accessToken = token;
             return transport_->send(request, stop);
         },
-        [&] { throw InviteError(Code::unauthenticated, std::nullopt, requestID); });
+        [&] { throw InviteError(Code::unauthenticated, std::nullopt, requestID); },
+        afterUnauthorized_);
 
     if (response.status < 200 || response.status > 299)
         throw decodeError(response, requestID);

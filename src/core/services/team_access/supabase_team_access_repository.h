@@ -15,7 +15,8 @@ namespace velnor {
 // member changes) and "invitations-handoff" (invitation hand-offs).
 //
 // Every call draws one request ID, takes a token, sends once and, after a 401, once more with a
-// force-refreshed token (same request ID, key and body). A failed answer's error envelope decides
+// force-refreshed token, or without a forced refresh with the current token asked for again (same
+// request ID, key and body). A failed answer's error envelope decides
 // the error; a success that does not decode, or that names another record than the one acted on,
 // is `malformedResponse`.
 class SupabaseTeamAccessRepository final : public TeamAccessRepository {
@@ -24,7 +25,8 @@ class SupabaseTeamAccessRepository final : public TeamAccessRepository {
 
     SupabaseTeamAccessRepository(std::shared_ptr<TeamAccessTransport> transport,
                                  std::shared_ptr<AccessTokenProviding> tokens,
-                                 RequestIDProvider requestIDProvider = makeEdgeFunctionRequestID);
+                                 RequestIDProvider requestIDProvider = makeEdgeFunctionRequestID,
+                                 ForcedRefresh forcedRefresh = ForcedRefresh::available);
 
     // Percent-encodes (UTF-8, upper-case hex) everything but letters, marks, numbers, "-" and "_".
     static std::string encodedPathSegment(std::string_view segment);
@@ -113,6 +115,7 @@ class SupabaseTeamAccessRepository final : public TeamAccessRepository {
     std::shared_ptr<TeamAccessTransport> transport_;
     std::shared_ptr<AccessTokenProviding> tokens_;
     RequestIDProvider requestIDProvider_;
+    AfterUnauthorized afterUnauthorized_;
 };
 
 }  // namespace velnor

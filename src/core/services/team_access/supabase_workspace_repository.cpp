@@ -20,10 +20,13 @@ T decodeAnswer(const std::string& body, int status, const std::string& requestID
 
 SupabaseWorkspaceRepository::SupabaseWorkspaceRepository(
     std::shared_ptr<WorkspaceTransport> transport, std::shared_ptr<AccessTokenProviding> tokens,
-    RequestIDProvider requestIDProvider)
+    RequestIDProvider requestIDProvider, ForcedRefresh forcedRefresh)
     : transport_(std::move(transport)),
       tokens_(std::move(tokens)),
-      requestIDProvider_(std::move(requestIDProvider)) {
+      requestIDProvider_(std::move(requestIDProvider)),
+      afterUnauthorized_(forcedRefresh == ForcedRefresh::available
+                             ? AfterUnauthorized::forceRefresh
+                             : AfterUnauthorized::giveUp) {
     if (!transport_ || !tokens_)
         throw std::invalid_argument("SupabaseWorkspaceRepository: transport and tokens required");
 }
@@ -59,7 +62,8 @@ WorkspaceHTTPResponse SupabaseWorkspaceRepository::perform(WorkspaceHTTPRequest 
         },
         [&] {
             throw WorkspaceAccessError(Code::unauthenticated, std::nullopt, request.requestID);
-        });
+        },
+        afterUnauthorized_);
     if (response.status < 200 || response.status > 299)
         throw decodeError(response, request.requestID);
     return response;

@@ -12,14 +12,16 @@ namespace velnor {
 
 // The workspace repository over the edge functions "workspace-bootstrap" and "workspaces". One
 // request ID per call, a single retry with a force-refreshed token after a 401 (same request ID,
-// key and body); every error carries the client's request ID.
+// key and body) when a forced refresh is available, none without; every error carries the
+// client's request ID.
 class SupabaseWorkspaceRepository final : public WorkspaceRepository {
   public:
     using RequestIDProvider = std::function<std::string()>;
 
     SupabaseWorkspaceRepository(std::shared_ptr<WorkspaceTransport> transport,
                                 std::shared_ptr<AccessTokenProviding> tokens,
-                                RequestIDProvider requestIDProvider = makeEdgeFunctionRequestID);
+                                RequestIDProvider requestIDProvider = makeEdgeFunctionRequestID,
+                                ForcedRefresh forcedRefresh = ForcedRefresh::available);
 
     static WorkspaceAccessError decodeError(const WorkspaceHTTPResponse& response,
                                             const std::string& requestID);
@@ -43,6 +45,7 @@ class SupabaseWorkspaceRepository final : public WorkspaceRepository {
     std::shared_ptr<WorkspaceTransport> transport_;
     std::shared_ptr<AccessTokenProviding> tokens_;
     RequestIDProvider requestIDProvider_;
+    AfterUnauthorized afterUnauthorized_;
 };
 
 }  // namespace velnor

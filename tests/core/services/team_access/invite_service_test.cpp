@@ -18,6 +18,11 @@ TEST(InviteService, ReadsLeftOverOutboxEntriesOrNothing) {
     testing::TempDir dir;
     const AppPaths paths(dir.path() / "Velnor", dir.path() / "config");
     EXPECT_EQ(InviteService::defaultOutboxURL(paths), dir.path() / "Velnor" / "invite-outbox.json");
+    EXPECT_EQ(InviteService::defaultOutboxURL(std::optional(dir.path() / "Velnor")),
+              dir.path() / "Velnor" / "invite-outbox.json");
+    // No application support folder: the system's temporary folder holds the "Velnor" one.
+    EXPECT_EQ(InviteService::defaultOutboxURL(std::nullopt),
+              std::filesystem::temp_directory_path() / "Velnor" / "invite-outbox.json");
 
     const auto file = dir / "invite-outbox.json";
     EXPECT_TRUE(InviteService::legacyOutboxEntries(file).empty());  // missing

@@ -26,16 +26,22 @@ const std::string kMembersPath =
     std::string("/functions/v1/invitations-admin/workspaces/") + kWorkspaceID + "/members";
 
 struct Harness {
+    ForcedRefresh refresh = ForcedRefresh::available;
     FixtureHttpServer server;
     std::shared_ptr<FakeTokens> tokens = std::make_shared<FakeTokens>();
     std::atomic<int> requestIDs{0};
     SupabaseTeamAccessRepository repository{
         std::make_shared<HttpTeamAccessTransport>(BackendEndpoint{server.baseUrl(), "anon-key"},
                                                   std::make_shared<CurlHttpTransport>()),
-        tokens, [this] {
+        tokens,
+        [this] {
             ++requestIDs;
             return std::string("req_client");
-        }};
+        },
+        refresh};
+
+    Harness() = default;
+    explicit Harness(ForcedRefresh forcedRefresh) : refresh(forcedRefresh) {}
 };
 
 template <typename F>
@@ -149,6 +155,33 @@ TEST(SupabaseTeamAccessRepository, RetriesOnceWithAForceRefreshedTokenAfterA401)
         EXPECT_EQ(request.header("Idempotency-Key"), "inv_key");
         EXPECT_EQ(request.json(), (Json{{"expected_version", 2}}));
         EXPECT_EQ(request.header("Content-Type"), "application/json");
+    }
+}
+
+// Without a forced-refresh provider the current-token provider is asked once more instead.
+TEST(SupabaseTeamAccessRepository, WithoutForcedRefreshA401AsksForTheCurrentTokenAgain) {
+    {
+        Harness h(ForcedRefresh::absent);
+        h.tokens->currentLater = "token-3";
+        h.server.onSequence("GET", kMembersPath,
+                            {FixtureResponse::empty(401),
+                             FixtureResponse::json(200, memberPageJson(Json::array()))});
+        EXPECT_TRUE(h.repository.listMembers(kWorkspace, std::nullopt, {}).members.empty());
+        const auto requests = h.server.requests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[1].header("Authorization"), "Bearer token-3");
+        EXPECT_EQ(requests[1].header("X-Request-ID"), "req_client");
+        EXPECT_EQ(h.tokens->currentCalls, 2);
+        EXPECT_EQ(h.tokens->refreshCalls, 0);
+        EXPECT_EQ(h.requestIDs, 1);
+    }
+    {  // the same token comes back: the 401 stands after one request
+        Harness h(ForcedRefresh::absent);
+        h.server.on("GET", kMembersPath, FixtureResponse::empty(401));
+        EXPECT_EQ(inviteErrorOf([&] { h.repository.listMembers(kWorkspace, std::nullopt, {}); }),
+                  InviteError(Code::unauthenticated, 401, "req_client"));
+        EXPECT_EQ(h.server.requestCount(), 1u);
+        EXPECT_EQ(h.tokens->refreshCalls, 0);
     }
 }
 

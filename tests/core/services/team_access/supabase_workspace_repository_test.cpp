@@ -19,12 +19,16 @@ using namespace velnor::testing;
 using Code = WorkspaceAccessError::Code;
 
 struct Harness {
+    ForcedRefresh refresh = ForcedRefresh::available;
     FixtureHttpServer server;
     std::shared_ptr<FakeTokens> tokens = std::make_shared<FakeTokens>();
     SupabaseWorkspaceRepository repository{
         std::make_shared<HttpWorkspaceTransport>(BackendEndpoint{server.baseUrl() + "/", "anon"},
                                                  std::make_shared<CurlHttpTransport>()),
-        tokens, [] { return std::string("req_client"); }};
+        tokens, [] { return std::string("req_client"); }, refresh};
+
+    Harness() = default;
+    explicit Harness(ForcedRefresh forcedRefresh) : refresh(forcedRefresh) {}
 };
 
 template <typename F>
@@ -89,6 +93,20 @@ TEST(SupabaseWorkspaceRepository, CreateRetriesOnceAfterA401WithTheSameKeyAndReq
         EXPECT_EQ(request.header("X-Request-ID"), "req_client");
         EXPECT_EQ(request.json(), (Json{{"name", " Acme "}}));
     }
+}
+
+TEST(SupabaseWorkspaceRepository, WithoutForcedRefreshA401IsNotRetried) {
+    Harness h(ForcedRefresh::absent);
+    h.tokens->currentLater = "token-3";
+    h.server.onSequence(
+        "POST", "/functions/v1/workspaces",
+        {FixtureResponse::json(401, {{"error", {{"code", "WORKSPACE_ACCESS_REVOKED"}}}}),
+         FixtureResponse::json(200, activeContextJson("Acme"))});
+    EXPECT_EQ(errorOf([&] { h.repository.createWorkspace({"Acme", std::nullopt}, "KEY1", {}); }),
+              WorkspaceAccessError(Code::accessRevoked, 401, "req_client"));
+    EXPECT_EQ(h.server.requestCount(), 1u);
+    EXPECT_EQ(h.tokens->currentCalls, 1);
+    EXPECT_EQ(h.tokens->refreshCalls, 0);
 }
 
 TEST(SupabaseWorkspaceRepository, CreateBodyWritesTheNameFirst) {
