@@ -17,6 +17,7 @@
 
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/render_capture.h"
+#include "tests/workspace/stepped_animations.h"
 #include "workspace/viewmodels/board/issue_board_view_model.h"
 
 namespace velnor {
@@ -333,13 +334,7 @@ TEST_F(BoardRenders, AvatarsAddTaskAndCardsTakeOnlyTheirOwnRoom) {
                 // The Board segment is a plain button: held down, it neither shrinks nor dims.
                 auto* segment = named(root, QStringLiteral("board-mode-board"));
                 ASSERT_NE(segment, nullptr);
-                const QPoint middle =
-                    segment->mapToScene({segment->width() / 2, segment->height() / 2}).toPoint();
-                QTest::mousePress(&window, Qt::LeftButton, {}, middle);
-                ASSERT_TRUE(segment->property("pressed").toBool());
-                EXPECT_FALSE(QTest::qWaitFor(
-                    [&] { return segment->scale() != 1 || segment->opacity() != 1; }, 500));
-                QTest::mouseRelease(&window, Qt::LeftButton, {}, middle);
+                EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(window, *segment));
             });
 }
 

@@ -24,6 +24,7 @@
 #include "tests/support/build_slowdown.h"
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
+#include "tests/workspace/stepped_animations.h"
 #include "workspace/viewmodels/onboarding/onboarding_view_model.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 
@@ -713,13 +714,8 @@ TEST_F(OnboardingRenders, ATreeRowIsAPlainButton) {
             auto* fill = row->property("background").value<QQuickItem*>();
             ASSERT_NE(fill, nullptr);
             EXPECT_EQ(fill->property("color").value<QColor>().alpha(), 0);
-            // Held down, it neither shrinks nor dims (longer than the kit's press takes).
-            const QPoint middle = row->mapToScene({row->width() / 2, row->height() / 2}).toPoint();
-            QTest::mousePress(&window, Qt::LeftButton, {}, middle);
-            ASSERT_TRUE(row->property("pressed").toBool());
-            EXPECT_FALSE(
-                QTest::qWaitFor([&] { return row->scale() != 1 || row->opacity() != 1; }, 500));
-            QTest::mouseRelease(&window, Qt::LeftButton, {}, middle);
+            // Held down, it neither shrinks nor dims.
+            EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(window, *row));
         }));
 }
 
