@@ -54,6 +54,29 @@ TEST_F(BoardRenders, TheBoardInLightAndDark) {
     }
 }
 
+// A board narrower than its header: the title gives way, cut at its end, and the toggle stays
+// 12 + 20 + 12 points clear of it; with room, the title is shown whole.
+TEST_F(BoardRenders, TheTitleGivesWayToTheControlsInANarrowBoard) {
+    for (const int width : {1400, 560}) {
+        SCOPED_TRACE(width);
+        capture(false, "qml/board/IssueBoardView.qml", properties(), {width, 700}, {},
+                [&](QQuickWindow&, QQuickItem& root) {
+                    auto* title = named(root, QStringLiteral("issue-board-title"));
+                    auto* track = named(root, QStringLiteral("board-mode-track"));
+                    ASSERT_TRUE(title && track);
+                    const qreal titleEnd = title->mapToScene({title->width(), 0}).x();
+                    const qreal toggle = track->mapToScene({0, 0}).x();
+                    EXPECT_GE(toggle - titleEnd, 44 - 0.5);
+                    EXPECT_EQ(title->mapToScene({0, 0}).x(), 34);
+                    const bool cut = title->property("truncated").toBool();
+                    EXPECT_EQ(cut, width < 1000);
+                    if (width >= 1000) {
+                        EXPECT_EQ(title->width(), title->implicitWidth());
+                    }
+                });
+    }
+}
+
 TEST_F(BoardRenders, ACardDraggedOntoAnotherColumnMovesThere) {
     const auto columns = store->state().issueColumns;
     ASSERT_GE(columns.size(), 2u);
