@@ -591,30 +591,44 @@ TEST_F(OnboardingRenders, ALongWorkedForLineWrapsAndALongChipIsCutWithinTheRoom)
 TEST_F(OnboardingRenders, TheConnectorsPillDrawsEveryGlyph) {
     store->setOnboardingPresented(true);
     const auto& catalogue = OnboardingTemplateCatalog::all();
-    for (const int index : {0, 2}) {
-        SCOPED_TRACE(catalogue[index].id);
-        gallery.selectTemplate(index);
-        capture(false, "qml/onboarding/OnboardingView.qml", properties(), {1400, 900}, {},
-                [&](QQuickWindow&, QQuickItem& root) {
-                    auto* pill = named(root, QStringLiteral("connectors-pill"));
-                    ASSERT_NE(pill, nullptr);
-                    // A Repeater's glyphs are items of the row, not objects of the pill.
-                    std::size_t drawn = 0;
-                    std::vector<QQuickItem*> pending{pill};
-                    while (!pending.empty()) {
-                        QQuickItem* item = pending.back();
-                        pending.pop_back();
-                        if (item->objectName() == QStringLiteral("connector-glyph") &&
-                            item->isVisible()) {
-                            ++drawn;
-                            EXPECT_EQ(item->width(), 9.0);
+    // A template with a near-black brand glyph, which keeps its own colour on the dark pill too.
+    int darkGlyph = -1;
+    for (std::size_t i = 0; i < catalogue.size() && darkGlyph < 0; ++i)
+        for (const auto& glyph : catalogue[i].connectorGlyphs)
+            if (0.2126 * glyph.color.red + 0.7152 * glyph.color.green +
+                    0.0722 * glyph.color.blue <
+                0.25)
+                darkGlyph = static_cast<int>(i);
+    ASSERT_GE(darkGlyph, 0);
+    for (const bool dark : {false, true})
+        for (const int index : {0, 2, darkGlyph}) {
+            SCOPED_TRACE(catalogue[index].id + (dark ? " dark" : " light"));
+            gallery.selectTemplate(index);
+            capture(dark, "qml/onboarding/OnboardingView.qml", properties(), {1400, 900}, {},
+                    [&](QQuickWindow&, QQuickItem& root) {
+                        auto* pill = named(root, QStringLiteral("connectors-pill"));
+                        ASSERT_NE(pill, nullptr);
+                        // A Repeater's glyphs are items of the row, not objects of the pill.
+                        std::vector<QQuickItem*> drawn;
+                        for (QQuickItem* item : testing_render::itemTree(pill))
+                            if (item->objectName() == QStringLiteral("connector-glyph") &&
+                                item->isVisible())
+                                drawn.push_back(item);
+                        const auto& glyphs = catalogue[index].connectorGlyphs;
+                        ASSERT_EQ(drawn.size(), glyphs.size());
+                        std::ranges::sort(drawn, {}, [](QQuickItem* item) {
+                            return item->mapToScene(QPointF(0, 0)).x();
+                        });
+                        for (std::size_t g = 0; g < glyphs.size(); ++g) {
+                            EXPECT_EQ(drawn[g]->width(), 9.0);
+                            const auto& c = glyphs[g].color;
+                            const QColor drawnColour = drawn[g]->property("color").value<QColor>();
+                            EXPECT_NEAR(drawnColour.redF(), c.red, 0.004) << glyphs[g].label;
+                            EXPECT_NEAR(drawnColour.greenF(), c.green, 0.004) << glyphs[g].label;
+                            EXPECT_NEAR(drawnColour.blueF(), c.blue, 0.004) << glyphs[g].label;
                         }
-                        for (QQuickItem* child : item->childItems())
-                            pending.push_back(child);
-                    }
-                    EXPECT_EQ(drawn, catalogue[index].connectorGlyphs.size());
-                });
-    }
+                    });
+        }
 }
 
 // Skip is there however wide the pills are, also in a window too narrow for them all (the row
