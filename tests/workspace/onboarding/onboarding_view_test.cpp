@@ -10,11 +10,14 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <set>
 #include <vector>
 
 #include <QtQuickTest/quicktest.h>
 #include <QAbstractItemModelTester>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -151,10 +154,32 @@ TEST_F(OnboardingRenders, RoomsInLightAndDark) {
             {"metaValues", QStringList{"Friday"}},
             {"tag", "Evidence"},
         };
+        const auto readable = expectReadable({"Supplier moved the ship date", "The shipment slips",
+                                              "From orders@supplier.test", "9:41 AM"},
+                                             "source-card" + suffix, 4.5);
         save(capture(dark, "qml/onboarding/SourceCardView.qml", card, {640, 260}, {},
-                     expectReadable({"Supplier moved the ship date", "The shipment slips",
-                                     "From orders@supplier.test", "9:41 AM", "Evidence"},
-                                    "source-card" + suffix, 4.5)),
+                     [&](QQuickWindow& window, QQuickItem& root) {
+                         readable(window, root);
+                         // The tag is a frosted chip of the appearance on the card's surface,
+                         // in the appearance's secondary text, outlined as the card is.
+                         auto* tag = named(root, QStringLiteral("source-card-tag"));
+                         auto* tagText = named(root, QStringLiteral("source-card-tag-text"));
+                         ASSERT_TRUE(tag && tagText);
+                         const auto theme = [&](const char* expression) {
+                             QQmlExpression e(qmlContext(&root), &root,
+                                              QString::fromLatin1(expression));
+                             return e.evaluate().value<QColor>();
+                         };
+                         const auto colour = [](QObject* item) {
+                             return item->property("color").value<QColor>().rgba();
+                         };
+                         EXPECT_EQ(colour(tag), theme("Theme.current.frost(0.7)").rgba());
+                         EXPECT_EQ(colour(tagText), theme("Theme.secondaryText").rgba());
+                         EXPECT_EQ(colour(tag->property("border").value<QObject*>()),
+                                   gallery.cardStroke().rgba());
+                         EXPECT_EQ(tag->height(), 22);
+                         EXPECT_EQ(tag->property("radius").toReal(), 6);
+                     }),
              "source-card" + suffix);
     }
 }
