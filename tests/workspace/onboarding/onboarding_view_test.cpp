@@ -398,6 +398,96 @@ TEST_F(OnboardingRenders, APickedChannelRisesIntoPlace) {
     });
 }
 
+// A new selection slides the pill highlight, and widening a room brings the start pill, on the
+// rooms' spring of response 0.45 s, critically damped: each follows
+// to + (from - to)(1 + wt)e^(-wt), w = 2 pi / 0.45, frame by frame (within 2 % of the way),
+// without overshoot, and is still short of its place at 450 ms, where an ease of that length
+// would have ended.
+TEST_F(OnboardingRenders, TheHighlightAndTheStartPillMoveOnTheRoomsSpring) {
+    // OpenGL's threaded render loop ticks the animations of a window of a later test by its own
+    // driver, not by the stepped clock: the curve is judged where frames keep to the clock.
+    if (qEnvironmentVariable("VELNOR_TEST_RENDERER") == QLatin1String("opengl"))
+        GTEST_SKIP() << "the render loop keeps its own animation clock";
+    store->setOnboardingPresented(true);
+    gallery.selectTemplate(0);
+    const auto& catalogue = OnboardingTemplateCatalog::all();
+    auto moving = properties();
+    moving["motion"] = true;
+    // Installed before the window is made, so that its render loop keeps to this clock.
+    testing_render::SteppedAnimations animations;
+    auto& frames = animations.driver;
+    capture(
+        false, "qml/onboarding/OnboardingView.qml", moving, {1400, 900}, {},
+        [&](QQuickWindow&, QQuickItem& root) {
+            frames.advanceBy(1000);  // what started with the view
+            const auto find = [&](const std::string& name) {
+                return testing_render::itemNamed(&root, QString::fromStdString(name));
+            };
+            QQuickItem* room = find("room:" + catalogue[0].id);
+            QQuickItem* highlight = find("template-pill-highlight");
+            QQuickItem* fade = find("start-pill-fade");  // hidden until the room widens
+            ASSERT_TRUE(room && highlight && fade);
+
+            struct Track {
+                const char* what;
+                QQuickItem* item;
+                std::function<qreal()> value;
+                qreal from = 0;
+                std::function<qreal()> to;
+            };
+            const auto follow = [&](std::vector<Track> tracks, const std::function<void()>& change) {
+                for (auto& t : tracks)
+                    t.from = t.value();
+                change();
+                const qreal w = 2 * std::numbers::pi / 0.45;
+                const auto spring = [w](qreal t) {
+                    return t <= 0 ? 0.0 : 1 - (1 + w * t) * std::exp(-w * t);
+                };
+                std::vector<std::vector<qreal>> done(tracks.size());
+                for (int frame = 1; frame <= 28; ++frame) {
+                    frames.advanceBy(16);
+                    for (std::size_t i = 0; i < tracks.size(); ++i) {
+                        const qreal span = tracks[i].to() - tracks[i].from;
+                        ASSERT_GT(std::abs(span), 0.5) << tracks[i].what;
+                        done[i].push_back((tracks[i].value() - tracks[i].from) / span);
+                    }
+                }
+                for (std::size_t i = 0; i < tracks.size(); ++i) {
+                    // A change takes its first step in the frame it is made or the next.
+                    qreal best = 1;
+                    for (const int lag : {-1, 0, 1}) {
+                        qreal worst = 0;
+                        for (std::size_t f = 0; f < done[i].size(); ++f)
+                            worst = std::max(
+                                worst, std::abs(done[i][f] - spring((int(f) + 1 - lag) * 0.016)));
+                        best = std::min(best, worst);
+                    }
+                    EXPECT_LT(best, 0.02) << tracks[i].what << " strays from the spring";
+                    EXPECT_LE(*std::ranges::max_element(done[i]), 1.0)
+                        << tracks[i].what << " overshoots";
+                    EXPECT_LT(done[i].back(), 0.995) << tracks[i].what << " is in place at 448 ms";
+                }
+                frames.advanceBy(1000);
+                for (const auto& track : tracks)
+                    EXPECT_NEAR(track.value(), track.to(), 0.01) << track.what;
+            };
+
+            QQuickItem* secondPill = find("pill:" + catalogue[1].id);
+            ASSERT_NE(secondPill, nullptr);
+            follow({{"the highlight", highlight, [&] { return highlight->x(); }, 0,
+                     [&] { return secondPill->x(); }}},
+                   [&] { gallery.selectTemplate(1); });
+            EXPECT_EQ(room->x(), room->property("cardX").toReal());
+
+            follow({{"the start pill's fade", fade, [&] { return fade->opacity(); }, 0,
+                     [] { return 1.0; }},
+                    {"the start pill's rise", fade, [&] { return fade->y(); }, 0,
+                     [&] { return gallery.startPillY(); }}},
+                   [&] { gallery.endDrag(-100, 0); });
+            EXPECT_TRUE(gallery.immersed());
+        });
+}
+
 // A scripted table: a tinted header row, a divider between rows and none after the last, fixed
 // column widths, each tint in its own strength per appearance, and the header's tint kept inside
 // the grid's rounded corners.
