@@ -28,7 +28,7 @@ std::string recordWith(int tasks) {
         backlog.tasks.push_back({"task_" + std::to_string(i), "Review the release notes",
                                  IssueTask::Priority::medium, "May 28",
                                  WorkspaceMember::AvatarStyle::neutral});
-    Json column;
+    OrderedJson column;
     to_json(column, backlog);
     s.issueBoardColumns.emplace().push_back(std::move(column));
     return encodePersistedWorkspaceState(s);

@@ -6,6 +6,11 @@
 
 #include <QAnimationDriver>
 #include <QCoreApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
 
 namespace velnor::testing_render {
 
@@ -37,5 +42,26 @@ struct SteppedAnimations {
     SteppedAnimations() { driver.install(); }
     ~SteppedAnimations() { driver.uninstall(); }
 };
+
+// Holds a press on the middle of `button` for half a second of animation time, frame by frame,
+// and tells whether it kept its own size and opacity all the while; then lets go (a click).
+inline ::testing::AssertionResult keepsItsLookWhileHeld(QQuickWindow& window, QQuickItem& button) {
+    SteppedAnimations animations;
+    const QPoint middle =
+        button.mapToScene(QPointF(button.width() / 2, button.height() / 2)).toPoint();
+    QTest::mousePress(&window, Qt::LeftButton, {}, middle);
+    auto result = ::testing::AssertionSuccess();
+    if (!button.property("pressed").toBool())
+        result = ::testing::AssertionFailure() << "the press did not reach the button";
+    for (int frame = 0; frame < 32 && result; ++frame) {
+        animations.driver.advanceBy(16);
+        if (button.scale() != 1 || button.opacity() != 1)
+            result = ::testing::AssertionFailure() << "held down it is drawn at scale "
+                                                   << button.scale() << ", opacity "
+                                                   << button.opacity();
+    }
+    QTest::mouseRelease(&window, Qt::LeftButton, {}, middle);
+    return result;
+}
 
 }  // namespace velnor::testing_render

@@ -37,13 +37,15 @@ void to_json(OrderedJson& j, const IssueTask& task) {
     writeTask(j, task);
 }
 
-void from_json(const Json& j, IssueTask& task) {
+// Every key in the records' order, each a plain required read.
+IssueTask decodeIssueTask(const Json& j) {
     requireObject(j, "issue task");
-    task.id = required<std::string>(j, "id");
-    task.title = required<std::string>(j, "title");
-    task.priority = required<IssueTask::Priority>(j, "priority");
-    task.dueLabel = required<std::string>(j, "dueLabel");
-    task.ownerAvatar = required<WorkspaceMember::AvatarStyle>(j, "ownerAvatar");
+    auto id = required<std::string>(j, "id");
+    auto title = required<std::string>(j, "title");
+    const auto priority = required<IssueTask::Priority>(j, "priority");
+    auto dueLabel = required<std::string>(j, "dueLabel");
+    const auto ownerAvatar = required<WorkspaceMember::AvatarStyle>(j, "ownerAvatar");
+    return {std::move(id), std::move(title), priority, std::move(dueLabel), ownerAvatar};
 }
 
 void to_json(Json& j, const IssueColumn& column) {
@@ -54,12 +56,12 @@ void to_json(OrderedJson& j, const IssueColumn& column) {
     writeColumn(j, column);
 }
 
-// Through the board's decoder, so a bad task is named by its position and ID.
-void from_json(const Json& j, IssueColumn& column) {
-    column = decodeIssueColumn(j, 0);
-}
-
 }  // namespace velnor
+
+// Through the board's decoder, so a bad task is named by its position and ID.
+velnor::IssueColumn nlohmann::adl_serializer<velnor::IssueColumn>::from_json(const velnor::Json& j) {
+    return velnor::decodeIssueColumn(j, 0);
+}
 
 // The enumerations take part by their stored names.
 std::size_t std::hash<velnor::IssueTask>::operator()(const velnor::IssueTask& task) const noexcept {

@@ -13,14 +13,23 @@
 
 namespace velnor {
 
+// Built memberwise from every field: a task has no default priority or owner.
 struct IssueTask {
     enum class Priority { high, medium, low };
 
+    IssueTask(std::string id, std::string title, Priority priority, std::string dueLabel,
+              WorkspaceMember::AvatarStyle ownerAvatar)
+        : id(std::move(id)),
+          title(std::move(title)),
+          priority(priority),
+          dueLabel(std::move(dueLabel)),
+          ownerAvatar(ownerAvatar) {}
+
     std::string id;
     std::string title;
-    Priority priority = Priority::medium;
+    Priority priority;
     std::string dueLabel;  // shown as is, never parsed
-    WorkspaceMember::AvatarStyle ownerAvatar = WorkspaceMember::AvatarStyle::neutral;
+    WorkspaceMember::AvatarStyle ownerAvatar;
 
     bool operator==(const IssueTask&) const = default;
 };
@@ -33,6 +42,9 @@ constexpr auto enumNames(IssueTask::Priority) {
 }
 
 struct IssueColumn {
+    IssueColumn(std::string id, std::string title, std::vector<IssueTask> tasks)
+        : id(std::move(id)), title(std::move(title)), tasks(std::move(tasks)) {}
+
     std::string id;
     std::string title;
     std::vector<IssueTask> tasks;  // top first
@@ -43,9 +55,27 @@ struct IssueColumn {
 // A Json object keeps its keys sorted; the ordered form writes them in the records' order.
 void to_json(Json& j, const IssueTask& task);
 void to_json(OrderedJson& j, const IssueTask& task);
-void from_json(const Json& j, IssueTask& task);
+IssueTask decodeIssueTask(const Json& j);
 void to_json(Json& j, const IssueColumn& column);
 void to_json(OrderedJson& j, const IssueColumn& column);
-void from_json(const Json& j, IssueColumn& column);
 
 }  // namespace velnor
+
+// Neither record has a value to decode into: both are read whole.
+template <>
+struct nlohmann::adl_serializer<velnor::IssueTask> {
+    template <typename J>
+    static void to_json(J& j, const velnor::IssueTask& task) {
+        velnor::to_json(j, task);
+    }
+    static velnor::IssueTask from_json(const velnor::Json& j) { return velnor::decodeIssueTask(j); }
+};
+
+template <>
+struct nlohmann::adl_serializer<velnor::IssueColumn> {
+    template <typename J>
+    static void to_json(J& j, const velnor::IssueColumn& column) {
+        velnor::to_json(j, column);
+    }
+    static velnor::IssueColumn from_json(const velnor::Json& j);
+};

@@ -42,18 +42,16 @@ IssueColumn decodeIssueColumn(const Json& j, std::size_t index) {
     if (j.is_object())
         if (const auto id = j.find("id"); id != j.end() && id->is_string())
             columnID = id->get<std::string>();
-    IssueColumn column;
     try {
         requireObject(j, "issue column");
-        column.id = required<std::string>(j, "id");
-        column.title = required<std::string>(j, "title");
+        IssueColumn column{required<std::string>(j, "id"), required<std::string>(j, "title"), {}};
         const auto& tasks = requiredValue(j, "tasks");
         if (!tasks.is_array())
             throw DecodingError("tasks: expected an array");
         column.tasks.reserve(tasks.size());
         for (std::size_t t = 0; t < tasks.size(); ++t) {
             try {
-                column.tasks.push_back(tasks[t].get<IssueTask>());
+                column.tasks.push_back(decodeIssueTask(tasks[t]));
             } catch (const std::exception& error) {
                 std::string taskID;
                 if (tasks[t].is_object())
@@ -64,12 +62,12 @@ IssueColumn decodeIssueColumn(const Json& j, std::size_t index) {
                                               reasonOf(error));
             }
         }
+        return column;
     } catch (const IssueBoardDecodingError&) {
         throw;
     } catch (const std::exception& error) {
         throw IssueBoardDecodingError(index, columnID, std::nullopt, {}, reasonOf(error));
     }
-    return column;
 }
 
 std::vector<IssueColumn> decodeIssueBoard(const Json& columns) {

@@ -133,6 +133,27 @@ std::optional<std::vector<Json>> optionalCheckedList(const JsonValue& root, std:
     return list;
 }
 
+// The board's columns, each of which must decode, kept in their JSON form with their keys in the
+// stored order.
+std::optional<std::vector<OrderedJson>> optionalOrderedBoard(const JsonValue& root,
+                                                             std::string_view key) {
+    auto found = present(root, key);
+    if (!found)
+        return std::nullopt;
+    if (!found->isArray())
+        throw DecodingError(std::string(key) + ": expected an array");
+    std::vector<OrderedJson> columns;
+    columns.reserve(found->size());
+    std::size_t i = 0;
+    for (const JsonValue element : *found) {
+        if (!element.isObject())
+            throw DecodingError(std::string(key) + ": expected objects");
+        columns.push_back(toOrderedNlohmannJson(element));
+        (void)decodeIssueColumn(Json(columns.back()), i++);
+    }
+    return columns;
+}
+
 PersistedUserStateSyncEnvelope decodeEnvelope(const JsonValue& v) {
     requireObject(v, "pendingUserStateSync");
     PersistedUserStateSyncEnvelope envelope;
@@ -210,7 +231,6 @@ std::string encodePersistedWorkspaceStateHead(const PersistedWorkspaceState& s) 
     putOptional(j, "hasCompletedOnboarding", s.hasCompletedOnboarding);
     putOptional(j, "archivedChannelIDs", s.archivedChannelIDs);
     putOptional(j, "pinnedChannelIDs", s.pinnedChannelIDs);
-    putOptional(j, "issueBoardColumns", s.issueBoardColumns);
     putOptional(j, "workspaceSpaces", s.workspaceSpaces);
     putOptional(j, "activeSpaceID", s.activeSpaceID);
     putOptional(j, "agentUsageLedger", s.agentUsageLedger);
@@ -232,11 +252,16 @@ std::string encodePersistedWorkspaceStateHead(const PersistedWorkspaceState& s) 
     std::string text;
     try {
         text = j.dump();
+        text.pop_back();
+        // The board keeps its records' key order, which an object of sorted keys would lose.
+        if (s.issueBoardColumns) {
+            text += ",\"issueBoardColumns\":";
+            text += OrderedJson(*s.issueBoardColumns).dump();
+        }
     } catch (const nlohmann::json::exception& e) {
         throw PersistedStateEncodingError(e.what());
     }
     // The message list is the bulk of the record: written straight as text and spliced in.
-    text.pop_back();
     text += ",\"userMessages\":";
     return text;
 }
@@ -268,9 +293,7 @@ PersistedWorkspaceState decodePersistedWorkspaceState(JsonText text) {
     s.hasCompletedOnboarding = optional<bool>(root, "hasCompletedOnboarding");
     s.archivedChannelIDs = optional<std::vector<Uuid>>(root, "archivedChannelIDs");
     s.pinnedChannelIDs = optional<std::vector<Uuid>>(root, "pinnedChannelIDs");
-    s.issueBoardColumns = optionalCheckedList(
-        root, "issueBoardColumns",
-        [](const Json& column, std::size_t i) { (void)decodeIssueColumn(column, i); });
+    s.issueBoardColumns = optionalOrderedBoard(root, "issueBoardColumns");
     s.workspaceSpaces = optional<std::vector<WorkspaceSpace>>(root, "workspaceSpaces");
     s.activeSpaceID = optional<Uuid>(root, "activeSpaceID");
     if (auto ledger = present(root, "agentUsageLedger")) {
@@ -340,7 +363,7 @@ bool PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(
         if (s.issueBoardColumns->size() > 100)
             return false;
         std::size_t tasks = 0;
-        for (const Json& column : *s.issueBoardColumns)
+        for (const auto& column : *s.issueBoardColumns)
             if (auto found = column.find("tasks"); found != column.end() && found->is_array())
                 tasks += found->size();
         if (tasks > 10000)

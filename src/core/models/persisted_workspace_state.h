@@ -110,7 +110,8 @@ struct PersistedWorkspaceState {
     std::optional<bool> hasCompletedOnboarding;
     std::optional<std::vector<Uuid>> archivedChannelIDs;
     std::optional<std::vector<Uuid>> pinnedChannelIDs;
-    std::optional<std::vector<Json>> issueBoardColumns;  // {"id", "title", "tasks": [...]}
+    // {"id", "title", "tasks": [...]}, the keys in the board records' own order.
+    std::optional<std::vector<OrderedJson>> issueBoardColumns;
     std::optional<std::vector<WorkspaceSpace>> workspaceSpaces;
     std::optional<Uuid> activeSpaceID;
     std::optional<Json> agentUsageLedger;

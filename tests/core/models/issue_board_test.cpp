@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <type_traits>
 #include <unordered_set>
 
 #include "core/stores/workspace/demo_fixtures.h"
@@ -16,6 +18,15 @@ Json task(std::string_view priority, std::string_view avatar) {
     return Json{{"id", "t"},           {"title", "T"},          {"priority", priority},
                 {"dueLabel", "May 2"}, {"ownerAvatar", avatar}, {"extra", 1}};
 }
+
+// Both records are built from every field: no task without a priority and an owner, no column
+// without its tasks.
+static_assert(!std::is_default_constructible_v<IssueTask>);
+static_assert(!std::is_constructible_v<IssueTask, std::string, std::string>);
+static_assert(!std::is_constructible_v<IssueTask, std::string, std::string, IssueTask::Priority,
+                                       std::string>);
+static_assert(!std::is_default_constructible_v<IssueColumn>);
+static_assert(!std::is_constructible_v<IssueColumn, std::string, std::string>);
 
 TEST(IssueBoardTest, TaskDecodingIsStrict) {
     const auto decoded = task("Medium", "teku").get<IssueTask>();

@@ -60,7 +60,7 @@ PersistedWorkspaceState fullState() {
     s.archivedChannelIDs = std::vector{kSeeded};
     s.pinnedChannelIDs = std::vector{kChannel};
     s.issueBoardColumns =
-        std::vector<Json>{{{"id", "todo"}, {"title", "To do"}, {"tasks", Json::array()}}};
+        std::vector<OrderedJson>{{{"id", "todo"}, {"title", "To do"}, {"tasks", Json::array()}}};
     s.workspaceSpaces = std::vector{WorkspaceSpace{kSpace, "Research", "tpl", kWhen}};
     s.activeSpaceID = kSpace;
     s.agentUsageLedger = Json{{"records", Json::array()}, {"trimmedTokens", 0}, {"trimmedRuns", 0}};
@@ -262,12 +262,12 @@ TEST(PersistedWorkspaceStateTest, EachBrokenLimitMakesTheRecordInvalid) {
         {"negative byte count", [](auto& s) { s.pendingAttachments[0].byteCount = -1; }},
         {"board column without a task list",
          [](auto& s) {
-             s.issueBoardColumns = std::vector<Json>{Json{{"id", "c"}, {"title", "t"}}};
+             s.issueBoardColumns = std::vector<OrderedJson>{OrderedJson{{"id", "c"}, {"title", "t"}}};
          }},
         {"board column whose tasks are a number",
          [](auto& s) {
              s.issueBoardColumns =
-                 std::vector<Json>{Json{{"id", "d"}, {"title", "t"}, {"tasks", 3}}};
+                 std::vector<OrderedJson>{OrderedJson{{"id", "d"}, {"title", "t"}, {"tasks", 3}}};
          }},
         {"event of an unknown tint",
          [](auto& s) { s.customCalendarEvents->at(0)["tint"] = "scarlet"; }},
@@ -286,7 +286,7 @@ TEST(PersistedWorkspaceStateTest, EachBrokenLimitMakesTheRecordInvalid) {
          [](auto& s) { s.pendingUserStateSync->state = Json::object(); }},
         {"101 board columns",
          [](auto& s) {
-             s.issueBoardColumns = std::vector<Json>(
+             s.issueBoardColumns = std::vector<OrderedJson>(
                  101, Json{{"id", "c"}, {"title", "t"}, {"tasks", Json::array()}});
          }},
     };

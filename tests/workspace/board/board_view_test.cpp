@@ -17,6 +17,7 @@
 
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/render_capture.h"
+#include "tests/workspace/stepped_animations.h"
 #include "workspace/viewmodels/board/issue_board_view_model.h"
 
 namespace velnor {
@@ -50,6 +51,29 @@ TEST_F(BoardRenders, TheBoardInLightAndDark) {
                                                       : Qt::white);
                      }),
              dark ? "issue-board-dark" : "issue-board-light");
+    }
+}
+
+// A board narrower than its header: the title gives way, cut at its end, and the toggle stays
+// 12 + 20 + 12 points clear of it; with room, the title is shown whole.
+TEST_F(BoardRenders, TheTitleGivesWayToTheControlsInANarrowBoard) {
+    for (const int width : {1400, 560}) {
+        SCOPED_TRACE(width);
+        capture(false, "qml/board/IssueBoardView.qml", properties(), {width, 700}, {},
+                [&](QQuickWindow&, QQuickItem& root) {
+                    auto* title = named(root, QStringLiteral("issue-board-title"));
+                    auto* track = named(root, QStringLiteral("board-mode-track"));
+                    ASSERT_TRUE(title && track);
+                    const qreal titleEnd = title->mapToScene({title->width(), 0}).x();
+                    const qreal toggle = track->mapToScene({0, 0}).x();
+                    EXPECT_GE(toggle - titleEnd, 44 - 0.5);
+                    EXPECT_EQ(title->mapToScene({0, 0}).x(), 34);
+                    const bool cut = title->property("truncated").toBool();
+                    EXPECT_EQ(cut, width < 1000);
+                    if (width >= 1000) {
+                        EXPECT_EQ(title->width(), title->implicitWidth());
+                    }
+                });
     }
 }
 
@@ -337,13 +361,7 @@ TEST_F(BoardRenders, AvatarsAddTaskAndCardsTakeOnlyTheirOwnRoom) {
                 // The Board segment is a plain button: held down, it neither shrinks nor dims.
                 auto* segment = named(root, QStringLiteral("board-mode-board"));
                 ASSERT_NE(segment, nullptr);
-                const QPoint middle =
-                    segment->mapToScene({segment->width() / 2, segment->height() / 2}).toPoint();
-                QTest::mousePress(&window, Qt::LeftButton, {}, middle);
-                ASSERT_TRUE(segment->property("pressed").toBool());
-                EXPECT_FALSE(QTest::qWaitFor(
-                    [&] { return segment->scale() != 1 || segment->opacity() != 1; }, 500));
-                QTest::mouseRelease(&window, Qt::LeftButton, {}, middle);
+                EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(window, *segment));
             });
 }
 

@@ -10,11 +10,14 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <set>
 #include <vector>
 
 #include <QtQuickTest/quicktest.h>
 #include <QAbstractItemModelTester>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -24,6 +27,7 @@
 #include "tests/support/build_slowdown.h"
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
+#include "tests/workspace/stepped_animations.h"
 #include "workspace/viewmodels/onboarding/onboarding_view_model.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 
@@ -150,10 +154,32 @@ TEST_F(OnboardingRenders, RoomsInLightAndDark) {
             {"metaValues", QStringList{"Friday"}},
             {"tag", "Evidence"},
         };
+        const auto readable = expectReadable({"Supplier moved the ship date", "The shipment slips",
+                                              "From orders@supplier.test", "9:41 AM"},
+                                             "source-card" + suffix, 4.5);
         save(capture(dark, "qml/onboarding/SourceCardView.qml", card, {640, 260}, {},
-                     expectReadable({"Supplier moved the ship date", "The shipment slips",
-                                     "From orders@supplier.test", "9:41 AM", "Evidence"},
-                                    "source-card" + suffix, 4.5)),
+                     [&](QQuickWindow& window, QQuickItem& root) {
+                         readable(window, root);
+                         // The tag is a frosted chip of the appearance on the card's surface,
+                         // in the appearance's secondary text, outlined as the card is.
+                         auto* tag = named(root, QStringLiteral("source-card-tag"));
+                         auto* tagText = named(root, QStringLiteral("source-card-tag-text"));
+                         ASSERT_TRUE(tag && tagText);
+                         const auto theme = [&](const char* expression) {
+                             QQmlExpression e(qmlContext(&root), &root,
+                                              QString::fromLatin1(expression));
+                             return e.evaluate().value<QColor>();
+                         };
+                         const auto colour = [](QObject* item) {
+                             return item->property("color").value<QColor>().rgba();
+                         };
+                         EXPECT_EQ(colour(tag), theme("Theme.current.frost(0.7)").rgba());
+                         EXPECT_EQ(colour(tagText), theme("Theme.secondaryText").rgba());
+                         EXPECT_EQ(colour(tag->property("border").value<QObject*>()),
+                                   gallery.cardStroke().rgba());
+                         EXPECT_EQ(tag->height(), 22);
+                         EXPECT_EQ(tag->property("radius").toReal(), 6);
+                     }),
              "source-card" + suffix);
     }
 }
@@ -370,6 +396,96 @@ TEST_F(OnboardingRenders, APickedChannelRisesIntoPlace) {
         EXPECT_TRUE(QQuickTest::qWaitForPolish(chat->window()));
         EXPECT_EQ(titleTop(), firstTop) << "the new conversation opens scrolled";
     });
+}
+
+// A new selection slides the pill highlight, and widening a room brings the start pill, on the
+// rooms' spring of response 0.45 s, critically damped: each follows
+// to + (from - to)(1 + wt)e^(-wt), w = 2 pi / 0.45, frame by frame (within 2 % of the way),
+// without overshoot, and is still short of its place at 450 ms, where an ease of that length
+// would have ended.
+TEST_F(OnboardingRenders, TheHighlightAndTheStartPillMoveOnTheRoomsSpring) {
+    // OpenGL's threaded render loop ticks the animations of a window of a later test by its own
+    // driver, not by the stepped clock: the curve is judged where frames keep to the clock.
+    if (qEnvironmentVariable("VELNOR_TEST_RENDERER") == QLatin1String("opengl"))
+        GTEST_SKIP() << "the render loop keeps its own animation clock";
+    store->setOnboardingPresented(true);
+    gallery.selectTemplate(0);
+    const auto& catalogue = OnboardingTemplateCatalog::all();
+    auto moving = properties();
+    moving["motion"] = true;
+    // Installed before the window is made, so that its render loop keeps to this clock.
+    testing_render::SteppedAnimations animations;
+    auto& frames = animations.driver;
+    capture(
+        false, "qml/onboarding/OnboardingView.qml", moving, {1400, 900}, {},
+        [&](QQuickWindow&, QQuickItem& root) {
+            frames.advanceBy(1000);  // what started with the view
+            const auto find = [&](const std::string& name) {
+                return testing_render::itemNamed(&root, QString::fromStdString(name));
+            };
+            QQuickItem* room = find("room:" + catalogue[0].id);
+            QQuickItem* highlight = find("template-pill-highlight");
+            QQuickItem* fade = find("start-pill-fade");  // hidden until the room widens
+            ASSERT_TRUE(room && highlight && fade);
+
+            struct Track {
+                const char* what;
+                QQuickItem* item;
+                std::function<qreal()> value;
+                qreal from = 0;
+                std::function<qreal()> to;
+            };
+            const auto follow = [&](std::vector<Track> tracks, const std::function<void()>& change) {
+                for (auto& t : tracks)
+                    t.from = t.value();
+                change();
+                const qreal w = 2 * std::numbers::pi / 0.45;
+                const auto spring = [w](qreal t) {
+                    return t <= 0 ? 0.0 : 1 - (1 + w * t) * std::exp(-w * t);
+                };
+                std::vector<std::vector<qreal>> done(tracks.size());
+                for (int frame = 1; frame <= 28; ++frame) {
+                    frames.advanceBy(16);
+                    for (std::size_t i = 0; i < tracks.size(); ++i) {
+                        const qreal span = tracks[i].to() - tracks[i].from;
+                        ASSERT_GT(std::abs(span), 0.5) << tracks[i].what;
+                        done[i].push_back((tracks[i].value() - tracks[i].from) / span);
+                    }
+                }
+                for (std::size_t i = 0; i < tracks.size(); ++i) {
+                    // A change takes its first step in the frame it is made or the next.
+                    qreal best = 1;
+                    for (const int lag : {-1, 0, 1}) {
+                        qreal worst = 0;
+                        for (std::size_t f = 0; f < done[i].size(); ++f)
+                            worst = std::max(
+                                worst, std::abs(done[i][f] - spring((int(f) + 1 - lag) * 0.016)));
+                        best = std::min(best, worst);
+                    }
+                    EXPECT_LT(best, 0.02) << tracks[i].what << " strays from the spring";
+                    EXPECT_LE(*std::ranges::max_element(done[i]), 1.0)
+                        << tracks[i].what << " overshoots";
+                    EXPECT_LT(done[i].back(), 0.995) << tracks[i].what << " is in place at 448 ms";
+                }
+                frames.advanceBy(1000);
+                for (const auto& track : tracks)
+                    EXPECT_NEAR(track.value(), track.to(), 0.01) << track.what;
+            };
+
+            QQuickItem* secondPill = find("pill:" + catalogue[1].id);
+            ASSERT_NE(secondPill, nullptr);
+            follow({{"the highlight", highlight, [&] { return highlight->x(); }, 0,
+                     [&] { return secondPill->x(); }}},
+                   [&] { gallery.selectTemplate(1); });
+            EXPECT_EQ(room->x(), room->property("cardX").toReal());
+
+            follow({{"the start pill's fade", fade, [&] { return fade->opacity(); }, 0,
+                     [] { return 1.0; }},
+                    {"the start pill's rise", fade, [&] { return fade->y(); }, 0,
+                     [&] { return gallery.startPillY(); }}},
+                   [&] { gallery.endDrag(-100, 0); });
+            EXPECT_TRUE(gallery.immersed());
+        });
 }
 
 // A scripted table: a tinted header row, a divider between rows and none after the last, fixed
@@ -590,30 +706,44 @@ TEST_F(OnboardingRenders, ALongWorkedForLineWrapsAndALongChipIsCutWithinTheRoom)
 TEST_F(OnboardingRenders, TheConnectorsPillDrawsEveryGlyph) {
     store->setOnboardingPresented(true);
     const auto& catalogue = OnboardingTemplateCatalog::all();
-    for (const int index : {0, 2}) {
-        SCOPED_TRACE(catalogue[index].id);
-        gallery.selectTemplate(index);
-        capture(false, "qml/onboarding/OnboardingView.qml", properties(), {1400, 900}, {},
-                [&](QQuickWindow&, QQuickItem& root) {
-                    auto* pill = named(root, QStringLiteral("connectors-pill"));
-                    ASSERT_NE(pill, nullptr);
-                    // A Repeater's glyphs are items of the row, not objects of the pill.
-                    std::size_t drawn = 0;
-                    std::vector<QQuickItem*> pending{pill};
-                    while (!pending.empty()) {
-                        QQuickItem* item = pending.back();
-                        pending.pop_back();
-                        if (item->objectName() == QStringLiteral("connector-glyph") &&
-                            item->isVisible()) {
-                            ++drawn;
-                            EXPECT_EQ(item->width(), 9.0);
+    // A template with a near-black brand glyph, which keeps its own colour on the dark pill too.
+    int darkGlyph = -1;
+    for (std::size_t i = 0; i < catalogue.size() && darkGlyph < 0; ++i)
+        for (const auto& glyph : catalogue[i].connectorGlyphs)
+            if (0.2126 * glyph.color.red + 0.7152 * glyph.color.green +
+                    0.0722 * glyph.color.blue <
+                0.25)
+                darkGlyph = static_cast<int>(i);
+    ASSERT_GE(darkGlyph, 0);
+    for (const bool dark : {false, true})
+        for (const int index : {0, 2, darkGlyph}) {
+            SCOPED_TRACE(catalogue[index].id + (dark ? " dark" : " light"));
+            gallery.selectTemplate(index);
+            capture(dark, "qml/onboarding/OnboardingView.qml", properties(), {1400, 900}, {},
+                    [&](QQuickWindow&, QQuickItem& root) {
+                        auto* pill = named(root, QStringLiteral("connectors-pill"));
+                        ASSERT_NE(pill, nullptr);
+                        // A Repeater's glyphs are items of the row, not objects of the pill.
+                        std::vector<QQuickItem*> drawn;
+                        for (QQuickItem* item : testing_render::itemTree(pill))
+                            if (item->objectName() == QStringLiteral("connector-glyph") &&
+                                item->isVisible())
+                                drawn.push_back(item);
+                        const auto& glyphs = catalogue[index].connectorGlyphs;
+                        ASSERT_EQ(drawn.size(), glyphs.size());
+                        std::ranges::sort(drawn, {}, [](QQuickItem* item) {
+                            return item->mapToScene(QPointF(0, 0)).x();
+                        });
+                        for (std::size_t g = 0; g < glyphs.size(); ++g) {
+                            EXPECT_EQ(drawn[g]->width(), 9.0);
+                            const auto& c = glyphs[g].color;
+                            const QColor drawnColour = drawn[g]->property("color").value<QColor>();
+                            EXPECT_NEAR(drawnColour.redF(), c.red, 0.004) << glyphs[g].label;
+                            EXPECT_NEAR(drawnColour.greenF(), c.green, 0.004) << glyphs[g].label;
+                            EXPECT_NEAR(drawnColour.blueF(), c.blue, 0.004) << glyphs[g].label;
                         }
-                        for (QQuickItem* child : item->childItems())
-                            pending.push_back(child);
-                    }
-                    EXPECT_EQ(drawn, catalogue[index].connectorGlyphs.size());
-                });
-    }
+                    });
+        }
 }
 
 // Skip is there however wide the pills are, also in a window too narrow for them all (the row
@@ -714,13 +844,8 @@ TEST_F(OnboardingRenders, ATreeRowIsAPlainButton) {
             auto* fill = row->property("background").value<QQuickItem*>();
             ASSERT_NE(fill, nullptr);
             EXPECT_EQ(fill->property("color").value<QColor>().alpha(), 0);
-            // Held down, it neither shrinks nor dims (longer than the kit's press takes).
-            const QPoint middle = row->mapToScene({row->width() / 2, row->height() / 2}).toPoint();
-            QTest::mousePress(&window, Qt::LeftButton, {}, middle);
-            ASSERT_TRUE(row->property("pressed").toBool());
-            EXPECT_FALSE(
-                QTest::qWaitFor([&] { return row->scale() != 1 || row->opacity() != 1; }, 500));
-            QTest::mouseRelease(&window, Qt::LeftButton, {}, middle);
+            // Held down, it neither shrinks nor dims.
+            EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(window, *row));
         }));
 }
 

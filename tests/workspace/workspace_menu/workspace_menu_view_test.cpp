@@ -21,6 +21,7 @@
 #include "core/stores/workspace/workspace_spaces_store.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/render_capture.h"
+#include "tests/workspace/stepped_animations.h"
 #include "tests/workspace/workspace_menu/scripted_navigation.h"
 #include "workspace/app/workspace_canvas_factory.h"
 #include "workspace/viewmodels/onboarding/onboarding_view_model.h"
@@ -559,13 +560,7 @@ TEST_F(WorkspaceMenuViews, ClickingEachThemeSegmentSelectsItAndAppliesTheTheme) 
             // A plain segment: held down, it neither shrinks nor dims.
             auto* dark = drawn(window, QStringLiteral("theme-dark"));
             ASSERT_NE(dark, nullptr);
-            const QPoint middle = dark->mapToScene(dark->boundingRect().center()).toPoint();
-            QTest::mousePress(&window, Qt::LeftButton, {}, middle);
-            ASSERT_TRUE(dark->property("pressed").toBool());
-            // Longer than the kit's press feedback takes to settle.
-            EXPECT_FALSE(
-                QTest::qWaitFor([&] { return dark->scale() != 1 || dark->opacity() != 1; }, 500));
-            QTest::mouseRelease(&window, Qt::LeftButton, {}, middle);
+            EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(window, *dark));
             EXPECT_EQ(theme("Theme.appearance.mode").toString(), "dark");
 
             // The capsule is the hit area: a corner of the 26 by 20 frame, outside the rounded

@@ -10,7 +10,8 @@ namespace {
 // Strings this long are built in the spare buffer, when it has room.
 constexpr std::size_t kSpareWorthIt = std::size_t{64} << 10;
 
-Json convert(const JsonValue& value, std::string* spare) {
+template <typename J>
+J convert(const JsonValue& value, std::string* spare) {
     switch (value.type()) {
         case JsonValue::Type::null:
             return nullptr;
@@ -18,7 +19,7 @@ Json convert(const JsonValue& value, std::string* spare) {
             return value.boolValue();
         case JsonValue::Type::integer: {
             const auto integer = value.integerValue();
-            return integer >= 0 ? Json(static_cast<std::uint64_t>(integer)) : Json(integer);
+            return integer >= 0 ? J(static_cast<std::uint64_t>(integer)) : J(integer);
         }
         case JsonValue::Type::floating:
             return value.numberValue();
@@ -28,20 +29,20 @@ Json convert(const JsonValue& value, std::string* spare) {
                 // Into memory already in use instead of megabytes of fresh pages. Moved out, the
                 // spare has no room left for another.
                 spare->assign(text);
-                return Json(std::move(*spare));
+                return J(std::move(*spare));
             }
             return std::string(text);
         }
         case JsonValue::Type::array: {
-            Json array = Json::array();
+            J array = J::array();
             for (const JsonValue element : value)
-                array.push_back(convert(element, spare));
+                array.push_back(convert<J>(element, spare));
             return array;
         }
         case JsonValue::Type::object: {
-            Json object = Json::object();
+            J object = J::object();
             for (const JsonValue member : value)
-                object[std::string(member.memberKey())] = convert(member, spare);
+                object[std::string(member.memberKey())] = convert<J>(member, spare);
             return object;
         }
     }
@@ -51,11 +52,15 @@ Json convert(const JsonValue& value, std::string* spare) {
 }  // namespace
 
 Json toNlohmannJson(const JsonValue& value) {
-    return convert(value, nullptr);
+    return convert<Json>(value, nullptr);
 }
 
 Json toNlohmannJson(const JsonValue& value, std::string&& spare) {
-    return convert(value, &spare);
+    return convert<Json>(value, &spare);
+}
+
+OrderedJson toOrderedNlohmannJson(const JsonValue& value) {
+    return convert<OrderedJson>(value, nullptr);
 }
 
 }  // namespace velnor

@@ -14,5 +14,7 @@ Json toNlohmannJson(const JsonValue& value);
 // As above, building one long string of the value in `spare`'s storage (the text the document was
 // read from, no longer needed) rather than in a fresh allocation.
 Json toNlohmannJson(const JsonValue& value, std::string&& spare);
+// As the first, with every object's members in the order the text gives them.
+OrderedJson toOrderedNlohmannJson(const JsonValue& value);
 
 }  // namespace velnor

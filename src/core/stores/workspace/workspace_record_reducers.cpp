@@ -116,8 +116,8 @@ PersistedWorkspaceState makeRecord(const WorkspaceStoreState& state) {
     return record;
 }
 
-std::vector<Json> boardColumns(const std::vector<IssueColumn>& columns) {
-    std::vector<Json> json;
+std::vector<OrderedJson> boardColumns(const std::vector<IssueColumn>& columns) {
+    std::vector<OrderedJson> json;
     json.reserve(columns.size());
     for (const auto& column : columns)
         json.emplace_back(column);
@@ -365,7 +365,9 @@ void applyRecord(WorkspaceStoreState& state, PersistedWorkspaceState record,
         // One unreadable task or column costs only itself: the rest of the person's board is
         // kept, and a board with nothing readable keeps the constructed one rather than none.
         std::vector<IssueBoardDecodingError> problems;
-        auto columns = readableIssueBoard(*record.issueBoardColumns, problems);
+        auto columns = readableIssueBoard(
+            std::vector<Json>(record.issueBoardColumns->begin(), record.issueBoardColumns->end()),
+            problems);
         for (const auto& problem : problems)
             log::warning("workspace", "saved board: left out {}", problem.detail());
         if (!columns.empty()) {

@@ -21,7 +21,7 @@ PersistedWorkspaceState makeRecordWithoutBoard(const WorkspaceStoreState& state)
 // copies them on the writer's thread).
 PersistedWorkspaceState makeRecordHead(const WorkspaceStoreState& state,
                                        bool withCustomChannels = true);
-std::vector<Json> boardColumns(const std::vector<IssueColumn>& columns);
+std::vector<OrderedJson> boardColumns(const std::vector<IssueColumn>& columns);
 
 // SHA-256 of the bytes makeRecord(state) encodes to: two states with one fingerprint write the
 // same file. None when the record does not encode (it is then never taken as unchanged).

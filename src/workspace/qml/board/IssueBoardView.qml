@@ -87,6 +87,12 @@ Item {
                     objectName: "issue-board-title"
                     x: 34
                     y: 26
+                    // However narrow the board, the controls stay 12 + 20 + 12 points clear of
+                    // the title (the row's spacing either side of its 20-point space); the
+                    // title gives way, cut at its end.
+                    width: Math.max(0, Math.min(implicitWidth,
+                                                parent.width - 34 - 34 - controls.width - 44))
+                    elide: Text.ElideRight
                     height: 40
                     verticalAlignment: Text.AlignVCenter
                     text: qsTr("Issue tracking")
@@ -96,6 +102,7 @@ Item {
                     Accessible.name: text
                 }
                 Row {
+                    id: controls
                     anchors.right: parent.right
                     anchors.rightMargin: 34
                     y: 26

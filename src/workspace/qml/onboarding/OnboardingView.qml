@@ -37,8 +37,28 @@ FocusScope {
 
     function tinted(c, a) { return Theme.current.withOpacity(c, c.a * a) }
 
-    // Every room move eases like a spring without overshoot, in about 0.45 s.
-    readonly property int roomMs: motion && !resizing ? 450 : 0
+    // Every change of the selection or of a room's widening moves the rooms, the intro panel,
+    // the start pill and the pill highlight on one spring: response 0.45 s, critically damped
+    // (no overshoot).
+    readonly property bool roomMotion: motion && !resizing
+
+    // The spring's own curve: from rest, a critically damped spring of response 0.45 s (w =
+    // 2 pi / 0.45, stiffness w^2, damping 2w) has covered 1 - (1 + wt)e^(-wt) of the way at t.
+    // Drawn by cubic pieces that meet the curve and its slope at 0, 30, 70, 120, 190, 280, 400,
+    // 550 and 700 ms (within 0.1 % of the way throughout), ending at 700 ms, where 0.06 % of the
+    // way is left.
+    component RoomSpring: NumberAnimation {
+        duration: 700
+        easing.type: Easing.BezierSpline
+        easing.bezierCurve: [0.0143, 0.0000, 0.0286, 0.0282, 0.0429, 0.0667,
+                             0.0619, 0.1180, 0.0810, 0.1875, 0.1000, 0.2559,
+                             0.1238, 0.3415, 0.1476, 0.4261, 0.1714, 0.4991,
+                             0.2048, 0.6013, 0.2381, 0.6818, 0.2714, 0.7427,
+                             0.3143, 0.8209, 0.3571, 0.8687, 0.4000, 0.9016,
+                             0.4571, 0.9453, 0.5143, 0.9636, 0.5714, 0.9753,
+                             0.6429, 0.9899, 0.7143, 0.9935, 0.7857, 0.9960,
+                             0.8571, 0.9985, 0.9286, 0.9990, 1.0000, 1.0000]
+    }
 
     // ---- background ------------------------------------------------------------------------
     Rectangle {
@@ -139,6 +159,7 @@ FocusScope {
             // One highlight, moved to the selected pill.
             Rectangle {
                 id: highlight
+                objectName: "template-pill-highlight"
                 readonly property Item target: pills.count > 0 ? pills.itemAt(root.viewModel.selectedIndex) : null
                 x: target ? target.x : 0
                 width: target ? target.width : 0
@@ -150,12 +171,12 @@ FocusScope {
                 property bool placed: false
                 onTargetChanged: if (target && !placed) Qt.callLater(() => placed = true)
                 Behavior on x {
-                    enabled: highlight.placed
-                    NumberAnimation { duration: root.roomMs; easing.type: Easing.OutCubic }
+                    enabled: highlight.placed && root.roomMotion
+                    RoomSpring {}
                 }
                 Behavior on width {
-                    enabled: highlight.placed
-                    NumberAnimation { duration: root.roomMs; easing.type: Easing.OutCubic }
+                    enabled: highlight.placed && root.roomMotion
+                    RoomSpring {}
                 }
                 SoftShadow {
                     anchors.fill: parent
@@ -297,9 +318,9 @@ FocusScope {
                 height: root.viewModel.cardHeight
                 opacity: cardOpacity
                 visible: opacity > 0
-                Behavior on x { NumberAnimation { duration: root.roomMs; easing.type: Easing.OutCubic } }
-                Behavior on width { NumberAnimation { duration: root.roomMs; easing.type: Easing.OutCubic } }
-                Behavior on opacity { NumberAnimation { duration: root.roomMs; easing.type: Easing.OutCubic } }
+                Behavior on x { enabled: root.roomMotion; RoomSpring {} }
+                Behavior on width { enabled: root.roomMotion; RoomSpring {} }
+                Behavior on opacity { enabled: root.roomMotion; RoomSpring {} }
 
                 // Only the rooms that can be seen are made: the front one and its neighbours.
                 Loader {
@@ -332,23 +353,35 @@ FocusScope {
             visible: opacity > 0
             enabled: opacity === 1
             viewModel: root.viewModel
-            Behavior on x { NumberAnimation { duration: root.roomMs; easing.type: Easing.OutCubic } }
-            Behavior on opacity { NumberAnimation { duration: root.roomMs; easing.type: Easing.OutCubic } }
+            Behavior on x { enabled: root.roomMotion; RoomSpring {} }
+            Behavior on opacity { enabled: root.roomMotion; RoomSpring {} }
         }
 
-        TryWorkspacePillButton {
-            id: startPill
-            objectName: "start-pill"
+        // The start pill comes and goes on the rooms' spring, fading while it moves 8 points;
+        // the pill itself keeps only its press feedback.
+        Item {
+            id: startPillFade
+            objectName: "start-pill-fade"
             anchors.horizontalCenter: parent.horizontalCenter
             y: root.viewModel.startPillY + (root.viewModel.immersed ? 0 : 8)
+            width: startPill.width
+            height: startPill.height
             opacity: root.viewModel.immersed ? 1 : 0
             visible: opacity > 0
-            enabled: root.viewModel.immersed
-            text: qsTr("Start this space")
-            pillFill: root.viewModel.startFill
-            pillText: root.viewModel.startText
-            onClicked: root.viewModel.startSpace()
-            Behavior on y { NumberAnimation { duration: root.roomMs; easing.type: Easing.OutCubic } }
+            Behavior on y { enabled: root.roomMotion; RoomSpring {} }
+            Behavior on opacity { enabled: root.roomMotion; RoomSpring {} }
+
+            TryWorkspacePillButton {
+                id: startPill
+                objectName: "start-pill"
+                enabled: root.viewModel.immersed
+                // Left out of the fade: that is the spring's alone.
+                disabledOpacity: 1
+                text: qsTr("Start this space")
+                pillFill: root.viewModel.startFill
+                pillText: root.viewModel.startText
+                onClicked: root.viewModel.startSpace()
+            }
         }
     }
 

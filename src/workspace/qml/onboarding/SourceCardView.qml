@@ -1,7 +1,7 @@
 // A scripted source card, full width and bare: kicker row with its symbol tile and timestamp,
 // title, provenance, header lines, body, meta columns (labels in capitals) and a tag. The card
 // keeps its light surface in both appearances, so its texts take the fixed dark inks that read on
-// it.
+// it; the tag is a frosted chip of the appearance, with the appearance's secondary text.
 //
 //   DelegateChoice { roleValue: OnboardingKind.SourceCard; SourceCardView { width: list.width; viewModel: vm } }
 import QtQuick
@@ -179,21 +179,23 @@ Item {
             width: tagText.implicitWidth + 16
             height: 24
             Rectangle {
+                objectName: "source-card-tag"
                 y: 2
                 width: parent.width
                 height: 22
                 radius: 6
-                // The card's own light surface, the same in both appearances.
-                color: card.viewModel.cardFill
+                // A frosted chip of the appearance, on the card's own surface.
+                color: Theme.current.frost(0.7)
                 border.width: 1
                 border.color: card.viewModel.cardStroke
                 Text {
                     id: tagText
+                    objectName: "source-card-tag-text"
                     anchors.centerIn: parent
                     text: card.tag
                     textFormat: Text.PlainText
                     font: Theme.roundedFont(11, "regular")
-                    color: card.viewModel.cardSecondaryInk
+                    color: Theme.secondaryText
                 }
             }
         }

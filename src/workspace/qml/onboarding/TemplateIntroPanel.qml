@@ -118,7 +118,6 @@ Item {
                             required property string symbol
                             required property string label
                             required property color glyphColor
-                            required property color darkGlyphColor
                             width: 14
                             height: 14
                             Icon {
@@ -126,7 +125,7 @@ Item {
                                 objectName: "connector-glyph"
                                 name: parent.symbol
                                 size: 9
-                                color: Theme.dark ? parent.darkGlyphColor : parent.glyphColor
+                                color: parent.glyphColor
                                 accessibleName: parent.label
                             }
                         }

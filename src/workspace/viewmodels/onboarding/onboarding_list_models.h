@@ -96,9 +96,7 @@ struct OnboardingConnectorRow {
     QString id;
     QString symbol;
     QString label;
-    QColor color;
-    // On the dark pill a near-black brand colour would vanish: it is drawn light there.
-    QColor darkColor;
+    QColor color;  // the brand's own, in both appearances
 
     const QString& key() const { return id; }
     bool operator==(const OnboardingConnectorRow&) const = default;
@@ -108,7 +106,6 @@ inline const RoleTable<OnboardingConnectorRow> kOnboardingConnectorRoles{
     {"symbol", &OnboardingConnectorRow::symbol},
     {"label", &OnboardingConnectorRow::label},
     {"glyphColor", &OnboardingConnectorRow::color},
-    {"darkGlyphColor", &OnboardingConnectorRow::darkColor},
 };
 
 // One scripted row. `kind` picks the delegate; the other roles are read by the delegates that

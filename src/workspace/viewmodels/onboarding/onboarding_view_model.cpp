@@ -172,14 +172,9 @@ void OnboardingViewModel::refreshAll() {
 
     std::vector<OnboardingConnectorRow> connectors;
     if (front) {
-        for (const auto& glyph : front->connectorGlyphs) {
-            const auto& c = glyph.color;
-            const double luminance = 0.2126 * c.red + 0.7152 * c.green + 0.0722 * c.blue;
-            const QColor color = toQColor(c);
-            connectors.push_back(
-                {toQString(glyph.id()), toQString(glyph.systemName), toQString(glyph.label), color,
-                 luminance < 0.25 ? QColor::fromRgbF(0.85f, 0.85f, 0.87f) : color});
-        }
+        for (const auto& glyph : front->connectorGlyphs)
+            connectors.push_back({toQString(glyph.id()), toQString(glyph.systemName),
+                                  toQString(glyph.label), toQColor(glyph.color)});
     }
     connectors_.apply(std::move(connectors));
     // The room coming to the front is made as the rooms move, over the shared channel tree and

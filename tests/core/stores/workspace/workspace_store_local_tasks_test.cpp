@@ -129,6 +129,17 @@ TEST_F(LocalTasksTest, ACommitInsertsSavesAndIsReplayedOnce) {
     const auto record = repository->record();
     ASSERT_TRUE(record && record->issueBoardColumns);
     EXPECT_NE(record->issueBoardColumns->front().dump().find(first.taskID), std::string::npos);
+    // Written as the board's records order their keys, not sorted.
+    const auto saved = repository->loadState();
+    ASSERT_TRUE(saved);
+    const std::string text(reinterpret_cast<const char*>(saved->data()), saved->size());
+    EXPECT_NE(text.find(R"("issueBoardColumns":[{"id":")" + backlog.id + R"(","title":")" +
+                        backlog.title + R"(","tasks":[{"id":")"),
+              std::string::npos);
+    EXPECT_NE(text.find(R"({"id":")" + first.taskID +
+                        R"(","title":"Write the brief","priority":"Medium","dueLabel":"",)"
+                        R"("ownerAvatar":"neutral"})"),
+              std::string::npos);
 }
 
 // The ledger is per tenant: a store presents one mount, so the same key from another mount
@@ -244,7 +255,7 @@ TEST_F(LocalTasksTest, TheBoardHoldsTenThousandTasks) {
         for (std::size_t i = 0; i < held; ++i)
             backlog.tasks.push_back({"t" + std::to_string(i), "Task", IssueTask::Priority::low, "",
                                      WorkspaceMember::AvatarStyle::neutral});
-        Json column;
+        OrderedJson column;
         to_json(column, backlog);
         record.issueBoardColumns.emplace().push_back(std::move(column));
         repository->store(encodePersistedWorkspaceState(record));
@@ -294,7 +305,9 @@ TEST_F(LocalTasksTest, AMoveStampsSavesAndSendsTheBoardAndANonTaskTextChangesNot
     settle(*store);
     const auto record = repository->record();
     ASSERT_TRUE(record && record->issueBoardColumns);
-    EXPECT_EQ(decodeIssueBoard(*record->issueBoardColumns), store->state().issueColumns);
+    const std::vector<Json> saved(record->issueBoardColumns->begin(),
+                                  record->issueBoardColumns->end());
+    EXPECT_EQ(decodeIssueBoard(saved), store->state().issueColumns);
 }
 
 // A negative place is the column's front. With tenant work ended the move is still made and
@@ -331,7 +344,7 @@ TEST_F(LocalTasksTest, ASavedBoardWithABadTaskBlocksAndKeepsTheSavedRecord) {
     const Json mine = Json::parse(
         R"({"id":"mine","title":"Mine","tasks":[{"id":"T-1","title":"Kept","priority":"High",)"
         R"("dueLabel":"","ownerAvatar":"teku"},{"id":"T-2","priority":"Urgent"}]})");
-    record.issueBoardColumns = std::vector<Json>{mine};
+    record.issueBoardColumns = std::vector<OrderedJson>{mine};
     const auto saved = encodePersistedWorkspaceState(record);
     repository->store(saved);
     const auto saves = repository->saveCalls();

@@ -259,7 +259,7 @@ TEST_F(Restore, ANestedRecordThatDoesNotReadBlocksTheStore) {
          }},
         {"board column",
          [](auto& r) {
-             r.issueBoardColumns = std::vector<Json>{{{"id", "c"}, {"title", "t"}}};
+             r.issueBoardColumns = std::vector<OrderedJson>{{{"id", "c"}, {"title", "t"}}};
          }},
         {"calendar event",
          [](auto& r) {
