@@ -94,17 +94,9 @@ RemoteUserState WorkspaceStore::currentRemoteUserState() const {
     r.customCalendarEvents = entry(std::move(events), "customCalendarEvents");
     r.hasCompletedOnboarding = entry(s.hasCompletedOnboarding, "hasCompletedOnboarding");
     r.sidebarCollapsed = entry(s.isSidebarCollapsed, "sidebarCollapsed");
-    // Ordered sets, so two projections of an unchanged store are equal. Walked once: the range
-    // constructor would walk a tree's nodes twice, once to count them.
-    const auto listed = [](const std::set<Uuid>& ids) {
-        std::vector<Uuid> out;
-        out.reserve(ids.size());
-        for (const auto& id : ids)
-            out.push_back(id);
-        return out;
-    };
-    r.archivedChannelIDs = entry(listed(s.archivedChannelIDs), "archivedChannelIDs");
-    r.pinnedChannelIDs = entry(listed(s.pinnedChannelIDs), "pinnedChannelIDs");
+    // In order, so two projections of an unchanged store are equal.
+    r.archivedChannelIDs = entry(s.archivedChannelIDs.vector(), "archivedChannelIDs");
+    r.pinnedChannelIDs = entry(s.pinnedChannelIDs.vector(), "pinnedChannelIDs");
     std::vector<WorkspaceSpace> spaces;
     for (const auto& space : s.workspaceSpaces)
         if (space.id != WorkspaceSpace::defaultID())
