@@ -1,7 +1,9 @@
 // The synced settings of the store as one record, and a merged record taken back into the store.
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <ranges>
 #include <unordered_set>
 
 #include "core/foundation/exception_description.h"
@@ -36,8 +38,19 @@ std::optional<WorkspaceEvent> decodedEvent(const Json& event) {
 
 SharedVector<WorkspaceChannel> WorkspaceStore::customChannelList() const {
     VELNOR_ASSERT_ON_THREAD(thread_);
-    // Compared rather than followed through every change of the channels: a selection, a pin or
-    // an archive leaves them as they were, and a comparison allocates nothing.
+    // Nothing that could change a channel has run since the list was last compared.
+    if (customChannelListGeneration_ == channelsGeneration_) {
+        assert(std::ranges::equal(customChannelList_,
+                                  state_.channels | std::views::filter([](const auto& channel) {
+                                      return !channel.isSeeded;
+                                  })) &&
+               "every change of the channels goes through channelsMayChange()");
+        return customChannelList_;
+    }
+    customChannelListGeneration_ = channelsGeneration_;
+    // Compared rather than followed through every change of the channels: a mutable look-up that
+    // reads only, or a channel changed back, leaves them as they were, and a comparison allocates
+    // nothing.
     auto kept = customChannelList_.begin();
     const auto keptEnd = customChannelList_.end();
     bool same = true;
@@ -135,6 +148,7 @@ void WorkspaceStore::applyRemoteUserState(const RemoteUserState& r) {
         return;
     isApplyingRemoteState_ = true;
     const WorkspaceStoreState before = state_;
+    channelsMayChange();
     auto& s = state_;
     const auto stamp = [&](std::string_view key, Timestamp at) {
         syncKeyStamps_.insert_or_assign(std::string(key), at);
