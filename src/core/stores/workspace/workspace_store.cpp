@@ -150,6 +150,7 @@ void WorkspaceStore::construct() {
 
     state_.activeSurface = initialSurface_;
     state_.channels = std::move(seed.channels);
+    channelsMayChange();
     if (fixtures)
         state_.selectedChannelID = WorkspaceChannel::productDeliveryPodID();
     state_.isDriveAuthorized = fixtures;
@@ -223,6 +224,7 @@ const WorkspaceChannel* WorkspaceStore::findChannel(const Uuid& channelID) const
 }
 
 WorkspaceChannel* WorkspaceStore::findChannel(const Uuid& channelID) {
+    channelsMayChange();
     return const_cast<WorkspaceChannel*>(std::as_const(*this).findChannel(channelID));
 }
 
@@ -262,6 +264,7 @@ bool WorkspaceStore::insertMessage(WorkspaceMessage message) {
 }
 
 void WorkspaceStore::apply(WorkspaceStoreState next) {
+    channelsMayChange();
     auto before = std::exchange(state_, std::move(next));
     // Every list now lives in the new state, also those whose messages are unchanged and whose
     // channels therefore announce nothing.

@@ -1038,10 +1038,15 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     // Assigns one field and announces `kind` only when the value changed.
     template <typename Field, typename Value>
     void set(Field WorkspaceStoreState::*field, Value&& value, WorkspaceStoreAspect::Kind kind) {
+        if (kind == WorkspaceStoreAspect::Kind::channels)
+            channelsMayChange();
         observable_.set(state_.*field, std::forward<Value>(value), WorkspaceStoreAspect::of(kind));
     }
 
     std::optional<Uuid> directMessageSubject(const WorkspaceChannel& channel) const;
+    void channelsMayChange() { ++channelsGeneration_; }
+    // Where in `state_.channels` the channels of a space stand, in list order.
+    const std::vector<std::size_t>& channelPositionsInSpace(const Uuid& spaceID) const;
     void notifyChannels() {
         observable_.notify(WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::channels));
     }
@@ -1147,6 +1152,17 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     RecordMessageLists recordMessages_;
     mutable MessageSearchIndex searchIndex_;
     mutable SharedVector<WorkspaceChannel> customChannelList_;
+    // Counts everything that may change `state_.channels` (a mutable look-up, a whole new state,
+    // an added channel). What is derived from the channels is kept with the count it was made at,
+    // so a pin, an archive or a selection in a large workspace neither compares every channel with
+    // the user's list before queueing the user state nor walks every space's channels to list one.
+    std::uint64_t channelsGeneration_ = 0;
+    mutable std::optional<std::uint64_t> customChannelListGeneration_;
+    struct SpaceChannelPositions {
+        std::uint64_t generation = 0;
+        std::unordered_map<Uuid, std::vector<std::size_t>> bySpace;  // in list order
+    };
+    mutable std::optional<SpaceChannelPositions> spaceChannelPositions_;
     ObservationToken recordMessagesObservation_;
     std::uint64_t durableGeneration_ = 0;  // of the newest record the writer reported written
     std::map<std::uint64_t, std::optional<std::uint64_t>> pendingEnvelopeGenerations_;

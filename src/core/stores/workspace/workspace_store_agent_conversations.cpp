@@ -42,6 +42,7 @@ WorkspaceStore::upsertServerConfirmedAgentConversationChannel(
         "privateChannel", "agentInstallation",
         verifiedAt,       std::nullopt};
 
+    channelsMayChange();
     auto kept = state_.channels;
     const bool hadMessageList = state_.messagesByChannel.contains(channelID);
     const auto existing = std::ranges::find(state_.channels, channelID, &WorkspaceChannel::id);

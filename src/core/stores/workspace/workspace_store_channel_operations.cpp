@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 #include <unordered_set>
+#include <utility>
 
 #include "core/platform/text/text.h"
 #include "core/services/channel_sync/storage_snapshot_sync.h"
@@ -36,7 +37,7 @@ std::string cutToCodePoints(std::string_view text, std::size_t limit) {
 
 void WorkspaceStore::openChannel(const Uuid& channelID) {
     VELNOR_ASSERT_ON_THREAD(thread_);
-    const auto* channel = findChannel(channelID);
+    const auto* channel = std::as_const(*this).findChannel(channelID);
     if (!channel || !canView(*channel))
         return;
     const auto space = channel->resolvedSpaceID();
@@ -69,7 +70,7 @@ void WorkspaceStore::setNewChannelPresented(bool presented) {
 
 void WorkspaceStore::archiveChannel(const Uuid& channelID) {
     VELNOR_ASSERT_ON_THREAD(thread_);
-    const auto* channel = findChannel(channelID);
+    const auto* channel = std::as_const(*this).findChannel(channelID);
     if (!channel || !state_.archivedChannelIDs.insert(channelID).second)
         return;
     const auto name = channel->name;
@@ -90,7 +91,7 @@ void WorkspaceStore::unarchiveChannel(const Uuid& channelID) {
     if (state_.archivedChannelIDs.erase(channelID) == 0)
         return;
     notifyChannels();
-    const auto* channel = findChannel(channelID);
+    const auto* channel = std::as_const(*this).findChannel(channelID);
     showToast("Restored #" + (channel ? channel->name : std::string("channel")));
     touchSyncKey("archivedChannelIDs");
     pushUserStateToSync();
@@ -98,7 +99,7 @@ void WorkspaceStore::unarchiveChannel(const Uuid& channelID) {
 
 void WorkspaceStore::togglePin(const Uuid& channelID) {
     VELNOR_ASSERT_ON_THREAD(thread_);
-    const auto* channel = findChannel(channelID);
+    const auto* channel = std::as_const(*this).findChannel(channelID);
     if (!channel)
         return;
     const auto name = channel->name;
@@ -121,8 +122,10 @@ void WorkspaceStore::markSelectedChannelRead() {
     VELNOR_ASSERT_ON_THREAD(thread_);
     if (!state_.selectedChannelID)
         return;
-    if (auto* channel = findChannel(*state_.selectedChannelID))
-        channel->unreadCount = 0;
+    // Written only when unread: an opened channel that was read leaves the channels as they were.
+    if (const auto* read = std::as_const(*this).findChannel(*state_.selectedChannelID);
+        read && read->unreadCount != 0)
+        findChannel(*state_.selectedChannelID)->unreadCount = 0;
     notifyChannels();
 }
 
@@ -269,6 +272,7 @@ WorkspaceChannel WorkspaceStore::addChannel(std::string_view name, std::optional
     WorkspaceChannel channel(Uuid::random(), std::move(trimmed), WorkspaceChannel::Kind::channel,
                              createdAt, clock_.now(), 0, 1, false, std::nullopt, std::nullopt,
                              parent, space, identity);
+    channelsMayChange();
     state_.channels.push_back(channel);
     state_.messagesByChannel[channel.id];
     notifyChannels();

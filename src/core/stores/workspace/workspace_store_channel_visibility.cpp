@@ -2,6 +2,8 @@
 // space, and how a channel is marked.
 
 #include <algorithm>
+#include <cassert>
+#include <ranges>
 #include <unordered_map>
 
 #include "core/models/channel_identity_projection.h"
@@ -64,6 +66,25 @@ const std::string& WorkspaceStore::foldedName(const WorkspaceChannel& channel) c
     return entry.folded;
 }
 
+const std::vector<std::size_t>& WorkspaceStore::channelPositionsInSpace(const Uuid& spaceID) const {
+    const auto& channels = state_.channels;
+    if (!spaceChannelPositions_ || spaceChannelPositions_->generation != channelsGeneration_) {
+        SpaceChannelPositions made{channelsGeneration_, {}};
+        for (std::size_t i = 0; i < channels.size(); ++i)
+            made.bySpace[channels[i].resolvedSpaceID()].push_back(i);
+        spaceChannelPositions_ = std::move(made);
+    }
+    static const std::vector<std::size_t> none;
+    const auto found = spaceChannelPositions_->bySpace.find(spaceID);
+    const auto& positions = found == spaceChannelPositions_->bySpace.end() ? none : found->second;
+    assert(std::ranges::equal(positions, std::views::iota(std::size_t{0}, channels.size()) |
+                                             std::views::filter([&](std::size_t i) {
+                                                 return channels[i].resolvedSpaceID() == spaceID;
+                                             })) &&
+           "every change of the channels goes through channelsMayChange()");
+    return positions;
+}
+
 bool WorkspaceStore::isListedUnread(const WorkspaceChannel& channel) const {
     return channel.unreadCount > 0 && channel.resolvedSpaceID() == state_.activeSpaceID &&
            !state_.archivedChannelIDs.contains(channel.id) && canView(channel);
@@ -88,8 +109,9 @@ std::vector<WorkspaceChannel> WorkspaceStore::listedChannels(bool searched) cons
         Timestamp latest;
     };
     std::vector<Entry> kept;
-    for (const auto& channel : state_.channels) {
-        if (channel.resolvedSpaceID() != state_.activeSpaceID || !canView(channel))
+    for (const auto position : channelPositionsInSpace(state_.activeSpaceID)) {
+        const auto& channel = state_.channels[position];
+        if (!canView(channel))
             continue;
         if (state_.archivedChannelIDs.contains(channel.id) != archivedOnly)
             continue;
@@ -199,9 +221,9 @@ std::optional<Uuid> WorkspaceStore::homeChannelID(const Uuid& spaceID) const {
     VELNOR_ASSERT_ON_THREAD(thread_);
     const WorkspaceChannel* first = nullptr;
     const WorkspaceChannel* firstRoot = nullptr;
-    for (const auto& channel : state_.channels) {
-        if (channel.resolvedSpaceID() != spaceID || !canView(channel) ||
-            state_.archivedChannelIDs.contains(channel.id))
+    for (const auto position : channelPositionsInSpace(spaceID)) {
+        const auto& channel = state_.channels[position];
+        if (!canView(channel) || state_.archivedChannelIDs.contains(channel.id))
             continue;
         if (spaceID == WorkspaceSpace::defaultID() &&
             channel.id == WorkspaceChannel::productDeliveryPodID())

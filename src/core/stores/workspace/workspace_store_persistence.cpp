@@ -131,6 +131,7 @@ void WorkspaceStore::restorePersistedState() {
                 WorkspaceStoreAspect::Kind::selection);
     }
     // Nobody observes the store before its construction ends: written in place.
+    channelsMayChange();
     workspace_record::finishRestore(state_, queue);
     // A restore that left part of the record out (a channel this launch does not have, a running
     // agent it marked failed) or a record stored in another layout is compared as the restore

@@ -473,6 +473,7 @@ void WorkspaceStore::startSimulatedReply(const Uuid& channelID, bool structured)
         self->observable_.notify(WorkspaceStoreAspect::agentRuns(channelID));
         if (auto it = std::ranges::find(self->state_.channels, channelID, &WorkspaceChannel::id);
             it != self->state_.channels.end() && it->lastActivityAt != timestamp) {
+            self->channelsMayChange();
             it->lastActivityAt = timestamp;
             self->observable_.notify(
                 WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::channels));
@@ -823,6 +824,7 @@ void WorkspaceStore::finishReply(const Uuid& channelID, std::uint64_t generation
         channel != state_.channels.end()) {
         const auto activity = clock_.now();
         if (channel->lastActivityAt != activity) {
+            channelsMayChange();
             channel->lastActivityAt = activity;
             notifyChannels();
         }

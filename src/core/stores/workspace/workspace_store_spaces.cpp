@@ -54,6 +54,7 @@ WorkspaceSpace WorkspaceStore::createSpace(std::string_view name) {
                              currentDate(), currentDate(), 0, 1, false, std::nullopt, std::nullopt,
                              std::nullopt, space.id);
     state_.messagesByChannel[general.id];
+    channelsMayChange();
     state_.channels.push_back(std::move(general));
     notifyChannels();
     switchToSpace(space.id, false);
@@ -94,6 +95,7 @@ void WorkspaceStore::installSpace(WorkspaceSpace space, std::vector<WorkspaceCha
         state_.messagesByChannel[channel.id] =
             it == messages.end() ? std::vector<WorkspaceMessage>{} : it->second;
         observable_.notify(WorkspaceStoreAspect::messages(channel.id));
+        channelsMayChange();
         state_.channels.push_back(std::move(channel));
     }
     notifyChannels();

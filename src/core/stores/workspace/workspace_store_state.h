@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/design/motion_easing.h"
+#include "core/foundation/flat_set.h"
 #include "core/models/issue_board.h"
 #include "core/models/milestone.h"
 #include "core/models/persisted_workspace_state.h"
@@ -113,8 +114,8 @@ struct WorkspaceStoreState {
     std::vector<WorkspaceAttachment> attachments;
     std::vector<WorkspaceSpace> workspaceSpaces{defaultWorkspaceSpace()};
     Uuid activeSpaceID = WorkspaceSpace::defaultID();
-    std::set<Uuid> archivedChannelIDs;
-    std::set<Uuid> pinnedChannelIDs;
+    FlatSet<Uuid> archivedChannelIDs;
+    FlatSet<Uuid> pinnedChannelIDs;
 
     // Selection and navigation.
     WorkspaceSurface activeSurface = WorkspaceSurface::workspace;

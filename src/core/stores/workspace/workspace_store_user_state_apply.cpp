@@ -1,7 +1,9 @@
 // The synced settings of the store as one record, and a merged record taken back into the store.
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <ranges>
 #include <unordered_set>
 
 #include "core/foundation/exception_description.h"
@@ -36,8 +38,19 @@ std::optional<WorkspaceEvent> decodedEvent(const Json& event) {
 
 SharedVector<WorkspaceChannel> WorkspaceStore::customChannelList() const {
     VELNOR_ASSERT_ON_THREAD(thread_);
-    // Compared rather than followed through every change of the channels: a selection, a pin or
-    // an archive leaves them as they were, and a comparison allocates nothing.
+    // Nothing that could change a channel has run since the list was last compared.
+    if (customChannelListGeneration_ == channelsGeneration_) {
+        assert(std::ranges::equal(customChannelList_,
+                                  state_.channels | std::views::filter([](const auto& channel) {
+                                      return !channel.isSeeded;
+                                  })) &&
+               "every change of the channels goes through channelsMayChange()");
+        return customChannelList_;
+    }
+    customChannelListGeneration_ = channelsGeneration_;
+    // Compared rather than followed through every change of the channels: a mutable look-up that
+    // reads only, or a channel changed back, leaves them as they were, and a comparison allocates
+    // nothing.
     auto kept = customChannelList_.begin();
     const auto keptEnd = customChannelList_.end();
     bool same = true;
@@ -94,17 +107,9 @@ RemoteUserState WorkspaceStore::currentRemoteUserState() const {
     r.customCalendarEvents = entry(std::move(events), "customCalendarEvents");
     r.hasCompletedOnboarding = entry(s.hasCompletedOnboarding, "hasCompletedOnboarding");
     r.sidebarCollapsed = entry(s.isSidebarCollapsed, "sidebarCollapsed");
-    // Ordered sets, so two projections of an unchanged store are equal. Walked once: the range
-    // constructor would walk a tree's nodes twice, once to count them.
-    const auto listed = [](const std::set<Uuid>& ids) {
-        std::vector<Uuid> out;
-        out.reserve(ids.size());
-        for (const auto& id : ids)
-            out.push_back(id);
-        return out;
-    };
-    r.archivedChannelIDs = entry(listed(s.archivedChannelIDs), "archivedChannelIDs");
-    r.pinnedChannelIDs = entry(listed(s.pinnedChannelIDs), "pinnedChannelIDs");
+    // In order, so two projections of an unchanged store are equal.
+    r.archivedChannelIDs = entry(s.archivedChannelIDs.vector(), "archivedChannelIDs");
+    r.pinnedChannelIDs = entry(s.pinnedChannelIDs.vector(), "pinnedChannelIDs");
     std::vector<WorkspaceSpace> spaces;
     for (const auto& space : s.workspaceSpaces)
         if (space.id != WorkspaceSpace::defaultID())
@@ -143,6 +148,7 @@ void WorkspaceStore::applyRemoteUserState(const RemoteUserState& r) {
         return;
     isApplyingRemoteState_ = true;
     const WorkspaceStoreState before = state_;
+    channelsMayChange();
     auto& s = state_;
     const auto stamp = [&](std::string_view key, Timestamp at) {
         syncKeyStamps_.insert_or_assign(std::string(key), at);
