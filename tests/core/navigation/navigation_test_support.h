@@ -2,6 +2,11 @@
 
 // Values shared by the secondary-pane reducer tests.
 
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <unordered_set>
+
 #include "core/navigation/secondary_navigation_identifiers.h"
 
 namespace velnor::navigation_test {
@@ -35,6 +40,18 @@ inline ExtensionSelection plugin(std::string_view id, std::string_view version =
 }
 inline ExtensionSelection skill(std::string_view id, std::string_view version = "1.0.0") {
     return ExtensionSelection::skill(*SkillID::parse(id), *SemanticVersion::parse(version));
+}
+
+// The pane's value types are keys: equal values hash alike, and a set tells the cases and their
+// payloads apart. Answers how many of `values` differ.
+template <typename T>
+std::size_t distinct(std::initializer_list<T> values) {
+    std::unordered_set<T> set;
+    for (const auto& v : values) {
+        EXPECT_EQ(std::hash<T>{}(v), std::hash<T>{}(T(v)));
+        set.insert(v);
+    }
+    return set.size();
 }
 
 }  // namespace velnor::navigation_test

@@ -149,18 +149,6 @@ TEST(TenantPresentationState, InvalidationSaturatesTheRequestGeneration) {
     EXPECT_EQ(done.state.requestGeneration().rawValue, kLargestGeneration);
 }
 
-// The pane's value types are keys: equal values hash alike, and a set tells the cases and their
-// payloads apart.
-template <typename T>
-std::size_t distinct(std::initializer_list<T> values) {
-    std::unordered_set<T> set;
-    for (const auto& v : values) {
-        EXPECT_EQ(std::hash<T>{}(v), std::hash<T>{}(T(v)));
-        set.insert(v);
-    }
-    return set.size();
-}
-
 TEST(SecondaryValueTypes, AreKeysMemberByMember) {
     using D = SecondaryDestination;
     using P = SecondaryPrimaryDestination;
