@@ -73,7 +73,7 @@ Anchor anchor(FuzzInput& in) {
     switch (in.pick(6)) {
         case 0:
             return Anchor::control(
-                SecondaryFocusControlID::literal(in.flag() ? "rail:connectors" : "settings:x"));
+                *SecondaryFocusControlID::parse(in.flag() ? "rail:connectors" : "settings:x"));
         case 1:
             return Anchor::forRow(row(in));
         case 2:
@@ -118,7 +118,7 @@ SecondaryCommandContext context(const SecondaryNavigationFence& current, FuzzInp
     switch (in.pick(6)) {
         case 0:
             c.topLayer = SecondaryTopLayer::dismissible(SecondaryDismissibleLayer::menu,
-                                                        SecondaryFocusControlID::literal("menu"));
+                                                        *SecondaryFocusControlID::parse("menu"));
             break;
         case 1:
             c.topLayer = SecondaryTopLayer::of(SecondaryTopLayer::Kind::irreversibleConfirmation);
@@ -166,7 +166,7 @@ Command command(FuzzInput& in, const TenantPresentationState& p) {
                     activation = SecondaryRowActivation::openPassport(
                         agent(in.pick(2)), AgentPassportTab::overview,
                         SecondaryPrimaryDestination::agents(),
-                        SecondaryFocusControlID::literal("a"));
+                        *SecondaryFocusControlID::parse("a"));
                     break;
                 case 1:
                     activation = SecondaryRowActivation::showUsage(agent(in.pick(2)),
@@ -184,11 +184,11 @@ Command command(FuzzInput& in, const TenantPresentationState& p) {
         case 9:
             return Command{Command::ContentFailed{readiness(in.pick(2)),
                                                   SecondaryTerminalFailureReason::failed, in.flag(),
-                                                  SecondaryFocusControlID::literal("retry")}};
+                                                  *SecondaryFocusControlID::parse("retry")}};
         case 10:
             return Command{Command::HandoffToSettings{
                 SecondarySettingsDestination::connectors, std::nullopt,
-                SecondaryFocusControlID::literal("s"), readiness(in.pick(2))}};
+                *SecondaryFocusControlID::parse("s"), readiness(in.pick(2))}};
         case 11: {
             const auto& shown = p.navigation().activeDestination;
             if (shown && in.flag())

@@ -33,7 +33,7 @@ inline ConnectorID connector(std::string_view name) {
     return *ConnectorID::parse(name);
 }
 inline SecondaryFocusControlID control(std::string_view name) {
-    return SecondaryFocusControlID::literal(name);
+    return *SecondaryFocusControlID::parse(name);
 }
 inline ExtensionSelection plugin(std::string_view id, std::string_view version = "1.0.0") {
     return ExtensionSelection::plugin(*PluginID::parse(id), *SemanticVersion::parse(version));

@@ -238,8 +238,8 @@ TEST_F(FocusTest, NothingToUnwindCarriesTheRouteReduction) {
 }
 
 TEST_F(FocusTest, RecordingMovingAndLocalSearch) {
-    openRoute(
-        SecondaryDestination::extensions(ExtensionsDestination::onTab(ExtensionsTab::skills)));
+    openRoute(SecondaryDestination::extensions(
+        *ExtensionsDestination::make(ExtensionsTab::skills, std::nullopt)));
     const auto row = Anchor::forRow(Row::extensionSelection(skill("s")));
     EXPECT_EQ(
         rejection(run(Command{Command::RecordFocusChange{candidate(row, Availability::hidden)}})),
@@ -663,8 +663,8 @@ TEST_F(ReconcileTest, AFilteredAgentWhileAnotherPassportShowsIsNotTaken) {
     EXPECT_EQ(rejection(r), RK::selectionContextMismatch);
     EXPECT_EQ(route, before);
     // A skill coming back while the plugins tab shows restores nothing.
-    openRoute(
-        SecondaryDestination::extensions(ExtensionsDestination::onTab(ExtensionsTab::plugins)));
+    openRoute(SecondaryDestination::extensions(
+        *ExtensionsDestination::make(ExtensionsTab::plugins, std::nullopt)));
     auto skillBack = run(
         report(SecondarySelectionFocusChange::of(CK::restored, Row::extensionSelection(skill("s"))),
                SecondarySelectionFocusScope::extensions(ExtensionsTab::skills)));

@@ -164,14 +164,15 @@ TEST(SecondaryValueTypes, AreKeysMemberByMember) {
     using D = SecondaryDestination;
     using P = SecondaryPrimaryDestination;
     const auto passport = D::agentPassport(agent(1), AgentPassportPage::overview({}));
-    EXPECT_EQ(distinct({passport, passport,
-                        D::agentPassport(agent(1), AgentPassportPage::usage(
-                                                       AgentUsageRange::days30, {})),
-                        D::agentPassport(agent(2), AgentPassportPage::overview({})),
-                        D::connectors(), D::connectors(connector("gmail")),
-                        D::extensions(*ExtensionsDestination::plugins(plugin("p"))),
-                        D::extensions(ExtensionsDestination::onTab(ExtensionsTab::skills))}),
-              7u);
+    EXPECT_EQ(
+        distinct(
+            {passport, passport,
+             D::agentPassport(agent(1), AgentPassportPage::usage(AgentUsageRange::days30, {})),
+             D::agentPassport(agent(2), AgentPassportPage::overview({})), D::connectors(),
+             D::connectors(connector("gmail")),
+             D::extensions(*ExtensionsDestination::plugins(plugin("p"))),
+             D::extensions(*ExtensionsDestination::make(ExtensionsTab::skills, std::nullopt))}),
+        7u);
     EXPECT_EQ(distinct({P::agents(), P::files(), P::channel(TenantID<ChannelScope>(Uuid::random())),
                         P::files()}),
               3u);
