@@ -7,6 +7,7 @@
 
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/stores/workspace/workspace_store.h"
+#include "tests/core/stores/workspace/agent_installation_fixture.h"
 
 namespace {
 
@@ -235,9 +236,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     store->mountTenantPresentation(tenant);
     FuzzInput in(data, size);
     std::optional<ConnectorSelectionRefreshRequest> request;
-    WorkspaceMember member;
-    member.id = Uuid::random();
-    member.isAgent = true;
+    // Two members that resolve to installations agent(0) and agent(1), and one that does not.
+    std::vector<WorkspaceMember> members{
+        testing_workspace::installCatalogAgent(*store, tenant, agent(0), 0),
+        testing_workspace::installCatalogAgent(*store, tenant, agent(1), 1), WorkspaceMember{}};
+    members.back().id = Uuid::random();
+    members.back().isAgent = true;
     for (int steps = 0; steps < 64 && !in.empty(); ++steps) {
         const auto before = *store->tenantPresentation();
         const auto current = before.navigation().currentFence();
@@ -289,9 +293,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             }
             case 7:
-                store->openAgentPassport(member, agent(in.pick(2)),
+                store->openAgentPassport(members[in.pick(3)],
                                          SecondaryPrimaryDestination::agents(),
-                                         SecondaryFocusControlID::literal("directory"));
+                                         *SecondaryFocusControlID::parse("directory"));
                 break;
             case 8:
                 store->closeAgentPassport();
