@@ -114,6 +114,9 @@ void BM_SpawnToExit(benchmark::State& state) {
     ProcessInvocation invocation;
     invocation.executable = "/bin/true";
     invocation.currentDirectory = "/tmp";
+    invocation.stdoutByteLimit = 1 << 16;
+    invocation.stderrByteLimit = 1 << 16;
+    invocation.timeoutNanoseconds = 10'000'000'000;
     for (auto _ : state) {
         ProcessControl control;
         const auto exit = launcher.run(invocation, control);

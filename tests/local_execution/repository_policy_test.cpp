@@ -38,6 +38,9 @@ void git(LinuxProcessLauncher& launcher, const fs::path& root, std::vector<std::
     i.arguments = {"-c", "user.name=T", "-c", "user.email=t@example.com"};
     i.arguments.insert(i.arguments.end(), args.begin(), args.end());
     i.currentDirectory = root;
+    i.stdoutByteLimit = 1 << 20;
+    i.stderrByteLimit = 1 << 20;
+    i.timeoutNanoseconds = 60'000'000'000;
     ProcessControl control;
     ASSERT_EQ(launcher.run(i, control).category, ProcessExitCategory::exitedZero) << args.front();
 }
