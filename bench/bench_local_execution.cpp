@@ -102,7 +102,7 @@ void BM_PreflightHundredThousandFiles(benchmark::State& state) {
             std::ofstream(folder / ("f" + std::to_string(f) + ".txt"));
     }
     RepositoryPolicy policy(
-        root, [] { return std::vector<std::string>{}; }, "/nonexistent-home");
+        root, [] { return std::string(); }, "/nonexistent-home");
     for (auto _ : state)
         benchmark::DoNotOptimize(policy.preflight({}));
     fs::remove_all(root);

@@ -1,6 +1,7 @@
 #include "local_execution/security/repository_policy.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -28,7 +29,7 @@ void expectPolicyError(K kind, F&& f, const std::string& label = {}) {
 }
 
 GitStatusProvider clean() {
-    return [] { return std::vector<std::string>{}; };
+    return [] { return std::string(); };
 }
 
 // Runs git for test setup, with the same fixed environment the broker gives its tools.
@@ -140,10 +141,48 @@ TEST_F(RepositoryPolicyTest, RepositoryFilterDriversDoNotRunThroughStatus) {
     fs::last_write_time(root / "a.txt",
                         fs::last_write_time(root / "a.txt") - std::chrono::hours(1));
     std::ofstream(root / "a.txt") << "b";
-    const auto paths = gitStatusProvider(launcher, root)();
+    const auto lines = repositoryStatusLines(gitStatusProvider(launcher, root)());
     EXPECT_FALSE(fs::exists(dir / "filtered"));
     EXPECT_FALSE(fs::exists(dir / "processed"));
-    EXPECT_NE(std::find(paths.begin(), paths.end(), "a.txt"), paths.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), " M a.txt"), lines.end());
+}
+
+// The status is text: split at every kind of line break, short lines skipped, each path the
+// line after its first three characters, taken literally.
+TEST_F(RepositoryPolicyTest, StatusTextLinesNameThePathsAfterTheirStatusColumns) {
+    using namespace std::string_literals;
+    const struct {
+        std::string status;
+        std::vector<std::string> owned;
+        std::optional<K> error;
+    } cases[] = {
+        {"", {}, std::nullopt},
+        {"?? \nab\n\n", {}, std::nullopt},  // lines of 3 characters or fewer
+        {" M a.txt", {"a.txt"}, K::dirtyTree},
+        {" M a.txt\r\n?? b.txt", {"a.txt"}, K::foreignDirtyTree},
+        {" M a.txt\r\n?? b.txt", {"a.txt", "b.txt"}, K::dirtyTree},
+        {" M a.txt\v M b\fM  c\u2028M  d\u2029M  e\u0085M  f\rM  g"s,
+         {"a.txt", "b", "c", "d", "e", "f", "g"},
+         K::dirtyTree},
+        {"?? \"q r\"", {"\"q r\""}, K::dirtyTree},         // no unquoting
+        {"R  old -> new", {"new"}, K::foreignDirtyTree},  // no splitting of renames
+        {"R  old -> new", {"old -> new"}, K::dirtyTree},
+        {"?? é.txt", {"é.txt"}, K::dirtyTree},
+    };
+    for (const auto& c : cases) {
+        const auto p = policy([&] { return c.status; });
+        if (c.error)
+            expectPolicyError(*c.error, [&] { p.preflight(c.owned); }, c.status);
+        else
+            EXPECT_NO_THROW(p.preflight(c.owned)) << c.status;
+    }
+}
+
+// A changed file whose name holds a line break could not be read back from its line: the real
+// listing refuses rather than report it clean.
+TEST_F(RepositoryPolicyTest, AChangedNameWithALineBreakMakesTheListingUnavailable) {
+    std::ofstream(root / "x\nab") << "u";
+    expectPolicyError(K::statusUnavailable, [&] { realPolicy().preflight({}); });
 }
 
 TEST(GitStatusPorcelainZ, ParsesRecordsAndRenamePairs) {
@@ -177,6 +216,34 @@ TEST_F(RepositoryPolicyTest, NestedRepositoriesCaseCollisionsAndMovedRoot) {
 
     fs::remove_all(root);
     expectPolicyError(K::movedRoot, [&] { policy(clean()).preflight({}); });
+}
+
+// A folder the walk cannot open (here: no descriptor left) is passed over, and the walk goes on
+// to find the nested repository beside it, whichever order the folders are listed in.
+TEST_F(RepositoryPolicyTest, TheNestedWalkGoesOnPastAFolderItCannotOpen) {
+    for (int chain = 0; chain < 20; ++chain) {
+        fs::path at = root / "many" / ("chain" + std::to_string(chain));
+        for (int depth = 0; depth < 12; ++depth)
+            at /= "d";
+        fs::create_directories(at);
+    }
+    fs::create_directories(root / "many" / "vendor" / ".git");
+    const auto p = policy(clean());
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    const auto open = static_cast<rlim_t>(
+        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+    rlimit tight = before;
+    tight.rlim_cur = open + 8;  // enough for the repository's own folders, not for a chain
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    std::optional<K> error;
+    try {
+        p.preflight({});
+    } catch (const RepositoryPolicyError& e) {
+        error = e.kind();
+    }
+    ::setrlimit(RLIMIT_NOFILE, &before);
+    EXPECT_EQ(error, K::nestedRepository);
 }
 
 TEST_F(RepositoryPolicyTest, ResolveRelativeRefusesHostilePaths) {
@@ -225,6 +292,9 @@ TEST_F(RepositoryPolicyTest, ResolveRelativeRefusesHostilePaths) {
         std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
         ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
         expectPolicyError(K::specialFile, [&] { p.resolveRelative("sock"); });
+        // Only the entry itself is judged: a link to that socket is a link.
+        fs::create_symlink(root / "sock", root / "sock-link");
+        EXPECT_EQ(p.resolveRelative("sock-link"), root / "sock-link");
     }
     ::close(fd);
 }

@@ -1,5 +1,7 @@
 #include "local_execution/security/repository_policy.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,6 +77,48 @@ fs::path realPath(const fs::path& path) {
             return standardized(resolved);
     }
     return pending;
+}
+
+// Visits every entry below the folder open as `folder` (at `path`), depth first: hidden ones,
+// .git's contents too, links not followed. A folder that cannot be opened or read further is
+// passed over and the walk goes on with the rest. True once `found` answered true. Takes the
+// descriptor.
+template <typename Found>
+bool walkBelow(int folder, const fs::path& path, const Found& found) {
+    DIR* listing = ::fdopendir(folder);
+    if (!listing) {
+        ::close(folder);
+        return false;
+    }
+    bool stopped = false;
+    while (!stopped) {
+        const dirent* entry = ::readdir(listing);
+        if (!entry)
+            break;  // the end, or a read error: the rest of this folder is passed over
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const fs::path child = path / std::string(name);
+        if (found(child)) {
+            stopped = true;
+            break;
+        }
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat info {};
+            isFolder =
+                ::fstatat(::dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISDIR(info.st_mode);
+        }
+        if (!isFolder)
+            continue;
+        const int inner = ::openat(::dirfd(listing), entry->d_name,
+                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (inner >= 0 && walkBelow(inner, child, found))
+            stopped = true;
+    }
+    ::closedir(listing);
+    return stopped;
 }
 
 bool isDeniedText(const fs::path& path, const fs::path& home) {
@@ -193,18 +237,53 @@ GitStatusProvider gitStatusProvider(ProcessLaunching& launcher, fs::path root,
         const ProcessExit exit = launcher.run(invocation, control);
         if (exit.category != ProcessExitCategory::exitedZero || exit.truncatedStdout)
             throw RepositoryPolicyError(K::statusUnavailable);
-        std::vector<std::string> paths;
+        std::string text;
+        const auto addLine = [&text](const std::string& status, const std::string& path) {
+            std::string line = status + " " + path;
+            const auto lines = repositoryStatusLines(line);
+            if (lines.size() != 1 || lines.front() != line)
+                throw RepositoryPolicyError(K::statusUnavailable);
+            text += line;
+            text += '\n';
+        };
         try {
-            for (auto& entry : parseGitStatusPorcelainZ(exit.stdoutBytes)) {
-                paths.push_back(std::move(entry.path));
+            for (const auto& entry : parseGitStatusPorcelainZ(exit.stdoutBytes)) {
+                addLine(entry.status, entry.path);
                 if (entry.originalPath)
-                    paths.push_back(std::move(*entry.originalPath));
+                    addLine(entry.status, *entry.originalPath);
             }
         } catch (const DecodingError&) {
             throw RepositoryPolicyError(K::statusUnavailable);
         }
-        return paths;
+        return text;
     };
+}
+
+std::vector<std::string> repositoryStatusLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::string line;
+    const auto endLine = [&] {
+        if (!line.empty())
+            lines.push_back(std::move(line));
+        line.clear();
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x0A && c <= 0x0D) {  // line feed, vertical tab, form feed, carriage return
+            endLine();
+            ++i;
+        } else if (text.substr(i, 2) == "\xC2\x85") {  // next line
+            endLine();
+            i += 2;
+        } else if (text.substr(i, 3) == "\xE2\x80\xA8" || text.substr(i, 3) == "\xE2\x80\xA9") {
+            endLine();  // line and paragraph separators
+            i += 3;
+        } else {
+            line += text[i++];
+        }
+    }
+    endLine();
+    return lines;
 }
 
 RepositoryPolicy::RepositoryPolicy(fs::path root, GitStatusProvider gitStatus,
@@ -237,13 +316,11 @@ RepositoryPreflight RepositoryPolicy::preflight(
         throw RepositoryPolicyError(K::movedRoot);
 
     const fs::path ownMarker = realPath(root_ / ".git");
-    for (fs::recursive_directory_iterator
-             it(root_, fs::directory_options::skip_permission_denied, error),
-         end;
-         !error && it != end; it.increment(error)) {
-        if (it->path().filename() == ".git" && realPath(it->path()) != ownMarker)
-            throw RepositoryPolicyError(K::nestedRepository);
-    }
+    const int rootFolder = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFolder >= 0 && walkBelow(rootFolder, root_, [&](const fs::path& entry) {
+            return entry.filename() == ".git" && realPath(entry) != ownMarker;
+        }))
+        throw RepositoryPolicyError(K::nestedRepository);
 
     std::vector<std::string> names;
     error.clear();
@@ -254,7 +331,20 @@ RepositoryPreflight RepositoryPolicy::preflight(
 
     bool owned = false;
     bool foreign = false;
-    for (const auto& path : gitStatus_()) {
+    for (const auto& line : repositoryStatusLines(gitStatus_())) {
+        // Two status characters and a space, then the path, taken literally.
+        std::size_t pathStart = 0;
+        if (text::isValidUtf8(line)) {
+            const auto bounds = text::graphemeBoundaries(line);
+            if (bounds.size() < 5)  // fewer than 4 characters
+                continue;
+            pathStart = bounds[3];
+        } else {
+            if (line.size() < 4)
+                continue;
+            pathStart = 3;
+        }
+        const std::string path = line.substr(pathStart);
         if (std::find(ownedRelativePaths.begin(), ownedRelativePaths.end(), path) !=
             ownedRelativePaths.end())
             owned = true;
@@ -297,12 +387,20 @@ fs::path RepositoryPolicy::resolveRelative(std::string_view relative) const {
     if (!realInside.empty() && *realInside.begin() == ".git")
         throw RepositoryPolicyError(K::deniedRoot);
 
-    struct stat info {};
-    if (::stat(real.c_str(), &info) != 0)
-        return candidate;  // nothing there yet
-    if (S_ISSOCK(info.st_mode) || S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
-        throw RepositoryPolicyError(K::specialFile);
-    return candidate;
+    std::error_code error;
+    const fs::file_status followed = fs::status(candidate, error);
+    if (!fs::exists(followed) || fs::is_directory(followed))
+        return candidate;  // nothing there yet, or a folder
+    // The entry itself, a final link not followed; a failure is the file system's own.
+    switch (fs::symlink_status(candidate).type()) {
+        case fs::file_type::socket:
+        case fs::file_type::character:
+        case fs::file_type::block:
+        case fs::file_type::unknown:
+            throw RepositoryPolicyError(K::specialFile);
+        default:
+            return candidate;
+    }
 }
 
 }  // namespace velnor

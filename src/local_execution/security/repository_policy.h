@@ -75,13 +75,20 @@ struct GitStatusEntry {
 // Parses NUL-separated porcelain v1 records. Throws DecodingError on a malformed record.
 std::vector<GitStatusEntry> parseGitStatusPorcelainZ(std::string_view output);
 
-// Lists the changed paths below the root (both sides of a rename); throws when it cannot.
-using GitStatusProvider = std::function<std::vector<std::string>()>;
+// The working tree's status as text, one changed path per line: two status characters, a
+// space and the path relative to the root. Throws when it cannot.
+using GitStatusProvider = std::function<std::string()>;
+
+// The lines of a status text: split at every line break (line feed, carriage return and their
+// pair, vertical tab, form feed, next line, line and paragraph separators), empty lines dropped.
+std::vector<std::string> repositoryStatusLines(std::string_view text);
 
 // A provider that runs git in the root through the launcher with fixed arguments: no
 // file-system monitor, no optional locks, every untracked file, no GIT_* variable. Any failure
 // (git missing, a non-zero exit, a cut or malformed listing) throws statusUnavailable, so the
-// preflight never passes a tree it could not read.
+// preflight never passes a tree it could not read. Each changed path, and the origin of a
+// rename, is one line; a path holding a line break is refused the same way, since its line
+// could not be read back.
 GitStatusProvider gitStatusProvider(ProcessLaunching& launcher, std::filesystem::path root,
                                     std::filesystem::path gitExecutable = "/usr/bin/git");
 
