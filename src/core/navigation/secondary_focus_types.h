@@ -491,6 +491,7 @@ struct SecondaryAnnouncementIntent {
             .combine(kind)
             .combine(surface)
             .combine(row)
+            .combine(backDestination)
             .combine(reason)
             .combine(failure)
             .combine(settings)

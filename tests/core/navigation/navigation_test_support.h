@@ -42,13 +42,20 @@ inline ExtensionSelection skill(std::string_view id, std::string_view version = 
     return ExtensionSelection::skill(*SkillID::parse(id), *SemanticVersion::parse(version));
 }
 
-// The pane's value types are keys: equal values hash alike, and a set tells the cases and their
-// payloads apart. Answers how many of `values` differ.
+// The pane's value types are keys: equal values hash alike, and values that differ, even in one
+// member, hash apart (equality alone would hide a member the hash leaves out). Answers how many
+// of `values` differ.
 template <typename T>
 std::size_t distinct(std::initializer_list<T> values) {
+    const std::hash<T> hash;
     std::unordered_set<T> set;
     for (const auto& v : values) {
-        EXPECT_EQ(std::hash<T>{}(v), std::hash<T>{}(T(v)));
+        EXPECT_EQ(hash(v), hash(T(v)));
+        for (const auto& w : values) {
+            if (!(v == w)) {
+                EXPECT_NE(hash(v), hash(w)) << "two different values hash alike";
+            }
+        }
         set.insert(v);
     }
     return set.size();

@@ -814,6 +814,18 @@ TEST(SecondaryFocusVocabulary, ValuesAreKeysMemberByMember) {
     announced.announcementIntent =
         SecondaryAnnouncementIntent::terminalFailure(SecondaryTerminalFailureReason::failed);
     EXPECT_EQ(distinct({plain, still, announced, plain}), 3u);
+
+    // Announcements that differ only in where back leads.
+    using Announce = SecondaryAnnouncementIntent;
+    using Back = SecondaryBackDestination;
+    const auto passportBack = Back::passport(AgentPassportTab::skills);
+    EXPECT_EQ(distinct({Announce::wentBackTo(passportBack), Announce::wentBackTo(Back::connectors()),
+                        Announce::wentBackTo(Back::passport(AgentPassportTab::memory)),
+                        Announce::destination(Surface::connectors(), std::nullopt),
+                        Announce::destination(Surface::connectors(), passportBack),
+                        Announce::selection(gmail, passportBack),
+                        Announce::selection(gmail, Back::connectors())}),
+              7u);
 }
 
 }  // namespace
