@@ -1,6 +1,9 @@
 #include "local_execution/security/repository_policy.h"
 
+#include <dirent.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -11,6 +14,24 @@
 #include "core/platform/concurrency/manual_clock.h"
 #include "core/platform/json/json_support.h"
 #include "tests/support/temp_dir.h"
+
+namespace velnor::repository_policy_test {
+// The folder whose listings end in a read error, as a failing disk's would: 0 for none.
+ino_t failingFolder = 0;
+}  // namespace velnor::repository_policy_test
+
+// Every listing in this program goes through here; only the chosen folder's is made to fail.
+extern "C" struct dirent* readdir(DIR* listing) {
+    using Real = struct dirent* (*)(DIR*);
+    static const auto real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "readdir"));
+    struct dirent* entry = real(listing);
+    struct stat info {};
+    if (!entry && velnor::repository_policy_test::failingFolder != 0 &&
+        ::fstat(::dirfd(listing), &info) == 0 &&
+        info.st_ino == velnor::repository_policy_test::failingFolder)
+        errno = EIO;
+    return entry;
+}
 
 namespace velnor {
 namespace {
@@ -216,6 +237,25 @@ TEST_F(RepositoryPolicyTest, NestedRepositoriesCaseCollisionsAndMovedRoot) {
 
     fs::remove_all(root);
     expectPolicyError(K::movedRoot, [&] { policy(clean()).preflight({}); });
+}
+
+// A top-level listing that fails after it has read every name counts as no listing at all: the
+// names it did read are not checked for a collision.
+TEST_F(RepositoryPolicyTest, ATopLevelListingThatFailsPartwayFindsNoCollision) {
+    std::ofstream(root / "Makefile");
+    std::ofstream(root / "makefile");
+    expectPolicyError(K::caseCollision, [&] { policy(clean()).preflight({}); });
+    struct stat info {};
+    ASSERT_EQ(::stat(root.c_str(), &info), 0);
+    repository_policy_test::failingFolder = info.st_ino;
+    std::optional<K> error;
+    try {
+        policy(clean()).preflight({});
+    } catch (const RepositoryPolicyError& e) {
+        error = e.kind();
+    }
+    repository_policy_test::failingFolder = 0;
+    EXPECT_EQ(error, std::nullopt);
 }
 
 // A folder the walk cannot open (here: no descriptor left) is passed over, and the walk goes on

@@ -326,6 +326,8 @@ RepositoryPreflight RepositoryPolicy::preflight(
     error.clear();
     for (fs::directory_iterator it(root_, error), end; !error && it != end; it.increment(error))
         names.push_back(it->path().filename().string());
+    if (error)
+        names.clear();  // a listing that fails partway is no listing either
     if (hasCaseCollision(names))
         throw RepositoryPolicyError(K::caseCollision);
 
