@@ -199,11 +199,16 @@ TEST_F(RepositoryPolicyTest, StatusTextLinesNameThePathsAfterTheirStatusColumns)
     }
 }
 
-// A changed file whose name holds a line break could not be read back from its line: the real
-// listing refuses rather than report it clean.
-TEST_F(RepositoryPolicyTest, AChangedNameWithALineBreakMakesTheListingUnavailable) {
-    std::ofstream(root / "x\nab") << "u";
-    expectPolicyError(K::statusUnavailable, [&] { realPolicy().preflight({}); });
+// A changed file whose line would not read back as its name (a line break in it, or a first
+// mark that merges with the separating space into one character) is refused by the real
+// listing rather than reported clean or as another path.
+TEST_F(RepositoryPolicyTest, AChangedNameItsLineCannotCarryMakesTheListingUnavailable) {
+    for (const std::string name : {"x\nab", "\u0301", "\u200D", "\uFE0F", "\u0301x"}) {
+        std::ofstream(root / name) << "u";
+        expectPolicyError(K::statusUnavailable, [&] { realPolicy().preflight({"x"}); }, name);
+        fs::remove(root / name);
+    }
+    EXPECT_NO_THROW(realPolicy().preflight({}));
 }
 
 TEST(GitStatusPorcelainZ, ParsesRecordsAndRenamePairs) {

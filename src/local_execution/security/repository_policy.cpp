@@ -121,6 +121,23 @@ bool walkBelow(int folder, const fs::path& path, const Found& found) {
     return stopped;
 }
 
+// The path a status line names: two status characters and a space, then the path, taken
+// literally. None for a line of fewer than 4 characters.
+std::optional<std::string> statusLinePath(const std::string& line) {
+    std::size_t pathStart = 0;
+    if (text::isValidUtf8(line)) {
+        const auto bounds = text::graphemeBoundaries(line);
+        if (bounds.size() < 5)  // fewer than 4 characters
+            return std::nullopt;
+        pathStart = bounds[3];
+    } else {
+        if (line.size() < 4)
+            return std::nullopt;
+        pathStart = 3;
+    }
+    return line.substr(pathStart);
+}
+
 bool isDeniedText(const fs::path& path, const fs::path& home) {
     static constexpr std::string_view kTrees[] = {"/bin",  "/boot", "/dev",  "/etc",  "/media",
                                                   "/mnt",  "/opt",  "/proc", "/root", "/run",
@@ -241,7 +258,7 @@ GitStatusProvider gitStatusProvider(ProcessLaunching& launcher, fs::path root,
         const auto addLine = [&text](const std::string& status, const std::string& path) {
             std::string line = status + " " + path;
             const auto lines = repositoryStatusLines(line);
-            if (lines.size() != 1 || lines.front() != line)
+            if (lines.size() != 1 || lines.front() != line || statusLinePath(line) != path)
                 throw RepositoryPolicyError(K::statusUnavailable);
             text += line;
             text += '\n';
@@ -334,20 +351,10 @@ RepositoryPreflight RepositoryPolicy::preflight(
     bool owned = false;
     bool foreign = false;
     for (const auto& line : repositoryStatusLines(gitStatus_())) {
-        // Two status characters and a space, then the path, taken literally.
-        std::size_t pathStart = 0;
-        if (text::isValidUtf8(line)) {
-            const auto bounds = text::graphemeBoundaries(line);
-            if (bounds.size() < 5)  // fewer than 4 characters
-                continue;
-            pathStart = bounds[3];
-        } else {
-            if (line.size() < 4)
-                continue;
-            pathStart = 3;
-        }
-        const std::string path = line.substr(pathStart);
-        if (std::find(ownedRelativePaths.begin(), ownedRelativePaths.end(), path) !=
+        const auto path = statusLinePath(line);
+        if (!path)
+            continue;
+        if (std::find(ownedRelativePaths.begin(), ownedRelativePaths.end(), *path) !=
             ownedRelativePaths.end())
             owned = true;
         else

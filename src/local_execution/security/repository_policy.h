@@ -87,8 +87,8 @@ std::vector<std::string> repositoryStatusLines(std::string_view text);
 // file-system monitor, no optional locks, every untracked file, no GIT_* variable. Any failure
 // (git missing, a non-zero exit, a cut or malformed listing) throws statusUnavailable, so the
 // preflight never passes a tree it could not read. Each changed path, and the origin of a
-// rename, is one line; a path holding a line break is refused the same way, since its line
-// could not be read back.
+// rename, is one line; a path whose line would not read back as that path (a line break in it,
+// or a first character that merges with the separating space) is refused the same way.
 GitStatusProvider gitStatusProvider(ProcessLaunching& launcher, std::filesystem::path root,
                                     std::filesystem::path gitExecutable = "/usr/bin/git");
 
