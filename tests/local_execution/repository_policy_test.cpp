@@ -263,32 +263,42 @@ TEST_F(RepositoryPolicyTest, ATopLevelListingThatFailsPartwayFindsNoCollision) {
     EXPECT_EQ(error, std::nullopt);
 }
 
-// A folder the walk cannot open (here: no descriptor left) is passed over, and the walk goes on
-// to find the nested repository beside it, whichever order the folders are listed in.
-TEST_F(RepositoryPolicyTest, TheNestedWalkGoesOnPastAFolderItCannotOpen) {
+// The walk holds no descriptor per level: with only a few to spare it still reaches a nested
+// repository at the foot of a chain deeper than that, and one beside many such chains.
+TEST_F(RepositoryPolicyTest, TheNestedWalkFindsARepositoryDeeperThanItsDescriptorsReach) {
     for (int chain = 0; chain < 20; ++chain) {
         fs::path at = root / "many" / ("chain" + std::to_string(chain));
         for (int depth = 0; depth < 12; ++depth)
             at /= "d";
         fs::create_directories(at);
     }
-    fs::create_directories(root / "many" / "vendor" / ".git");
+    fs::path deep = root / "deep";
+    for (int depth = 0; depth < 64; ++depth)
+        deep /= "d";
     const auto p = policy(clean());
-    rlimit before{};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
-    const auto open = static_cast<rlim_t>(
-        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
-    rlimit tight = before;
-    tight.rlim_cur = open + 8;  // enough for the repository's own folders, not for a chain
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
-    std::optional<K> error;
-    try {
-        p.preflight({});
-    } catch (const RepositoryPolicyError& e) {
-        error = e.kind();
+    const auto tightly = [&p] {
+        rlimit before{};
+        EXPECT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+        const auto open = static_cast<rlim_t>(
+            std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+        rlimit tight = before;
+        tight.rlim_cur = open + 8;  // far fewer than the chains are deep
+        EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+        std::optional<K> error;
+        try {
+            p.preflight({});
+        } catch (const RepositoryPolicyError& e) {
+            error = e.kind();
+        }
+        ::setrlimit(RLIMIT_NOFILE, &before);
+        return error;
+    };
+    for (const fs::path& nested : {root / "many" / "vendor" / ".git", deep / ".git"}) {
+        fs::create_directories(nested);
+        EXPECT_EQ(tightly(), K::nestedRepository) << nested;
+        fs::remove(nested);
     }
-    ::setrlimit(RLIMIT_NOFILE, &before);
-    EXPECT_EQ(error, K::nestedRepository);
+    EXPECT_EQ(tightly(), std::nullopt);
 }
 
 TEST_F(RepositoryPolicyTest, ResolveRelativeRefusesHostilePaths) {

@@ -79,45 +79,101 @@ fs::path realPath(const fs::path& path) {
     return pending;
 }
 
-// Visits every entry below the folder open as `folder` (at `path`), depth first: hidden ones,
-// .git's contents too, links not followed. A folder that cannot be opened or read further is
-// passed over and the walk goes on with the rest. True once `found` answered true. Takes the
-// descriptor.
+// Visits every entry below `root`, depth first: hidden ones, .git's contents too, links not
+// followed. Only the folder in hand is held open: the walk goes down by name and back up through
+// "..", checked to be the folder it left, so no depth runs it out of descriptors. A folder that
+// cannot be opened or read further is passed over and the walk goes on with the rest. True once
+// `found` answered true.
 template <typename Found>
-bool walkBelow(int folder, const fs::path& path, const Found& found) {
-    DIR* listing = ::fdopendir(folder);
-    if (!listing) {
-        ::close(folder);
+bool walkBelow(const fs::path& root, const Found& found) {
+    struct Level {
+        fs::path path;
+        dev_t device = 0;
+        ino_t inode = 0;
+        std::vector<std::string> folders;
+        std::size_t next = 0;
+    };
+    std::vector<Level> levels;
+    int current = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (current < 0)
         return false;
-    }
-    bool stopped = false;
-    while (!stopped) {
-        const dirent* entry = ::readdir(listing);
-        if (!entry)
-            break;  // the end, or a read error: the rest of this folder is passed over
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..")
+    // Lists the folder in hand as the deepest level; true once `found` answered true.
+    const auto enter = [&](fs::path path) {
+        Level level{std::move(path)};
+        struct stat self {};
+        if (::fstat(current, &self) == 0) {
+            level.device = self.st_dev;
+            level.inode = self.st_ino;
+        }
+        const int copy = ::fcntl(current, F_DUPFD_CLOEXEC, 0);
+        DIR* listing = copy >= 0 ? ::fdopendir(copy) : nullptr;
+        if (!listing && copy >= 0)
+            ::close(copy);
+        bool stopped = false;
+        while (listing && !stopped) {
+            const dirent* entry = ::readdir(listing);
+            if (!entry)
+                break;  // the end, or a read error: the rest of this folder is passed over
+            const std::string_view name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            if (found(level.path / std::string(name))) {
+                stopped = true;
+                break;
+            }
+            bool isFolder = entry->d_type == DT_DIR;
+            if (entry->d_type == DT_UNKNOWN) {
+                struct stat info {};
+                isFolder = ::fstatat(current, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                           S_ISDIR(info.st_mode);
+            }
+            if (isFolder)
+                level.folders.emplace_back(name);
+        }
+        if (listing)
+            ::closedir(listing);
+        levels.push_back(std::move(level));
+        return stopped;
+    };
+    bool stopped = enter(root);
+    while (!stopped && !levels.empty()) {
+        Level& top = levels.back();
+        if (top.next < top.folders.size()) {
+            const std::string& name = top.folders[top.next++];
+            const int inner =
+                ::openat(current, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (inner < 0)
+                continue;
+            ::close(current);
+            current = inner;
+            stopped = enter(top.path / name);
             continue;
-        const fs::path child = path / std::string(name);
-        if (found(child)) {
-            stopped = true;
+        }
+        levels.pop_back();
+        if (levels.empty())
             break;
-        }
-        bool isFolder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN) {
+        const Level& parent = levels.back();
+        const auto isParent = [&parent](int folder) {
             struct stat info {};
-            isFolder =
-                ::fstatat(::dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISDIR(info.st_mode);
+            return folder >= 0 && ::fstat(folder, &info) == 0 && info.st_dev == parent.device &&
+                   info.st_ino == parent.inode;
+        };
+        int up = ::openat(current, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(current);
+        if (!isParent(up)) {
+            // Moved while it was walked: try the folder where it was listed.
+            if (up >= 0)
+                ::close(up);
+            up = ::open(parent.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (!isParent(up)) {
+                if (up >= 0)
+                    ::close(up);
+                return false;
+            }
         }
-        if (!isFolder)
-            continue;
-        const int inner = ::openat(::dirfd(listing), entry->d_name,
-                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (inner >= 0 && walkBelow(inner, child, found))
-            stopped = true;
+        current = up;
     }
-    ::closedir(listing);
+    ::close(current);
     return stopped;
 }
 
@@ -333,8 +389,7 @@ RepositoryPreflight RepositoryPolicy::preflight(
         throw RepositoryPolicyError(K::movedRoot);
 
     const fs::path ownMarker = realPath(root_ / ".git");
-    const int rootFolder = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (rootFolder >= 0 && walkBelow(rootFolder, root_, [&](const fs::path& entry) {
+    if (walkBelow(root_, [&](const fs::path& entry) {
             return entry.filename() == ".git" && realPath(entry) != ownMarker;
         }))
         throw RepositoryPolicyError(K::nestedRepository);
