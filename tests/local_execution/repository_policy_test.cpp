@@ -39,6 +39,10 @@ namespace {
 namespace fs = std::filesystem;
 using K = RepositoryPolicyErrorKind;
 
+// The policy's own refusals are exactly its twelve; a status that cannot be listed is the status
+// function's error, not a thirteenth.
+static_assert(enumNames(K{}).size() == 12 && enumNames(K{}).back().first == K::movedRoot);
+
 template <typename F>
 void expectPolicyError(K kind, F&& f, const std::string& label = {}) {
     try {
@@ -46,6 +50,18 @@ void expectPolicyError(K kind, F&& f, const std::string& label = {}) {
         ADD_FAILURE() << "no error " << label;
     } catch (const RepositoryPolicyError& e) {
         EXPECT_EQ(e.kind(), kind) << label;
+    }
+}
+
+template <typename F>
+void expectStatusUnavailable(F&& f, const std::string& label = {}) {
+    try {
+        f();
+        ADD_FAILURE() << "no error " << label;
+    } catch (const GitStatusError& e) {
+        EXPECT_EQ(e.kind(), GitStatusErrorKind::unavailable) << label;
+    } catch (const RepositoryPolicyError& e) {
+        ADD_FAILURE() << "the policy's own " << e.code() << " " << label;
     }
 }
 
@@ -135,10 +151,10 @@ TEST_F(RepositoryPolicyTest, RenamesCountBothSidesAndAFailedListingRefuses) {
     // Not a repository at all: git fails, and so does the preflight.
     const fs::path plain = dir / "home" / "plain";
     fs::create_directories(plain);
-    expectPolicyError(K::statusUnavailable, [&] {
+    expectStatusUnavailable([&] {
         RepositoryPolicy(plain, gitStatusProvider(launcher, plain), home).preflight({});
     });
-    expectPolicyError(K::statusUnavailable, [&] {
+    expectStatusUnavailable([&] {
         RepositoryPolicy(root, gitStatusProvider(launcher, root, dir / "no-git"), home)
             .preflight({});
     });
@@ -205,7 +221,7 @@ TEST_F(RepositoryPolicyTest, StatusTextLinesNameThePathsAfterTheirStatusColumns)
 TEST_F(RepositoryPolicyTest, AChangedNameItsLineCannotCarryMakesTheListingUnavailable) {
     for (const std::string name : {"x\nab", "\u0301", "\u200D", "\uFE0F", "\u0301x"}) {
         std::ofstream(root / name) << "u";
-        expectPolicyError(K::statusUnavailable, [&] { realPolicy().preflight({"x"}); }, name);
+        expectStatusUnavailable([&] { realPolicy().preflight({"x"}); }, name);
         fs::remove(root / name);
     }
     EXPECT_NO_THROW(realPolicy().preflight({}));

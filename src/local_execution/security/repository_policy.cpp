@@ -260,9 +260,9 @@ std::vector<std::string> filterDriverNames(ProcessLaunching& launcher, const fs:
     // 1 is "no such key": no drivers. Anything else leaves the listing unsafe to run.
     if (exit.category != ProcessExitCategory::exitedZero &&
         !(exit.category == ProcessExitCategory::exitedNonZero && exit.status == 1))
-        throw RepositoryPolicyError(K::statusUnavailable);
+        throw GitStatusError(GitStatusErrorKind::unavailable);
     if (exit.truncatedStdout)
-        throw RepositoryPolicyError(K::statusUnavailable);
+        throw GitStatusError(GitStatusErrorKind::unavailable);
     std::vector<std::string> names;
     const std::string_view output = exit.stdoutBytes;
     for (std::size_t at = 0; at < output.size();) {
@@ -309,13 +309,13 @@ GitStatusProvider gitStatusProvider(ProcessLaunching& launcher, fs::path root,
         ProcessControl control;
         const ProcessExit exit = launcher.run(invocation, control);
         if (exit.category != ProcessExitCategory::exitedZero || exit.truncatedStdout)
-            throw RepositoryPolicyError(K::statusUnavailable);
+            throw GitStatusError(GitStatusErrorKind::unavailable);
         std::string text;
         const auto addLine = [&text](const std::string& status, const std::string& path) {
             std::string line = status + " " + path;
             const auto lines = repositoryStatusLines(line);
             if (lines.size() != 1 || lines.front() != line || statusLinePath(line) != path)
-                throw RepositoryPolicyError(K::statusUnavailable);
+                throw GitStatusError(GitStatusErrorKind::unavailable);
             text += line;
             text += '\n';
         };
@@ -326,7 +326,7 @@ GitStatusProvider gitStatusProvider(ProcessLaunching& launcher, fs::path root,
                     addLine(entry.status, *entry.originalPath);
             }
         } catch (const DecodingError&) {
-            throw RepositoryPolicyError(K::statusUnavailable);
+            throw GitStatusError(GitStatusErrorKind::unavailable);
         }
         return text;
     };
