@@ -102,7 +102,7 @@ void BM_PreflightHundredThousandFiles(benchmark::State& state) {
             std::ofstream(folder / ("f" + std::to_string(f) + ".txt"));
     }
     RepositoryPolicy policy(
-        root, [] { return std::vector<std::string>{}; }, "/nonexistent-home");
+        root, [] { return std::string(); }, "/nonexistent-home");
     for (auto _ : state)
         benchmark::DoNotOptimize(policy.preflight({}));
     fs::remove_all(root);
@@ -114,6 +114,9 @@ void BM_SpawnToExit(benchmark::State& state) {
     ProcessInvocation invocation;
     invocation.executable = "/bin/true";
     invocation.currentDirectory = "/tmp";
+    invocation.stdoutByteLimit = 1 << 16;
+    invocation.stderrByteLimit = 1 << 16;
+    invocation.timeoutNanoseconds = 10'000'000'000;
     for (auto _ : state) {
         ProcessControl control;
         const auto exit = launcher.run(invocation, control);

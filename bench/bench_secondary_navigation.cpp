@@ -91,7 +91,7 @@ void BM_TenantInvalidation(benchmark::State& state) {
     TenantPresentationState presentation(kTenant);
     auto route = SecondaryNavigationRouter(presentation)
                      .openConnectors(SecondaryPrimaryDestination::files(),
-                                     SecondaryFocusControlID::literal("rail:connectors"));
+                                     *SecondaryFocusControlID::parse("rail:connectors"));
     presentation.adopt(route->state);
     for (auto _ : state) {
         auto reduction = TenantPresentationReducer::invalidateTenant(presentation);

@@ -7,6 +7,7 @@
 
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/stores/workspace/workspace_store.h"
+#include "tests/core/stores/workspace/agent_installation_fixture.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ Anchor anchor(FuzzInput& in) {
     switch (in.pick(6)) {
         case 0:
             return Anchor::control(
-                SecondaryFocusControlID::literal(in.flag() ? "rail:connectors" : "settings:x"));
+                *SecondaryFocusControlID::parse(in.flag() ? "rail:connectors" : "settings:x"));
         case 1:
             return Anchor::forRow(row(in));
         case 2:
@@ -118,7 +119,7 @@ SecondaryCommandContext context(const SecondaryNavigationFence& current, FuzzInp
     switch (in.pick(6)) {
         case 0:
             c.topLayer = SecondaryTopLayer::dismissible(SecondaryDismissibleLayer::menu,
-                                                        SecondaryFocusControlID::literal("menu"));
+                                                        *SecondaryFocusControlID::parse("menu"));
             break;
         case 1:
             c.topLayer = SecondaryTopLayer::of(SecondaryTopLayer::Kind::irreversibleConfirmation);
@@ -166,7 +167,7 @@ Command command(FuzzInput& in, const TenantPresentationState& p) {
                     activation = SecondaryRowActivation::openPassport(
                         agent(in.pick(2)), AgentPassportTab::overview,
                         SecondaryPrimaryDestination::agents(),
-                        SecondaryFocusControlID::literal("a"));
+                        *SecondaryFocusControlID::parse("a"));
                     break;
                 case 1:
                     activation = SecondaryRowActivation::showUsage(agent(in.pick(2)),
@@ -184,11 +185,11 @@ Command command(FuzzInput& in, const TenantPresentationState& p) {
         case 9:
             return Command{Command::ContentFailed{readiness(in.pick(2)),
                                                   SecondaryTerminalFailureReason::failed, in.flag(),
-                                                  SecondaryFocusControlID::literal("retry")}};
+                                                  *SecondaryFocusControlID::parse("retry")}};
         case 10:
             return Command{Command::HandoffToSettings{
                 SecondarySettingsDestination::connectors, std::nullopt,
-                SecondaryFocusControlID::literal("s"), readiness(in.pick(2))}};
+                *SecondaryFocusControlID::parse("s"), readiness(in.pick(2))}};
         case 11: {
             const auto& shown = p.navigation().activeDestination;
             if (shown && in.flag())
@@ -238,9 +239,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     store->mountTenantPresentation(tenant);
     FuzzInput in(data, size);
     std::optional<ConnectorSelectionRefreshRequest> request;
-    WorkspaceMember member;
-    member.id = Uuid::random();
-    member.isAgent = true;
+    // Two members that resolve to installations agent(0) and agent(1), and one that does not.
+    std::vector<WorkspaceMember> members{
+        testing_workspace::installCatalogAgent(*store, tenant, agent(0), 0),
+        testing_workspace::installCatalogAgent(*store, tenant, agent(1), 1), WorkspaceMember{}};
+    members.back().id = Uuid::random();
+    members.back().isAgent = true;
     for (int steps = 0; steps < 64 && !in.empty(); ++steps) {
         const auto before = *store->tenantPresentation();
         const auto current = before.navigation().currentFence();
@@ -292,9 +296,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             }
             case 7:
-                store->openAgentPassport(member, agent(in.pick(2)),
+                store->openAgentPassport(members[in.pick(3)],
                                          SecondaryPrimaryDestination::agents(),
-                                         SecondaryFocusControlID::literal("directory"));
+                                         *SecondaryFocusControlID::parse("directory"));
                 break;
             case 8:
                 store->closeAgentPassport();

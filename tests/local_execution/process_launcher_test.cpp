@@ -153,6 +153,16 @@ TEST_F(ProcessLauncherTest, ChildSeesOnlyTheSanitizedEnvironment) {
         EXPECT_EQ(env.find(std::string("\n") + absent), std::string::npos) << absent;
 }
 
+// An invocation carries only what its caller put in it: no capture cap or time limit of its own.
+TEST(ProcessInvocationRecord, HoldsNoLimitsItsCallerDidNotGive) {
+    const ProcessInvocation empty;
+    EXPECT_EQ(empty.stdoutByteLimit, 0u);
+    EXPECT_EQ(empty.stderrByteLimit, 0u);
+    EXPECT_EQ(empty.timeoutNanoseconds, 0u);
+    EXPECT_EQ(empty, (ProcessInvocation{"", {}, "", {}, 0, 0, 0}));
+    EXPECT_NE(empty, (ProcessInvocation{"", {}, "", {}, 0, 0, 1}));
+}
+
 TEST(SanitizedEnvironment, KeepsFixedEntriesAndFiveCopiedNames) {
     const auto env = sanitizedEnvironment(
         {{"LANG", "en_US.UTF-8"},

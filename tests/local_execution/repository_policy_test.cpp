@@ -1,6 +1,10 @@
 #include "local_execution/security/repository_policy.h"
 
+#include <dirent.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -11,11 +15,33 @@
 #include "core/platform/json/json_support.h"
 #include "tests/support/temp_dir.h"
 
+namespace velnor::repository_policy_test {
+// The folder whose listings end in a read error, as a failing disk's would: 0 for none.
+ino_t failingFolder = 0;
+}  // namespace velnor::repository_policy_test
+
+// Every listing in this program goes through here; only the chosen folder's is made to fail.
+extern "C" struct dirent* readdir(DIR* listing) {
+    using Real = struct dirent* (*)(DIR*);
+    static const auto real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "readdir"));
+    struct dirent* entry = real(listing);
+    struct stat info {};
+    if (!entry && velnor::repository_policy_test::failingFolder != 0 &&
+        ::fstat(::dirfd(listing), &info) == 0 &&
+        info.st_ino == velnor::repository_policy_test::failingFolder)
+        errno = EIO;
+    return entry;
+}
+
 namespace velnor {
 namespace {
 
 namespace fs = std::filesystem;
 using K = RepositoryPolicyErrorKind;
+
+// The policy's own refusals are exactly its twelve; a status that cannot be listed is the status
+// function's error, not a thirteenth.
+static_assert(enumNames(K{}).size() == 12 && enumNames(K{}).back().first == K::movedRoot);
 
 template <typename F>
 void expectPolicyError(K kind, F&& f, const std::string& label = {}) {
@@ -27,8 +53,20 @@ void expectPolicyError(K kind, F&& f, const std::string& label = {}) {
     }
 }
 
+template <typename F>
+void expectStatusUnavailable(F&& f, const std::string& label = {}) {
+    try {
+        f();
+        ADD_FAILURE() << "no error " << label;
+    } catch (const GitStatusError& e) {
+        EXPECT_EQ(e.kind(), GitStatusErrorKind::unavailable) << label;
+    } catch (const RepositoryPolicyError& e) {
+        ADD_FAILURE() << "the policy's own " << e.code() << " " << label;
+    }
+}
+
 GitStatusProvider clean() {
-    return [] { return std::vector<std::string>{}; };
+    return [] { return std::string(); };
 }
 
 // Runs git for test setup, with the same fixed environment the broker gives its tools.
@@ -38,6 +76,9 @@ void git(LinuxProcessLauncher& launcher, const fs::path& root, std::vector<std::
     i.arguments = {"-c", "user.name=T", "-c", "user.email=t@example.com"};
     i.arguments.insert(i.arguments.end(), args.begin(), args.end());
     i.currentDirectory = root;
+    i.stdoutByteLimit = 1 << 20;
+    i.stderrByteLimit = 1 << 20;
+    i.timeoutNanoseconds = 60'000'000'000;
     ProcessControl control;
     ASSERT_EQ(launcher.run(i, control).category, ProcessExitCategory::exitedZero) << args.front();
 }
@@ -110,10 +151,10 @@ TEST_F(RepositoryPolicyTest, RenamesCountBothSidesAndAFailedListingRefuses) {
     // Not a repository at all: git fails, and so does the preflight.
     const fs::path plain = dir / "home" / "plain";
     fs::create_directories(plain);
-    expectPolicyError(K::statusUnavailable, [&] {
+    expectStatusUnavailable([&] {
         RepositoryPolicy(plain, gitStatusProvider(launcher, plain), home).preflight({});
     });
-    expectPolicyError(K::statusUnavailable, [&] {
+    expectStatusUnavailable([&] {
         RepositoryPolicy(root, gitStatusProvider(launcher, root, dir / "no-git"), home)
             .preflight({});
     });
@@ -137,10 +178,53 @@ TEST_F(RepositoryPolicyTest, RepositoryFilterDriversDoNotRunThroughStatus) {
     fs::last_write_time(root / "a.txt",
                         fs::last_write_time(root / "a.txt") - std::chrono::hours(1));
     std::ofstream(root / "a.txt") << "b";
-    const auto paths = gitStatusProvider(launcher, root)();
+    const auto lines = repositoryStatusLines(gitStatusProvider(launcher, root)());
     EXPECT_FALSE(fs::exists(dir / "filtered"));
     EXPECT_FALSE(fs::exists(dir / "processed"));
-    EXPECT_NE(std::find(paths.begin(), paths.end(), "a.txt"), paths.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), " M a.txt"), lines.end());
+}
+
+// The status is text: split at every kind of line break, short lines skipped, each path the
+// line after its first three characters, taken literally.
+TEST_F(RepositoryPolicyTest, StatusTextLinesNameThePathsAfterTheirStatusColumns) {
+    using namespace std::string_literals;
+    const struct {
+        std::string status;
+        std::vector<std::string> owned;
+        std::optional<K> error;
+    } cases[] = {
+        {"", {}, std::nullopt},
+        {"?? \nab\n\n", {}, std::nullopt},  // lines of 3 characters or fewer
+        {" M a.txt", {"a.txt"}, K::dirtyTree},
+        {" M a.txt\r\n?? b.txt", {"a.txt"}, K::foreignDirtyTree},
+        {" M a.txt\r\n?? b.txt", {"a.txt", "b.txt"}, K::dirtyTree},
+        {" M a.txt\v M b\fM  c\u2028M  d\u2029M  e\u0085M  f\rM  g"s,
+         {"a.txt", "b", "c", "d", "e", "f", "g"},
+         K::dirtyTree},
+        {"?? \"q r\"", {"\"q r\""}, K::dirtyTree},         // no unquoting
+        {"R  old -> new", {"new"}, K::foreignDirtyTree},  // no splitting of renames
+        {"R  old -> new", {"old -> new"}, K::dirtyTree},
+        {"?? é.txt", {"é.txt"}, K::dirtyTree},
+    };
+    for (const auto& c : cases) {
+        const auto p = policy([&] { return c.status; });
+        if (c.error)
+            expectPolicyError(*c.error, [&] { p.preflight(c.owned); }, c.status);
+        else
+            EXPECT_NO_THROW(p.preflight(c.owned)) << c.status;
+    }
+}
+
+// A changed file whose line would not read back as its name (a line break in it, or a first
+// mark that merges with the separating space into one character) is refused by the real
+// listing rather than reported clean or as another path.
+TEST_F(RepositoryPolicyTest, AChangedNameItsLineCannotCarryMakesTheListingUnavailable) {
+    for (const std::string name : {"x\nab", "\u0301", "\u200D", "\uFE0F", "\u0301x"}) {
+        std::ofstream(root / name) << "u";
+        expectStatusUnavailable([&] { realPolicy().preflight({"x"}); }, name);
+        fs::remove(root / name);
+    }
+    EXPECT_NO_THROW(realPolicy().preflight({}));
 }
 
 TEST(GitStatusPorcelainZ, ParsesRecordsAndRenamePairs) {
@@ -174,6 +258,63 @@ TEST_F(RepositoryPolicyTest, NestedRepositoriesCaseCollisionsAndMovedRoot) {
 
     fs::remove_all(root);
     expectPolicyError(K::movedRoot, [&] { policy(clean()).preflight({}); });
+}
+
+// A top-level listing that fails after it has read every name counts as no listing at all: the
+// names it did read are not checked for a collision.
+TEST_F(RepositoryPolicyTest, ATopLevelListingThatFailsPartwayFindsNoCollision) {
+    std::ofstream(root / "Makefile");
+    std::ofstream(root / "makefile");
+    expectPolicyError(K::caseCollision, [&] { policy(clean()).preflight({}); });
+    struct stat info {};
+    ASSERT_EQ(::stat(root.c_str(), &info), 0);
+    repository_policy_test::failingFolder = info.st_ino;
+    std::optional<K> error;
+    try {
+        policy(clean()).preflight({});
+    } catch (const RepositoryPolicyError& e) {
+        error = e.kind();
+    }
+    repository_policy_test::failingFolder = 0;
+    EXPECT_EQ(error, std::nullopt);
+}
+
+// The walk holds no descriptor per level: with only a few to spare it still reaches a nested
+// repository at the foot of a chain deeper than that, and one beside many such chains.
+TEST_F(RepositoryPolicyTest, TheNestedWalkFindsARepositoryDeeperThanItsDescriptorsReach) {
+    for (int chain = 0; chain < 20; ++chain) {
+        fs::path at = root / "many" / ("chain" + std::to_string(chain));
+        for (int depth = 0; depth < 12; ++depth)
+            at /= "d";
+        fs::create_directories(at);
+    }
+    fs::path deep = root / "deep";
+    for (int depth = 0; depth < 64; ++depth)
+        deep /= "d";
+    const auto p = policy(clean());
+    const auto tightly = [&p] {
+        rlimit before{};
+        EXPECT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+        const auto open = static_cast<rlim_t>(
+            std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+        rlimit tight = before;
+        tight.rlim_cur = open + 8;  // far fewer than the chains are deep
+        EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+        std::optional<K> error;
+        try {
+            p.preflight({});
+        } catch (const RepositoryPolicyError& e) {
+            error = e.kind();
+        }
+        ::setrlimit(RLIMIT_NOFILE, &before);
+        return error;
+    };
+    for (const fs::path& nested : {root / "many" / "vendor" / ".git", deep / ".git"}) {
+        fs::create_directories(nested);
+        EXPECT_EQ(tightly(), K::nestedRepository) << nested;
+        fs::remove(nested);
+    }
+    EXPECT_EQ(tightly(), std::nullopt);
 }
 
 TEST_F(RepositoryPolicyTest, ResolveRelativeRefusesHostilePaths) {
@@ -222,6 +363,9 @@ TEST_F(RepositoryPolicyTest, ResolveRelativeRefusesHostilePaths) {
         std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
         ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
         expectPolicyError(K::specialFile, [&] { p.resolveRelative("sock"); });
+        // Only the entry itself is judged: a link to that socket is a link.
+        fs::create_symlink(root / "sock", root / "sock-link");
+        EXPECT_EQ(p.resolveRelative("sock-link"), root / "sock-link");
     }
     ::close(fd);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/core/navigation/navigation_test_support.h"
+#include "tests/core/stores/workspace/agent_installation_fixture.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "workspace/support/secondary_panel_view_model.h"
 
@@ -91,7 +92,8 @@ TEST_F(SecondaryPanel, ConnectorContextFromTheRoute) {
 }
 
 TEST_F(SecondaryPanel, ReturnSurfaceAnchors) {
-    store->openAgentPassport({}, agent(1), SecondaryPrimaryDestination::agents(), control("x"));
+    store->openAgentPassport(installCatalogAgent(*store, tenant(), agent(1)),
+                             SecondaryPrimaryDestination::agents(), control("x"));
     ASSERT_TRUE(store->showAgentPassportUsage(AgentUsageRange::days30));
     ASSERT_TRUE(store->openConnectors(SecondaryPrimaryDestination::files(), control("y"), fence()));
     EXPECT_EQ(SecondaryPanelViewModel::connectorReturnSurfaceAnchor(presentation()),

@@ -634,7 +634,7 @@ NavReduction closeSelectionRoute(const Nav& navigation, const Row& row) {
 
 // "agent-directory:" and the installation's lower-case UUID.
 SecondaryFocusControlID agentDirectoryControl(const AgentInstallationID& id) {
-    return SecondaryFocusControlID::literal("agent-directory:" + id.rawValue.lowercaseString());
+    return *SecondaryFocusControlID::parse("agent-directory:" + id.rawValue.lowercaseString());
 }
 
 std::optional<SecondaryFilteredRouteToken> makeFilteredRouteToken(const Nav& navigation,

@@ -44,6 +44,14 @@ struct SecondaryRowIdentity {
     bool isAgentRow() const {
         return kind == Kind::agentInstallation || kind == Kind::agentUsageSummary;
     }
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(kind)
+            .combine(agentID)
+            .combine(connectorID)
+            .combine(extension)
+            .value();
+    }
     bool operator==(const SecondaryRowIdentity&) const = default;
 };
 
@@ -74,6 +82,15 @@ struct SecondaryFocusSurface {
     static SecondaryFocusSurface settings(SecondarySettingsDestination d) {
         return {Kind::settings, {}, {}, {}, d};
     }
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(kind)
+            .combine(primaryDestination)
+            .combine(agentID)
+            .combine(tab)
+            .combine(settingsDestination)
+            .value();
+    }
     bool operator==(const SecondaryFocusSurface&) const = default;
 };
 
@@ -83,6 +100,7 @@ struct SecondarySearchRoot {
 
     static SecondarySearchRoot connectors() { return {std::nullopt}; }
     static SecondarySearchRoot extensions(ExtensionsTab tab) { return {tab}; }
+    std::size_t hashValue() const { return Hasher().combine(extensionsTab).value(); }
     bool operator==(const SecondarySearchRoot&) const = default;
 };
 
@@ -116,12 +134,23 @@ struct SecondaryFocusAnchor {
     static SecondaryFocusAnchor forRail(SecondaryPrimaryRailControl control) {
         return {Kind::rail, {}, {}, {}, {}, control};
     }
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(kind)
+            .combine(controlID)
+            .combine(row)
+            .combine(surface)
+            .combine(searchRoot)
+            .combine(rail)
+            .value();
+    }
     bool operator==(const SecondaryFocusAnchor&) const = default;
 };
 
 struct SecondaryFocusRequest {
     SecondaryNavigationFence fence;
     SecondaryFocusAnchor anchor;
+    std::size_t hashValue() const { return Hasher().combine(fence).combine(anchor).value(); }
     bool operator==(const SecondaryFocusRequest&) const = default;
 };
 
@@ -131,6 +160,7 @@ struct SecondaryFocusCandidate {
     SecondaryFocusAnchor anchor;
     SecondaryFocusCandidateAvailability availability = SecondaryFocusCandidateAvailability::enabled;
     bool isEnabled() const { return availability == SecondaryFocusCandidateAvailability::enabled; }
+    std::size_t hashValue() const { return Hasher().combine(anchor).combine(availability).value(); }
     bool operator==(const SecondaryFocusCandidate&) const = default;
 };
 
@@ -143,6 +173,17 @@ struct SecondaryFocusFallback {
     std::optional<SecondaryFocusCandidate> rail;
     std::optional<SecondaryFocusCandidate> search;
     std::optional<SecondaryFocusCandidate> retry;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(fence)
+            .combine(opener)
+            .combine(row)
+            .combine(surfaceDefault)
+            .combine(rail)
+            .combine(search)
+            .combine(retry)
+            .value();
+    }
     bool operator==(const SecondaryFocusFallback&) const = default;
 };
 
@@ -162,6 +203,9 @@ struct SecondaryTopLayer {
         return {Kind::dismissible, layer, std::move(initiatingControlID)};
     }
     static SecondaryTopLayer of(Kind kind) { return {kind, std::nullopt, std::nullopt}; }
+    std::size_t hashValue() const {
+        return Hasher().combine(kind).combine(layer).combine(initiatingControlID).value();
+    }
     bool operator==(const SecondaryTopLayer&) const = default;
 };
 
@@ -228,11 +272,26 @@ struct SecondaryRowActivation {
         a.availability = v;
         return a;
     }
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(kind)
+            .combine(agentID)
+            .combine(tab)
+            .combine(primaryOrigin)
+            .combine(controlID)
+            .combine(range)
+            .combine(connectorID)
+            .combine(extension)
+            .combine(row)
+            .combine(availability)
+            .value();
+    }
     bool operator==(const SecondaryRowActivation&) const = default;
 };
 
 struct SecondaryFocusReadinessID {
     Uuid rawValue;
+    std::size_t hashValue() const { return Hasher().combine(rawValue).value(); }
     bool operator==(const SecondaryFocusReadinessID&) const = default;
 };
 
@@ -257,6 +316,16 @@ struct SecondaryReadyContent {
     static SecondaryReadyContent settings(SecondarySettingsDestination d) {
         return {Kind::settings, {}, {}, {}, {}, d};
     }
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(kind)
+            .combine(agentID)
+            .combine(page)
+            .combine(connectorID)
+            .combine(extension)
+            .combine(settingsDestination)
+            .value();
+    }
     bool operator==(const SecondaryReadyContent&) const = default;
 };
 
@@ -277,6 +346,7 @@ struct SecondaryFocusIntent {
     static SecondaryFocusIntent requestOrClear(const std::optional<SecondaryFocusRequest>& r) {
         return r ? requesting(*r) : clear();
     }
+    std::size_t hashValue() const { return Hasher().combine(kind).combine(request).value(); }
     bool operator==(const SecondaryFocusIntent&) const = default;
 };
 
@@ -303,6 +373,15 @@ struct SecondaryBackDestination {
     }
     static SecondaryBackDestination secondary(SecondaryFocusSurface s) {
         return {Kind::secondary, {}, {}, {}, std::move(s)};
+    }
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(kind)
+            .combine(tab)
+            .combine(extensionsTab)
+            .combine(primaryDestination)
+            .combine(surface)
+            .value();
     }
     bool operator==(const SecondaryBackDestination&) const = default;
 };
@@ -407,6 +486,19 @@ struct SecondaryAnnouncementIntent {
         a.returnFailure = f;
         return a;
     }
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(kind)
+            .combine(surface)
+            .combine(row)
+            .combine(backDestination)
+            .combine(reason)
+            .combine(failure)
+            .combine(settings)
+            .combine(restoredDestination)
+            .combine(returnFailure)
+            .value();
+    }
     bool operator==(const SecondaryAnnouncementIntent&) const = default;
 };
 
@@ -421,6 +513,7 @@ class SecondaryScrollAnchorID {
         return SecondaryScrollAnchorID(std::string(text));
     }
     const std::string& rawValue() const { return raw_; }
+    std::size_t hashValue() const { return std::hash<std::string>{}(raw_); }
     bool operator==(const SecondaryScrollAnchorID&) const = default;
 
   private:
@@ -431,6 +524,7 @@ class SecondaryScrollAnchorID {
 struct SecondarySettingsScrollAnchor {
     std::variant<SecondaryRowIdentity, SecondaryScrollAnchorID> value;
     const SecondaryRowIdentity* asRow() const { return std::get_if<SecondaryRowIdentity>(&value); }
+    std::size_t hashValue() const { return variantHash(value); }
     bool operator==(const SecondarySettingsScrollAnchor&) const = default;
 };
 
@@ -492,6 +586,18 @@ struct SecondaryPresentationIntent {
         p.primary = std::move(primary);
         return p;
     }
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(kind)
+            .combine(layer)
+            .combine(controlID)
+            .combine(row)
+            .combine(settings)
+            .combine(destination)
+            .combine(scrollAnchor)
+            .combine(primary)
+            .value();
+    }
     bool operator==(const SecondaryPresentationIntent&) const = default;
 };
 
@@ -503,6 +609,16 @@ struct SecondaryPendingFocusTransfer {
     SecondaryFocusAnchor target;
     std::optional<SecondaryFocusRequest> expectedCurrentFocus;
     SecondaryAnnouncementIntent announcement;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(id)
+            .combine(fence)
+            .combine(content)
+            .combine(target)
+            .combine(expectedCurrentFocus)
+            .combine(announcement)
+            .value();
+    }
     bool operator==(const SecondaryPendingFocusTransfer&) const = default;
 };
 
@@ -518,6 +634,7 @@ struct SecondarySelectionFocusScope {
     static SecondarySelectionFocusScope extensions(ExtensionsTab t) {
         return {Kind::extensions, t};
     }
+    std::size_t hashValue() const { return Hasher().combine(kind).combine(tab).value(); }
     bool operator==(const SecondarySelectionFocusScope&) const = default;
 };
 
@@ -525,6 +642,9 @@ struct SecondarySelectionFocusFence {
     SecondaryNavigationTenant tenant;
     SecondarySelectionFocusScope scope;
     StableSelectionGeneration generation;
+    std::size_t hashValue() const {
+        return Hasher().combine(tenant).combine(scope).combine(generation).value();
+    }
     bool operator==(const SecondarySelectionFocusFence&) const = default;
 };
 
@@ -540,6 +660,9 @@ struct SecondarySelectionFocusChange {
     static SecondarySelectionFocusChange invalidated(SecondaryRowIdentity row,
                                                      StableSelectionInvalidationReason r) {
         return {Kind::invalidated, std::move(row), r};
+    }
+    std::size_t hashValue() const {
+        return Hasher().combine(kind).combine(row).combine(reason).value();
     }
     bool operator==(const SecondarySelectionFocusChange&) const = default;
 };
@@ -562,6 +685,9 @@ struct SecondarySelectionFocusEvent {
         const StableSelectionEffect<AgentInstallationID>& effect,
         const SecondaryNavigationFence& routeFence,
         const SecondarySelectionFocusFence& selectionFence);
+    std::size_t hashValue() const {
+        return Hasher().combine(routeFence).combine(selectionFence).combine(change).value();
+    }
     bool operator==(const SecondarySelectionFocusEvent&) const = default;
 };
 
@@ -572,12 +698,23 @@ struct SecondarySettingsReturnToken {
     SecondaryDestination destination;
     std::optional<SecondarySettingsScrollAnchor> scrollAnchor;
     SecondaryFocusControlID focusControlID;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(routeFence)
+            .combine(destination)
+            .combine(scrollAnchor)
+            .combine(focusControlID)
+            .value();
+    }
     bool operator==(const SecondarySettingsReturnToken&) const = default;
 };
 
 struct SecondarySettingsHandoff {
     SecondarySettingsDestination destination;
     SecondarySettingsReturnToken returnToken;
+    std::size_t hashValue() const {
+        return Hasher().combine(destination).combine(returnToken).value();
+    }
     bool operator==(const SecondarySettingsHandoff&) const = default;
 };
 
@@ -590,6 +727,7 @@ struct SecondarySettingsReturnValidation {
     static SecondarySettingsReturnValidation invalid(SecondarySettingsReturnFailure f) {
         return {f};
     }
+    std::size_t hashValue() const { return variantHash(value); }
     bool operator==(const SecondarySettingsReturnValidation&) const = default;
 };
 
@@ -598,11 +736,19 @@ struct SecondaryFilteredRouteRestoration {
         SecondaryDestination destination;
         SecondaryPrimaryDestination primaryOrigin;
         SecondaryFocusControlID focusControlID;
+        std::size_t hashValue() const {
+            return Hasher()
+                .combine(destination)
+                .combine(primaryOrigin)
+                .combine(focusControlID)
+                .value();
+        }
         bool operator==(const Agent&) const = default;
     };
     std::optional<Agent> agent;  // absent: only the list is restored
 
     static SecondaryFilteredRouteRestoration listRoot() { return {}; }
+    std::size_t hashValue() const { return Hasher().combine(agent).value(); }
     bool operator==(const SecondaryFilteredRouteRestoration&) const = default;
 };
 
@@ -611,6 +757,14 @@ struct SecondaryFilteredRouteToken {
     SecondaryRowIdentity row;
     SecondaryFilteredRouteRestoration restoration;
     SecondaryNavigationFence restorationFence;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(tenant)
+            .combine(row)
+            .combine(restoration)
+            .combine(restorationFence)
+            .value();
+    }
     bool operator==(const SecondaryFilteredRouteToken&) const = default;
 };
 
@@ -627,6 +781,29 @@ struct SecondaryNavigationFocusState {
     // The initial focus state for a route: focus on `initialFocus` under the route's fence.
     SecondaryNavigationFocusState(const SecondaryNavigationState& navigation,
                                   std::optional<SecondaryFocusAnchor> initialFocus);
+    // Member-wise: stores its arguments and checks nothing.
+    SecondaryNavigationFocusState(SecondaryNavigationTenant tenant,
+                                  std::optional<SecondaryFocusRequest> currentFocus,
+                                  std::optional<SecondaryPendingFocusTransfer> pendingFocusTransfer,
+                                  std::optional<SecondarySettingsHandoff> settingsHandoff,
+                                  std::optional<SecondaryFilteredRouteToken> filteredRouteToken,
+                                  bool isMounted)
+        : tenant(std::move(tenant)),
+          currentFocus(std::move(currentFocus)),
+          pendingFocusTransfer(std::move(pendingFocusTransfer)),
+          settingsHandoff(std::move(settingsHandoff)),
+          filteredRouteToken(std::move(filteredRouteToken)),
+          isMounted(isMounted) {}
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(tenant)
+            .combine(currentFocus)
+            .combine(pendingFocusTransfer)
+            .combine(settingsHandoff)
+            .combine(filteredRouteToken)
+            .combine(isMounted)
+            .value();
+    }
     bool operator==(const SecondaryNavigationFocusState&) const = default;
 };
 
@@ -636,27 +813,36 @@ enum class SecondaryArrowDirection { up, down, left, right };
 
 struct SecondaryNavigationCommand {
     struct Back {
+        std::size_t hashValue() const { return 0; }
         bool operator==(const Back&) const = default;
     };
     struct Escape {
+        std::size_t hashValue() const { return 0; }
         bool operator==(const Escape&) const = default;
     };
     struct CloseRoot {
+        std::size_t hashValue() const { return 0; }
         bool operator==(const CloseRoot&) const = default;
     };
     struct CloseDetail {
+        std::size_t hashValue() const { return 0; }
         bool operator==(const CloseDetail&) const = default;
     };
     struct FocusLocalSearch {
+        std::size_t hashValue() const { return 0; }
         bool operator==(const FocusLocalSearch&) const = default;
     };
     struct RecordFocusChange {
         SecondaryFocusCandidate candidate;
+        std::size_t hashValue() const { return Hasher().combine(candidate).value(); }
         bool operator==(const RecordFocusChange&) const = default;
     };
     struct MoveRow {
         SecondaryArrowDirection direction;
         SecondaryFocusCandidate candidate;
+        std::size_t hashValue() const {
+            return Hasher().combine(direction).combine(candidate).value();
+        }
         bool operator==(const MoveRow&) const = default;
     };
     struct ActivateFocusedRow {
@@ -664,10 +850,19 @@ struct SecondaryNavigationCommand {
         SecondaryRowActivation activation;
         SecondaryFocusCandidateAvailability availability;
         SecondaryFocusReadinessID readinessID;
+        std::size_t hashValue() const {
+            return Hasher()
+                .combine(trigger)
+                .combine(activation)
+                .combine(availability)
+                .combine(readinessID)
+                .value();
+        }
         bool operator==(const ActivateFocusedRow&) const = default;
     };
     struct ContentReady {
         SecondaryFocusReadinessID id;
+        std::size_t hashValue() const { return Hasher().combine(id).value(); }
         bool operator==(const ContentReady&) const = default;
     };
     struct ContentFailed {
@@ -675,11 +870,22 @@ struct SecondaryNavigationCommand {
         SecondaryTerminalFailureReason reason;
         bool initiatingControlCanConveyResult = false;
         std::optional<SecondaryFocusControlID> retryControlID;
+        std::size_t hashValue() const {
+            return Hasher()
+                .combine(id)
+                .combine(reason)
+                .combine(initiatingControlCanConveyResult)
+                .combine(retryControlID)
+                .value();
+        }
         bool operator==(const ContentFailed&) const = default;
     };
     struct ReconcileSelection {
         SecondarySelectionFocusEvent event;
         SecondarySelectionFocusFence currentSelectionFence;
+        std::size_t hashValue() const {
+            return Hasher().combine(event).combine(currentSelectionFence).value();
+        }
         bool operator==(const ReconcileSelection&) const = default;
     };
     struct HandoffToSettings {
@@ -687,13 +893,23 @@ struct SecondaryNavigationCommand {
         std::optional<SecondarySettingsScrollAnchor> scrollAnchor;
         SecondaryFocusControlID focusControlID;
         SecondaryFocusReadinessID readinessID;
+        std::size_t hashValue() const {
+            return Hasher()
+                .combine(destination)
+                .combine(scrollAnchor)
+                .combine(focusControlID)
+                .combine(readinessID)
+                .value();
+        }
         bool operator==(const HandoffToSettings&) const = default;
     };
     struct SettingsBackToApp {
         SecondarySettingsReturnValidation validation;
+        std::size_t hashValue() const { return Hasher().combine(validation).value(); }
         bool operator==(const SettingsBackToApp&) const = default;
     };
     struct InvalidateTenant {
+        std::size_t hashValue() const { return 0; }
         bool operator==(const InvalidateTenant&) const = default;
     };
     std::variant<Back, Escape, CloseRoot, CloseDetail, FocusLocalSearch, RecordFocusChange, MoveRow,
@@ -709,6 +925,8 @@ struct SecondaryNavigationCommand {
     bool is() const {
         return std::holds_alternative<T>(value);
     }
+    // The case, then its payload.
+    std::size_t hashValue() const { return variantHash(value); }
     bool operator==(const SecondaryNavigationCommand&) const = default;
 };
 
@@ -716,6 +934,9 @@ struct SecondaryCommandContext {
     SecondaryTopLayer topLayer;
     SecondaryFocusFallback focus;
     bool reduceMotion = false;
+    std::size_t hashValue() const {
+        return Hasher().combine(topLayer).combine(focus).combine(reduceMotion).value();
+    }
     bool operator==(const SecondaryCommandContext&) const = default;
 };
 
@@ -755,6 +976,9 @@ struct SecondaryCommandEffect {
     const P* payloadAs() const {
         return std::get_if<P>(&payload);
     }
+    std::size_t hashValue() const {
+        return Hasher().combine(kind).combine(variantHash(payload)).value();
+    }
     bool operator==(const SecondaryCommandEffect&) const = default;
 };
 
@@ -779,6 +1003,7 @@ struct SecondaryCommandNoChange {
     static SecondaryCommandNoChange route(SecondaryNavigationNoChange r) {
         return {Kind::navigation, r};
     }
+    std::size_t hashValue() const { return Hasher().combine(kind).combine(navigation).value(); }
     bool operator==(const SecondaryCommandNoChange&) const = default;
 };
 
@@ -805,6 +1030,7 @@ struct SecondaryCommandRejection {
     static SecondaryCommandRejection route(SecondaryNavigationRejection r) {
         return {Kind::navigation, r};
     }
+    std::size_t hashValue() const { return Hasher().combine(kind).combine(navigation).value(); }
     bool operator==(const SecondaryCommandRejection&) const = default;
 };
 
@@ -819,6 +1045,17 @@ struct SecondaryCommandReduction {
     SecondaryAnnouncementIntent announcementIntent;
     SecondaryPresentationIntent presentationIntent;
     SecondaryFocusTransitionPolicy transitionPolicy = SecondaryFocusTransitionPolicy::standard;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(state)
+            .combine(navigation)
+            .combine(outcome)
+            .combine(focusIntent)
+            .combine(announcementIntent)
+            .combine(presentationIntent)
+            .combine(transitionPolicy)
+            .value();
+    }
     bool operator==(const SecondaryCommandReduction&) const = default;
 };
 

@@ -154,13 +154,6 @@ std::optional<SecondaryFocusControlID> SecondaryFocusControlID::parse(std::strin
     return SecondaryFocusControlID(std::string(text));
 }
 
-SecondaryFocusControlID SecondaryFocusControlID::literal(std::string_view text) {
-    auto parsed = parse(text);
-    if (!parsed)
-        std::abort();
-    return *std::move(parsed);
-}
-
 bool SemanticVersion::isValid(std::string_view text) {
     if (text.empty() || text.size() > kMaximumTextBytes)
         return false;

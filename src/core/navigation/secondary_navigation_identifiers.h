@@ -83,8 +83,6 @@ class SecondaryFocusControlID
     : public secondary_identifier_detail::ValidatedText<SecondaryFocusControlID> {
   public:
     static std::optional<SecondaryFocusControlID> parse(std::string_view text);
-    // For literals known to follow the rule; aborts on one that does not.
-    static SecondaryFocusControlID literal(std::string_view text);
 
   private:
     using ValidatedText::ValidatedText;
@@ -201,8 +199,6 @@ class ExtensionsDestination {
         std::optional<ExtensionSelection> selection) {
         return make(ExtensionsTab::skills, std::move(selection));
     }
-    // A tab without selection is always valid.
-    static ExtensionsDestination onTab(ExtensionsTab tab) { return {tab, std::nullopt}; }
 
     ExtensionsTab tab() const { return tab_; }
     const std::optional<ExtensionSelection>& selection() const { return selection_; }

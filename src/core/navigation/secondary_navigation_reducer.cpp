@@ -207,7 +207,7 @@ Reduction selectConnector(const State& state, const ConnectorID& id) {
 Reduction switchExtensionsTab(const State& state, ExtensionsTab tab) {
     std::optional<SecondaryDestination> next;
     if (state.activeDestination && state.activeDestination->asExtensions())
-        next = SecondaryDestination::extensions(ExtensionsDestination::onTab(tab));
+        next = SecondaryDestination::extensions(*ExtensionsDestination::make(tab, std::nullopt));
     return withinRoot(state, next, EK::switchedExtensionsTab);
 }
 
@@ -269,7 +269,7 @@ Reduction unwind(const State& state, SecondaryUnwindAction command) {
     } else if (const auto* extensions = active.asExtensions()) {
         if (extensions->destination.selection())
             parent = SecondaryDestination::extensions(
-                ExtensionsDestination::onTab(extensions->destination.tab()));
+                *ExtensionsDestination::make(extensions->destination.tab(), std::nullopt));
     }
     if (command == U::closeDetail) {
         if (!parent || nestedIsUsagePage)

@@ -107,7 +107,8 @@ std::optional<SecondaryNavigationReduction> SecondaryNavigationRouter::openExten
     ExtensionsTab tab, const SecondaryPrimaryDestination& from,
     const SecondaryFocusControlID& opener) const {
     return reduce(SecondaryNavigationAction::openRoot(
-        SecondaryDestination::extensions(ExtensionsDestination::onTab(tab)), from, opener));
+        SecondaryDestination::extensions(*ExtensionsDestination::make(tab, std::nullopt)), from,
+        opener));
 }
 
 std::optional<SecondaryNavigationReduction> SecondaryNavigationRouter::switchExtensionsTab(

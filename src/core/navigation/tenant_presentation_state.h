@@ -78,13 +78,6 @@ struct TenantPresentationInvalidationOutcome {
 class TenantPresentationState {
   public:
     explicit TenantPresentationState(SecondaryNavigationTenant tenant);
-    // The same, with the request generation starting elsewhere than 0 (tests and fuzzing reach
-    // the largest value this way).
-    TenantPresentationState(SecondaryNavigationTenant tenant,
-                            TenantPresentationRequestGeneration initialRequestGeneration)
-        : TenantPresentationState(tenant) {
-        requestGeneration_ = initialRequestGeneration;
-    }
 
     const SecondaryNavigationTenant& tenant() const { return tenant_; }
     const SecondaryNavigationState& navigation() const { return navigation_; }
@@ -105,10 +98,24 @@ class TenantPresentationState {
         const std::optional<ConnectorSelectionState>& connectorSelection = std::nullopt,
         const std::optional<ExtensionSelectionState>& extensionSelection = std::nullopt);
 
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(tenant_)
+            .combine(navigation_)
+            .combine(focus_)
+            .combine(connectorSelection_)
+            .combine(extensionSelection_)
+            .combine(requestGeneration_)
+            .combine(isMounted_)
+            .value();
+    }
     bool operator==(const TenantPresentationState&) const = default;
 
   private:
     friend struct TenantPresentationReducer;
+    // Tests and fuzzing reach states no operation can build yet (a request generation near
+    // its largest value); only they define this.
+    friend struct TenantPresentationStateProbe;
 
     SecondaryNavigationTenant tenant_;
     SecondaryNavigationState navigation_;
@@ -129,6 +136,16 @@ struct TenantPresentationInvalidationReduction {
 
     bool isApplied() const { return !rejection.has_value(); }
     TenantPresentationInvalidationOutcome outcome() const { return {rejection}; }
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(state)
+            .combine(navigation)
+            .combine(focus)
+            .combine(connectorSelection)
+            .combine(extensionSelection)
+            .combine(outcome())
+            .value();
+    }
     bool operator==(const TenantPresentationInvalidationReduction&) const = default;
 };
 

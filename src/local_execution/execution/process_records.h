@@ -22,9 +22,10 @@ struct ProcessInvocation {
     std::vector<std::string> arguments;
     std::filesystem::path currentDirectory;
     std::map<std::string, std::string> environment;  // added to the sanitized environment
-    std::size_t stdoutByteLimit = 1 << 20;
-    std::size_t stderrByteLimit = 1 << 20;
-    std::uint64_t timeoutNanoseconds = 600'000'000'000;
+    // No limits of its own: every caller states what it captures and how long it waits.
+    std::size_t stdoutByteLimit{};
+    std::size_t stderrByteLimit{};
+    std::uint64_t timeoutNanoseconds{};
 
     bool operator==(const ProcessInvocation&) const = default;
 };

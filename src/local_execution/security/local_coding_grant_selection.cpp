@@ -69,11 +69,11 @@ fs::path validate(const fs::path& folder, std::optional<fs::path> home) {
         real = chosen;
     // The policy judges the path as chosen and as it really is; both must pass.
     RepositoryPolicy asChosen(
-        chosen, [] { return std::vector<std::string>{}; }, home);
+        chosen, [] { return std::string(); }, home);
     if (asChosen.isDenied(chosen))
         throw RepositoryPolicyError(PolicyKind::deniedRoot);
     RepositoryPolicy policy(
-        real, [] { return std::vector<std::string>{}; }, home);
+        real, [] { return std::string(); }, home);
     if (policy.isDenied(real))
         throw RepositoryPolicyError(PolicyKind::deniedRoot);
     refuseLinksOut(real);

@@ -1,5 +1,7 @@
 #include "local_execution/security/repository_policy.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,6 +79,121 @@ fs::path realPath(const fs::path& path) {
     return pending;
 }
 
+// Visits every entry below `root`, depth first: hidden ones, .git's contents too, links not
+// followed. Only the folder in hand is held open: the walk goes down by name and back up through
+// "..", checked to be the folder it left, so no depth runs it out of descriptors. A folder that
+// cannot be opened or read further is passed over and the walk goes on with the rest. True once
+// `found` answered true.
+template <typename Found>
+bool walkBelow(const fs::path& root, const Found& found) {
+    struct Level {
+        fs::path path;
+        dev_t device = 0;
+        ino_t inode = 0;
+        std::vector<std::string> folders;
+        std::size_t next = 0;
+    };
+    std::vector<Level> levels;
+    int current = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (current < 0)
+        return false;
+    // Lists the folder in hand as the deepest level; true once `found` answered true.
+    const auto enter = [&](fs::path path) {
+        Level level{std::move(path)};
+        struct stat self {};
+        if (::fstat(current, &self) == 0) {
+            level.device = self.st_dev;
+            level.inode = self.st_ino;
+        }
+        const int copy = ::fcntl(current, F_DUPFD_CLOEXEC, 0);
+        DIR* listing = copy >= 0 ? ::fdopendir(copy) : nullptr;
+        if (!listing && copy >= 0)
+            ::close(copy);
+        bool stopped = false;
+        while (listing && !stopped) {
+            const dirent* entry = ::readdir(listing);
+            if (!entry)
+                break;  // the end, or a read error: the rest of this folder is passed over
+            const std::string_view name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            if (found(level.path / std::string(name))) {
+                stopped = true;
+                break;
+            }
+            bool isFolder = entry->d_type == DT_DIR;
+            if (entry->d_type == DT_UNKNOWN) {
+                struct stat info {};
+                isFolder = ::fstatat(current, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                           S_ISDIR(info.st_mode);
+            }
+            if (isFolder)
+                level.folders.emplace_back(name);
+        }
+        if (listing)
+            ::closedir(listing);
+        levels.push_back(std::move(level));
+        return stopped;
+    };
+    bool stopped = enter(root);
+    while (!stopped && !levels.empty()) {
+        Level& top = levels.back();
+        if (top.next < top.folders.size()) {
+            const std::string& name = top.folders[top.next++];
+            const int inner =
+                ::openat(current, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (inner < 0)
+                continue;
+            ::close(current);
+            current = inner;
+            stopped = enter(top.path / name);
+            continue;
+        }
+        levels.pop_back();
+        if (levels.empty())
+            break;
+        const Level& parent = levels.back();
+        const auto isParent = [&parent](int folder) {
+            struct stat info {};
+            return folder >= 0 && ::fstat(folder, &info) == 0 && info.st_dev == parent.device &&
+                   info.st_ino == parent.inode;
+        };
+        int up = ::openat(current, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(current);
+        if (!isParent(up)) {
+            // Moved while it was walked: try the folder where it was listed.
+            if (up >= 0)
+                ::close(up);
+            up = ::open(parent.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (!isParent(up)) {
+                if (up >= 0)
+                    ::close(up);
+                return false;
+            }
+        }
+        current = up;
+    }
+    ::close(current);
+    return stopped;
+}
+
+// The path a status line names: two status characters and a space, then the path, taken
+// literally. None for a line of fewer than 4 characters.
+std::optional<std::string> statusLinePath(const std::string& line) {
+    std::size_t pathStart = 0;
+    if (text::isValidUtf8(line)) {
+        const auto bounds = text::graphemeBoundaries(line);
+        if (bounds.size() < 5)  // fewer than 4 characters
+            return std::nullopt;
+        pathStart = bounds[3];
+    } else {
+        if (line.size() < 4)
+            return std::nullopt;
+        pathStart = 3;
+    }
+    return line.substr(pathStart);
+}
+
 bool isDeniedText(const fs::path& path, const fs::path& home) {
     static constexpr std::string_view kTrees[] = {"/bin",  "/boot", "/dev",  "/etc",  "/media",
                                                   "/mnt",  "/opt",  "/proc", "/root", "/run",
@@ -143,9 +260,9 @@ std::vector<std::string> filterDriverNames(ProcessLaunching& launcher, const fs:
     // 1 is "no such key": no drivers. Anything else leaves the listing unsafe to run.
     if (exit.category != ProcessExitCategory::exitedZero &&
         !(exit.category == ProcessExitCategory::exitedNonZero && exit.status == 1))
-        throw RepositoryPolicyError(K::statusUnavailable);
+        throw GitStatusError(GitStatusErrorKind::unavailable);
     if (exit.truncatedStdout)
-        throw RepositoryPolicyError(K::statusUnavailable);
+        throw GitStatusError(GitStatusErrorKind::unavailable);
     std::vector<std::string> names;
     const std::string_view output = exit.stdoutBytes;
     for (std::size_t at = 0; at < output.size();) {
@@ -192,19 +309,54 @@ GitStatusProvider gitStatusProvider(ProcessLaunching& launcher, fs::path root,
         ProcessControl control;
         const ProcessExit exit = launcher.run(invocation, control);
         if (exit.category != ProcessExitCategory::exitedZero || exit.truncatedStdout)
-            throw RepositoryPolicyError(K::statusUnavailable);
-        std::vector<std::string> paths;
+            throw GitStatusError(GitStatusErrorKind::unavailable);
+        std::string text;
+        const auto addLine = [&text](const std::string& status, const std::string& path) {
+            std::string line = status + " " + path;
+            const auto lines = repositoryStatusLines(line);
+            if (lines.size() != 1 || lines.front() != line || statusLinePath(line) != path)
+                throw GitStatusError(GitStatusErrorKind::unavailable);
+            text += line;
+            text += '\n';
+        };
         try {
-            for (auto& entry : parseGitStatusPorcelainZ(exit.stdoutBytes)) {
-                paths.push_back(std::move(entry.path));
+            for (const auto& entry : parseGitStatusPorcelainZ(exit.stdoutBytes)) {
+                addLine(entry.status, entry.path);
                 if (entry.originalPath)
-                    paths.push_back(std::move(*entry.originalPath));
+                    addLine(entry.status, *entry.originalPath);
             }
         } catch (const DecodingError&) {
-            throw RepositoryPolicyError(K::statusUnavailable);
+            throw GitStatusError(GitStatusErrorKind::unavailable);
         }
-        return paths;
+        return text;
     };
+}
+
+std::vector<std::string> repositoryStatusLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::string line;
+    const auto endLine = [&] {
+        if (!line.empty())
+            lines.push_back(std::move(line));
+        line.clear();
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x0A && c <= 0x0D) {  // line feed, vertical tab, form feed, carriage return
+            endLine();
+            ++i;
+        } else if (text.substr(i, 2) == "\xC2\x85") {  // next line
+            endLine();
+            i += 2;
+        } else if (text.substr(i, 3) == "\xE2\x80\xA8" || text.substr(i, 3) == "\xE2\x80\xA9") {
+            endLine();  // line and paragraph separators
+            i += 3;
+        } else {
+            line += text[i++];
+        }
+    }
+    endLine();
+    return lines;
 }
 
 RepositoryPolicy::RepositoryPolicy(fs::path root, GitStatusProvider gitStatus,
@@ -237,25 +389,27 @@ RepositoryPreflight RepositoryPolicy::preflight(
         throw RepositoryPolicyError(K::movedRoot);
 
     const fs::path ownMarker = realPath(root_ / ".git");
-    for (fs::recursive_directory_iterator
-             it(root_, fs::directory_options::skip_permission_denied, error),
-         end;
-         !error && it != end; it.increment(error)) {
-        if (it->path().filename() == ".git" && realPath(it->path()) != ownMarker)
-            throw RepositoryPolicyError(K::nestedRepository);
-    }
+    if (walkBelow(root_, [&](const fs::path& entry) {
+            return entry.filename() == ".git" && realPath(entry) != ownMarker;
+        }))
+        throw RepositoryPolicyError(K::nestedRepository);
 
     std::vector<std::string> names;
     error.clear();
     for (fs::directory_iterator it(root_, error), end; !error && it != end; it.increment(error))
         names.push_back(it->path().filename().string());
+    if (error)
+        names.clear();  // a listing that fails partway is no listing either
     if (hasCaseCollision(names))
         throw RepositoryPolicyError(K::caseCollision);
 
     bool owned = false;
     bool foreign = false;
-    for (const auto& path : gitStatus_()) {
-        if (std::find(ownedRelativePaths.begin(), ownedRelativePaths.end(), path) !=
+    for (const auto& line : repositoryStatusLines(gitStatus_())) {
+        const auto path = statusLinePath(line);
+        if (!path)
+            continue;
+        if (std::find(ownedRelativePaths.begin(), ownedRelativePaths.end(), *path) !=
             ownedRelativePaths.end())
             owned = true;
         else
@@ -297,12 +451,20 @@ fs::path RepositoryPolicy::resolveRelative(std::string_view relative) const {
     if (!realInside.empty() && *realInside.begin() == ".git")
         throw RepositoryPolicyError(K::deniedRoot);
 
-    struct stat info {};
-    if (::stat(real.c_str(), &info) != 0)
-        return candidate;  // nothing there yet
-    if (S_ISSOCK(info.st_mode) || S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
-        throw RepositoryPolicyError(K::specialFile);
-    return candidate;
+    std::error_code error;
+    const fs::file_status followed = fs::status(candidate, error);
+    if (!fs::exists(followed) || fs::is_directory(followed))
+        return candidate;  // nothing there yet, or a folder
+    // The entry itself, a final link not followed; a failure is the file system's own.
+    switch (fs::symlink_status(candidate).type()) {
+        case fs::file_type::socket:
+        case fs::file_type::character:
+        case fs::file_type::block:
+        case fs::file_type::unknown:
+            throw RepositoryPolicyError(K::specialFile);
+        default:
+            return candidate;
+    }
 }
 
 }  // namespace velnor

@@ -41,7 +41,6 @@ enum class RepositoryPolicyErrorKind {
     foreignDirtyTree,
     caseCollision,
     movedRoot,
-    statusUnavailable,  // the working tree's status could not be listed
 };
 
 constexpr auto enumNames(RepositoryPolicyErrorKind) {
@@ -57,10 +56,19 @@ constexpr auto enumNames(RepositoryPolicyErrorKind) {
                       std::pair{K::dirtyTree, "dirtyTree"},
                       std::pair{K::foreignDirtyTree, "foreignDirtyTree"},
                       std::pair{K::caseCollision, "caseCollision"},
-                      std::pair{K::movedRoot, "movedRoot"},
-                      std::pair{K::statusUnavailable, "statusUnavailable"}};
+                      std::pair{K::movedRoot, "movedRoot"}};
 }
 using RepositoryPolicyError = CodedError<RepositoryPolicyErrorKind>;
+
+// The real status listing's own failure, which the preflight passes on as it is.
+enum class GitStatusErrorKind {
+    unavailable,  // the working tree's status could not be listed
+};
+
+constexpr auto enumNames(GitStatusErrorKind) {
+    return std::array{std::pair{GitStatusErrorKind::unavailable, "unavailable"}};
+}
+using GitStatusError = CodedError<GitStatusErrorKind>;
 
 // One record of `git status --porcelain=v1 -z`: two status letters and a path relative to the
 // root; a rename or copy also names the path it came from.
@@ -75,13 +83,20 @@ struct GitStatusEntry {
 // Parses NUL-separated porcelain v1 records. Throws DecodingError on a malformed record.
 std::vector<GitStatusEntry> parseGitStatusPorcelainZ(std::string_view output);
 
-// Lists the changed paths below the root (both sides of a rename); throws when it cannot.
-using GitStatusProvider = std::function<std::vector<std::string>()>;
+// The working tree's status as text, one changed path per line: two status characters, a
+// space and the path relative to the root. Throws when it cannot.
+using GitStatusProvider = std::function<std::string()>;
+
+// The lines of a status text: split at every line break (line feed, carriage return and their
+// pair, vertical tab, form feed, next line, line and paragraph separators), empty lines dropped.
+std::vector<std::string> repositoryStatusLines(std::string_view text);
 
 // A provider that runs git in the root through the launcher with fixed arguments: no
 // file-system monitor, no optional locks, every untracked file, no GIT_* variable. Any failure
-// (git missing, a non-zero exit, a cut or malformed listing) throws statusUnavailable, so the
-// preflight never passes a tree it could not read.
+// (git missing, a non-zero exit, a cut or malformed listing) throws GitStatusError, so the
+// preflight never passes a tree it could not read. Each changed path, and the origin of a
+// rename, is one line; a path whose line would not read back as that path (a line break in it,
+// or a first character that merges with the separating space) is refused the same way.
 GitStatusProvider gitStatusProvider(ProcessLaunching& launcher, std::filesystem::path root,
                                     std::filesystem::path gitExecutable = "/usr/bin/git");
 

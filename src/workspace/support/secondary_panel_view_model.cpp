@@ -74,7 +74,7 @@ SecondaryCommandContext SecondaryPanelViewModel::connectorCommandContext(
     const TenantPresentationState& p) const {
     const auto& route = p.navigation();
     const auto opener = route.returnToken ? route.returnToken->focusOrigin.controlID
-                                          : SecondaryFocusControlID::literal(kDefaultOpener);
+                                          : *SecondaryFocusControlID::parse(kDefaultOpener);
     SecondaryFocusFallback fallback;
     fallback.fence = route.currentFence();
     const auto* connectors =

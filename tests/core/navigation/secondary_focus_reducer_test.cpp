@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unordered_set>
+
 #include "tests/core/navigation/navigation_test_support.h"
 
 namespace velnor {
@@ -236,8 +238,8 @@ TEST_F(FocusTest, NothingToUnwindCarriesTheRouteReduction) {
 }
 
 TEST_F(FocusTest, RecordingMovingAndLocalSearch) {
-    openRoute(
-        SecondaryDestination::extensions(ExtensionsDestination::onTab(ExtensionsTab::skills)));
+    openRoute(SecondaryDestination::extensions(
+        *ExtensionsDestination::make(ExtensionsTab::skills, std::nullopt)));
     const auto row = Anchor::forRow(Row::extensionSelection(skill("s")));
     EXPECT_EQ(
         rejection(run(Command{Command::RecordFocusChange{candidate(row, Availability::hidden)}})),
@@ -661,8 +663,8 @@ TEST_F(ReconcileTest, AFilteredAgentWhileAnotherPassportShowsIsNotTaken) {
     EXPECT_EQ(rejection(r), RK::selectionContextMismatch);
     EXPECT_EQ(route, before);
     // A skill coming back while the plugins tab shows restores nothing.
-    openRoute(
-        SecondaryDestination::extensions(ExtensionsDestination::onTab(ExtensionsTab::plugins)));
+    openRoute(SecondaryDestination::extensions(
+        *ExtensionsDestination::make(ExtensionsTab::plugins, std::nullopt)));
     auto skillBack = run(
         report(SecondarySelectionFocusChange::of(CK::restored, Row::extensionSelection(skill("s"))),
                SecondarySelectionFocusScope::extensions(ExtensionsTab::skills)));
@@ -729,6 +731,101 @@ TEST(SecondaryFocusVocabulary, ScrollAnchorsAndSelectionEvents) {
     EXPECT_EQ(gone->change,
               SecondarySelectionFocusChange::invalidated(
                   Row::agentInstallation(agent(1)), StableSelectionInvalidationReason::revoked));
+}
+
+// Every value the focus layer exchanges is a key, member by member.
+TEST(SecondaryFocusVocabulary, ValuesAreKeysMemberByMember) {
+    const auto gmail = Row::connector(connector("gmail"));
+    EXPECT_EQ(distinct({Row::agentInstallation(agent(1)), Row::agentUsageSummary(agent(1)),
+                        Row::agentInstallation(agent(2)), gmail, Row::connector(connector("gmail")),
+                        Row::extensionSelection(plugin("p")), Row::extensionSelection(skill("p"))}),
+              6u);
+    EXPECT_EQ(distinct({Anchor::heading(Surface::connectors()),
+                        Anchor::primaryList(Surface::connectors()),
+                        Anchor::heading(Surface::extensions(ExtensionsTab::skills)),
+                        Anchor::heading(Surface::extensions(ExtensionsTab::plugins)),
+                        Anchor::search(SecondarySearchRoot::connectors()),
+                        Anchor::forRail(SecondaryPrimaryRailControl::files), Anchor::forRow(gmail),
+                        Anchor::control(control("a")), Anchor::control(control("b"))}),
+              9u);
+
+    // Two fallbacks that differ only in the retry candidate's availability.
+    SecondaryFocusFallback fallback{
+        {tenant(), {1}}, {}, {}, {}, {}, {}, candidate(Anchor::control(control("retry")))};
+    auto disabledRetry = fallback;
+    disabledRetry.retry->availability = Availability::disabled;
+    EXPECT_EQ(distinct({fallback, disabledRetry}), 2u);
+    EXPECT_EQ(distinct({SecondaryCommandContext{SecondaryTopLayer::none(), fallback, false},
+                        SecondaryCommandContext{SecondaryTopLayer::none(), fallback, true},
+                        SecondaryCommandContext{SecondaryTopLayer::dismissible(
+                                                    SecondaryDismissibleLayer::menu, control("m")),
+                                                fallback, false}}),
+              3u);
+
+    const auto c = candidate(Anchor::forRow(gmail));
+    const Command::ContentFailed failed{readiness(1), SecondaryTerminalFailureReason::offline,
+                                        false, control("retry")};
+    auto otherRetry = failed;
+    otherRetry.retryControlID = control("again");
+    EXPECT_EQ(distinct({Command{Command::MoveRow{SecondaryArrowDirection::down, c}},
+                        Command{Command::MoveRow{SecondaryArrowDirection::up, c}},
+                        Command{Command::Back{}}, Command{Command::Escape{}},
+                        Command{Command::InvalidateTenant{}}, Command{failed}, Command{otherRetry},
+                        Command{Command::ContentReady{readiness(1)}}}),
+              8u);
+
+    using Outcome = SecondaryCommandOutcome;
+    EXPECT_EQ(distinct({Outcome::unchanged(SecondaryCommandNoChange::route(
+                            SecondaryNavigationNoChange::nothingToUnwind)),
+                        Outcome::unchanged(SecondaryCommandNoChange::of(NK::commandUnhandled)),
+                        Outcome::rejected(SecondaryCommandRejection::of(RK::wrongTenant)),
+                        Outcome::applied(SecondaryCommandEffect::with(EK::movedRow,
+                                                                      SecondaryArrowDirection::up)),
+                        Outcome::applied(SecondaryCommandEffect::with(
+                            EK::movedRow, SecondaryArrowDirection::down))}),
+              5u);
+
+    // The focus state: the member-wise initialiser stores what it is given.
+    const SecondaryNavigationState route(tenant());
+    const SecondaryNavigationFocusState initial(route, std::nullopt);
+    const SecondaryNavigationFocusState same(tenant(), std::nullopt, std::nullopt, std::nullopt,
+                                             std::nullopt, true);
+    const SecondaryFocusRequest request{route.currentFence(), Anchor::forRow(gmail)};
+    const SecondaryNavigationFocusState focused(tenant(), request, std::nullopt, std::nullopt,
+                                                std::nullopt, false);
+    EXPECT_EQ(same, initial);
+    EXPECT_EQ(focused.currentFocus, request);
+    EXPECT_FALSE(focused.isMounted);
+    EXPECT_EQ(distinct({initial, same, focused,
+                        SecondaryNavigationFocusState(route, Anchor::forRow(gmail))}),
+              3u);
+
+    const SecondaryCommandReduction plain{
+        initial,
+        std::nullopt,
+        Outcome::unchanged(SecondaryCommandNoChange::of(NK::commandUnhandled)),
+        SecondaryFocusIntent::none(),
+        SecondaryAnnouncementIntent::none(),
+        SecondaryPresentationIntent::none(),
+        SecondaryFocusTransitionPolicy::standard};
+    auto still = plain;
+    still.transitionPolicy = SecondaryFocusTransitionPolicy::nonMotion;
+    auto announced = plain;
+    announced.announcementIntent =
+        SecondaryAnnouncementIntent::terminalFailure(SecondaryTerminalFailureReason::failed);
+    EXPECT_EQ(distinct({plain, still, announced, plain}), 3u);
+
+    // Announcements that differ only in where back leads.
+    using Announce = SecondaryAnnouncementIntent;
+    using Back = SecondaryBackDestination;
+    const auto passportBack = Back::passport(AgentPassportTab::skills);
+    EXPECT_EQ(distinct({Announce::wentBackTo(passportBack), Announce::wentBackTo(Back::connectors()),
+                        Announce::wentBackTo(Back::passport(AgentPassportTab::memory)),
+                        Announce::destination(Surface::connectors(), std::nullopt),
+                        Announce::destination(Surface::connectors(), passportBack),
+                        Announce::selection(gmail, passportBack),
+                        Announce::selection(gmail, Back::connectors())}),
+              7u);
 }
 
 }  // namespace

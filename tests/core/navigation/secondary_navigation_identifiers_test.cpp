@@ -140,6 +140,15 @@ TEST(PassportAndExtensionVocabulary, RawValuesMatchExactly) {
     EXPECT_FALSE(extensionsTabFromRaw("Skills"));
 }
 
+// A focus-control identifier is built only by its failable parse, and a destination of the
+// extensions page only by its tab-and-selection initialiser and their two shorthands.
+template <typename T>
+concept BuiltFromALiteral = requires { T::literal("a"); };
+template <typename T>
+concept BuiltFromATab = requires { T::onTab(ExtensionsTab::plugins); };
+static_assert(!BuiltFromALiteral<SecondaryFocusControlID> &&
+              !BuiltFromATab<ExtensionsDestination>);
+
 TEST(ExtensionsDestination, RefusesASelectionOfTheOtherTab) {
     const auto version = *SemanticVersion::parse("1.0.0");
     const auto skill = ExtensionSelection::skill(*SkillID::parse("s"), version);

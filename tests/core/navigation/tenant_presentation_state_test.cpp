@@ -8,6 +8,16 @@
 #include "tests/core/navigation/navigation_test_support.h"
 
 namespace velnor {
+
+// Reaches a request generation that only ages of invalidations could build.
+struct TenantPresentationStateProbe {
+    static TenantPresentationState withRequestGeneration(TenantPresentationState state,
+                                                         TenantPresentationRequestGeneration g) {
+        state.requestGeneration_ = g;
+        return state;
+    }
+};
+
 namespace {
 
 using namespace navigation_test;
@@ -68,17 +78,18 @@ TEST(TenantPresentationState, AdoptChecksEveryPartBeforeReplacingAny) {
 }
 
 TEST(TenantPresentationState, AcceptFencesResultsByMountAndRequestGeneration) {
-    TenantPresentationState state(tenant(), TenantPresentationRequestGeneration{4});
+    const TenantPresentationState state(tenant());
     struct Case {
         TenantPresentationRequestFence fence;
         Admission expected;
     };
     const Case cases[] = {
         {state.currentRequestFence(), Admission::accepted()},
-        {{tenant(2), {4}}, Admission::rejected(Rejection::wrongTenant)},
-        {{tenant(1, 2), {4}}, Admission::rejected(Rejection::staleMountGeneration)},
-        {{tenant(), {5}}, Admission::rejected(Rejection::staleRequestGeneration)},
-        {{tenant(), {3}}, Admission::rejected(Rejection::staleRequestGeneration)},
+        {{tenant(2), {0}}, Admission::rejected(Rejection::wrongTenant)},
+        {{tenant(1, 2), {0}}, Admission::rejected(Rejection::staleMountGeneration)},
+        {{tenant(1, 0), {0}}, Admission::rejected(Rejection::staleMountGeneration)},
+        {{tenant(), {1}}, Admission::rejected(Rejection::staleRequestGeneration)},
+        {{tenant(), {kLargestGeneration}}, Admission::rejected(Rejection::staleRequestGeneration)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TenantPresentationReducer::accept(c.fence, state), c.expected);
@@ -142,37 +153,26 @@ TEST(TenantPresentationState, AFailedPartLeavesTheInputMounted) {
 }
 
 TEST(TenantPresentationState, InvalidationSaturatesTheRequestGeneration) {
-    TenantPresentationState state(tenant(),
-                                  TenantPresentationRequestGeneration{kLargestGeneration});
+    const auto state = TenantPresentationStateProbe::withRequestGeneration(
+        TenantPresentationState(tenant()), {kLargestGeneration});
     auto done = TenantPresentationReducer::invalidateTenant(state);
     ASSERT_TRUE(done.isApplied());
     EXPECT_EQ(done.state.requestGeneration().rawValue, kLargestGeneration);
-}
-
-// The pane's value types are keys: equal values hash alike, and a set tells the cases and their
-// payloads apart.
-template <typename T>
-std::size_t distinct(std::initializer_list<T> values) {
-    std::unordered_set<T> set;
-    for (const auto& v : values) {
-        EXPECT_EQ(std::hash<T>{}(v), std::hash<T>{}(T(v)));
-        set.insert(v);
-    }
-    return set.size();
 }
 
 TEST(SecondaryValueTypes, AreKeysMemberByMember) {
     using D = SecondaryDestination;
     using P = SecondaryPrimaryDestination;
     const auto passport = D::agentPassport(agent(1), AgentPassportPage::overview({}));
-    EXPECT_EQ(distinct({passport, passport,
-                        D::agentPassport(agent(1), AgentPassportPage::usage(
-                                                       AgentUsageRange::days30, {})),
-                        D::agentPassport(agent(2), AgentPassportPage::overview({})),
-                        D::connectors(), D::connectors(connector("gmail")),
-                        D::extensions(*ExtensionsDestination::plugins(plugin("p"))),
-                        D::extensions(ExtensionsDestination::onTab(ExtensionsTab::skills))}),
-              7u);
+    EXPECT_EQ(
+        distinct(
+            {passport, passport,
+             D::agentPassport(agent(1), AgentPassportPage::usage(AgentUsageRange::days30, {})),
+             D::agentPassport(agent(2), AgentPassportPage::overview({})), D::connectors(),
+             D::connectors(connector("gmail")),
+             D::extensions(*ExtensionsDestination::plugins(plugin("p"))),
+             D::extensions(*ExtensionsDestination::make(ExtensionsTab::skills, std::nullopt))}),
+        7u);
     EXPECT_EQ(distinct({P::agents(), P::files(), P::channel(TenantID<ChannelScope>(Uuid::random())),
                         P::files()}),
               3u);
@@ -180,12 +180,12 @@ TEST(SecondaryValueTypes, AreKeysMemberByMember) {
                         SecondaryNavigationOrigin::secondary(D::connectors())}),
               2u);
     const SecondaryFocusOriginToken origin{tenant(), {}, control("a")};
-    const SecondaryNavigationRequest request{{Uuid::random()}, D::connectors(), P::files(),
-                                             control("a")};
-    EXPECT_EQ(distinct({SecondaryReturnToken{tenant(), SecondaryNavigationOrigin::primary(
-                                                            P::files()), origin},
-                        SecondaryReturnToken{tenant(), SecondaryNavigationOrigin::primary(
-                                                            P::agents()), origin}}),
+    const SecondaryNavigationRequest request{
+        {Uuid::random()}, D::connectors(), P::files(), control("a")};
+    EXPECT_EQ(distinct({SecondaryReturnToken{
+                            tenant(), SecondaryNavigationOrigin::primary(P::files()), origin},
+                        SecondaryReturnToken{
+                            tenant(), SecondaryNavigationOrigin::primary(P::agents()), origin}}),
               2u);
     EXPECT_EQ(distinct({SecondaryPendingNavigationRequest{request, tenant(), {1}},
                         SecondaryPendingNavigationRequest{request, tenant(), {2}}}),
@@ -194,8 +194,7 @@ TEST(SecondaryValueTypes, AreKeysMemberByMember) {
     // The route, its actions and reductions.
     SecondaryNavigationState route(tenant());
     auto opened = SecondaryNavigationReducer::reduce(
-        route,
-        SecondaryNavigationAction::openRoot(D::connectors(), P::files(), control("a")),
+        route, SecondaryNavigationAction::openRoot(D::connectors(), P::files(), control("a")),
         route.currentFence());
     EXPECT_EQ(distinct({route, opened.state}), 2u);
     EXPECT_EQ(distinct({SecondaryNavigationAction::unwind(SecondaryUnwindAction::back),
@@ -211,18 +210,20 @@ TEST(SecondaryValueTypes, AreKeysMemberByMember) {
 
     // Stable selections, the presentation's generation, admission and invalidation outcome.
     const TenantPresentationState state(tenant());
-    EXPECT_EQ(distinct({state.connectorSelection(),
-                        ConnectorSelectionState(Context{tenant(), TenantPresentationScope::connectors},
-                                                StableSelectionGeneration{1})}),
-              2u);
+    EXPECT_EQ(
+        distinct({state.connectorSelection(),
+                  ConnectorSelectionState(Context{tenant(), TenantPresentationScope::connectors},
+                                          StableSelectionGeneration{1})}),
+        2u);
     EXPECT_EQ(distinct({StableSelectionRefreshResolution::invalidated(
                             StableSelectionInvalidationReason::removed),
                         StableSelectionRefreshResolution::invalidated(
                             StableSelectionInvalidationReason::revoked),
                         StableSelectionRefreshResolution::visible()}),
               3u);
-    EXPECT_EQ(distinct({TenantPresentationRequestGeneration{0}, TenantPresentationRequestGeneration{1}}),
-              2u);
+    EXPECT_EQ(
+        distinct({TenantPresentationRequestGeneration{0}, TenantPresentationRequestGeneration{1}}),
+        2u);
     EXPECT_EQ(distinct({Admission::accepted(), Admission::rejected(Rejection::wrongTenant),
                         Admission::rejected(Rejection::unmountedTenant), Admission::accepted()}),
               3u);
@@ -232,6 +233,14 @@ TEST(SecondaryValueTypes, AreKeysMemberByMember) {
     EXPECT_EQ(twice.outcome(),
               TenantPresentationInvalidationOutcome::rejected(Rejection::unmountedTenant));
     EXPECT_EQ(distinct({invalidated.outcome(), twice.outcome()}), 2u);
+    // The presentation itself and its invalidation's answer, member by member.
+    auto adopted = state;
+    ASSERT_TRUE(adopted.adopt(opened.state).isAccepted());
+    EXPECT_EQ(distinct({state, invalidated.state, adopted, TenantPresentationState(tenant()),
+                        TenantPresentationState(tenant(1, 2))}),
+              4u);
+    EXPECT_EQ(distinct({invalidated, twice, TenantPresentationReducer::invalidateTenant(state)}),
+              2u);
 }
 
 TEST(SecondaryNavigationRouter, SpeaksOnlyForAMountedConsistentPresentation) {

@@ -23,8 +23,8 @@ TEST(WorkspaceRailSelection, ResolveTable) {
         std::set<D> open;
     };
     const auto connectors = SecondaryDestination::connectors();
-    const auto extensions =
-        SecondaryDestination::extensions(ExtensionsDestination::onTab(ExtensionsTab::skills));
+    const auto extensions = SecondaryDestination::extensions(
+        *ExtensionsDestination::make(ExtensionsTab::skills, std::nullopt));
     const Case cases[] = {
         {"search over channels", {.isSearchPresented = true}, D::channels, {D::search}},
         {"new message with onboarding",
@@ -128,9 +128,9 @@ TEST_F(Traversal, AnchorsAndAvailabilitiesAreKeys) {
     EXPECT_FALSE(anchors.contains(Anchor::railDestination(D::files)));
     EXPECT_FALSE(anchors.contains(Anchor::sidebarFilter(SidebarFilter::recent)));
     using Av = WorkspaceNavigationAnchorAvailability;
-    for (const auto& [value, raw] : {std::pair{Av::enabled, "enabled"},
-                                     std::pair{Av::disabled, "disabled"},
-                                     std::pair{Av::hidden, "hidden"}}) {
+    for (const auto& [value, raw] :
+         {std::pair{Av::enabled, "enabled"}, std::pair{Av::disabled, "disabled"},
+          std::pair{Av::hidden, "hidden"}}) {
         EXPECT_EQ(rawValue(value), raw);
         EXPECT_EQ(workspaceNavigationAnchorAvailabilityFromRaw(raw), value);
         EXPECT_EQ(std::hash<Av>{}(value), std::hash<std::string_view>{}(raw));

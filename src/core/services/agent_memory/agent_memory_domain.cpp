@@ -19,16 +19,12 @@ std::optional<AgentMemoryConfidence> AgentMemoryConfidence::candidate(double val
     return AgentMemoryConfidence(value);
 }
 
-std::optional<AgentMemoryConfidence> AgentMemoryConfidence::make(double value) {
-    if (value == 1.0)
-        return confirmed();
-    return candidate(value);
-}
-
 AgentMemoryConfidence decodeAgentMemoryConfidence(const JsonValue& value, std::string_view path) {
     if (value.type() != JsonValue::Type::integer && value.type() != JsonValue::Type::floating)
         throw DecodingError(std::string(path) + ": expected a number");
-    auto confidence = AgentMemoryConfidence::make(value.numberValue());
+    const double number = value.numberValue();
+    auto confidence =
+        number == 1.0 ? AgentMemoryConfidence::confirmed() : AgentMemoryConfidence::candidate(number);
     if (!confidence)
         throw AgentMemoryDecodingError(std::string(path),
                                        std::string(kAgentMemoryConfidenceDescription));

@@ -51,7 +51,6 @@ std::string codingPath(std::string_view path, std::string_view key);
 template <typename Tag>
 class AgentMemoryCounter {
   public:
-    AgentMemoryCounter() = default;  // 1
     static std::optional<AgentMemoryCounter> make(std::int64_t value) {
         if (value < 1)
             return std::nullopt;
@@ -63,7 +62,7 @@ class AgentMemoryCounter {
 
   private:
     explicit AgentMemoryCounter(std::int64_t value) : value_(value) {}
-    std::int64_t value_ = 1;
+    std::int64_t value_;
 };
 
 struct AgentMemoryRevisionTag {
@@ -102,7 +101,7 @@ struct AgentMemoryScopeKey {
 struct AgentMemoryKey {
     AgentMemoryScopeKey scope;
     TenantID<AgentMemoryScope> memoryID;
-    AgentMemoryRevision revision;
+    AgentMemoryRevision revision = *AgentMemoryRevision::make(1);
 
     bool operator==(const AgentMemoryKey&) const = default;
     std::size_t hashValue() const {
@@ -121,8 +120,6 @@ class AgentMemoryConfidence {
     static AgentMemoryConfidence confirmed() { return AgentMemoryConfidence(1.0); }
     // Only for 0 < value < 1; NaN and the ends give nothing.
     static std::optional<AgentMemoryConfidence> candidate(double value);
-    // Either form.
-    static std::optional<AgentMemoryConfidence> make(double value);
 
     double value() const { return value_; }
     bool isActivationEligible() const { return value_ == 1.0; }
@@ -368,8 +365,8 @@ struct AgentMemoryCandidate {
 struct AgentMemoryTombstone {
     TenantID<AgentMemoryScope> memoryID;
     std::string scopeDigest;
-    AgentMemoryDeletionGeneration deletionGeneration;
-    AgentMemoryRevision deletedRevision;
+    AgentMemoryDeletionGeneration deletionGeneration = *AgentMemoryDeletionGeneration::make(1);
+    AgentMemoryRevision deletedRevision = *AgentMemoryRevision::make(1);
     AgentMemoryDeletionReason reason = AgentMemoryDeletionReason::subjectForgotItem;
     Timestamp requestedAt;
     std::optional<Timestamp> completedAt;

@@ -74,7 +74,7 @@ constexpr auto enumNames(AgentMemoryDeletionState) {
 struct AgentMemoryDeletionReceipt {
     AgentMemoryScopeKey scope;
     std::optional<TenantID<AgentMemoryScope>> memoryID;
-    AgentMemoryDeletionGeneration deletionGeneration;
+    AgentMemoryDeletionGeneration deletionGeneration = *AgentMemoryDeletionGeneration::make(1);
     AgentMemoryDeletionState state = AgentMemoryDeletionState::acceptedPurgePending;
     AgentMemoryDeletionReason reason = AgentMemoryDeletionReason::subjectForgotItem;
     Timestamp requestedAt;

@@ -175,7 +175,8 @@ AgentMemoryConfidence confidence(const JsonValue& object, std::string_view key,
             refuse(path, key, kMalformedConfidence);
         number = *parsed;
     }
-    auto result = AgentMemoryConfidence::make(number);
+    auto result =
+        number == 1.0 ? AgentMemoryConfidence::confirmed() : AgentMemoryConfidence::candidate(number);
     if (!result)
         refuse(path, key, kAgentMemoryConfidenceDescription);
     return *result;

@@ -823,13 +823,8 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     const std::optional<WorkspaceMember>& presentedAgentProfile() const;
     void setPresentedPassportAgent(std::optional<WorkspaceMember> member);
     void setPresentedAgentProfile(std::optional<WorkspaceMember> member);
-    // Opens the passport of `member`, resolved to `installation` by the installation directory
-    // (nothing when it did not resolve); the member is presented in every case.
-    void openAgentPassport(const WorkspaceMember& member,
-                           const std::optional<AgentInstallationID>& installation,
-                           const SecondaryPrimaryDestination& from,
-                           const SecondaryFocusControlID& opener);
-    // The same, resolving the member in the installation snapshot; returns what it resolved to.
+    // Opens the passport of `member` as resolved in the installation snapshot (nothing opens
+    // when it does not resolve); the member is presented in every case. Returns the resolution.
     AgentInstallationResolution openAgentPassport(const WorkspaceMember& member,
                                                   const SecondaryPrimaryDestination& from,
                                                   const SecondaryFocusControlID& opener);

@@ -46,11 +46,12 @@ std::optional<WorkspaceMember> WorkspaceStore::mountedPassportAgent() const {
     return std::nullopt;  // connectors or extensions cover the canvas
 }
 
-void WorkspaceStore::openAgentPassport(const WorkspaceMember& member,
-                                       const std::optional<AgentInstallationID>& installation,
-                                       const SecondaryPrimaryDestination& from,
-                                       const SecondaryFocusControlID& opener) {
+AgentInstallationResolution WorkspaceStore::openAgentPassport(
+    const WorkspaceMember& member, const SecondaryPrimaryDestination& from,
+    const SecondaryFocusControlID& opener) {
     VELNOR_ASSERT_ON_THREAD(thread_);
+    auto resolution = resolveAgentPassportSubject(member);
+    const auto installation = resolution.installationID();
     if (isTenantWorkActive_ && installation && tenantPresentation_) {
         auto copy = *tenantPresentation_;
         const SecondaryNavigationRouter router(copy);
@@ -65,14 +66,6 @@ void WorkspaceStore::openAgentPassport(const WorkspaceMember& member,
         }
     }
     setPresentedPassportAgent(member);
-}
-
-AgentInstallationResolution WorkspaceStore::openAgentPassport(
-    const WorkspaceMember& member, const SecondaryPrimaryDestination& from,
-    const SecondaryFocusControlID& opener) {
-    VELNOR_ASSERT_ON_THREAD(thread_);
-    auto resolution = resolveAgentPassportSubject(member);
-    openAgentPassport(member, resolution.installationID(), from, opener);
     return resolution;
 }
 

@@ -70,7 +70,8 @@ std::optional<SecondaryNavigationReduction> WorkspaceStore::openExtensions(
     auto route = SecondaryNavigationReducer::reduce(
         copy.navigation(),
         SecondaryNavigationAction::openRoot(
-            SecondaryDestination::extensions(ExtensionsDestination::onTab(tab)), from, opener),
+            SecondaryDestination::extensions(*ExtensionsDestination::make(tab, std::nullopt)), from,
+            opener),
         copy.navigation().currentFence());
     if (route.outcome.isRejected())
         return route;
@@ -102,7 +103,7 @@ void WorkspaceStore::openConnectorsFromRail() {
         WorkspaceStoreAspect::Kind::selection);
     dismissAuxiliarySurfaces();
     openConnectors(SecondaryPrimaryDestination::files(),
-                   SecondaryFocusControlID::literal(kRailConnectorsOpener), fence);
+                   *SecondaryFocusControlID::parse(kRailConnectorsOpener), fence);
 }
 
 void WorkspaceStore::openExtensionsFromRail(ExtensionsTab tab) {
@@ -114,7 +115,7 @@ void WorkspaceStore::openExtensionsFromRail(ExtensionsTab tab) {
         WorkspaceStoreAspect::Kind::selection);
     dismissAuxiliarySurfaces();
     openExtensions(tab, SecondaryPrimaryDestination::files(),
-                   SecondaryFocusControlID::literal(kRailPluginsOpener), fence);
+                   *SecondaryFocusControlID::parse(kRailPluginsOpener), fence);
 }
 
 std::optional<SecondaryCommandReduction> WorkspaceStore::performSecondaryCommand(

@@ -676,7 +676,7 @@ void SettingsViewModel::openConnectorsPage() {
         !presentation->navigation().isMounted || presentation->navigation().currentFence() != fence)
         return;
     const auto reduction = store_->openConnectorsFromPrimary(
-        SecondaryFocusControlID::literal(kConnectorsOpener), fence);
+        *SecondaryFocusControlID::parse(kConnectorsOpener), fence);
     if (!reduction)
         return;
     const auto& outcome = reduction->outcome;

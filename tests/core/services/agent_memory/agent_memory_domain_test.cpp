@@ -58,6 +58,14 @@ TEST(AgentMemoryDomain, CountersStartAtOne) {
         "ordinary: r: expected an integer");
 }
 
+// The counters and the confidence are built only through their own failable initialisers and
+// `confirmed`: no default value, no second road that takes either form.
+template <typename T>
+concept BuiltFromAnyNumber = requires { T::make(0.5); };
+static_assert(!std::is_default_constructible_v<AgentMemoryRevision> &&
+              !std::is_default_constructible_v<AgentMemoryDeletionGeneration> &&
+              !BuiltFromAnyNumber<AgentMemoryConfidence>);
+
 TEST(AgentMemoryDomain, ConfidenceIsConfirmedOrACandidate) {
     EXPECT_EQ(AgentMemoryConfidence::candidate(0.5)->value(), 0.5);
     for (double refused : {0.0, 1.0, 1.2, -0.1, std::nan("")})

@@ -28,7 +28,7 @@ SecondaryReturnToken tokenTo(SecondaryNavigationOrigin origin,
                              SecondaryNavigationTenant t = tenant) {
     return {t, std::move(origin),
             SecondaryFocusOriginToken{t, SecondaryRouteGeneration::initial(),
-                                      SecondaryFocusControlID::literal("skills:row")}};
+                                      *SecondaryFocusControlID::parse("skills:row")}};
 }
 
 SecondaryNavigationOrigin skillsTab(std::optional<ExtensionSelection> selection) {
@@ -50,11 +50,11 @@ TEST(SkillPassportEntry, OfferedOnlyForAVisibleAgentAnApprovedBoundaryAndASkill)
         {Visibility::visible, Boundary::approvedRootReplacement, false, false},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(SkillAssignmentControls::passportEntry(agent, "Ada",
-                                                         row.isSkill ? skill("s") : plugin(),
-                                                         row.visibility, row.boundary)
-                      .has_value(),
-                  row.offered);
+        EXPECT_EQ(
+            SkillAssignmentControls::passportEntry(
+                agent, "Ada", row.isSkill ? skill("s") : plugin(), row.visibility, row.boundary)
+                .has_value(),
+            row.offered);
 
     EXPECT_EQ(skillPassportEntryBoundaryFromRaw("declined"), Boundary::declined);
     EXPECT_FALSE(skillPassportEntryBoundaryFromRaw("Declined").has_value());
@@ -70,7 +70,7 @@ TEST(SkillPassportEntry, LeadsToThePassportSkillsTabAndBackToTheSelectedSkill) {
     EXPECT_EQ(entry.destination(), passport);
     EXPECT_EQ(entry.expectedLibraryRoute(),
               SecondaryDestination::extensions(*ExtensionsDestination::skills(skill("s"))));
-    const auto opener = SecondaryFocusControlID::literal("skills:row");
+    const auto opener = *SecondaryFocusControlID::parse("skills:row");
     EXPECT_EQ(entry.openAction(SecondaryPrimaryDestination::agents(), opener),
               SecondaryNavigationAction::openRoot(passport, SecondaryPrimaryDestination::agents(),
                                                   opener));
@@ -98,18 +98,20 @@ TEST(SkillPassportEntry, RestoresOnlyTheSameMountsSkillsTabWithTheExpectedSelect
         {"primary origin",
          tokenTo(SecondaryNavigationOrigin::primary(SecondaryPrimaryDestination::files())), true,
          false},
-        {"connectors", tokenTo(SecondaryNavigationOrigin::secondary(SecondaryDestination::connectors())),
-         true, false},
+        {"connectors",
+         tokenTo(SecondaryNavigationOrigin::secondary(SecondaryDestination::connectors())), true,
+         false},
         {"no selection", tokenTo(skillsTab(std::nullopt)), true, false},
         {"plugins tab",
-         tokenTo(SecondaryNavigationOrigin::secondary(
-             SecondaryDestination::extensions(ExtensionsDestination::onTab(ExtensionsTab::plugins)))),
+         tokenTo(SecondaryNavigationOrigin::secondary(SecondaryDestination::extensions(
+             *ExtensionsDestination::make(ExtensionsTab::plugins, std::nullopt)))),
          true, false},
         {"other skill", tokenTo(skillsTab(skill("t"))), true, false},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(SkillAssignmentControls::canRestore(row.token, tenant, expected, row.stillVisible),
-                  row.restores)
+        EXPECT_EQ(
+            SkillAssignmentControls::canRestore(row.token, tenant, expected, row.stillVisible),
+            row.restores)
             << row.what;
 }
 

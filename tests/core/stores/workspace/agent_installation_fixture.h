@@ -9,6 +9,7 @@
 #include "core/agents/first_party_agent_catalog.h"
 #include "core/agents/agent_installation.h"
 #include "core/services/channel_sync/agent_authorship.h"
+#include "core/stores/workspace/workspace_store.h"
 
 namespace velnor::testing_workspace {
 
@@ -36,5 +37,24 @@ struct OnePageReader final : AgentInstallationDirectoryReading {
         return records;
     }
 };
+
+// Adds `installation`, an active installation of the `catalogIndex`-th catalogue agent, to the
+// store's complete snapshot of the mounted tenant, and returns the member that resolves to it.
+inline WorkspaceMember installCatalogAgent(WorkspaceStore& store,
+                                           const SecondaryNavigationTenant& tenant,
+                                           const AgentInstallationID& installation,
+                                           std::size_t catalogIndex = 0) {
+    const auto& agent = FirstPartyAgentCatalog::all().at(catalogIndex);
+    AgentInstallationSnapshot snapshot{tenant, {}, true};
+    if (const auto& held = store.agentInstallationSnapshot())
+        snapshot.records = held->records;
+    snapshot.records.push_back(activeRecord(agent, tenant.workspaceID, installation.rawValue));
+    store.adoptAgentInstallationSnapshot(std::move(snapshot));
+    WorkspaceMember member;
+    member.id = agent.legacyRuntimeAgentID;
+    member.name = agent.displayName;
+    member.isAgent = true;
+    return member;
+}
 
 }  // namespace velnor::testing_workspace

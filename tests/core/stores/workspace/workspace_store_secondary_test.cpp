@@ -2,6 +2,7 @@
 
 #include "core/services/release/environment_policy.h"
 #include "tests/core/navigation/navigation_test_support.h"
+#include "tests/core/stores/workspace/agent_installation_fixture.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 
 namespace velnor::testing_workspace {
@@ -75,9 +76,10 @@ TEST_F(SecondaryStore, InvalidationRetiresThePresentationAndTheUsageWork) {
     store->agentUsageCache().insert({"k"}, {"v"});
     store->trackAgentUsageProjection(Uuid::random(), StoreTask());
     // Every transient of the window, and a passport open on the route.
-    const auto member = agentMember("Ada");
-    store->openAgentPassport(member, agent(1), SecondaryPrimaryDestination::agents(),
+    const auto member = installCatalogAgent(*store, tenant(), agent(1));
+    store->openAgentPassport(member, SecondaryPrimaryDestination::agents(),
                              control("agents-list"));
+    ASSERT_TRUE(store->secondaryRouter().isPresentingAgentPassport());
     store->setPresentedAgentProfile(member);
     for (auto overlay :
          {WorkspaceOverlay::people, WorkspaceOverlay::invite, WorkspaceOverlay::marketplace,
@@ -314,9 +316,9 @@ TEST_F(SecondaryStore, AResolutionWithoutAFocusChangeStoresTheSelectionOnly) {
 }
 
 TEST_F(SecondaryStore, EscapeFromConnectorsBackToAPassportShowsThatPassportAgain) {
-    const auto member = agentMember("Ada");
     const auto installation = agent(1);
-    store->openAgentPassport(member, installation, SecondaryPrimaryDestination::agents(),
+    const auto member = installCatalogAgent(*store, tenant(), installation);
+    store->openAgentPassport(member, SecondaryPrimaryDestination::agents(),
                              control("agents-list"));
     EXPECT_EQ(store->mountedPassportAgent(), member);
     // Connectors opened from the passport: the passport member is no longer presented.
@@ -336,11 +338,24 @@ TEST_F(SecondaryStore, EscapeFromConnectorsBackToAPassportShowsThatPassportAgain
     EXPECT_FALSE(store->presentedPassportAgent());
 }
 
+// A passport opens for a member only as the installation snapshot resolves it: no caller hands
+// the store an installation of its own choosing.
+template <typename Store>
+concept OpensAnInstallationItNames =
+    requires(Store& s, const WorkspaceMember& m, const SecondaryFocusControlID& c) {
+        s.openAgentPassport(m, std::optional<AgentInstallationID>(),
+                            SecondaryPrimaryDestination::agents(), c);
+    };
+static_assert(!OpensAnInstallationItNames<WorkspaceStore>);
+
 TEST_F(SecondaryStore, PassportPagesAndClosing) {
-    const auto member = agentMember("Ada");
+    const auto member = installCatalogAgent(*store, tenant(), agent(1));
     EXPECT_FALSE(store->showAgentPassportUsage(AgentUsageRange::days30));
-    store->openAgentPassport(member, agent(1), SecondaryPrimaryDestination::agents(),
-                             control("avatar-gallery:passport-open"));
+    EXPECT_EQ(store
+                  ->openAgentPassport(member, SecondaryPrimaryDestination::agents(),
+                                      control("avatar-gallery:passport-open"))
+                  .installationID(),
+              agent(1));
     EXPECT_EQ(presentation().focus().currentFocus->anchor,
               Anchor::control(control("avatar-gallery:passport-open")));
     EXPECT_EQ(store->passportDisplaySnapshots().at(agent(1)), member);
@@ -355,12 +370,14 @@ TEST_F(SecondaryStore, PassportPagesAndClosing) {
     EXPECT_FALSE(presentation().focus().currentFocus);
     EXPECT_FALSE(store->presentedPassportAgent());
 
-    // A member that did not resolve is presented without a route change.
+    // A member that does not resolve is presented without a route change.
     const auto routeBefore = presentation().navigation();
-    store->openAgentPassport(member, std::nullopt, SecondaryPrimaryDestination::agents(),
-                             control("x"));
+    const auto stranger = agentMember("Ada");
+    EXPECT_EQ(store->openAgentPassport(stranger, SecondaryPrimaryDestination::agents(), control("x"))
+                  .kind,
+              AgentInstallationResolution::Kind::notInstalled);
     EXPECT_EQ(presentation().navigation(), routeBefore);
-    EXPECT_EQ(store->presentedPassportAgent(), member);
+    EXPECT_EQ(store->presentedPassportAgent(), stranger);
     store->closeAgentPassport();  // nothing to close: the member is dropped anyway
     EXPECT_FALSE(store->presentedPassportAgent());
 }
