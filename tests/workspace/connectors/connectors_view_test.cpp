@@ -775,6 +775,37 @@ TEST_F(ConnectorsViews, TheFilterChipsAreCentredOnTheirLine) {
             });
 }
 
+// A clicked chip becomes the selected one and tells assistive technology so: selected, not
+// checked, and every other chip not selected.
+TEST_F(ConnectorsViews, TheClickedChipIsReportedSelected) {
+    capture(false, "qml/connectors/ConnectorFilterBar.qml",
+            {{"section", QVariant::fromValue(section.get())}}, {1100, 600}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                for (const QString& picked : {QStringLiteral("state:connected"),
+                                             QStringLiteral("category:files")}) {
+                    auto* chip = named(root, QStringLiteral("chip:") + picked);
+                    ASSERT_NE(chip, nullptr);
+                    QTest::mouseClick(
+                        &window, Qt::LeftButton, {},
+                        chip->mapToScene(QPointF(chip->width() / 2, chip->height() / 2)).toPoint());
+                    QCoreApplication::processEvents();
+                    int chips = 0;
+                    for (auto* item : testing_render::itemTree(&root)) {
+                        if (!item->objectName().startsWith(QStringLiteral("chip:")))
+                            continue;
+                        ++chips;
+                        auto* face = QAccessible::queryAccessibleInterface(item);
+                        ASSERT_NE(face, nullptr);
+                        const bool chosen = item->objectName() == QStringLiteral("chip:") + picked;
+                        EXPECT_EQ(bool(face->state().selected), chosen)
+                            << item->objectName().toStdString();
+                        EXPECT_FALSE(face->state().checked) << item->objectName().toStdString();
+                    }
+                    EXPECT_EQ(chips, 11);
+                }
+            });
+}
+
 // The pane's focus state and the page's focus targets move together: the state taking the
 // heading or a connector's row moves the keyboard there, and the title's target taking focus
 // sets the state.
