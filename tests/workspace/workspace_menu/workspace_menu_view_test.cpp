@@ -384,6 +384,63 @@ TEST_F(WorkspaceMenuViews, RowsArePlainAndReferencesAreCaptionMonospaced) {
             });
 }
 
+// Assistive technology hears a read-only row as an entry it cannot choose (unavailable, with no
+// action), the current one checked and selected; a row that switches is an entry it can press.
+// While an action is pending every row is read-only.
+TEST_F(WorkspaceMenuViews, ReadOnlyRowsAreEntriesThatCannotBeChosen) {
+    const auto rowName = [](char id) {
+        return QStringLiteral("secure-workspace-row-") +
+               QString::fromStdString(workspaceID(id).rawValue.lowercaseString());
+    };
+    const auto pressable = [](QAccessibleInterface* face) {
+        QAccessibleActionInterface* actionable = face->actionInterface();
+        return actionable &&
+               actionable->actionNames().contains(QAccessibleActionInterface::pressAction());
+    };
+    auto pending = actions.context({{workspaceID('b'), "Beta Research", 2}});
+    pending.mutationState.isPending = true;
+    trigger.toggle();
+    ASSERT_TRUE(trigger.menuPresented());
+    capture(false, "qml/workspace_menu/SecureWorkspaceSwitcherPopover.qml",
+            {{"viewModel", QVariant::fromValue(trigger.switcher())}}, {252, 480}, onPanel,
+            [&](QQuickWindow& window, QQuickItem&) {
+                for (const bool isPending : {false, true}) {
+                    SCOPED_TRACE(isPending ? "pending" : "idle");
+                    if (isPending) {
+                        source.set(pending);
+                        QCoreApplication::processEvents();
+                    }
+                    QQuickItem* acme = drawn(window, rowName('a'));
+                    QQuickItem* beta = drawn(window, rowName('b'));
+                    ASSERT_NE(acme, nullptr);
+                    ASSERT_NE(beta, nullptr);
+                    QAccessibleInterface* current = QAccessible::queryAccessibleInterface(acme);
+                    QAccessibleInterface* other = QAccessible::queryAccessibleInterface(beta);
+                    ASSERT_NE(current, nullptr);
+                    ASSERT_NE(other, nullptr);
+                    EXPECT_EQ(current->role(), QAccessible::MenuItem);
+                    EXPECT_TRUE(current->state().disabled);
+                    EXPECT_FALSE(pressable(current));
+                    EXPECT_TRUE(current->state().checked);
+                    EXPECT_TRUE(current->state().selected);
+                    EXPECT_EQ(current->text(QAccessible::Description),
+                              QStringLiteral("Current workspace"));
+                    EXPECT_EQ(other->role(), QAccessible::MenuItem);
+                    EXPECT_EQ(bool(other->state().disabled), isPending);
+                    EXPECT_EQ(pressable(other), !isPending);
+                    EXPECT_FALSE(other->state().checked);
+                    EXPECT_FALSE(other->state().selected);
+                    EXPECT_EQ(other->text(QAccessible::Description),
+                              isPending ? QString() : QStringLiteral("Switch to this workspace"));
+                }
+                // Pending, Beta's row takes no click.
+                QQuickItem* beta = drawn(window, rowName('b'));
+                QTest::mouseClick(&window, Qt::LeftButton, {},
+                                  beta->mapToScene({beta->width() / 2, 22}).toPoint());
+                EXPECT_TRUE(actions.calls.empty());
+            });
+}
+
 TEST_F(WorkspaceMenuViews, TheKeyboardOpensSwitchesCreatesAndWalksBackOut) {
     capture(false, "qml/shell/IconRailView.qml", {{"viewModel", QVariant::fromValue(&rail)}},
             {420, 700}, onPanel, [&](QQuickWindow& window, QQuickItem& root) {
