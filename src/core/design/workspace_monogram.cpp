@@ -6,19 +6,30 @@ namespace velnor {
 
 WorkspaceMonogramAccessibilityCopy WorkspaceMonogramAccessibilityCopy::resolve(
     const std::optional<std::string>& currentWorkspaceName, bool isMenuOpen,
-    const WorkspaceMonogramAvailability& availability) {
+    const WorkspaceMonogramAvailability& availability, const std::string& locale) {
+    const auto text = [&](const char* source, const char* comment = "",
+                          std::optional<std::string> argument = std::nullopt) {
+        return LocalizedText{kContext, source, comment, std::move(argument), locale};
+    };
     WorkspaceMonogramAccessibilityCopy copy;
     const std::string name =
         currentWorkspaceName ? text::trimmed(*currentWorkspaceName) : "";
-    copy.label = name.empty() ? "Workspace menu" : "Workspace menu, " + name;
+    copy.label =
+        name.empty()
+            ? text("Workspace menu",
+                   "Accessible name for the workspace menu when no authoritative name is "
+                   "available.")
+            : text("Workspace menu, %1",
+                   "Accessible name for the workspace menu with the current workspace name.",
+                   name);
     const bool open = isMenuOpen && availability.isEnabled();
-    copy.value = open ? "Expanded" : "Collapsed";
+    copy.value = text(open ? "Expanded" : "Collapsed");
     if (availability.isEnabled())
-        copy.hint = isMenuOpen ? "Close workspace menu" : "Open workspace menu";
-    else if (!text::trimmed(*availability.disabledReason).empty())
+        copy.hint = text(isMenuOpen ? "Close workspace menu" : "Open workspace menu");
+    else if (!text::trimmed(availability.disabledReason->english()).empty())
         copy.hint = *availability.disabledReason;  // the reason itself, untrimmed
     else
-        copy.hint = "Workspace menu is unavailable.";
+        copy.hint = text("Workspace menu is unavailable.");
     return copy;
 }
 

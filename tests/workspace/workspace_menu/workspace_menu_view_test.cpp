@@ -20,6 +20,7 @@
 #include "core/stores/workspace/workspace_rail_store.h"
 #include "core/stores/workspace/workspace_spaces_store.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/workspace/marked_translator.h"
 #include "tests/workspace/render_capture.h"
 #include "tests/workspace/workspace_menu/scripted_navigation.h"
 #include "workspace/app/workspace_canvas_factory.h"
@@ -438,6 +439,32 @@ TEST_F(WorkspaceMenuViews, ReadOnlyRowsAreEntriesThatCannotBeChosen) {
                 QTest::mouseClick(&window, Qt::LeftButton, {},
                                   beta->mapToScene({beta->width() / 2, 22}).toPoint());
                 EXPECT_TRUE(actions.calls.empty());
+            });
+}
+
+// The workspace menu's trigger speaks in the user's language: its label with the workspace's
+// name put in as it is, its value and hint, closed and then opened by the keyboard.
+TEST_F(WorkspaceMenuViews, TheTriggersWordingIsInTheUsersLanguage) {
+    testing_i18n::MarkedTranslator translation("WorkspaceMonogram");
+    capture(false, "qml/shell/IconRailView.qml", {{"viewModel", QVariant::fromValue(&rail)}},
+            {420, 700}, onPanel, [&](QQuickWindow& window, QQuickItem&) {
+                window.requestActivate();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                ASSERT_TRUE(tabTo(window, QStringLiteral("workspace-menu-trigger")));
+                QQuickItem* button = drawn(window, QStringLiteral("workspace-menu-trigger"));
+                ASSERT_NE(button, nullptr);
+                QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
+                ASSERT_NE(face, nullptr);
+                EXPECT_EQ(face->text(QAccessible::Name),
+                          QStringLiteral("\u00ABWorkspace menu, Acme\u00BB"));
+                EXPECT_EQ(face->text(QAccessible::Description),
+                          QStringLiteral("\u00ABCollapsed\u00BB. \u00ABOpen workspace menu\u00BB"));
+                QTest::keyClick(&window, Qt::Key_Space);
+                ASSERT_TRUE(trigger.menuPresented());
+                EXPECT_EQ(
+                    face->text(QAccessible::Description),
+                    QStringLiteral("\u00ABExpanded\u00BB. \u00ABClose workspace menu\u00BB"));
+                trigger.dismiss(false);
             });
 }
 
