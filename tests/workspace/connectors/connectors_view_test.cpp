@@ -920,6 +920,17 @@ TEST_F(ConnectorsViews, AGivenHeaderAndInspectorTakeTheirPlacesAndEscapeLeaves) 
             placed("trailing, not yet approved", false);
             layout.columnsBesideInspector.reset();
             placed("trailing, no column count", true);
+            // Beside the inspector the scroll view takes all the width the inspector leaves,
+            // however wide; only the section inside it stops at 1080.
+            for (const qreal wide : {1400.0, 1800.0}) {
+                root.setWidth(wide);
+                QCoreApplication::processEvents();
+                EXPECT_NEAR(at(inspector).right(), wide - 40, 0.5) << wide;
+                EXPECT_NEAR(at(body).width(), wide - 80 - 12 - at(inspector).width(), 0.5) << wide;
+                EXPECT_NEAR(at(section).width(), std::min<qreal>(at(body).width(), 1080), 0.5)
+                    << wide;
+            }
+            root.setWidth(1400);
 
             window.requestActivate();
             ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
