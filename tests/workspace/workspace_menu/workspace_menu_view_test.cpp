@@ -385,9 +385,9 @@ TEST_F(WorkspaceMenuViews, RowsArePlainAndReferencesAreCaptionMonospaced) {
             });
 }
 
-// Assistive technology hears a read-only row as an entry it cannot choose (unavailable, with no
-// action), the current one checked and selected; a row that switches is an entry it can press.
-// While an action is pending every row is read-only.
+// Assistive technology hears a read-only row as an entry with no action and no added state, the
+// current one only selected; a row that switches is an entry it can press. No row is checkable.
+// While an action is pending every row is read-only, and takes neither a click nor focus.
 TEST_F(WorkspaceMenuViews, ReadOnlyRowsAreEntriesThatCannotBeChosen) {
     const auto rowName = [](char id) {
         return QStringLiteral("secure-workspace-row-") +
@@ -420,25 +420,28 @@ TEST_F(WorkspaceMenuViews, ReadOnlyRowsAreEntriesThatCannotBeChosen) {
                     ASSERT_NE(current, nullptr);
                     ASSERT_NE(other, nullptr);
                     EXPECT_EQ(current->role(), QAccessible::MenuItem);
-                    EXPECT_TRUE(current->state().disabled);
+                    EXPECT_FALSE(current->state().disabled);
                     EXPECT_FALSE(pressable(current));
-                    EXPECT_TRUE(current->state().checked);
+                    EXPECT_FALSE(current->state().checkable);
+                    EXPECT_FALSE(current->state().checked);
                     EXPECT_TRUE(current->state().selected);
                     EXPECT_EQ(current->text(QAccessible::Description),
                               QStringLiteral("Current workspace"));
                     EXPECT_EQ(other->role(), QAccessible::MenuItem);
-                    EXPECT_EQ(bool(other->state().disabled), isPending);
+                    EXPECT_FALSE(other->state().disabled);
                     EXPECT_EQ(pressable(other), !isPending);
+                    EXPECT_FALSE(other->state().checkable);
                     EXPECT_FALSE(other->state().checked);
                     EXPECT_FALSE(other->state().selected);
                     EXPECT_EQ(other->text(QAccessible::Description),
                               isPending ? QString() : QStringLiteral("Switch to this workspace"));
                 }
-                // Pending, Beta's row takes no click.
+                // Pending, Beta's row takes no click and no focus.
                 QQuickItem* beta = drawn(window, rowName('b'));
                 QTest::mouseClick(&window, Qt::LeftButton, {},
                                   beta->mapToScene({beta->width() / 2, 22}).toPoint());
                 EXPECT_TRUE(actions.calls.empty());
+                EXPECT_FALSE(beta->hasActiveFocus());
             });
 }
 

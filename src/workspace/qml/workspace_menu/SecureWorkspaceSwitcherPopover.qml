@@ -219,7 +219,6 @@ FocusScope {
                                 accessibleName: entry.model.accessibleName
                                 // Entries of a menu (services/accessible_item_states.h).
                                 readonly property int accessibleRole: Accessible.MenuItem
-                                readonly property bool accessibleChecked: false
                                 Accessible.role: accessibleRole
                                 Accessible.description: entry.model.hint
                                 ToolTip.visible: hovered
@@ -235,19 +234,17 @@ FocusScope {
                             }
                         }
                         // A read-only row (the current workspace; every row while switching is
-                        // not offered) is no button: assistive technology hears an entry that
-                        // cannot be chosen, the current one checked and selected. Disabled, it
-                        // takes no clicks; the pointer over it still shows the name.
+                        // not offered) is no button: an entry with no action, the current one
+                        // selected. A plain item, it takes no clicks or focus; the pointer over
+                        // it still shows the name.
                         Component {
                             id: readOnlyRow
 
                             Item {
                                 objectName: "secure-workspace-row-" + entry.model.workspaceID
-                                enabled: false
                                 width: entry.width
                                 height: Math.max(44, readOnlyLabel.implicitHeight)
                                 readonly property int accessibleRole: Accessible.MenuItem
-                                readonly property bool accessibleChecked: entry.model.current
                                 readonly property bool hovered: readOnlyHover.hovered
                                 Accessible.role: accessibleRole
                                 Accessible.name: entry.model.accessibleName
