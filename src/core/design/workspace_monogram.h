@@ -81,18 +81,18 @@ struct WorkspaceMonogramAvailability {
 // The accessible wording, each text to be looked up in the user's language (context
 // "WorkspaceMonogram") when it is shown.
 struct WorkspaceMonogramAccessibilityCopy {
-    static constexpr const char* kContext = "WorkspaceMonogram";
-
     LocalizedText label;
     LocalizedText value;
     LocalizedText hint;
 
     // "Workspace menu, <trimmed name>" or "Workspace menu"; "Expanded" only while open and
     // enabled; the hint says what a press does, or why it does nothing. Every text carries
-    // `locale`; a disabled reason is the hint as it was given.
+    // `locale`; a disabled reason is the hint as it was given, unless `render` (the user's
+    // language) turns it into blank text.
     static WorkspaceMonogramAccessibilityCopy resolve(
         const std::optional<std::string>& currentWorkspaceName, bool isMenuOpen,
-        const WorkspaceMonogramAvailability& availability, const std::string& locale);
+        const WorkspaceMonogramAvailability& availability, const std::string& locale,
+        const LocalizedTextRenderer& render);
     bool operator==(const WorkspaceMonogramAccessibilityCopy&) const = default;
 };
 

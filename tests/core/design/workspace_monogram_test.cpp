@@ -16,6 +16,10 @@ LocalizedText reason(const char* text) {
     return {"Tests", text, "", std::nullopt, "de_DE"};
 }
 
+std::string english(const LocalizedText& text) {
+    return text.english();
+}
+
 TEST(WorkspaceMonogramCopy, LabelValueAndHintFollowNameOpenStateAndAvailability) {
     struct Case {
         std::optional<std::string> name;
@@ -42,7 +46,7 @@ TEST(WorkspaceMonogramCopy, LabelValueAndHintFollowNameOpenStateAndAvailability)
          {"Workspace menu", "Collapsed", "Workspace menu is unavailable."}},
     };
     for (const auto& c : cases) {
-        const Copy copy = Copy::resolve(c.name, c.open, c.availability, "fr_FR");
+        const Copy copy = Copy::resolve(c.name, c.open, c.availability, "fr_FR", english);
         EXPECT_EQ((std::array{copy.label.english(), copy.value.english(), copy.hint.english()}),
                   c.expected)
             << c.name.value_or("<none>") << " open " << c.open;
@@ -53,7 +57,7 @@ TEST(WorkspaceMonogramCopy, LabelValueAndHintFollowNameOpenStateAndAvailability)
 // context, the name as an argument, the translator's note, the locale it was made for; a
 // disabled reason is the hint exactly as given.
 TEST(WorkspaceMonogramCopy, EveryTextIsLookedUpInTheUsersLanguage) {
-    const Copy named = Copy::resolve("  Acme ", false, Availability::enabled(), "fr_FR");
+    const Copy named = Copy::resolve("  Acme ", false, Availability::enabled(), "fr_FR", english);
     EXPECT_EQ(named.label,
               (LocalizedText{"WorkspaceMonogram", "Workspace menu, %1",
                              "Accessible name for the workspace menu with the current workspace "
@@ -63,16 +67,37 @@ TEST(WorkspaceMonogramCopy, EveryTextIsLookedUpInTheUsersLanguage) {
     EXPECT_EQ(named.hint,
               (LocalizedText{"WorkspaceMonogram", "Open workspace menu", "", {}, "fr_FR"}));
     const Copy unnamed =
-        Copy::resolve(std::nullopt, true, Availability::disabled(reason("Not yet.")), "fr_FR");
+        Copy::resolve(std::nullopt, true, Availability::disabled(reason("Not yet.")), "fr_FR",
+                      english);
     EXPECT_EQ(unnamed.label,
               (LocalizedText{"WorkspaceMonogram", "Workspace menu",
                              "Accessible name for the workspace menu when no authoritative name "
                              "is available.",
                              {}, "fr_FR"}));
     EXPECT_EQ(unnamed.hint, reason("Not yet."));
-    EXPECT_EQ(Copy::resolve(std::nullopt, false, Availability::disabled(reason(" ")), "it_IT").hint,
+    EXPECT_EQ(Copy::resolve(std::nullopt, false, Availability::disabled(reason(" ")), "it_IT",
+                            english)
+                  .hint,
               (LocalizedText{"WorkspaceMonogram", "Workspace menu is unavailable.", "", {},
                              "it_IT"}));
+}
+
+// Whether a disabled reason says anything is judged on the reason as the user reads it, in
+// their language, not on its English source; a reason that says something is the hint as given.
+TEST(WorkspaceMonogramCopy, TheReasonIsJudgedAsTheUserReadsIt) {
+    const auto rendered = [](const char* shown) {
+        return [shown](const LocalizedText&) { return std::string(shown); };
+    };
+    const LocalizedText fallback{"WorkspaceMonogram", "Workspace menu is unavailable.", "", {},
+                                 "de_DE"};
+    EXPECT_EQ(Copy::resolve(std::nullopt, false, Availability::disabled(reason("Not yet.")),
+                            "de_DE", rendered(" \n\t"))
+                  .hint,
+              fallback);
+    EXPECT_EQ(Copy::resolve(std::nullopt, false, Availability::disabled(reason(" ")), "de_DE",
+                            rendered("Noch nicht."))
+                  .hint,
+              reason(" "));
 }
 
 TEST(WorkspaceMonogramStyle, EngagementContrastAndFocusDecideTheTile) {

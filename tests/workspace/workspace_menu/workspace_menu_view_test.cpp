@@ -471,6 +471,37 @@ TEST_F(WorkspaceMenuViews, TheTriggersWordingIsInTheUsersLanguage) {
             });
 }
 
+// With no workspace mounted the trigger says why, unless the user's language has nothing to say
+// there: then it gives the general reason, in that language too.
+TEST_F(WorkspaceMenuViews, AReasonThatReadsBlankGivesTheGeneralOne) {
+    // Marks the trigger's texts as looked up, and says nothing for why it is unavailable.
+    struct SilentReason final : QTranslator {
+        SilentReason() { QCoreApplication::installTranslator(this); }
+        ~SilentReason() override { QCoreApplication::removeTranslator(this); }
+        bool isEmpty() const override { return false; }
+        QString translate(const char* context, const char* source, const char*,
+                          int) const override {
+            if (QByteArrayView(context) != "WorkspaceMonogram")
+                return {};
+            if (QByteArrayView(source).startsWith("Workspace menu is unavailable until"))
+                return QStringLiteral(" \n");
+            return QStringLiteral("\u00AB") + QString::fromUtf8(source) + QStringLiteral("\u00BB");
+        }
+    } translation;
+    source.set(std::nullopt);
+    capture(false, "qml/shell/IconRailView.qml", {{"viewModel", QVariant::fromValue(&rail)}},
+            {420, 700}, onPanel, [&](QQuickWindow& window, QQuickItem&) {
+                QQuickItem* button = drawn(window, QStringLiteral("workspace-menu-trigger"));
+                ASSERT_NE(button, nullptr);
+                QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
+                ASSERT_NE(face, nullptr);
+                EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("\u00ABWorkspace menu\u00BB"));
+                EXPECT_EQ(face->text(QAccessible::Description),
+                          QStringLiteral("\u00ABCollapsed\u00BB. "
+                                         "\u00ABWorkspace menu is unavailable.\u00BB"));
+            });
+}
+
 TEST_F(WorkspaceMenuViews, TheKeyboardOpensSwitchesCreatesAndWalksBackOut) {
     capture(false, "qml/shell/IconRailView.qml", {{"viewModel", QVariant::fromValue(&rail)}},
             {420, 700}, onPanel, [&](QQuickWindow& window, QQuickItem& root) {

@@ -10,9 +10,12 @@
 
 namespace velnor {
 
-// Looked up in the application's translations under its context; its argument put in as it is.
+// Looked up in the application's translations under its context and comment; its argument put
+// in as it is.
 inline QString toQString(const LocalizedText& text) {
-    const QString shown = QCoreApplication::translate(text.context.c_str(), text.source.c_str());
+    const QString shown = QCoreApplication::translate(
+        text.context.c_str(), text.source.c_str(),
+        text.comment.empty() ? nullptr : text.comment.c_str());
     return text.argument ? shown.arg(toQString(*text.argument)) : shown;
 }
 

@@ -16,9 +16,12 @@ QColor stop(std::size_t i) {
 
 // Looked up in the user's language with the mark's other texts.
 LocalizedText unmountedReason() {
-    return {WorkspaceMonogramAccessibilityCopy::kContext,
-            "Workspace menu is unavailable until an authorized workspace is mounted.",
-            "Why the workspace menu cannot open.", std::nullopt, QLocale().name().toStdString()};
+    LocalizedText reason = VELNOR_TRANSLATE_NOOP3(
+        "WorkspaceMonogram",
+        "Workspace menu is unavailable until an authorized workspace is mounted.",
+        "Why the workspace menu cannot open.");
+    reason.locale = QLocale().name().toStdString();
+    return reason;
 }
 }  // namespace
 
@@ -151,7 +154,8 @@ WorkspaceMonogramStyle WorkspaceMenuTriggerViewModel::style() const {
 WorkspaceMonogramAccessibilityCopy WorkspaceMenuTriggerViewModel::accessibility() const {
     return WorkspaceMonogramAccessibilityCopy::resolve(
         context_ ? std::optional(context_->currentWorkspace.name) : std::nullopt, menuPresented_,
-        availability(), QLocale().name().toStdString());
+        availability(), QLocale().name().toStdString(),
+        [](const LocalizedText& text) { return toQString(text).toStdString(); });
 }
 
 QColor WorkspaceMenuTriggerViewModel::gradientStart() const {
