@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "core/foundation/localized_text.h"
+
 namespace velnor {
 
 // The interaction state of the control that hosts the mark, as a bit set with the usual set
@@ -66,26 +68,31 @@ struct WorkspaceMonogramInteraction {
 
 // Whether the workspace menu can be used; a disabled one says why.
 struct WorkspaceMonogramAvailability {
-    std::optional<std::string> disabledReason;  // nothing: enabled
+    std::optional<LocalizedText> disabledReason;  // nothing: enabled
 
     static WorkspaceMonogramAvailability enabled() { return {}; }
-    static WorkspaceMonogramAvailability disabled(std::string reason) {
+    static WorkspaceMonogramAvailability disabled(LocalizedText reason) {
         return {std::move(reason)};
     }
     bool isEnabled() const { return !disabledReason.has_value(); }
     bool operator==(const WorkspaceMonogramAvailability&) const = default;
 };
 
+// The accessible wording, each text to be looked up in the user's language (context
+// "WorkspaceMonogram") when it is shown.
 struct WorkspaceMonogramAccessibilityCopy {
-    std::string label;
-    std::string value;
-    std::string hint;
+    LocalizedText label;
+    LocalizedText value;
+    LocalizedText hint;
 
     // "Workspace menu, <trimmed name>" or "Workspace menu"; "Expanded" only while open and
-    // enabled; the hint says what a press does, or why it does nothing.
+    // enabled; the hint says what a press does, or why it does nothing. Every text carries
+    // `locale`; a disabled reason is the hint as it was given, unless `render` (the user's
+    // language) turns it into blank text.
     static WorkspaceMonogramAccessibilityCopy resolve(
         const std::optional<std::string>& currentWorkspaceName, bool isMenuOpen,
-        const WorkspaceMonogramAvailability& availability);
+        const WorkspaceMonogramAvailability& availability, const std::string& locale,
+        const LocalizedTextRenderer& render);
     bool operator==(const WorkspaceMonogramAccessibilityCopy&) const = default;
 };
 

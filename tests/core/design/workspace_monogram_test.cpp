@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "core/design/workspace_monogram.h"
 
 namespace velnor {
@@ -10,12 +12,20 @@ using Copy = WorkspaceMonogramAccessibilityCopy;
 using I = WorkspaceMonogramInteraction;
 using Style = WorkspaceMonogramStyle;
 
+LocalizedText reason(const char* text) {
+    return {"Tests", text, "", std::nullopt, "de_DE"};
+}
+
+std::string english(const LocalizedText& text) {
+    return text.english();
+}
+
 TEST(WorkspaceMonogramCopy, LabelValueAndHintFollowNameOpenStateAndAvailability) {
     struct Case {
         std::optional<std::string> name;
         bool open;
         Availability availability;
-        Copy expected;
+        std::array<std::string, 3> expected;  // label, value, hint in English
     };
     const Case cases[] = {
         {"  Acme Labs\n", false, Availability::enabled(),
@@ -28,16 +38,66 @@ TEST(WorkspaceMonogramCopy, LabelValueAndHintFollowNameOpenStateAndAvailability)
         {" \n\t", false, Availability::enabled(),
          {"Workspace menu", "Collapsed", "Open workspace menu"}},
         // A disabled menu never reads as open, and its hint is the reason, as given.
-        {"Acme", true, Availability::disabled(" Mount a workspace first."),
+        {"Acme", true, Availability::disabled(reason(" Mount a workspace first.")),
          {"Workspace menu, Acme", "Collapsed", " Mount a workspace first."}},
-        {std::nullopt, true, Availability::disabled(" \n "),
+        {std::nullopt, true, Availability::disabled(reason(" \n ")),
          {"Workspace menu", "Collapsed", "Workspace menu is unavailable."}},
-        {std::nullopt, false, Availability::disabled(""),
+        {std::nullopt, false, Availability::disabled(reason("")),
          {"Workspace menu", "Collapsed", "Workspace menu is unavailable."}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Copy::resolve(c.name, c.open, c.availability), c.expected)
+    for (const auto& c : cases) {
+        const Copy copy = Copy::resolve(c.name, c.open, c.availability, "fr_FR", english);
+        EXPECT_EQ((std::array{copy.label.english(), copy.value.english(), copy.hint.english()}),
+                  c.expected)
             << c.name.value_or("<none>") << " open " << c.open;
+    }
+}
+
+// Each text is kept for lookup in the user's language: its English source in the mark's
+// context, the name as an argument, the translator's note, the locale it was made for; a
+// disabled reason is the hint exactly as given.
+TEST(WorkspaceMonogramCopy, EveryTextIsLookedUpInTheUsersLanguage) {
+    const Copy named = Copy::resolve("  Acme ", false, Availability::enabled(), "fr_FR", english);
+    EXPECT_EQ(named.label,
+              (LocalizedText{"WorkspaceMonogram", "Workspace menu, %1",
+                             "Accessible name for the workspace menu with the current workspace "
+                             "name.",
+                             "Acme", "fr_FR"}));
+    EXPECT_EQ(named.value, (LocalizedText{"WorkspaceMonogram", "Collapsed", "", {}, "fr_FR"}));
+    EXPECT_EQ(named.hint,
+              (LocalizedText{"WorkspaceMonogram", "Open workspace menu", "", {}, "fr_FR"}));
+    const Copy unnamed =
+        Copy::resolve(std::nullopt, true, Availability::disabled(reason("Not yet.")), "fr_FR",
+                      english);
+    EXPECT_EQ(unnamed.label,
+              (LocalizedText{"WorkspaceMonogram", "Workspace menu",
+                             "Accessible name for the workspace menu when no authoritative name "
+                             "is available.",
+                             {}, "fr_FR"}));
+    EXPECT_EQ(unnamed.hint, reason("Not yet."));
+    EXPECT_EQ(Copy::resolve(std::nullopt, false, Availability::disabled(reason(" ")), "it_IT",
+                            english)
+                  .hint,
+              (LocalizedText{"WorkspaceMonogram", "Workspace menu is unavailable.", "", {},
+                             "it_IT"}));
+}
+
+// Whether a disabled reason says anything is judged on the reason as the user reads it, in
+// their language, not on its English source; a reason that says something is the hint as given.
+TEST(WorkspaceMonogramCopy, TheReasonIsJudgedAsTheUserReadsIt) {
+    const auto rendered = [](const char* shown) {
+        return [shown](const LocalizedText&) { return std::string(shown); };
+    };
+    const LocalizedText fallback{"WorkspaceMonogram", "Workspace menu is unavailable.", "", {},
+                                 "de_DE"};
+    EXPECT_EQ(Copy::resolve(std::nullopt, false, Availability::disabled(reason("Not yet.")),
+                            "de_DE", rendered(" \n\t"))
+                  .hint,
+              fallback);
+    EXPECT_EQ(Copy::resolve(std::nullopt, false, Availability::disabled(reason(" ")), "de_DE",
+                            rendered("Noch nicht."))
+                  .hint,
+              reason(" "));
 }
 
 TEST(WorkspaceMonogramStyle, EngagementContrastAndFocusDecideTheTile) {
@@ -67,7 +127,7 @@ TEST(WorkspaceMonogramStyle, EngagementContrastAndFocusDecideTheTile) {
     };
     for (const auto& c : cases) {
         const auto availability =
-            c.enabled ? Availability::enabled() : Availability::disabled("Not mounted.");
+            c.enabled ? Availability::enabled() : Availability::disabled(reason("Not mounted."));
         EXPECT_EQ(Style::resolve(I{c.interaction}, availability, c.increased, c.noColour),
                   c.expected)
             << int(c.interaction) << " enabled " << c.enabled << " increased " << c.increased

@@ -736,6 +736,68 @@ TEST_F(ConnectorsViews, AnEmptyGalleryIsAnEmptyStateNotice) {
             });
 }
 
+// Each category section is one accessibility container of its heading and its rows (and its
+// overflow row), whichever of them are made; the no-match notice is in no such container.
+TEST_F(ConnectorsViews, EachCategorySectionContainsItsHeadingAndRows) {
+    capture(false, "qml/connectors/ConnectorsSection.qml",
+            {{"section", QVariant::fromValue(section.get())}}, {1100, 1000},
+            [&](QQuickItem& item) { loaded(item); },
+            [&](QQuickWindow&, QQuickItem& root) {
+                // The container of the item for assistive technology: the nearest section frame
+                // among its accessible ancestors (from the item itself, or the nearest item above
+                // it that is an accessible element), by name.
+                const auto containerOf = [](QQuickItem* item) -> QString {
+                    QAccessibleInterface* face = nullptr;
+                    for (; item && !face; item = item->parentItem())
+                        face = QAccessible::queryAccessibleInterface(item);
+                    for (; face; face = face->parent()) {
+                        auto* object = face->object();
+                        if (object &&
+                            object->objectName().startsWith(QStringLiteral("gallery-section:"))) {
+                            return object->objectName().mid(16);
+                        }
+                    }
+                    return {};
+                };
+                int rows = 0;
+                int headings = 0;
+                const auto& placed = section->galleryWindow()->rows()->rows();
+                ASSERT_FALSE(placed.empty());
+                for (const auto& row : placed) {
+                    const QString name = row.row.kind == QLatin1String("header")
+                                             ? "heading:" + row.row.title
+                                         : row.row.kind == QLatin1String("overflow")
+                                             ? "overflow:" + row.row.sectionID
+                                             : row.row.connectorID;
+                    QQuickItem* item = named(root, name);
+                    ASSERT_NE(item, nullptr) << name.toStdString();
+                    EXPECT_EQ(containerOf(item), row.row.sectionID) << name.toStdString();
+                    rows += row.row.kind == QLatin1String("row");
+                    headings += row.row.kind == QLatin1String("header");
+                }
+                EXPECT_GT(headings, 1);
+                EXPECT_GT(rows, headings);
+                // A section's frame: a group whose first element is its heading.
+                const auto& first = placed.front().row;
+                ASSERT_EQ(first.kind, QStringLiteral("header"));
+                QQuickItem* frame = named(root, "gallery-section:" + first.sectionID);
+                ASSERT_NE(frame, nullptr);
+                QAccessibleInterface* group = QAccessible::queryAccessibleInterface(frame);
+                ASSERT_NE(group, nullptr);
+                EXPECT_EQ(group->role(), QAccessible::Grouping);
+                ASSERT_GT(group->childCount(), 1);
+                EXPECT_EQ(group->child(0)->role(), QAccessible::Heading);
+                EXPECT_EQ(group->child(0)->text(QAccessible::Name), first.title);
+
+                section->setQuery(QStringLiteral("zzz"));
+                QCoreApplication::processEvents();
+                QQuickItem* notice = nullptr;
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] { return (notice = named(root, QStringLiteral("no-match"))) != nullptr; }));
+                EXPECT_EQ(containerOf(notice), QString());
+            });
+}
+
 // The filter chips break into lines greedily, 8 apart both ways; a taller chip makes its line
 // taller and the other chips of that line are centred on it; a bar narrower than any chip puts
 // each chip on a line of its own.
@@ -772,6 +834,37 @@ TEST_F(ConnectorsViews, TheFilterChipsAreCentredOnTheirLine) {
                     top += chip->height() + 8;
                 }
                 EXPECT_NEAR(root.implicitHeight(), top - 8, 0.01);
+            });
+}
+
+// A clicked chip becomes the selected one and tells assistive technology so: selected, not
+// checked, and every other chip not selected.
+TEST_F(ConnectorsViews, TheClickedChipIsReportedSelected) {
+    capture(false, "qml/connectors/ConnectorFilterBar.qml",
+            {{"section", QVariant::fromValue(section.get())}}, {1100, 600}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                for (const QString& picked : {QStringLiteral("state:connected"),
+                                             QStringLiteral("category:files")}) {
+                    auto* chip = named(root, QStringLiteral("chip:") + picked);
+                    ASSERT_NE(chip, nullptr);
+                    QTest::mouseClick(
+                        &window, Qt::LeftButton, {},
+                        chip->mapToScene(QPointF(chip->width() / 2, chip->height() / 2)).toPoint());
+                    QCoreApplication::processEvents();
+                    int chips = 0;
+                    for (auto* item : testing_render::itemTree(&root)) {
+                        if (!item->objectName().startsWith(QStringLiteral("chip:")))
+                            continue;
+                        ++chips;
+                        auto* face = QAccessible::queryAccessibleInterface(item);
+                        ASSERT_NE(face, nullptr);
+                        const bool chosen = item->objectName() == QStringLiteral("chip:") + picked;
+                        EXPECT_EQ(bool(face->state().selected), chosen)
+                            << item->objectName().toStdString();
+                        EXPECT_FALSE(face->state().checked) << item->objectName().toStdString();
+                    }
+                    EXPECT_EQ(chips, 11);
+                }
             });
 }
 
@@ -889,6 +982,17 @@ TEST_F(ConnectorsViews, AGivenHeaderAndInspectorTakeTheirPlacesAndEscapeLeaves) 
             placed("trailing, not yet approved", false);
             layout.columnsBesideInspector.reset();
             placed("trailing, no column count", true);
+            // Beside the inspector the scroll view takes all the width the inspector leaves,
+            // however wide; only the section inside it stops at 1080.
+            for (const qreal wide : {1400.0, 1800.0}) {
+                root.setWidth(wide);
+                QCoreApplication::processEvents();
+                EXPECT_NEAR(at(inspector).right(), wide - 40, 0.5) << wide;
+                EXPECT_NEAR(at(body).width(), wide - 80 - 12 - at(inspector).width(), 0.5) << wide;
+                EXPECT_NEAR(at(section).width(), std::min<qreal>(at(body).width(), 1080), 0.5)
+                    << wide;
+            }
+            root.setWidth(1400);
 
             window.requestActivate();
             ASSERT_TRUE(QTest::qWaitForWindowActive(&window));

@@ -119,6 +119,32 @@ TEST_F(CanvasRenders, TheRelaunchCapsuleCastsItsAccentShadow) {
     }
 }
 
+// "Relaunch" fills its capsule with the settings accent in the light appearance, and with the
+// steadier blue white reads on in the dark one.
+TEST_F(CanvasRenders, TheRelaunchCapsuleIsTheSettingsAccentInTheLightAppearance) {
+    const struct {
+        bool dark;
+        QColor fill;
+    } cases[] = {{false, QColor::fromRgbF(0.24f, 0.44f, 0.90f)},
+                 {true, QColor::fromRgbF(0.22f, 0.42f, 0.86f)}};
+    for (const auto& c : cases) {
+        capture(c.dark, "qml/shell/UpdateReadyCard.qml",
+                {{"viewModel", QVariant::fromValue(canvas.updateCard())}}, {236, 230}, {},
+                [&](QQuickWindow& window, QQuickItem& root) {
+                    QQuickItem* button = testing_render::itemNamed(&root, "update-ready-relaunch");
+                    ASSERT_NE(button, nullptr);
+                    const QImage shot = window.grabWindow();
+                    // Left of the centred word, clear of the rounded end.
+                    const QPointF inside = button->mapToScene({24, button->height() / 2});
+                    const QColor drawn =
+                        shot.pixelColor((inside * shot.devicePixelRatio()).toPoint());
+                    EXPECT_NEAR(drawn.red(), c.fill.red(), 2) << (c.dark ? "dark" : "light");
+                    EXPECT_NEAR(drawn.green(), c.fill.green(), 2) << (c.dark ? "dark" : "light");
+                    EXPECT_NEAR(drawn.blue(), c.fill.blue(), 2) << (c.dark ? "dark" : "light");
+                });
+    }
+}
+
 // "Relaunch" is a plain-style button: held down, it keeps its size and strength.
 TEST_F(CanvasRenders, TheRelaunchCapsuleKeepsItsLookWhilePressed) {
     capture(false, "qml/shell/UpdateReadyCard.qml",

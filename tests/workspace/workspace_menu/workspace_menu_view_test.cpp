@@ -20,6 +20,7 @@
 #include "core/stores/workspace/workspace_rail_store.h"
 #include "core/stores/workspace/workspace_spaces_store.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/workspace/marked_translator.h"
 #include "tests/workspace/render_capture.h"
 #include "tests/workspace/stepped_animations.h"
 #include "tests/workspace/workspace_menu/scripted_navigation.h"
@@ -382,6 +383,123 @@ TEST_F(WorkspaceMenuViews, RowsArePlainAndReferencesAreCaptionMonospaced) {
                 expectCaptionMonospaced(drawn(window, "create-workspace-error-reference"),
                                         "form reference");
                 (void)root;
+            });
+}
+
+// Assistive technology hears a read-only row as an entry with no action and no added state, the
+// current one only selected; a row that switches is an entry it can press. No row is checkable.
+// While an action is pending every row is read-only, and takes neither a click nor focus.
+TEST_F(WorkspaceMenuViews, ReadOnlyRowsAreEntriesThatCannotBeChosen) {
+    const auto rowName = [](char id) {
+        return QStringLiteral("secure-workspace-row-") +
+               QString::fromStdString(workspaceID(id).rawValue.lowercaseString());
+    };
+    const auto pressable = [](QAccessibleInterface* face) {
+        QAccessibleActionInterface* actionable = face->actionInterface();
+        return actionable &&
+               actionable->actionNames().contains(QAccessibleActionInterface::pressAction());
+    };
+    auto pending = actions.context({{workspaceID('b'), "Beta Research", 2}});
+    pending.mutationState.isPending = true;
+    trigger.toggle();
+    ASSERT_TRUE(trigger.menuPresented());
+    capture(false, "qml/workspace_menu/SecureWorkspaceSwitcherPopover.qml",
+            {{"viewModel", QVariant::fromValue(trigger.switcher())}}, {252, 480}, onPanel,
+            [&](QQuickWindow& window, QQuickItem&) {
+                for (const bool isPending : {false, true}) {
+                    SCOPED_TRACE(isPending ? "pending" : "idle");
+                    if (isPending) {
+                        source.set(pending);
+                        QCoreApplication::processEvents();
+                    }
+                    QQuickItem* acme = drawn(window, rowName('a'));
+                    QQuickItem* beta = drawn(window, rowName('b'));
+                    ASSERT_NE(acme, nullptr);
+                    ASSERT_NE(beta, nullptr);
+                    QAccessibleInterface* current = QAccessible::queryAccessibleInterface(acme);
+                    QAccessibleInterface* other = QAccessible::queryAccessibleInterface(beta);
+                    ASSERT_NE(current, nullptr);
+                    ASSERT_NE(other, nullptr);
+                    EXPECT_EQ(current->role(), QAccessible::MenuItem);
+                    EXPECT_FALSE(current->state().disabled);
+                    EXPECT_FALSE(pressable(current));
+                    EXPECT_FALSE(current->state().checkable);
+                    EXPECT_FALSE(current->state().checked);
+                    EXPECT_TRUE(current->state().selected);
+                    EXPECT_EQ(current->text(QAccessible::Description),
+                              QStringLiteral("Current workspace"));
+                    EXPECT_EQ(other->role(), QAccessible::MenuItem);
+                    EXPECT_FALSE(other->state().disabled);
+                    EXPECT_EQ(pressable(other), !isPending);
+                    EXPECT_FALSE(other->state().checkable);
+                    EXPECT_FALSE(other->state().checked);
+                    EXPECT_FALSE(other->state().selected);
+                    EXPECT_EQ(other->text(QAccessible::Description),
+                              isPending ? QString() : QStringLiteral("Switch to this workspace"));
+                }
+                // Pending, Beta's row takes no click and no focus.
+                QQuickItem* beta = drawn(window, rowName('b'));
+                QTest::mouseClick(&window, Qt::LeftButton, {},
+                                  beta->mapToScene({beta->width() / 2, 22}).toPoint());
+                EXPECT_TRUE(actions.calls.empty());
+                EXPECT_FALSE(beta->hasActiveFocus());
+            });
+}
+
+// The workspace menu's trigger speaks in the user's language: its label with the workspace's
+// name put in as it is, its value and hint, closed and then opened by the keyboard.
+TEST_F(WorkspaceMenuViews, TheTriggersWordingIsInTheUsersLanguage) {
+    testing_i18n::MarkedTranslator translation("WorkspaceMonogram");
+    capture(false, "qml/shell/IconRailView.qml", {{"viewModel", QVariant::fromValue(&rail)}},
+            {420, 700}, onPanel, [&](QQuickWindow& window, QQuickItem&) {
+                window.requestActivate();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                ASSERT_TRUE(tabTo(window, QStringLiteral("workspace-menu-trigger")));
+                QQuickItem* button = drawn(window, QStringLiteral("workspace-menu-trigger"));
+                ASSERT_NE(button, nullptr);
+                QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
+                ASSERT_NE(face, nullptr);
+                EXPECT_EQ(face->text(QAccessible::Name),
+                          QStringLiteral("\u00ABWorkspace menu, Acme\u00BB"));
+                EXPECT_EQ(face->text(QAccessible::Description),
+                          QStringLiteral("\u00ABCollapsed\u00BB. \u00ABOpen workspace menu\u00BB"));
+                QTest::keyClick(&window, Qt::Key_Space);
+                ASSERT_TRUE(trigger.menuPresented());
+                EXPECT_EQ(
+                    face->text(QAccessible::Description),
+                    QStringLiteral("\u00ABExpanded\u00BB. \u00ABClose workspace menu\u00BB"));
+                trigger.dismiss(false);
+            });
+}
+
+// With no workspace mounted the trigger says why, unless the user's language has nothing to say
+// there: then it gives the general reason, in that language too.
+TEST_F(WorkspaceMenuViews, AReasonThatReadsBlankGivesTheGeneralOne) {
+    // Marks the trigger's texts as looked up, and says nothing for why it is unavailable.
+    struct SilentReason final : QTranslator {
+        SilentReason() { QCoreApplication::installTranslator(this); }
+        ~SilentReason() override { QCoreApplication::removeTranslator(this); }
+        bool isEmpty() const override { return false; }
+        QString translate(const char* context, const char* source, const char*,
+                          int) const override {
+            if (QByteArrayView(context) != "WorkspaceMonogram")
+                return {};
+            if (QByteArrayView(source).startsWith("Workspace menu is unavailable until"))
+                return QStringLiteral(" \n");
+            return QStringLiteral("\u00AB") + QString::fromUtf8(source) + QStringLiteral("\u00BB");
+        }
+    } translation;
+    source.set(std::nullopt);
+    capture(false, "qml/shell/IconRailView.qml", {{"viewModel", QVariant::fromValue(&rail)}},
+            {420, 700}, onPanel, [&](QQuickWindow& window, QQuickItem&) {
+                QQuickItem* button = drawn(window, QStringLiteral("workspace-menu-trigger"));
+                ASSERT_NE(button, nullptr);
+                QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
+                ASSERT_NE(face, nullptr);
+                EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("\u00ABWorkspace menu\u00BB"));
+                EXPECT_EQ(face->text(QAccessible::Description),
+                          QStringLiteral("\u00ABCollapsed\u00BB. "
+                                         "\u00ABWorkspace menu is unavailable.\u00BB"));
             });
 }
 

@@ -1,6 +1,10 @@
 #include "core/platform/text/search_fold.h"
 
+#include <algorithm>
+
+#include <unicode/locid.h>
 #include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include "core/platform/text/text.h"
@@ -17,7 +21,63 @@ bool isCombiningDiacritic(UChar32 c) {
            (c >= 0xFE20 && c <= 0xFE2F);
 }
 
+// Turkish and Azeri fold the dotted and dotless i by their own rules.
+bool userLocaleIsTurkic() {
+    const std::string_view language = icu::Locale::getDefault().getLanguage();
+    return language == "tr" || language == "az";
+}
+
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// One ASCII character folded; under the Turkic rules "I" leaves ASCII, so it is given a byte no
+// ASCII needle holds.
+char foldedAscii(char c, bool turkic) {
+    if (c == 'I' && turkic)
+        return '\x80';
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string localeCaseFolded(std::string_view text, bool turkic) {
+    if (isAscii(text) && !(turkic && text.find('I') != std::string_view::npos)) {
+        std::string out(text);
+        for (char& c : out)
+            c = foldedAscii(c, false);
+        return out;
+    }
+    const std::string composed = nfc(text);
+    icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(composed));
+    u.foldCase(turkic ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT);
+    std::string out;
+    u.toUTF8String(out);
+    return nfc(out);
+}
+
 }  // namespace
+
+std::string localeCaseFolded(std::string_view text) {
+    return localeCaseFolded(text, userLocaleIsTurkic());
+}
+
+LocaleCaseNeedle::LocaleCaseNeedle(std::string_view needle)
+    : turkic_(userLocaleIsTurkic()) {
+    folded_ = localeCaseFolded(needle, turkic_);
+    ascii_ = isAscii(folded_);
+}
+
+bool LocaleCaseNeedle::foundIn(std::string_view haystack) const {
+    if (folded_.empty())
+        return true;
+    if (ascii_ && isAscii(haystack)) {
+        const bool turkic = turkic_;
+        return std::search(haystack.begin(), haystack.end(), folded_.begin(), folded_.end(),
+                           [turkic](char a, char b) { return foldedAscii(a, turkic) == b; }) !=
+               haystack.end();
+    }
+    return localeCaseFolded(haystack, turkic_).find(folded_) != std::string::npos;
+}
 
 std::string searchFolded(std::string_view text) {
     UErrorCode status = U_ZERO_ERROR;

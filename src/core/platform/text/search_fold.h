@@ -18,6 +18,27 @@ std::string searchFolded(std::string_view text);
 // spellings compare equal. For a search that ignores case only.
 std::string caseOnlyFolded(std::string_view text);
 
+// The text with letter case folded as the user's locale folds it and nothing else: Turkish and
+// Azeri fold "I" to the dotless "ı" and "İ" to "i", every other language by the default rules;
+// accents and widths still count ("resume" is not found in "résumé"). Composed (NFC) before and
+// after folding, so that canonically equal spellings compare equal.
+std::string localeCaseFolded(std::string_view text);
+
+// A search text folded once as localeCaseFolded() folds it, looked for in many texts: an ASCII
+// text is searched in place, without folding a copy. The user's locale is read when it is made.
+class LocaleCaseNeedle {
+  public:
+    explicit LocaleCaseNeedle(std::string_view needle);
+    bool empty() const { return folded_.empty(); }
+    // Whether the needle occurs in `haystack`; an empty needle occurs in every text.
+    bool foundIn(std::string_view haystack) const;
+
+  private:
+    std::string folded_;
+    bool turkic_ = false;
+    bool ascii_ = true;
+};
+
 // Whether the folded `needle` occurs in the folded `haystack` (both from searchFolded). An empty
 // needle is contained in nothing, like localizedContains.
 inline bool foldedContains(std::string_view foldedHaystack, std::string_view foldedNeedle) {

@@ -369,28 +369,10 @@ bool ConnectorGalleryFilter::passes(const Item& item) const {
 }
 
 ConnectorGalleryQuery::ConnectorGalleryQuery(std::string_view typed)
-    : trimmed_(text::trimmed(typed)) {
-    asciiNeedle_ = isAscii(trimmed_);
-    if (asciiNeedle_) {
-        needle_ = trimmed_;
-        std::transform(needle_.begin(), needle_.end(), needle_.begin(), asciiLower);
-    } else {
-        needle_ = text::caseFolded(trimmed_);
-    }
-}
-
-bool ConnectorGalleryQuery::contains(std::string_view haystack) const {
-    if (asciiNeedle_ && isAscii(haystack)) {
-        const auto it =
-            std::search(haystack.begin(), haystack.end(), needle_.begin(), needle_.end(),
-                        [](char a, char b) { return asciiLower(a) == b; });
-        return it != haystack.end();
-    }
-    return text::caseFolded(haystack).find(needle_) != std::string::npos;
-}
+    : trimmed_(text::trimmed(typed)), needle_(trimmed_) {}
 
 bool ConnectorGalleryQuery::matches(const Item& item) const {
-    return needle_.empty() || contains(item.displayName) || contains(item.id);
+    return needle_.empty() || needle_.foundIn(item.displayName) || needle_.foundIn(item.id);
 }
 
 std::vector<Item> ConnectorFilterBar::filteredItems(

@@ -20,6 +20,7 @@
 #include "core/foundation/enum_names.h"
 #include "core/foundation/timestamp.h"
 #include "core/models/hashing.h"
+#include "core/platform/text/search_fold.h"
 #include "core/services/connectors/capability_brand.h"
 #include "core/services/connectors/composio_service.h"
 #include "core/services/connectors/connector_catalog.h"
@@ -160,7 +161,7 @@ struct ConnectorGalleryFilter {
 };
 
 // The search text of the gallery, prepared once per keystroke: trimmed, and matched against the
-// display name or else the id ignoring letter case (diacritics count).
+// display name or else the id ignoring letter case as the user's locale does (diacritics count).
 class ConnectorGalleryQuery {
   public:
     explicit ConnectorGalleryQuery(std::string_view typed);
@@ -169,10 +170,9 @@ class ConnectorGalleryQuery {
     bool matches(const ConnectorGalleryPresentation::Item& item) const;
 
   private:
-    bool contains(std::string_view haystack) const;
     std::string trimmed_;
-    std::string needle_;  // case-folded
-    bool asciiNeedle_ = true;
+    // Letter case ignored as the user's locale ignores it; diacritics still count.
+    text::LocaleCaseNeedle needle_;
 };
 
 struct ConnectorFilterBar {

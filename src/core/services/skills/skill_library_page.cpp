@@ -1,43 +1,21 @@
 #include "core/services/skills/skill_library_page.h"
 
 #include "core/models/skill_catalog.h"
+#include "core/platform/text/search_fold.h"
 #include "core/platform/text/text.h"
 
-#include <unicode/locid.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
-
 namespace velnor {
-namespace {
-
-// Case-insensitive containment under the user's locale (Turkish and Azeri fold their dotted and
-// dotless i by their own rules); accents still tell letters apart, so "resume" is not "résumé".
-bool containsIgnoringCase(std::string_view haystack, std::string_view needle) {
-    const std::string_view language = icu::Locale::getDefault().getLanguage();
-    const uint32_t options =
-        language == "tr" || language == "az" ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT;
-    const auto folded = [options](std::string_view s) {
-        const std::string composed = text::nfc(s);
-        icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(composed));
-        u.foldCase(options);
-        std::string out;
-        u.toUTF8String(out);
-        return icu::UnicodeString::fromUTF8(icu::StringPiece(text::nfc(out)));
-    };
-    return folded(haystack).indexOf(folded(needle)) >= 0;
-}
-
-}  // namespace
 
 std::vector<const SkillLibraryEntry*> SkillLibraryPage::filtered(
     const std::vector<SkillLibraryEntry>& entries, std::string_view query) {
-    const std::string needle = text::trimmed(query);
+    // Letter case is ignored as the user's locale ignores it; accents still tell letters apart,
+    // so "resume" is not "résumé".
+    const text::LocaleCaseNeedle needle(text::trimmed(query));
     std::vector<const SkillLibraryEntry*> result;
     result.reserve(entries.size());
     for (const auto& entry : entries)
-        if (needle.empty() || containsIgnoringCase(entry.displayName, needle) ||
-            containsIgnoringCase(entry.blurb, needle) ||
-            containsIgnoringCase(rawValue(entry.category), needle))
+        if (needle.empty() || needle.foundIn(entry.displayName) || needle.foundIn(entry.blurb) ||
+            needle.foundIn(rawValue(entry.category)))
             result.push_back(&entry);
     return result;
 }

@@ -85,7 +85,7 @@ Item {
             showsFocusRing: false
             accessibleName: title
             Accessible.description: accessibilityValue
-            Accessible.checked: selected
+            Accessible.selected: selected
             onClicked: bar.section.selectFilter(chipId)
 
             background: Rectangle {

@@ -39,9 +39,10 @@ Column {
         if (capsule)
             return capsule
         for (let i = 0; i < gallery.count; ++i) {
-            const item = gallery.itemAt(i)
-            if (item && item.objectName === id)
-                return item
+            const frame = gallery.itemAt(i)
+            const row = frame ? frame.rowNamed(id) : null
+            if (row)
+                return row
         }
         return null
     }
@@ -268,160 +269,197 @@ Column {
                     Accessible.ignored: true
                 }
 
+                // One frame per section, from its heading to its last line: a titled section is
+                // one accessibility container of its heading and its rows; the no-match notice's
+                // frame is none.
                 Repeater {
                     id: gallery
 
-                    model: galleryGrid.placement.rows
+                    model: galleryGrid.placement.sections
 
-                    delegate: DelegateChooser {
-                        role: "kind"
+                    delegate: Item {
+                        id: frame
 
-                        DelegateChoice {
-                            roleValue: "header"
+                        required property string sectionId
+                        required property bool titled
+                        required property real placeY
+                        required property real sectionHeight
+                        required property var rows
 
-                            Column {
-                                required property string title
-                                required property real placeX
-                                required property real placeY
-                                objectName: "heading:" + title
-                                x: placeX
-                                y: placeY
-                                width: galleryGrid.width
-                                // The first heading is the gallery's top; the others follow rows.
-                                topPadding: placeY > 0 ? galleryGrid.placement.headingGap : 0
-                                bottomPadding: 12
+                        function rowNamed(id) {
+                            for (let i = 0; i < frameRows.count; ++i) {
+                                const item = frameRows.itemAt(i)
+                                if (item && item.objectName === id)
+                                    return item
+                            }
+                            return null
+                        }
+
+                        objectName: "gallery-section:" + sectionId
+                        y: placeY
+                        width: galleryGrid.width
+                        height: sectionHeight
+                        Accessible.role: Accessible.Grouping
+                        Accessible.ignored: !titled
+
+                        Repeater {
+                            id: frameRows
+                            model: frame.rows
+                            delegate: galleryRow
+                        }
+                    }
+                }
+                // A row of a section's frame, placed in the grid's coordinates.
+                DelegateChooser {
+                    id: galleryRow
+
+                    role: "kind"
+
+                    DelegateChoice {
+                        roleValue: "header"
+
+                        Column {
+                            required property string title
+                            required property real placeX
+                            required property real placeY
+                            objectName: "heading:" + title
+                            x: placeX
+                            y: placeY - (parent ? parent.y : 0)
+                            width: galleryGrid.width
+                            // The first heading is the gallery's top; the others follow rows.
+                            topPadding: placeY > 0 ? galleryGrid.placement.headingGap : 0
+                            bottomPadding: 12
+                            spacing: 12
+
+                            Text {
+                                text: parent.title
+                                textFormat: Text.PlainText
+                                font: Theme.font("sectionTitle")
+                                color: Theme.primaryText
+                                Accessible.role: Accessible.Heading
+                                Accessible.name: text
+                            }
+                            Rectangle {
+                                width: parent.width
+                                height: 1
+                                color: Theme.settingsRowSeparator
+                                opacity: 0.55
+                            }
+                        }
+                    }
+                    DelegateChoice {
+                        roleValue: "row"
+
+                        ConnectorCompactRow {
+                            id: card
+
+                            required property string rowKey
+                            required property real placeX
+                            required property real placeY
+                            required property real placeWidth
+                            required property bool lastInLine
+
+                            x: placeX
+                            y: placeY - (parent ? parent.y : 0)
+                            width: placeWidth
+                            trailingGap: lastInLine ? 0 : 22
+                            bottomGap: 12
+                            section: root.section
+                            onHoldsFocusChanged: root.galleryRowFocus(card, rowKey, holdsFocus)
+                        }
+                    }
+                    DelegateChoice {
+                        roleValue: "overflow"
+
+                        RowButton {
+                            id: overflow
+
+                            required property string rowKey
+                            required property real placeX
+                            required property real placeY
+                            required property string sectionId
+                            required property string title
+                            required property string accessibilityLabel
+                            required property var overflowSymbols
+                            required property var overflowLight
+                            required property var overflowDark
+
+                            objectName: "overflow:" + sectionId
+                            x: placeX
+                            y: placeY - (parent ? parent.y : 0)
+                            width: galleryGrid.width
+                            // 48 high, then the grid's 12 between rows below the ring.
+                            implicitHeight: 60
+                            bottomInset: 12
+                            bottomPadding: 12
+                            radius: 10
+                            focusPolicy: Qt.StrongFocus
+                            focusStrokeWidth: 2
+                            highlighted: false
+                            highlightedFill: "transparent"
+                            accessibleRole: Accessible.Button
+                            accessibleName: accessibilityLabel
+                            onClicked: root.section.expandSection(sectionId)
+                            onActiveFocusChanged: root.galleryRowFocus(overflow, rowKey, activeFocus)
+
+                            contentItem: Row {
                                 spacing: 12
 
-                                Text {
-                                    text: parent.title
-                                    textFormat: Text.PlainText
-                                    font: Theme.font("sectionTitle")
-                                    color: Theme.primaryText
-                                    Accessible.role: Accessible.Heading
-                                    Accessible.name: text
-                                }
-                                Rectangle {
-                                    width: parent.width
-                                    height: 1
-                                    color: Theme.settingsRowSeparator
-                                    opacity: 0.55
-                                }
-                            }
-                        }
-                        DelegateChoice {
-                            roleValue: "row"
+                                Row {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    spacing: -8
 
-                            ConnectorCompactRow {
-                                id: card
-
-                                required property string rowKey
-                                required property real placeX
-                                required property real placeY
-                                required property real placeWidth
-                                required property bool lastInLine
-
-                                x: placeX
-                                y: placeY
-                                width: placeWidth
-                                trailingGap: lastInLine ? 0 : 22
-                                bottomGap: 12
-                                section: root.section
-                                onHoldsFocusChanged: root.galleryRowFocus(card, rowKey, holdsFocus)
-                            }
-                        }
-                        DelegateChoice {
-                            roleValue: "overflow"
-
-                            RowButton {
-                                id: overflow
-
-                                required property string rowKey
-                                required property real placeX
-                                required property real placeY
-                                required property string sectionId
-                                required property string title
-                                required property string accessibilityLabel
-                                required property var overflowSymbols
-                                required property var overflowLight
-                                required property var overflowDark
-
-                                objectName: "overflow:" + sectionId
-                                x: placeX
-                                y: placeY
-                                width: galleryGrid.width
-                                // 48 high, then the grid's 12 between rows below the ring.
-                                implicitHeight: 60
-                                bottomInset: 12
-                                bottomPadding: 12
-                                radius: 10
-                                focusPolicy: Qt.StrongFocus
-                                focusStrokeWidth: 2
-                                highlighted: false
-                                highlightedFill: "transparent"
-                                accessibleRole: Accessible.Button
-                                accessibleName: accessibilityLabel
-                                onClicked: root.section.expandSection(sectionId)
-                                onActiveFocusChanged: root.galleryRowFocus(overflow, rowKey, activeFocus)
-
-                                contentItem: Row {
-                                    spacing: 12
-
-                                    Row {
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        spacing: -8
-
-                                        Repeater {
-                                            model: overflow.overflowSymbols
-                                            delegate: CapabilityBrandMark {
-                                                required property string modelData
-                                                required property int index
-                                                symbol: modelData
-                                                lightSource: overflow.overflowLight[index] ?? ""
-                                                darkSource: overflow.overflowDark[index] ?? ""
-                                                size: 35
-                                            }
+                                    Repeater {
+                                        model: overflow.overflowSymbols
+                                        delegate: CapabilityBrandMark {
+                                            required property string modelData
+                                            required property int index
+                                            symbol: modelData
+                                            lightSource: overflow.overflowLight[index] ?? ""
+                                            darkSource: overflow.overflowDark[index] ?? ""
+                                            size: 35
                                         }
                                     }
-                                    Text {
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        text: overflow.title
-                                        textFormat: Text.PlainText
-                                        elide: Text.ElideRight
-                                        font: Theme.font("body")
-                                        color: Theme.secondaryText
-                                    }
+                                }
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: overflow.title
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    font: Theme.font("body")
+                                    color: Theme.secondaryText
                                 }
                             }
                         }
-                        DelegateChoice {
-                            roleValue: "noMatch"
+                    }
+                    DelegateChoice {
+                        roleValue: "noMatch"
 
-                            // The empty gallery told as an empty state: nothing in this
-                            // workspace's verified list matches.
-                            Item {
-                                id: noMatch
+                        // The empty gallery told as an empty state: nothing in this
+                        // workspace's verified list matches.
+                        Item {
+                            id: noMatch
 
-                                required property real placeX
-                                required property real placeY
-                                x: placeX
-                                y: placeY
-                                width: galleryGrid.width
-                                implicitHeight: noMatchNotice.implicitHeight + 12
+                            required property real placeX
+                            required property real placeY
+                            x: placeX
+                            y: placeY - (parent ? parent.y : 0)
+                            width: galleryGrid.width
+                            implicitHeight: noMatchNotice.implicitHeight + 12
 
-                                // The notice wraps, so only it knows its height.
-                                Binding {
-                                    target: galleryGrid.placement
-                                    property: "noMatchHeight"
-                                    value: noMatch.implicitHeight
-                                    restoreMode: Binding.RestoreNone
-                                }
-                                TruthStateNotice {
-                                    id: noMatchNotice
+                            // The notice wraps, so only it knows its height.
+                            Binding {
+                                target: galleryGrid.placement
+                                property: "noMatchHeight"
+                                value: noMatch.implicitHeight
+                                restoreMode: Binding.RestoreNone
+                            }
+                            TruthStateNotice {
+                                id: noMatchNotice
 
-                                    objectName: "no-match"
-                                    width: parent.width
-                                    notice: root.section.noMatchNotice
-                                }
+                                objectName: "no-match"
+                                width: parent.width
+                                notice: root.section.noMatchNotice
                             }
                         }
                     }

@@ -102,7 +102,7 @@ Item {
     }
 
     // The section's own scroll view fills the rest of the page, less a given inspector's room
-    // below it or beside it; the section is at most 1080 wide. The inspector stands outside the
+    // below it or beside it; the section inside it is at most 1080 wide. The inspector stands outside the
     // scroll view, still while the section scrolls.
     Flickable {
         id: body
@@ -110,8 +110,7 @@ Item {
         objectName: "connectors-scroll"
         x: column.x
         y: column.y + column.height + column.spacing
-        width: page.inspectorBeside ? Math.min(column.width - inspectorSlot.width - 12, 1080)
-                                    : column.width
+        width: page.inspectorBeside ? column.width - inspectorSlot.width - 12 : column.width
         height: Math.max(0, page.height - y
                             - (inspectorSlot.active && !page.inspectorBeside
                                ? inspectorSlot.height + 12 : 0))

@@ -96,7 +96,9 @@ Rectangle {
                 Rectangle {
                     anchors.fill: parent
                     radius: 17
-                    color: card.viewModel.relaunchFill
+                    objectName: "update-ready-relaunch-capsule"
+                    // The settings accent; the dark appearance's reads too weakly under white.
+                    color: Theme.dark ? card.viewModel.relaunchDarkFill : Theme.settingsAccent
                     border.width: relaunch.visualFocus ? 2 : 0
                     border.color: Theme.primaryText
                 }

@@ -51,6 +51,43 @@ FocusScope {
         }
     }
 
+    // A directory row's look, the same whether it is a button or read-only.
+    component RowBackground: Rectangle {
+        required property var row
+        objectName: "switcher-row-background"
+        color: row.current ? Theme.tiffanyBlueFill : "transparent"
+        border.width: row.current && Theme.increasedContrast ? 1 : 0
+        border.color: Theme.primaryText
+    }
+    component RowLabel: Row {
+        id: rowLabel
+
+        required property var row
+        spacing: 8
+        Text {
+            id: name
+            anchors.verticalCenter: parent.verticalCenter
+            width: rowLabel.width - (check.visible ? 22 : 0)
+            maximumLineCount: 2
+            wrapMode: Text.Wrap
+            elide: Text.ElideRight
+            text: rowLabel.row.name
+            textFormat: Text.PlainText
+            font: Theme.font("body")
+            color: rowLabel.row.current ? Theme.tiffanyBlueForeground : Theme.primaryText
+            Accessible.ignored: true
+        }
+        Icon {
+            id: check
+            anchors.verticalCenter: parent.verticalCenter
+            visible: rowLabel.row.current
+            name: "checkmark"
+            size: 14
+            color: Theme.tiffanyBlueForeground
+            Accessible.ignored: true
+        }
+    }
+
     component Notice: Row {
         id: notice
 
@@ -157,63 +194,74 @@ FocusScope {
                         required property int index
                         width: rows.width
 
-                        ButtonBase {
-                            id: rowButton
-
-                            objectName: "secure-workspace-row-" + entry.model.workspaceID
+                        Loader {
                             width: entry.width
-                            height: Math.max(44, label.implicitHeight)
-                            cornerRadius: 0
-                            // Only a switchable row is a button, in the plain style: a press
-                            // changes nothing of its look. The others are read-only: they take
-                            // neither focus nor clicks, but still show their name as a tooltip.
-                            pressFeedback: false
-                            focusPolicy: entry.model.switchable ? Qt.StrongFocus : Qt.NoFocus
-                            accessibleName: entry.model.accessibleName
-                            // Entries of a menu, the current one checked
-                            // (services/accessible_item_states.h).
-                            readonly property int accessibleRole: Accessible.MenuItem
-                            readonly property bool accessibleChecked: entry.model.current
-                            Accessible.role: accessibleRole
-                            Accessible.description: entry.model.switchable
-                                                    ? entry.model.hint : entry.model.accessibleValue
-                            Accessible.selected: entry.model.current
-                            ToolTip.visible: hovered
-                            ToolTip.delay: 600
-                            ToolTip.text: entry.model.name
-                            onClicked: if (entry.model.switchable)
-                                           popover.viewModel.performSwitch(entry.index)
+                            sourceComponent: entry.model.switchable ? switchableRow : readOnlyRow
 
-                            background: Rectangle {
-                                objectName: "switcher-row-background"
-                                color: entry.model.current ? Theme.tiffanyBlueFill : "transparent"
-                                border.width: entry.model.current && Theme.increasedContrast
-                                              ? 1 : 0
-                                border.color: Theme.primaryText
+                            // Over a read-only row, which takes no pointer events itself.
+                            HoverHandler {
+                                id: readOnlyHover
+                                enabled: !entry.model.switchable
                             }
-                            contentItem: Row {
-                                spacing: 8
-                                Text {
-                                    id: label
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    width: rowButton.width - (check.visible ? 22 : 0)
-                                    maximumLineCount: 2
-                                    wrapMode: Text.Wrap
-                                    elide: Text.ElideRight
-                                    text: entry.model.name
-                                    textFormat: Text.PlainText
-                                    font: Theme.font("body")
-                                    color: entry.model.current ? Theme.tiffanyBlueForeground
-                                                               : Theme.primaryText
+                        }
+                        // Only a switchable row is a button, in the plain style: a press
+                        // changes nothing of its look.
+                        Component {
+                            id: switchableRow
+
+                            ButtonBase {
+                                objectName: "secure-workspace-row-" + entry.model.workspaceID
+                                width: entry.width
+                                height: Math.max(44, switchableLabel.implicitHeight)
+                                cornerRadius: 0
+                                pressFeedback: false
+                                focusPolicy: Qt.StrongFocus
+                                accessibleName: entry.model.accessibleName
+                                // Entries of a menu (services/accessible_item_states.h).
+                                readonly property int accessibleRole: Accessible.MenuItem
+                                Accessible.role: accessibleRole
+                                Accessible.description: entry.model.hint
+                                ToolTip.visible: hovered
+                                ToolTip.delay: 600
+                                ToolTip.text: entry.model.name
+                                onClicked: popover.viewModel.performSwitch(entry.index)
+
+                                background: RowBackground { row: entry.model }
+                                contentItem: RowLabel {
+                                    id: switchableLabel
+                                    row: entry.model
                                 }
-                                Icon {
-                                    id: check
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    visible: entry.model.current
-                                    name: "checkmark"
-                                    size: 14
-                                    color: Theme.tiffanyBlueForeground
-                                    Accessible.ignored: true
+                            }
+                        }
+                        // A read-only row (the current workspace; every row while switching is
+                        // not offered) is no button: an entry with no action, the current one
+                        // selected. A plain item, it takes no clicks or focus; the pointer over
+                        // it still shows the name.
+                        Component {
+                            id: readOnlyRow
+
+                            Item {
+                                objectName: "secure-workspace-row-" + entry.model.workspaceID
+                                width: entry.width
+                                height: Math.max(44, readOnlyLabel.implicitHeight)
+                                readonly property int accessibleRole: Accessible.MenuItem
+                                readonly property bool hovered: readOnlyHover.hovered
+                                Accessible.role: accessibleRole
+                                Accessible.name: entry.model.accessibleName
+                                Accessible.description: entry.model.accessibleValue
+                                Accessible.selected: entry.model.current
+                                ToolTip.visible: readOnlyHover.hovered
+                                ToolTip.delay: 600
+                                ToolTip.text: entry.model.name
+
+                                RowBackground {
+                                    anchors.fill: parent
+                                    row: entry.model
+                                }
+                                RowLabel {
+                                    id: readOnlyLabel
+                                    anchors.fill: parent
+                                    row: entry.model
                                 }
                             }
                         }

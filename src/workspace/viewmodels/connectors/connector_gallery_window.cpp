@@ -16,6 +16,19 @@ constexpr qreal kOverflowRowHeight = 60;
 enum class RoleAfterGallery { x = 0, y, width, lastInLine };
 constexpr int kGalleryRoleCount = static_cast<int>(ConnectorGalleryRow::roles.size());
 
+const RoleTable<GallerySectionFrame> kSectionRoles{
+    {"sectionId", &GallerySectionFrame::key_},
+    {"titled", &GallerySectionFrame::titled},
+    {"placeY", &GallerySectionFrame::y},
+    {"sectionHeight", &GallerySectionFrame::height},
+    {"rows", [](const GallerySectionFrame& frame) { return QVariant::fromValue(frame.rows); }},
+};
+
+// The frame a row belongs to: its section, or the no-match notice's own.
+QString frameKey(const ConnectorGalleryRow& row) {
+    return row.sectionID.isEmpty() ? row.key() : row.sectionID;
+}
+
 }  // namespace
 
 ConnectorGalleryLayout layOutConnectorGallery(const std::vector<ConnectorGalleryRow>& rows,
@@ -90,7 +103,20 @@ QVariant ConnectorGalleryWindowModel::roleData(const PlacedGalleryRow& row, int 
 }
 
 ConnectorGalleryWindow::ConnectorGalleryWindow(QObject* parent)
-    : QObject(parent), window_(new ConnectorGalleryWindowModel(this)) {}
+    : QObject(parent),
+      window_(new ConnectorGalleryWindowModel(this)),
+      sections_(new KeyedRowsModel<GallerySectionFrame>(kSectionRoles, this)) {}
+
+QAbstractItemModel* ConnectorGalleryWindow::sections() const {
+    return sections_;
+}
+
+ConnectorGalleryWindowModel* ConnectorGalleryWindow::sectionRows(const QString& key) {
+    auto& rows = sectionRows_[key];
+    if (!rows)
+        rows = new ConnectorGalleryWindowModel(this);
+    return rows;
+}
 
 void ConnectorGalleryWindow::setGallery(std::vector<ConnectorGalleryRow> rows) {
     gallery_ = std::move(rows);
@@ -143,24 +169,46 @@ void ConnectorGalleryWindow::layOut() {
 void ConnectorGalleryWindow::showBand() {
     // Until the view has said how wide the grid is and how much of it is seen, any row made
     // would be made at the wrong place or for nothing.
-    if (metrics_.width <= 0 || bandHeight_ <= 0) {
-        window_->apply({});
-        return;
-    }
-    const qreal top = bandTop_ - kMargin;
-    const qreal bottom = bandTop_ + bandHeight_ + kMargin;
-    const auto& placed = layout_.rows;
-    const auto kept = [&](const PlacedGalleryRow& row) {
-        return row.row.selected || (!focusedKey_.isEmpty() && row.key() == focusedKey_);
-    };
-    // Lines go down the grid, so the rows that end above the band come first.
-    const auto first = std::partition_point(
-        placed.begin(), placed.end(), [&](const auto& row) { return row.y + row.height <= top; });
     std::vector<PlacedGalleryRow> shown;
-    for (auto it = placed.begin(); it != placed.end(); ++it) {
-        if ((it >= first && it->y < bottom) || kept(*it))
-            shown.push_back(*it);
+    if (metrics_.width > 0 && bandHeight_ > 0) {
+        const qreal top = bandTop_ - kMargin;
+        const qreal bottom = bandTop_ + bandHeight_ + kMargin;
+        const auto& placed = layout_.rows;
+        const auto kept = [&](const PlacedGalleryRow& row) {
+            return row.row.selected || (!focusedKey_.isEmpty() && row.key() == focusedKey_);
+        };
+        // Lines go down the grid, so the rows that end above the band come first.
+        const auto first = std::partition_point(placed.begin(), placed.end(), [&](const auto& row) {
+            return row.y + row.height <= top;
+        });
+        for (auto it = placed.begin(); it != placed.end(); ++it) {
+            if ((it >= first && it->y < bottom) || kept(*it))
+                shown.push_back(*it);
+        }
     }
+
+    // Each section's frame spans all its lines; its rows model holds those of `shown`.
+    std::vector<GallerySectionFrame> frames;
+    std::map<QString, std::vector<PlacedGalleryRow>> shownBySection;
+    if (!shown.empty()) {
+        for (const auto& row : layout_.rows) {
+            const QString key = frameKey(row.row);
+            if (frames.empty() || frames.back().key_ != key)
+                frames.push_back({.key_ = key,
+                                  .titled = !row.row.sectionID.isEmpty(),
+                                  .y = row.y,
+                                  .rows = sectionRows(key)});
+            frames.back().height = std::max(frames.back().height, row.y + row.height - frames.back().y);
+        }
+        for (const auto& row : shown)
+            shownBySection[frameKey(row.row)].push_back(row);
+    }
+    for (auto& [key, rows] : sectionRows_) {
+        const auto it = shownBySection.find(key);
+        rows->apply(it == shownBySection.end() ? std::vector<PlacedGalleryRow>{}
+                                               : std::move(it->second));
+    }
+    sections_->apply(std::move(frames));
     window_->apply(std::move(shown));
 }
 

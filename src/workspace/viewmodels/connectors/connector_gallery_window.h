@@ -10,8 +10,10 @@
 // come back to them.
 
 #include <QtQml/qqmlregistration.h>
+#include <QAbstractItemModel>
 #include <QObject>
 #include <QString>
+#include <map>
 #include <vector>
 
 #include "workspace/viewmodels/connectors/connectors_list_models.h"
@@ -63,12 +65,29 @@ class ConnectorGalleryWindowModel : public KeyedListModel<PlacedGalleryRow> {
     QVariant roleData(const PlacedGalleryRow& row, int role) const override;
 };
 
+// One titled section of the gallery (or the no-match notice, which has none), from its heading to
+// its last line: the view draws it as one container of its heading and its rows, of which `rows`
+// holds those on screen.
+struct GallerySectionFrame {
+    QString key_;  // the section's id, or "noMatch"
+    bool titled = false;
+    qreal y = 0;
+    qreal height = 0;
+    ConnectorGalleryWindowModel* rows = nullptr;
+
+    const QString& key() const { return key_; }
+    bool operator==(const GallerySectionFrame&) const = default;
+};
+
 class ConnectorGalleryWindow : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The connectors section provides its gallery window.")
 
     Q_PROPERTY(ConnectorGalleryWindowModel* rows READ rows CONSTANT)
+    // The sections in order, each with its rows on screen: roles sectionId, titled, placeY,
+    // sectionHeight and rows.
+    Q_PROPERTY(QAbstractItemModel* sections READ sections CONSTANT)
     Q_PROPERTY(qreal height READ height NOTIFY heightChanged)
     // Set by the view: the grid's width, the visible band in the grid's own coordinates (its
     // top may lie above the grid, or below it), the measured line heights and the focused row.
@@ -91,6 +110,9 @@ class ConnectorGalleryWindow : public QObject {
     void setGallery(std::vector<ConnectorGalleryRow> rows);
 
     ConnectorGalleryWindowModel* rows() const { return window_; }
+    QAbstractItemModel* sections() const;
+    // The rows of one section on screen (empty for a section not in the gallery).
+    ConnectorGalleryWindowModel* sectionRows(const QString& key);
     qreal height() const { return layout_.height; }
     qreal width() const { return metrics_.width; }
     qreal bandTop() const { return bandTop_; }
@@ -125,6 +147,9 @@ class ConnectorGalleryWindow : public QObject {
     qreal bandHeight_ = 0;
     QString focusedKey_;
     ConnectorGalleryWindowModel* window_;
+    // Made once per section and kept, so a section's view keeps its model while it is shown.
+    std::map<QString, ConnectorGalleryWindowModel*> sectionRows_;
+    KeyedListModel<GallerySectionFrame>* sections_;
 };
 
 }  // namespace velnor

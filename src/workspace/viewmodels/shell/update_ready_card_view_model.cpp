@@ -1,5 +1,7 @@
 #include "workspace/viewmodels/shell/update_ready_card_view_model.h"
 
+#include "core/design/palette.h"
+
 namespace velnor {
 
 UpdateReadyCardViewModel::UpdateReadyCardViewModel(UpdateServicing& updates, QObject* parent)
@@ -22,7 +24,7 @@ QString UpdateReadyCardViewModel::title() const {
     return tr("Velnor %1 is ready").arg(QString::fromStdString(*version));
 }
 
-QColor UpdateReadyCardViewModel::relaunchFill() {
+QColor UpdateReadyCardViewModel::relaunchDarkFill() {
     return QColor::fromRgbF(0.22f, 0.42f, 0.86f);
 }
 
@@ -44,7 +46,11 @@ void UpdateReadyCardViewModel::relaunch() {
 }
 
 std::vector<TextSurfacePair> UpdateReadyCardViewModel::textSurfacePairs() {
-    return {{QStringLiteral("relaunch button"), relaunchText(), relaunchFill()}};
+    const Color& light = velnor_palette::settingsAccent.light;
+    return {{QStringLiteral("relaunch button, light"), relaunchText(),
+             QColor::fromRgbF(static_cast<float>(light.red), static_cast<float>(light.green),
+                              static_cast<float>(light.blue))},
+            {QStringLiteral("relaunch button, dark"), relaunchText(), relaunchDarkFill()}};
 }
 
 }  // namespace velnor

@@ -31,7 +31,7 @@ class UpdateReadyCardViewModel : public QObject {
     Q_PROPERTY(QString subtitle READ subtitle CONSTANT)
     Q_PROPERTY(QString note READ note CONSTANT)
     Q_PROPERTY(QString relaunchTitle READ relaunchTitle CONSTANT)
-    Q_PROPERTY(QColor relaunchFill READ relaunchFill CONSTANT)
+    Q_PROPERTY(QColor relaunchDarkFill READ relaunchDarkFill CONSTANT)
     Q_PROPERTY(QColor relaunchText READ relaunchText CONSTANT)
 
   public:
@@ -44,9 +44,9 @@ class UpdateReadyCardViewModel : public QObject {
     QString subtitle() const { return QStringLiteral("Relaunch to apply"); }
     QString note() const { return QStringLiteral("Or it installs the next time you quit Velnor."); }
     QString relaunchTitle() const { return QStringLiteral("Relaunch"); }
-    // The button keeps its white text on one fixed accent in both appearances, where it reads
-    // (white on the dark appearance's settings accent reads at 4.3:1).
-    static QColor relaunchFill();
+    // The button's white text sits on the settings accent in the light appearance (4.5:1); in the
+    // dark one on this fixed accent, where it reads (the dark settings accent gives 4.3:1).
+    static QColor relaunchDarkFill();
     static QColor relaunchText();
 
     // Dismisses the card first, then asks the staged update to install when there is one.

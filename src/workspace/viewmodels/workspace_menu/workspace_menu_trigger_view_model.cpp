@@ -1,7 +1,9 @@
 #include "workspace/viewmodels/workspace_menu/workspace_menu_trigger_view_model.h"
 
+#include <QLocale>
+
 #include "core/design/motion.h"
-#include "workspace/viewmodels/common/qt_text.h"
+#include "workspace/viewmodels/common/localized_qt_text.h"
 
 namespace velnor {
 
@@ -12,8 +14,15 @@ QColor stop(std::size_t i) {
                             static_cast<float>(c.blue), static_cast<float>(c.opacity));
 }
 
-constexpr const char* kUnmountedReason =
-    "Workspace menu is unavailable until an authorized workspace is mounted.";
+// Looked up in the user's language with the mark's other texts.
+LocalizedText unmountedReason() {
+    LocalizedText reason = VELNOR_TRANSLATE_NOOP3(
+        "WorkspaceMonogram",
+        "Workspace menu is unavailable until an authorized workspace is mounted.",
+        "Why the workspace menu cannot open.");
+    reason.locale = QLocale().name().toStdString();
+    return reason;
+}
 }  // namespace
 
 WorkspaceMenuTriggerViewModel::WorkspaceMenuTriggerViewModel(Dependencies dependencies,
@@ -134,7 +143,7 @@ WorkspaceMonogramInteraction WorkspaceMenuTriggerViewModel::interaction() const 
 
 WorkspaceMonogramAvailability WorkspaceMenuTriggerViewModel::availability() const {
     return context_ ? WorkspaceMonogramAvailability::enabled()
-                    : WorkspaceMonogramAvailability::disabled(kUnmountedReason);
+                    : WorkspaceMonogramAvailability::disabled(unmountedReason());
 }
 
 WorkspaceMonogramStyle WorkspaceMenuTriggerViewModel::style() const {
@@ -145,7 +154,8 @@ WorkspaceMonogramStyle WorkspaceMenuTriggerViewModel::style() const {
 WorkspaceMonogramAccessibilityCopy WorkspaceMenuTriggerViewModel::accessibility() const {
     return WorkspaceMonogramAccessibilityCopy::resolve(
         context_ ? std::optional(context_->currentWorkspace.name) : std::nullopt, menuPresented_,
-        availability());
+        availability(), QLocale().name().toStdString(),
+        [](const LocalizedText& text) { return toQString(text).toStdString(); });
 }
 
 QColor WorkspaceMenuTriggerViewModel::gradientStart() const {

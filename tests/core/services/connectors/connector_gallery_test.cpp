@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/platform/text/calendar_format.h"
 #include "core/services/connectors/composio_service.h"
 
 namespace velnor {
@@ -213,6 +214,36 @@ TEST(ConnectorFilterBar, QueryIsTrimmedCaseBlindAndSearchesNameThenId) {
     for (const auto& row : rows)
         EXPECT_EQ(ids(ConnectorFilterBar::filteredItems(p, row.query, row.filter)), row.ids)
             << row.query << " " << row.filter.id();
+}
+
+// Letter case is ignored as the user's locale ignores it: in Turkish "I" is the capital of the
+// dotless "ı" and "İ" that of "i", so capitals find the other words there than in English.
+TEST(ConnectorFilterBar, TheQueryIgnoresLetterCaseAsTheUsersLocaleDoes) {
+    const Presentation p(Answer::authoritative(), {{entry("gmail"), connected}},
+                         {{"k\u0131r_tool", notWired}});
+    const std::string before = CalendarFormat::defaultLocale();
+    const struct {
+        const char* locale;
+        const char* query;
+        std::vector<std::string> ids;
+    } rows[] = {
+        {"en_US", "MAIL", {"gmail"}},
+        {"en_US", "GMA\u0130L", {}},
+        {"en_US", "KIR", {}},
+        {"tr_TR", "MAIL", {}},
+        {"tr_TR", "GMA\u0130L", {"gmail"}},
+        {"tr_TR", "KIR", {"k\u0131r_tool"}},
+        {"az_AZ", "MAIL", {}},
+    };
+    for (const auto& row : rows) {
+        CalendarFormat::setDefaultLocale(row.locale);
+        EXPECT_EQ(ids(ConnectorFilterBar::filteredItems(p, row.query, Filter::all())), row.ids)
+            << row.locale << " " << row.query;
+        const auto counts = ConnectorFilterBar::counts(p, row.query);
+        ASSERT_TRUE(counts.has_value());
+        EXPECT_EQ((*counts)[0], row.ids.size()) << row.locale << " " << row.query;
+    }
+    CalendarFormat::setDefaultLocale(before);
 }
 
 TEST(ConnectorFilterBar, CountsOnlyForAnAuthoritativeAnswerAndAccessibilityValues) {
