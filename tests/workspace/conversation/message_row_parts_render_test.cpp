@@ -120,12 +120,13 @@ TEST_F(RowParts, AClosedAuthorizationButtonGivesItsReasonOnce) {
     auto* button = childNamed(gate, QStringLiteral("authorization-button"));
     ASSERT_NE(button, nullptr);
     EXPECT_FALSE(button->isEnabled());
-    EXPECT_DOUBLE_EQ(gate->childItems().first()->opacity(), 0.45);
-    EXPECT_DOUBLE_EQ(button->opacity(), 1.0) << "dimmed once";
+    EXPECT_DOUBLE_EQ(gate->childItems().first()->opacity(), 1.0) << "dimmed once";
+    EXPECT_DOUBLE_EQ(button->opacity(), 0.45);
     EXPECT_EQ(gate->property("toolTip").toString(), QStringLiteral("Google Drive: ") + reason);
     auto* iface = QAccessible::queryAccessibleInterface(button);
     ASSERT_NE(iface, nullptr);
     EXPECT_EQ(iface->text(QAccessible::Description), reason);
+    EXPECT_NE(iface->role(), QAccessible::Button);
     EXPECT_TRUE(accessibleText(gate, QAccessible::Description).isEmpty());
     auto* cardItem = childNamed(ui.root, QStringLiteral("authorization-card"));
     ASSERT_NE(cardItem, nullptr);

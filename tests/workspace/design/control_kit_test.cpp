@@ -504,6 +504,63 @@ std::vector<int> inkPerRow(const QImage& image, const QRect& area) {
     return rows;
 }
 
+// Disabled with a reason, every kit button is the one unavailable action whatever its own
+// disabled look: 0.45, no longer a button, heard by the reason's headline and next step (its
+// tooltip keeps the feature's name before them); available again, it is a button once more.
+TEST(ControlKit, AnUnavailableButtonIsDimmedHeardByItsReasonAndNoLongerAButton) {
+    Scene scene(R"(
+        Column {
+            property bool open: false
+            readonly property string help: open ? "" : "Ship It: Turned off for this workspace. "
+                                                       + "A workspace owner can turn this back on."
+            PrimaryButton { objectName: "primary"; text: "Ship"; enabled: parent.open
+                            unavailableReason: parent.help }
+            SecondaryButton { objectName: "secondary"; text: "Ship"; enabled: parent.open
+                              unavailableReason: parent.help }
+            IconButton { objectName: "icon"; symbol: "xmark"; accessibleName: "Ship"
+                         enabled: parent.open; unavailableReason: parent.help }
+            PillButton { objectName: "pill"; text: "Ship"; enabled: parent.open
+                         unavailableReason: parent.help }
+            // A reason that is none of the fixed ones is heard as it stands.
+            SecondaryButton { objectName: "own"; text: "Open"; enabled: false
+                              unavailableReason: "The file is still uploading." }
+            SecondaryButton { objectName: "plain"; text: "Never"; enabled: false }
+        })");
+    ASSERT_NE(scene.root, nullptr);
+    const QString hint = QStringLiteral(
+        "Turned off for this workspace. A workspace owner can turn this back on.");
+    const auto expectUnavailable = [&](const char* name, const QString& description) {
+        auto* button = qobject_cast<QQuickItem*>(scene.find(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return qFuzzyCompare(button->opacity(), 0.45); }))
+            << name << " drawn at " << button->opacity();
+        auto* accessible = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(accessible, nullptr) << name;
+        EXPECT_NE(accessible->role(), QAccessible::Button) << name;
+        EXPECT_EQ(accessible->text(QAccessible::Description), description) << name;
+    };
+    for (const char* name : {"primary", "secondary", "icon", "pill"})
+        expectUnavailable(name, hint);
+    expectUnavailable("own", QStringLiteral("The file is still uploading."));
+    // Disabled for no given reason: the button's own disabled look, still a button.
+    auto* plain = qobject_cast<QQuickItem*>(scene.find("plain"));
+    EXPECT_DOUBLE_EQ(plain->opacity(), 0.5);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(plain)->role(), QAccessible::Button);
+
+    scene.root->setProperty("open", true);
+    for (const char* name : {"primary", "secondary", "icon", "pill"}) {
+        auto* button = qobject_cast<QQuickItem*>(scene.find(name));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return qFuzzyCompare(button->opacity(), 1.0); }))
+            << name;
+        auto* accessible = QAccessible::queryAccessibleInterface(button);
+        EXPECT_EQ(accessible->role(), QAccessible::Button) << name;
+        EXPECT_TRUE(accessible->text(QAccessible::Description).isEmpty()) << name;
+    }
+    scene.root->setProperty("open", false);
+    for (const char* name : {"primary", "pill"})
+        expectUnavailable(name, hint);
+}
+
 // Under the software renderer a dimmed button is drawn whole first and then placed: its label
 // keeps the tops of its capitals (drawn at another size than the button's own, the renderer cut
 // each letter at the box it had worked out for the button's size).

@@ -138,9 +138,10 @@ MessageRowFrame {
                     font: Theme.roundedFont(14, "regular")
                     color: Theme.secondaryText
                 }
-                // Closed for want of the drive's feature (or for another provider): dimmed to
-                // 0.45, no longer a button, its reason as the hint and, after the feature's
-                // name, as the tooltip.
+                // Closed for want of the drive's feature (or for another provider): the button
+                // is unavailable as every kit button is (dimmed, its reason as the hint, no
+                // longer a button); the holder keeps the pointer for the tooltip, the reason
+                // after the feature's name.
                 CapabilityGated {
                     id: folderGate
                     objectName: "authorization-gate"
@@ -148,7 +149,7 @@ MessageRowFrame {
                     height: folderButton.height
                     gate: row.authorizationActionAvailable
                           ? ({})
-                          : ({enabled: false, opacity: 0.45, announcedAsButton: false,
+                          : ({enabled: false,
                               toolTip: qsTr("%1: %2").arg(row.authorizationFolderText)
                                                      .arg(row.authorizationActionReason)})
                     PillButton {
@@ -164,10 +165,6 @@ MessageRowFrame {
                         status: row.authorizationStatus
                         statusPositive: row.authorizationAuthorized
                         accessibleName: row.authorizationFolderText + ", " + row.authorizationStatus
-                        Accessible.role: folderGate.announcedAsButton ? Accessible.Button
-                                                                      : Accessible.StaticText
-                        // The hint; the tooltip is the gate's, which keeps the pointer while
-                        // the button is off.
                         unavailableReason: row.authorizationActionReason
                         onClicked: row.conversation.authorizeFromCard(row.messageId)
                         TapHandler {

@@ -222,7 +222,6 @@ Item {
                     contentColor: Theme.accentForeground
                     fillColor: Theme.shipItConfirmFill
                     unavailableReason: enabled ? "" : root.shipIt.confirmHelp
-                    Accessible.description: root.shipIt.confirmHint
                     ToolTip.delay: 400
                     contentItem: Item {}
                     background: Rectangle {

@@ -1,8 +1,9 @@
 // What every button of the kit shares: keyboard focus by Tab with a focus ring, Return, Enter and
 // Space press it, an accessible name (the text unless given), the press feedback (0.96 and 0.82
-// while pressed, back within Theme.pressMs), an optional grow on hover, and the dimmed look of a
-// disabled button. The variants (PrimaryButton, SecondaryButton, IconButton, PillButton,
-// HoverScaleButton) give it a background and a label.
+// while pressed, back within Theme.pressMs), an optional grow on hover, the dimmed look of a
+// disabled button and the one look and voice of an unavailable action. The variants
+// (PrimaryButton, SecondaryButton, IconButton, PillButton, HoverScaleButton) give it a background
+// and a label.
 //
 //   ButtonBase { text: qsTr("Open"); contentItem: Text { text: parent.text } }
 import QtQuick
@@ -20,9 +21,15 @@ AbstractButton {
     property real cornerRadius: Theme.capsuleRadius(height)
     // How much the button grows while the pointer is over it (1: not at all).
     property real hoverScale: 1
+    // How a button disabled for no given reason is dimmed.
     property real disabledOpacity: 0.5
-    // Why the button cannot be pressed; shown as its tooltip and told to assistive technology.
+    // Why the button cannot be pressed ("<feature>: <headline>. <next step>"), shown as its
+    // tooltip. Disabled with a reason, the action is unavailable: it is dimmed to 0.45 whatever
+    // disabledOpacity says, is told to assistive technology by the reason's "<headline>. <next
+    // step>" alone, and is no longer a button.
     property string unavailableReason
+    readonly property bool unavailable: !enabled && unavailableReason.length > 0
+    readonly property real unavailableOpacity: 0.45
     // Off for a button that draws its own focus ring (the entry screens' fixed palette).
     property bool showsFocusRing: true
     // Off for a plain button: a press neither shrinks nor fades it.
@@ -30,9 +37,13 @@ AbstractButton {
 
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
-    Accessible.role: Accessible.Button
+    // What assistive technology hears it as: Qt Quick puts a control's own role back over
+    // Accessible.role once accessibility is on, and the item's interface reads this instead.
+    readonly property int accessibleRole: unavailable ? Accessible.StaticText : Accessible.Button
+    Accessible.role: accessibleRole
     Accessible.name: accessibleName
-    Accessible.description: unavailableReason
+    Accessible.description: unavailable ? UnavailableAction.hintOf(unavailableReason)
+                                        : unavailableReason
     Keys.onReturnPressed: activate()
     Keys.onEnterPressed: activate()
 
@@ -57,7 +68,8 @@ AbstractButton {
     ToolTip.text: unavailableReason
     ToolTip.delay: 600
 
-    opacity: !enabled ? disabledOpacity : pressed && pressFeedback ? 0.82 : 1
+    opacity: unavailable ? unavailableOpacity
+                         : !enabled ? disabledOpacity : pressed && pressFeedback ? 0.82 : 1
     // The software renderer draws a rounded fill piece by piece (corner pictures and strips),
     // and at a fractional position the pieces' edges show as lines across a dimmed or
     // see-through capsule. Such a button is drawn whole first and then placed, and dimmed, as

@@ -148,7 +148,6 @@ Item {
                             text: page.viewModel.installText
                             enabled: page.viewModel.installEnabled
                             unavailableReason: page.viewModel.installUnavailableReason
-                            disabledOpacity: page.viewModel.installUnavailableReason.length > 0 ? 0.45 : 0.5
                             implicitHeight: 36
                             implicitWidth: installRow.implicitWidth + 32
                             // A fixed dark fill under white, readable in either appearance.
