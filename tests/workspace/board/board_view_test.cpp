@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -54,26 +56,42 @@ TEST_F(BoardRenders, TheBoardInLightAndDark) {
     }
 }
 
-// A board narrower than its header: the title gives way, cut at its end, and the toggle stays
-// 12 + 20 + 12 points clear of it; with room, the title is shown whole.
+// A board narrower than its header: the title gives way onto a second line, whole, and the
+// header grows to hold it; the toggle stays 12 + 20 + 12 points clear of it and centred on the
+// row. With room, the title is one line, shown whole.
 TEST_F(BoardRenders, TheTitleGivesWayToTheControlsInANarrowBoard) {
-    for (const int width : {1400, 560}) {
+    for (const int width : {1400, 640}) {
         SCOPED_TRACE(width);
-        capture(false, "qml/board/IssueBoardView.qml", properties(), {width, 700}, {},
-                [&](QQuickWindow&, QQuickItem& root) {
-                    auto* title = named(root, QStringLiteral("issue-board-title"));
-                    auto* track = named(root, QStringLiteral("board-mode-track"));
-                    ASSERT_TRUE(title && track);
-                    const qreal titleEnd = title->mapToScene({title->width(), 0}).x();
-                    const qreal toggle = track->mapToScene({0, 0}).x();
-                    EXPECT_GE(toggle - titleEnd, 44 - 0.5);
-                    EXPECT_EQ(title->mapToScene({0, 0}).x(), 34);
-                    const bool cut = title->property("truncated").toBool();
-                    EXPECT_EQ(cut, width < 1000);
-                    if (width >= 1000) {
-                        EXPECT_EQ(title->width(), title->implicitWidth());
-                    }
-                });
+        const bool narrow = width < 1000;
+        const QString firstColumn = QString::fromStdString(store->state().issueColumns.at(0).id);
+        const QImage image =
+            capture(false, "qml/board/IssueBoardView.qml", properties(), {width, 700}, {},
+                    [&](QQuickWindow&, QQuickItem& root) {
+                        auto* title = named(root, QStringLiteral("issue-board-title"));
+                        auto* track = named(root, QStringLiteral("board-mode-track"));
+                        auto* column = named(root, QStringLiteral("board-column:") + firstColumn);
+                        ASSERT_TRUE(title && track && column);
+                        const QRectF titleRect =
+                            title->mapRectToScene(QRectF(0, 0, title->width(), title->height()));
+                        const QRectF trackRect =
+                            track->mapRectToScene(QRectF(0, 0, track->width(), track->height()));
+                        EXPECT_GE(trackRect.left() - titleRect.right(), 44 - 0.5);
+                        EXPECT_EQ(titleRect.left(), 34);
+                        EXPECT_FALSE(title->property("truncated").toBool());
+                        EXPECT_EQ(title->property("lineCount").toInt(), narrow ? 2 : 1);
+                        // The row is as tall as the wrapped title, everything centred on it.
+                        const qreal rowHeight = std::max<qreal>(40, title->height());
+                        const qreal columnsTop = column->mapToScene({0, 0}).y();
+                        EXPECT_EQ(columnsTop, 26 + rowHeight + 34);
+                        EXPECT_EQ(columnsTop > 26 + 40 + 34 + 20, narrow);
+                        EXPECT_NEAR(trackRect.center().y(), titleRect.center().y(), 0.5);
+                        EXPECT_NEAR(titleRect.center().y(), 26 + rowHeight / 2, 0.5);
+                        if (!narrow) {
+                            EXPECT_EQ(title->width(), title->implicitWidth());
+                        }
+                    });
+        if (narrow)
+            save(image, "issue-board-narrow");
     }
 }
 

@@ -81,20 +81,22 @@ Item {
             width: scroller.width
 
             Item {
+                id: header
+                // The row is as tall as its tallest item: the title once it wraps.
+                readonly property real rowHeight: Math.max(40, title.height)
                 width: parent.width
-                height: 26 + 40
+                height: 26 + rowHeight
                 Text {
+                    id: title
                     objectName: "issue-board-title"
                     x: 34
-                    y: 26
+                    y: 26 + (header.rowHeight - height) / 2
                     // However narrow the board, the controls stay 12 + 20 + 12 points clear of
                     // the title (the row's spacing either side of its 20-point space); the
-                    // title gives way, cut at its end.
+                    // title gives way onto further lines and the row grows.
                     width: Math.max(0, Math.min(implicitWidth,
                                                 parent.width - 34 - 34 - controls.width - 44))
-                    elide: Text.ElideRight
-                    height: 40
-                    verticalAlignment: Text.AlignVCenter
+                    wrapMode: Text.Wrap
                     text: qsTr("Issue tracking")
                     font: Theme.roundedFont(26, "semibold")
                     color: Theme.primaryText
@@ -105,7 +107,7 @@ Item {
                     id: controls
                     anchors.right: parent.right
                     anchors.rightMargin: 34
-                    y: 26
+                    y: 26 + (header.rowHeight - height) / 2
                     height: 40
                     spacing: 12
 
