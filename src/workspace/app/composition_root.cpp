@@ -4,7 +4,6 @@
 #include "core/stores/workspace/workspace_store.h"
 #include "workspace/viewmodels/common/core_header_access.h"
 
-#include "core/stores/workspace/template_launch.h"
 #include "core/stores/workspace/workspace_rail_store.h"
 #include "core/stores/workspace/workspace_spaces_store.h"
 
@@ -227,7 +226,6 @@ CompositionRoot::CompositionRoot(Dependencies dependencies)
                 alive->showFailureToast(notice);
         });
     }
-    TemplateLaunch::apply(*store_, deps_.flavor, deps_.arguments);
     // The runtime state says from the start how the agents will answer.
     store_->refreshAgentRuntimeState();
     // Development arguments never reach a production launch.
