@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
@@ -215,6 +217,13 @@ TEST_F(CanvasRenders, TheProfileCardCastsItsShadowAndItsOffOptionsSayWhyOnHover)
                 ASSERT_NE(options, nullptr);
                 EXPECT_FALSE(options->isEnabled());
                 EXPECT_NEAR(options->opacity(), 0.45, 0.001);
+                // Heard as the unavailable rule says: no button, the reason without its feature.
+                auto* spoken = QAccessible::queryAccessibleInterface(options);
+                ASSERT_NE(spoken, nullptr);
+                EXPECT_NE(spoken->role(), QAccessible::Button);
+                EXPECT_EQ(spoken->text(QAccessible::Description),
+                          "Not available yet. This part of Velnor isn't finished. Nothing is "
+                          "stored yet.");
                 const QImage shot = window.grabWindow();
                 const qreal ratio = shot.devicePixelRatio();
                 const auto at = [&](QPointF point) {

@@ -237,7 +237,7 @@ TEST_F(ModalLayers, AccountMenuEntriesAreMenuItems) {
 
 // While either menu or the new-event sheet is up, the workspace behind it is gone from the tree
 // (as it is behind settings) and the surface itself is what remains to be heard; the workspace
-// menu's entries are menu items, the current workspace's checked.
+// menu's entries are menu items, the current workspace's selected.
 TEST_F(ModalLayers, MenusAndTheNewEventSheetHideTheWorkspaceBehindThem) {
     ASSERT_NE(root, nullptr);
     const QString behind = QStringLiteral("Workspace");
@@ -257,19 +257,20 @@ TEST_F(ModalLayers, MenusAndTheNewEventSheetHideTheWorkspaceBehindThem) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return find("secure-workspace-switcher") != nullptr; }));
     names = heard();
     EXPECT_FALSE(contains(names, behind)) << "the workspace is heard behind the workspace menu";
-    int rows = 0, checked = 0;
+    int rows = 0, selected = 0;
     for (QQuickItem* item : items()) {
         if (!item->isVisible() ||
             !item->objectName().startsWith(QLatin1String("secure-workspace-row-")))
             continue;
         QAccessibleInterface* row = QAccessible::queryAccessibleInterface(item);
         EXPECT_EQ(row->role(), QAccessible::MenuItem) << item->objectName().toStdString();
-        EXPECT_TRUE(row->state().checkable);
-        checked += row->state().checked ? 1 : 0;
+        EXPECT_FALSE(row->state().checkable);
+        EXPECT_FALSE(row->state().checked);
+        selected += row->state().selected ? 1 : 0;
         ++rows;
     }
     EXPECT_GE(rows, 2);
-    EXPECT_EQ(checked, 1) << "the current workspace is the one checked entry";
+    EXPECT_EQ(selected, 1) << "the current workspace is the one selected entry";
     trigger.dismiss(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return contains(heard(), behind); }));
 

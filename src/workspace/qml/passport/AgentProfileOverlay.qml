@@ -157,9 +157,15 @@ FocusScope {
                         symbol: "ellipsis"
                         symbolSize: 15
                         enabled: overlay.viewModel.optionsEnabled
+                        // The one unavailable rule of the kit's buttons: dimmed to 0.45, heard by
+                        // the reason's headline and next step, and no longer a button.
                         opacity: enabled ? 1 : 0.45
                         accessibleName: qsTr("Agent options")
-                        Accessible.description: overlay.viewModel.optionsHelp
+                        readonly property int accessibleRole:
+                            enabled ? Accessible.Button : Accessible.StaticText
+                        Accessible.role: accessibleRole
+                        Accessible.description: enabled
+                            ? "" : UnavailableAction.hintOf(overlay.viewModel.optionsHelp)
                     }
                 }
             }
