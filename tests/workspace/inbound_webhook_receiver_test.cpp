@@ -170,6 +170,43 @@ TEST(InboundWebhookReceiver, FramesOneRequestPerConnectionAndAnswersJson) {
     EXPECT_EQ(seen[1].signature, std::nullopt);
 }
 
+TEST(InboundWebhookReceiver, AnswersAreTheStatusLineTheThreeHeadersAndTheBody) {
+    // The handler answers with the status its target names.
+    InboundWebhookReceiver receiver(
+        [](const InboundWebhookRequest& request, std::stop_token) {
+            InboundWebhookResponse response{std::stoi(request.target.substr(1)), {{"k", "v"}}};
+            if (request.target == "/202")
+                response.answerSignature = "ab12";
+            return response;
+        },
+        onAnyPort());
+    receiver.start();
+    const std::string tail =
+        "\r\nContent-Type: application/json\r\nContent-Length: 9\r\nConnection: close\r\n";
+    struct Case {
+        std::string target;
+        std::string expected;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"/200", "HTTP/1.1 200 OK" + tail + "\r\n{\"k\":\"v\"}"},
+             {"/400", "HTTP/1.1 400 Bad Request" + tail + "\r\n{\"k\":\"v\"}"},
+             {"/401", "HTTP/1.1 401 Not Found" + tail + "\r\n{\"k\":\"v\"}"},
+             {"/404", "HTTP/1.1 404 Not Found" + tail + "\r\n{\"k\":\"v\"}"},
+             {"/503", "HTTP/1.1 503 Not Found" + tail + "\r\n{\"k\":\"v\"}"},
+             {"/202", "HTTP/1.1 202 Not Found" + tail + "X-Velnor-Answer-Signature: ab12\r\n\r\n" +
+                          "{\"k\":\"v\"}"},
+         })
+        EXPECT_EQ(exchange(receiver.port(), post(c.target, "{}")), c.expected) << c.target;
+
+    // A request the listener refuses itself is answered the same way.
+    const auto refused =
+        exchange(receiver.port(), "POST /x HTTP/1.1\r\nContent-Length: +5\r\n\r\nabcde");
+    EXPECT_TRUE(refused.starts_with("HTTP/1.1 400 Bad Request\r\nContent-Type: application/json\r\n"
+                                    "Content-Length: "))
+        << refused;
+    EXPECT_NE(refused.find("\r\nConnection: close\r\n\r\n{"), std::string::npos) << refused;
+}
+
 TEST(InboundWebhookReceiver, BadHeadsAndOversizedBodiesNeverReachTheHandler) {
     ScriptedHandler handler;
     InboundWebhookReceiver receiver(handler.handle(), onAnyPort());

@@ -60,29 +60,39 @@ void closeGently(int sock) {
 
 const char* reasonPhrase(int status) {
     switch (status) {
+        case 200:
+            return "OK";
         case 400:
             return "Bad Request";
-        case 408:
-            return "Request Timeout";
-        case 413:
-            return "Payload Too Large";
-        case 431:
-            return "Request Header Fields Too Large";
-        case 503:
-            return "Service Unavailable";
         default:
-            return "Error";
+            return "Not Found";
     }
 }
+
+// An answer as it goes out: the status line, the type, the length and the close, then the body;
+// no other header but the answer's proof when it has one.
+std::string renderedAnswer(int status, std::string_view body,
+                           const std::optional<std::string>& answerSignature) {
+    std::string bytes = "HTTP/1.1 " + std::to_string(status) + " " + reasonPhrase(status) +
+                        "\r\nContent-Type: application/json\r\nContent-Length: " +
+                        std::to_string(body.size()) + "\r\nConnection: close\r\n";
+    if (answerSignature)
+        bytes += std::string(WebhookSignatureVerifier::answerSignatureHeader) + ": " +
+                 *answerSignature + "\r\n";
+    bytes += "\r\n";
+    bytes += body;
+    return bytes;
+}
+
+// Where the answer cpp-httplib is about to write is rendered instead, for the connection this
+// thread serves: cpp-httplib's own status line and headers are not the ones this listener sends.
+thread_local std::string* tRendered = nullptr;
 
 // Answers a connection whose request is not handled (beyond a cap, a request refused) and closes
 // it.
 void answerUnreadAndClose(int sock, const InboundWebhookResponse& response) {
-    const std::string body = response.body();
     const std::string bytes =
-        "HTTP/1.1 " + std::to_string(response.status) + " " + reasonPhrase(response.status) +
-        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
-        "\r\nConnection: close\r\n\r\n" + body;
+        renderedAnswer(response.status, response.body(), response.answerSignature);
     ::send(sock, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     closeGently(sock);
 }
@@ -123,10 +133,18 @@ class ConnectionStream final : public httplib::Stream {
         return static_cast<ssize_t>(n);
     }
 
-    ssize_t write(const char* ptr, size_t size) override {
-        if (!wait(POLLOUT))
-            return -1;
-        return ::send(sock_, ptr, size, MSG_NOSIGNAL);
+    // What cpp-httplib writes is dropped: the answer goes out rendered, through sendAll().
+    ssize_t write(const char*, size_t size) override { return static_cast<ssize_t>(size); }
+
+    void sendAll(std::string_view bytes) const {
+        while (!bytes.empty() && wait(POLLOUT)) {
+            const ssize_t n = ::send(sock_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return;
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
     }
 
     void get_remote_ip_and_port(std::string& ip, int& port) const override {
@@ -442,8 +460,12 @@ class InboundWebhookReceiver::Server final : public httplib::Server {
             return answerUnreadAndClose(sock, InboundWebhookResponse::busy());
         ConnectionStream stream(sock, SteadyClock::now() + options_.readTimeout,
                                 std::move(request));
+        std::string rendered;
+        tRendered = &rendered;
         bool closed = false;
         process_request(stream, true, closed, nullptr);
+        tRendered = nullptr;
+        stream.sendAll(rendered);
         closeGently(sock);
     }
 
@@ -589,6 +611,16 @@ void InboundWebhookReceiver::configure(Server& server) {
         server.setQueue(queue);
         return queue;
     };
+
+    server.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
+        if (!tRendered)
+            return;
+        const std::string header(WebhookSignatureVerifier::answerSignatureHeader);
+        std::optional<std::string> signature;
+        if (res.has_header(header))
+            signature = res.get_header_value(header);
+        *tRendered = renderedAnswer(res.status, res.body, signature);
+    });
 
     // Statuses cpp-httplib sets itself (a bad head, an oversized payload) get a JSON body too.
     server.set_error_handler(
