@@ -398,8 +398,8 @@ ResearchClient::Result<ResearchClient::OperationSnapshot> ResearchClient::create
     auto http = prepared(accessTokenProvider_, stop, [&](const std::string& token) {
         return makeDeepResearchCreateRequest(request, token);
     });
-    if (auto* refused = std::get_if<ClientError>(&http))
-        return std::move(*refused);
+    if (auto* failure = std::get_if<ClientError>(&http))
+        return std::move(*failure);
     return sendForOperation(std::get<HttpRequest>(http), stop);
 }
 
@@ -408,8 +408,8 @@ ResearchClient::Result<ResearchClient::OperationSnapshot> ResearchClient::fetchO
     auto http = prepared(accessTokenProvider_, stop, [&](const std::string& token) {
         return makeStatusRequest(operationID, token);
     });
-    if (auto* refused = std::get_if<ClientError>(&http))
-        return std::move(*refused);
+    if (auto* failure = std::get_if<ClientError>(&http))
+        return std::move(*failure);
     return sendForOperation(std::get<HttpRequest>(http), stop);
 }
 
@@ -418,8 +418,8 @@ ResearchClient::Result<ResearchCancelResponse> ResearchClient::cancelOperation(
     auto http = prepared(accessTokenProvider_, stop, [&](const std::string& token) {
         return makeCancelRequest(operationID, idempotencyKey, token);
     });
-    if (auto* refused = std::get_if<ClientError>(&http))
-        return std::move(*refused);
+    if (auto* failure = std::get_if<ClientError>(&http))
+        return std::move(*failure);
     Exchange answer;
     try {
         answer = exchange(std::get<HttpRequest>(http), cancelResponseBytes, stop);
