@@ -1,5 +1,6 @@
 #include "core/services/extensions/extension_catalog_repository.h"
 
+#include <array>
 #include <charconv>
 #include <limits>
 
@@ -217,9 +218,12 @@ template FeatureState<SkillVersionDetail> Repo::parseDetail(const HttpResponse&,
 template FeatureState<ExtensionReadinessProjection> Repo::parseDetail(const HttpResponse&,
                                                                       Timestamp);
 
-ExtensionCommandOutcome Repo::parseCommandAnswer(const HttpResponse& response) {
+ExtensionCommandOutcome Repo::parseCommandAnswer(const HttpResponse& response, bool bodyCut) {
     const std::string cid = correlationID(response);
     auto readInteger = [&](std::string_view key) -> std::optional<std::int64_t> {
+        // The start of a longer body may parse; the whole body would not be read as it.
+        if (bodyCut)
+            return std::nullopt;
         try {
             const JsonDocument document = JsonDocument::parse(response.body);
             const JsonValue root = document.root();
@@ -235,7 +239,7 @@ ExtensionCommandOutcome Repo::parseCommandAnswer(const HttpResponse& response) {
     };
     const int s = response.status;
     if (s >= 200 && s <= 202) {
-        if (response.body.size() > ExtensionCatalogWire::maximumResponseBytes)
+        if (bodyCut || response.body.size() > ExtensionCatalogWire::maximumResponseBytes)
             return commandFailure(kCommandMalformed, cid);
         if (auto revision = readInteger("revision"))
             return ExtensionCommandOutcome::Accepted{*revision};
@@ -295,8 +299,27 @@ HttpRequest Repo::makeRequest(std::string_view path, const std::string& token,
     request.body = std::move(body);
     request.timeout = requestTimeout;
     request.followRedirects = false;
-    request.maxResponseBytes = transportByteCap;
+    // The body is measured as it is read (`exchange`): a transport cap could refuse a declared
+    // length before the head arrives, and with it the status and the request ID.
+    request.maxResponseBytes = std::numeric_limits<std::size_t>::max();
     return request;
+}
+
+Repo::Answer Repo::exchange(const HttpRequest& request, const std::stop_token& stop) const {
+    const auto stream = deps_.transport.open(request, stop);
+    Answer answer;
+    answer.response.status = stream->status();
+    answer.response.headers = stream->headers();
+    std::string& body = answer.response.body;
+    std::array<char, 16384> buffer{};
+    while (body.size() <= readByteCap) {
+        const std::size_t n = stream->readSome(buffer);
+        if (n == 0)
+            break;
+        body.append(buffer.data(), std::min(n, readByteCap + 1 - body.size()));
+    }
+    answer.bodyCut = body.size() > readByteCap;
+    return answer;
 }
 
 Repo::Hop Repo::send(std::string_view path, std::string body, const std::stop_token& stop) const {
@@ -308,13 +331,14 @@ Repo::Hop Repo::send(std::string_view path, std::string body, const std::stop_to
     const HttpRequest request = makeRequest(path, *token, std::move(body));
     Hop hop;
     try {
-        hop.response = deps_.transport.send(request, stop);
+        // A cut body is longer than any read may be, so the read's own size rule refuses it
+        // once its status has been mapped.
+        static_assert(readByteCap >= ExtensionCatalogWire::maximumResponseBytes);
+        hop.response = exchange(request, stop).response;
     } catch (const CancelledError&) {
         return {.discarded = ExtensionDiscardReason::cancelled};
-    } catch (const HttpError& e) {
-        if (e.kind() != HttpErrorKind::tooLarge)
-            return {};  // offline
-        hop.malformed = true;
+    } catch (const HttpError&) {
+        return {};  // offline
     }
     if (auto discard = fenceOrCancellation(stop))
         return {.discarded = discard};
@@ -330,9 +354,6 @@ ExtensionReadOutcome<Value> Repo::read(std::string_view path, std::string body,
         return Outcome::discarded(*hop.discarded);
     if (hop.denied)
         return Outcome::published(FeatureState<Value>::denied(*hop.denied));
-    if (hop.malformed)
-        return Outcome::published(
-            failure<Value>(kCatalogMalformed, UserFacingError::makeCorrelationID()));
     if (!hop.response)
         return Outcome::published(FeatureState<Value>::offline(std::nullopt, 0));
     return Outcome::published(parse(*hop.response));
@@ -408,22 +429,17 @@ ExtensionCommandOutcome Repo::submit(const ExtensionCommand& command, Timestamp 
     }
     HttpRequest request = makeRequest(Route::commands, *token, std::move(body));
     request.headers.set("Idempotency-Key", mutationID);
-    HttpResponse response;
-    bool oversized = false;
+    Answer answer;
     try {
-        response = deps_.transport.send(request, stop);
+        answer = exchange(request, stop);
     } catch (const CancelledError&) {
         return ExtensionCommandOutcome::Discarded{ExtensionDiscardReason::cancelled};
-    } catch (const HttpError& e) {
-        if (e.kind() != HttpErrorKind::tooLarge)
-            return ExtensionCommandOutcome::Pending{command.clientMutationID};
-        oversized = true;
+    } catch (const HttpError&) {
+        return ExtensionCommandOutcome::Pending{command.clientMutationID};
     }
     if (auto discard = fenceOrCancellation(stop))
         return ExtensionCommandOutcome::Discarded{*discard};
-    if (oversized)
-        return commandFailure(kCommandMalformed, UserFacingError::makeCorrelationID());
-    return parseCommandAnswer(response);
+    return parseCommandAnswer(answer.response, answer.bodyCut);
 }
 
 // ---- not launched -------------------------------------------------------------------------

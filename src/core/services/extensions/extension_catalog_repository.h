@@ -77,9 +77,10 @@ struct ExtensionCatalogRepositoryDependencies {
 class ExtensionCatalogRepository final : public ExtensionCatalogReading, public ExtensionOperating {
   public:
     static constexpr std::chrono::milliseconds requestTimeout{8000};
-    // Above the catalog's 256 KiB bound, so an oversized body still arrives and is reported as
-    // malformed instead of as a lost connection.
-    static constexpr std::size_t transportByteCap = 1024 * 1024;
+    // The most of an answer's body that is read. Above the catalog's 256 KiB bound, so an
+    // oversized body is still an answer, mapped by its status and carrying its request ID, and
+    // not a lost connection.
+    static constexpr std::size_t readByteCap = 1024 * 1024;
 
     struct Route {
         static constexpr std::string_view plugins = "capabilities/plugins";
@@ -120,7 +121,9 @@ class ExtensionCatalogRepository final : public ExtensionCatalogReading, public 
         const HttpResponse& response, const ExtensionCatalogQueryScope& scope, Timestamp now);
     template <typename Value>
     static FeatureState<Value> parseDetail(const HttpResponse& response, Timestamp now);
-    static ExtensionCommandOutcome parseCommandAnswer(const HttpResponse& response);
+    // `bodyCut`: the answer's body was longer than `readByteCap`, and only its start is held.
+    static ExtensionCommandOutcome parseCommandAnswer(const HttpResponse& response,
+                                                      bool bodyCut = false);
     // The backend's "x-request-id" when it is a UUID (trimmed, case kept), else a fresh one.
     static std::string correlationID(const HttpResponse& response);
 
@@ -131,12 +134,18 @@ class ExtensionCatalogRepository final : public ExtensionCatalogReading, public 
         std::optional<HttpResponse> response;
         std::optional<ExtensionDiscardReason> discarded;
         std::optional<DenialReason> denied;
-        bool malformed = false;  // an answer over the transport's cap
+    };
+    // An answer's head and at most one byte past `readByteCap` of its body.
+    struct Answer {
+        HttpResponse response;
+        bool bodyCut = false;  // the body went on past readByteCap
     };
     bool isFenceStillValid() const;
     std::optional<ExtensionDiscardReason> fenceOrCancellation(const std::stop_token& stop) const;
     HttpRequest makeRequest(std::string_view path, const std::string& token,
                             std::string body) const;
+    // Throws as the transport does.
+    Answer exchange(const HttpRequest& request, const std::stop_token& stop) const;
     Hop send(std::string_view path, std::string body, const std::stop_token& stop) const;
     template <typename Value, typename Parse>
     ExtensionReadOutcome<Value> read(std::string_view path, std::string body,

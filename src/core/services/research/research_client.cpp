@@ -287,6 +287,33 @@ std::string ResearchClient::deepResearchCreateBody(const DeepResearchRequest& re
 
 // ---- exchanges ----------------------------------------------------------------------------------
 
+namespace {
+
+// The token, asked once, then the request built from it. What either throws is returned: a
+// builder's own refusal as it is, anything else (a stop request included) as a transport failure.
+template <typename Build>
+std::variant<HttpRequest, ResearchClientError> prepared(
+    const ResearchClient::AccessTokenProvider& provider, const std::stop_token& stop,
+    Build&& build) {
+    std::optional<std::string> token;
+    try {
+        token = provider(stop);
+    } catch (...) {
+        return ResearchClientError(Kind::transportFailure);
+    }
+    if (!token)
+        return ResearchClientError(Kind::notSignedIn);
+    try {
+        return build(*token);
+    } catch (const ResearchClientError& e) {
+        return e;
+    } catch (...) {
+        return ResearchClientError(Kind::transportFailure);
+    }
+}
+
+}  // namespace
+
 struct ResearchClient::Exchange {
     int status = 0;
     std::string body;
@@ -302,9 +329,11 @@ ResearchClient::Exchange ResearchClient::exchange(const HttpRequest& request, st
     try {
         stream = transport_->open(capped, stop);
     } catch (const HttpError& e) {
-        // A declared length past the cap can be refused before the head is handed over.
+        // A declared length past the cap can be refused before the head is handed over; the
+        // status still came with it, so a redirect is told apart from an oversized answer.
         if (e.kind() != HttpErrorKind::tooLarge)
             throw;
+        result.status = e.status();
         result.overLimit = true;
         return result;
     }
@@ -334,7 +363,8 @@ std::optional<ResearchClient::Readiness> ResearchClient::fetchReadiness(
     Exchange answer;
     try {
         answer = exchange(makeReadinessRequest(), readinessResponseBytes, stop);
-    } catch (const HttpError&) {
+    } catch (...) {
+        // A stop request included: readiness is only ever an answer or none.
         return std::nullopt;
     }
     if (answer.status != 200 || answer.overLimit)
@@ -347,7 +377,8 @@ ResearchClient::Result<ResearchClient::OperationSnapshot> ResearchClient::sendFo
     Exchange answer;
     try {
         answer = exchange(request, operationResponseBytes, stop);
-    } catch (const HttpError&) {
+    } catch (...) {
+        // A stop request included: the operations return their failures, never throw them.
         return ClientError(Kind::transportFailure);
     }
     if (answer.status >= 300 && answer.status <= 399)
@@ -364,47 +395,37 @@ ResearchClient::Result<ResearchClient::OperationSnapshot> ResearchClient::sendFo
 
 ResearchClient::Result<ResearchClient::OperationSnapshot> ResearchClient::createDeepResearch(
     const DeepResearchRequest& request, std::stop_token stop) const {
-    const auto token = accessTokenProvider_(stop);
-    if (!token)
-        return ClientError(Kind::notSignedIn);
-    HttpRequest http;
-    try {
-        http = makeDeepResearchCreateRequest(request, *token);
-    } catch (const ClientError& e) {
-        return e;
-    }
-    return sendForOperation(http, stop);
+    auto http = prepared(accessTokenProvider_, stop, [&](const std::string& token) {
+        return makeDeepResearchCreateRequest(request, token);
+    });
+    if (auto* failure = std::get_if<ClientError>(&http))
+        return std::move(*failure);
+    return sendForOperation(std::get<HttpRequest>(http), stop);
 }
 
 ResearchClient::Result<ResearchClient::OperationSnapshot> ResearchClient::fetchOperation(
     std::string_view operationID, std::stop_token stop) const {
-    const auto token = accessTokenProvider_(stop);
-    if (!token)
-        return ClientError(Kind::notSignedIn);
-    HttpRequest http;
-    try {
-        http = makeStatusRequest(operationID, *token);
-    } catch (const ClientError& e) {
-        return e;
-    }
-    return sendForOperation(http, stop);
+    auto http = prepared(accessTokenProvider_, stop, [&](const std::string& token) {
+        return makeStatusRequest(operationID, token);
+    });
+    if (auto* failure = std::get_if<ClientError>(&http))
+        return std::move(*failure);
+    return sendForOperation(std::get<HttpRequest>(http), stop);
 }
 
 ResearchClient::Result<ResearchCancelResponse> ResearchClient::cancelOperation(
     std::string_view operationID, std::string_view idempotencyKey, std::stop_token stop) const {
-    const auto token = accessTokenProvider_(stop);
-    if (!token)
-        return ClientError(Kind::notSignedIn);
-    HttpRequest http;
-    try {
-        http = makeCancelRequest(operationID, idempotencyKey, *token);
-    } catch (const ClientError& e) {
-        return e;
-    }
+    auto http = prepared(accessTokenProvider_, stop, [&](const std::string& token) {
+        return makeCancelRequest(operationID, idempotencyKey, token);
+    });
+    if (auto* failure = std::get_if<ClientError>(&http))
+        return std::move(*failure);
     Exchange answer;
     try {
-        answer = exchange(http, cancelResponseBytes, stop);
-    } catch (const HttpError&) {
+        answer = exchange(std::get<HttpRequest>(http), cancelResponseBytes, stop);
+    } catch (const ClientError& e) {
+        return e;
+    } catch (...) {
         return ClientError(Kind::transportFailure);
     }
     if (answer.status >= 300 && answer.status <= 399)

@@ -4,8 +4,9 @@
 // reading one, asking for its cancellation, and the request for one page of a result. It sends
 // nothing it has not validated, follows no redirect (a 3xx answer is reported as such), keeps no
 // cookie or cache, and measures every answer against its cap before a strict parser reads it.
-// Network operations return a value and never throw, except CancelledError when the caller's stop
-// token asks for it; only the request builders throw, and only ResearchClientError.
+// Network operations return a value and never throw, not even on a stop request (readiness then
+// gives none, the others a transport failure); only the request builders throw, and only
+// ResearchClientError.
 
 #include <cstdint>
 #include <functional>

@@ -380,6 +380,92 @@ TEST(ExtensionCatalogRepository, CommandsCarryTheirMutationIDAndMapEveryStatus) 
     }
 }
 
+TEST(ExtensionCatalogRepository, AnswersLongerThanIsReadAreMappedByTheirStatusFirst) {
+    // A JSON object past the read cap, its length declared: the head comes first, with the
+    // status and the request identifier that the failure must carry.
+    auto longAnswer = [](int status, std::size_t padding = Repo::readByteCap) {
+        return jsonText(status, R"({"revision":7,"current_revision":9,"rows":[],"pad":")" +
+                                    std::string(padding, 'x') + "\"}")
+            .withHeader("x-request-id", kRequestID);
+    };
+    using State = FeatureState<PluginPage>;
+    struct ReadCase {
+        FixtureResponse response;
+        std::variant<State, std::string> expected;  // a state, or a failure code
+    };
+    std::vector<ReadCase> reads = {
+        {longAnswer(200), std::string("extension_catalog_malformed")},
+        {longAnswer(401), State::denied({DenialReason::Code::requiresReauthentication, {}})},
+        {longAnswer(404), State::unavailable(AvailabilityReason::notLaunched)},
+        {longAnswer(503), State::unavailable(AvailabilityReason::providerNotConfigured)},
+        {longAnswer(429).retryAfter("30"), std::string("extension_catalog_rate_limited")},
+        {longAnswer(500), std::string("extension_catalog_unavailable")},
+        {longAnswer(400), std::string("extension_catalog_refused")},
+    };
+    for (auto& c : reads) {
+        SCOPED_TRACE(c.response.status);
+        Harness h;
+        h.answer(Repo::Route::plugins, c.response);
+        const auto outcome = h.repository().plugins(kScope, kNow, {});
+        ASSERT_TRUE(outcome.publishedState());
+        const State& state = *outcome.publishedState();
+        if (const auto* expected = std::get_if<State>(&c.expected)) {
+            EXPECT_EQ(state, *expected);
+            continue;
+        }
+        const auto* f = std::get_if<feature_state::Failed>(&state.variant());
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->error.code, std::get<std::string>(c.expected));
+        EXPECT_EQ(f->error.correlationID, kRequestID);
+        if (c.response.status == 429) {
+            EXPECT_EQ(f->retry, (RetryDescriptor{1, kNow + std::chrono::seconds(30)}));
+        }
+    }
+    {
+        Harness h;  // a detail's "not published" comes before its size too
+        h.answer(Repo::Route::pluginVersion, longAnswer(404));
+        const auto missing = h.repository().pluginVersion(
+            *PluginID::parse("writer"), *SemanticVersion::parse("1.0.0"), kNow, {});
+        EXPECT_EQ(*missing.publishedState(),
+                  FeatureState<PluginVersionDetail>::empty(
+                      {"Not in the catalog", "That exact version is not published.", kNow}));
+    }
+
+    const ExtensionCommand command{
+        ExtensionCommandKind::install,
+        ExtensionSelection::plugin(*PluginID::parse("writer"), *SemanticVersion::parse("1.0.0")),
+        ExtensionClientMutationID::fresh(), 1};
+    using O = ExtensionCommandOutcome;
+    struct CommandCase {
+        FixtureResponse response;
+        std::variant<O, std::string> expected;
+    };
+    std::vector<CommandCase> commands = {
+        {longAnswer(200), std::string("extension_command_malformed")},
+        // A conflict is read past the 256 KiB bound of the other answers, up to the read cap.
+        {longAnswer(409, 300'000), O(O::Conflict{9})},
+        {longAnswer(409), std::string("extension_command_conflict_unreadable")},
+        {longAnswer(401), O(O::Refused{{DenialReason::Code::requiresReauthentication, {}}})},
+        {longAnswer(503), O(O::Unavailable{AvailabilityReason::providerNotConfigured})},
+        {longAnswer(500), std::string("extension_command_unavailable")},
+        {longAnswer(429), std::string("extension_command_refused")},
+    };
+    for (auto& c : commands) {
+        SCOPED_TRACE(c.response.status);
+        Harness h;
+        h.answer(Repo::Route::commands, c.response);
+        const auto outcome = h.repository().submit(command, kNow, {});
+        if (const auto* o = std::get_if<O>(&c.expected)) {
+            EXPECT_EQ(outcome, *o);
+            continue;
+        }
+        const auto* f = outcome.as<O::Failed>();
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->error.code, std::get<std::string>(c.expected));
+        EXPECT_EQ(f->error.correlationID, kRequestID);
+    }
+}
+
 TEST(ExtensionCatalogRepository, CommandsAreNotSentForALeftWorkspaceOrACancelledTask) {
     const ExtensionCommand command{
         ExtensionCommandKind::install,

@@ -246,6 +246,50 @@ TEST_F(ResearchClientTest, CancelReturnsTheRuntimesRecordForThisOperationOnly) {
               ResearchClientError::refused(409, "cancelled"));
 }
 
+TEST_F(ResearchClientTest, AStopRequestIsReturnedNeverThrown) {
+    std::stop_source stop;
+    stop.request_stop();
+    const auto key = *ResearchIdempotencyKey::cancel(kOperation, kThread, 1'700'000'000);
+    const auto c = client();
+    EXPECT_EQ(c.fetchReadiness(stop.get_token()), std::nullopt);
+    EXPECT_EQ(errorOf(c.createDeepResearch(request(), stop.get_token())).kind(),
+              Kind::transportFailure);
+    EXPECT_EQ(errorOf(c.fetchOperation(kOperation, stop.get_token())).kind(),
+              Kind::transportFailure);
+    EXPECT_EQ(errorOf(c.cancelOperation(kOperation, key, stop.get_token())).kind(),
+              Kind::transportFailure);
+    // Nor when the token provider is the one that gives up.
+    const Client stopping(
+        ResearchRuntimeConfiguration{1, "nonproduction", server.baseUrl()}, kWorkspace,
+        [](std::stop_token s) -> std::optional<std::string> {
+            if (s.stop_requested())
+                throw CancelledError();
+            return "t";
+        },
+        transport);
+    EXPECT_EQ(errorOf(stopping.fetchOperation(kOperation, stop.get_token())).kind(),
+              Kind::transportFailure);
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(ResearchClientTest, ARedirectIsReportedWhateverLengthItDeclares) {
+    const std::string path = "/v1/research/operations/" + kOperation;
+    const auto key = *ResearchIdempotencyKey::cancel(kOperation, kThread, 1'700'000'000);
+    // Declared lengths past the cap, which the transport refuses before handing over the head.
+    server.on("GET", path,
+              FixtureResponse::text(302, std::string(Client::operationResponseBytes + 2, ' '))
+                  .withHeader("Location", "/elsewhere"));
+    server.on("POST", path + "/cancel",
+              FixtureResponse::text(307, std::string(Client::cancelResponseBytes + 2, ' '))
+                  .withHeader("Location", "/elsewhere"));
+    EXPECT_EQ(errorOf(client().fetchOperation(kOperation)).kind(), Kind::redirected);
+    EXPECT_EQ(errorOf(client().cancelOperation(kOperation, key)).kind(), Kind::redirected);
+    // The same length on a success is still too large.
+    server.on("GET", path,
+              FixtureResponse::text(200, std::string(Client::operationResponseBytes + 2, ' ')));
+    EXPECT_EQ(errorOf(client().fetchOperation(kOperation)).kind(), Kind::malformedResponse);
+}
+
 TEST_F(ResearchClientTest, BuildersRefuseWhatMayNotBeSent) {
     const auto c = client();
     const auto message = [](auto&& build) {
