@@ -97,6 +97,9 @@ TEST(CrashSignals, OtherSignalsAreLeftAlone) {
     const auto diagnostics = folder / "diagnostics";
     EXPECT_EXIT(
         {
+            // The child starts from the default action: a sanitizer's runtime takes SIGFPE for
+            // its own report (which ends in an abort, a signal the handler does take).
+            std::signal(SIGFPE, SIG_DFL);
             auto ledger = std::make_shared<SessionLedger>(
                 diagnostics, [] { return Timestamp(std::chrono::milliseconds(0)); });
             ledger->begin(Uuid::random(), "1.0", "42", "development");

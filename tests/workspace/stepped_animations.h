@@ -23,10 +23,10 @@ class SteppedAnimationDriver final : public QAnimationDriver {
             advance();
         }
     }
-    // Frames until `done` holds, for at most two seconds of animation time.
+    // Frames until `done` holds, for at most `ms` (two seconds) of animation time.
     template <typename Done>
-    bool advanceUntil(Done done) {
-        for (int frame = 0; frame < 125 && !done(); ++frame)
+    bool advanceUntil(Done done, qint64 ms = 2000) {
+        for (qint64 at = 0; at < ms && !done(); at += 16)
             advanceBy(16);
         return done();
     }
@@ -36,7 +36,9 @@ class SteppedAnimationDriver final : public QAnimationDriver {
     qint64 elapsed_ = 0;
 };
 
-// Installed for its lifetime.
+// Installed for its lifetime. Made before the process's first window: OpenGL's threaded render
+// loop, made with that window, installs a driver of its own unless one is installed already, and
+// from then on keeps every animation to its clock.
 struct SteppedAnimations {
     SteppedAnimationDriver driver;
     SteppedAnimations() { driver.install(); }

@@ -28,6 +28,7 @@
 #include "core/services/runtime/agent_conversation_repository.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/render_capture.h"
+#include "tests/workspace/stepped_animations.h"
 #include "workspace/viewmodels/composer/composer_view_model.h"
 
 namespace velnor::testing_workspace {
@@ -577,6 +578,7 @@ TEST_F(ComposerTyping, TheSuggestionsGrowAndFadeAlsoUnderReducedMotion) {
     AppearanceController appearance(defaults);
     appearance.setReduceMotionOverride(QStringLiteral("on"));
     ASSERT_TRUE(appearance.reduceMotion());
+    testing_render::SteppedAnimations animations;
     QQmlEngine engine;
     DesignTheme::attach(engine, appearance);
     QQuickWindow window;
@@ -591,14 +593,14 @@ TEST_F(ComposerTyping, TheSuggestionsGrowAndFadeAlsoUnderReducedMotion) {
     ASSERT_TRUE(composer.showsSuggestions());
     EXPECT_LT(popover->opacity(), 1.0) << "shown at once";
     EXPECT_LT(popover->scale(), 1.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return popover->opacity() == 1.0; }));
+    ASSERT_TRUE(animations.driver.advanceUntil([&] { return popover->opacity() == 1.0; }));
     EXPECT_DOUBLE_EQ(popover->scale(), 1.0);
 
     QTest::keyClick(&window, Qt::Key_Escape);
     ASSERT_FALSE(composer.showsSuggestions());
     EXPECT_TRUE(popover->isVisible()) << "gone at once";
     EXPECT_GT(popover->opacity(), 0.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !popover->isVisible(); }));
+    ASSERT_TRUE(animations.driver.advanceUntil([&] { return !popover->isVisible(); }));
     EXPECT_DOUBLE_EQ(popover->scale(), 0.98);
 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

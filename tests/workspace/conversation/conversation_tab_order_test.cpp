@@ -22,6 +22,7 @@
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/conversation/conversation_window.h"
 #include "tests/workspace/item_tree.h"
+#include "tests/workspace/stepped_animations.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_theme.h"
@@ -197,6 +198,8 @@ TEST_F(ConversationTabOrder, TabbingThroughKeepsTheListWhereTheReaderWas) {
 // eased scroll, passing through the places in between and never moving back up (not
 // even inside a frame, as a second scroll of the same position would make it), and ends there.
 TEST_F(ConversationTabOrder, TheJumpButtonGlidesDownToTheNewestRow) {
+    testing_render::SteppedAnimations animations;
+    auto& frames = animations.driver;
     QQuickItem* list = showChannelOf(60);
     ASSERT_NE(list, nullptr);
     const qreal end = list->property("contentY").toReal();
@@ -206,7 +209,7 @@ TEST_F(ConversationTabOrder, TheJumpButtonGlidesDownToTheNewestRow) {
     const qreal start = list->property("contentY").toReal();
     auto* jump = ui->find("jump-to-latest");
     ASSERT_NE(jump, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return jump->isVisible() && jump->opacity() == 1; }));
+    ASSERT_TRUE(frames.advanceUntil([&] { return jump->isVisible() && jump->opacity() == 1; }));
     // Every position the list is given, also those overwritten before a frame is drawn.
     QQmlComponent component(&ui->engine);
     component.setData(
@@ -233,13 +236,13 @@ TEST_F(ConversationTabOrder, TheJumpButtonGlidesDownToTheNewestRow) {
                       jump->mapToScene(QPointF(jump->width() / 2, jump->height() / 2)).toPoint());
     ASSERT_TRUE(scrolling());
     bool between = false;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(frames.advanceUntil([&] {
         const qreal y = list->property("contentY").toReal();
         between = between || (y > start + 10 && y < end - 10);
         return list->property("atYEnd").toBool();
     }));
     // The glide's own end places the list exactly; nothing moves it after that.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !scrolling(); }));
+    ASSERT_TRUE(frames.advanceUntil([&] { return !scrolling(); }));
     EXPECT_TRUE(between) << "the list jumped instead of gliding";
     EXPECT_GT(probe->property("writes").toInt(), 3);
     EXPECT_EQ(probe->property("back").toReal(), 0.0) << "the list moved back up on its way down";
@@ -251,6 +254,7 @@ TEST_F(ConversationTabOrder, TheJumpButtonGlidesDownToTheNewestRow) {
 // desktop asks for reduced motion: the list does not jump there.
 TEST_F(ConversationTabOrder, ANewMessageFollowsWithItsEasedScrollAlsoUnderReducedMotion) {
     auto store = channelOf(60);
+    testing_render::SteppedAnimations animations;
     conversation = std::make_unique<ConversationViewModel>(store);
     ui = std::make_unique<ConversationWindow>(*conversation);
     QQuickItem* list = ui->focused("conversation-list");
@@ -272,8 +276,8 @@ TEST_F(ConversationTabOrder, ANewMessageFollowsWithItsEasedScrollAlsoUnderReduce
     ASSERT_TRUE(store->insertMessage(std::move(next)));
     QCoreApplication::processEvents();
     EXPECT_TRUE(scrolling()) << "the newest row was jumped to, not scrolled to";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !scrolling(); }));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return list->property("atYEnd").toBool(); }));
+    ASSERT_TRUE(animations.driver.advanceUntil([&] { return !scrolling(); }));
+    EXPECT_TRUE(animations.driver.advanceUntil([&] { return list->property("atYEnd").toBool(); }));
 }
 
 // From a control before the conversation (the channel header, in the application), Tab lands on

@@ -20,6 +20,7 @@
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/conversation/conversation_window.h"
 #include "tests/workspace/screen_reader_on.h"
+#include "tests/workspace/stepped_animations.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
 
 namespace velnor::testing_workspace {
@@ -344,6 +345,7 @@ struct ShownAgentRow {
 // ease-in-out, and the status line comes in with it; streamed text moves the card at once.
 TEST(AgentCard, AToolThatStartsMovesTheCardWithTheStatusLinesTransition) {
     const QString text = QStringLiteral("The plan, in four parts:\none\ntwo\nthree\nfour\nfive");
+    testing_render::SteppedAnimations animations;
     ShownAgentRow shown("AgentMessageRow.qml", {{"text", text}});
     auto* row = shown.row;
     auto& window = shown.window;
@@ -371,7 +373,7 @@ TEST(AgentCard, AToolThatStartsMovesTheCardWithTheStatusLinesTransition) {
     EXPECT_LT(card->height(), grown + 8) << "not yet at its new height";
     EXPECT_LT(status->opacity(), 1.0);
     qreal settled = 0;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    EXPECT_TRUE(animations.driver.advanceUntil([&] {
         const qreal h = card->height();
         const bool still = qFuzzyCompare(h, settled);
         settled = h;

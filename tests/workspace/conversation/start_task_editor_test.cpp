@@ -18,6 +18,7 @@
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/conversation/conversation_window.h"
 #include "tests/workspace/screen_reader_on.h"
+#include "tests/workspace/stepped_animations.h"
 #include "workspace/support/workspace_conversation_start_adapter.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
 #include "workspace/viewmodels/conversation/start_task_editor_view_model.h"
@@ -522,6 +523,8 @@ QString describedAs(QQuickItem* item) {
 TEST_F(TaskEditor, TheDrawnStartViewFadesItsEditorAndNoticeAndIsOffWhilePending) {
     testing_workspace::ScreenReaderOn reader;
     store->addChannel("launch");
+    testing_render::SteppedAnimations animations;
+    auto& frames = animations.driver;
     ConversationViewModel conversation(store, kSoline);
     testing_workspace::ConversationWindow ui(conversation);
     ASSERT_NE(ui.shown("empty-channel-start"), nullptr);
@@ -544,7 +547,7 @@ TEST_F(TaskEditor, TheDrawnStartViewFadesItsEditorAndNoticeAndIsOffWhilePending)
     ASSERT_TRUE(editor.presented());
     EXPECT_TRUE(slot->isVisible());
     EXPECT_LT(slot->opacity(), 1.0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return qFuzzyCompare(slot->opacity(), 1.0); }));
+    EXPECT_TRUE(frames.advanceUntil([&] { return qFuzzyCompare(slot->opacity(), 1.0); }));
 
     // Submitting: the card's value, then its hint.
     std::function<void()> release;
@@ -579,7 +582,7 @@ TEST_F(TaskEditor, TheDrawnStartViewFadesItsEditorAndNoticeAndIsOffWhilePending)
     ASSERT_NE(words, nullptr);
     EXPECT_EQ(words->property("text").toString(),
               QStringLiteral("Task added to this workspace's board."));
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(frames.advanceUntil(
         [&] { return !slot->isVisible() && qFuzzyCompare(notice->opacity(), 1.0); }));
     expectHeardOnce(words, QStringLiteral("Task added to this workspace's board."));
     // Opening again fades the notice out, still with its words.
@@ -587,7 +590,7 @@ TEST_F(TaskEditor, TheDrawnStartViewFadesItsEditorAndNoticeAndIsOffWhilePending)
     EXPECT_TRUE(notice->isVisible());
     EXPECT_EQ(words->property("text").toString(),
               QStringLiteral("Task added to this workspace's board."));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !notice->isVisible(); }));
+    EXPECT_TRUE(frames.advanceUntil([&] { return !notice->isVisible(); }));
     editor.cancel();
 
     EXPECT_TRUE(card->isEnabled());

@@ -21,11 +21,13 @@
 #include <QTest>
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "core/platform/storage/user_defaults.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/support/anthropic_stream_events.h"
 #include "tests/support/fixture_http_server.h"
+#include "tests/workspace/stepped_animations.h"
 #include "workspace/services/appearance_fonts.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
@@ -63,6 +65,8 @@ std::vector<QQuickItem*> itemsNamed(QQuickItem* item, const QString& name) {
 }
 
 struct DrawnConversation {
+    // When asked for: stepped animation time, a frame for each look `until` takes.
+    std::optional<testing_render::SteppedAnimations> animations;
     FixtureHttpServer server;
     ManualMainExecutor executor;
     FixedWorkspaceDateProvider dates{testing_workspace::kReference};
@@ -73,7 +77,9 @@ struct DrawnConversation {
     QQmlEngine engine;
     std::unique_ptr<QQuickView> view;
 
-    explicit DrawnConversation(std::vector<FixtureResponse> answers) {
+    explicit DrawnConversation(std::vector<FixtureResponse> answers, bool steppedAnimations = false) {
+        if (steppedAnimations)
+            animations.emplace();
         AppearanceFonts::load();
         server.onSequence("POST", "/v1/messages", std::move(answers));
         AnthropicSettings settings;
@@ -114,6 +120,8 @@ struct DrawnConversation {
         return QTest::qWaitFor(
             [&] {
                 executor.runUntilIdle();
+                if (animations)
+                    animations->driver.advanceBy(16);
                 return done();
             },
             10000);
@@ -185,7 +193,8 @@ TEST(ConversationRender, AStoppedAnswerGoesAndTheConversationEndsWithTheStoppedL
         FixtureResponse::sse({chunk("Drafting the "), chunk("milestones"), kAnthropicMessageStop})
             .gatedBy(gate),
         FixtureResponse::sse({chunk("Noted."), kAnthropicMessageStop}),
-    });
+    }, true);
+    auto& frames = drawn.animations->driver;
     ASSERT_TRUE(drawn.shown());
     drawn.send(QStringLiteral("Plan the launch"));
     gate->release();
@@ -207,7 +216,7 @@ TEST(ConversationRender, AStoppedAnswerGoesAndTheConversationEndsWithTheStoppedL
     const auto line = itemsNamed(drawn.view->rootObject(), QStringLiteral("stopped-run-line"));
     // Its room in the list opens with the settle, not at once.
     bool opening = false;
-    ASSERT_TRUE(drawn.until([&] {
+    ASSERT_TRUE(frames.advanceUntil([&] {
         const qreal height = line.front()->height();
         opening = opening || (height > 0 && height < 32);
         return height == 32;

@@ -19,7 +19,9 @@
 
 #include "core/platform/storage/user_defaults.h"
 #include "tests/support/fake_http_transport.h"
+#include "tests/support/fixture_http_server.h"
 #include "tests/workspace/screen_reader_on.h"
+#include "tests/workspace/stepped_animations.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_remote_avatar.h"
 #include "workspace/viewmodels/design/design_theme.h"
@@ -167,9 +169,15 @@ QByteArray png() {
 
 TEST(DesignMotion, ARemotePictureEasesInOverItsPlaceholder) {
     const std::string picture = png().toStdString();
-    auto http = std::make_shared<FakeHttpTransport>(
-        [&](const HttpRequest&) { return FakeHttpReply::text(200, picture); });
+    // The picture comes once the avatar is drawn: one there before its fades are set up would
+    // show at once.
+    auto arrival = std::make_shared<FixtureGate>();
+    auto http = std::make_shared<FakeHttpTransport>([&picture, arrival](const HttpRequest&) {
+        arrival->pass();
+        return FakeHttpReply::text(200, picture);
+    });
     RemoteAvatarService avatars(http);
+    testing_render::SteppedAnimations animations;
     Scene scene(R"(
         RemoteAvatar {
             objectName: "avatar"
@@ -183,17 +191,23 @@ TEST(DesignMotion, ARemotePictureEasesInOverItsPlaceholder) {
         scene.all([](QObject* o) { return qobject_cast<RemoteAvatarPicture*>(o) != nullptr; });
     ASSERT_EQ(pictures.size(), 1u);
     auto* shown = qobject_cast<QQuickItem*>(pictures.front());
+    auto* placeholder = avatar->findChild<QObject*>("remote-avatar-placeholder");
+    ASSERT_NE(placeholder, nullptr);
+    // What its loader holds: an item let go of is only deleted by a later turn of the loop.
     const auto placeholderShown = [&] {
-        return avatar->findChild<QObject*>("initials") != nullptr;
+        auto* item = placeholder->property("item").value<QObject*>();
+        return item && item->objectName() == QStringLiteral("initials");
     };
     EXPECT_TRUE(placeholderShown());
     EXPECT_EQ(shown->opacity(), 0.0);
+    arrival->open();
 
     // The first look after the picture arrived: the fade has only begun.
     ASSERT_TRUE(QTest::qWaitFor([&] { return avatar->property("showsPicture").toBool(); }, 10000));
     EXPECT_LT(shown->opacity(), 1.0);
     EXPECT_TRUE(placeholderShown()) << "the placeholder fades as the picture comes";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->opacity() == 1.0 && !placeholderShown(); }));
+    ASSERT_TRUE(animations.driver.advanceUntil(
+        [&] { return shown->opacity() == 1.0 && !placeholderShown(); }));
 }
 
 // The colours the background's gradients are drawn with, in order, as 8-bit values: an eased
@@ -225,6 +239,8 @@ QRgb baseColour(const Scene& scene) {
 TEST(DesignMotion, AChangeOfThemeCrossFadesTheTintsAndAChangeOfAppearanceDoesNot) {
     const QByteArray qml = R"(
         AmbientBackground { objectName: "background"; width: 480; height: 360; themeIndex: %1 })";
+    testing_render::SteppedAnimations animations;
+    auto& frames = animations.driver;
     Scene from(QByteArray(qml).replace("%1", "0"));
     Scene to(QByteArray(qml).replace("%1", "1"));
     const std::vector<QRgb> before = stopColours(from);
@@ -234,11 +250,11 @@ TEST(DesignMotion, AChangeOfThemeCrossFadesTheTintsAndAChangeOfAppearanceDoesNot
 
     from.find("background")->setProperty("themeIndex", 1);
     EXPECT_EQ(stopColours(from), before) << "the tints jumped to the next theme";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stopColours(from) != before; }));
+    ASSERT_TRUE(frames.advanceUntil([&] { return stopColours(from) != before; }));
     EXPECT_FALSE(near(stopColours(from), after)) << "between the two themes on the way";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return near(stopColours(from), after); }));
+    ASSERT_TRUE(frames.advanceUntil([&] { return near(stopColours(from), after); }));
     auto* background = from.find("background");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !background->property("fading").toBool(); }));
+    ASSERT_TRUE(frames.advanceUntil([&] { return !background->property("fading").toBool(); }));
 
     // Dark: drawn at once, base and tints.
     from.appearance.setMode(QStringLiteral("dark"));

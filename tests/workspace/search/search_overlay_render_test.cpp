@@ -25,6 +25,7 @@
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
+#include "tests/workspace/stepped_animations.h"
 #include "workspace/app/screen_window_placement.h"
 #include "workspace/app/workspace_key_commands.h"
 #include "workspace/viewmodels/composer/composer_view_model.h"
@@ -200,6 +201,7 @@ TEST_F(OverlayRenders, ThePanelItsVeilAndAnEasedScrollToTheHighlight) {
             overlay.activate(overlay.resultRows().at(i).flatIndex);
             break;
         }
+    testing_render::SteppedAnimations animations;
     capture(
         false, "qml/search/SearchOverlayView.qml", {{"viewModel", QVariant::fromValue(&overlay)}},
         {700, 900}, {}, [&](QQuickWindow& window, QQuickItem& root) {
@@ -235,9 +237,9 @@ TEST_F(OverlayRenders, ThePanelItsVeilAndAnEasedScrollToTheHighlight) {
                 const qreal before = list->property("contentY").toReal();
                 QTest::keyClick(&window, Qt::Key_Down);
                 jumped = list->property("contentY").toReal() != before;
-                eased = !jumped &&
-                        QTest::qWaitFor(
-                            [&] { return list->property("contentY").toReal() != before; }, 300);
+                eased = !jumped && animations.driver.advanceUntil(
+                                       [&] { return list->property("contentY").toReal() != before; },
+                                       300);
             }
             EXPECT_FALSE(jumped);
             EXPECT_TRUE(eased);

@@ -18,6 +18,7 @@
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
 #include "tests/workspace/shown_view.h"
+#include "tests/workspace/stepped_animations.h"
 #include "workspace/viewmodels/common/capability_gate_presentation.h"
 #include "workspace/viewmodels/settings/settings_view_model.h"
 
@@ -889,6 +890,7 @@ TEST_F(SettingsRenders, ASectionRequestedWhileThePageShowsIsDrawnAtOnce) {
 TEST_F(SettingsRenders, ASwatchChoiceEasesInAndOutOverNearlyHalfASecond) {
     store->setOverlayPresented(WorkspaceOverlay::settings, true);
     page.selectSection(QStringLiteral("Personalization"));
+    testing_render::SteppedAnimations animations;
     ShownPage shown(page);
     ASSERT_NE(shown.page, nullptr);
     shown.appearance.setReduceMotionOverride(QStringLiteral("off"));
@@ -923,8 +925,8 @@ TEST_F(SettingsRenders, ASwatchChoiceEasesInAndOutOverNearlyHalfASecond) {
     EXPECT_EQ(fade->property("duration").toInt(), 450);
     EXPECT_EQ(fade->property("easing").value<QEasingCurve>().type(), QEasingCurve::InOutQuad);
     EXPECT_LT(ringIn->opacity(), 1.0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ringIn->opacity() == 1.0 && !ringOut->isVisible(); },
-                                2000 * test_timing::kSlowdown));
+    EXPECT_TRUE(animations.driver.advanceUntil(
+        [&] { return ringIn->opacity() == 1.0 && !ringOut->isVisible(); }));
     auto* backdrop = shown.find("settings-backdrop");
     ASSERT_NE(backdrop, nullptr);
     EXPECT_EQ(backdrop->property("changeMs").toInt(), 450);
@@ -936,8 +938,8 @@ TEST_F(SettingsRenders, ASwatchChoiceEasesInAndOutOverNearlyHalfASecond) {
     EXPECT_TRUE(fade->property("running").toBool());
     EXPECT_LT(ringOut->opacity(), 1.0);
     EXPECT_EQ(backdrop->property("changeMs").toInt(), 450);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ringOut->opacity() == 1.0 && !ringIn->isVisible(); },
-                                2000 * test_timing::kSlowdown));
+    EXPECT_TRUE(animations.driver.advanceUntil(
+        [&] { return ringOut->opacity() == 1.0 && !ringIn->isVisible(); }));
 }
 
 // With motion effects off the "Easing" label takes the tertiary ink of the light cards (the light

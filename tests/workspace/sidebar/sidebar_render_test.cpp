@@ -25,6 +25,7 @@
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/platform/storage/user_defaults.h"
 #include "core/stores/workspace/workspace_date_provider.h"
+#include "tests/workspace/stepped_animations.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_theme.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
@@ -496,6 +497,8 @@ QQuickItem* namedItem(QQuickItem* root, const QString& name) {
 TEST(SidebarRenders, TheCompactSearchMovesInFromTheTopWithAFade) {
     FixtureWorkspace workspace;
     ChannelSidebarViewModel sidebar(workspace.store);
+    testing_render::SteppedAnimations animations;
+    auto& frames = animations.driver;
     ShownSidebar view(false, sidebar);
     ASSERT_TRUE(view.shown);
     view.appearance.setReduceMotionOverride(QStringLiteral("on"));
@@ -511,7 +514,7 @@ TEST(SidebarRenders, TheCompactSearchMovesInFromTheTopWithAFade) {
     ASSERT_NE(options, nullptr);
     click(options);
     QQuickItem* entry = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(frames.advanceUntil([&] {
         entry = namedItem(content, QStringLiteral("searchChannelsMenuItem"));
         return entry && entry->width() > 0;
     }));
@@ -528,11 +531,13 @@ TEST(SidebarRenders, TheCompactSearchMovesInFromTheTopWithAFade) {
                 ++fadingInPlace;
         }
     };
-    QObject::connect(&window, &QQuickWindow::afterAnimating, watch);
 
     click(entry);
     ASSERT_TRUE(sidebar.isSearchFieldVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field->opacity() == 1.0 && above() == 0; }));
+    ASSERT_TRUE(frames.advanceUntil([&] {
+        watch();
+        return field->opacity() == 1.0 && above() == 0;
+    }));
     EXPECT_GT(fadingFrames, 0) << "the field does not fade in";
     EXPECT_EQ(fadingInPlace, 0) << "the field fades in where it stands";
 
@@ -547,12 +552,15 @@ TEST(SidebarRenders, TheCompactSearchMovesInFromTheTopWithAFade) {
     };
     walk(field);
     ASSERT_NE(close, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !aPopupIsOpen(window); }));
+    ASSERT_TRUE(frames.advanceUntil([&] { return !aPopupIsOpen(window); }));
     fadingFrames = 0;
     close->forceActiveFocus(Qt::TabFocusReason);
     QTest::keyClick(&window, Qt::Key_Space);
     EXPECT_FALSE(sidebar.isSearchFieldVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !field->isVisible(); }));
+    ASSERT_TRUE(frames.advanceUntil([&] {
+        watch();
+        return !field->isVisible();
+    }));
     EXPECT_GT(fadingFrames, 0) << "the field does not fade out";
     EXPECT_EQ(fadingInPlace, 0) << "the field fades out where it stands";
 }
