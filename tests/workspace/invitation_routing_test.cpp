@@ -15,14 +15,13 @@
 
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/platform/http/curl_http_transport.h"
-#include "core/platform/http/url.h"
 #include "core/platform/storage/in_memory_keychain_store.h"
 #include "core/stores/admission/client_version_admission_store.h"
 #include "core/stores/invitation_acceptance_store.h"
 #include "core/stores/session/app_session_store.h"
 #include "tests/support/fixture_http_server.h"
 #include "tests/support/one_workspace_backend.h"
-#include "workspace/app/loopback_test_backend.h"
+#include "tests/workspace/session_mount_root.h"
 #include "workspace/services/auth_link_dispatcher.h"
 #include "workspace/viewmodels/entry/auth_view_model.h"
 #include "workspace/viewmodels/entry/invitation_acceptance_view_model.h"
@@ -75,22 +74,8 @@ struct InvitationRoutingTest : ::testing::Test {
                             {"membership", grantJson("1a2b3c4d-5e6f-4a1b-8c2d-3e4f5a6b7c8d")},
                             {"active_workspace_id", kBetaID}}));
 
-        root = std::make_unique<CompositionRoot>(CompositionRoot::Dependencies{
-            .executor = executor,
-            .clock = executor.clock(),
-            .sleeper = executor.clock(),
-            .keychain = std::make_shared<InMemoryKeychainStore>(),
-            .http = loopback_test_backend::transport(server.baseUrl(),
-                                                     std::make_shared<CurlHttpTransport>()),
-            .resolveConfiguration =
-                [] {
-                    return ValidatedAuthConfiguration::development(
-                        loopback_test_backend::configuration());
-                },
-            .openURL = [this](const std::string& url) { opened.push_back(url); },
-            .flavor = AuthBuildFlavor::development,
-            .environment = {{"VELNOR_WORKSPACE_TENANCY", "1"}, {"VELNOR_DEVELOPER_ID", "ada"}},
-        });
+        root = std::make_unique<CompositionRoot>(
+            session_mount_root::dependencies(executor, server, opened));
         root->routeLinks(links);
     }
 
@@ -112,10 +97,7 @@ struct InvitationRoutingTest : ::testing::Test {
     void signIn() {
         root->authViewModel().signIn();
         ASSERT_EQ(opened.size(), 1u);
-        const auto url = Url::parse(opened.back());
-        for (const auto& item : *url->queryItems)
-            if (item.name == "redirect_to")
-                links.open(*item.value + "&code=the-code");
+        links.open(session_mount_root::signInCallback(opened.back()));
         ASSERT_TRUE(settle([&] { return root->authStore()->phase().kind == P::signedIn; }));
     }
 

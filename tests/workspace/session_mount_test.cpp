@@ -15,7 +15,6 @@
 #include "core/diagnostics/session_ledger.h"
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/platform/http/curl_http_transport.h"
-#include "core/platform/http/url.h"
 #include "core/platform/storage/in_memory_keychain_store.h"
 #include "core/stores/admission/client_version_admission_store.h"
 #include "core/stores/session/app_session_store.h"
@@ -24,6 +23,7 @@
 #include "tests/support/fixture_http_server.h"
 #include "tests/support/one_workspace_backend.h"
 #include "tests/support/temp_dir.h"
+#include "tests/workspace/session_mount_root.h"
 #include "workspace/app/loopback_test_backend.h"
 #include "workspace/app/workspace_connector.h"
 #include "workspace/services/inbound_webhook_receiver.h"
@@ -67,28 +67,14 @@ struct SessionMountTest : ::testing::Test {
 
     void makeRoot(std::map<std::string, std::string, std::less<>> connectorEnvironment,
                   PropertyListDict info) {
-        root = std::make_unique<CompositionRoot>(CompositionRoot::Dependencies{
-            .executor = executor,
-            .clock = executor.clock(),
-            .sleeper = executor.clock(),
-            .keychain = std::make_shared<InMemoryKeychainStore>(),
-            .http = loopback_test_backend::transport(server.baseUrl(),
-                                                     std::make_shared<CurlHttpTransport>()),
-            .resolveConfiguration =
-                [] {
-                    return ValidatedAuthConfiguration::development(
-                        loopback_test_backend::configuration());
-                },
-            .openURL = [this](const std::string& url) { opened.push_back(url); },
-            .flavor = AuthBuildFlavor::development,
-            .environment = {{"VELNOR_WORKSPACE_TENANCY", "1"}, {"VELNOR_DEVELOPER_ID", "ada"}},
-            .modelEnvironment = modelEnvironment,
-            .infoDictionary = std::move(info),
-            .applicationSupportFolder = supportFolder,
-            .defaults = defaults,
-            .connectorEnvironment = std::move(connectorEnvironment),
-            .inboundListenerPort = 0,
-        });
+        auto dependencies = session_mount_root::dependencies(executor, server, opened);
+        dependencies.modelEnvironment = modelEnvironment;
+        dependencies.infoDictionary = std::move(info);
+        dependencies.applicationSupportFolder = supportFolder;
+        dependencies.defaults = defaults;
+        dependencies.connectorEnvironment = std::move(connectorEnvironment);
+        dependencies.inboundListenerPort = 0;
+        root = std::make_unique<CompositionRoot>(std::move(dependencies));
     }
 
     // The connector a reply of `store` would call now.
@@ -118,10 +104,7 @@ struct SessionMountTest : ::testing::Test {
         ASSERT_TRUE(settle([&] { return root->authStore()->phase().kind == P::signedOut; }));
         root->authViewModel().signIn();
         ASSERT_EQ(opened.size(), 1u);
-        const auto url = Url::parse(opened.back());
-        for (const auto& item : *url->queryItems)
-            if (item.name == "redirect_to")
-                root->authStore()->handleCallback(*item.value + "&code=the-code");
+        root->authStore()->handleCallback(session_mount_root::signInCallback(opened.back()));
         ASSERT_TRUE(settle([&] { return root->authStore()->phase().kind == P::signedIn; }));
     }
 
@@ -520,10 +503,7 @@ TEST(SessionMountGate, WithoutTheTenancyGateTheLaunchStoreTakesTheIdentity) {
     }));
     root.authViewModel().signIn();
     ASSERT_EQ(opened.size(), 1u);
-    const auto url = Url::parse(opened.back());
-    for (const auto& item : *url->queryItems)
-        if (item.name == "redirect_to")
-            root.authStore()->handleCallback(*item.value + "&code=the-code");
+    root.authStore()->handleCallback(session_mount_root::signInCallback(opened.back()));
     ASSERT_TRUE(QTest::qWaitFor([&] {
         executor.runUntilIdle();
         return root.authStore()->phase().kind == P::signedIn;

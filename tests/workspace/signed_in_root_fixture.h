@@ -19,9 +19,9 @@
 
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/platform/http/curl_http_transport.h"
-#include "core/platform/http/url.h"
 #include "core/platform/storage/in_memory_keychain_store.h"
 #include "tests/support/fixture_http_server.h"
+#include "tests/workspace/session_mount_root.h"
 #include "workspace/viewmodels/entry/auth_view_model.h"
 
 namespace velnor {
@@ -73,10 +73,7 @@ struct SignedInRootTest : ::testing::Test {
         ASSERT_TRUE(settle(P::signedOut));
         root->authViewModel().signIn();
         ASSERT_EQ(opened.size(), 1u);
-        const auto url = Url::parse(opened.back());
-        for (const auto& item : *url->queryItems)
-            if (item.name == "redirect_to")
-                root->authStore()->handleCallback(*item.value + "&code=the-code");
+        root->authStore()->handleCallback(session_mount_root::signInCallback(opened.back()));
         ASSERT_TRUE(settle(P::signedIn));
     }
 };

@@ -245,6 +245,8 @@ void CompositionRoot::replaceShownStore() {
               next == store_ ? "the launch's" : "the mounted");
     shownStore_ = std::move(next);
     buildWorkspaceViews();
+    // Keyboard focus on the primary chrome outlives the change of workspace, as far as it may.
+    mainFrame_->carryChromeFocusFrom(*mainFrame);
     if (viewsReplaced_)
         viewsReplaced_();
     workspaceEntry_->setCanvasHeld(false);

@@ -33,6 +33,34 @@ Item {
         const zone = frame.zoneOf(item)
         if (zone !== "" || item.activeFocusOnTab)
             frame.chromeFocusZone = zone
+        // The anchor the focus stands on, kept the same way: the frame of the next workspace
+        // starts from it.
+        const anchor = frame.chromeAnchorOf(item)
+        if (anchor !== "" || item.activeFocusOnTab)
+            frame.viewModel.chromeFocusAnchor = anchor
+    }
+    // The anchor of the chrome stop that holds the item: a channel row's for the list.
+    function chromeAnchorOf(item) {
+        for (let at = item; at && at !== frame; at = at.parent) {
+            if (typeof at.chromeAnchor !== "string" || at.chromeAnchor === "")
+                continue
+            if (at.chromeAnchor !== "row")
+                return at.chromeAnchor
+            const view = sidebarContent.item
+            return view && view.sidebar ? view.sidebar.rowAnchor(at.currentIndex) : ""
+        }
+        return ""
+    }
+    // Once the frame of a newly shown workspace is up, the focus the chrome had in the workspace
+    // before goes back on the same control, where it is still in the Tab order.
+    function focusCarriedChromeAnchor() {
+        const carried = frame.viewModel.takeCarriedChromeFocus()
+        if (carried === "")
+            return
+        const view = sidebarContent.item
+        const kept = view && view.sidebar ? view.sidebar.sanitizedChromeAnchor(carried) : carried
+        if (kept !== "")
+            frame.focusChromeAnchor(kept)
     }
     readonly property bool sidebarCollapsed: frame.viewModel.sidebarCollapsed
     onSidebarCollapsedChanged: {
@@ -272,7 +300,10 @@ Item {
         }
     }
 
-    Component.onCompleted: viewModel.canvasShown()
+    Component.onCompleted: {
+        viewModel.canvasShown()
+        frame.focusCarriedChromeAnchor()
+    }
 
     Component {
         id: sidebarPlaceholder

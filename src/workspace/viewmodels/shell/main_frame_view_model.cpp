@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "core/navigation/workspace_navigation_focus.h"
+#include "workspace/viewmodels/shell/chrome_anchor_names.h"
 
 namespace velnor {
 
@@ -145,6 +145,31 @@ QString MainFrameViewModel::focusAfterSidebarChange(const QString& zone) const {
         WorkspaceNavigationTraversal::focusAfterCollapseChange(from, !sidebarCollapsed());
     return to && *to == Anchor::sidebarToggle() && from != to ? QStringLiteral("toggle")
                                                               : QString();
+}
+
+QString MainFrameViewModel::chromeFocusAnchor() const {
+    return chromeFocus_ ? chromeAnchorName(*chromeFocus_) : QString();
+}
+
+void MainFrameViewModel::setChromeFocusAnchor(const QString& anchor) {
+    auto named = chromeAnchorNamed(anchor);
+    if (named == chromeFocus_)
+        return;
+    chromeFocus_ = std::move(named);
+    emit chromeFocusAnchorChanged();
+}
+
+void MainFrameViewModel::carryChromeFocusFrom(const MainFrameViewModel& previous) {
+    // A frame whose chrome never showed (the entry screens stood in for it while the next
+    // workspace was mounted) still holds what it was handed.
+    const auto& from =
+        previous.carriedChromeFocus_ ? previous.carriedChromeFocus_ : previous.chromeFocus_;
+    carriedChromeFocus_ = WorkspaceNavigationTraversal::focusAfterTenantChange(from);
+}
+
+QString MainFrameViewModel::takeCarriedChromeFocus() {
+    const auto carried = std::exchange(carriedChromeFocus_, std::nullopt);
+    return carried ? chromeAnchorName(*carried) : QString();
 }
 
 }  // namespace velnor

@@ -10,11 +10,15 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #define VELNOR_CORE_HEADER "core/stores/workspace/workspace_presentation_store.h"
 #include "workspace/viewmodels/common/core_header_access.h"
 
 #include "core/design/seamless_workspace_geometry.h"
+
+#define VELNOR_CORE_HEADER "core/navigation/workspace_navigation_focus.h"
+#include "workspace/viewmodels/common/core_header_access.h"
 
 #include "workspace/viewmodels/common/store_bridge.h"
 
@@ -68,6 +72,11 @@ class MainFrameViewModel : public QObject {
     Q_PROPERTY(QString selectedChannelId READ selectedChannelId NOTIFY selectedChannelIdChanged)
     Q_PROPERTY(int channelCount READ channelCount NOTIFY channelsChanged)
     Q_PROPERTY(int backgroundIndex READ backgroundIndex NOTIFY settingsChanged)
+    // The primary chrome's control that holds keyboard focus, by its anchor's name ("toggle",
+    // "rail-agents", "filter-unread", "row-<channel ID>", ...); "" while focus is outside the
+    // chrome. The view writes it as focus moves.
+    Q_PROPERTY(QString chromeFocusAnchor READ chromeFocusAnchor WRITE setChromeFocusAnchor NOTIFY
+                   chromeFocusAnchorChanged)
 
   public:
     // The rail alone is the collapsed left column; rail and sidebar the expanded one.
@@ -114,6 +123,15 @@ class MainFrameViewModel : public QObject {
     // The sidebar toggle is about to run: the change of the collapse flag it makes moves.
     Q_INVOKABLE void animateNextSidebarChange() { sidebarTogglePending_ = true; }
 
+    QString chromeFocusAnchor() const;
+    void setChromeFocusAnchor(const QString& anchor);
+    // This frame shows the workspace that took the place of `previous`'s: the chrome focus that
+    // survives the change (a channel row's does not, the other controls' do) waits here for the
+    // view to put focus on it.
+    void carryChromeFocusFrom(const MainFrameViewModel& previous);
+    // The anchor carried from the workspace shown before, handed over once: "" when none.
+    Q_INVOKABLE QString takeCarriedChromeFocus();
+
   signals:
     void geometryChanged();
     void presentationChanged();
@@ -122,6 +140,7 @@ class MainFrameViewModel : public QObject {
     void channelsChanged();
     void settingsChanged();
     void sidebarAnimatedChanged();
+    void chromeFocusAnchorChanged();
 
   private:
     void relayout();
@@ -140,6 +159,8 @@ class MainFrameViewModel : public QObject {
     bool sidebarCollapsed_ = false;
     bool sidebarTogglePending_ = false;
     bool sidebarAnimated_ = false;
+    std::optional<WorkspaceNavigationFocusAnchor> chromeFocus_;
+    std::optional<WorkspaceNavigationFocusAnchor> carriedChromeFocus_;
 };
 
 }  // namespace velnor

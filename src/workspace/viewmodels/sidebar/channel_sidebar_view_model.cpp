@@ -7,6 +7,7 @@
 #include "core/models/channel_identity_copy.h"
 #include "core/platform/text/text.h"
 #include "workspace/viewmodels/common/qt_text.h"
+#include "workspace/viewmodels/shell/chrome_anchor_names.h"
 #include "workspace/viewmodels/sidebar/channel_mark_label.h"
 
 namespace velnor {
@@ -371,49 +372,7 @@ void ChannelSidebarViewModel::toggleArchive(int row) {
         store_->archiveChannel(id);
 }
 
-namespace {
-
 using Anchor = WorkspaceNavigationFocusAnchor;
-
-QString anchorName(const Anchor& anchor) {
-    switch (anchor.kind) {
-        case Anchor::Kind::sidebarToggle: return QStringLiteral("toggle");
-        case Anchor::Kind::railDestination:
-            return QStringLiteral("rail-") + toQString(rawValue(*anchor.rail));
-        case Anchor::Kind::newChannel: return QStringLiteral("newChannel");
-        case Anchor::Kind::sidebarSearch: return QStringLiteral("search");
-        case Anchor::Kind::sidebarFilter:
-            return QStringLiteral("filter-") + toQString(enumName(*anchor.filter));
-        case Anchor::Kind::channelRow:
-            return QStringLiteral("row-") + toQString(anchor.channel->uuidString());
-    }
-    return {};
-}
-
-std::optional<Anchor> anchorNamed(const QString& name) {
-    const auto after = [&](QLatin1String prefix) {
-        return name.startsWith(prefix) ? std::optional(name.mid(prefix.size()).toStdString())
-                                       : std::nullopt;
-    };
-    if (name == QLatin1String("toggle"))
-        return Anchor::sidebarToggle();
-    if (name == QLatin1String("newChannel"))
-        return Anchor::newChannel();
-    if (name == QLatin1String("search"))
-        return Anchor::sidebarSearch();
-    if (const auto raw = after(QLatin1String("rail-")))
-        if (const auto destination = workspaceRailDestinationFromRaw(*raw))
-            return Anchor::railDestination(*destination);
-    if (const auto raw = after(QLatin1String("filter-")))
-        if (const auto filter = enumFromName<SidebarFilter>(*raw))
-            return Anchor::sidebarFilter(*filter);
-    if (const auto raw = after(QLatin1String("row-")))
-        if (const auto id = Uuid::parse(*raw))
-            return Anchor::channelRow(*id);
-    return std::nullopt;
-}
-
-}  // namespace
 
 std::vector<Uuid> ChannelSidebarViewModel::rowIDs() const {
     std::vector<Uuid> ids;
@@ -435,41 +394,42 @@ WorkspaceNavigationTraversalState ChannelSidebarViewModel::traversalState() cons
 }
 
 QString ChannelSidebarViewModel::chromeAnchorAfter(const QString& anchor, bool forward) const {
-    const auto from = anchorNamed(anchor);
+    const auto from = chromeAnchorNamed(anchor);
     if (!from)
         return {};
     const auto state = traversalState();
     const auto to = forward ? WorkspaceNavigationTraversal::next(*from, state)
                             : WorkspaceNavigationTraversal::previous(*from, state);
-    return to ? anchorName(*to) : QString();
+    return to ? chromeAnchorName(*to) : QString();
 }
 
 QString ChannelSidebarViewModel::sanitizedChromeAnchor(const QString& anchor) const {
-    const auto kept = WorkspaceNavigationTraversal::sanitized(anchorNamed(anchor), traversalState());
-    return kept ? anchorName(*kept) : QString();
+    const auto kept =
+        WorkspaceNavigationTraversal::sanitized(chromeAnchorNamed(anchor), traversalState());
+    return kept ? chromeAnchorName(*kept) : QString();
 }
 
 QString ChannelSidebarViewModel::rowAnchor(int row) const {
     const auto* shown = rowAt(row);
-    return shown ? anchorName(Anchor::channelRow(shown->id)) : QString();
+    return shown ? chromeAnchorName(Anchor::channelRow(shown->id)) : QString();
 }
 
 int ChannelSidebarViewModel::rowOfAnchor(const QString& anchor) const {
-    const auto named = anchorNamed(anchor);
+    const auto named = chromeAnchorNamed(anchor);
     return named && named->channel ? model_.rowOf(*named->channel).value_or(-1) : -1;
 }
 
 int ChannelSidebarViewModel::rowBefore(int row) const {
     const auto* shown = rowAt(row);
-    const auto to = shown ? WorkspaceNavigationTraversal::rowBefore(shown->id, traversalState())
-                          : std::nullopt;
+    const auto to =
+        shown ? WorkspaceNavigationTraversal::rowBefore(shown->id, traversalState()) : std::nullopt;
     return to ? model_.rowOf(*to).value_or(-1) : -1;
 }
 
 int ChannelSidebarViewModel::rowAfter(int row) const {
     const auto* shown = rowAt(row);
-    const auto to = shown ? WorkspaceNavigationTraversal::rowAfter(shown->id, traversalState())
-                          : std::nullopt;
+    const auto to =
+        shown ? WorkspaceNavigationTraversal::rowAfter(shown->id, traversalState()) : std::nullopt;
     return to ? model_.rowOf(*to).value_or(-1) : -1;
 }
 
