@@ -11,6 +11,7 @@
 #include "core/diagnostics/session_ledger.h"
 #include "core/services/auth/auth_session_controller.h"
 #include "core/services/auth/auth_session_token_provider.h"
+#include "core/stores/auth_store.h"
 #include "core/services/team_access/supabase_workspace_repository.h"
 #include "core/stores/admission/client_version_admission_store.h"
 #include "core/stores/session/app_session_store.h"
@@ -246,7 +247,9 @@ void CompositionRoot::replaceShownStore() {
     shownStore_ = std::move(next);
     buildWorkspaceViews();
     // Keyboard focus on the primary chrome outlives the change of workspace, as far as it may.
-    mainFrame_->carryChromeFocusFrom(*mainFrame);
+    // A sign-out ends it: the next window is another session's, perhaps another account's.
+    if (!auth_ || auth_->phase().kind == AuthPhase::Kind::signedIn)
+        mainFrame_->carryChromeFocusFrom(*mainFrame);
     if (viewsReplaced_)
         viewsReplaced_();
     workspaceEntry_->setCanvasHeld(false);

@@ -120,10 +120,15 @@ struct WorkspaceSwitchFocus : ::testing::Test {
     void signIn() {
         root->launchGate().activate();
         ASSERT_TRUE(settle([&] { return root->admissionStore()->state().admitsClient(); }));
+        ASSERT_NO_FATAL_FAILURE(signInAgain());
+    }
+
+    void signInAgain() {
         ASSERT_TRUE(
             settle([&] { return root->authStore()->phase().kind == AuthPhase::Kind::signedOut; }));
+        const std::size_t before = opened.size();
         root->authViewModel().signIn();
-        ASSERT_EQ(opened.size(), 1u);
+        ASSERT_EQ(opened.size(), before + 1);
         root->authStore()->handleCallback(session_mount_root::signInCallback(opened.back()));
         ASSERT_TRUE(showsTheMountedWorkspace());
     }
@@ -189,6 +194,17 @@ TEST_F(WorkspaceSwitchFocus, ChromeFocusSurvivesTheSwitchExceptOnAChannelRow) {
     mountedStore()->addChannel("design");
     ASSERT_EQ(tabTo(is("row")), "row");
     ASSERT_NO_FATAL_FAILURE(switchWorkspace());
+    EXPECT_EQ(focusedStop(), "");
+}
+
+// A session that ends while focus is on the chrome (no button took the focus to sign out) leaves
+// nothing to the window of the next sign-in.
+TEST_F(WorkspaceSwitchFocus, ASignOutInBetweenEndsTheCarriedFocus) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    EXPECT_EQ(tabTo([](const QString& stop) { return stop == QLatin1String("toggle"); }),
+              "toggle");
+    root->authStore()->signOut();
+    ASSERT_NO_FATAL_FAILURE(signInAgain());
     EXPECT_EQ(focusedStop(), "");
 }
 
