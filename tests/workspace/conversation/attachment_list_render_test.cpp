@@ -92,12 +92,13 @@ TEST(ConversationRender, MessageImagesTakeTheirOwnHeightAndRoundedCorners) {
     const auto at = [&](QPointF point) { return drawn.pixel((point * ratio).toPoint()); };
     const QRectF portrait = boxes[1];
     EXPECT_TRUE(reddish(at(portrait.center())));
-    // Just inside each corner of the box, outside the radius-12 curve: the window shows through
-    // (the software renderer has no shader to round them).
+    // Just inside each corner of the box, outside the radius-12 curve: the window shows through,
+    // with shaders or without.
     for (const QPointF corner :
          {portrait.topLeft() + QPointF(2, 2), portrait.topRight() + QPointF(-3, 2),
           portrait.bottomLeft() + QPointF(2, -3), portrait.bottomRight() + QPointF(-3, -3)})
-        EXPECT_EQ(reddish(at(corner)), !shaders) << corner.x() << "," << corner.y();
+        EXPECT_FALSE(reddish(at(corner))) << corner.x() << "," << corner.y() << " with shaders "
+                                          << shaders;
     // Along the edges, away from the corners, the picture reaches the border.
     EXPECT_TRUE(reddish(at(portrait.topLeft() + QPointF(130, 3))));
     EXPECT_TRUE(reddish(at(portrait.topLeft() + QPointF(3, 95))));

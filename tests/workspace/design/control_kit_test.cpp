@@ -504,26 +504,38 @@ std::vector<int> inkPerRow(const QImage& image, const QRect& area) {
     return rows;
 }
 
-// Disabled with a reason, every kit button is the one unavailable action whatever its own
-// disabled look: 0.45, no longer a button, heard by the reason's headline and next step (its
-// tooltip keeps the feature's name before them); available again, it is a button once more.
+// Given a reason, every kit button is the one unavailable action whatever its own disabled look
+// and whatever its own `enabled` says: off, 0.45, no longer a button, heard by the reason's
+// headline and next step as given beside the tooltip (the tooltip keeps the feature's name before
+// them, in whatever form a translation gives it); available again, it is a button once more.
 TEST(ControlKit, AnUnavailableButtonIsDimmedHeardByItsReasonAndNoLongerAButton) {
     Scene scene(R"(
         Column {
             property bool open: false
+            property int clicks: 0
             readonly property string help: open ? "" : "Ship It: Turned off for this workspace. "
                                                        + "A workspace owner can turn this back on."
-            PrimaryButton { objectName: "primary"; text: "Ship"; enabled: parent.open
-                            unavailableReason: parent.help }
-            SecondaryButton { objectName: "secondary"; text: "Ship"; enabled: parent.open
-                              unavailableReason: parent.help }
+            readonly property string hint: open ? "" : "Turned off for this workspace. "
+                                                       + "A workspace owner can turn this back on."
+            // The reason alone turns it off.
+            PrimaryButton { objectName: "primary"; text: "Ship"
+                            unavailableReason: parent.help; unavailableHint: parent.hint
+                            onClicked: parent.clicks++ }
+            SecondaryButton { objectName: "secondary"; text: "Ship"; enabled: true
+                              unavailableReason: parent.help; unavailableHint: parent.hint
+                              onClicked: parent.clicks++ }
             IconButton { objectName: "icon"; symbol: "xmark"; accessibleName: "Ship"
-                         enabled: parent.open; unavailableReason: parent.help }
+                         enabled: parent.open; unavailableReason: parent.help
+                         unavailableHint: parent.hint }
             PillButton { objectName: "pill"; text: "Ship"; enabled: parent.open
-                         unavailableReason: parent.help }
-            // A reason that is none of the fixed ones is heard as it stands.
+                         unavailableReason: parent.help; unavailableHint: parent.hint }
+            // A tooltip in another form: what is heard is the hint, not a reading of it.
+            SecondaryButton { objectName: "translated"; text: "Ship"
+                              unavailableReason: parent.open ? "" : "Ship It : " + parent.hint
+                              unavailableHint: parent.hint }
             SecondaryButton { objectName: "own"; text: "Open"; enabled: false
-                              unavailableReason: "The file is still uploading." }
+                              unavailableReason: "The file is still uploading."
+                              unavailableHint: "The file is still uploading." }
             SecondaryButton { objectName: "plain"; text: "Never"; enabled: false }
         })");
     ASSERT_NE(scene.root, nullptr);
@@ -532,6 +544,7 @@ TEST(ControlKit, AnUnavailableButtonIsDimmedHeardByItsReasonAndNoLongerAButton) 
     const auto expectUnavailable = [&](const char* name, const QString& description) {
         auto* button = qobject_cast<QQuickItem*>(scene.find(name));
         ASSERT_NE(button, nullptr) << name;
+        EXPECT_FALSE(button->isEnabled()) << name;
         EXPECT_TRUE(QTest::qWaitFor([&] { return qFuzzyCompare(button->opacity(), 0.45); }))
             << name << " drawn at " << button->opacity();
         auto* accessible = QAccessible::queryAccessibleInterface(button);
@@ -539,25 +552,38 @@ TEST(ControlKit, AnUnavailableButtonIsDimmedHeardByItsReasonAndNoLongerAButton) 
         EXPECT_NE(accessible->role(), QAccessible::Button) << name;
         EXPECT_EQ(accessible->text(QAccessible::Description), description) << name;
     };
-    for (const char* name : {"primary", "secondary", "icon", "pill"})
+    const char* const reasoned[] = {"primary", "secondary", "icon", "pill", "translated"};
+    for (const char* name : reasoned)
         expectUnavailable(name, hint);
     expectUnavailable("own", QStringLiteral("The file is still uploading."));
     // Disabled for no given reason: the button's own disabled look, still a button.
     auto* plain = qobject_cast<QQuickItem*>(scene.find("plain"));
     EXPECT_DOUBLE_EQ(plain->opacity(), 0.5);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(plain)->role(), QAccessible::Button);
+    // Off means off: neither a click nor a key presses it.
+    for (const char* name : {"primary", "secondary"}) {
+        auto* button = qobject_cast<QQuickItem*>(scene.find(name));
+        QTest::mouseClick(button->window(), Qt::LeftButton, {},
+                          button->mapToScene(button->boundingRect().center()).toPoint());
+        QMetaObject::invokeMethod(button, "activate");
+    }
+    EXPECT_EQ(scene.root->property("clicks").toInt(), 0);
 
     scene.root->setProperty("open", true);
-    for (const char* name : {"primary", "secondary", "icon", "pill"}) {
+    for (const char* name : reasoned) {
         auto* button = qobject_cast<QQuickItem*>(scene.find(name));
+        EXPECT_TRUE(button->isEnabled()) << name;
         EXPECT_TRUE(QTest::qWaitFor([&] { return qFuzzyCompare(button->opacity(), 1.0); }))
             << name;
         auto* accessible = QAccessible::queryAccessibleInterface(button);
         EXPECT_EQ(accessible->role(), QAccessible::Button) << name;
         EXPECT_TRUE(accessible->text(QAccessible::Description).isEmpty()) << name;
     }
+    auto* primary = qobject_cast<QQuickItem*>(scene.find("primary"));
+    QMetaObject::invokeMethod(primary, "activate");
+    EXPECT_EQ(scene.root->property("clicks").toInt(), 1);
     scene.root->setProperty("open", false);
-    for (const char* name : {"primary", "pill"})
+    for (const char* name : {"primary", "secondary", "pill"})
         expectUnavailable(name, hint);
 }
 

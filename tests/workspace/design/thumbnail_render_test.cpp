@@ -1,6 +1,7 @@
 // Small image previews, drawn with the renderer the application picks: a file's thumbnail tile and
-// the composer's pending attachment show the picture itself. The software renderer has no shaders,
-// so a preview that is only ever drawn through the rounded-corner shader shows nothing there.
+// the composer's pending attachment show the picture itself, cut to their rounded corners. The
+// software renderer has no shaders, so a preview that is only ever drawn through the rounded-corner
+// shader shows nothing there, and one merely clipped keeps its square corners.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -26,6 +27,7 @@ struct Preview {
     QString file;
     QString imageName;
     QVariantMap properties;
+    qreal radius;
 };
 
 TEST(ThumbnailRender, ImagePreviewsShowThePicture) {
@@ -39,7 +41,8 @@ TEST(ThumbnailRender, ImagePreviewsShowThePicture) {
 
     const Preview previews[] = {
         {QStringLiteral("qml/design/FileThumbnailTile.qml"), QStringLiteral("thumbnail-image"),
-         {{"source", source}, {"symbol", "photo"}, {"size", 38}, {"cornerRadius", 11}}},
+         {{"source", source}, {"symbol", "photo"}, {"size", 38}, {"cornerRadius", 11}},
+         11},
         {QStringLiteral("qml/composer/PendingAttachmentChip.qml"),
          QStringLiteral("pending-thumbnail"),
          {{"composer", QVariant::fromValue<ComposerViewModel*>(nullptr)},
@@ -49,7 +52,8 @@ TEST(ThumbnailRender, ImagePreviewsShowThePicture) {
                                 {"isImage", true},
                                 {"previewSource", source},
                                 {"removeLabel", "Remove red.png"}}},
-          {"nameWidthLimit", 200}}},
+          {"nameWidthLimit", 200}},
+         6},
     };
     for (const Preview& preview : previews) {
         QRectF box;
@@ -72,6 +76,21 @@ TEST(ThumbnailRender, ImagePreviewsShowThePicture) {
         const QPoint centre = (box.center() * drawn.devicePixelRatio()).toPoint();
         EXPECT_TRUE(reddish(drawn.pixel(centre)))
             << preview.file.toStdString() << " at " << box.x() << "," << box.y() << " " << box.width() << "x" << box.height() << " shows " << QColor(drawn.pixel(centre)).name().toStdString();
+        // The pixel one in from each corner of the frame lies outside the rounded corner's curve:
+        // not the picture.
+        const qreal in = 1;
+        for (const QPointF corner : {box.topLeft() + QPointF(in, in), box.topRight() + QPointF(-in, in),
+                                     box.bottomLeft() + QPointF(in, -in),
+                                     box.bottomRight() + QPointF(-in, -in)}) {
+            const QRgb pixel = drawn.pixel((corner * drawn.devicePixelRatio()).toPoint());
+            EXPECT_FALSE(reddish(pixel)) << preview.file.toStdString() << " at " << corner.x()
+                                         << "," << corner.y() << " shows "
+                                         << QColor(pixel).name().toStdString();
+        }
+        // Along an edge, away from the corners, the picture reaches the frame.
+        const QPointF edge = box.topLeft() + QPointF(box.width() / 2, 2);
+        EXPECT_TRUE(reddish(drawn.pixel((edge * drawn.devicePixelRatio()).toPoint())))
+            << preview.file.toStdString();
     }
 }
 

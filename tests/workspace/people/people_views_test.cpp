@@ -13,16 +13,22 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/support/build_slowdown.h"
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
+#include "tests/workspace/screen_reader_on.h"
 #include "tests/workspace/shown_view.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_theme.h"
@@ -788,6 +794,93 @@ TEST_F(PeopleRenders, TheButtonsGrowUnderThePointer) {
     EXPECT_TRUE(grows(window, window.find("invite-composer-send")));
     EXPECT_TRUE(grows(window, window.find("invite-composer-close")));
     model.close();
+}
+
+// A section's header line as drawn: the title, the count badge 8 after it on its baseline (8 and 2
+// of padding, the secondary ink on the faint wash), and the subtitle at the trailing end on the
+// same baseline. A count of 0 is still a badge; no count, no badge. The title is plain text.
+TEST(PeopleSectionHeaderRender, TitleBadgeAndSubtitleOnOneBaseline) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    struct Case {
+        int count;
+        QString subtitle;
+    };
+    const Case cases[] = {{0, QStringLiteral("Invitations expire after seven days.")},
+                          {12, QString()},
+                          {-1, QString()}};
+    for (const bool dark : {false, true})
+        for (const Case& c : cases) {
+            const QColor panel = dark ? QColor::fromRgbF(0.141f, 0.145f, 0.161f) : QColor(Qt::white);
+            QRectF badgeBox;
+            const QImage drawn = capture(
+                dark, "qml/people/PeopleSectionHeader.qml",
+                {{"title", "Pending invitations"}, {"subtitle", c.subtitle}, {"count", c.count}},
+                {600, 60}, [&](QQuickItem& item) { item.window()->setColor(panel); },
+                [&](QQuickWindow& window, QQuickItem& root) {
+                    const auto theme = [&](const char* name) {
+                        QQmlExpression colour(qmlContext(&root), &root, QString::fromLatin1(name));
+                        return colour.evaluate().value<QColor>();
+                    };
+                    auto* title = root.findChild<QQuickItem*>(QStringLiteral("people-section-title"));
+                    auto* badge = root.findChild<QQuickItem*>(QStringLiteral("people-section-count"));
+                    auto* count =
+                        root.findChild<QQuickItem*>(QStringLiteral("people-section-count-text"));
+                    auto* subtitle =
+                        root.findChild<QQuickItem*>(QStringLiteral("people-section-subtitle"));
+                    ASSERT_TRUE(title && badge && count && subtitle);
+                    const auto ink = [](QQuickItem* text) {
+                        return text->property("color").value<QColor>().rgba();
+                    };
+                    EXPECT_EQ(ink(title), theme("Theme.primaryText").rgba());
+                    EXPECT_EQ(root.implicitHeight(), title->height() + 10);
+                    const auto baseline = [&](QQuickItem* text) {
+                        return text->mapToItem(&root, QPointF(0, text->baselineOffset())).y();
+                    };
+                    ASSERT_EQ(badge->isVisible(), c.count >= 0);
+                    if (c.count >= 0) {
+                        EXPECT_EQ(count->property("text").toString(), QString::number(c.count));
+                        EXPECT_EQ(ink(count), theme("Theme.secondaryText").rgba());
+                        EXPECT_EQ(badge->x(), title->width() + 8);
+                        EXPECT_EQ(badge->width(), count->implicitWidth() + 16);
+                        EXPECT_EQ(badge->height(), count->implicitHeight() + 4);
+                        EXPECT_NEAR(baseline(count), baseline(title), 0.5);
+                        badgeBox = badge->mapRectToScene(badge->boundingRect());
+                    }
+                    ASSERT_EQ(subtitle->isVisible(), !c.subtitle.isEmpty());
+                    if (!c.subtitle.isEmpty()) {
+                        EXPECT_EQ(subtitle->property("text").toString(), c.subtitle);
+                        EXPECT_EQ(ink(subtitle), theme("Theme.tertiaryText").rgba());
+                        EXPECT_EQ(subtitle->x() + subtitle->width(), root.width());
+                        EXPECT_NEAR(baseline(subtitle), baseline(title), 0.5);
+                    }
+                    // The title is plain text: nothing in the window's accessible tree tells it
+                    // as a heading.
+                    std::vector<QAccessible::Role> roles;
+                    const std::function<void(QAccessibleInterface*)> walk =
+                        [&](QAccessibleInterface* node) {
+                            if (!node)
+                                return;
+                            if (node->text(QAccessible::Name) == QStringLiteral("Pending invitations"))
+                                roles.push_back(node->role());
+                            for (int i = 0; i < node->childCount(); ++i)
+                                walk(node->child(i));
+                        };
+                    walk(QAccessible::queryAccessibleInterface(&window));
+                    EXPECT_EQ(std::ranges::count(roles, QAccessible::Heading), 0);
+                });
+            if (c.count < 0)
+                continue;
+            save(drawn, QStringLiteral("people-section-header-%1").arg(dark ? "dark" : "light"));
+            // Just inside the capsule's leading end, clear of the digit: the wash over the panel,
+            // black at 0.05 in light appearance and white at 0.08 in dark.
+            const qreal alpha = dark ? 0.08 : 0.05;
+            const int ink = dark ? 255 : 0;
+            const auto over = [&](int under) { return int(std::lround(under * (1 - alpha) + ink * alpha)); };
+            const QColor wash(over(panel.red()), over(panel.green()), over(panel.blue()));
+            const QPointF inside(badgeBox.left() + 4, badgeBox.center().y());
+            const QRgb pixel = drawn.pixel((inside * drawn.devicePixelRatio()).toPoint());
+            EXPECT_TRUE(near(pixel, wash)) << describe(pixel) << " for " << wash.name().toStdString();
+        }
 }
 
 }  // namespace

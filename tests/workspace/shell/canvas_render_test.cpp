@@ -224,6 +224,10 @@ TEST_F(CanvasRenders, TheProfileCardCastsItsShadowAndItsOffOptionsSayWhyOnHover)
                 EXPECT_EQ(spoken->text(QAccessible::Description),
                           "Not available yet. This part of Velnor isn't finished. Nothing is "
                           "stored yet.");
+                // The kit's own unavailable rule, given the reason's hint as it is made.
+                EXPECT_TRUE(options->property("unavailable").toBool());
+                EXPECT_EQ(options->property("unavailableHint").toString(),
+                          canvas.profileOverlay()->optionsHint());
                 const QImage shot = window.grabWindow();
                 const qreal ratio = shot.devicePixelRatio();
                 const auto at = [&](QPointF point) {

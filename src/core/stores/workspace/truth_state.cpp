@@ -79,18 +79,6 @@ std::string unavailableHint(std::optional<AvailabilityReason> reason) {
     return std::string(headline(*reason)) + ". " + std::string(nextStep(*reason));
 }
 
-std::optional<AvailabilityReason> unavailableReasonIn(std::string_view help) {
-    for (const auto& [reason, name] : enumNames(AvailabilityReason{})) {
-        const std::string hint = unavailableHint(reason);
-        if (help == hint)
-            return reason;
-        if (help.size() > hint.size() + 2 && help.ends_with(hint) &&
-            help.substr(help.size() - hint.size() - 2, 2) == ": ")
-            return reason;
-    }
-    return std::nullopt;
-}
-
 }  // namespace truth_state
 
 std::string TruthStateNotice::accessibilityText() const {

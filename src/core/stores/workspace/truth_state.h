@@ -66,9 +66,6 @@ std::string loadingAccessibleText(std::string_view feature);
 // "<headline>. <next step>"; both empty when there is no reason (the action is available).
 std::string unavailableHelp(std::string_view feature, std::optional<AvailabilityReason> reason);
 std::string unavailableHint(std::optional<AvailabilityReason> reason);
-// The reason an explanation gives: the one whose hint is the whole text or follows "<feature>: ".
-// No reason for any other text.
-std::optional<AvailabilityReason> unavailableReasonIn(std::string_view help);
 
 }  // namespace truth_state
 

@@ -184,6 +184,7 @@ Item {
                         height: 40
                         text: qsTr("Board filters")
                         unavailableReason: board.viewModel.filterHelp
+                        unavailableHint: board.viewModel.filterHint
                         background: Rectangle {
                             radius: 20
                             color: Theme.current.frost(0.85)
@@ -267,6 +268,7 @@ Item {
                         width: newTaskLabel.implicitWidth + 40
                         text: qsTr("New task")
                         unavailableReason: board.viewModel.newTaskHelp
+                        unavailableHint: board.viewModel.taskHint
                         // The same near-black in both appearances.
                         background: Rectangle { radius: 20; color: Qt.rgba(0.145, 0.13, 0.14, 1) }
                         contentItem: Text {
@@ -430,6 +432,7 @@ Item {
                                     height: 34
                                     text: qsTr("Add task")
                                     unavailableReason: board.viewModel.addTaskHelp
+                                    unavailableHint: board.viewModel.taskHint
                                     background: Item {}
                                     contentItem: Item {
                                         Row {

@@ -312,6 +312,7 @@ Item {
                     label: root.composer.voiceLabel
                     enabled: root.composer.voiceAvailable
                     unavailableHelp: root.composer.voiceAvailable ? "" : root.composer.voiceHelp
+                    unavailableHint: root.composer.voiceAvailable ? "" : root.composer.voiceHint
                 }
 
                 ButtonBase {

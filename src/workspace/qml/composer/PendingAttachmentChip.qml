@@ -43,25 +43,14 @@ Rectangle {
                     size: 10
                 }
             }
-            Image {
+            RoundedPreview {
                 id: thumbnail
                 objectName: "pending-thumbnail"
                 anchors.fill: parent
                 visible: chip.hasPreview && status === Image.Ready
-                asynchronous: true
                 sourceSize: Qt.size(44, 44)
-                fillMode: Image.PreserveAspectCrop
                 source: chip.model.previewSource
-                cache: false
-                // The software renderer has no shaders: there the square clip alone, or the
-                // picture would not be drawn at all.
-                clip: !Theme.drawsShaders
-                layer.enabled: visible && Theme.drawsShaders
-                layer.effect: ShaderEffect {
-                    readonly property size itemSize: Qt.size(width, height)
-                    readonly property real radius: 6
-                    fragmentShader: "qrc:/shaders/rounded_clip.frag.qsb"
-                }
+                radius: 6
             }
             Icon {
                 anchors.centerIn: parent

@@ -45,27 +45,16 @@ Column {
                 radius: 12
                 color: preview.status === Image.Ready ? "transparent"
                        : Theme.dark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.05)
-                Image {
+                RoundedPreview {
                     id: preview
                     objectName: "attachment-preview"
                     anchors.fill: parent
                     // Decoded in the background at twice the box, never at the file's full size;
-                    // a newer source supersedes a load still running for a reused row.
-                    asynchronous: true
+                    // a newer source supersedes a load still running for a reused row. The
+                    // photo's own corners are cut to the box's, and what overflows it is cropped.
                     sourceSize: Qt.size(520, 380)
-                    fillMode: Image.PreserveAspectCrop
                     source: entry.modelData.previewSource
-                    cache: false
-                    // The photo's own corners are cut to the box's; a plain clip would keep them
-                    // square. The layer also crops what overflows the box. The software renderer
-                    // has no shaders: there the box's square clip alone.
-                    clip: !Theme.drawsShaders
-                    layer.enabled: visible && status === Image.Ready && Theme.drawsShaders
-                    layer.effect: ShaderEffect {
-                        readonly property size itemSize: Qt.size(width, height)
-                        readonly property real radius: 12
-                        fragmentShader: "qrc:/shaders/rounded_clip.frag.qsb"
-                    }
+                    radius: 12
                 }
                 Spinner {
                     anchors.centerIn: parent

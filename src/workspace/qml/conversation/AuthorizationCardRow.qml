@@ -165,7 +165,7 @@ MessageRowFrame {
                         status: row.authorizationStatus
                         statusPositive: row.authorizationAuthorized
                         accessibleName: row.authorizationFolderText + ", " + row.authorizationStatus
-                        unavailableReason: row.authorizationActionReason
+                        unavailableHint: row.authorizationActionReason
                         onClicked: row.conversation.authorizeFromCard(row.messageId)
                         TapHandler {
                             acceptedButtons: Qt.RightButton

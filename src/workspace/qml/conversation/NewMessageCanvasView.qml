@@ -191,6 +191,7 @@ Item {
                 symbol: "plus"
                 enabled: view.viewModel.toolsAvailable
                 help: view.viewModel.addFilesHelp
+                unavailableHint: view.viewModel.unavailableHint
                 accessibleName: view.viewModel.addFilesLabel
                 tint: Theme.current.withOpacity(Theme.secondaryText, 0.72)
             }
@@ -200,6 +201,7 @@ Item {
                 symbol: "desktopcomputer"
                 enabled: view.viewModel.toolsAvailable
                 help: view.viewModel.addFromDeviceHelp
+                unavailableHint: view.viewModel.unavailableHint
                 accessibleName: view.viewModel.addFromDeviceLabel
                 tint: Theme.current.withOpacity(Theme.secondaryText, 0.72)
             }
@@ -227,6 +229,7 @@ Item {
                 symbol: "mic"
                 enabled: view.viewModel.toolsAvailable
                 help: view.viewModel.voiceHelp
+                unavailableHint: view.viewModel.unavailableHint
                 accessibleName: view.viewModel.voiceLabel
                 tint: Theme.current.withOpacity(Theme.secondaryText, 0.66)
             }

@@ -221,7 +221,8 @@ Item {
                     disabledOpacity: 0.45
                     contentColor: Theme.accentForeground
                     fillColor: Theme.shipItConfirmFill
-                    unavailableReason: enabled ? "" : root.shipIt.confirmHelp
+                    unavailableReason: root.shipIt.confirmEnabled ? "" : root.shipIt.confirmHelp
+                    unavailableHint: root.shipIt.confirmEnabled ? "" : root.shipIt.confirmHint
                     ToolTip.delay: 400
                     contentItem: Item {}
                     background: Rectangle {

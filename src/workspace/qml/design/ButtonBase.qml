@@ -24,11 +24,13 @@ AbstractButton {
     // How a button disabled for no given reason is dimmed.
     property real disabledOpacity: 0.5
     // Why the button cannot be pressed ("<feature>: <headline>. <next step>"), shown as its
-    // tooltip. Disabled with a reason, the action is unavailable: it is dimmed to 0.45 whatever
-    // disabledOpacity says, is told to assistive technology by the reason's "<headline>. <next
-    // step>" alone, and is no longer a button.
+    // tooltip.
     property string unavailableReason
-    readonly property bool unavailable: !enabled && unavailableReason.length > 0
+    // The reason's "<headline>. <next step>", as made beside the tooltip. Given, the action is
+    // unavailable: it is disabled whatever `enabled` says, dimmed to 0.45 whatever
+    // disabledOpacity says, told to assistive technology by this hint, and no longer a button.
+    property string unavailableHint
+    readonly property bool unavailable: unavailableHint.length > 0
     readonly property real unavailableOpacity: 0.45
     // Off for a button that draws its own focus ring (the entry screens' fixed palette).
     property bool showsFocusRing: true
@@ -42,8 +44,11 @@ AbstractButton {
     readonly property int accessibleRole: unavailable ? Accessible.StaticText : Accessible.Button
     Accessible.role: accessibleRole
     Accessible.name: accessibleName
-    Accessible.description: unavailable ? UnavailableAction.hintOf(unavailableReason)
-                                        : unavailableReason
+    Accessible.description: unavailable ? unavailableHint : unavailableReason
+    Binding on enabled {
+        when: control.unavailable
+        value: false
+    }
     Keys.onReturnPressed: activate()
     Keys.onEnterPressed: activate()
 

@@ -64,25 +64,14 @@ Item {
                     size: Math.min(14, tile.size / 2)
                 }
             }
-            Image {
+            RoundedPreview {
                 id: image
                 objectName: "thumbnail-image"
                 anchors.fill: parent
                 visible: tile.showsImage
                 source: tile.source
-                asynchronous: true
-                cache: false
                 sourceSize: Qt.size(tile.size * 2, tile.size * 2)
-                fillMode: Image.PreserveAspectCrop
-                // The software renderer has no shaders: there the square clip alone, or the
-                // picture would not be drawn at all.
-                clip: !Theme.drawsShaders
-                layer.enabled: visible && Theme.drawsShaders
-                layer.effect: ShaderEffect {
-                    readonly property size itemSize: Qt.size(width, height)
-                    readonly property real radius: tile.cornerRadius
-                    fragmentShader: "qrc:/shaders/rounded_clip.frag.qsb"
-                }
+                radius: tile.cornerRadius
             }
         }
     }

@@ -148,6 +148,7 @@ Item {
                             text: page.viewModel.installText
                             enabled: page.viewModel.installEnabled
                             unavailableReason: page.viewModel.installUnavailableReason
+                            unavailableHint: page.viewModel.installUnavailableHint
                             implicitHeight: 36
                             implicitWidth: installRow.implicitWidth + 32
                             // A fixed dark fill under white, readable in either appearance.

@@ -84,6 +84,7 @@ Item {
                         objectName: "create-agent"
                         text: qsTr("Create agent")
                         unavailableReason: page.viewModel.createHelp
+                        unavailableHint: page.viewModel.notLaunchedHint
                         padding: 0
                         horizontalPadding: 20
                         verticalPadding: 11
@@ -125,6 +126,7 @@ Item {
                         implicitHeight: searchRow.implicitHeight + 22
                         text: qsTr("Search agents")
                         unavailableReason: page.viewModel.searchHelp
+                        unavailableHint: page.viewModel.notLaunchedHint
                         background: Rectangle {
                             radius: Theme.capsuleRadius(height)
                             color: Theme.current.frost(0.92)
@@ -217,6 +219,7 @@ Item {
                         required property var toolIcons
                         required property string satelliteSeed
                         required property string addHelp
+                        required property string addHint
                         objectName: "card:" + entryID
                         width: grid.cellWidth
                         height: cardContent.height + 48
@@ -288,6 +291,7 @@ Item {
                                         text: qsTr("Add")
                                         accessibleName: qsTr("Add %1").arg(card.name)
                                         unavailableReason: card.addHelp
+                                        unavailableHint: card.addHint
                                         padding: 0
                                         horizontalPadding: 26
                                         verticalPadding: 10

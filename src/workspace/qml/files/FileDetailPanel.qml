@@ -26,6 +26,7 @@ SoftGlassCard {
         property string message
         enabled: message.length === 0
         unavailableReason: message
+        unavailableHint: message
         disabledOpacity: 0.45
         width: parent.width
         height: 44

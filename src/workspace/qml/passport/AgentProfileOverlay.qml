@@ -149,23 +149,20 @@ FocusScope {
                     ToolTip.text: overlay.viewModel.optionsHelp
                     ToolTip.delay: 600
 
-                    PlainButton {
+                    // A kit button, so that the kit's one unavailable rule is the one applied.
+                    ButtonBase {
                         objectName: "agent-profile-options"
                         Keys.onTabPressed: overlay.moveFocus(true)
                         Keys.onBacktabPressed: overlay.moveFocus(false)
                         anchors.fill: parent
+                        padding: 4
                         symbol: "ellipsis"
-                        symbolSize: 15
                         enabled: overlay.viewModel.optionsEnabled
-                        // The one unavailable rule of the kit's buttons: dimmed to 0.45, heard by
-                        // the reason's headline and next step, and no longer a button.
-                        opacity: enabled ? 1 : 0.45
                         accessibleName: qsTr("Agent options")
-                        readonly property int accessibleRole:
-                            enabled ? Accessible.Button : Accessible.StaticText
-                        Accessible.role: accessibleRole
-                        Accessible.description: enabled
-                            ? "" : UnavailableAction.hintOf(overlay.viewModel.optionsHelp)
+                        unavailableReason: overlay.viewModel.optionsHelp
+                        unavailableHint: overlay.viewModel.optionsHint
+                        contentItem: Icon { name: "ellipsis"; size: 15; color: Theme.secondaryText }
+                        background: Item {}
                     }
                 }
             }

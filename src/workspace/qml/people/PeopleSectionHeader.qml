@@ -17,13 +17,11 @@ Item {
 
     Text {
         id: titleText
-
+        objectName: "people-section-title"
         text: header.title
         textFormat: Text.PlainText
         font: Theme.font("sectionTitle")
         color: Theme.primaryText
-        Accessible.role: Accessible.Heading
-        Accessible.name: text
     }
     Rectangle {
         objectName: "people-section-count"
@@ -37,7 +35,7 @@ Item {
 
         Text {
             id: countText
-
+            objectName: "people-section-count-text"
             anchors.centerIn: parent
             text: header.count.toString()
             textFormat: Text.PlainText
@@ -46,6 +44,7 @@ Item {
         }
     }
     Text {
+        objectName: "people-section-subtitle"
         anchors.right: parent.right
         y: titleText.baselineOffset - baselineOffset
         visible: header.subtitle.length > 0

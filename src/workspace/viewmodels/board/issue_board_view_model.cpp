@@ -28,9 +28,16 @@ const char* priorityTint(IssueTask::Priority priority) {
 
 // The board's actions that do nothing yet say so, whatever the capability snapshot answers: a
 // feature that is open but not built is still not available.
+AvailabilityReason notYetReason(const WorkspaceBoardStore& store, FeatureKey key) {
+    return store.closedReason(key).value_or(AvailabilityReason::notLaunched);
+}
+
 QString notYetHelp(const char* action, const WorkspaceBoardStore& store, FeatureKey key) {
-    const auto reason = store.closedReason(key).value_or(AvailabilityReason::notLaunched);
-    return toQString(truth_state::unavailableHelp(action, reason));
+    return toQString(truth_state::unavailableHelp(action, notYetReason(store, key)));
+}
+
+QString notYetHint(const WorkspaceBoardStore& store, FeatureKey key) {
+    return toQString(truth_state::unavailableHint(notYetReason(store, key)));
 }
 
 }  // namespace
@@ -145,6 +152,14 @@ QString IssueBoardViewModel::newTaskHelp() const {
 
 QString IssueBoardViewModel::addTaskHelp() const {
     return notYetHelp("Add task", *store_, FeatureKey::boardTasks);
+}
+
+QString IssueBoardViewModel::filterHint() const {
+    return notYetHint(*store_, FeatureKey::boardFilters);
+}
+
+QString IssueBoardViewModel::taskHint() const {
+    return notYetHint(*store_, FeatureKey::boardTasks);
 }
 
 void IssueBoardViewModel::appear() {

@@ -98,6 +98,8 @@ class IssueBoardViewModel : public QObject {
     Q_PROPERTY(QString filterHelp READ filterHelp NOTIFY availabilityChanged)
     Q_PROPERTY(QString newTaskHelp READ newTaskHelp NOTIFY availabilityChanged)
     Q_PROPERTY(QString addTaskHelp READ addTaskHelp NOTIFY availabilityChanged)
+    Q_PROPERTY(QString filterHint READ filterHint NOTIFY availabilityChanged)
+    Q_PROPERTY(QString taskHint READ taskHint NOTIFY availabilityChanged)
 
   public:
     explicit IssueBoardViewModel(std::shared_ptr<WorkspaceBoardStore> store,
@@ -118,6 +120,9 @@ class IssueBoardViewModel : public QObject {
     QString filterHelp() const;
     QString newTaskHelp() const;
     QString addTaskHelp() const;
+    // The same reasons' "<headline>. <next step>", for assistive technology.
+    QString filterHint() const;
+    QString taskHint() const;  // New task's and Add task's
 
     // The board view was built: it starts in board mode.
     Q_INVOKABLE void appear();

@@ -670,6 +670,10 @@ QString ComposerViewModel::voiceHelp() const {
         truth_state::unavailableHelp("Voice input", AvailabilityReason::notLaunched));
 }
 
+QString ComposerViewModel::voiceHint() const {
+    return QString::fromStdString(truth_state::unavailableHint(AvailabilityReason::notLaunched));
+}
+
 void ComposerViewModel::applyLaunchArguments(const std::vector<std::string>& arguments) {
     const auto flag = std::ranges::find(arguments, std::string("--qa-compose"));
     if (flag == arguments.end() || flag + 1 == arguments.end())

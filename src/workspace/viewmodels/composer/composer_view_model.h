@@ -172,6 +172,7 @@ class ComposerViewModel : public QObject {
     Q_PROPERTY(bool voiceAvailable READ voiceAvailable CONSTANT)
     Q_PROPERTY(QString voiceLabel READ voiceLabel CONSTANT)
     Q_PROPERTY(QString voiceHelp READ voiceHelp CONSTANT)
+    Q_PROPERTY(QString voiceHint READ voiceHint CONSTANT)
 
   public:
     // What a suggestion above the editor offers: the `kind` role of `suggestions`.
@@ -271,6 +272,7 @@ class ComposerViewModel : public QObject {
     bool voiceAvailable() const { return false; }
     QString voiceLabel() const;
     QString voiceHelp() const;
+    QString voiceHint() const;  // the reason's "<headline>. <next step>"
 
     // What decides which skills the "/" list offers: the environment the answering agent runs in,
     // and whether the shown workspace has a connector for agent tool calls (a skill whose tool

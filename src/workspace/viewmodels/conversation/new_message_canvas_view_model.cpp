@@ -127,6 +127,8 @@ QString NewMessageCanvasViewModel::voiceHelp() const {
 }
 
 QString NewMessageCanvasViewModel::unavailableHint() const {
+    if (toolsAvailable())
+        return {};
     return toQString(headline(AvailabilityReason::notLaunched)) + QStringLiteral(". ") +
            toQString(nextStep(AvailabilityReason::notLaunched));
 }

@@ -39,11 +39,6 @@ QVariantMap truthStateLoadingMap(std::string_view feature) {
             {"accessibleText", toQString(truth_state::loadingAccessibleText(feature))}};
 }
 
-QString UnavailableAction::hintOf(const QString& help) const {
-    const auto reason = truth_state::unavailableReasonIn(help.toStdString());
-    return reason ? toQString(truth_state::unavailableHint(reason)) : help;
-}
-
 void TruthStateAnnouncer::announce(const QString& text, QObject* source) {
     if (text.isEmpty())
         return;

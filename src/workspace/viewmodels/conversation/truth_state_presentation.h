@@ -31,19 +31,6 @@ QVariantMap truthStateNoticeMap(const TruthStateNotice& notice);
 // isLoading, text, accessibleText of the loading row of `feature`.
 QVariantMap truthStateLoadingMap(std::string_view feature);
 
-// What the kit's buttons tell assistive technology about an unavailable action: from the
-// explanation they show ("<feature>: <headline>. <next step>") the reason's "<headline>. <next
-// step>", or the explanation itself when it names none of the fixed reasons.
-class UnavailableAction : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
-
-  public:
-    using QObject::QObject;
-    Q_INVOKABLE QString hintOf(const QString& help) const;
-};
-
 class TruthStateAnnouncer : public QObject {
     Q_OBJECT
     QML_ELEMENT

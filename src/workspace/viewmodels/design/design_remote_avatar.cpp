@@ -19,6 +19,7 @@
 #include "core/design/identity_avatar.h"
 #include "core/design/remote_avatar_fetcher.h"
 #include "core/foundation/error.h"
+#include "workspace/viewmodels/design/design_rounded_picture.h"
 
 namespace velnor {
 
@@ -246,22 +247,10 @@ void RemoteAvatarPicture::reload() {
 }
 
 void RemoteAvatarPicture::paint(QPainter* painter) {
-    if (image_.isNull())
-        return;
     const QRectF target = boundingRect();
     QPainterPath circle;
     circle.addEllipse(target);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setClipPath(circle);
-    // Scale to fill, keeping the aspect ratio, centred: a picture that is not square is cropped.
-    const double scale =
-        std::max(target.width() / image_.width(), target.height() / image_.height());
-    const QSizeF drawn(image_.width() * scale, image_.height() * scale);
-    painter->drawImage(
-        QRectF(target.center().x() - drawn.width() / 2, target.center().y() - drawn.height() / 2,
-               drawn.width(), drawn.height()),
-        image_);
+    paintCovering(*painter, target, image_, circle);
 }
 
 }  // namespace velnor

@@ -283,6 +283,12 @@ QString AgentDirectoryViewModel::installUnavailableReason() const {
     return unavailableHelp(tr("Install all agents"), AvailabilityReason::notLaunched);
 }
 
+QString AgentDirectoryViewModel::installUnavailableHint() const {
+    if (store_->hasTenant())
+        return {};
+    return toQString(truth_state::unavailableHint(AvailabilityReason::notLaunched));
+}
+
 QString AgentDirectoryViewModel::installHelp() {
     return tr("Install every published agent that is missing from this workspace");
 }

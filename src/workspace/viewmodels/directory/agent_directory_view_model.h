@@ -104,6 +104,8 @@ class AgentDirectoryViewModel : public QObject {
     Q_PROPERTY(bool installEnabled READ installEnabled NOTIFY installChanged)
     // Why install cannot be pressed ("" when it can); the help text otherwise.
     Q_PROPERTY(QString installUnavailableReason READ installUnavailableReason NOTIFY installChanged)
+    // Its reason's "<headline>. <next step>" ("" when it can be pressed).
+    Q_PROPERTY(QString installUnavailableHint READ installUnavailableHint NOTIFY installChanged)
     Q_PROPERTY(QString installHelp READ installHelp CONSTANT)
 
   public:
@@ -146,6 +148,7 @@ class AgentDirectoryViewModel : public QObject {
     bool installShowsProgress() const;
     bool installEnabled() const;
     QString installUnavailableReason() const;
+    QString installUnavailableHint() const;
     static QString installHelp();
     bool isSlowPassportPending() const { return slowPassportsPending_ > 0; }
 

@@ -72,6 +72,7 @@ void AgentMarketplaceViewModel::refresh() {
             row.toolIcons << toQString(entry->toolIcons[i]);
         row.satelliteSeed = row.name + QStringLiteral(" satellite");
         row.addHelp = unavailableHelp(tr("Install %1").arg(row.name), reason);
+        row.addHint = toQString(truth_state::unavailableHint(reason));
         cards.push_back(std::move(row));
     }
     cards_.apply(std::move(cards));
@@ -104,6 +105,10 @@ QString AgentMarketplaceViewModel::createHelp() {
 
 QString AgentMarketplaceViewModel::searchHelp() {
     return unavailableHelp(tr("Search agents"), AvailabilityReason::notLaunched);
+}
+
+QString AgentMarketplaceViewModel::notLaunchedHint() {
+    return toQString(truth_state::unavailableHint(AvailabilityReason::notLaunched));
 }
 
 void AgentMarketplaceViewModel::selectCategory(const QString& title) {

@@ -40,6 +40,7 @@ struct MarketplaceCardRow {
     QStringList toolIcons;  // at most three
     QString satelliteSeed;  // the small orb over the large one
     QString addHelp;        // why Add cannot be pressed
+    QString addHint;        // its reason's "<headline>. <next step>"
 
     const QString& key() const { return id; }
     bool operator==(const MarketplaceCardRow&) const = default;
@@ -52,6 +53,7 @@ inline const RoleTable<MarketplaceCardRow> kMarketplaceCardRoles{
     {"toolIcons", &MarketplaceCardRow::toolIcons},
     {"satelliteSeed", &MarketplaceCardRow::satelliteSeed},
     {"addHelp", &MarketplaceCardRow::addHelp},
+    {"addHint", &MarketplaceCardRow::addHint},
 };
 
 class AgentMarketplaceViewModel : public QObject {
@@ -67,6 +69,8 @@ class AgentMarketplaceViewModel : public QObject {
     Q_PROPERTY(bool createShown READ createShown NOTIFY availabilityChanged)
     Q_PROPERTY(QString createHelp READ createHelp CONSTANT)
     Q_PROPERTY(QString searchHelp READ searchHelp CONSTANT)
+    // Create's and Search's reason, "<headline>. <next step>".
+    Q_PROPERTY(QString notLaunchedHint READ notLaunchedHint CONSTANT)
 
   public:
     explicit AgentMarketplaceViewModel(std::shared_ptr<WorkspaceMarketplaceStore> store,
@@ -84,6 +88,7 @@ class AgentMarketplaceViewModel : public QObject {
     bool createShown() const;
     static QString createHelp();
     static QString searchHelp();
+    static QString notLaunchedHint();
 
     Q_INVOKABLE void selectCategory(const QString& title);
 

@@ -104,11 +104,19 @@ QString AgentProfileOverlayViewModel::tokensHelp() const {
     return s ? provenanceHelp(s->tokenProvenance, name()) : QString();
 }
 
-QString AgentProfileOverlayViewModel::optionsHelp() const {
+CapabilityGate AgentProfileOverlayViewModel::optionsGate() const {
     const auto reason =
         store_->closedReason(FeatureKey::agentCatalog).value_or(AvailabilityReason::notLaunched);
-    return capabilityGateToolTip(CapabilityGate::of(tr("Agent options").toStdString(),
-                                                    FeatureAvailability::unavailable(reason)));
+    return CapabilityGate::of(tr("Agent options").toStdString(),
+                              FeatureAvailability::unavailable(reason));
+}
+
+QString AgentProfileOverlayViewModel::optionsHelp() const {
+    return capabilityGateToolTip(optionsGate());
+}
+
+QString AgentProfileOverlayViewModel::optionsHint() const {
+    return capabilityGateHint(optionsGate());
 }
 
 bool AgentProfileOverlayViewModel::messageEnabled() const {

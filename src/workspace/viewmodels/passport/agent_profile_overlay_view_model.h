@@ -22,6 +22,7 @@
 #define VELNOR_CORE_HEADER "core/stores/workspace/workspace_passport_store.h"
 #include "workspace/viewmodels/common/core_header_access.h"
 
+#include "workspace/viewmodels/common/capability_gate_presentation.h"
 #include "workspace/viewmodels/entry/entry_appearance.h"
 
 namespace velnor {
@@ -45,6 +46,7 @@ class AgentProfileOverlayViewModel : public QObject {
     Q_PROPERTY(QString tokensHelp READ tokensHelp NOTIFY profileChanged)
     Q_PROPERTY(bool optionsEnabled READ optionsEnabled CONSTANT)
     Q_PROPERTY(QString optionsHelp READ optionsHelp NOTIFY profileChanged)
+    Q_PROPERTY(QString optionsHint READ optionsHint NOTIFY profileChanged)
     Q_PROPERTY(bool messageEnabled READ messageEnabled NOTIFY messageChanged)
     Q_PROPERTY(bool messageGated READ messageGated NOTIFY messageChanged)
     // The message button's capability gate (CapabilityGated): enabled, opacity, toolTip,
@@ -80,6 +82,7 @@ class AgentProfileOverlayViewModel : public QObject {
     // "Agent options" has nothing to offer yet: it stays off and says why.
     bool optionsEnabled() const { return false; }
     QString optionsHelp() const;
+    QString optionsHint() const;  // the reason's "<headline>. <next step>"
     bool messageEnabled() const;
     bool messageGated() const;
     QVariantMap messageGate() const;
@@ -109,6 +112,7 @@ class AgentProfileOverlayViewModel : public QObject {
     void messageChanged();
 
   private:
+    CapabilityGate optionsGate() const;
     // Closed while nothing can open the conversation yet.
     FeatureAvailability messageAvailability() const;
     void adoptMember();

@@ -67,21 +67,6 @@ TEST(TruthState, LoadingRowAndUnavailableActionTexts) {
               "Turned off for this workspace. A workspace owner can turn this back on.");
 }
 
-TEST(TruthState, TheReasonOfAnExplanationIsFoundFromItsFixedTexts) {
-    using R = AvailabilityReason;
-    for (const auto& [reason, name] : enumNames(R{})) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(truth_state::unavailableReasonIn(truth_state::unavailableHelp("Ship It", reason)),
-                  reason);
-        EXPECT_EQ(truth_state::unavailableReasonIn(truth_state::unavailableHint(reason)), reason);
-    }
-    const std::string hint = truth_state::unavailableHint(R::notLaunched);
-    EXPECT_EQ(truth_state::unavailableReasonIn(""), std::nullopt);
-    EXPECT_EQ(truth_state::unavailableReasonIn("The file is still uploading."), std::nullopt);
-    EXPECT_EQ(truth_state::unavailableReasonIn("Ship It " + hint), std::nullopt);  // no ": "
-    EXPECT_EQ(truth_state::unavailableReasonIn(hint + " More."), std::nullopt);
-}
-
 TEST(ConversationStartState, EachReasonMapsToItsNoticeOrTheLoadingRow) {
     using K = ConversationStartReason::Kind;
     const auto noticeOf = [](ConversationStartReason reason) {
