@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,36 @@ void BM_ParseMessagesWithSimdjsonDom(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kCount));
 }
 BENCHMARK(BM_ParseMessagesWithSimdjsonDom)->Unit(benchmark::kMillisecond);
+
+// The decode against that floor in pairs: each iteration decodes (and frees) the list, then
+// parses the same bytes with simdjson, each timed on its own. Load on a shared machine falls on
+// both halves of a pair alike, where the two benchmarks above, run at different moments, drift
+// apart; the median of the pairs' ratios is the figure to compare with the goal.
+void BM_DecodeAgainstSimdjsonDom(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const std::string text = encodeWorkspaceMessages(makeMessages(kCount));
+    simdjson::dom::parser parser;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        {
+            auto decoded = decodeWorkspaceMessages(text);
+            benchmark::DoNotOptimize(decoded);
+        }
+        const auto decodedAt = Clock::now();
+        simdjson::dom::element root;
+        if (parser.parse(text).get(root))
+            state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(root);
+        const auto parsedAt = Clock::now();
+        ratios.push_back(std::chrono::duration<double>(decodedAt - start).count() /
+                         std::chrono::duration<double>(parsedAt - decodedAt).count());
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["ratio_median"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+    state.counters["ratio_p90"] = ratios.empty() ? 0 : ratios[ratios.size() * 9 / 10];
+}
+BENCHMARK(BM_DecodeAgainstSimdjsonDom)->Unit(benchmark::kMillisecond);
 
 // For comparison: the same through a general JSON document, the path of records embedded in
 // larger documents.

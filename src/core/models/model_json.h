@@ -99,15 +99,16 @@ class StreamFields {
     StreamFields(JsonStreamObject& object, JsonStreamValue& value, bool& atMember,
                  std::uint64_t& present)
         : object_(object), value_(value), atMember_(atMember), present_(present) {}
+    // In line, so that each name compares as the constant it is.
     template <typename T>
-    void required(std::string_view key, T& out) {
+    [[gnu::always_inline]] void required(std::string_view key, T& out) {
         if (take(key)) {
             readJson(present(key), out);
             moveOn();
         }
     }
     template <typename Optional>  // std::optional or BoxedOptional
-    void optional(std::string_view key, Optional& out) {
+    [[gnu::always_inline]] void optional(std::string_view key, Optional& out) {
         if (take(key)) {
             if (value_.isNull())
                 out.reset();
@@ -116,13 +117,14 @@ class StreamFields {
             moveOn();
         }
     }
-    void date(std::string_view key, Timestamp& out) {
+    [[gnu::always_inline]] void date(std::string_view key, Timestamp& out) {
         if (take(key)) {
             out = present(key).millisDate();
             moveOn();
         }
     }
-    void optionalDate(std::string_view key, std::optional<Timestamp>& out) {
+    [[gnu::always_inline]] void optionalDate(std::string_view key,
+                                             std::optional<Timestamp>& out) {
         if (take(key)) {
             if (value_.isNull())
                 out.reset();
@@ -152,7 +154,7 @@ class StreamFields {
         present_ |= std::uint64_t{1} << index_;
         return value_;
     }
-    void moveOn() {
+    [[gnu::always_inline]] void moveOn() {
         tookAny_ = true;
         atMember_ = object_.next(value_);
     }

@@ -278,8 +278,9 @@ class JsonStreamValue {
 
 class JsonStreamObject {
   public:
-    // The next member: its value is set, and its name can be asked (`nameIs`).
-    bool next(JsonStreamValue& value) {
+    // The next member: its value is set, and its name can be asked (`nameIs`). In line: every
+    // member of every record passes here.
+    [[gnu::always_inline]] bool next(JsonStreamValue& value) {
         // The name, its colon, the value and a token after it.
         auto& c = *cursor_;
         if (!json_stream_detail::stepToNext(c, started_, '}', 4))
