@@ -100,7 +100,8 @@ TEST(FailureNoticePaint, TheNoticeOfAFailedRunIsWholeTheFirstTimeItIsPainted) {
                         last = now;
                         return still >= 3;
                     },
-                    5000);
+                    // A whole-screen grab takes about a second in the sanitized builds.
+                    30000);
                 return rested ? last.convertToFormat(QImage::Format_RGB32) : QImage();
             };
             ASSERT_FALSE(onScreenAtRest().isNull()) << "the first picture never came to rest";
