@@ -4,12 +4,15 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/platform/json/json_support.h"
 #include "core/services/team_access/access_token_providers.h"
 #include "tests/support/fake_access_tokens.h"
+#include "tests/support/fixture_http_server.h"
 
 namespace velnor::testing {
 
@@ -86,6 +89,28 @@ inline Json previewJson(bool accountMatches = true, const char* name = "Acme") {
                   {"role", "member"},
                   {"recipient_email_masked", "b***@example.com"}}},
                 {"account_matches", accountMatches}};
+}
+
+// A case of the repositories' token tests: the tokens the provider gives, the "Authorization"
+// headers the server reads, in order, and the error the call ends in (none: it succeeds).
+template <typename Error>
+struct TokenCase {
+    const char* name;
+    std::string current;
+    std::string refreshed;
+    std::vector<std::string> authorizations;
+    std::optional<Error> error;
+};
+
+// The "Authorization" header of each request the server read, in order; a request that carried
+// any other header a token smuggled in shows as "X-Injected".
+inline std::vector<std::string> authorizationsSeen(const FixtureHttpServer& server) {
+    std::vector<std::string> seen;
+    for (const auto& request : server.requests())
+        seen.push_back(request.header("X-Injected")
+                           ? std::string("X-Injected")
+                           : request.header("Authorization").value_or("(none)"));
+    return seen;
 }
 
 }  // namespace velnor::testing

@@ -15,6 +15,8 @@
 #include "core/platform/storage/user_defaults.h"
 #include "core/services/team_access/access_token_providers.h"
 #include "core/stores/admission/client_version_admission_store.h"
+#include "core/stores/invitation_acceptance_store.h"
+#include "core/stores/session/app_session_store.h"
 #include "core/tenancy/workspace_repository.h"
 #include "tests/support/fixture_http_server.h"
 #include "tests/support/temp_dir.h"
@@ -490,23 +492,45 @@ TEST(CompositionRootLaunch, ADamagedSavedWorkspaceIsToldInTheWindow) {
     EXPECT_NE(toast->find(kept.string()), std::string::npos) << *toast;
 }
 
-// Signing in gives the repositories the session's tokens; signing out takes them away.
-TEST_F(CompositionRootTest, SigningInFeedsTheRepositoriesTheSessionToken) {
-    EXPECT_EQ(root->backendSession(), nullptr);
+// A build on the session mount, whose bootstrap the backend cannot serve.
+struct SessionBackendTest : SignedInRootTest {
+    void SetUp() override {
+        playAuthService();
+        server.on("GET", "/functions/v1/workspace-bootstrap", FixtureResponse::empty(503));
+        makeRoot(AuthBuildFlavor::internalQA, {{"VELNOR_WORKSPACE_TENANCY", "1"}});
+    }
+};
+
+// The session mount's backend clients are built once, with the session store, and outlive a
+// sign-out and the next sign-in; the invitation store shares the team-access repository, and all
+// draw the signed-in session's token.
+TEST_F(SessionBackendTest, TheSessionsBackendClientsAreBuiltOnceAndShared) {
     signIn();
+    ASSERT_NE(root->sessionStore(), nullptr);
     const BackendSession* backend = root->backendSession();
     ASSERT_NE(backend, nullptr);
     EXPECT_EQ(backend->tokens->validAccessToken(AccessTokenProviding::minimumTTL, {}).reveal(),
               "access-1");
-
     EXPECT_ANY_THROW(backend->workspaces->bootstrap({}));  // the fixture answers 503
     const auto request = server.lastRequest();
     EXPECT_EQ(request.path, "/functions/v1/workspace-bootstrap");
     EXPECT_EQ(request.header("Authorization"), "Bearer access-1");
     EXPECT_EQ(request.header("apikey"), "anon-key");
+    ASSERT_NE(root->invitationStore(), nullptr);
+    EXPECT_EQ(root->invitationStore()->repository(), backend->teamAccess);
 
+    const auto workspaces = backend->workspaces;
+    const auto teamAccess = backend->teamAccess;
+    const auto services = backend->tenantServices;
+    EXPECT_EQ(&root->tenantServices(), services.get());
     root->authViewModel().signOut();
-    EXPECT_EQ(root->backendSession(), nullptr);
+    ASSERT_TRUE(settle(P::signedOut));
+    signIn();
+    ASSERT_NE(root->backendSession(), nullptr);
+    EXPECT_EQ(root->backendSession()->workspaces, workspaces);
+    EXPECT_EQ(root->backendSession()->teamAccess, teamAccess);
+    EXPECT_EQ(&root->tenantServices(), services.get());
+    EXPECT_EQ(root->invitationStore()->repository(), teamAccess);
 }
 
 // The account menu's Sign Out asks the application by its notification; the application, with the

@@ -42,7 +42,6 @@ struct MountWiringTest : SignedInRootTest {
         server.on("GET", "/rest/v1/messages", FixtureResponse::json(200, Json::array()));
         server.on("GET", "/rest/v1/workspace_agent_installations",
                   FixtureResponse::json(200, Json::array()));
-        makeRoot();
     }
 
     std::string preferencesPath() const {
@@ -59,8 +58,11 @@ struct MountWiringTest : SignedInRootTest {
     }
 };
 
+// The session mount's services, as the session store's activator runs them.
 TEST_F(MountWiringTest, AMountedTenantReadsItsWorkspaceFromTheBackendWithTheSessionsToken) {
+    makeRoot(AuthBuildFlavor::internalQA, {{"VELNOR_WORKSPACE_TENANCY", "1"}});
     signIn();
+    ASSERT_NE(root->backendSession(), nullptr);
     auto& store = *root->workspaceStore();
     store.mountTenantPresentation({tenant.workspaceID, 1});
     TenantSessionWiring wiring(root->tenantServices());
@@ -68,6 +70,7 @@ TEST_F(MountWiringTest, AMountedTenantReadsItsWorkspaceFromTheBackendWithTheSess
 
     EXPECT_EQ(store.teamAccessWorkspaceID(), tenant.workspaceID);
     EXPECT_NE(store.peopleAccess(), nullptr);
+    EXPECT_EQ(store.teamAccessRepository(), root->backendSession()->teamAccess);
     ASSERT_NE(store.channelMessageSession(), nullptr);
     // The user-state pull finds no row, falls back to the old client's settings file and applies
     // it; the conversation runtime lists the installations; the selected channel is read.
@@ -93,19 +96,27 @@ TEST_F(MountWiringTest, AMountedTenantReadsItsWorkspaceFromTheBackendWithTheSess
     EXPECT_FALSE(store.teamAccessWorkspaceID());
 }
 
-TEST_F(MountWiringTest, WithoutABackendSessionAMountStartsNothing) {
-    ASSERT_TRUE(settle(P::signedOut));
-    const auto before = server.requests().size();
+// Without the session mount (a test build) nothing builds the tenant's clients, signed in or not.
+TEST_F(MountWiringTest, WithoutTheSessionMountAMountStartsNothing) {
+    makeRoot();
     auto& store = *root->workspaceStore();
-    TenantSessionWiring wiring(root->tenantServices());
-    wiring.activate(tenant, store);
-    executor.runUntilIdle();
-    executor.advance(std::chrono::seconds(30));
-    executor.runUntilIdle();
-    EXPECT_EQ(server.requests().size(), before);
-    EXPECT_EQ(store.channelMessageSession(), nullptr);
-    EXPECT_EQ(store.peopleAccess(), nullptr);
-    wiring.deactivate(store);
+    const auto mountStartsNothing = [&] {
+        EXPECT_EQ(root->backendSession(), nullptr);
+        const auto before = server.requests().size();
+        TenantSessionWiring wiring(root->tenantServices());
+        wiring.activate(tenant, store);
+        executor.runUntilIdle();
+        executor.advance(std::chrono::seconds(30));
+        executor.runUntilIdle();
+        EXPECT_EQ(server.requests().size(), before);
+        EXPECT_EQ(store.channelMessageSession(), nullptr);
+        EXPECT_EQ(store.peopleAccess(), nullptr);
+        wiring.deactivate(store);
+    };
+    ASSERT_TRUE(settle(P::signedOut));
+    mountStartsNothing();
+    signIn();
+    mountStartsNothing();
 }
 
 }  // namespace

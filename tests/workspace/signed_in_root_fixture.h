@@ -1,9 +1,9 @@
 #pragma once
 
-// A development build's composition root against a loopback backend at the server's own address
-// (no tenancy gate), with the auth service's token and logout answers routed; a test routes the
-// rest, then makes the root. Sign-in goes through the browser road: the opened authorize URL's
-// redirect comes back with a code.
+// A composition root against a loopback backend at the server's own address (a test build: no
+// tenancy gate, unless a test asks for one), with the auth service's token and logout answers
+// routed; a test routes the rest, then makes the root. Sign-in goes through the browser road: the
+// opened authorize URL's redirect comes back with a code.
 
 // Before any Qt header: the store's state has a member named `signals`, a Qt keyword macro.
 #include "core/stores/workspace/workspace_store.h"
@@ -47,7 +47,10 @@ struct SignedInRootTest : ::testing::Test {
         server.on("POST", "/auth/v1/logout", FixtureResponse::empty(204));
     }
 
-    void makeRoot() {
+    // `flavor` and `environment` as the launch's; an internal-QA build with
+    // {"VELNOR_WORKSPACE_TENANCY", "1"} runs the session mount without a version check.
+    void makeRoot(AuthBuildFlavor flavor = AuthBuildFlavor::test,
+                  EnvironmentPolicy::Environment environment = {}) {
         root = std::make_unique<CompositionRoot>(CompositionRoot::Dependencies{
             .executor = executor,
             .clock = executor.clock(),
@@ -59,6 +62,8 @@ struct SignedInRootTest : ::testing::Test {
                     return ValidatedAuthConfiguration::development({server.baseUrl(), "anon-key"});
                 },
             .openURL = [this](const std::string& url) { opened.push_back(url); },
+            .flavor = flavor,
+            .environment = std::move(environment),
         });
     }
 
@@ -71,8 +76,9 @@ struct SignedInRootTest : ::testing::Test {
 
     void signIn() {
         ASSERT_TRUE(settle(P::signedOut));
+        const auto before = opened.size();
         root->authViewModel().signIn();
-        ASSERT_EQ(opened.size(), 1u);
+        ASSERT_EQ(opened.size(), before + 1);
         root->authStore()->handleCallback(session_mount_root::signInCallback(opened.back()));
         ASSERT_TRUE(settle(P::signedIn));
     }

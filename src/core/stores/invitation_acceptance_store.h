@@ -85,6 +85,10 @@ class InvitationAcceptanceStore : public std::enable_shared_from_this<Invitation
 
     const Phase& phase() const;
     bool isPresenting() const;
+    // The repository previews, acceptances and declines go through.
+    const std::shared_ptr<TeamAccessRepository>& repository() const {
+        return deps_.repository.pointer();
+    }
 
     // Mounts the joined workspace; run right after the phase turns accepted. Empty until set.
     const AcceptedHandler& onAccepted() const;

@@ -31,8 +31,6 @@
 #include "core/services/release/client_version_policy_repository.h"
 #include "core/services/release/update_servicing.h"
 #include "core/services/team_access/invite_service.h"
-#include "core/services/team_access/supabase_team_access_repository.h"
-#include "core/services/team_access/supabase_workspace_repository.h"
 #include "core/stores/admission/client_version_admission_store.h"
 #include "core/stores/session/app_root_state.h"
 #include "core/stores/settings/session_storage.h"
@@ -654,15 +652,9 @@ void CompositionRoot::adoptAuth(std::shared_ptr<AuthStore> auth) {
             (shownStore_ ? shownStore_ : store_)->showFailureToast(*auth_->notice());
             return;
         }
-        if (aspect != AuthStoreAspect::phase)
-            return;
-        // The session hears a sign-out while the signed-in services still stand, so its
-        // tear-down stops what they started.
-        if (workspaceEntry_)
+        if (aspect == AuthStoreAspect::phase && workspaceEntry_)
             followIdentity();
-        followSignIn();
     });
-    followSignIn();
     // Views built before it (a build that waited for its version check) take it now.
     if (authViewModel_) {
         authViewModel_->attach(auth_);
@@ -672,47 +664,6 @@ void CompositionRoot::adoptAuth(std::shared_ptr<AuthStore> auth) {
     }
     if (routedLinks_)
         routedLinks_->attach(auth_);
-}
-
-void CompositionRoot::followSignIn() {
-    const auto& controller = auth_->sessionController();
-    const auto& configuration = auth_->configuration();
-    const bool backendSignedIn = auth_->phase().kind == AuthPhase::Kind::signedIn &&
-                                 !auth_->isLocalDemoIdentity() && controller && configuration;
-    if (!backendSignedIn) {
-        backend_.reset();
-        return;
-    }
-    if (backend_ && backend_->controller.lock() == controller)
-        return;
-    // The store points the one token provider at every new session.
-    std::shared_ptr<AccessTokenProviding> tokens = tokens_;
-    const BackendEndpoint endpoint = backendEndpoint(configuration->supabaseConfig());
-    auto session = std::make_unique<BackendSession>();
-    session->controller = controller;
-    session->tokens = tokens;
-    session->teamAccess = std::make_shared<SupabaseTeamAccessRepository>(
-        std::make_shared<HttpTeamAccessTransport>(endpoint, deps_.http), tokens);
-    session->workspaces = std::make_shared<SupabaseWorkspaceRepository>(
-        std::make_shared<HttpWorkspaceTransport>(endpoint, deps_.http), tokens);
-    session->tenantServices =
-        std::make_shared<BackendTenantServices>(BackendTenantServices::Dependencies{
-            .config = configuration->supabaseConfig(),
-            .tokens = tokens,
-            .http = deps_.http,
-            .teamAccess = session->teamAccess,
-            .executor = deps_.executor,
-            .clock = deps_.clock,
-            .killSwitch =
-                [] {
-                    EnvironmentPolicy::Environment environment;
-                    if (const char* disabled = std::getenv("VELNOR_DISABLED_FEATURES"))
-                        environment.emplace("VELNOR_DISABLED_FEATURES", disabled);
-                    return OperatorKillSwitch::fromEnvironment(environment);
-                },
-            .syncHealth = syncHealth_,
-        });
-    backend_ = std::move(session);
 }
 
 }  // namespace velnor

@@ -39,7 +39,6 @@ class AppearancePortal;
 class AuthLinkDispatcher;
 class InvitationAcceptanceStore;
 class InvitationAcceptanceViewModel;
-class AuthSessionController;
 class AuthSessionTokenProvider;
 class AuthViewModel;
 class ChannelSidebarViewModel;
@@ -91,14 +90,16 @@ class MountedWorkspace;
 struct WorkspaceTenantNavigationContext;
 struct TenantContext;
 
-// The backend repositories of one signed-in session, all drawing their tokens from it. Exists
-// while a backend identity is signed in; gone when signed out or in the local demo.
+// The backend clients of the session mount, built once with the session store (the first
+// configuration wins for the life of the process) and kept through every sign-out and sign-in.
+// All draw their tokens from the one token provider, which follows the signed-in session.
 struct BackendSession {
-    std::weak_ptr<AuthSessionController> controller;
     std::shared_ptr<AccessTokenProviding> tokens;
-    std::shared_ptr<TeamAccessRepository> teamAccess;
+    // The session store's.
     std::shared_ptr<WorkspaceRepository> workspaces;
-    // What a mount of this session starts: every client against the backend, with its tokens.
+    // Shared by every mount's people store and the invitation acceptance store.
+    std::shared_ptr<TeamAccessRepository> teamAccess;
+    // What every mount starts: the tenant's clients against the backend, with its tokens.
     std::shared_ptr<TenantServices> tenantServices;
 };
 
@@ -215,14 +216,14 @@ class CompositionRoot {
     // The desktop seams handed to the core: URL opening, clipboard, pickers, the tool-approval
     // prompt (which agent runs await on their workers) and updates.
     const PlatformServices& platformServices() const { return platformServices_; }
-    // Null while no backend session is signed in.
+    // Null until the session store is built.
     const BackendSession* backendSession() const { return backend_.get(); }
     // What the agents' replies are lent: the approval prompt, and the mounted workspace's
     // connector while one is mounted.
     const std::shared_ptr<AgentReplyServices>& replyServices() const { return replyServices_; }
     // The mount wiring's services (the session store's sync activator and deactivator run
-    // through them): the backend session's while one is signed in; otherwise services that
-    // start nothing, so the fixture workspace opens with no network.
+    // through them): the session mount's once the session store is built; before that services
+    // that start nothing.
     TenantServices& tenantServices();
     // The running application's link handling and single-instance socket; null in tests.
     SignInServices* links() const { return links_.get(); }
@@ -259,8 +260,6 @@ class CompositionRoot {
     }
 
   private:
-    // Builds the backend session for a newly signed-in controller, drops it when signed out.
-    void followSignIn();
     // Where opened links go, and when they may (the running application only).
     void routeLinks();
     void buildSecondaryPages();
@@ -290,8 +289,11 @@ class CompositionRoot {
     AppSessionStore& ensureAppSession();
     void activateTenant(const TenantContext& tenant, MountedWorkspace& mounted);
     void deactivateTenant(MountedWorkspace& mounted);
-    // Builds the invitation acceptance store beside the session store (ensureAppSession).
-    void buildInvitationAcceptance(const SupabaseConfig& config);
+    // The session mount's backend clients, built once with the session store.
+    void buildBackendSession(const SupabaseConfig& config);
+    // Builds the invitation acceptance store beside the session store (ensureAppSession), over
+    // the session's team-access repository.
+    void buildInvitationAcceptance();
     // The invitation overlay follows the admission and the signed-in account; the store hears a
     // change of account only (a repeat would clear a hand-off that waits for sign-in).
     void followInvitationIdentity();

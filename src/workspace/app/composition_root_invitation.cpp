@@ -6,8 +6,6 @@
 
 #include "workspace/app/composition_root.h"
 
-#include "core/services/auth/auth_session_token_provider.h"
-#include "core/services/team_access/supabase_team_access_repository.h"
 #include "core/stores/admission/client_version_admission_store.h"
 #include "core/stores/invitation_acceptance_store.h"
 #include "core/stores/session/app_root_state.h"
@@ -72,12 +70,9 @@ void CompositionRoot::routeLinks(AuthLinkDispatcher& links) {
     follow();
 }
 
-void CompositionRoot::buildInvitationAcceptance(const SupabaseConfig& config) {
-    // The same token provider as the session's: it follows every later sign-in.
-    auto repository = std::make_shared<SupabaseTeamAccessRepository>(
-        std::make_shared<HttpTeamAccessTransport>(backendEndpoint(config), deps_.http), tokens_);
+void CompositionRoot::buildInvitationAcceptance() {
     invitation_ = InvitationAcceptanceStore::create({
-        .repository = std::move(repository),
+        .repository = backend_->teamAccess,
         .executor = deps_.executor,
         .clock = deps_.clock,
     });

@@ -8,12 +8,15 @@
 
 #include "workspace/app/composition_root.h"
 
+#include <cstdlib>
+
 #include "core/diagnostics/session_ledger.h"
 #include "core/services/auth/auth_session_controller.h"
 #include "core/services/auth/auth_session_token_provider.h"
-#include "core/stores/auth_store.h"
+#include "core/services/team_access/supabase_team_access_repository.h"
 #include "core/services/team_access/supabase_workspace_repository.h"
 #include "core/stores/admission/client_version_admission_store.h"
+#include "core/stores/auth_store.h"
 #include "core/stores/session/app_session_store.h"
 #include "core/stores/workspace/mounted_workspace_store.h"
 #include "core/tenancy/cache/file_tenant_cache_byte_store.h"
@@ -21,6 +24,7 @@
 #include "core/tenancy/cache/legacy_data_quarantine.h"
 #include "core/tenancy/cache/scoped_workspace_cache_repository.h"
 #include "core/tenancy/cache/tenant_cache_key_store.h"
+#include "workspace/app/backend_tenant_services.h"
 #include "workspace/app/tenant_session_wiring.h"
 #include "workspace/services/inbound_listener_keeper.h"
 #include "workspace/support/workspace_navigation_source.h"
@@ -129,6 +133,7 @@ AppSessionStore& CompositionRoot::ensureAppSession() {
     // The first configuration wins for the life of the process; the one token provider follows
     // every later session controller.
     const SupabaseConfig config = auth_->configuration()->supabaseConfig();
+    buildBackendSession(config);
     std::shared_ptr<TenantCacheByteStore> bytes;
     if (deps_.applicationSupportFolder)
         bytes = std::make_shared<FileTenantCacheByteStore>(*deps_.applicationSupportFolder /
@@ -145,10 +150,8 @@ AppSessionStore& CompositionRoot::ensureAppSession() {
         SessionLedger::wipeRecorder(SessionLedger::WipeKind::purgeAll));
     mountedDateProvider_ = std::make_unique<SystemWorkspaceDateProvider>(deps_.clock);
     const auto& policy = policy_;
-    auto repository = std::make_shared<SupabaseWorkspaceRepository>(
-        std::make_shared<HttpWorkspaceTransport>(backendEndpoint(config), deps_.http), tokens_);
     session_ = AppSessionStore::create({
-        .repository = repository,
+        .repository = backend_->workspaces,
         .cacheFactory = *cacheFactory_,
         .executor = deps_.executor,
         .makeStore = MountedWorkspaceStore::factory({
@@ -180,10 +183,40 @@ AppSessionStore& CompositionRoot::ensureAppSession() {
     sessionObservation_ =
         session_->observe({AppSessionAspect::activeWorkspace, AppSessionAspect::state},
                           [this] { followMountedStore(); });
-    buildInvitationAcceptance(config);
+    buildInvitationAcceptance();
     if (navigationSource_)
         navigationSource_->setSession(session_);
     return *session_;
+}
+
+void CompositionRoot::buildBackendSession(const SupabaseConfig& config) {
+    const BackendEndpoint endpoint = backendEndpoint(config);
+    auto backend = std::make_unique<BackendSession>();
+    backend->tokens = tokens_;
+    backend->workspaces = std::make_shared<SupabaseWorkspaceRepository>(
+        std::make_shared<HttpWorkspaceTransport>(endpoint, deps_.http), tokens_);
+    // With a forced refresh after a 401: a revoked but unexpired token would otherwise fail
+    // every call until it expired.
+    backend->teamAccess = std::make_shared<SupabaseTeamAccessRepository>(
+        std::make_shared<HttpTeamAccessTransport>(endpoint, deps_.http), tokens_);
+    backend->tenantServices =
+        std::make_shared<BackendTenantServices>(BackendTenantServices::Dependencies{
+            .config = config,
+            .tokens = tokens_,
+            .http = deps_.http,
+            .teamAccess = backend->teamAccess,
+            .executor = deps_.executor,
+            .clock = deps_.clock,
+            .killSwitch =
+                [] {
+                    EnvironmentPolicy::Environment environment;
+                    if (const char* disabled = std::getenv("VELNOR_DISABLED_FEATURES"))
+                        environment.emplace("VELNOR_DISABLED_FEATURES", disabled);
+                    return OperatorKillSwitch::fromEnvironment(environment);
+                },
+            .syncHealth = syncHealth_,
+        });
+    backend_ = std::move(backend);
 }
 
 void CompositionRoot::activateTenant(const TenantContext& tenant, MountedWorkspace& mounted) {

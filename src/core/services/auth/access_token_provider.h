@@ -7,6 +7,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "core/foundation/error.h"
@@ -50,29 +51,19 @@ enum class AfterUnauthorized { forceRefresh, askAgain, giveUp };
 
 namespace access_token_detail {
 
-// The token without surrounding ASCII white space; nothing when that leaves it empty.
-inline std::optional<SecretString> usable(SecretString token) {
-    const std::string& text = token.reveal();
-    const auto isSpace = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-    };
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && isSpace(text[begin]))
-        ++begin;
-    while (end > begin && isSpace(text[end - 1]))
-        --end;
-    if (begin == end)
-        return std::nullopt;
-    if (begin == 0 && end == text.size())
-        return token;
-    return SecretString(text.substr(begin, end - begin));
+// A token holding a line break or NUL would end the Authorization header early and write
+// whatever follows into the request: it is refused, as no token at all.
+inline bool fitsAHeader(const SecretString& token) {
+    return token.reveal().find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
 }
 
 template <typename Fetch>
 std::optional<SecretString> fetch(Fetch&& fetchToken) {
     try {
-        return usable(std::forward<Fetch>(fetchToken)());
+        SecretString token = std::forward<Fetch>(fetchToken)();
+        if (!fitsAHeader(token))
+            return std::nullopt;
+        return token;
     } catch (...) {  // a stopped fetch included: no token was had
         return std::nullopt;
     }
@@ -82,10 +73,11 @@ std::optional<SecretString> fetch(Fetch&& fetchToken) {
 
 // Sends a request authorised by the provider's current token: `send(token)` writes the token into
 // the request's Authorization header, sends it and returns the response (anything with a
-// `status`). When the server answers 401, a new token is asked for once, as `after` says, and the
-// request sent once more; a token fetch that fails or brings back the same token leaves the 401
-// answer as it is. When no token can be had at all (the fetch failed or was stopped),
-// `signedOut()` is called and must throw the repository's own error.
+// `status`). Tokens go out exactly as the provider gives them. When the server answers 401, a new
+// token is asked for once, as `after` says, and the request sent once more; a token fetch that
+// fails or brings back the same token leaves the 401 answer as it is. When no token can be had at
+// all (the fetch failed or was stopped), `signedOut()` is called and must throw the repository's
+// own error. A token that does not fit a header counts as a failed fetch: nothing is sent with it.
 template <typename Send, typename SignedOut>
 auto sendWithAccessToken(AccessTokenProviding& tokens, const std::stop_token& stop, Send&& send,
                          SignedOut&& signedOut,

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "core/platform/http/curl_http_transport.h"
 #include "core/services/team_access/supabase_team_access_repository.h"
@@ -220,6 +221,40 @@ TEST(SupabaseTeamAccessRepository, A401IsFinalWhenNoNewTokenCanBeHad) {
         EXPECT_EQ(inviteErrorOf([&] { h.repository.listMembers(kWorkspace, std::nullopt, {}); }),
                   InviteError(Code::unauthenticated, std::nullopt, "req_client"));
         EXPECT_EQ(h.server.requestCount(), 0u);
+    }
+}
+
+// Tokens go out exactly as the provider gives them, blank or padded; one that would break the
+// Authorization header counts as no token. The server answers 401 first, then the page.
+TEST(SupabaseTeamAccessRepository, TokensAreSentAsGivenUnlessTheyHoldALineBreak) {
+    const InviteError noToken(Code::unauthenticated, std::nullopt, "req_client");
+    const InviteError stands(Code::unauthenticated, 401, "req_client");
+    const std::vector<TokenCase<InviteError>> cases = {
+        {"padded first token", " token-1 ", "token-2", {"Bearer  token-1", "Bearer token-2"}},
+        {"blank first token", "", "token-2", {"Bearer", "Bearer token-2"}},
+        {"refresh differs only in padding", "token-1", "token-1 ",
+         {"Bearer token-1", "Bearer token-1"}},
+        {"blank refreshed token", "token-1", " ", {"Bearer token-1", "Bearer"}},
+        {"first token ends in a line break", "token-1\n", "token-2", {}, noToken},
+        {"first token smuggles a header", "token-1\r\nX-Injected: 1", "token-2", {}, noToken},
+        {"first token holds NUL", std::string("token\0-1", 8), "token-2", {}, noToken},
+        {"refreshed token holds a line break", "token-1", "token-2\r\nX-Injected: 1",
+         {"Bearer token-1"}, stands},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.tokens->current = c.current;
+        h.tokens->refreshed = c.refreshed;
+        h.server.onSequence("GET", kMembersPath,
+                            {FixtureResponse::empty(401),
+                             FixtureResponse::json(200, memberPageJson(Json::array()))});
+        if (c.error)
+            EXPECT_EQ(inviteErrorOf([&] { h.repository.listMembers(kWorkspace, std::nullopt, {}); }),
+                      *c.error);
+        else
+            EXPECT_NO_THROW(h.repository.listMembers(kWorkspace, std::nullopt, {}));
+        EXPECT_EQ(authorizationsSeen(h.server), c.authorizations);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "core/platform/http/curl_http_transport.h"
 #include "core/services/team_access/supabase_workspace_repository.h"
@@ -107,6 +108,37 @@ TEST(SupabaseWorkspaceRepository, WithoutForcedRefreshA401IsNotRetried) {
     EXPECT_EQ(h.server.requestCount(), 1u);
     EXPECT_EQ(h.tokens->currentCalls, 1);
     EXPECT_EQ(h.tokens->refreshCalls, 0);
+}
+
+// Tokens go out exactly as the provider gives them, blank or padded; one that would break the
+// Authorization header counts as no token. The server answers 401 first, then the bootstrap.
+TEST(SupabaseWorkspaceRepository, TokensAreSentAsGivenUnlessTheyHoldALineBreak) {
+    const WorkspaceAccessError noToken(Code::unauthenticated, std::nullopt, "req_client");
+    const std::vector<TokenCase<WorkspaceAccessError>> cases = {
+        {"padded first token", " token-1", "token-2", {"Bearer  token-1", "Bearer token-2"}},
+        {"blank first token", "", "token-2", {"Bearer", "Bearer token-2"}},
+        {"refresh differs only in padding", "token-1", " token-1",
+         {"Bearer token-1", "Bearer  token-1"}},
+        {"blank refreshed token", "token-1", "", {"Bearer token-1", "Bearer"}},
+        {"first token ends in a line break", "token-1\r\n", "token-2", {}, noToken},
+        {"refreshed token smuggles a header", "token-1", "token-2\nX-Injected: 1",
+         {"Bearer token-1"}, WorkspaceAccessError(Code::unauthenticated, 401, "req_client")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.tokens->current = c.current;
+        h.tokens->refreshed = c.refreshed;
+        h.server.onSequence(
+            "GET", "/functions/v1/workspace-bootstrap",
+            {FixtureResponse::empty(401),
+             FixtureResponse::json(200, {{"version", 1}, {"memberships", Json::array()}})});
+        if (c.error)
+            EXPECT_EQ(errorOf([&] { h.repository.bootstrap({}); }), *c.error);
+        else
+            EXPECT_NO_THROW(h.repository.bootstrap({}));
+        EXPECT_EQ(authorizationsSeen(h.server), c.authorizations);
+    }
 }
 
 TEST(SupabaseWorkspaceRepository, CreateBodyWritesTheNameFirst) {
