@@ -123,11 +123,15 @@ class Board final : public WorkspaceBoardStore {
     WorkspaceStoreState state_;
 };
 
-// From asking for a tab to its first frame: the view model, the scene and one drawn frame.
+// From asking for a tab to its first frame: the view model, the scene and one drawn frame. The
+// counters split each iteration's milliseconds: the view model; the scene's compilation and
+// creation (with the tab's first fill, which it asks for once made); the first expose (the
+// rows' creation in the list's polish, and the frame); the grab.
 template <typename ViewModel, typename Make>
 void firstFrame(benchmark::State& state, const char* file, Make make) {
     application();
     AppearanceFonts::load();
+    double phases[4] = {0, 0, 0, 0};
     for (auto _ : state) {
         InMemoryUserDefaults defaults;
         AppearanceController appearance{defaults};
@@ -135,6 +139,7 @@ void firstFrame(benchmark::State& state, const char* file, Make make) {
         DesignTheme::attach(engine, appearance);
         const auto start = Clock::now();
         std::unique_ptr<ViewModel> model = make();
+        const auto t1 = Clock::now();
         QQuickView view{&engine, nullptr};
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         // Made at its size, as the app's page loader makes it: a root the view resized after
@@ -143,11 +148,20 @@ void firstFrame(benchmark::State& state, const char* file, Make make) {
             {{"viewModel", QVariant::fromValue(model.get())}, {"width", 1200}, {"height", 900}});
         view.resize(1200, 900);
         view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Velnor/") + QLatin1String(file)));
+        const auto t2 = Clock::now();
         view.show();
         QCoreApplication::processEvents();
+        const auto t3 = Clock::now();
         benchmark::DoNotOptimize(view.grabWindow());
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        const auto t4 = Clock::now();
+        const Clock::time_point marks[] = {start, t1, t2, t3, t4};
+        for (int i = 0; i < 4; ++i)
+            phases[i] += std::chrono::duration<double, std::milli>(marks[i + 1] - marks[i]).count();
+        state.SetIterationTime(std::chrono::duration<double>(t4 - start).count());
     }
+    const char* names[] = {"model_ms", "scene_ms", "expose_ms", "grab_ms"};
+    for (int i = 0; i < 4; ++i)
+        state.counters[names[i]] = benchmark::Counter(phases[i], benchmark::Counter::kAvgIterations);
 }
 
 void BM_FilesTabFirstFrame(benchmark::State& state) {

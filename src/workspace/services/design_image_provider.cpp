@@ -2,8 +2,10 @@
 
 #include "core/platform/storage/velnor_resource_resolver.h"
 
+#include <QCache>
 #include <QConicalGradient>
 #include <QLinearGradient>
+#include <QMutex>
 #include <QMutexLocker>
 #include <QPainter>
 #include <QPainterPath>
@@ -403,8 +405,24 @@ QImage zaviAvatar(QSize size, AvatarFamily family, const AvatarPalette& palette)
 
 }  // namespace design_drawing
 
-DesignImageProvider::DesignImageProvider()
-    : QQuickImageProvider(QQuickImageProvider::Image), cache_(16 * 1024) {}
+namespace {
+
+// A picture is a function of its name and size alone, so every engine of the process shares
+// one set: a view made in a new engine finds the symbols and shadows already drawn. Qt Quick
+// may ask from its loader threads.
+struct DrawnPictures {
+    QMutex mutex;
+    QCache<QString, QImage> cache{16 * 1024};  // in KiB
+};
+
+DrawnPictures& drawnPictures() {
+    static DrawnPictures pictures;
+    return pictures;
+}
+
+}  // namespace
+
+DesignImageProvider::DesignImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
 
 void DesignImageProvider::install(QQmlEngine& engine) {
     if (!engine.imageProvider(QString::fromLatin1(design_drawing::kProviderName)))
@@ -416,9 +434,10 @@ QImage DesignImageProvider::requestImage(const QString& id, QSize* size,
                                          const QSize& requestedSize) {
     const QString key = id + QLatin1Char('@') + QString::number(requestedSize.width()) +
                         QLatin1Char('x') + QString::number(requestedSize.height());
+    auto& drawn = drawnPictures();
     {
-        QMutexLocker lock(&mutex_);
-        if (const QImage* cached = cache_.object(key)) {
+        QMutexLocker lock(&drawn.mutex);
+        if (const QImage* cached = drawn.cache.object(key)) {
             if (size)
                 *size = cached->size();
             return *cached;
@@ -428,8 +447,9 @@ QImage DesignImageProvider::requestImage(const QString& id, QSize* size,
     if (size)
         *size = image.size();
     if (!image.isNull()) {
-        QMutexLocker lock(&mutex_);
-        cache_.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+        QMutexLocker lock(&drawn.mutex);
+        drawn.cache.insert(key, new QImage(image),
+                           std::max<qsizetype>(1, image.sizeInBytes() / 1024));
     }
     return image;
 }

@@ -18,11 +18,9 @@
 //                                                          and named palette (table indexes)
 // An argument that does not parse gives no image, which Qt Quick reports as a warning.
 
-#include <QCache>
 #include <QColor>
 #include <QImage>
 #include <QList>
-#include <QMutex>
 #include <QQuickImageProvider>
 #include <QSize>
 #include <QString>
@@ -79,10 +77,6 @@ class DesignImageProvider : public QQuickImageProvider {
 
   private:
     QImage draw(const QString& id, const QSize& requestedSize) const;
-
-    // Qt Quick may ask from its loader threads.
-    QMutex mutex_;
-    QCache<QString, QImage> cache_;
 };
 
 }  // namespace velnor

@@ -98,6 +98,23 @@ TEST(DesignImages, TheGlowIsASoftDiscOfTheColours) {
     EXPECT_LT(edge, 215);
 }
 
+// Each engine has its own provider; a picture one of them drew is not drawn again for another,
+// and a different size is a picture of its own.
+TEST(DesignImages, EveryEngineSharesThePicturesDrawn) {
+    const QString symbol = QStringLiteral("symbol/ff123456/emblems/emblem-system-symbolic.svg");
+    QImage first;
+    {
+        DesignImageProvider provider;
+        first = provider.requestImage(symbol, nullptr, QSize(22, 22));
+    }
+    DesignImageProvider another;
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(another.requestImage(symbol, nullptr, QSize(22, 22)).cacheKey(), first.cacheKey());
+    const QImage larger = another.requestImage(symbol, nullptr, QSize(44, 44));
+    EXPECT_EQ(larger.size(), QSize(44, 44));
+    EXPECT_NE(larger.cacheKey(), first.cacheKey());
+}
+
 TEST(DesignImages, TheProviderAnswersWellFormedRequestsAndNothingElse) {
     DesignImageProvider provider;
     QSize size;

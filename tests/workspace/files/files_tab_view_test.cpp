@@ -240,5 +240,51 @@ TEST_F(FilesRenders, TheDetailPanelEndsUnderDownloadAndClosesFromItsCircleOnly) 
     ASSERT_TRUE(QTest::qWaitFor([&] { return bool(files->detailName().isEmpty()); }));
 }
 
+// The first frame makes only the rows on screen; the rows the list keeps ready below them are
+// made once it is drawn.
+TEST_F(FilesRenders, RowsBelowTheScreenFollowTheFirstFrame) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::vector<std::string> urls;
+    for (int i = 0; i < 40; ++i)
+        urls.push_back(QUrl::fromLocalFile(dir.filePath(QStringLiteral("Report-%1.pdf").arg(i)))
+                           .toString()
+                           .toStdString());
+    ASSERT_EQ(store->addAttachments(urls).size(), urls.size());
+    files = std::make_unique<FilesTabViewModel>(
+        FilesTabViewModel::Dependencies{WorkspaceFilesStore::over(store), {}});
+    DesignTheme::attach(engine, appearance);
+    window.resize(1600, 900);
+    QQmlComponent component(
+        &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/files/FilesTabView.qml")));
+    tab.reset(
+        component.createWithInitialProperties({{"viewModel", QVariant::fromValue(files.get())}}));
+    auto* root = qobject_cast<QQuickItem*>(tab.get());
+    ASSERT_NE(root, nullptr) << component.errorString().toStdString();
+    // Held back, so the first frame is looked at before the rows below are made.
+    auto* fill = root->findChild<QObject*>(QStringLiteral("files-cache-fill"));
+    ASSERT_NE(fill, nullptr);
+    QMetaObject::invokeMethod(fill, "stop");
+    root->setParentItem(window.contentItem());
+    root->setSize(window.size());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto first = rows(*root);
+    ASSERT_GE(first.size(), 8u);
+    for (auto* row : first)
+        EXPECT_LT(sceneRect(*row).top(), window.height()) << "a row below the screen was made";
+
+    QMetaObject::invokeMethod(fill, "triggered");
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto made = rows(*root);
+        return !made.empty() && sceneRect(*made.back()).top() >= window.height() + 250;
+    })) << "the rows kept ready below the screen were not made";
+    // Those on screen stay the ones the first frame made.
+    const auto after = rows(*root);
+    ASSERT_GT(after.size(), first.size());
+    for (std::size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(after[i], first[i]);
+}
+
 }  // namespace
 }  // namespace velnor

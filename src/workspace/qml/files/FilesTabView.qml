@@ -24,6 +24,13 @@ Item {
     Component.onCompleted: viewModel.appear()
     Component.onDestruction: viewModel.disappear()
 
+    Timer {
+        objectName: "files-cache-fill"
+        interval: 120
+        running: true
+        onTriggered: table.cacheBuffer = 320
+    }
+
     // The picker, made at the first Attach. One that cannot be made is said to the user, never
     // opened.
     Loader {
@@ -57,6 +64,9 @@ Item {
         bottomMargin: 36
         clip: false
         boundsBehavior: Flickable.StopAtBounds
+        // Only the rows on screen are made for the first frame; those the list keeps ready
+        // below them (its usual 320 points) follow once it is drawn.
+        cacheBuffer: 0
         model: tab.viewModel.rows
 
         header: Column {
