@@ -2697,6 +2697,7 @@ const std::map<QString, ViewFixture>& fixtures() {
         {QStringLiteral("qml/design/SoftShadow.qml"),
          designRow({{"width", 120}, {"height", 40}, {"radius", 20}, {"blur", 14}})},
         {QStringLiteral("qml/design/Spinner.qml"), designRow({{"running", true}})},
+        {QStringLiteral("qml/design/MonogramTile.qml"), designRow({})},
         {QStringLiteral("qml/design/WorkingRing.qml"), designRow({{"size", 30}})},
         {QStringLiteral("qml/design/ZaviAvatar.qml"), designRow({{"seed", "abc"}, {"size", 40}})},
     };

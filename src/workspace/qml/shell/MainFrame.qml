@@ -42,12 +42,16 @@ Item {
         if (toggle)
             toggle.forceActiveFocus(Qt.TabFocusReason)
     }
+    // In the rail only the destinations count: focus on the workspace menu trigger stands on no
+    // anchor of the chrome and stays where it is.
     function zoneOf(item) {
         for (let at = item; at; at = at.parent) {
             if (at.objectName === "sidebar-toggle")
                 return "toggle"
-            if (at === rail)
+            if (typeof at.chromeAnchor === "string" && at.chromeAnchor.startsWith("rail-"))
                 return "rail"
+            if (at === rail)
+                return ""
             if (at === sidebar)
                 return "sidebar"
         }
