@@ -288,6 +288,72 @@ TEST_F(ContentFrame, TheSettingsPageReplacesTheWorkspaceAndNoLayerDrawsOverIt) {
     EXPECT_FALSE(drawn(page));
 }
 
+// The new-channel sheet, typed into: Return is its default action wherever focus stands, in the
+// field or on Cancel alike; a blank name neither creates nor closes; Escape cancels whatever was
+// typed; each opening starts with an empty name; the name reaches the store trimmed.
+TEST_F(ContentFrame, TheNewChannelSheetCreatesOnReturnWhereverFocusStands) {
+    ASSERT_NE(scene, nullptr);
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto focused = [&] {
+        auto* item = window.activeFocusItem();
+        return item ? item->objectName().toStdString() : std::string();
+    };
+    const auto channelsNamed = [&](const std::string& name) {
+        return std::ranges::count_if(store->channels(),
+                                     [&](const auto& channel) { return channel.name == name; });
+    };
+    const std::size_t before = store->channels().size();
+    QObject* sheet = nullptr;
+    const auto openSheet = [&] {
+        shell.setNewChannelPresented(true);
+        return frames.advanceUntil([&] {
+            sheet = scene->findChild<QObject*>("new-channel-sheet");
+            return sheet && sheet->property("opened").toBool();
+        });
+    };
+    const auto stillOpen = [&] {
+        frames.advanceBy(300);
+        return sheet->property("opened").toBool() && shell.newChannelPresented();
+    };
+    const auto type = [&](const char* text) {
+        for (const char* at = text; *at; ++at)
+            QTest::keyClick(&window, *at);
+    };
+    const auto tabToCancel = [&] {
+        for (int i = 0; i < 4 && focused() != "cancel"; ++i)
+            QTest::keyClick(&window, Qt::Key_Tab);
+        return focused() == "cancel";
+    };
+
+    ASSERT_TRUE(openSheet());
+    type("   ");
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_TRUE(stillOpen()) << "a blank name does not close the sheet";
+    ASSERT_TRUE(tabToCancel());
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_TRUE(stillOpen()) << "Return on Cancel is still the blank Create";
+    EXPECT_EQ(store->channels().size(), before);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    ASSERT_TRUE(frames.advanceUntil([&] { return !shell.newChannelPresented(); }));
+
+    ASSERT_TRUE(openSheet());
+    EXPECT_EQ(sheet->property("name").toString(), QString());
+    type("Ignored");
+    QTest::keyClick(&window, Qt::Key_Escape);
+    ASSERT_TRUE(frames.advanceUntil([&] { return !shell.newChannelPresented(); }));
+    EXPECT_EQ(store->channels().size(), before);
+
+    ASSERT_TRUE(openSheet());
+    EXPECT_EQ(sheet->property("name").toString(), QString());
+    type("  Road map  ");
+    ASSERT_TRUE(tabToCancel());
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_TRUE(frames.advanceUntil([&] { return !shell.newChannelPresented(); }));
+    EXPECT_EQ(channelsNamed("Road map"), 1);
+    EXPECT_EQ(store->channels().size(), before + 1);
+}
+
 // The sidebar's controls leave with the sidebar: collapsing it while focus is on the channel list
 // hands focus to the sidebar toggle, a rail button keeps it, and expanding brings focus to the
 // toggle from anywhere in the chrome; on the workspace menu trigger, outside it, focus stays. The
