@@ -147,22 +147,10 @@ Item {
         value: frame.height
     }
 
+    // The window's own background moves it when dragged (MainWindow).
     AmbientBackground {
         anchors.fill: parent
         themeIndex: frame.viewModel.backgroundIndex
-
-        // Dragging the bare background moves the window, as its title bar does. Anything that
-        // takes a press (a list, a button, a field) keeps it: the drag never takes over.
-        DragHandler {
-            objectName: "window-background-drag"
-            target: null
-            acceptedButtons: Qt.LeftButton
-            grabPermissions: PointerHandler.TakeOverForbidden
-            onActiveChanged: {
-                if (active && frame.Window.window)
-                    frame.Window.window.startSystemMove()
-            }
-        }
     }
 
     // It follows the sidebar column as it moves: at rest its width is the frame's underlay width.
