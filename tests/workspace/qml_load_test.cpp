@@ -2699,6 +2699,8 @@ const std::map<QString, ViewFixture>& fixtures() {
         {QStringLiteral("qml/design/Spinner.qml"), designRow({{"running", true}})},
         {QStringLiteral("qml/design/RoundedPreview.qml"),
          designRow({{"width", 40}, {"height", 40}, {"radius", 11}})},
+        {QStringLiteral("qml/design/MonogramTile.qml"), designRow({})},
+        {QStringLiteral("qml/design/WindowDragHandler.qml"), designRow({})},
         {QStringLiteral("qml/design/WorkingRing.qml"), designRow({{"size", 30}})},
         {QStringLiteral("qml/design/ZaviAvatar.qml"), designRow({{"seed", "abc"}, {"size", 40}})},
     };
@@ -2777,6 +2779,108 @@ TEST(QmlLoad, AnAdmittedBuildWaitingForItsSignInStoreShowsTheProgressPage) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_NE(window->findChild<QObject*>("minimum-version-gate"), nullptr);
     EXPECT_EQ(window->findChild<QObject*>("workspace-bootstrap-label"), nullptr);
+}
+
+// A drag on bare background moves the window on every screen it shows: the version gate, the
+// sign-in gate, the invitation laid over it, the workspace and the settings page.
+TEST(QmlLoad, DraggingTheBackgroundMovesTheWindowOnEveryScreen) {
+    Stores stores;
+    QQmlEngine engine;
+    const QString file = QStringLiteral("qml/shell/MainWindow.qml");
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/") + file));
+    ASSERT_FALSE(component.isError()) << component.errorString().toStdString();
+    QVariantMap properties = fixtures().at(file).properties(stores);
+    properties.insert(QStringLiteral("settings"), QVariant::fromValue(&stores.settings));
+    // The version gate shows while the window checks; the answer admits this build.
+    stores.policies->set(Stores::policy("1.0.0"));
+    std::unique_ptr<QObject> root(component.createWithInitialProperties(properties));
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const auto settle = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    };
+    // Whether a press at `from` dragged past the threshold starts moving the window.
+    const auto dragMovesWindow = [&](QPoint from) {
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        bool moving = false;
+        QPoint at = from;
+        for (int step = 0; step < 8 && !moving; ++step) {
+            at += QPoint(6, 4);
+            QTest::mouseMove(window, at);
+            for (auto* handler : window->findChildren<QObject*>("window-background-drag"))
+                moving = moving || handler->property("active").toBool();
+        }
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+        return moving;
+    };
+    const QPoint bare(12, 12);
+    const auto onScreen = [&](const char* name) {
+        settle();
+        return window->findChild<QObject*>(name) != nullptr;
+    };
+
+    ASSERT_TRUE(stores.admission->isFetching());
+    ASSERT_TRUE(onScreen("minimum-version-gate"));
+    EXPECT_TRUE(dragMovesWindow(bare)) << "version gate";
+    stores.executor.runUntil(
+        [&] { return stores.auth->phase().kind == AuthPhase::Kind::signedOut; });
+    ASSERT_TRUE(onScreen("sign-in-gate"));
+    EXPECT_TRUE(dragMovesWindow(bare)) << "sign-in gate";
+
+    stores.invitationStore->submit("invite-code-1");
+    ASSERT_TRUE(onScreen("invitation-acceptance"));
+    EXPECT_TRUE(dragMovesWindow(bare)) << "invitation";
+    stores.invitationStore->clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !onScreen("invitation-acceptance"); }));
+
+    stores.auth->enterDemoWorkspace("Ada", "");
+    stores.executor.runUntilIdle();
+    ASSERT_TRUE(onScreen("workspace-canvas"));
+    EXPECT_TRUE(dragMovesWindow(bare)) << "workspace";
+
+    stores.openSettings("general");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return onScreen("settings-page"); }));
+    EXPECT_TRUE(dragMovesWindow(bare)) << "settings";
+}
+
+// Placed once, by its screen's visible area; while no placement can be made (no screen) the
+// window keeps its size, and the next screen it is given places it. Later screens do not.
+TEST(QmlLoad, TheWindowIsPlacedOnceByTheFirstScreenItFinds) {
+    struct ScriptedPlacing final : WindowPlacing {
+        mutable QRectF answer;
+        mutable int asked = 0;
+        QRectF placement(const QRectF&) const override {
+            ++asked;
+            return answer;
+        }
+    } placing;
+    Stores stores;
+    ShellViewModel shell{stores.workspace, stores.prompts, stores.updates, placing};
+    QQmlEngine engine;
+    const QString file = QStringLiteral("qml/shell/MainWindow.qml");
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/") + file));
+    ASSERT_FALSE(component.isError()) << component.errorString().toStdString();
+    QVariantMap properties = fixtures().at(file).properties(stores);
+    properties.insert(QStringLiteral("shell"), QVariant::fromValue(&shell));
+    std::unique_ptr<QObject> root(component.createWithInitialProperties(properties));
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(placing.asked, 1);
+    EXPECT_EQ(window->size(), QSize(1518, 1036));
+
+    const auto screenArrives = [&] {
+        QMetaObject::invokeMethod(window, "screenChanged", Q_ARG(QScreen*, window->screen()));
+    };
+    placing.answer = QRectF(40, 30, 1107, 756);
+    screenArrives();
+    EXPECT_EQ(placing.asked, 2);
+    EXPECT_EQ(window->geometry(), QRect(40, 30, 1107, 756));
+    placing.answer = QRectF(0, 0, 938, 640);
+    screenArrives();
+    EXPECT_EQ(placing.asked, 2) << "placed once";
+    EXPECT_EQ(window->size(), QSize(1107, 756));
 }
 
 // Back at the front after a long absence the admitted window stays as it is while the version is

@@ -92,10 +92,6 @@ AdaptiveColor color(ColorToken token) {
             return p::searchBackdrop;
         case ColorToken::searchFieldFill:
             return p::searchFieldFill;
-        case ColorToken::productMarkTop:
-            return p::productMarkTop;
-        case ColorToken::productMarkBottom:
-            return p::productMarkBottom;
         case ColorToken::entryBodyInk:
             return p::entryBodyInk;
         case ColorToken::lightCardStroke:

@@ -106,11 +106,6 @@ inline constexpr AdaptiveColor searchBackdrop{Color::rgb(0.96, 0.96, 0.97, 0.52)
                                               Color::rgb(0.08, 0.08, 0.09, 0.52)};
 inline constexpr AdaptiveColor searchFieldFill =
     AdaptiveColor::fixed(Color::rgb(0.992, 0.992, 0.992));
-// The product mark's dark tile, top to bottom.
-inline constexpr AdaptiveColor productMarkTop =
-    AdaptiveColor::fixed(Color::rgb(0x3a / 255.0, 0x3a / 255.0, 0x44 / 255.0));
-inline constexpr AdaptiveColor productMarkBottom =
-    AdaptiveColor::fixed(Color::rgb(0x15 / 255.0, 0x15 / 255.0, 0x1a / 255.0));
 // Body text of the plain entry screens, on the window's fill.
 inline constexpr AdaptiveColor entryBodyInk =
     AdaptiveColor::fixed(Color::rgb(0x3f / 255.0, 0x3f / 255.0, 0x46 / 255.0));

@@ -652,6 +652,22 @@ TEST(PromptCard, ShowsTheMessagesOwnTextAtEveryWidth) {
     }
     row->setProperty("columnWidth", 878);
     row->setProperty("text", QStringLiteral("Draft the launch note for Friday."));
+    // The card floats on its own soft shadow: a picture spread 14 points round the card, 5 points
+    // down, in black at the card's shadow opacity through its 0.76 fill.
+    QQuickItem* shadow = nullptr;
+    for (auto* item : card->findChildren<QQuickItem*>())
+        if (item->inherits("QQuickBorderImage"))
+            shadow = item;
+    ASSERT_NE(shadow, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shadow->property("status").toInt() == 1; }));
+    const QRectF spread = shadow->mapRectToItem(card, shadow->boundingRect());
+    EXPECT_DOUBLE_EQ(spread.left(), -14);
+    EXPECT_DOUBLE_EQ(spread.top(), 5 - 14);
+    EXPECT_DOUBLE_EQ(spread.width(), card->width() + 28);
+    EXPECT_DOUBLE_EQ(spread.height(), card->height() + 28);
+    const QColor ink = shadow->parentItem()->property("color").value<QColor>();
+    EXPECT_EQ(ink.rgb() & 0xffffff, 0u);
+    EXPECT_NEAR(ink.alphaF(), 0.018 * 0.76, 0.001);
     testing_render::save(window.grabWindow(), QStringLiteral("prompt-card-own-text"));
 }
 

@@ -136,7 +136,6 @@ TEST(DesignTheme, TokensDrawWhatTheLiteralsDrew) {
         QColor dark;
     };
     const Row rows[] = {
-        {"mark top", [&] { return theme.productMarkTop(); }, QColor("#3a3a44"), QColor("#3a3a44")},
         {"suggestions", [&] { return theme.suggestionPopupFill(); }, rgba(1, 1, 1, 0.97),
          rgba(0.16, 0.16, 0.18, 0.97)},
         {"search veil", [&] { return theme.searchBackdrop(); }, rgba(0.96, 0.96, 0.97, 0.52),

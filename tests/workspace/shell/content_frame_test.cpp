@@ -23,6 +23,7 @@
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/stepped_animations.h"
+#include "tests/workspace/workspace_menu/scripted_navigation.h"
 #include "workspace/app/screen_window_placement.h"
 #include "workspace/app/workspace_canvas_factory.h"
 #include "workspace/support/workspace_settings_store_adapter.h"
@@ -36,6 +37,7 @@
 #include "workspace/viewmodels/shell/main_frame_view_model.h"
 #include "workspace/viewmodels/shell/shell_view_model.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
+#include "workspace/viewmodels/workspace_menu/workspace_menu_trigger_view_model.h"
 
 namespace velnor {
 namespace {
@@ -63,6 +65,10 @@ struct ContentFrameBase : testing_workspace::WorkspaceStoreFixture {
     ChannelSidebarViewModel sidebar{store};
     ConversationViewModel conversation{store};
     IconRailViewModel rail{store};
+    // The workspace menu trigger at the rail's top, as in the window.
+    testing_menu::ScriptedActions menuActions;
+    testing_menu::ScriptedNavigationSource menuSource;
+    WorkspaceMenuTriggerViewModel menuTrigger{{menuSource, executor}};
     SearchOverlayViewModel search{store};
     DesktopPromptsViewModel prompts;
     InMemoryUserDefaults defaults;
@@ -85,6 +91,8 @@ struct ContentFrameBase : testing_workspace::WorkspaceStoreFixture {
     explicit ContentFrameBase(bool onboardingDone) {
         if (onboardingDone)
             store->completeOnboarding();
+        menuSource.set(menuActions.context());
+        rail.setMenuTrigger(&menuTrigger);
         appearance.setMode(QStringLiteral("light"));
         appearance.setReduceMotionOverride("off");
         DesignTheme::attach(engine, appearance);
@@ -280,9 +288,75 @@ TEST_F(ContentFrame, TheSettingsPageReplacesTheWorkspaceAndNoLayerDrawsOverIt) {
     EXPECT_FALSE(drawn(page));
 }
 
+// The new-channel sheet, typed into: Return is its default action wherever focus stands, in the
+// field or on Cancel alike; a blank name neither creates nor closes; Escape cancels whatever was
+// typed; each opening starts with an empty name; the name reaches the store trimmed.
+TEST_F(ContentFrame, TheNewChannelSheetCreatesOnReturnWhereverFocusStands) {
+    ASSERT_NE(scene, nullptr);
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto focused = [&] {
+        auto* item = window.activeFocusItem();
+        return item ? item->objectName().toStdString() : std::string();
+    };
+    const auto channelsNamed = [&](const std::string& name) {
+        return std::ranges::count_if(store->channels(),
+                                     [&](const auto& channel) { return channel.name == name; });
+    };
+    const std::size_t before = store->channels().size();
+    QObject* sheet = nullptr;
+    const auto openSheet = [&] {
+        shell.setNewChannelPresented(true);
+        return frames.advanceUntil([&] {
+            sheet = scene->findChild<QObject*>("new-channel-sheet");
+            return sheet && sheet->property("opened").toBool();
+        });
+    };
+    const auto stillOpen = [&] {
+        frames.advanceBy(300);
+        return sheet->property("opened").toBool() && shell.newChannelPresented();
+    };
+    const auto type = [&](const char* text) {
+        for (const char* at = text; *at; ++at)
+            QTest::keyClick(&window, *at);
+    };
+    const auto tabToCancel = [&] {
+        for (int i = 0; i < 4 && focused() != "cancel"; ++i)
+            QTest::keyClick(&window, Qt::Key_Tab);
+        return focused() == "cancel";
+    };
+
+    ASSERT_TRUE(openSheet());
+    type("   ");
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_TRUE(stillOpen()) << "a blank name does not close the sheet";
+    ASSERT_TRUE(tabToCancel());
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_TRUE(stillOpen()) << "Return on Cancel is still the blank Create";
+    EXPECT_EQ(store->channels().size(), before);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    ASSERT_TRUE(frames.advanceUntil([&] { return !shell.newChannelPresented(); }));
+
+    ASSERT_TRUE(openSheet());
+    EXPECT_EQ(sheet->property("name").toString(), QString());
+    type("Ignored");
+    QTest::keyClick(&window, Qt::Key_Escape);
+    ASSERT_TRUE(frames.advanceUntil([&] { return !shell.newChannelPresented(); }));
+    EXPECT_EQ(store->channels().size(), before);
+
+    ASSERT_TRUE(openSheet());
+    EXPECT_EQ(sheet->property("name").toString(), QString());
+    type("  Road map  ");
+    ASSERT_TRUE(tabToCancel());
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_TRUE(frames.advanceUntil([&] { return !shell.newChannelPresented(); }));
+    EXPECT_EQ(channelsNamed("Road map"), 1);
+    EXPECT_EQ(store->channels().size(), before + 1);
+}
+
 // The sidebar's controls leave with the sidebar: collapsing it while focus is on the channel list
 // hands focus to the sidebar toggle, a rail button keeps it, and expanding brings focus to the
-// toggle from anywhere in the chrome. The sidebar is collapsed and expanded by the command the
+// toggle from anywhere in the chrome; on the workspace menu trigger, outside it, focus stays. The
 // menu runs, focus moved with Tab.
 TEST_F(ContentFrame, CollapsingTheSidebarHandsItsFocusToTheToggle) {
     ASSERT_NE(scene, nullptr);
@@ -324,6 +398,15 @@ TEST_F(ContentFrame, CollapsingTheSidebarHandsItsFocusToTheToggle) {
     toggleSidebar();
     ASSERT_TRUE(store->state().isSidebarCollapsed);
     EXPECT_EQ(focused().toStdString(), railButton.toStdString());
+
+    // The workspace menu trigger is no stop of the chrome: expanding leaves its focus on it.
+    auto* trigger = find("workspace-menu-trigger");
+    ASSERT_NE(trigger, nullptr);
+    trigger->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_EQ(focused().toStdString(), "workspace-menu-trigger");
+    toggleSidebar();
+    ASSERT_FALSE(store->state().isSidebarCollapsed);
+    EXPECT_EQ(focused().toStdString(), "workspace-menu-trigger");
 }
 
 // Tab walks the primary chrome in its own order: the sidebar toggle, every destination that can

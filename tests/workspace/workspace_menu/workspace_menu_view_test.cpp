@@ -11,9 +11,11 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 
+#include "core/design/motion.h"
 #include "core/design/palette.h"
 #include "core/services/release/update_servicing.h"
 #include "core/stores/workspace/workspace_onboarding_store.h"
@@ -22,6 +24,7 @@
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/marked_translator.h"
 #include "tests/workspace/render_capture.h"
+#include "tests/workspace/screen_reader_on.h"
 #include "tests/workspace/stepped_animations.h"
 #include "tests/workspace/workspace_menu/scripted_navigation.h"
 #include "workspace/app/workspace_canvas_factory.h"
@@ -774,8 +777,8 @@ TEST_F(WorkspaceMenuViews, AStartedSpaceAndTheWayBackToTheOtherChannels) {
             });
 }
 
-// Without a mounted workspace, Connectors and Plugins are off and say why where the user looks:
-// the tooltip under the pointer and the accessible description. The others open when clicked.
+// Without a mounted workspace, Connectors and Plugins are off and say why in their accessible
+// description; their tooltip is their name, as every rail button's. The others open when clicked.
 TEST_F(WorkspaceMenuViews, UnavailableRailButtonsSayWhyAndTheOthersOpen) {
     IconRailViewModel full(store, WorkspaceOnboardingStore::over(store),
                            WorkspaceRailStore::over(store));
@@ -805,11 +808,19 @@ TEST_F(WorkspaceMenuViews, UnavailableRailButtonsSayWhyAndTheOthersOpen) {
                     auto* accessible = QAccessible::queryAccessibleInterface(button);
                     ASSERT_NE(accessible, nullptr);
                     EXPECT_EQ(accessible->text(QAccessible::Description), off.reason);
+                    // Under the pointer it shows its name alone and brightens as any resting
+                    // button does, though a disabled control hears no hover itself.
+                    auto* glyph = drawn(*button, QStringLiteral("rail-glyph"));
+                    ASSERT_NE(glyph, nullptr);
+                    EXPECT_DOUBLE_EQ(glyph->opacity(), 0.84) << off.label;
                     QTest::mouseMove(&window, center(button));
-                    EXPECT_TRUE(tooltipShows(QString(off.label) + "\n" + off.reason)) << off.label;
+                    EXPECT_TRUE(tooltipShows(QString(off.label))) << off.label;
+                    EXPECT_FALSE(shows(window.contentItem(), QString(off.label) + "\n" + off.reason));
+                    EXPECT_DOUBLE_EQ(glyph->opacity(), 1.0) << off.label;
                     QTest::mouseClick(&window, Qt::LeftButton, {}, center(button));
                     EXPECT_FALSE(store->tenantPresentation());
                     QTest::mouseMove(&window, QPoint(300, 700));
+                    EXPECT_DOUBLE_EQ(glyph->opacity(), 0.84) << off.label;
                 }
                 save(window.grabWindow(), "icon-rail-unavailable-light");
 
@@ -838,6 +849,82 @@ TEST_F(WorkspaceMenuViews, UnavailableRailButtonsSayWhyAndTheOthersOpen) {
                     QTest::mouseClick(&window, Qt::LeftButton, {}, center(button));
                     EXPECT_TRUE(on.opened()) << on.label;
                 }
+            });
+}
+
+// What assistive technology hears from the rail: an open destination says "Open", the sidebar
+// toggle its sidebar's state, and the toggle is an element of its own inside its zone's one
+// container. Without a menu trigger the rail shows the product mark: the monogram's diagonal
+// gradient, one element named "Velnor" whose "V" is not read out again.
+TEST_F(WorkspaceMenuViews, TheRailTellsItsValuesAndItsMarkIsOneElement) {
+    testing_workspace::ScreenReaderOn reader;
+    IconRailViewModel full(store, WorkspaceOnboardingStore::over(store),
+                           WorkspaceRailStore::over(store));
+    capture(false, "qml/shell/IconRailView.qml", {{"viewModel", QVariant::fromValue(&full)}},
+            {420, 760}, onPanel, [&](QQuickWindow& window, QQuickItem&) {
+                const auto center = [](QQuickItem* item) {
+                    return item->mapToScene(item->boundingRect().center()).toPoint();
+                };
+                const auto description = [](QQuickItem* item) {
+                    auto* accessible = QAccessible::queryAccessibleInterface(item);
+                    return accessible ? accessible->text(QAccessible::Description) : QString("?");
+                };
+                auto* search = drawn(window, QStringLiteral("rail-Search"));
+                auto* files = drawn(window, QStringLiteral("rail-Files"));
+                auto* toggle = drawn(window, QStringLiteral("sidebar-toggle"));
+                ASSERT_TRUE(search && files && toggle);
+                EXPECT_EQ(description(search), "");
+                QTest::mouseClick(&window, Qt::LeftButton, {}, center(search));
+                ASSERT_TRUE(store->state().isSearchPresented);
+                EXPECT_EQ(description(search), "Open");
+                EXPECT_EQ(description(files), "");
+                ASSERT_TRUE(store->state().isSidebarCollapsed);
+                EXPECT_EQ(description(toggle), "Sidebar collapsed");
+                QTest::mouseClick(&window, Qt::LeftButton, {}, center(toggle));
+                ASSERT_FALSE(store->state().isSidebarCollapsed);
+                EXPECT_EQ(description(toggle), "Sidebar expanded");
+
+                auto* zone = drawn(window, QStringLiteral("sidebar-toggle-zone"));
+                ASSERT_NE(zone, nullptr);
+                auto* container = QAccessible::queryAccessibleInterface(zone);
+                auto* element = QAccessible::queryAccessibleInterface(toggle);
+                ASSERT_TRUE(container && element);
+                EXPECT_EQ(container->role(), QAccessible::Grouping);
+                ASSERT_NE(element->parent(), nullptr);
+                EXPECT_EQ(element->parent()->object(), zone);
+                EXPECT_GE(container->indexOfChild(element), 0);
+                EXPECT_EQ(element->role(), QAccessible::Button);
+
+                auto* mark = drawn(window, QStringLiteral("product-mark"));
+                ASSERT_NE(mark, nullptr);
+                auto* markElement = QAccessible::queryAccessibleInterface(mark);
+                ASSERT_NE(markElement, nullptr);
+                EXPECT_EQ(markElement->text(QAccessible::Name), "Velnor");
+                EXPECT_EQ(markElement->childCount(), 0);
+                // Sampled near two opposite corners of the diagonal, clear of the letter.
+                const QImage picture = window.grabWindow();
+                const qreal ratio = window.devicePixelRatio();
+                const auto at = [&](qreal offset) {
+                    const QPointF point = mark->mapToScene(QPointF(offset, offset)) * ratio;
+                    return QColor(picture.pixel(point.toPoint()));
+                };
+                const auto along = [](double t) {
+                    const auto& g = velnor_design::workspaceMonogramGradient;
+                    const std::size_t i = t < g[1].location ? 0 : 1;
+                    const double f = (t - g[i].location) / (g[i + 1].location - g[i].location);
+                    const auto mix = [&](double a, double b) { return a + (b - a) * f; };
+                    return std::array{mix(g[i].color.red, g[i + 1].color.red),
+                                      mix(g[i].color.green, g[i + 1].color.green),
+                                      mix(g[i].color.blue, g[i + 1].color.blue)};
+                };
+                for (const qreal offset : {6.0, 29.0}) {
+                    const QColor drawnColour = at(offset);
+                    const auto wanted = along(2 * offset / 70.0);
+                    EXPECT_NEAR(drawnColour.redF(), wanted[0], 0.05) << offset;
+                    EXPECT_NEAR(drawnColour.greenF(), wanted[1], 0.05) << offset;
+                    EXPECT_NEAR(drawnColour.blueF(), wanted[2], 0.05) << offset;
+                }
+                save(picture, "icon-rail-values-light");
             });
 }
 

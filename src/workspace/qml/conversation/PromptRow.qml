@@ -12,9 +12,13 @@ MessageRowFrame {
 
     bodyHeight: promptCard.height
 
-    Card {
+    // A card that floats alone in the conversation: the blurred shadow, not the list card's.
+    SoftGlassCard {
         id: promptCard
         objectName: "prompt-card"
+        radius: 21
+        fillOpacity: 0.76
+        shadowOpacity: 0.018
         x: (parent.width - width) / 2 - 12
         width: Math.min(697, parent.width)
         height: Math.max(promptText.implicitHeight, 72)

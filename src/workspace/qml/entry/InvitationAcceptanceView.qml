@@ -30,12 +30,14 @@ Item {
             view.forceActiveFocus(Qt.OtherFocusReason)
     }
 
-    // Nothing underneath is reachable while the invitation is shown.
+    // Nothing underneath is reachable while the invitation is shown; its bare background still
+    // moves the window, taking the press over from this catch-all.
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.AllButtons
         hoverEnabled: true
         onWheel: wheel => wheel.accepted = true
+        WindowDragHandler { grabPermissions: PointerHandler.CanTakeOverFromItems }
     }
 
     EntrySurface {

@@ -1,16 +1,11 @@
-// The product mark: the "V" on a dark rounded square, 35 points.
+// The product mark: the "V" on the monogram's gradient tile, 35 points; one element for
+// assistive technology, named "Velnor".
 import QtQuick
 import Velnor
 import "../design"
 
-Rectangle {
-    implicitWidth: 35
-    implicitHeight: 35
-    radius: 10
-    gradient: Gradient {
-        GradientStop { position: 0; color: Theme.productMarkTop }
-        GradientStop { position: 1; color: Theme.productMarkBottom }
-    }
+MonogramTile {
+    objectName: "product-mark"
     Accessible.role: Accessible.Graphic
     Accessible.name: qsTr("Velnor")
     Text {
@@ -19,5 +14,6 @@ Rectangle {
         textFormat: Text.PlainText
         font: Theme.font("sectionTitle")
         color: Theme.monogramForeground
+        Accessible.ignored: true
     }
 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Velnor
 import "../design"
+import "../settings"
 import "../workspace_menu"
 
 // The icon rail of the left column: the workspace menu trigger, the eight destinations, and the
@@ -46,10 +47,13 @@ Item {
                 }
             }
 
-            // The sidebar toggle's zone: 44 points tall, 68 above the bottom.
+            // The sidebar toggle's zone: 44 points tall, 68 above the bottom; one container for
+            // assistive technology, the toggle inside it an element of its own.
             Item {
                 id: zone
 
+                objectName: "sidebar-toggle-zone"
+                Accessible.role: Accessible.Grouping
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: 68
                 width: parent.width
@@ -117,25 +121,7 @@ Item {
 
     Component {
         id: productMark
-
-        Rectangle {
-            width: 35
-            height: 35
-            radius: 10
-            gradient: Gradient {
-                GradientStop { position: 0; color: Theme.productMarkTop }
-                GradientStop { position: 1; color: Theme.productMarkBottom }
-            }
-            Accessible.role: Accessible.StaticText
-            Accessible.name: qsTr("Velnor")
-            Text {
-                anchors.centerIn: parent
-                text: "V"
-                textFormat: Text.PlainText
-                font: Theme.font("sectionTitle")
-                color: Theme.monogramForeground
-            }
-        }
+        ProductMark {}
     }
 
     Component {

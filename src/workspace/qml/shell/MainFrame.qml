@@ -70,12 +70,16 @@ Item {
         if (toggle)
             toggle.forceActiveFocus(Qt.TabFocusReason)
     }
+    // In the rail only the destinations count: focus on the workspace menu trigger stands on no
+    // anchor of the chrome and stays where it is.
     function zoneOf(item) {
         for (let at = item; at; at = at.parent) {
             if (at.objectName === "sidebar-toggle")
                 return "toggle"
-            if (at === rail)
+            if (typeof at.chromeAnchor === "string" && at.chromeAnchor.startsWith("rail-"))
                 return "rail"
+            if (at === rail)
+                return ""
             if (at === sidebar)
                 return "sidebar"
         }
@@ -171,22 +175,10 @@ Item {
         value: frame.height
     }
 
+    // The window's own background moves it when dragged (MainWindow).
     AmbientBackground {
         anchors.fill: parent
         themeIndex: frame.viewModel.backgroundIndex
-
-        // Dragging the bare background moves the window, as its title bar does. Anything that
-        // takes a press (a list, a button, a field) keeps it: the drag never takes over.
-        DragHandler {
-            objectName: "window-background-drag"
-            target: null
-            acceptedButtons: Qt.LeftButton
-            grabPermissions: PointerHandler.TakeOverForbidden
-            onActiveChanged: {
-                if (active && frame.Window.window)
-                    frame.Window.window.startSystemMove()
-            }
-        }
     }
 
     // It follows the sidebar column as it moves: at rest its width is the frame's underlay width.

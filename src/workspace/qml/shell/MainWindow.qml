@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Velnor
+import "../design"
 
 ApplicationWindow {
     id: root
@@ -39,16 +40,29 @@ ApplicationWindow {
     // own surface, never a fixed light grey in dark mode.
     color: Theme.navigationSurface
     font.family: "Inter"
+    // Under every screen (the gates, the entry, the workspace and its settings page): a drag on
+    // bare background moves the window.
+    background: Item {
+        WindowDragHandler {}
+    }
 
     // The version is checked when the window appears, and again when the application comes back
     // after a long absence (the gate decides how long).
     Component.onCompleted: {
         launchGate.activate()
-        // Placed by the visible area of its screen each time: no frame of an earlier window is
-        // restored.
+        place()
+    }
+    // Placed once, by the visible area of its screen: no frame of an earlier window is restored.
+    // Without any screen yet it keeps its size, and the first screen it is given places it.
+    property bool placed: false
+    onScreenChanged: place()
+    function place() {
+        if (placed)
+            return
         const frame = shell.placementFor(root)
         if (frame.width <= 0)
             return
+        placed = true
         x = frame.x
         y = frame.y
         width = frame.width

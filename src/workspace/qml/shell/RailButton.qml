@@ -15,7 +15,7 @@ ButtonBase {
     property string accessibilityValue: ""
     property string hint: ""
     // Whether the pointer is over the button. A disabled button hears no hover, so the cell that
-    // holds it reports the pointer instead and the reason still shows.
+    // holds it reports the pointer instead: its tooltip and its glyph still follow the pointer.
     property bool pointerOver: hovered
     // Its place in the primary chrome's Tab order and the frame that steps through that order;
     // without them Tab and Shift+Tab follow the window's chain.
@@ -41,9 +41,10 @@ ButtonBase {
     accessibleName: label
     // A disabled button hears no hover: its cell reports the pointer instead.
     ToolTip.visible: (enabled ? showsHoverTip : pointerOver) && label.length > 0
-    // An unavailable destination says why under its name.
-    ToolTip.text: !enabled && hint.length > 0 ? label + "\n" + hint : label
-    Accessible.description: hint
+    ToolTip.text: label
+    // Qt 6.4 gives a button no accessible value: the value ("Open", the sidebar's state) goes
+    // to the description, ahead of the hint.
+    Accessible.description: [accessibilityValue, hint].filter(text => text.length > 0).join(". ")
     Accessible.selected: presence === IconRailViewModel.Selected
 
     readonly property bool highContrast: Theme.increasedContrast
@@ -62,11 +63,12 @@ ButtonBase {
                                               : Theme.current.hairline(0.085)
         }
         Icon {
+            objectName: "rail-glyph"
             anchors.centerIn: parent
             name: button.symbol
             size: 17
             color: Theme.primaryText
-            opacity: button.presence !== IconRailViewModel.Resting || button.hovered ? 1 : 0.84
+            opacity: button.presence !== IconRailViewModel.Resting || button.pointerOver ? 1 : 0.84
         }
         Rectangle {
             anchors.centerIn: parent

@@ -32,6 +32,13 @@ Popup {
         if (shell.createChannel(name))
             close()
     }
+    // Return is the sheet's default action wherever focus stands, on Cancel too: it creates
+    // (nothing happens while the name is blank). Space still presses the focused button.
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        enabled: sheet.opened
+        onActivated: sheet.create()
+    }
 
     background: SoftGlassCard {
         radius: 16

@@ -1,6 +1,6 @@
 import QtQuick
-import QtQuick.Shapes
 import Velnor
+import "../design"
 
 // The workspace monogram: the letter "V" on a 35-point gradient tile, tinted while engaged,
 // bordered as the style says, with a 44-point focus ring round the whole hit area. Decorative:
@@ -24,28 +24,7 @@ Item {
         width: 35
         height: 35
 
-        // The gradient from the top-leading to the bottom-trailing corner, on a rounded square.
-        Shape {
-            anchors.fill: parent
-            ShapePath {
-                strokeWidth: -1
-                fillGradient: LinearGradient {
-                    x1: 0; y1: 0; x2: 35; y2: 35
-                    GradientStop { position: 0; color: mark.viewModel.gradientStart }
-                    GradientStop { position: 0.52; color: mark.viewModel.gradientMiddle }
-                    GradientStop { position: 1; color: mark.viewModel.gradientEnd }
-                }
-                startX: 10; startY: 0
-                PathLine { x: 25; y: 0 }
-                PathArc { x: 35; y: 10; radiusX: 10; radiusY: 10 }
-                PathLine { x: 35; y: 25 }
-                PathArc { x: 25; y: 35; radiusX: 10; radiusY: 10 }
-                PathLine { x: 10; y: 35 }
-                PathArc { x: 0; y: 25; radiusX: 10; radiusY: 10 }
-                PathLine { x: 0; y: 10 }
-                PathArc { x: 10; y: 0; radiusX: 10; radiusY: 10 }
-            }
-        }
+        MonogramTile { anchors.fill: parent }
         // The engaged tint: the accent fill at 8 %.
         Rectangle {
             objectName: "workspace-monogram-tint"

@@ -25,6 +25,12 @@
 
 namespace velnor {
 
+QColor DesignTheme::monogramGradientStop(std::size_t index) {
+    const auto& c = velnor_design::workspaceMonogramGradient.at(index).color;
+    return QColor::fromRgbF(static_cast<float>(c.red), static_cast<float>(c.green),
+                            static_cast<float>(c.blue), static_cast<float>(c.opacity));
+}
+
 namespace {
 
 constexpr const char* kAppearanceProperty = "_velnorAppearance";

@@ -93,8 +93,11 @@ class DesignTheme : public QObject {
     Q_PROPERTY(QColor fullAccessFill READ fullAccessFill NOTIFY appearanceChanged)
     Q_PROPERTY(QColor searchBackdrop READ searchBackdrop NOTIFY appearanceChanged)
     Q_PROPERTY(QColor searchFieldFill READ searchFieldFill NOTIFY appearanceChanged)
-    Q_PROPERTY(QColor productMarkTop READ productMarkTop NOTIFY appearanceChanged)
-    Q_PROPERTY(QColor productMarkBottom READ productMarkBottom NOTIFY appearanceChanged)
+    // The workspace monogram's tile (also the product mark's): three stops from the top-leading
+    // to the bottom-trailing corner, at 0, 0.52 and 1, the same in either appearance.
+    Q_PROPERTY(QColor monogramGradientStart READ monogramGradientStart CONSTANT)
+    Q_PROPERTY(QColor monogramGradientMiddle READ monogramGradientMiddle CONSTANT)
+    Q_PROPERTY(QColor monogramGradientEnd READ monogramGradientEnd CONSTANT)
     Q_PROPERTY(QColor entryBodyInk READ entryBodyInk NOTIFY appearanceChanged)
     Q_PROPERTY(QColor lightCardStroke READ lightCardStroke NOTIFY appearanceChanged)
     Q_PROPERTY(QColor shipItGlow READ shipItGlow NOTIFY appearanceChanged)
@@ -206,8 +209,10 @@ class DesignTheme : public QObject {
     QColor fullAccessFill() const { return token(ColorToken::fullAccessFill); }
     QColor searchBackdrop() const { return token(ColorToken::searchBackdrop); }
     QColor searchFieldFill() const { return token(ColorToken::searchFieldFill); }
-    QColor productMarkTop() const { return token(ColorToken::productMarkTop); }
-    QColor productMarkBottom() const { return token(ColorToken::productMarkBottom); }
+    static QColor monogramGradientStop(std::size_t index);
+    QColor monogramGradientStart() const { return monogramGradientStop(0); }
+    QColor monogramGradientMiddle() const { return monogramGradientStop(1); }
+    QColor monogramGradientEnd() const { return monogramGradientStop(2); }
     QColor entryBodyInk() const { return token(ColorToken::entryBodyInk); }
     QColor lightCardStroke() const { return token(ColorToken::lightCardStroke); }
     QColor shipItGlow() const { return token(ColorToken::shipItGlow); }

@@ -2,18 +2,11 @@
 
 #include <QLocale>
 
-#include "core/design/motion.h"
 #include "workspace/viewmodels/common/localized_qt_text.h"
 
 namespace velnor {
 
 namespace {
-QColor stop(std::size_t i) {
-    const auto& c = velnor_design::workspaceMonogramGradient[i].color;
-    return QColor::fromRgbF(static_cast<float>(c.red), static_cast<float>(c.green),
-                            static_cast<float>(c.blue), static_cast<float>(c.opacity));
-}
-
 // Looked up in the user's language with the mark's other texts.
 LocalizedText unmountedReason() {
     LocalizedText reason = VELNOR_TRANSLATE_NOOP3(
@@ -158,17 +151,6 @@ WorkspaceMonogramAccessibilityCopy WorkspaceMenuTriggerViewModel::accessibility(
         [](const LocalizedText& text) { return toQString(text).toStdString(); });
 }
 
-QColor WorkspaceMenuTriggerViewModel::gradientStart() const {
-    return stop(0);
-}
-
-QColor WorkspaceMenuTriggerViewModel::gradientMiddle() const {
-    return stop(1);
-}
-
-QColor WorkspaceMenuTriggerViewModel::gradientEnd() const {
-    return stop(2);
-}
 
 QString WorkspaceMenuTriggerViewModel::accessibleName() const {
     return toQString(accessibility().label);

@@ -50,10 +50,6 @@ class WorkspaceMenuTriggerViewModel : public QObject {
     // Also the tooltip.
     Q_PROPERTY(QString accessibleHint READ accessibleHint NOTIFY interactionChanged)
     Q_PROPERTY(WorkspaceSwitcherViewModel* switcher READ switcher CONSTANT)
-    // The tile's diagonal gradient, top-leading to bottom-trailing, at 0, 0.52 and 1.
-    Q_PROPERTY(QColor gradientStart READ gradientStart CONSTANT)
-    Q_PROPERTY(QColor gradientMiddle READ gradientMiddle CONSTANT)
-    Q_PROPERTY(QColor gradientEnd READ gradientEnd CONSTANT)
 
   public:
     enum class TileState {
@@ -102,9 +98,6 @@ class WorkspaceMenuTriggerViewModel : public QObject {
     QString accessibleValue() const;
     QString accessibleHint() const;
     WorkspaceSwitcherViewModel* switcher() { return &switcher_; }
-    QColor gradientStart() const;
-    QColor gradientMiddle() const;
-    QColor gradientEnd() const;
     bool focusReturnPending() const { return focusReturn_.has_value(); }
 
     // The button: opens or closes the menu; nothing without a context.
