@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/workspace/marked_translator.h"
 #include "workspace/viewmodels/conversation/new_message_canvas_view_model.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 
@@ -66,6 +67,21 @@ TEST_F(NewMessageTest, TheChipShowsTheStoresParticipantCount) {
                         WorkspaceSurface::newMessage)
                   ->newMessageParticipantCount(),
               2);
+}
+
+// The chip's count, its help and its spoken name are each looked up in the user's language with
+// the count put in.
+TEST_F(NewMessageTest, TheChipsTextsAreLookedUpWithTheCountInserted) {
+    store->showNewMessage();
+    const auto count = store->newMessageParticipantCount();
+    ASSERT_TRUE(count.has_value());
+    const QString n = QString::number(*count);
+    testing_workspace::MarkedTranslator translation{
+        NewMessageCanvasViewModel::staticMetaObject.className()};
+    EXPECT_EQ(canvas.participantCountText(), "\u00AB" + n + "\u00BB");
+    EXPECT_EQ(canvas.participantHelp(), "\u00AB" + n + " people\u00BB");
+    EXPECT_EQ(canvas.participantAccessibleName(),
+              "\u00AB" + n + " people in this new message\u00BB");
 }
 
 TEST_F(NewMessageTest, SendAsksForAChannelAndKeepsTheDraftPostingNothing) {

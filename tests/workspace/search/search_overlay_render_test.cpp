@@ -25,6 +25,7 @@
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
+#include "tests/workspace/stepped_animations.h"
 #include "workspace/app/screen_window_placement.h"
 #include "workspace/app/workspace_key_commands.h"
 #include "workspace/viewmodels/composer/composer_view_model.h"
@@ -321,19 +322,19 @@ TEST_F(OverlayRenders, TheNewMessageToolsAreUnavailableAndReturnAsksForAChannel)
 
 // The header's row sits in the column's 76-point strip moved 22 down (its centre at 60), the
 // title, tabs and chip on one line; the chip is a button that is always off, heard with its count
-// and doing nothing when clicked; a tab leaves the surface for that tab.
+// and doing nothing when clicked; a tab is a plain button that leaves the surface for that tab.
 TEST_F(OverlayRenders, TheNewMessageHeaderRowAndItsOffParticipantChip) {
     NewMessageCanvasViewModel canvas(store);
     store->showNewMessage();
     const auto count = store->newMessageParticipantCount();
     ASSERT_TRUE(count.has_value());
+    testing_render::SteppedAnimations animations;
     capture(false, "qml/conversation/NewMessageCanvasView.qml",
             {{"viewModel", QVariant::fromValue(&canvas)}}, {1000, 700}, {},
             [&](QQuickWindow& window, QQuickItem& root) {
                 // Repeater delegates included.
                 const auto drawn = [&root](const char* name) {
-                    auto* item =
-                        testing_render::itemNamed(&root, QString::fromLatin1(name), true);
+                    auto* item = testing_render::itemNamed(&root, QString::fromLatin1(name), true);
                     EXPECT_TRUE(item) << name;
                     return item;
                 };
@@ -362,7 +363,25 @@ TEST_F(OverlayRenders, TheNewMessageHeaderRowAndItsOffParticipantChip) {
                 clickOn(window, chip);
                 EXPECT_TRUE(store->isNewMessageActive());
 
-                clickOn(window, drawn("new-message-tab-Files"));
+                // The tabs are plain buttons, heard as buttons, "Channel" as the selected one.
+                for (const char* name : {"new-message-tab-Channel", "new-message-tab-Files"}) {
+                    QAccessibleInterface* tab = QAccessible::queryAccessibleInterface(drawn(name));
+                    ASSERT_NE(tab, nullptr) << name;
+                    EXPECT_EQ(tab->role(), QAccessible::Button) << name;
+                    EXPECT_EQ(tab->state().selected, name == std::string("new-message-tab-Channel"))
+                        << name;
+                }
+                // Held down, a tab neither shrinks nor fades.
+                auto* files = drawn("new-message-tab-Files");
+                ASSERT_TRUE(files);
+                const QPoint middle =
+                    files->mapToScene(QPointF(files->width() / 2, files->height() / 2)).toPoint();
+                QTest::mousePress(&window, Qt::LeftButton, {}, middle);
+                ASSERT_TRUE(files->property("pressed").toBool());
+                animations.driver.advanceBy(400);
+                EXPECT_EQ(files->scale(), 1);
+                EXPECT_EQ(files->opacity(), 1);
+                QTest::mouseRelease(&window, Qt::LeftButton, {}, middle);
                 EXPECT_FALSE(store->isNewMessageActive());
                 EXPECT_EQ(store->state().selectedTab, WorkspaceTab::files);
             });

@@ -8,9 +8,9 @@
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QSignalSpy>
-#include <QTranslator>
 
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/workspace/marked_translator.h"
 #include "workspace/viewmodels/search/search_overlay_view_model.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 
@@ -101,19 +101,6 @@ TEST_F(SearchOverlayTest, AChannelResultIsSpokenWithItsIdentityAlone) {
     EXPECT_FALSE(spoken.contains(QString::fromStdString(person->name))) << spoken.toStdString();
 }
 
-// A translation of the channel marks' texts that shows it was looked up: each text in guillemets.
-class MarkedTranslator final : public QTranslator {
-  public:
-    MarkedTranslator() { QCoreApplication::installTranslator(this); }
-    ~MarkedTranslator() override { QCoreApplication::removeTranslator(this); }
-    bool isEmpty() const override { return false; }
-    QString translate(const char* context, const char* source, const char*, int) const override {
-        if (QByteArrayView(context) != QByteArrayView("ChannelIdentityMark"))
-            return {};
-        return QStringLiteral("\u00AB") + QString::fromUtf8(source) + QStringLiteral("\u00BB");
-    }
-};
-
 // The mark's label is looked up in the user's language, in the search results and the sidebar
 // alike, with a name put in as it is.
 TEST_F(SearchOverlayTest, TheMarksLabelIsSpokenInTheUsersLanguage) {
@@ -124,7 +111,7 @@ TEST_F(SearchOverlayTest, TheMarksLabelIsSpokenInTheUsersLanguage) {
     record.sourceRawValue = "channelCreation";
     record.verifiedAt = room.createdAt;
     store->setChannelIdentity(record, room.id);
-    MarkedTranslator translation;
+    testing_workspace::MarkedTranslator translation{"ChannelIdentityMark"};
     const QString label = QStringLiteral("\u00ABChannel emoji, Rocket %1\u00BB");
     overlay.present();
     overlay.setQuery(QStringLiteral("zz launch"));

@@ -101,8 +101,8 @@ Item {
                         height: 42
                         width: tabText.implicitWidth
                         cornerRadius: 6
-                        readonly property int accessibleRole: Accessible.PageTab
-                        Accessible.role: accessibleRole
+                        // A plain button: a press neither shrinks nor fades it.
+                        pressFeedback: false
                         accessibleName: modelData
                         Accessible.selected: index === 0
                         onClicked: view.viewModel.selectTab(modelData)

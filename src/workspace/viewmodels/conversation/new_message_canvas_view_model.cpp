@@ -60,7 +60,8 @@ QStringList NewMessageCanvasViewModel::tabs() const {
 QString NewMessageCanvasViewModel::participantCountText() const {
     // The store's count as it stands; the header never makes its own.
     const auto count = store_->newMessageParticipantCount();
-    return count ? QString::number(*count) : QString();
+    // Through the translation table too: a language may write the number its own way.
+    return count ? tr("%1", "participant count").arg(*count) : QString();
 }
 
 QString NewMessageCanvasViewModel::participantHelp() const {
