@@ -22,6 +22,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/workspace/signed_in_root_fixture.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
+#include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/directory/agent_directory_view_model.h"
 #include "workspace/viewmodels/entry/auth_view_model.h"
 #include "workspace/viewmodels/entry/configuration_blocked_gate_view_model.h"
@@ -125,6 +126,53 @@ CompositionRoot::Dependencies withoutConfiguration(ManualMainExecutor& executor,
     };
 }
 
+// Defaults that tell whether anything read them (only the store reads the earlier domain's).
+class WatchedDefaults final : public UserDefaults {
+  public:
+    std::optional<Json> value(std::string_view) const override {
+        read = true;
+        return std::nullopt;
+    }
+    void setValue(std::string_view, Json) override {}
+    void removeValue(std::string_view) override {}
+    mutable bool read = false;
+};
+
+// The stored appearance is applied first: before the store, the sign-in configuration, the
+// admission and the launch hooks are made.
+TEST(CompositionRootLaunch, TheStoredAppearanceIsAppliedBeforeAnythingElseOfTheLaunch) {
+    ManualMainExecutor executor;
+    auto dependencies = withoutConfiguration(executor, AuthBuildFlavor::development);
+    dependencies.arguments = {"velnor"};
+    dependencies.defaults = std::make_shared<InMemoryUserDefaults>();
+    dependencies.defaults->setValue(appearance_mode::defaultsKey, Json("dark"));
+    auto legacy = std::make_shared<WatchedDefaults>();
+    dependencies.legacyDefaults = legacy;
+    bool configurationAsked = false;
+    dependencies.resolveConfiguration = [&configurationAsked] {
+        configurationAsked = true;
+        return AuthConfigurationResult(
+            AuthConfigurationError{AuthConfigurationErrorCode::missingResource});
+    };
+    std::optional<bool> dark;
+    bool storeMadeBefore = true;
+    bool configurationAskedBefore = true;
+    dependencies.appearanceApplied = [&](AppearanceController& appearance) {
+        dark = appearance.dark();
+        storeMadeBefore = legacy->read;
+        configurationAskedBefore = configurationAsked;
+    };
+    CompositionRoot root(std::move(dependencies));
+    ASSERT_TRUE(dark.has_value()) << "never told";
+    EXPECT_TRUE(*dark) << "the stored choice is not applied";
+    EXPECT_FALSE(storeMadeBefore);
+    EXPECT_FALSE(configurationAskedBefore);
+    // What the probes watch does happen in this launch, later.
+    EXPECT_TRUE(legacy->read);
+    EXPECT_TRUE(configurationAsked);
+    EXPECT_TRUE(root.appearance().dark());
+}
+
 // "--settings-section" chooses the section the settings page opens on in every flavour.
 TEST(CompositionRootSettings, AProductionBuildOpensSettingsOnTheLaunchSection) {
     ManualMainExecutor executor;
@@ -167,8 +215,9 @@ TEST(CompositionRootLaunch, TheLaunchStoreKeepsTheProcesssDataMode) {
         dependencies.environmentPolicy = policy;
         CompositionRoot root(std::move(dependencies));
         ASSERT_NE(root.workspaceStore(), nullptr);
-        EXPECT_EQ(root.workspaceStore()->environmentPolicy(),
-                  policy.value_or(EnvironmentPolicy{RuntimeDataMode::localDevelopment("ada"), true}));
+        EXPECT_EQ(
+            root.workspaceStore()->environmentPolicy(),
+            policy.value_or(EnvironmentPolicy{RuntimeDataMode::localDevelopment("ada"), true}));
     }
 }
 

@@ -84,7 +84,9 @@ int Application::exec() {
         return *launch.exitCode;
     AppearanceFonts::load();
     termination_ = std::make_unique<QuitOnTerminationSignals>();
-    {
+    // The diagnostics session begins once the stored appearance is applied, before the
+    // workspace is made.
+    const auto beginDiagnostics = [this] {
         ApplicationDelegate::Launch launch{
             .flavor = launch_mode::effectiveFlavor(auth_build_flavor::current(),
                                                    std::getenv("VELNOR_FLAVOR")),
@@ -104,9 +106,9 @@ int Application::exec() {
         delegate_->launched();
         QObject::connect(app_.get(), &QGuiApplication::lastWindowClosed, app_.get(),
                          [delegate = delegate_.get()] { delegate->lastWindowClosed(); });
-    }
+    };
     root_ = CompositionRoot::forApplication(*mainExecutor_, QCoreApplication::arguments(),
-                                            std::move(launch.instance));
+                                            std::move(launch.instance), beginDiagnostics);
     if (RootScreenReport::isRequested(auth_build_flavor::current(),
                                       std::getenv(RootScreenReport::kVariable)))
         rootScreenReport_ = std::make_unique<RootScreenReport>(

@@ -36,13 +36,19 @@ BackendTenantServices::BackendTenantServices(Dependencies dependencies)
 
 const ChannelSyncBackend& BackendTenantServices::backendFor(const WorkspaceStore& store,
                                                             const TenantContext& tenant) {
-    if (mountedStore_ != &store || mountedWorkspace_ != tenant.workspaceID || !backend_.transport) {
-        backend_ =
-            ChannelSyncBackend::make(deps_.config, tenant.workspaceID, deps_.tokens, deps_.http);
+    if (mountedStore_ != &store || mountedWorkspace_ != tenant.workspaceID || !backend_.repository) {
+        backend_ = ChannelSyncBackend::make(deps_.config, tenant.workspaceID, deps_.tokens,
+                                            deps_.http, newTransport());
         mountedStore_ = &store;
         mountedWorkspace_ = tenant.workspaceID;
     }
     return backend_;
+}
+
+std::shared_ptr<PostgRESTTransport> BackendTenantServices::newTransport() const {
+    if (deps_.newTransport)
+        return deps_.newTransport();
+    return std::make_shared<HttpPostgRESTTransport>(deps_.config, deps_.http);
 }
 
 void BackendTenantServices::attachBackendAccess(WorkspaceStore& store,
@@ -87,7 +93,7 @@ void BackendTenantServices::startUserStateSync(WorkspaceStore& store, const Tena
     // The channel snapshot reader reads the settings file older clients wrote, for a user the
     // backend has no row for yet.
     std::shared_ptr<UserStateSyncing> repository =
-        std::make_shared<SupabaseUserStateSyncRepository>(backend.transport, tenant.workspaceID,
+        std::make_shared<SupabaseUserStateSyncRepository>(newTransport(), tenant.workspaceID,
                                                           PostgRESTCredentials::from(deps_.tokens),
                                                           backend.channelSnapshots);
     if (deps_.syncHealth)
@@ -117,7 +123,7 @@ void BackendTenantServices::startAgentConversationRuntime(WorkspaceStore& store,
     store.startAgentConversationRuntime(
         backend.repository,
         std::make_shared<SupabaseAgentConversationRepository>(
-            backend.transport, PostgRESTCredentials::from(deps_.tokens)),
+            newTransport(), PostgRESTCredentials::from(deps_.tokens)),
         presentation->tenant());
 }
 

@@ -67,6 +67,9 @@ class BackendTenantServices final : public StoppingTenantServices {
         std::chrono::milliseconds peopleSearchDebounce{280};
         // Told how each channel pull and user-state call went; none: nobody listens.
         std::shared_ptr<SyncHealth> syncHealth;
+        // Makes the transport of one PostgREST client; each client of a mount has its own.
+        // None: over `http` and `config`.
+        std::function<std::shared_ptr<PostgRESTTransport>()> newTransport;
     };
 
     explicit BackendTenantServices(Dependencies dependencies);
@@ -87,6 +90,7 @@ class BackendTenantServices final : public StoppingTenantServices {
     // The clients of the mount being activated: made at its first start, reused by the later
     // starts of the same store and workspace.
     const ChannelSyncBackend& backendFor(const WorkspaceStore& store, const TenantContext& tenant);
+    std::shared_ptr<PostgRESTTransport> newTransport() const;
 
     Dependencies deps_;
     const WorkspaceStore* mountedStore_ = nullptr;

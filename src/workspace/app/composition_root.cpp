@@ -108,8 +108,8 @@ std::function<bool()> connectorMountedAnswer(
 }  // namespace
 
 std::unique_ptr<CompositionRoot> CompositionRoot::forApplication(
-    MainExecutor& executor, const QStringList& arguments,
-    std::unique_ptr<SingleInstance> instance) {
+    MainExecutor& executor, const QStringList& arguments, std::unique_ptr<SingleInstance> instance,
+    std::function<void()> appearanceApplied) {
     // Links are queued from the start: the one that launched the process comes before the store.
     auto links = std::make_unique<SignInServices>(arguments, std::move(instance));
     auto keychain = std::make_shared<SecretServiceKeychainStore>();
@@ -171,6 +171,11 @@ std::unique_ptr<CompositionRoot> CompositionRoot::forApplication(
         .appearancePortal = portal,
         .connectorEnvironment = connectorEnvironment,
         .defaultsLoadIssue = defaults->loadIssue(),
+        .appearanceApplied =
+            [appearanceApplied = std::move(appearanceApplied)](AppearanceController&) {
+                if (appearanceApplied)
+                    appearanceApplied();
+            },
     });
     root->links_ = std::move(links);
     root->routeLinks();
@@ -187,6 +192,19 @@ CompositionRoot::CompositionRoot(Dependencies dependencies)
     syncHealth_ = SyncHealth::create(deps_.executor, deps_.clock);
     defaults_ = deps_.defaults ? deps_.defaults : std::make_shared<InMemoryUserDefaults>();
     windowPlacement_ = std::make_unique<ScreenWindowPlacement>();
+
+    // The stored appearance first: whatever the launch makes next is made in it.
+    appearance_ = std::make_unique<AppearanceController>(*defaults_);
+    if (auto* portal = deps_.appearancePortal.get()) {
+        // The desktop's settings from now on; the portal outlives the controller.
+        QObject::connect(portal, &AppearancePortal::changed, appearance_.get(),
+                         [appearance = appearance_.get(), portal] {
+                             appearance->setDesktop(portal->current());
+                         });
+        appearance_->setDesktop(portal->current());
+    }
+    if (deps_.appearanceApplied)
+        deps_.appearanceApplied(*appearance_);
 
     // The launch: which workspace opens, and whether the gates apply to it.
     launchMode_ = launch_mode::forLaunch(deps_.flavor, deps_.arguments);
@@ -329,8 +347,7 @@ CompositionRoot::CompositionRoot(Dependencies dependencies)
     // Each reply calls the connector of its store's workspace, on its store's tokens, when this
     // build knows a connector proxy.
     replyServices_->setConnectorResolver(
-        [environment = deps_.connectorEnvironment, info = infoDictionary(),
-         policy = policy_,
+        [environment = deps_.connectorEnvironment, info = infoDictionary(), policy = policy_,
          http = deps_.http](const std::optional<TenantID<WorkspaceScope>>& workspaceID,
                             const std::shared_ptr<AccessTokenProviding>& tokens)
             -> std::shared_ptr<ConnectorExecuting> {
@@ -339,15 +356,6 @@ CompositionRoot::CompositionRoot(Dependencies dependencies)
             return makeWorkspaceConnector(*workspaceID, tokens, environment, &info, policy, http);
         });
 
-    appearance_ = std::make_unique<AppearanceController>(*defaults_);
-    if (auto* portal = deps_.appearancePortal.get()) {
-        // The desktop's settings from now on; the portal outlives the controller.
-        QObject::connect(portal, &AppearancePortal::changed, appearance_.get(),
-                         [appearance = appearance_.get(), portal] {
-                             appearance->setDesktop(portal->current());
-                         });
-        appearance_->setDesktop(portal->current());
-    }
     if (deps_.http)
         remoteAvatars_ = std::make_unique<RemoteAvatarService>(deps_.http);
     shownStore_ = store_;
@@ -381,8 +389,7 @@ void CompositionRoot::buildWorkspaceViews() {
     conversation_->composer()->setSkillGate(
         store->environmentPolicy(),
         connectorMountedAnswer([this] { return shownStore_; }, deps_.connectorEnvironment,
-                               infoDictionary(),
-                               policy_));
+                               infoDictionary(), policy_));
     // The pill defers the install to the quit, where the application installs whatever update is
     // staged; never the service's install, which quits at once and would drop unsent drafts.
     accountRow_ = std::make_unique<SidebarAccountRowViewModel>(store, *updates_, [] {
@@ -502,16 +509,14 @@ void CompositionRoot::buildCanvas() {
                                                                .value_or(""))
                                   : QString(),
         .connectorMounted = connectorMountedAnswer(
-            [this] { return shownStore_; }, deps_.connectorEnvironment, infoDictionary(),
-            policy_),
+            [this] { return shownStore_; }, deps_.connectorEnvironment, infoDictionary(), policy_),
         .connectors = connectors_.get(),
         .pluginsSkills = pluginsSkills_.get(),
         .passportSlow = honoursPassportArguments(deps_.flavor) &&
                         development_launch::contains(deps_.arguments, "--passport-slow"),
         // The relay the application names for the mounted workspace; the tokens are the store's.
         .agentInstaller = WorkspaceAgentPagesStore::relayInstaller(
-            deps_.http, deps_.modelEnvironment, infoDictionary(),
-            policy_),
+            deps_.http, deps_.modelEnvironment, infoDictionary(), policy_),
     });
     accountRow_->setMenuCard(canvas_->accountMenu());
     // The canvas's pages lay out by the window's layout decision, which the main frame keeps.

@@ -151,14 +151,19 @@ class CompositionRoot {
         std::uint16_t inboundListenerPort = 8788;
         // How reading the settings file of `defaults` went wrong, if it did: the window says so.
         std::optional<JsonFileUserDefaults::LoadIssue> defaultsLoadIssue;
+        // Called once the stored appearance is applied, before the store or anything else of the
+        // launch is made (the application starts its diagnostics session there).
+        std::function<void(AppearanceController&)> appearanceApplied;
     };
 
     // The running application's: the configuration of this build, the Secret Service keychain,
     // libcurl, the default browser, and the "velnor:" links of `arguments` and of later launches.
     // `instance` is the single instance this launch became (SignInServices).
-    static std::unique_ptr<CompositionRoot> forApplication(
-        MainExecutor& executor, const QStringList& arguments,
-        std::unique_ptr<SingleInstance> instance);
+    // `appearanceApplied` as in Dependencies.
+    static std::unique_ptr<CompositionRoot> forApplication(MainExecutor& executor,
+                                                           const QStringList& arguments,
+                                                           std::unique_ptr<SingleInstance> instance,
+                                                           std::function<void()> appearanceApplied);
 
     explicit CompositionRoot(Dependencies dependencies);
     ~CompositionRoot();

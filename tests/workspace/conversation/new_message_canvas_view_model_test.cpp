@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/workspace/marked_translator.h"
 #include "workspace/viewmodels/conversation/new_message_canvas_view_model.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 
@@ -21,27 +22,67 @@ WorkspaceMember member(bool agent) {
     return m;
 }
 
-TEST(NewMessageParticipants, PeopleAreCountedUpToTwoAndFixturesFillTheGap) {
-    using V = NewMessageCanvasViewModel;
-    const struct {
-        std::vector<WorkspaceMember> members;
-        bool fixtures;
-        std::optional<int> count;
-    } rows[] = {
-        {{member(false), member(false), member(false), member(true)}, false, 2},
-        {{member(true), member(false)}, false, 1},
-        {{member(true)}, false, std::nullopt},
-        {{member(true)}, true, 2},
-        {{}, false, std::nullopt},
-    };
-    for (const auto& row : rows)
-        EXPECT_EQ(V::participantCount(row.members, row.fixtures), row.count);
-}
-
 struct NewMessageTest : testing_workspace::WorkspaceStoreFixture {
     std::shared_ptr<WorkspaceStore> store = makeStore();
     NewMessageCanvasViewModel canvas{store};
 };
+
+// The header shows the store's count: people (not agents) up to two, 2 where fixtures are
+// allowed and there is none, else only the icon.
+TEST_F(NewMessageTest, TheChipShowsTheStoresParticipantCount) {
+    const EnvironmentPolicy production{RuntimeDataMode::production("prod"), true};
+    const struct {
+        std::vector<WorkspaceMember> members;
+        std::optional<std::int64_t> count;
+    } rows[] = {
+        {{member(false), member(false), member(false), member(true)}, 2},
+        {{member(true), member(false)}, 1},
+        {{member(true)}, std::nullopt},
+        {{}, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        auto shown = makeStore(production, WorkspaceSurface::newMessage);
+        for (const auto& m : shown->members())
+            ASSERT_TRUE(m.isAgent) << "a production workspace starts with no people";
+        NewMessageCanvasViewModel header{shown};
+        QSignalSpy changed(&header, &NewMessageCanvasViewModel::participantsChanged);
+        shown->addMembers(row.members);
+        EXPECT_EQ(shown->newMessageParticipantCount(), row.count);
+        if (!row.members.empty()) {
+            EXPECT_GE(changed.count(), 1);
+        }
+        if (row.count) {
+            const QString n = QString::number(*row.count);
+            EXPECT_EQ(header.participantCountText(), n);
+            EXPECT_EQ(header.participantHelp(), n + " people");
+            EXPECT_EQ(header.participantAccessibleName(), n + " people in this new message");
+        } else {
+            EXPECT_EQ(header.participantCountText(), "");
+            EXPECT_EQ(header.participantHelp(), "Participants");
+            EXPECT_EQ(header.participantAccessibleName(), "Participants");
+        }
+    }
+    // Where fixtures are allowed the chip never stands alone.
+    EXPECT_EQ(makeStore(EnvironmentPolicy{RuntimeDataMode::unitTest("t"), false},
+                        WorkspaceSurface::newMessage)
+                  ->newMessageParticipantCount(),
+              2);
+}
+
+// The chip's count, its help and its spoken name are each looked up in the user's language with
+// the count put in.
+TEST_F(NewMessageTest, TheChipsTextsAreLookedUpWithTheCountInserted) {
+    store->showNewMessage();
+    const auto count = store->newMessageParticipantCount();
+    ASSERT_TRUE(count.has_value());
+    const QString n = QString::number(*count);
+    testing_i18n::MarkedTranslator translation{
+        NewMessageCanvasViewModel::staticMetaObject.className()};
+    EXPECT_EQ(canvas.participantCountText(), "\u00AB" + n + "\u00BB");
+    EXPECT_EQ(canvas.participantHelp(), "\u00AB" + n + " people\u00BB");
+    EXPECT_EQ(canvas.participantAccessibleName(),
+              "\u00AB" + n + " people in this new message\u00BB");
+}
 
 TEST_F(NewMessageTest, SendAsksForAChannelAndKeepsTheDraftPostingNothing) {
     store->showNewMessage();

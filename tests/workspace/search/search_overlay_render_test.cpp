@@ -325,6 +325,73 @@ TEST_F(OverlayRenders, TheNewMessageToolsAreUnavailableAndReturnAsksForAChannel)
             });
 }
 
+// The header's row sits in the column's 76-point strip moved 22 down (its centre at 60), the
+// title, tabs and chip on one line; the chip is a button that is always off, heard with its count
+// and doing nothing when clicked; a tab is a plain button that leaves the surface for that tab.
+TEST_F(OverlayRenders, TheNewMessageHeaderRowAndItsOffParticipantChip) {
+    NewMessageCanvasViewModel canvas(store);
+    store->showNewMessage();
+    const auto count = store->newMessageParticipantCount();
+    ASSERT_TRUE(count.has_value());
+    testing_render::SteppedAnimations animations;
+    capture(false, "qml/conversation/NewMessageCanvasView.qml",
+            {{"viewModel", QVariant::fromValue(&canvas)}}, {1000, 700}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                // Repeater delegates included.
+                const auto drawn = [&root](const char* name) {
+                    auto* item = testing_render::itemNamed(&root, QString::fromLatin1(name), true);
+                    EXPECT_TRUE(item) << name;
+                    return item;
+                };
+                const auto centreY = [](QQuickItem* item) {
+                    return item->mapToScene(QPointF(0, item->height() / 2)).y();
+                };
+                auto* title = drawn("new-message-title");
+                auto* channel = drawn("new-message-tab-Channel");
+                auto* chip = drawn("new-message-participants");
+                ASSERT_TRUE(title && channel && chip);
+                EXPECT_NEAR(centreY(channel), 60, 0.5);
+                EXPECT_NEAR(centreY(chip), 60, 0.5);  // centred on whole pixels
+                EXPECT_NEAR(centreY(title), 60, 0.5);
+                EXPECT_EQ(chip->width(), 47);
+                EXPECT_EQ(chip->height(), 35);
+
+                QAccessibleInterface* said = QAccessible::queryAccessibleInterface(chip);
+                ASSERT_NE(said, nullptr);
+                EXPECT_EQ(said->role(), QAccessible::Button);
+                EXPECT_TRUE(said->state().disabled);
+                EXPECT_EQ(said->text(QAccessible::Name),
+                          QString::number(*count) + QStringLiteral(" people in this new message"));
+                EXPECT_EQ(canvas.participantHelp(), QString::number(*count) + " people");
+                // Off, it is drawn as it is, not dimmed.
+                EXPECT_EQ(chip->opacity(), 1);
+                clickOn(window, chip);
+                EXPECT_TRUE(store->isNewMessageActive());
+
+                // The tabs are plain buttons, heard as buttons, "Channel" as the selected one.
+                for (const char* name : {"new-message-tab-Channel", "new-message-tab-Files"}) {
+                    QAccessibleInterface* tab = QAccessible::queryAccessibleInterface(drawn(name));
+                    ASSERT_NE(tab, nullptr) << name;
+                    EXPECT_EQ(tab->role(), QAccessible::Button) << name;
+                    EXPECT_EQ(tab->state().selected, name == std::string("new-message-tab-Channel"))
+                        << name;
+                }
+                // Held down, a tab neither shrinks nor fades.
+                auto* files = drawn("new-message-tab-Files");
+                ASSERT_TRUE(files);
+                const QPoint middle =
+                    files->mapToScene(QPointF(files->width() / 2, files->height() / 2)).toPoint();
+                QTest::mousePress(&window, Qt::LeftButton, {}, middle);
+                ASSERT_TRUE(files->property("pressed").toBool());
+                animations.driver.advanceBy(400);
+                EXPECT_EQ(files->scale(), 1);
+                EXPECT_EQ(files->opacity(), 1);
+                QTest::mouseRelease(&window, Qt::LeftButton, {}, middle);
+                EXPECT_FALSE(store->isNewMessageActive());
+                EXPECT_EQ(store->state().selectedTab, WorkspaceTab::files);
+            });
+}
+
 // A visible item of the drawn tree (repeater delegates and popups included) that `matches`.
 QQuickItem* drawnItem(QQuickItem& from, const std::function<bool(QQuickItem&)>& matches) {
     if (!from.isVisible())

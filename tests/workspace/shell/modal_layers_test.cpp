@@ -17,6 +17,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QWheelEvent>
 #include <memory>
 #include <optional>
 #include <set>
@@ -141,6 +142,12 @@ struct ModalLayers : testing_workspace::WorkspaceStoreFixture {
                 pending.push_back(face->child(i));
         }
         return names;
+    }
+    std::optional<WorkspaceMember> firstAgent() const {
+        for (const auto& member : store->members())
+            if (member.isAgent)
+                return member;
+        return std::nullopt;
     }
     static bool contains(const std::vector<QString>& names, const QString& name) {
         return std::find(names.begin(), names.end(), name) != names.end();
@@ -301,10 +308,7 @@ TEST_F(ModalLayers, MenusAndTheNewEventSheetHideTheWorkspaceBehindThem) {
 TEST_F(ModalLayers, TheProfileCardKeepsTheKeyboardAndEscapeGivesItBack) {
     ASSERT_NE(root, nullptr);
     const Uuid channel = *store->selectedChannelID();
-    std::optional<WorkspaceMember> agent;
-    for (const auto& member : store->members())
-        if (member.isAgent && !agent)
-            agent = member;
+    const std::optional<WorkspaceMember> agent = firstAgent();
     ASSERT_TRUE(agent.has_value());
     for (int i = 0; i < 3; ++i) {
         auto m = message(channel, "Drafted step " + std::to_string(i) + ".", i);
@@ -387,6 +391,73 @@ TEST_F(ModalLayers, TheProfileCardKeepsTheKeyboardAndEscapeGivesItBack) {
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_FALSE(overlay->presented());
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.activeFocusItem() == before; }));
+}
+
+// The profile card's dimming lies over the whole window and takes the pointer from what it
+// covers: the wheel does not scroll the conversation under it, the controls under it hear no
+// hover, and it is no control of its own for a screen reader.
+TEST_F(ModalLayers, TheProfileDimmingTakesThePointerFromTheWorkspaceUnderIt) {
+    ASSERT_NE(root, nullptr);
+    const Uuid channel = *store->selectedChannelID();
+    const std::optional<WorkspaceMember> agent = firstAgent();
+    ASSERT_TRUE(agent.has_value());
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(store->insertMessage(
+            message(channel, "Line " + std::to_string(i) + " of a long conversation.", i)));
+    auto* list = find("conversation-list");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->property("count").toInt() >= 40; }));
+    // Where the wheel and the pointer go: over the list and over a control, beside the card.
+    const QPointF overList = list->mapToScene(QPointF(list->width() / 2, 40));
+    auto* control = find("channelOptions");
+    ASSERT_NE(control, nullptr);
+    const QPoint overControl =
+        control->mapToScene(QPointF(control->width() / 2, control->height() / 2)).toPoint();
+    const auto roll = [&] {
+        QWheelEvent wheel(overList, window.mapToGlobal(overList), {}, QPoint(0, 360),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&window, &wheel);
+    };
+    // Unhindered, both reach the workspace.
+    const double resting = list->property("contentY").toDouble();
+    roll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->property("contentY").toDouble() != resting; }))
+        << "the list does not scroll by the wheel at all";
+    QTest::mouseMove(&window, overControl);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control->property("hovered").toBool(); }));
+    QTest::mouseMove(&window, QPoint(2, window.height() - 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !control->property("hovered").toBool(); }));
+
+    store->setPresentedAgentProfile(agent);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto* layer = find("agent-profile-overlay");
+        return layer && layer->isVisible();
+    }));
+    auto* card = find("agent-profile-card");
+    ASSERT_NE(card, nullptr);
+    ASSERT_FALSE(card->mapRectToScene(card->boundingRect()).contains(overList));
+    ASSERT_FALSE(card->mapRectToScene(card->boundingRect()).contains(overControl));
+    // Once the list has come to rest from the roll before.
+    double before = -1;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QTest::qWait(100);
+        return std::exchange(before, list->property("contentY").toDouble()) == before;
+    }));
+    roll();
+    QTest::qWait(100);
+    EXPECT_EQ(list->property("contentY").toDouble(), before) << "the wheel scrolled under it";
+    QTest::mouseMove(&window, overControl);
+    QTest::qWait(100);
+    EXPECT_FALSE(control->property("hovered").toBool()) << "a control under it heard the hover";
+    EXPECT_TRUE(store->presentedAgentProfile().has_value());
+
+    auto* dimming = find("agent-profile-dimming");
+    ASSERT_NE(dimming, nullptr);
+    const auto names = heard();
+    for (const QString& name : names)
+        EXPECT_NE(name, QStringLiteral("Close profile")) << "the dimming speaks as a control";
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(dimming);
+    EXPECT_TRUE(!face || face->role() != QAccessible::Button);
 }
 
 }  // namespace

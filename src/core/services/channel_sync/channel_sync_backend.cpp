@@ -20,10 +20,18 @@ ChannelSyncBackend ChannelSyncBackend::make(const SupabaseConfig& config,
                                             const TenantID<WorkspaceScope>& workspaceID,
                                             std::shared_ptr<AccessTokenProviding> tokens,
                                             std::shared_ptr<HttpTransport> http) {
+    auto messages = std::make_shared<HttpPostgRESTTransport>(config, http);
+    return make(config, workspaceID, std::move(tokens), std::move(http), std::move(messages));
+}
+
+ChannelSyncBackend ChannelSyncBackend::make(const SupabaseConfig& config,
+                                            const TenantID<WorkspaceScope>& workspaceID,
+                                            std::shared_ptr<AccessTokenProviding> tokens,
+                                            std::shared_ptr<HttpTransport> http,
+                                            std::shared_ptr<PostgRESTTransport> messages) {
     ChannelSyncBackend backend;
-    backend.transport = std::make_shared<HttpPostgRESTTransport>(config, http);
     backend.repository = std::make_shared<SupabaseChannelMessageRepository>(
-        backend.transport, PostgRESTCredentials::from(tokens));
+        std::move(messages), PostgRESTCredentials::from(tokens));
     backend.channelSnapshots = std::make_shared<SupabaseStorageChannelSync>(
         config, workspaceID, storageAccessToken(tokens), http);
     backend.boardSnapshots = std::make_shared<SupabaseStorageBoardSync>(

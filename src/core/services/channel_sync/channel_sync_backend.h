@@ -24,7 +24,7 @@
 namespace velnor {
 
 struct ChannelSyncBackend {
-    std::shared_ptr<PostgRESTTransport> transport;  // shared by every PostgREST repository
+    // Over a transport of its own, as every PostgREST client of a mount is.
     std::shared_ptr<SupabaseChannelMessageRepository> repository;
     // As the application wires them, with no revision or board known: they send nothing.
     std::shared_ptr<SupabaseStorageChannelSync> channelSnapshots;
@@ -34,6 +34,12 @@ struct ChannelSyncBackend {
                                    const TenantID<WorkspaceScope>& workspaceID,
                                    std::shared_ptr<AccessTokenProviding> tokens,
                                    std::shared_ptr<HttpTransport> http);
+    // The same, the message repository over `messages`.
+    static ChannelSyncBackend make(const SupabaseConfig& config,
+                                   const TenantID<WorkspaceScope>& workspaceID,
+                                   std::shared_ptr<AccessTokenProviding> tokens,
+                                   std::shared_ptr<HttpTransport> http,
+                                   std::shared_ptr<PostgRESTTransport> messages);
 };
 
 // The storage readers' token: the session's current one, none when nobody is signed in.

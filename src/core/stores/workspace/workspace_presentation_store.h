@@ -34,6 +34,8 @@ class WorkspacePresentationStore : public virtual WorkspaceStoreReading {
     virtual const std::optional<std::string>& toastMessage() const = 0;
     virtual bool motionEffectsActive() const = 0;
     virtual bool allowsFixtureContent() const = 0;
+    // The number of people the new-message header shows (none: the icon alone).
+    virtual std::optional<std::int64_t> newMessageParticipantCount() const = 0;
     // Who the new-message canvas offers to write to.
     virtual const std::vector<WorkspaceMember>& members() const = 0;
     virtual bool isRefreshing() const = 0;

@@ -447,6 +447,9 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     bool isNewMessageActive() const;
     std::string headerTitle() const;
     std::vector<WorkspaceMember> activeHeaderMembers() const;
+    // The header's participant count: the header members' number, or 2 where fixture content is
+    // allowed and there is none; none otherwise.
+    std::optional<std::int64_t> newMessageParticipantCount() const;
     std::vector<WorkspaceMember> selectedChannelMembers() const;
     std::vector<WorkspaceMessage> selectedMessages() const;
     std::string selectedChannelShareSummary() const;

@@ -32,6 +32,16 @@ std::vector<WorkspaceMember> WorkspaceStore::activeHeaderMembers() const {
     return people;
 }
 
+std::optional<std::int64_t> WorkspaceStore::newMessageParticipantCount() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    const auto people = static_cast<std::int64_t>(activeHeaderMembers().size());
+    if (people > 0)
+        return people;
+    if (allowsFixtureContent())
+        return 2;
+    return std::nullopt;
+}
+
 std::vector<WorkspaceMember> WorkspaceStore::selectedChannelMembers() const {
     VELNOR_ASSERT_ON_THREAD(thread_);
     const auto* channel = selectedChannel();

@@ -46,19 +46,28 @@ Item {
         color: Theme.newMessageSurface
     }
 
-    // The header.
+    // The header: its row (as tall as its tallest item, a tab) centred in the column's 76-point
+    // header strip, then moved 22 points down.
     Item {
+        id: header
+
         objectName: "new-message-header"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.leftMargin: 26
         anchors.rightMargin: 12
-        y: 22
-        height: 44
+        readonly property real stripHeight: 76
+        height: 42
+        y: (stripHeight - height) / 2 + 22
 
         Text {
+            objectName: "new-message-title"
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
+            // One line; at least 28 points before the tabs, where it gives way.
+            width: Math.min(implicitWidth, Math.max(0, trailing.x - 28))
+            elide: Text.ElideRight
+            maximumLineCount: 1
             text: view.viewModel.title
             textFormat: Text.PlainText
             font.family: Theme.roundedFamily
@@ -69,6 +78,8 @@ Item {
 
         // The tabs 40 apart, then the participant chip 30 after them.
         Row {
+            id: trailing
+
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             spacing: 30
@@ -90,8 +101,8 @@ Item {
                         height: 42
                         width: tabText.implicitWidth
                         cornerRadius: 6
-                        readonly property int accessibleRole: Accessible.PageTab
-                        Accessible.role: accessibleRole
+                        // A plain button: a press neither shrinks nor fades it.
+                        pressFeedback: false
                         accessibleName: modelData
                         Accessible.selected: index === 0
                         onClicked: view.viewModel.selectTab(modelData)
@@ -111,41 +122,54 @@ Item {
                 }
             }
 
-            // The participant chip: shows the count only.
-            Rectangle {
-                objectName: "new-message-participants"
+            // The participant chip: a button that is always off and only shows the count. An
+            // off button hears no hover, so its holder shows the help text.
+            Item {
+                objectName: "new-message-participants-holder"
                 anchors.verticalCenter: parent.verticalCenter
                 width: 47
                 height: 35
-                radius: Theme.capsuleRadius(height)
-                color: Theme.current.frost(0.34)
-                border.width: 1
-                border.color: Theme.current.frostRim(0.42)
-                Accessible.role: Accessible.StaticText
-                Accessible.name: view.viewModel.participantAccessibleName
+                HoverHandler { id: chipHover }
                 ToolTip.visible: chipHover.hovered
                 ToolTip.text: view.viewModel.participantHelp
-                HoverHandler { id: chipHover }
-                Row {
-                    anchors.centerIn: parent
-                    spacing: 5
-                    Icon {
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: "person"
-                        size: 13
-                        color: Theme.primaryText
-                        opacity: 0.78
+
+                ButtonBase {
+                    objectName: "new-message-participants"
+                    anchors.fill: parent
+                    enabled: false
+                    // Drawn as it is: the off state does not dim it.
+                    disabledOpacity: 1
+                    accessibleName: view.viewModel.participantAccessibleName
+                    background: Rectangle {
+                        radius: Theme.capsuleRadius(height)
+                        color: Theme.current.frost(0.34)
+                        border.width: 1
+                        border.color: Theme.current.frostRim(0.42)
                     }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        visible: text.length > 0
-                        text: view.viewModel.participantCountText
-                        textFormat: Text.PlainText
-                        font.family: Theme.roundedFamily
-                        font.pixelSize: 13
-                        font.weight: Font.Medium
-                        color: Theme.primaryText
-                        opacity: 0.78
+                    contentItem: Item {
+                        Row {
+                            anchors.centerIn: parent
+                            spacing: 5
+                            Icon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "person"
+                                size: 13
+                                color: Theme.primaryText
+                                opacity: 0.78
+                            }
+                            Text {
+                                objectName: "new-message-participant-count"
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: text.length > 0
+                                text: view.viewModel.participantCountText
+                                textFormat: Text.PlainText
+                                font.family: Theme.roundedFamily
+                                font.pixelSize: 13
+                                font.weight: Font.Medium
+                                color: Theme.primaryText
+                                opacity: 0.78
+                            }
+                        }
                     }
                 }
             }

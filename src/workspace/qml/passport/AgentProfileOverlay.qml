@@ -4,7 +4,8 @@ import Velnor
 import "../design"
 
 // One agent's profile card over a dimming of the whole window, while the store presents an agent
-// profile. A click on the dimming or Escape closes it; the card's own controls act inside it.
+// profile. A click on the dimming or Escape closes it; the dimming takes the pointer from the
+// workspace under it; the card's own controls act inside it.
 // While it is up the keyboard stays in the card (Tab and Shift+Tab go round its controls), and
 // when it closes the focus goes back to where it was when the card opened.
 //
@@ -79,18 +80,13 @@ FocusScope {
     Keys.onTabPressed: moveFocus(true)
     Keys.onBacktabPressed: moveFocus(false)
 
-    Rectangle {
+    // Over the whole window, it takes the pointer from what it covers (a click, the wheel,
+    // hover): one click on it closes the card.
+    DimmingLayer {
         objectName: "agent-profile-dimming"
         anchors.fill: parent
         color: Theme.current.blackInk(overlay.viewModel.dimmingOpacity(Theme.dark))
-
-        MouseArea {
-            objectName: "agent-profile-dimming-area"
-            anchors.fill: parent
-            onClicked: overlay.viewModel.dismiss()
-        }
-        Accessible.role: Accessible.Button
-        Accessible.name: qsTr("Close profile")
+        onDismissed: overlay.viewModel.dismiss()
     }
 
     Rectangle {

@@ -27,6 +27,8 @@ NewMessageCanvasViewModel::NewMessageCanvasViewModel(
         if (active == wasActive_)
             return;
         wasActive_ = active;
+        // The count is the store's, and it follows the surface.
+        emit participantsChanged();
         // The composer starts over, unfocused, each time the canvas is shown anew.
         if (active) {
             draft_.clear();
@@ -42,19 +44,6 @@ NewMessageCanvasViewModel::NewMessageCanvasViewModel(
 
 NewMessageCanvasViewModel::~NewMessageCanvasViewModel() = default;
 
-std::optional<int> NewMessageCanvasViewModel::participantCount(
-    const std::vector<WorkspaceMember>& members, bool allowsFixtureContent) {
-    int people = 0;
-    for (const auto& member : members)
-        if (!member.isAgent && ++people == 2)
-            break;
-    if (people > 0)
-        return people;
-    if (allowsFixtureContent)
-        return 2;
-    return std::nullopt;
-}
-
 bool NewMessageCanvasViewModel::isActive() const {
     return store_->isNewMessageActive();
 }
@@ -69,17 +58,19 @@ QStringList NewMessageCanvasViewModel::tabs() const {
 }
 
 QString NewMessageCanvasViewModel::participantCountText() const {
-    const auto count = participantCount(store_->members(), store_->allowsFixtureContent());
-    return count ? QString::number(*count) : QString();
+    // The store's count as it stands; the header never makes its own.
+    const auto count = store_->newMessageParticipantCount();
+    // Through the translation table too: a language may write the number its own way.
+    return count ? tr("%1", "participant count").arg(*count) : QString();
 }
 
 QString NewMessageCanvasViewModel::participantHelp() const {
-    const auto count = participantCount(store_->members(), store_->allowsFixtureContent());
+    const auto count = store_->newMessageParticipantCount();
     return count ? tr("%1 people").arg(*count) : tr("Participants");
 }
 
 QString NewMessageCanvasViewModel::participantAccessibleName() const {
-    const auto count = participantCount(store_->members(), store_->allowsFixtureContent());
+    const auto count = store_->newMessageParticipantCount();
     return count ? tr("%1 people in this new message").arg(*count) : tr("Participants");
 }
 

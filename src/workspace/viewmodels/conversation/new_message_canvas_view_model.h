@@ -54,11 +54,6 @@ class NewMessageCanvasViewModel : public QObject {
                                        QObject* parent = nullptr);
     ~NewMessageCanvasViewModel() override;
 
-    // People (not agents) among `members`, at most 2; 2 where fixtures are allowed and there is
-    // none, else nothing.
-    static std::optional<int> participantCount(const std::vector<WorkspaceMember>& members,
-                                               bool allowsFixtureContent);
-
     bool isActive() const;
     QString title() const;
     QStringList tabs() const;
