@@ -226,9 +226,7 @@ std::optional<WorkspaceMessage> WorkspaceStore::recordChannelMembershipEvent(
     }
     (void)persist();
     pushChannelToSync(channelID);
-    // The event reaches the server as a system message, with the delivery a sent message has.
-    if (messagePublisher_->isRemote())
-        startDelivery(message);
+    publishMessageToServer(message, channelID);
     return message;
 }
 
