@@ -143,10 +143,26 @@ void WorkspaceStore::mergeRemoteMessages(std::vector<WorkspaceMessage> incoming,
             ids.insert(message.id);
         std::erase_if(incoming, [&](const WorkspaceMessage& m) { return ids.contains(m.id); });
     }
-    if (incoming.empty())
-        return;
-    // Seeded messages stay first; the others merge with the incoming ones, one per ID. Nothing
-    // is copied: a page of news for a long channel costs about its own size.
+    if (incoming.empty()) {
+        // Nothing new: the held list changes only when its live messages are out of time order.
+        if (found == state_.messagesByChannel.end())
+            return;
+        const WorkspaceMessage* previous = nullptr;
+        bool inOrder = true;
+        for (const auto& message : found->second) {
+            if (message.isSeeded)
+                continue;
+            if (previous && ChannelSyncMerge::comesBefore(message, *previous)) {
+                inOrder = false;
+                break;
+            }
+            previous = &message;
+        }
+        if (inOrder)
+            return;
+    }
+    // Seeded messages stay first; the others merge with the incoming ones, one per ID, oldest
+    // first. Nothing is copied: a page of news for a long channel costs about its own size.
     auto& held = state_.messagesByChannel[channelID];
     std::vector<WorkspaceMessage> seeded;
     std::vector<WorkspaceMessage> live;

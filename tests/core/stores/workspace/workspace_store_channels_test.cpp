@@ -401,6 +401,41 @@ TEST_F(ChannelsFixture, MergingPulledMessagesKeepsLocalCopiesAndNeverMovesActivi
     EXPECT_EQ(notified, 0);
 }
 
+// A message sent here is stamped with this device's time and goes last, even when a pulled one
+// carries a later server time: the next merge stores the list in time order and raises the
+// channel's last activity to its newest message, though nothing new arrived.
+TEST_F(ChannelsFixture, MergingNothingNewStillStoresTheListInTimeOrder) {
+    makeProduction({});
+    auto general = channel("general");
+    makeProduction({general});
+    store->openChannel(general.id);
+    auto pulled = message(general.id, "from the server", 0);
+    pulled.timestamp = now + std::chrono::minutes(1);
+    store->mergeRemoteMessages({pulled}, general.id);
+    const auto sent = store->sendMessage("sent here");
+    ASSERT_TRUE(sent);
+    ASSERT_LT(sent->timestamp, pulled.timestamp);
+    const auto texts = [&] {
+        std::vector<std::string> out;
+        for (const auto& m : store->messages(general.id))
+            out.push_back(m.text);
+        return out;
+    };
+    ASSERT_EQ(texts(), (std::vector<std::string>{"from the server", "sent here"}));
+    ASSERT_LT(store->channels().back().lastActivityAt, pulled.timestamp);
+
+    int notified = 0;
+    auto token = store->observe([&](WorkspaceStoreAspect) { ++notified; });
+    store->mergeRemoteMessages({pulled}, general.id);  // a held ID only
+    EXPECT_EQ(texts(), (std::vector<std::string>{"sent here", "from the server"}));
+    EXPECT_EQ(store->channels().back().lastActivityAt, pulled.timestamp);
+    EXPECT_GT(notified, 0);
+
+    notified = 0;
+    store->mergeRemoteMessages({}, general.id);
+    EXPECT_EQ(notified, 0);
+}
+
 TEST_F(ChannelsFixture, AddChannelTrimsCutsNestsOneLevelAndSelects) {
     makeProduction({});
     const auto parent = store->addChannel("  parent  ");
