@@ -204,6 +204,14 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     MessageSearchIndex& messageSearchIndex() const;
     const std::vector<WorkspaceMember>& members() const { return state().members; }
     const std::optional<Uuid>& selectedChannelID() const { return state().selectedChannelID; }
+    // Plain writes of the channels, the members and the selection: observers are told when the
+    // value changes, and always after an in-place change. Nothing else follows (no save, no sync).
+    void setChannels(std::vector<WorkspaceChannel> channels);
+    void modifyChannels(const std::function<void(std::vector<WorkspaceChannel>&)>& change);
+    void setMembers(std::vector<WorkspaceMember> members);
+    void modifyMembers(const std::function<void(std::vector<WorkspaceMember>&)>& change);
+    void setSelectedChannelID(std::optional<Uuid> channelID);
+    void modifySelectedChannelID(const std::function<void(std::optional<Uuid>&)>& change);
     const WorkspaceChannel* selectedChannel() const;
     const std::optional<std::string>& toastMessage() const;
     const CapabilitySnapshot& capabilities() const;

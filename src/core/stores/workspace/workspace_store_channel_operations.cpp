@@ -35,6 +35,43 @@ std::string cutToCodePoints(std::string_view text, std::size_t limit) {
 
 }  // namespace
 
+void WorkspaceStore::setChannels(std::vector<WorkspaceChannel> channels) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    set(&WorkspaceStoreState::channels, std::move(channels), K::channels);
+}
+
+void WorkspaceStore::modifyChannels(
+    const std::function<void(std::vector<WorkspaceChannel>&)>& change) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    channelsMayChange();
+    change(state_.channels);
+    notifyChannels();
+}
+
+void WorkspaceStore::setMembers(std::vector<WorkspaceMember> members) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    set(&WorkspaceStoreState::members, std::move(members), K::members);
+}
+
+void WorkspaceStore::modifyMembers(
+    const std::function<void(std::vector<WorkspaceMember>&)>& change) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    change(state_.members);
+    observable_.notify(WorkspaceStoreAspect::of(K::members));
+}
+
+void WorkspaceStore::setSelectedChannelID(std::optional<Uuid> channelID) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    set(&WorkspaceStoreState::selectedChannelID, std::move(channelID), K::selection);
+}
+
+void WorkspaceStore::modifySelectedChannelID(
+    const std::function<void(std::optional<Uuid>&)>& change) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    change(state_.selectedChannelID);
+    observable_.notify(WorkspaceStoreAspect::of(K::selection));
+}
+
 void WorkspaceStore::openChannel(const Uuid& channelID) {
     VELNOR_ASSERT_ON_THREAD(thread_);
     const auto* channel = std::as_const(*this).findChannel(channelID);

@@ -129,19 +129,19 @@ void WorkspaceStore::publishMessageToServer(const WorkspaceMessage& message,
         !ChannelMessagePublishing::belongsOnServer(message))
         return;
     const auto key = Uuid::random();
-    publications_[key] = StoreTask::start([publisher = messagePublisher_, hop = hop_.get(),
-                                           weak = weak_from_this(), message, channelID,
-                                           key](std::stop_token stop) {
-        try {
-            publisher->publish(message, channelID, stop);
-        } catch (...) {
-            // Kept on this device only; nobody is told.
-        }
-        hop->post([weak, key] {
-            if (auto self = weak.lock())
-                self->publications_.erase(key);
+    publications_[key] =
+        StoreTask::start([publisher = messagePublisher_, hop = hop_.get(), weak = weak_from_this(),
+                          message, channelID, key](std::stop_token stop) {
+            try {
+                publisher->publish(message, channelID, stop);
+            } catch (...) {
+                // Kept on this device only; nobody is told.
+            }
+            hop->post([weak, key] {
+                if (auto self = weak.lock())
+                    self->publications_.erase(key);
+            });
         });
-    });
 }
 
 void WorkspaceStore::awaitSave(const Uuid& messageID, const Uuid& channelID,

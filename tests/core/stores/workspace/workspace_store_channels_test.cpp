@@ -436,6 +436,49 @@ TEST_F(ChannelsFixture, MergingNothingNewStillStoresTheListInTimeOrder) {
     EXPECT_EQ(notified, 0);
 }
 
+// The channels, members and selection take plain writes: a changed value tells observers, the
+// same value tells nobody, an in-place change always tells; nothing is saved or stamped.
+TEST_F(ChannelsFixture, ChannelsMembersAndSelectionTakePlainWrites) {
+    auto general = channel("general");
+    makeProduction({general});
+    const auto stamps = store->syncKeyStamps();
+    const bool unsaved = store->state().hasUnsavedChanges;
+    int notified = 0;
+    auto token = store->observe([&](WorkspaceStoreAspect) { ++notified; });
+    const auto told = [&](auto write) {
+        notified = 0;
+        write();
+        return notified > 0;
+    };
+
+    auto channels = store->channels();
+    EXPECT_FALSE(told([&] { store->setChannels(channels); }));
+    auto later = channel("later");
+    channels.push_back(later);
+    EXPECT_TRUE(told([&] { store->setChannels(channels); }));
+    EXPECT_TRUE(told([&] { store->modifyChannels([](auto&) {}); }));
+    // The new list is the one looked up and listed.
+    EXPECT_TRUE(told([&] { store->setSelectedChannelID(later.id); }));
+    EXPECT_FALSE(told([&] { store->setSelectedChannelID(later.id); }));
+    ASSERT_TRUE(store->selectedChannel());
+    EXPECT_EQ(store->selectedChannel()->name, "later");
+    EXPECT_TRUE(told([&] { store->modifySelectedChannelID([](auto&) {}); }));
+    store->modifyChannels([](auto& list) { list.back().name = "renamed"; });
+    EXPECT_EQ(store->selectedChannel()->name, "renamed");
+    const auto names = treeNames();
+    EXPECT_NE(std::ranges::find(names, "renamed"), names.end());
+
+    auto members = store->members();
+    EXPECT_FALSE(told([&] { store->setMembers(members); }));
+    members.push_back(person(kOther, "Bo"));
+    EXPECT_TRUE(told([&] { store->setMembers(members); }));
+    EXPECT_EQ(store->members().back().id, kOther);
+    EXPECT_TRUE(told([&] { store->modifyMembers([](auto&) {}); }));
+
+    EXPECT_EQ(store->syncKeyStamps(), stamps);
+    EXPECT_EQ(store->state().hasUnsavedChanges, unsaved);
+}
+
 TEST_F(ChannelsFixture, AddChannelTrimsCutsNestsOneLevelAndSelects) {
     makeProduction({});
     const auto parent = store->addChannel("  parent  ");
