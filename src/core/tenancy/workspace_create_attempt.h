@@ -60,9 +60,9 @@ class WorkspaceCreateAttempt {
     CreateWorkspaceInput input() const { return CreateWorkspaceInput{normalizedName_, {}}; }
     bool isPending() const { return phase_.kind() == Phase::Kind::pending; }
 
-    // Stores a name whose trimmed form differs and starts over with a new key. While a request
-    // is in flight, that request is kept until it resolves so its answer still lands; the new
-    // name takes effect for the next submission. False when the trimmed name is unchanged.
+    // Stores a name whose trimmed form differs and starts over with a new key, in every phase.
+    // A request in flight is dropped with its submission: its late answer no longer matches, so
+    // `resolve` refuses it. False when the trimmed name is unchanged.
     bool editName(std::string_view name);
 
     // The request to send, or nothing when the name is out of range, a request is in flight,

@@ -249,7 +249,8 @@ AuthConfigurationResult resolveProduction(const std::optional<std::string>& reso
 
 AuthConfigurationResult resolveLegacyMachine(const std::optional<std::filesystem::path>& configFile,
                                              const KeychainStoring& keychain) {
-    if (auto config = SupabaseConfig::resolve(configFile, keychain))
+    // The machine's endpoint never comes from the process environment.
+    if (auto config = SupabaseConfig::resolve({}, configFile, keychain))
         return ValidatedAuthConfiguration::development(*config);
     return AuthConfigurationUnconfigured{};
 }

@@ -22,8 +22,7 @@ Timestamp timestampFromReferenceSeconds(double seconds) {
 
 Timestamp requiredReferenceDate(const Json& j, std::string_view key) {
     const double seconds = required<double>(j, key);
-    // Far outside any real expiry; also keeps the conversion to milliseconds defined.
-    if (!std::isfinite(seconds) || std::fabs(seconds) > 1e12)
+    if (!std::isfinite(seconds) || std::fabs(seconds) > kMaximumReferenceSeconds)
         throw DecodingError(std::string(key) + ": date out of range");
     return timestampFromReferenceSeconds(seconds);
 }

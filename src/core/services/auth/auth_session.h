@@ -53,7 +53,11 @@ SupabaseSession sessionFromJson(const Json& j);
 // Seconds since 2001-01-01T00:00:00Z, the reference date of the stored records.
 double referenceSeconds(Timestamp t);
 Timestamp timestampFromReferenceSeconds(double seconds);
-// A required JSON number of reference seconds; throws DecodingError.
+// The farthest date, either side of the reference date, a stored record holds: far outside any
+// real expiry, and the conversion to milliseconds stays defined.
+inline constexpr double kMaximumReferenceSeconds = 1e12;
+// A required JSON number of reference seconds, within kMaximumReferenceSeconds; throws
+// DecodingError.
 Timestamp requiredReferenceDate(const Json& j, std::string_view key);
 
 enum class AuthTransportErrorKind {

@@ -85,10 +85,13 @@ SupabaseSession SupabaseAuthClient::sessionFromTokenResponse(std::string_view bo
     session.accessToken = SecretString(required<std::string>(j, "access_token"));
     session.refreshToken = SecretString(required<std::string>(j, "refresh_token"));
     const double expiresIn = required<double>(j, "expires_in");
-    // Beyond ten years is no token lifetime; also keeps the arithmetic defined.
-    if (!std::isfinite(expiresIn) || std::fabs(expiresIn) > 315'360'000.0)
+    // Only an expiry a stored session can hold: beyond it the arithmetic is undefined, and the
+    // session could not be read back once saved.
+    if (!std::isfinite(expiresIn) || std::fabs(expiresIn) > 2 * kMaximumReferenceSeconds)
         throw DecodingError("expires_in: out of range");
     session.expiresAt = now + std::chrono::milliseconds(std::llround(expiresIn * 1000.0));
+    if (std::fabs(referenceSeconds(session.expiresAt)) > kMaximumReferenceSeconds)
+        throw DecodingError("expires_in: out of range");
 
     const Json& user = requireObject(requiredValue(j, "user"), "user");
     session.identity.userID = required<std::string>(user, "id");
@@ -153,9 +156,9 @@ SupabaseSession SupabaseAuthClient::tokenRequest(std::string_view grantType, std
     throw AuthTransportError::server(response.status);
 }
 
-SupabaseSession SupabaseAuthClient::exchange(const SecretString& code,
-                                             const SecretString& codeVerifier,
-                                             std::stop_token stop) {
+SupabaseSession SupabaseAuthClient::exchangeCode(const SecretString& code,
+                                                 const SecretString& codeVerifier,
+                                                 std::stop_token stop) {
     const Json body{{"auth_code", code.reveal()}, {"code_verifier", codeVerifier.reveal()}};
     return tokenRequest("pkce", body.dump(), std::move(stop));
 }

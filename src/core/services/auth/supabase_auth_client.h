@@ -49,9 +49,17 @@ class SupabaseAuthClient final : public AuthTokenTransport {
     // refused grant) are invalidGrant; every other status, 408 and 429 included, is
     // server(status), which never ends a session. A 2xx answer that does not decode throws
     // DecodingError whose detail never holds answer text.
+    SupabaseSession exchangeCode(const SecretString& code, const SecretString& codeVerifier,
+                                 std::stop_token stop);
     SupabaseSession exchange(const SecretString& code, const SecretString& codeVerifier,
-                             std::stop_token stop) override;
+                             std::stop_token stop) override {
+        return exchangeCode(code, codeVerifier, std::move(stop));
+    }
     SupabaseSession refresh(const SecretString& refreshToken, std::stop_token stop) override;
+    // The same refresh, with the session's refresh token.
+    SupabaseSession refresh(const SupabaseSession& session, std::stop_token stop) {
+        return refresh(session.refreshToken, std::move(stop));
+    }
     // A failed transfer is network; any non-2xx status is server(status).
     void logout(const SecretString& accessToken, std::stop_token stop) override;
 

@@ -45,16 +45,23 @@ std::optional<std::string> keychainString(const KeychainStoring& keychain,
 }  // namespace
 
 std::optional<SupabaseConfig> SupabaseConfig::resolve(
-    const std::optional<std::filesystem::path>& configFile, const KeychainStoring& keychain) {
+    const Environment& environment, const std::optional<std::filesystem::path>& configFile,
+    const KeychainStoring& keychain) {
     std::optional<FileValues> file;
     if (configFile)
         file = readFile(*configFile);
-    std::optional<std::string> url =
-        file ? std::optional(file->url) : keychainString(keychain, urlAccount);
+    const auto value = [&](std::string_view variable, std::string FileValues::*field,
+                           std::string_view account) -> std::optional<std::string> {
+        if (const auto it = environment.find(variable); it != environment.end())
+            return it->second;
+        if (file)
+            return (*file).*field;
+        return keychainString(keychain, account);
+    };
+    const auto url = value(urlVariable, &FileValues::url, urlAccount);
     if (!url)
         return std::nullopt;
-    std::optional<std::string> key =
-        file ? std::optional(file->anonKey) : keychainString(keychain, anonKeyAccount);
+    const auto key = value(anonKeyVariable, &FileValues::anonKey, anonKeyAccount);
     if (!key || key->empty())
         return std::nullopt;
     const auto parsed = Url::parse(*url);

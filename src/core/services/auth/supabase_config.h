@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +18,8 @@ struct SupabaseConfig {
     static constexpr std::string_view keychainService = "app.velnor.supabase";
     static constexpr std::string_view urlAccount = "supabase-url";
     static constexpr std::string_view anonKeyAccount = "supabase-anon-key";
+    static constexpr std::string_view urlVariable = "SUPABASE_URL";
+    static constexpr std::string_view anonKeyVariable = "SUPABASE_ANON_KEY";
     // The machine's endpoint file, inside the application-support folder.
     static constexpr std::string_view configFileName = "supabase.json";
 
@@ -24,12 +28,16 @@ struct SupabaseConfig {
 
     bool operator==(const SupabaseConfig&) const = default;
 
-    // The machine's own endpoint, for non-production builds: the file's "url" and "anonKey"
-    // (both required strings), each value falling back to its keychain item on its own. Nothing
-    // when either is missing, the key is empty, or the URL is not https. Environment variables
-    // never take part. Never throws: unreadable sources count as absent.
+    using Environment = std::map<std::string, std::string, std::less<>>;
+
+    // The machine's own endpoint, for non-production builds. Each value is taken on its own from
+    // the first source that has it: the environment's "SUPABASE_URL" / "SUPABASE_ANON_KEY", the
+    // file's "url" and "anonKey" (both required strings, or the file gives nothing), then the
+    // keychain item, read only when needed. Nothing when either is missing, the key is empty, or
+    // the URL is not https. Never throws: unreadable sources count as absent.
     static std::optional<SupabaseConfig> resolve(
-        const std::optional<std::filesystem::path>& configFile, const KeychainStoring& keychain);
+        const Environment& environment, const std::optional<std::filesystem::path>& configFile,
+        const KeychainStoring& keychain);
 };
 
 }  // namespace velnor

@@ -97,6 +97,13 @@ std::string WorkspaceStoragePaths::objectURL(const SupabaseConfig& config, std::
            percentEncode(path, UrlComponent::path);
 }
 
+bool ChannelSyncMerge::comesBefore(const WorkspaceMessage& a, const WorkspaceMessage& b) {
+    // Upper-case UUID text orders as the bytes do, so the bytes stand in for the text.
+    if (a.timestamp != b.timestamp)
+        return a.timestamp < b.timestamp;
+    return a.id < b.id;
+}
+
 std::vector<WorkspaceMessage> ChannelSyncMerge::merge(const std::vector<WorkspaceMessage>& local,
                                                       const std::vector<WorkspaceMessage>& remote) {
     // Index of each ID's surviving copy: remote first, then local, a later put replacing.
@@ -115,11 +122,8 @@ std::vector<WorkspaceMessage> ChannelSyncMerge::merge(const std::vector<Workspac
         put(message);
     for (const auto& message : local)
         put(message);
-    // Upper-case UUID text orders as the bytes do, so the bytes stand in for the text.
     std::ranges::stable_sort(kept, [](const WorkspaceMessage* a, const WorkspaceMessage* b) {
-        if (a->timestamp != b->timestamp)
-            return a->timestamp < b->timestamp;
-        return a->id < b->id;
+        return comesBefore(*a, *b);
     });
     std::vector<WorkspaceMessage> merged;
     merged.reserve(kept.size());
@@ -130,11 +134,7 @@ std::vector<WorkspaceMessage> ChannelSyncMerge::merge(const std::vector<Workspac
 
 bool ChannelSyncMerge::mergeInto(std::vector<WorkspaceMessage>& local,
                                  std::vector<WorkspaceMessage> remote) {
-    const auto before = [](const WorkspaceMessage& a, const WorkspaceMessage& b) {
-        if (a.timestamp != b.timestamp)
-            return a.timestamp < b.timestamp;
-        return a.id < b.id;
-    };
+    const auto before = comesBefore;
     std::unordered_set<Uuid> held;
     held.reserve(local.size() + remote.size());
     for (const auto& message : local)
@@ -145,8 +145,12 @@ bool ChannelSyncMerge::mergeInto(std::vector<WorkspaceMessage>& local,
     for (auto it = remote.rbegin(); it != remote.rend(); ++it)
         if (held.insert(it->id).second)
             added.push_back(std::move(*it));
-    if (added.empty())
-        return false;
+    if (added.empty()) {
+        if (std::ranges::is_sorted(local, before))
+            return false;
+        std::ranges::stable_sort(local, before);
+        return true;
+    }
     std::ranges::stable_sort(added, before);
     if (!std::ranges::is_sorted(local, before)) {
         local.insert(local.end(), std::make_move_iterator(added.begin()),

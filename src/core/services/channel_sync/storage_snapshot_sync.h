@@ -75,11 +75,14 @@ constexpr auto enumNames(ChannelSyncError::Kind) {
 // The pure merge of a pulled message list with the local one: one message per ID (the local copy
 // winning, within a list the last one), oldest first, equal times by the ID's upper-case text.
 struct ChannelSyncMerge {
+    // The merged order: older first, equal times by ID.
+    static bool comesBefore(const WorkspaceMessage& a, const WorkspaceMessage& b);
     static std::vector<WorkspaceMessage> merge(const std::vector<WorkspaceMessage>& local,
                                                const std::vector<WorkspaceMessage>& remote);
     // The same merge in place, for a channel's held list: `remote` messages whose ID `local`
-    // already holds are dropped, the rest are merged in. Cheap when the new messages are the
-    // newest, as a page read after a cursor is. False when nothing was added.
+    // already holds are dropped, the rest are merged in, and the list ends oldest first even when
+    // nothing was added. Cheap when the new messages are the newest, as a page read after a
+    // cursor is. False when the list is as it was.
     static bool mergeInto(std::vector<WorkspaceMessage>& local,
                           std::vector<WorkspaceMessage> remote);
 };

@@ -1,5 +1,7 @@
 #include "core/stores/workspace/channel_message_publishing.h"
 
+#include "core/services/channel_sync/channel_message_repository.h"
+
 namespace velnor {
 
 namespace {
@@ -11,6 +13,11 @@ class LocalOnlyChannelMessagePublisher final : public ChannelMessagePublishing {
 };
 
 }  // namespace
+
+bool ChannelMessagePublishing::belongsOnServer(const WorkspaceMessage& message) {
+    return !message.isSeeded && !(message.author && message.author->isAgent) &&
+           representing(message.kind) && !message.text.empty();
+}
 
 std::shared_ptr<ChannelMessagePublishing> ChannelMessagePublishing::localOnly() {
     static const auto publisher = std::make_shared<LocalOnlyChannelMessagePublisher>();

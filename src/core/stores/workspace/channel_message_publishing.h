@@ -24,6 +24,10 @@ class ChannelMessagePublishing {
     virtual void publish(const WorkspaceMessage& message, const Uuid& channelID,
                          std::stop_token stop) = 0;
 
+    // Whether the message is one that goes to the server at all: not seeded, not an agent's, not
+    // an authorisation card, and with text.
+    static bool belongsOnServer(const WorkspaceMessage& message);
+
     // The publisher of a workspace without a server.
     static std::shared_ptr<ChannelMessagePublishing> localOnly();
 };

@@ -204,6 +204,14 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     MessageSearchIndex& messageSearchIndex() const;
     const std::vector<WorkspaceMember>& members() const { return state().members; }
     const std::optional<Uuid>& selectedChannelID() const { return state().selectedChannelID; }
+    // Plain writes of the channels, the members and the selection: observers are told when the
+    // value changes, and always after an in-place change. Nothing else follows (no save, no sync).
+    void setChannels(std::vector<WorkspaceChannel> channels);
+    void modifyChannels(const std::function<void(std::vector<WorkspaceChannel>&)>& change);
+    void setMembers(std::vector<WorkspaceMember> members);
+    void modifyMembers(const std::function<void(std::vector<WorkspaceMember>&)>& change);
+    void setSelectedChannelID(std::optional<Uuid> channelID);
+    void modifySelectedChannelID(const std::function<void(std::optional<Uuid>&)>& change);
     const WorkspaceChannel* selectedChannel() const;
     const std::optional<std::string>& toastMessage() const;
     const CapabilitySnapshot& capabilities() const;
@@ -258,6 +266,9 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     std::optional<MessageDelivery> delivery(const Uuid& messageID) const;
     // Sends a failed message again (a fresh round of attempts). Nothing for any other message.
     void retryMessageDelivery(const Uuid& messageID);
+    // Hands a message to the server and returns at once. Unlike a send there is no delivery
+    // state: a failure is neither retried nor reported, and the message stays on this device.
+    void publishMessageToServer(const WorkspaceMessage& message, const Uuid& channelID);
     const std::optional<std::string>& pendingSkillID() const;
 
     bool isShipItPresented() const;
@@ -1169,6 +1180,7 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     std::uint64_t workTicket_ = 0;  // of every delivery attempt and reply; never reused
     std::map<Uuid, std::uint64_t> deliveryTickets_;  // by message: the attempt that counts
     std::map<Uuid, StoreTask> deliveryTasks_;        // by message
+    std::map<Uuid, StoreTask> publications_;         // by a key of each publication's own
     std::map<Uuid, PendingReply> pendingReplies_;    // by channel
     // Local board tasks.
     struct WorkspaceTaskLedgerKey {

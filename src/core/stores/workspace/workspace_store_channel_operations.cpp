@@ -35,6 +35,43 @@ std::string cutToCodePoints(std::string_view text, std::size_t limit) {
 
 }  // namespace
 
+void WorkspaceStore::setChannels(std::vector<WorkspaceChannel> channels) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    set(&WorkspaceStoreState::channels, std::move(channels), K::channels);
+}
+
+void WorkspaceStore::modifyChannels(
+    const std::function<void(std::vector<WorkspaceChannel>&)>& change) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    channelsMayChange();
+    change(state_.channels);
+    notifyChannels();
+}
+
+void WorkspaceStore::setMembers(std::vector<WorkspaceMember> members) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    set(&WorkspaceStoreState::members, std::move(members), K::members);
+}
+
+void WorkspaceStore::modifyMembers(
+    const std::function<void(std::vector<WorkspaceMember>&)>& change) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    change(state_.members);
+    observable_.notify(WorkspaceStoreAspect::of(K::members));
+}
+
+void WorkspaceStore::setSelectedChannelID(std::optional<Uuid> channelID) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    set(&WorkspaceStoreState::selectedChannelID, std::move(channelID), K::selection);
+}
+
+void WorkspaceStore::modifySelectedChannelID(
+    const std::function<void(std::optional<Uuid>&)>& change) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    change(state_.selectedChannelID);
+    observable_.notify(WorkspaceStoreAspect::of(K::selection));
+}
+
 void WorkspaceStore::openChannel(const Uuid& channelID) {
     VELNOR_ASSERT_ON_THREAD(thread_);
     const auto* channel = std::as_const(*this).findChannel(channelID);
@@ -143,10 +180,26 @@ void WorkspaceStore::mergeRemoteMessages(std::vector<WorkspaceMessage> incoming,
             ids.insert(message.id);
         std::erase_if(incoming, [&](const WorkspaceMessage& m) { return ids.contains(m.id); });
     }
-    if (incoming.empty())
-        return;
-    // Seeded messages stay first; the others merge with the incoming ones, one per ID. Nothing
-    // is copied: a page of news for a long channel costs about its own size.
+    if (incoming.empty()) {
+        // Nothing new: the held list changes only when its live messages are out of time order.
+        if (found == state_.messagesByChannel.end())
+            return;
+        const WorkspaceMessage* previous = nullptr;
+        bool inOrder = true;
+        for (const auto& message : found->second) {
+            if (message.isSeeded)
+                continue;
+            if (previous && ChannelSyncMerge::comesBefore(message, *previous)) {
+                inOrder = false;
+                break;
+            }
+            previous = &message;
+        }
+        if (inOrder)
+            return;
+    }
+    // Seeded messages stay first; the others merge with the incoming ones, one per ID, oldest
+    // first. Nothing is copied: a page of news for a long channel costs about its own size.
     auto& held = state_.messagesByChannel[channelID];
     std::vector<WorkspaceMessage> seeded;
     std::vector<WorkspaceMessage> live;
@@ -226,9 +279,7 @@ std::optional<WorkspaceMessage> WorkspaceStore::recordChannelMembershipEvent(
     }
     (void)persist();
     pushChannelToSync(channelID);
-    // The event reaches the server as a system message, with the delivery a sent message has.
-    if (messagePublisher_->isRemote())
-        startDelivery(message);
+    publishMessageToServer(message, channelID);
     return message;
 }
 

@@ -634,8 +634,7 @@ class ChannelMessageSyncWork {
         const auto start = runOnMain(*c.hop, stop, [c, message, channel] {
             if (!live(c))
                 return Start{};
-            if (message.isSeeded || (message.author && message.author->isAgent) ||
-                !representing(message.kind) || message.text.empty())
+            if (!ChannelMessagePublishing::belongsOnServer(message))
                 return Start{Plan::skip, {}};
             const auto key = Uuid::random();
             SharedTask<void> task([c, key, message, channel](std::stop_token stop) {

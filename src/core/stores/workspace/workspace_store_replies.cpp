@@ -884,6 +884,7 @@ void WorkspaceStore::endSendAndReplyWork() {
     pendingReplies_.clear();  // cancels every answer; late hops find no reply
     deliveryTasks_.clear();
     deliveryTickets_.clear();
+    publications_.clear();
     for (const auto& channelID : channels)
         observable_.notify(WorkspaceStoreAspect::agentRuns(channelID));
 }

@@ -122,6 +122,28 @@ void WorkspaceStore::retryMessageDelivery(const Uuid& messageID) {
     startDelivery(*message);
 }
 
+void WorkspaceStore::publishMessageToServer(const WorkspaceMessage& message,
+                                            const Uuid& channelID) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    if (!isTenantWorkActive_ || isRecoveryBlocked() || !messagePublisher_->isRemote() ||
+        !ChannelMessagePublishing::belongsOnServer(message))
+        return;
+    const auto key = Uuid::random();
+    publications_[key] =
+        StoreTask::start([publisher = messagePublisher_, hop = hop_.get(), weak = weak_from_this(),
+                          message, channelID, key](std::stop_token stop) {
+            try {
+                publisher->publish(message, channelID, stop);
+            } catch (...) {
+                // Kept on this device only; nobody is told.
+            }
+            hop->post([weak, key] {
+                if (auto self = weak.lock())
+                    self->publications_.erase(key);
+            });
+        });
+}
+
 void WorkspaceStore::awaitSave(const Uuid& messageID, const Uuid& channelID,
                                const WorkspacePersistResult& saved) {
     // Nothing to publish: the message is delivered once the device holds it, which only the

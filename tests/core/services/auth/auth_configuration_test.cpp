@@ -234,6 +234,44 @@ TEST(AuthConfiguration, MachineRoad) {
               AuthConfigurationResult(AuthConfigurationUnconfigured{}));
 }
 
+// Each value on its own: the environment, else the file, else the keychain.
+TEST(AuthConfiguration, MachineEndpointTakesEachValueFromTheEnvironmentFirst) {
+    testing::TempDir dir;
+    InMemoryKeychainStore keychain;
+    keychain.writeString("app.velnor.supabase", "supabase-url", "https://keychain.example.co");
+    keychain.writeString("app.velnor.supabase", "supabase-anon-key", "keychain-key");
+    const auto file = dir / "supabase.json";
+    std::ofstream(file) << R"({"url":"https://file.example.co","anonKey":"file-key"})";
+    const std::string envURL = "https://env.example.co";
+    struct Case {
+        SupabaseConfig::Environment environment;
+        bool withFile;
+        std::optional<SupabaseConfig> expected;
+    };
+    const std::vector<Case> cases{
+        {{}, true, SupabaseConfig{"https://file.example.co", "file-key"}},
+        {{{"SUPABASE_URL", envURL}}, true, SupabaseConfig{envURL, "file-key"}},
+        {{{"SUPABASE_ANON_KEY", "env-key"}},
+         false,
+         SupabaseConfig{"https://keychain.example.co", "env-key"}},
+        {{{"SUPABASE_URL", envURL}, {"SUPABASE_ANON_KEY", "env-key"}},
+         true,
+         SupabaseConfig{envURL, "env-key"}},
+        {{{"SUPABASE_URL", "http://env.example.co"}}, true, std::nullopt},
+        {{{"SUPABASE_ANON_KEY", ""}}, true, std::nullopt},
+        {{{"supabase_url", envURL}},
+         false,
+         SupabaseConfig{"https://keychain.example.co", "keychain-key"}},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto& c = cases[i];
+        EXPECT_EQ(SupabaseConfig::resolve(
+                      c.environment, c.withFile ? std::optional(file) : std::nullopt, keychain),
+                  c.expected)
+            << "case " << i;
+    }
+}
+
 TEST(AuthConfiguration, MachineFileThatIsNotARegularFileIsSkippedWithoutBlocking) {
     testing::TempDir dir;
     InMemoryKeychainStore keychain;
@@ -246,7 +284,7 @@ TEST(AuthConfiguration, MachineFileThatIsNotARegularFileIsSkippedWithoutBlocking
     std::filesystem::create_symlink(dir / "planted.json", link);
     testing::BlockingCallGuard guard;
     for (const auto& file : {fifo, link}) {
-        const auto config = SupabaseConfig::resolve(file, keychain);
+        const auto config = SupabaseConfig::resolve({}, file, keychain);
         ASSERT_TRUE(config) << file;
         EXPECT_EQ(config->url, "https://abc.proj.example.co") << file;
     }

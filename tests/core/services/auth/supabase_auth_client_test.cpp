@@ -44,7 +44,7 @@ struct ClientFixture : ::testing::Test {
 TEST_F(ClientFixture, ExchangesACodeOnTheWire) {
     server.on("POST", "/auth/v1/token", FixtureResponse::json(200, tokenAnswer()));
     const auto session =
-        client.exchange(SecretString("the-code"), SecretString("the-verifier"), {});
+        client.exchangeCode(SecretString("the-code"), SecretString("the-verifier"), {});
     EXPECT_EQ(session.accessToken.reveal(), "access-1");
     EXPECT_EQ(session.refreshToken.reveal(), "refresh-1");
     EXPECT_EQ(session.expiresAt, clock.now() + std::chrono::milliseconds(3'600'500));
@@ -58,9 +58,19 @@ TEST_F(ClientFixture, ExchangesACodeOnTheWire) {
     EXPECT_FALSE(request.header("Authorization"));
     EXPECT_EQ(request.json(), (Json{{"auth_code", "the-code"}, {"code_verifier", "the-verifier"}}));
 
+    // The transport's name for the exchange sends the same request.
+    static_cast<AuthTokenTransport&>(client).exchange(SecretString("the-code"),
+                                                      SecretString("the-verifier"), {});
+    EXPECT_EQ(server.lastRequest().query, "grant_type=pkce");
+    EXPECT_EQ(server.lastRequest().json(), request.json());
+
     client.refresh(SecretString("refresh-0"), {});
     EXPECT_EQ(server.lastRequest().query, "grant_type=refresh_token");
     EXPECT_EQ(server.lastRequest().json(), (Json{{"refresh_token", "refresh-0"}}));
+    // A session refreshes with its own refresh token.
+    client.refresh(session, {});
+    EXPECT_EQ(server.lastRequest().query, "grant_type=refresh_token");
+    EXPECT_EQ(server.lastRequest().json(), (Json{{"refresh_token", "refresh-1"}}));
 }
 
 TEST_F(ClientFixture, OnlyARefusedGrantEndsTheSession) {
@@ -167,6 +177,24 @@ TEST(SupabaseAuthClient, IdentityFromTheTokenAnswer) {
     EXPECT_EQ(identity({{"id", "u"}, {"user_metadata", {{"name", "N"}, {"picture", "P"}}}}),
               (SignedInIdentity{"u", "", "N", "P"}));
     EXPECT_EQ(identity({{"id", "u"}, {"user_metadata", Json::object()}}).avatarURL, std::nullopt);
+}
+
+// Any lifetime the answer gives is taken, however long, up to what a stored session can hold.
+TEST(SupabaseAuthClient, ExpiresInIsTakenAsGivenUpToTheStoredRange) {
+    const Timestamp now = timestampFromMillis(1'700'000'000'000);
+    const auto expiring = [&](double seconds) {
+        auto answer = tokenAnswer();
+        answer["expires_in"] = seconds;
+        return SupabaseAuthClient::sessionFromTokenResponse(answer.dump(), now);
+    };
+    const double twentyYears = 20 * 365 * 86'400.0;
+    const auto longLived = expiring(twentyYears);
+    EXPECT_EQ(longLived.expiresAt,
+              now + std::chrono::milliseconds(static_cast<std::int64_t>(twentyYears) * 1000));
+    EXPECT_EQ(sessionFromJson(sessionToJson(longLived)), longLived);
+    EXPECT_EQ(expiring(-30.25).expiresAt, now - std::chrono::milliseconds(30'250));
+    for (const double beyond : {1e13, -1e13, 1e300})
+        EXPECT_THROW(expiring(beyond), DecodingError) << beyond;
 }
 
 TEST(SupabaseSession, ExpiryAndStoredForm) {

@@ -2,6 +2,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <set>
 
 #include "core/agents/agent_installation.h"
 #include "core/agents/first_party_agent_catalog.h"
@@ -63,6 +64,8 @@ class FakeChannelBackend final : public ChannelMessageRepositing,
         // As the wire does: a cancelled exchange had no answer.
         if (!sendChanged_.wait(lock, stop, [&] { return !holdSend; }))
             throw ChannelMessageError(ErrorKind::offline);
+        if (sendFailure)
+            throw ChannelMessageError(*sendFailure);
         sent.push_back({channel, body, kind, mutation, messageID});
         return {mutation, channel, 1, 1, Timestamp{}, 1, false};
     }
@@ -129,6 +132,7 @@ class FakeChannelBackend final : public ChannelMessageRepositing,
     bool holdFetch = false;
     std::deque<std::variant<ChannelMessagePage, ChannelMessageError>> pages;
     std::optional<ErrorKind> createFailure;
+    std::optional<ErrorKind> sendFailure;
     std::int64_t lastSequence = 12;
     AgentAuthorDecoding authors;
     std::vector<AgentInstallationRecord> installations;
@@ -476,6 +480,67 @@ TEST_F(ChannelSyncFixture, PublicationRunsUnderAKeyOfItsOwnAndStopCancelsIt) {
         executor.runUntil([&] { return store->delivery(sent->id)->nextAttemptAt.has_value(); }));
     EXPECT_EQ(store->delivery(sent->id)->state, MessageDeliveryState::pending);
     EXPECT_TRUE(backend->locked([&] { return backend->sent.empty(); }));
+}
+
+// A membership event goes to the server once, as a system message, and only when a person made
+// the change; it has no delivery, so nothing tells the user it was sent or not sent.
+TEST_F(ChannelSyncFixture, MembershipEventIsPublishedOnceWithoutDeliveryOrToast) {
+    const auto member = [](std::string name, bool isAgent) {
+        return WorkspaceMember{Uuid::random(),
+                               std::move(name),
+                               "",
+                               WorkspaceMember::AvatarStyle::neutral,
+                               WorkspaceMember::Presence::online,
+                               isAgent,
+                               std::nullopt};
+    };
+    const auto helper = member("Helper", true);
+    std::set<std::string> toasts;
+    auto token = store->observe([&](WorkspaceStoreAspect) {
+        if (const auto& toast = store->toastMessage())
+            toasts.insert(*toast);
+    });
+    start();
+    waitForFetches(1);
+    const auto sendCalls = [&] { return backend->locked([&] { return backend->sendCalls; }); };
+    const auto settled = [&] {
+        return executor.runUntil(
+            [&] { return store->channelMessageSession()->publishTasks.empty(); });
+    };
+
+    // An agent's own change is not published from here.
+    const auto byAgent = store->recordChannelMembershipEvent(ChannelMembershipEvent::Action::added,
+                                                             helper, {helper}, channel);
+    ASSERT_TRUE(byAgent);
+    EXPECT_EQ(store->delivery(byAgent->id), std::nullopt);
+
+    const auto byPerson = store->recordChannelMembershipEvent(
+        ChannelMembershipEvent::Action::removed, member("Ada", false), {helper}, channel);
+    ASSERT_TRUE(byPerson);
+    EXPECT_EQ(store->delivery(byPerson->id), std::nullopt);
+    ASSERT_TRUE(executor.runUntil([&] { return sendCalls() == 1; }));
+    ASSERT_TRUE(settled());
+    const auto sent = backend->locked([&] { return backend->sent; });
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].kind, RemoteMessageKind::system);
+    EXPECT_EQ(sent[0].body, byPerson->text);
+    EXPECT_EQ(sent[0].mutationID, byPerson->id);
+    EXPECT_EQ(sent[0].messageID, byPerson->id);
+
+    // A refused send is neither retried nor reported.
+    backend->locked([&] { return backend->sendFailure = ErrorKind::server; });
+    const auto refused = store->recordChannelMembershipEvent(
+        ChannelMembershipEvent::Action::added, member("Ada", false), {helper}, channel);
+    ASSERT_TRUE(refused);
+    ASSERT_TRUE(executor.runUntil([&] { return sendCalls() == 2; }));
+    ASSERT_TRUE(settled());
+    executor.advance(std::chrono::seconds(30));
+    executor.runUntilIdle();
+    EXPECT_EQ(sendCalls(), 2);
+    EXPECT_EQ(store->delivery(refused->id), std::nullopt);
+    EXPECT_FALSE(toasts.contains(WorkspaceStore::kMessageSentToast));
+    EXPECT_FALSE(toasts.contains(WorkspaceStore::kMessageNotSentToast));
+    EXPECT_EQ(store->messages(channel).back().id, refused->id);
 }
 
 TEST_F(ChannelSyncFixture, ConcurrentEnsuresShareOneCreation) {

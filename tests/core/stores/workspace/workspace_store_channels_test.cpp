@@ -401,6 +401,84 @@ TEST_F(ChannelsFixture, MergingPulledMessagesKeepsLocalCopiesAndNeverMovesActivi
     EXPECT_EQ(notified, 0);
 }
 
+// A message sent here is stamped with this device's time and goes last, even when a pulled one
+// carries a later server time: the next merge stores the list in time order and raises the
+// channel's last activity to its newest message, though nothing new arrived.
+TEST_F(ChannelsFixture, MergingNothingNewStillStoresTheListInTimeOrder) {
+    makeProduction({});
+    auto general = channel("general");
+    makeProduction({general});
+    store->openChannel(general.id);
+    auto pulled = message(general.id, "from the server", 0);
+    pulled.timestamp = now + std::chrono::minutes(1);
+    store->mergeRemoteMessages({pulled}, general.id);
+    const auto sent = store->sendMessage("sent here");
+    ASSERT_TRUE(sent);
+    ASSERT_LT(sent->timestamp, pulled.timestamp);
+    const auto texts = [&] {
+        std::vector<std::string> out;
+        for (const auto& m : store->messages(general.id))
+            out.push_back(m.text);
+        return out;
+    };
+    ASSERT_EQ(texts(), (std::vector<std::string>{"from the server", "sent here"}));
+    ASSERT_LT(store->channels().back().lastActivityAt, pulled.timestamp);
+
+    int notified = 0;
+    auto token = store->observe([&](WorkspaceStoreAspect) { ++notified; });
+    store->mergeRemoteMessages({pulled}, general.id);  // a held ID only
+    EXPECT_EQ(texts(), (std::vector<std::string>{"sent here", "from the server"}));
+    EXPECT_EQ(store->channels().back().lastActivityAt, pulled.timestamp);
+    EXPECT_GT(notified, 0);
+
+    notified = 0;
+    store->mergeRemoteMessages({}, general.id);
+    EXPECT_EQ(notified, 0);
+}
+
+// The channels, members and selection take plain writes: a changed value tells observers, the
+// same value tells nobody, an in-place change always tells; nothing is saved or stamped.
+TEST_F(ChannelsFixture, ChannelsMembersAndSelectionTakePlainWrites) {
+    auto general = channel("general");
+    makeProduction({general});
+    const auto stamps = store->syncKeyStamps();
+    const bool unsaved = store->state().hasUnsavedChanges;
+    int notified = 0;
+    auto token = store->observe([&](WorkspaceStoreAspect) { ++notified; });
+    const auto told = [&](auto write) {
+        notified = 0;
+        write();
+        return notified > 0;
+    };
+
+    auto channels = store->channels();
+    EXPECT_FALSE(told([&] { store->setChannels(channels); }));
+    auto later = channel("later");
+    channels.push_back(later);
+    EXPECT_TRUE(told([&] { store->setChannels(channels); }));
+    EXPECT_TRUE(told([&] { store->modifyChannels([](auto&) {}); }));
+    // The new list is the one looked up and listed.
+    EXPECT_TRUE(told([&] { store->setSelectedChannelID(later.id); }));
+    EXPECT_FALSE(told([&] { store->setSelectedChannelID(later.id); }));
+    ASSERT_TRUE(store->selectedChannel());
+    EXPECT_EQ(store->selectedChannel()->name, "later");
+    EXPECT_TRUE(told([&] { store->modifySelectedChannelID([](auto&) {}); }));
+    store->modifyChannels([](auto& list) { list.back().name = "renamed"; });
+    EXPECT_EQ(store->selectedChannel()->name, "renamed");
+    const auto names = treeNames();
+    EXPECT_NE(std::ranges::find(names, "renamed"), names.end());
+
+    auto members = store->members();
+    EXPECT_FALSE(told([&] { store->setMembers(members); }));
+    members.push_back(person(kOther, "Bo"));
+    EXPECT_TRUE(told([&] { store->setMembers(members); }));
+    EXPECT_EQ(store->members().back().id, kOther);
+    EXPECT_TRUE(told([&] { store->modifyMembers([](auto&) {}); }));
+
+    EXPECT_EQ(store->syncKeyStamps(), stamps);
+    EXPECT_EQ(store->state().hasUnsavedChanges, unsaved);
+}
+
 TEST_F(ChannelsFixture, AddChannelTrimsCutsNestsOneLevelAndSelects) {
     makeProduction({});
     const auto parent = store->addChannel("  parent  ");
