@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/platform/http/url.h"
@@ -31,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (route) {
         // An accepted link names a workspace that its canonical links name again.
         const auto id = route->workspaceID;
-        if (velnor::WorkspaceDeepLinkRouter::route(
-                velnor::WorkspaceDeepLinkRouter::customLink(id)) != route)
+        const auto link = std::string("velnor://workspace/open?id=") + id.description();
+        if (velnor::WorkspaceDeepLinkRouter::route(link) != route)
             __builtin_trap();
     }
     return 0;

@@ -70,21 +70,4 @@ std::optional<WorkspaceRoute> route(std::string_view text) {
     return route(*url);
 }
 
-Url customLink(const TenantID<WorkspaceScope>& workspaceID) {
-    Url url;
-    url.scheme = std::string(customScheme);
-    url.host = "workspace";
-    url.path = "/open";
-    url.queryItems = std::vector<Url::QueryItem>{{"id", workspaceID.description()}};
-    return url;
-}
-
-Url universalLink(const TenantID<WorkspaceScope>& workspaceID) {
-    Url url;
-    url.scheme = "https";
-    url.host = std::string(universalHost);
-    url.path = "/w/" + workspaceID.description();
-    return url;
-}
-
 }  // namespace velnor::WorkspaceDeepLinkRouter

@@ -33,11 +33,6 @@ inline constexpr std::string_view universalHost = "links.velnor.app";
 std::optional<WorkspaceRoute> route(const Url& url);
 std::optional<WorkspaceRoute> route(std::string_view url);
 
-// The custom-scheme link of a workspace.
-Url customLink(const TenantID<WorkspaceScope>& workspaceID);
-// The universal link of a workspace.
-Url universalLink(const TenantID<WorkspaceScope>& workspaceID);
-
 }  // namespace WorkspaceDeepLinkRouter
 
 }  // namespace velnor

@@ -8,6 +8,24 @@ namespace {
 constexpr const char* kLower = "6f2a1c3e-8b4d-4e5f-9a0b-1c2d3e4f5a6b";
 constexpr const char* kUpper = "6F2A1C3E-8B4D-4E5F-9A0B-1C2D3E4F5A6B";
 
+// The two links of a workspace, as the router reads them.
+Url customLink(const TenantID<WorkspaceScope>& workspaceID) {
+    Url url;
+    url.scheme = std::string(WorkspaceDeepLinkRouter::customScheme);
+    url.host = "workspace";
+    url.path = "/open";
+    url.queryItems = std::vector<Url::QueryItem>{{"id", workspaceID.description()}};
+    return url;
+}
+
+Url universalLink(const TenantID<WorkspaceScope>& workspaceID) {
+    Url url;
+    url.scheme = "https";
+    url.host = std::string(WorkspaceDeepLinkRouter::universalHost);
+    url.path = "/w/" + workspaceID.description();
+    return url;
+}
+
 WorkspaceRoute expected() {
     return WorkspaceRoute::openWorkspace(*TenantID<WorkspaceScope>::parse(kLower));
 }
@@ -71,14 +89,14 @@ TEST(WorkspaceDeepLinkRouter, RejectsEverythingElse) {
 TEST(WorkspaceDeepLinkRouter, BuiltLinksRouteBack) {
     const auto id = TenantID<WorkspaceScope>(Uuid::random());
     for (const auto& url :
-         {WorkspaceDeepLinkRouter::customLink(id), WorkspaceDeepLinkRouter::universalLink(id)}) {
+         {customLink(id), universalLink(id)}) {
         EXPECT_EQ(WorkspaceDeepLinkRouter::route(url), WorkspaceRoute::openWorkspace(id));
         const auto text = url.string();
         ASSERT_TRUE(text);
         EXPECT_EQ(WorkspaceDeepLinkRouter::route(*text), WorkspaceRoute::openWorkspace(id))
             << *text;
     }
-    EXPECT_EQ(*WorkspaceDeepLinkRouter::customLink(id).string(),
+    EXPECT_EQ(*customLink(id).string(),
               "velnor://workspace/open?id=" + id.description());
 }
 

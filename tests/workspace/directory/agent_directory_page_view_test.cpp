@@ -264,6 +264,93 @@ TEST_F(DirectoryLayoutViews, CapsuleEdgesFollowTheAppearanceAndHoverChangesNothi
     }
 }
 
+// The header and pill ink: the primary ink in the light appearance (white on it for Install); in
+// the dark one, where the capsules stay white, the fixed dark card ink. A card's name and role
+// span the whole card, and one agent is counted with the page's one form.
+TEST_F(DirectoryLayoutViews, CapsuleInksFollowTheAppearanceAndCardTextsSpanTheirCard) {
+    namespace p = velnor_palette;
+    const auto rgb = [](const AdaptiveColor& color, bool dark) {
+        const auto& c = dark ? color.dark : color.light;
+        return QColor::fromRgbF(float(c.red), float(c.green), float(c.blue));
+    };
+    const auto expectNear = [](const QColor& drawn, const QColor& wanted, double tolerance,
+                               const std::string& what) {
+        EXPECT_NEAR(drawn.redF(), wanted.redF(), tolerance) << what;
+        EXPECT_NEAR(drawn.greenF(), wanted.greenF(), tolerance) << what;
+        EXPECT_NEAR(drawn.blueF(), wanted.blueF(), tolerance) << what;
+    };
+    const auto textIn = [](QQuickItem* capsule, const QString& text) -> QQuickItem* {
+        for (QQuickItem* item : testing_render::itemTree(capsule))
+            if (item->property("text").toString() == text && item->inherits("QQuickText"))
+                return item;
+        return nullptr;
+    };
+    for (const bool dark : {false, true}) {
+        const QColor ink = rgb(dark ? p::lightCardInk : p::primaryText, dark);
+        for (auto& member : store->memberList)
+            member.role = "Coordinates the work of a whole department";
+        store->announce(testing_directory::FakeAgentPagesStore::K::members);
+        executor.runUntilIdle();
+        capture(
+            dark, "qml/directory/AgentDirectoryView.qml",
+            {{"viewModel", QVariant::fromValue(page.get())}}, {1400, 1000}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                const auto pills = drawnStartingWith(root, "department:");
+                ASSERT_GE(pills.size(), 2u);
+                const std::pair<QQuickItem*, QString> labels[] = {
+                    {testing_render::itemNamed(&root, "directory-gallery"), "Gallery"},
+                    {testing_render::itemNamed(&root, "directory-shuffle"), "Shuffle"},
+                    {pills[1], pills[1]->objectName().mid(11)},  // not chosen
+                };
+                for (const auto& [capsule, label] : labels) {
+                    ASSERT_NE(capsule, nullptr) << label.toStdString();
+                    QQuickItem* text = textIn(capsule, label);
+                    ASSERT_NE(text, nullptr) << label.toStdString();
+                    expectNear(text->property("color").value<QColor>(), ink, 0.002,
+                               label.toStdString() + (dark ? " dark" : " light"));
+                }
+                // The install capsule's fill as drawn, beside its rounded end.
+                QQuickItem* install = testing_render::itemNamed(&root, "directory-install");
+                ASSERT_NE(install, nullptr);
+                const QRectF area = box(root, install);
+                const QImage picture = window.grabWindow();
+                const qreal ratio = window.effectiveDevicePixelRatio();
+                expectNear(picture.pixelColor(int((area.left() + 10) * ratio),
+                                              int(area.center().y() * ratio)),
+                           ink, 1.5 / 255, dark ? "install dark" : "install light");
+
+                const auto cards = drawnStartingWith(root, "card:");
+                ASSERT_FALSE(cards.empty());
+                for (QQuickItem* card : cards) {
+                    const QRectF whole = box(root, card);
+                    int texts = 0;
+                    for (QQuickItem* item : testing_render::itemTree(card)) {
+                        if (!item->inherits("QQuickText") || !item->isVisible())
+                            continue;
+                        ++texts;
+                        const QRectF line = box(root, item);
+                        EXPECT_NEAR(line.left(), whole.left(), 0.5)
+                            << item->property("text").toString().toStdString();
+                        EXPECT_NEAR(line.width(), whole.width(), 0.5)
+                            << item->property("text").toString().toStdString();
+                    }
+                    EXPECT_EQ(texts, 2);  // the name and the role
+                }
+
+                store->memberList.resize(1);
+                store->announce(testing_directory::FakeAgentPagesStore::K::members);
+                executor.runUntilIdle();
+                QQuickItem* count = testing_render::itemNamed(&root, "directory-count");
+                ASSERT_NE(count, nullptr);
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] { return count->property("text").toString() == "1 agents"; }, 1000))
+                    << count->property("text").toString().toStdString();
+            });
+        store->memberList.clear();
+        SetUp();
+    }
+}
+
 struct FailingReader final : AgentInstallationDirectoryReading {
     std::vector<AgentInstallationRecord> listInstallations(const TenantID<WorkspaceScope>&, int,
                                                            std::stop_token) override {

@@ -2,7 +2,6 @@
 
 #include "core/foundation/log.h"
 #include "core/platform/http/url.h"
-#include "core/platform/storage/app_paths.h"
 #include "core/platform/storage/keychain_storing.h"
 #include "core/platform/storage/regular_file.h"
 #include "core/platform/storage/resource_bundle.h"
@@ -289,12 +288,7 @@ AuthConfigurationResult resolveForApplication(AuthBuildFlavor flavor,
             }
         }
     } else if (flavor != AuthBuildFlavor::test) {
-        try {
-            configFile = AppPaths::fromEnvironment().applicationSupportFolder() /
-                         std::string(SupabaseConfig::configFileName);
-        } catch (const Error&) {
-            log::warning("auth", "configuration: no home folder for the machine's endpoint file");
-        }
+        configFile = SupabaseConfig::configFileURL();
     }
     return resolve(flavor, resource, &bundle.infoDictionary(), Environment{}, configFile, keychain);
 }

@@ -3,6 +3,7 @@
 #include "core/foundation/log.h"
 #include "core/platform/http/url.h"
 #include "core/platform/json/json_support.h"
+#include "core/platform/storage/app_paths.h"
 #include "core/platform/storage/keychain_storing.h"
 #include "core/platform/storage/regular_file.h"
 
@@ -44,12 +45,21 @@ std::optional<std::string> keychainString(const KeychainStoring& keychain,
 
 }  // namespace
 
+std::optional<std::filesystem::path> SupabaseConfig::configFileURL() {
+    try {
+        return AppPaths::fromEnvironment().applicationSupportFolder() / std::string(configFileName);
+    } catch (const Error&) {
+        log::warning("auth", "configuration: no home folder for the machine's endpoint file");
+        return std::nullopt;
+    }
+}
+
 std::optional<SupabaseConfig> SupabaseConfig::resolve(
     const Environment& environment, const std::optional<std::filesystem::path>& configFile,
     const KeychainStoring& keychain) {
     std::optional<FileValues> file;
-    if (configFile)
-        file = readFile(*configFile);
+    if (const auto path = configFile ? configFile : configFileURL())
+        file = readFile(*path);
     const auto value = [&](std::string_view variable, std::string FileValues::*field,
                            std::string_view account) -> std::optional<std::string> {
         if (const auto it = environment.find(variable); it != environment.end())

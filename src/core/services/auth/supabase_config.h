@@ -22,6 +22,10 @@ struct SupabaseConfig {
     static constexpr std::string_view anonKeyVariable = "SUPABASE_ANON_KEY";
     // The machine's endpoint file, inside the application-support folder.
     static constexpr std::string_view configFileName = "supabase.json";
+    // Where that file is, worked out on each call: the application-support folder's
+    // "supabase.json"; none when there is no home folder (no shared temporary folder instead,
+    // where another user could put a file first).
+    static std::optional<std::filesystem::path> configFileURL();
 
     std::string url;
     std::string anonKey;
@@ -33,7 +37,7 @@ struct SupabaseConfig {
     // The machine's own endpoint, for non-production builds. Each value is taken on its own from
     // the first source that has it: the environment's "SUPABASE_URL" / "SUPABASE_ANON_KEY", the
     // file's "url" and "anonKey" (both required strings, or the file gives nothing), then the
-    // keychain item, read only when needed. Nothing when either is missing, the key is empty, or
+    // keychain item, read only when needed; with no file given, the one at `configFileURL`. Nothing when either is missing, the key is empty, or
     // the URL is not https. Never throws: unreadable sources count as absent.
     static std::optional<SupabaseConfig> resolve(
         const Environment& environment, const std::optional<std::filesystem::path>& configFile,

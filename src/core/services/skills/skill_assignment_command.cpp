@@ -24,7 +24,11 @@ std::string_view SkillAssignmentCommandRefusal::rawValue(Kind kind) {
 }
 
 SkillAssignmentCommandRefusal::SkillAssignmentCommandRefusal(Kind kind)
-    : Error(std::string(rawValue(kind)), "This skill assignment cannot be sent."), kind_(kind) {}
+    : Error(std::string(rawValue(kind)), std::string(rawValue(kind))), kind_(kind) {}
+
+const char* SkillAssignmentCommandRefusal::what() const noexcept {
+    return rawValue(kind_).data();  // the raw values are literals, so terminated
+}
 
 std::string_view SkillAssignmentCommand::rawValue(Operation operation) {
     return operation == Operation::assign ? "assign" : "unassign";

@@ -47,8 +47,10 @@ struct SkillAssignmentAgentChoice {
 class SkillAssignmentCommandRefusal : public Error {
   public:
     enum class Kind { crossTenantSubject, emptyIdempotencyKey, negativeExpectedRevision };
+    // The raw value is the whole of it: the code to log or show, as what() and userMessage().
     explicit SkillAssignmentCommandRefusal(Kind kind);
     Kind kind() const { return kind_; }
+    const char* what() const noexcept override;
     // "cross_tenant_subject", "empty_idempotency_key", "negative_expected_revision"
     static std::string_view rawValue(Kind kind);
 

@@ -87,6 +87,7 @@
 namespace velnor {
 
 class AgentCompleting;
+class AgentReplyProviding;
 class ConnectorExecuting;
 
 // The bulk install's relay and transport (workspace_agent_bulk_install.h); their headers clash
@@ -366,6 +367,12 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     void respondWithAgents(const std::shared_ptr<AgentReplyRoad>& road,
                            const WorkspaceMessage& message, const WorkspaceMember& responder,
                            const Uuid& channelID);
+    // Streams a reply of `responder` into `channelID` through `provider`: the road over that
+    // provider (a completion model answers through the orchestrator, any other provider streams
+    // its reply plainly) answers the channel's last message, the channel's earlier messages its
+    // context. No mention is looked up; nothing starts without current tenant work.
+    void streamAgentReply(std::shared_ptr<AgentReplyProviding> provider,
+                          const WorkspaceMember& responder, const Uuid& channelID);
     // The same road with every ingredient given: `responder` answers (no mention is looked up),
     // the channel's context leaves out the message `excluding` names (none: nothing), and the run
     // holds while `validityGate` does (none: the current tenant work's, captured now; nothing

@@ -496,6 +496,27 @@ void WorkspaceStore::respondWithAgents(const std::shared_ptr<AgentReplyRoad>& ro
     startRoadReply(road, replyRequest(message, channelID, effective, *gate), message.id);
 }
 
+void WorkspaceStore::streamAgentReply(std::shared_ptr<AgentReplyProviding> provider,
+                                      const WorkspaceMember& responder, const Uuid& channelID) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    const auto gate = captureAgentExecutionValidityGate();
+    if (!provider || !gate || !gate->isValid())
+        return;
+    // An answer still streaming in the channel goes first: the message answered is the last one
+    // the channel holds without it.
+    supersedeReply(channelID);
+    WorkspaceMessage answered;
+    answered.channelID = channelID;
+    std::optional<Uuid> excluding;
+    if (const auto it = state_.messagesByChannel.find(channelID);
+        it != state_.messagesByChannel.end() && !it->second.empty()) {
+        answered = it->second.back();
+        excluding = answered.id;
+    }
+    startRoadReply(ProviderAgentReplyRoad::over(std::move(provider)),
+                   replyRequest(answered, channelID, responder, *gate), excluding);
+}
+
 void WorkspaceStore::respondWithAgents(const std::string& userText,
                                        const std::optional<Uuid>& excluding, const Uuid& channelID,
                                        const WorkspaceMember& responder,

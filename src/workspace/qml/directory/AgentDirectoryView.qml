@@ -31,7 +31,10 @@ Item {
         property real darkEdgeOpacity: 0.152
         implicitHeight: 36
         implicitWidth: capsuleRow.implicitWidth + 32
-        contentColor: chosen ? Theme.tiffanyBlueForeground : Theme.lightCardInk
+        // The capsule stays white in the dark appearance, where the light primary ink would not
+        // read on it: the fixed dark card ink takes its place there.
+        contentColor: chosen ? Theme.tiffanyBlueForeground
+                             : (Theme.dark ? Theme.lightCardInk : Theme.primaryText)
         fillColor: chosen ? Theme.tiffanyBlueFill : Theme.lightCardFill
         background: Rectangle {
             radius: Theme.capsuleRadius(height)
@@ -151,9 +154,10 @@ Item {
                             unavailableHint: page.viewModel.installUnavailableHint
                             implicitHeight: 36
                             implicitWidth: installRow.implicitWidth + 32
-                            // A fixed dark fill under white, readable in either appearance.
+                            // White on the primary ink; in the dark appearance that ink is
+                            // light, so the fixed dark card ink fills it there.
                             contentColor: Theme.inkCapsuleForeground
-                            fillColor: Theme.lightCardInk
+                            fillColor: Theme.dark ? Theme.lightCardInk : Theme.primaryText
                             HoverHandler { id: installHover }
                             ToolTip.visible: installHover.hovered
                             ToolTip.delay: 600
@@ -417,8 +421,7 @@ Item {
                                     width: parent.width
                                     spacing: 3
                                     Text {
-                                        width: parent.width - 16
-                                        x: 8
+                                        width: parent.width
                                         horizontalAlignment: Text.AlignHCenter
                                         text: card.modelData.title
                                         textFormat: Text.PlainText
@@ -428,8 +431,7 @@ Item {
                                     }
                                     Text {
                                         visible: card.modelData.subtitle.length > 0
-                                        width: parent.width - 16
-                                        x: 8
+                                        width: parent.width
                                         horizontalAlignment: Text.AlignHCenter
                                         text: card.modelData.subtitle
                                         textFormat: Text.PlainText

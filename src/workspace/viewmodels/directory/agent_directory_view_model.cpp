@@ -216,7 +216,7 @@ void AgentDirectoryViewModel::refresh() {
 }
 
 QString AgentDirectoryViewModel::countText() const {
-    return installedCount_ == 1 ? tr("1 agent") : tr("%1 agents").arg(installedCount_);
+    return tr("%1 agents").arg(installedCount_);
 }
 
 QVariantMap AgentDirectoryViewModel::notice() const {

@@ -290,5 +290,24 @@ TEST(AuthConfiguration, MachineFileThatIsNotARegularFileIsSkippedWithoutBlocking
     }
 }
 
+// Given no file, the machine's own file in the application-support folder is the one read.
+TEST(AuthConfiguration, MachineEndpointWithoutAFileReadsTheApplicationSupportOne) {
+    testing::TempDir dir;
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    const auto previous = saved ? std::optional<std::string>(saved) : std::nullopt;
+    ::setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
+    const auto expected = dir / "Velnor" / "supabase.json";
+    EXPECT_EQ(SupabaseConfig::configFileURL(), expected);
+    std::filesystem::create_directories(expected.parent_path());
+    std::ofstream(expected) << R"({"url":"https://file.proj.example.co","anonKey":"file-key"})";
+    InMemoryKeychainStore keychain;
+    EXPECT_EQ(SupabaseConfig::resolve({}, std::nullopt, keychain),
+              (SupabaseConfig{"https://file.proj.example.co", "file-key"}));
+    if (previous)
+        ::setenv("XDG_DATA_HOME", previous->c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+}
+
 }  // namespace
 }  // namespace velnor

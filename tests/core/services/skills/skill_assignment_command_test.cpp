@@ -34,6 +34,14 @@ TEST(SkillAssignmentCommand, ChecksComeInOrderAndTheKeyIsKeptAsGiven) {
     EXPECT_EQ(refusal(kAgent, -1, "k"), Refusal::Kind::negativeExpectedRevision);
     EXPECT_EQ(refusal(kAgent, 0, "k"), std::nullopt);
     EXPECT_EQ(Refusal::rawValue(Refusal::Kind::crossTenantSubject), "cross_tenant_subject");
+    // The raw value is all a refusal says, logged or shown.
+    for (const auto kind : {Refusal::Kind::crossTenantSubject, Refusal::Kind::emptyIdempotencyKey,
+                            Refusal::Kind::negativeExpectedRevision}) {
+        const Refusal refused(kind);
+        EXPECT_EQ(refused.userMessage(), Refusal::rawValue(kind));
+        EXPECT_EQ(std::string_view(refused.what()), Refusal::rawValue(kind));
+        EXPECT_EQ(refused.code(), Refusal::rawValue(kind));
+    }
 
     const auto command = Command::make(Command::Operation::assign, kMounted, kAgent,
                                        *SkillLibraryProjection::entry("find-time"), 3, "  key  ");

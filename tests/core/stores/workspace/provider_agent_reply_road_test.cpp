@@ -503,6 +503,49 @@ TEST_F(ProviderRoad, TheExplicitFormRunsOnTheIngredientsItIsGiven) {
     EXPECT_EQ(model->requests.size(), 1u);
 }
 
+// The store's entry point over a bare provider: the reply is the given responder's, even where
+// the answered message mentions another agent, written into the channel as it streams. Without a
+// provider nothing starts.
+TEST_F(ProviderRoad, TheStoreStreamsAReplyOfTheGivenResponderThroughTheGivenProvider) {
+    const auto store = makeAnsweringStore(AgentReplyRoad::none());
+    std::vector<WorkspaceMember> agents;
+    std::ranges::copy_if(store->members(), std::back_inserter(agents), &WorkspaceMember::isAgent);
+    ASSERT_GE(agents.size(), 2u);
+    const auto& responder = agents[0];
+    const auto& mentioned = agents[1];
+    store->insertMessage(message(pod(), "Launch is on Friday", 1));
+    auto asked = message(pod(), "@" + mentioned.name + " plan the launch", 2);
+    asked.mentions = std::vector<MessageMention>{{mentioned.id, mentioned.name}};
+    store->insertMessage(asked);
+
+    auto plain = std::make_shared<ChunkedReplyProvider>(std::vector<std::string>{"Pla", "nned."});
+    store->streamAgentReply(plain, responder, pod());
+    EXPECT_TRUE(store->isReplyPending(pod()));
+    ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
+    const auto& answer = store->messages(pod()).back();
+    EXPECT_EQ(answer.text, "Planned.");
+    ASSERT_TRUE(answer.author);
+    EXPECT_EQ(answer.author->id, responder.id);
+    const auto& run = store->lastConcludedAgentRuns().at(pod());
+    EXPECT_EQ(run.agentID, responder.id);
+    EXPECT_EQ(run.charactersReceived, 8);
+    EXPECT_EQ(run.outcome, AgentRunActivity::Outcome::completed);
+    // The channel's last message is the one answered, once, after the earlier ones.
+    const auto history = plain->history();
+    ASSERT_GE(history.size(), 2u);
+    EXPECT_EQ(history.back().content, asked.text);
+    EXPECT_EQ(history.end()[-2].content, "Launch is on Friday");
+    EXPECT_EQ(std::ranges::count(history, asked.text, &AgentTurn::content), 1);
+    EXPECT_EQ(plain->system(), "You are " + responder.name +
+                                   ", an AI agent inside a Velnor workspace channel. Be concise, "
+                                   "concrete, and helpful. Reply in plain text or light markdown.");
+
+    const auto count = store->messages(pod()).size();
+    store->streamAgentReply(nullptr, responder, pod());
+    EXPECT_FALSE(store->isReplyPending(pod()));
+    EXPECT_EQ(store->messages(pod()).size(), count);
+}
+
 // Records what the road writes, in order, as "text:", "tool:" and "brought in:" lines.
 class RecordingWriter final : public AgentReplyWriter {
   public:
