@@ -53,9 +53,7 @@ std::optional<WorkspaceRoute> routeCustom(const Url& url) {
     return WorkspaceRoute::openWorkspace(*id);
 }
 
-}  // namespace
-
-std::optional<WorkspaceRoute> route(const Url& url) {
+std::optional<WorkspaceRoute> routeParsed(const Url& url) {
     if (text::equalsIgnoringAsciiCase(url.scheme, "https"))
         return routeUniversal(url);
     if (text::equalsIgnoringAsciiCase(url.scheme, customScheme))
@@ -63,11 +61,13 @@ std::optional<WorkspaceRoute> route(const Url& url) {
     return std::nullopt;
 }
 
+}  // namespace
+
 std::optional<WorkspaceRoute> route(std::string_view text) {
     const auto url = Url::parse(text);
     if (!url)
         return std::nullopt;
-    return route(*url);
+    return routeParsed(*url);
 }
 
 }  // namespace velnor::WorkspaceDeepLinkRouter

@@ -30,7 +30,6 @@ namespace WorkspaceDeepLinkRouter {
 inline constexpr std::string_view customScheme = "velnor";
 inline constexpr std::string_view universalHost = "links.velnor.app";
 
-std::optional<WorkspaceRoute> route(const Url& url);
 std::optional<WorkspaceRoute> route(std::string_view url);
 
 }  // namespace WorkspaceDeepLinkRouter

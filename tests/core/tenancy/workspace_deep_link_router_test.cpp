@@ -90,7 +90,6 @@ TEST(WorkspaceDeepLinkRouter, BuiltLinksRouteBack) {
     const auto id = TenantID<WorkspaceScope>(Uuid::random());
     for (const auto& url :
          {customLink(id), universalLink(id)}) {
-        EXPECT_EQ(WorkspaceDeepLinkRouter::route(url), WorkspaceRoute::openWorkspace(id));
         const auto text = url.string();
         ASSERT_TRUE(text);
         EXPECT_EQ(WorkspaceDeepLinkRouter::route(*text), WorkspaceRoute::openWorkspace(id))
