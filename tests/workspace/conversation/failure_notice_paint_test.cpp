@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -135,10 +136,11 @@ TEST(FailureNoticePaint, TheNoticeOfAFailedRunIsWholeTheFirstTimeItIsPainted) {
                             firstRow = y;
                     }
             if (differing > 0) {
-                const QString name = QStringLiteral("failure-notice-%1x%2-%3")
+                // Kept for a look at what differed; outside the checkout, so a failed run leaves nothing to commit.
+                const QString name = QDir::temp().filePath(QStringLiteral("failure-notice-%1x%2-%3")
                                          .arg(size.width())
                                          .arg(size.height())
-                                         .arg(dark ? "dark" : "light");
+                                         .arg(dark ? "dark" : "light"));
                 onScreen.copy(area).save(name + "-on-screen.png");
                 redrawn.copy(area).save(name + "-redrawn.png");
             }
