@@ -1,9 +1,6 @@
 #include "local_execution/security/repository_policy.h"
 
-#include <dirent.h>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -13,25 +10,8 @@
 
 #include "core/platform/concurrency/manual_clock.h"
 #include "core/platform/json/json_support.h"
+#include "tests/support/failing_listing.h"
 #include "tests/support/temp_dir.h"
-
-namespace velnor::repository_policy_test {
-// The folder whose listings end in a read error, as a failing disk's would: 0 for none.
-ino_t failingFolder = 0;
-}  // namespace velnor::repository_policy_test
-
-// Every listing in this program goes through here; only the chosen folder's is made to fail.
-extern "C" struct dirent* readdir(DIR* listing) {
-    using Real = struct dirent* (*)(DIR*);
-    static const auto real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "readdir"));
-    struct dirent* entry = real(listing);
-    struct stat info {};
-    if (!entry && velnor::repository_policy_test::failingFolder != 0 &&
-        ::fstat(::dirfd(listing), &info) == 0 &&
-        info.st_ino == velnor::repository_policy_test::failingFolder)
-        errno = EIO;
-    return entry;
-}
 
 namespace velnor {
 namespace {
@@ -266,16 +246,13 @@ TEST_F(RepositoryPolicyTest, ATopLevelListingThatFailsPartwayFindsNoCollision) {
     std::ofstream(root / "Makefile");
     std::ofstream(root / "makefile");
     expectPolicyError(K::caseCollision, [&] { policy(clean()).preflight({}); });
-    struct stat info {};
-    ASSERT_EQ(::stat(root.c_str(), &info), 0);
-    repository_policy_test::failingFolder = info.st_ino;
     std::optional<K> error;
     try {
+        const testing::FailingListing failing(root);
         policy(clean()).preflight({});
     } catch (const RepositoryPolicyError& e) {
         error = e.kind();
     }
-    repository_policy_test::failingFolder = 0;
     EXPECT_EQ(error, std::nullopt);
 }
 

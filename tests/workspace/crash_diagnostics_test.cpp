@@ -13,6 +13,7 @@
 
 #include "core/diagnostics/session_ledger.h"
 #include "core/platform/crypto/uuid.h"
+#include "tests/support/failing_listing.h"
 #include "tests/support/temp_dir.h"
 
 namespace velnor {
@@ -146,6 +147,23 @@ TEST(CrashReportReduction, KeepsOnlyWhatClassifiesTheCrash) {
     EXPECT_EQ(many->frames.size(), 40u);
 }
 
+// Frames come only from a thread list and a frame list that hold nothing but objects.
+TEST(CrashReportReduction, FramesNeedListsOfObjects) {
+    const std::string frame = R"({"imageIndex":1,"imageOffset":7})";
+    for (const auto& [threads, frames] : {
+             std::pair{"[{\"frames\":[" + frame + "]},{}]", 1u},
+             std::pair{"[{\"frames\":[" + frame + "]},3]", 0u},
+             std::pair{"[{\"frames\":[" + frame + ",\"x\"]}]", 0u},
+             std::pair{"[{\"frames\":[" + frame + ",[]]}]", 0u},
+             std::pair{"[{\"frames\":{\"a\":" + frame + "}}]", 0u},
+         }) {
+        const auto staged = Harvester::stagedReport(
+            "h\n{\"faultingThread\":0,\"threads\":" + threads + "}", "x.ips");
+        ASSERT_TRUE(staged) << threads;
+        EXPECT_EQ(staged->frames.size(), frames) << threads;
+    }
+}
+
 struct HarvestTest : ::testing::Test {
     testing::TempDir folder;
     fs::path reports = folder / "crashes";
@@ -185,6 +203,36 @@ TEST_F(HarvestTest, StagesEachNewReportOnceAndIgnoresOtherFiles) {
     // A watermark with blanks and a line feed reads the same.
     std::ofstream(harvester.watermarkFile()) << "  1500\n";
     EXPECT_DOUBLE_EQ(harvester.readWatermark(), 1500);
+    // Unicode blanks and line breaks too (no-break space, line separator, ideographic space).
+    std::ofstream(harvester.watermarkFile()) << "\u00a0\u30001500\u2028\u2029\u0085";
+    EXPECT_DOUBLE_EQ(harvester.readWatermark(), 1500);
+    std::ofstream(harvester.watermarkFile()) << "15\u00a000";
+    EXPECT_LT(harvester.readWatermark(), 0);
+}
+
+// A listing that breaks off throws nothing out of the harvest (which runs on its own thread). A
+// broken reports listing stages nothing and leaves the watermark; a broken pending listing only
+// removes nothing.
+TEST_F(HarvestTest, AListingThatFailsPartwayThrowsNothing) {
+    write(reports / "Velnor-1.ips", report("SIGSEGV"), 1000);
+    {
+        const testing::FailingListing failing(reports);
+        std::vector<Harvester::StagedReport> staged;
+        EXPECT_NO_THROW(staged = harvester.harvest(5000));
+        EXPECT_TRUE(staged.empty());
+    }
+    EXPECT_FALSE(fs::exists(harvester.watermarkFile()));
+
+    fs::create_directories(harvester.pendingDirectory());
+    for (std::size_t i = 0; i < Harvester::maxStagedReports; ++i)
+        write(harvester.pendingDirectory() / ("Velnor-old" + std::to_string(i) + ".json"), "{}",
+              100 + static_cast<double>(i));
+    const testing::FailingListing failing(harvester.pendingDirectory());
+    std::vector<Harvester::StagedReport> staged;
+    EXPECT_NO_THROW(staged = harvester.harvest(5000));
+    EXPECT_EQ(staged.size(), 1u);
+    EXPECT_DOUBLE_EQ(harvester.readWatermark(), 1000);
+    EXPECT_TRUE(fs::exists(harvester.pendingDirectory() / "Velnor-old0.json"));
 }
 
 // A report that cannot be staged is not passed over for good: the watermark waits for it.

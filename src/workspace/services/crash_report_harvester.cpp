@@ -64,6 +64,13 @@ const Json* object(const Json& parent, const char* key) {
     return found != parent.end() && found->is_object() ? &*found : nullptr;
 }
 
+// A list whose every entry is an object.
+bool isObjectList(const Json& parent, const char* key) {
+    const auto found = parent.find(key);
+    return found != parent.end() && found->is_array() &&
+           std::all_of(found->begin(), found->end(), [](const Json& v) { return v.is_object(); });
+}
+
 struct Candidate {
     fs::path path;
     CrashReportHarvester::Seconds modified;
@@ -108,14 +115,11 @@ fs::path CrashReportHarvester::defaultReportsDirectory(const fs::path& diagnosti
 }
 
 CrashReportHarvester::Seconds CrashReportHarvester::readWatermark() const {
-    const auto text = readFile(watermark_);
-    if (!text)
+    const auto contents = readFile(watermark_);
+    if (!contents || !text::isValidUtf8(*contents))
         return kDistantPast;
-    std::string_view trimmed = *text;
-    while (!trimmed.empty() && std::isspace(static_cast<unsigned char>(trimmed.front())))
-        trimmed.remove_prefix(1);
-    while (!trimmed.empty() && std::isspace(static_cast<unsigned char>(trimmed.back())))
-        trimmed.remove_suffix(1);
+    // Unicode white space and line breaks, as a hand-edited file may hold.
+    const std::string trimmed = text::trimmed(*contents);
     double value = 0;
     const auto [end, error] =
         std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
@@ -169,20 +173,15 @@ std::optional<CrashReportHarvester::StagedReport> CrashReportHarvester::stagedRe
     }
     const auto faulting = body.find("faultingThread");
     const auto threads = body.find("threads");
-    if (faulting != body.end() && faulting->is_number_integer() && threads != body.end() &&
-        threads->is_array()) {
+    if (faulting != body.end() && faulting->is_number_integer() && isObjectList(body, "threads")) {
         const auto index = faulting->get<std::int64_t>();
-        if (index >= 0 && static_cast<std::size_t>(index) < threads->size() &&
-            (*threads)[static_cast<std::size_t>(index)].is_object()) {
+        if (index >= 0 && static_cast<std::size_t>(index) < threads->size()) {
             const auto& thread = (*threads)[static_cast<std::size_t>(index)];
-            const auto frames = thread.find("frames");
-            if (frames != thread.end() && frames->is_array()) {
-                for (std::size_t i = 0; i < std::min(frames->size(), maxFrames); ++i) {
-                    const auto& frame = (*frames)[i];
-                    if (!frame.is_object())
-                        continue;
-                    const auto image = field<std::int64_t>(frame, "imageIndex");
-                    const auto offset = field<std::int64_t>(frame, "imageOffset");
+            if (isObjectList(thread, "frames")) {
+                const auto& frames = thread["frames"];
+                for (std::size_t i = 0; i < std::min(frames.size(), maxFrames); ++i) {
+                    const auto image = field<std::int64_t>(frames[i], "imageIndex");
+                    const auto offset = field<std::int64_t>(frames[i], "imageOffset");
                     if (image && offset)
                         report.frames.push_back({*image, *offset});
                 }
@@ -195,21 +194,23 @@ std::optional<CrashReportHarvester::StagedReport> CrashReportHarvester::stagedRe
 std::vector<CrashReportHarvester::StagedReport> CrashReportHarvester::harvest(Seconds now) {
     std::error_code error;
     std::vector<Candidate> candidates;
-    fs::directory_iterator listing(reports_, error);
-    if (error)
-        return {};
     const Seconds watermark = readWatermark();
-    for (const auto& entry : listing) {
-        const std::string name = entry.path().filename().string();
-        if (!name.starts_with(reportPrefix) || entry.path().extension() != ".ips")
+    // Stepped without throwing: a listing that fails partway counts as one that failed, since
+    // the watermark could otherwise move past a report it never saw.
+    for (fs::directory_iterator entry(reports_, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (!name.starts_with(reportPrefix) || entry->path().extension() != ".ips")
             continue;
         std::error_code timeError;
-        const auto time = entry.last_write_time(timeError);
+        const auto time = entry->last_write_time(timeError);
         const Seconds modified = timeError ? now : secondsOf(time);
         if (!(watermark + watermarkTolerance < modified))
             continue;
-        candidates.push_back({entry.path(), modified});
+        candidates.push_back({entry->path(), modified});
     }
+    if (error)
+        return {};
     ensurePrivateFolder(pending_);
     // Oldest first, so the watermark only ever moves forward over staged reports.
     std::sort(candidates.begin(), candidates.end(),
@@ -242,11 +243,15 @@ std::vector<CrashReportHarvester::StagedReport> CrashReportHarvester::harvest(Se
     }
 
     // Keep the newest reports: the oldest staged files make room.
+    // A listing cut short removes nothing: its count would be too low.
     std::vector<std::pair<fs::file_time_type, fs::path>> pending;
-    for (const auto& entry : fs::directory_iterator(pending_, error))
-        if (entry.path().extension() == ".json")
-            pending.emplace_back(entry.last_write_time(error), entry.path());
-    if (pending.size() > maxStagedReports) {
+    for (fs::directory_iterator entry(pending_, error), end; !error && entry != end;
+         entry.increment(error))
+        if (entry->path().extension() == ".json") {
+            std::error_code timeError;
+            pending.emplace_back(entry->last_write_time(timeError), entry->path());
+        }
+    if (!error && pending.size() > maxStagedReports) {
         std::sort(pending.begin(), pending.end());
         for (std::size_t i = 0; i + maxStagedReports < pending.size(); ++i)
             fs::remove(pending[i].second, error);

@@ -37,7 +37,8 @@ std::optional<std::string> ComposioTurnIdentity::mintToken(std::string_view subj
                                                            ByteView signingKey) {
     if (signingKey.size() != signingKeyByteCount)
         return std::nullopt;
-    const auto seconds = std::chrono::floor<std::chrono::seconds>(now.time_since_epoch()).count();
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
     const auto expiry = seconds + tokenLifetime.count();
     // Written by hand so the member order is fixed; the subject is escaped like any JSON string.
     const std::string payload = R"({"sub":)" + nlohmann::json(std::string(subject)).dump() +

@@ -37,8 +37,8 @@ ExtensionProvenance ExtensionProvenance::decodeJson(const JsonValue& v) {
             throwCatalogError(E::invalidType);
         out.origin = *parsed;
     }
-    // The platform parser takes the forms with and without fractional seconds alike.
-    auto verifiedAt = iso8601::parse(required<std::string>(v, "verified_at"));
+    // An internet date-time, with or without fractional seconds; the offset needs its colon.
+    auto verifiedAt = iso8601::parseInternetDateTime(required<std::string>(v, "verified_at"));
     if (!verifiedAt)
         throwCatalogError(E::invalidType);
     out.verifiedAt = *verifiedAt;

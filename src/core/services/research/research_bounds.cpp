@@ -114,9 +114,10 @@ bool ResearchTimestampFormat::isValid(std::string_view text) {
 }
 
 ResearchValidationError::ResearchValidationError(Kind kind, std::string field)
-    : Error(std::string("research.") + std::string(enumName(kind)),
-            "The research request or answer is not valid."),
+    : Error(std::string("research.") + std::string(enumName(kind)), std::string()),
       kind_(kind),
       field_(std::move(field)) {}
+
+const char* ResearchValidationError::what() const noexcept { return code().c_str(); }
 
 }  // namespace velnor

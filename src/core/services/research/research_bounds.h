@@ -103,7 +103,8 @@ bool isValid(std::string_view text);
 }  // namespace ResearchTimestampFormat
 
 // The one error of every research validation: which rule, and the wire key of the value that
-// broke it. Two errors are equal when kind and field are equal.
+// broke it, with no message text (what() is the code alone). Two errors are equal when kind and
+// field are equal.
 class ResearchValidationError : public Error {
   public:
     enum class Kind { outOfRange, forbiddenCharacters, constViolation, referentialIntegrity };
@@ -124,6 +125,7 @@ class ResearchValidationError : public Error {
 
     Kind kind() const noexcept { return kind_; }
     const std::string& field() const noexcept { return field_; }
+    const char* what() const noexcept override;
     bool operator==(const ResearchValidationError& other) const {
         return kind_ == other.kind_ && field_ == other.field_;
     }

@@ -2,7 +2,8 @@
 
 // The value types of an onboarding template: the scripted rows of its demo conversation, its
 // channel tree, and the template itself with its people, agents, connectors and colours. Plain
-// values, built once when a template script is read and never changed afterwards.
+// values, built once when a template script is read and never changed afterwards; each compares
+// and hashes over all of its fields.
 
 #include <array>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/models/hashing.h"
 #include "core/models/workspace_authorization.h"
 #include "core/models/workspace_member.h"
 
@@ -23,12 +25,15 @@ struct OnboardingSourceCardMeta {
     std::string value;
 
     std::string id() const { return label + value; }
+    std::size_t hashValue() const;
     bool operator==(const OnboardingSourceCardMeta&) const = default;
 };
 
 struct OnboardingReaction {
     std::string emoji;
     std::string names;  // one display text: "Ana, Ben"
+
+    std::size_t hashValue() const;
 
     bool operator==(const OnboardingReaction&) const = default;
 };
@@ -39,12 +44,16 @@ struct OnboardingStructuredBody {
     std::vector<OnboardingSourceCardMeta> links;
     std::optional<std::string> footnote;
 
+    std::size_t hashValue() const;
+
     bool operator==(const OnboardingStructuredBody&) const = default;
 };
 
 struct OnboardingTableBlock {
     std::string heading;
     std::vector<std::vector<std::string>> rows;  // the first row is the header row
+
+    std::size_t hashValue() const;
 
     bool operator==(const OnboardingTableBlock&) const = default;
 };
@@ -60,6 +69,8 @@ struct OnboardingSourceCard {
     std::vector<OnboardingSourceCardMeta> meta;
     std::optional<std::string> tag;
 
+    std::size_t hashValue() const;
+
     bool operator==(const OnboardingSourceCard&) const = default;
 };
 
@@ -68,27 +79,32 @@ struct OnboardingChatRow {
         std::string name;
         std::optional<std::string> role;
         WorkspaceMember::AvatarStyle avatar = WorkspaceMember::AvatarStyle::blue;
+        std::size_t hashValue() const;
         bool operator==(const HumanAuthor&) const = default;
     };
     struct AgentAuthor {
         std::string name;
         std::optional<std::string> caption;
+        std::size_t hashValue() const;
         bool operator==(const AgentAuthor&) const = default;
     };
     using Author = std::variant<HumanAuthor, AgentAuthor>;
 
     struct Text {
         std::string text;
+        std::size_t hashValue() const;
         bool operator==(const Text&) const = default;
     };
     struct Event {
         std::string text;
         std::vector<std::string> agentSeeds;
+        std::size_t hashValue() const;
         bool operator==(const Event&) const = default;
     };
     struct TaskChip {
         std::optional<std::string> state;
         std::string title;
+        std::size_t hashValue() const;
         bool operator==(const TaskChip&) const = default;
     };
     // Cases in the order of the row format: text, structured, table, event, task chip, source
@@ -104,6 +120,8 @@ struct OnboardingChatRow {
     std::optional<std::int64_t> dayOffset;
     std::optional<std::string> clockTime;
     std::vector<OnboardingReaction> reactions;
+
+    std::size_t hashValue() const;
 
     bool operator==(const OnboardingChatRow&) const = default;
 };
@@ -122,6 +140,8 @@ struct OnboardingChannel {
     // The node, then each child's own flattened list, in order (depth-first pre-order).
     std::vector<const OnboardingChannel*> flattened() const;
 
+    std::size_t hashValue() const;
+
     bool operator==(const OnboardingChannel&) const = default;
 };
 
@@ -136,12 +156,14 @@ struct OnboardingColor {
     double green = 0;
     double blue = 0;
     double opacity = 1;
+    std::size_t hashValue() const;
     bool operator==(const OnboardingColor&) const = default;
 };
 
 struct OnboardingTemplateTint {
     OnboardingColor base;
     OnboardingColor secondary;
+    std::size_t hashValue() const;
     bool operator==(const OnboardingTemplateTint&) const = default;
 };
 
@@ -151,6 +173,7 @@ struct OnboardingConnectorGlyph {
     OnboardingColor color;
 
     std::string id() const { return systemName + label; }
+    std::size_t hashValue() const;
     bool operator==(const OnboardingConnectorGlyph&) const = default;
 };
 
@@ -172,6 +195,8 @@ struct OnboardingTemplate {
     std::size_t connectorCount() const { return connectorGlyphs.size(); }
     // The first node, in pre-order over the whole forest, whose id equals `id` exactly.
     const OnboardingChannel* channel(std::string_view id) const;
+
+    std::size_t hashValue() const;
 
     bool operator==(const OnboardingTemplate&) const = default;
 };

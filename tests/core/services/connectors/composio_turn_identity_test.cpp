@@ -63,6 +63,10 @@ TEST(ComposioTurnIdentity, TokensAreSignedShortLivedAndNeverUnsigned) {
     for (const auto& part : parts)
         EXPECT_EQ(part.find('='), std::string::npos);
     EXPECT_EQ(Identity::mintToken("s", now, key), Identity::mintToken("s", now, key));
+    // Whole seconds truncated toward zero, before 1970 too (-1.5 s is -1 s).
+    EXPECT_EQ(decodedSegment(
+                  segments(*Identity::mintToken("s", timestampFromMillis(-1500), key))[1])["exp"],
+              -1 + 300);
 
     // No key of the right size, no token.
     EXPECT_FALSE(Identity::mintToken("s", now, {}));

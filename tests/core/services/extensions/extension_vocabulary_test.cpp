@@ -171,6 +171,10 @@ TEST(ExtensionReadiness, ProvenanceDecodingDefaultsOriginAndCompleteness) {
     const auto fractional = decodeText<ExtensionProvenance>(
         R"({"verified_at":"2026-01-02T03:04:05.250Z","revision":1,"origin":"verifiedCache","missing":["counts","evidence"]})");
     ASSERT_TRUE(fractional.ok());
+    const auto offset = decodeText<ExtensionProvenance>(
+        R"({"verified_at":"2026-01-02T08:34:05+05:30","revision":7})");
+    ASSERT_TRUE(offset.ok());
+    EXPECT_EQ(*offset.value(), *plain.value());
     EXPECT_EQ(fractional.value()->origin, DataOrigin::verifiedCache);
     EXPECT_EQ(
         fractional.value()->completeness.missingDimensions(),
@@ -187,6 +191,8 @@ TEST(ExtensionReadiness, ProvenanceDecodingDefaultsOriginAndCompleteness) {
     const std::vector<std::pair<std::string, std::optional<E>>> bad = {
         {provenanceJson(R"(,"origin":"verified_cache")"), E::invalidType},
         {R"({"verified_at":"2026-01-02","revision":1})", E::invalidType},
+        // An internet date-time's offset carries its colon.
+        {R"({"verified_at":"2026-01-02T03:04:05+0530","revision":1})", E::invalidType},
         {provenanceJson(R"(,"missing":["colours"])"), std::nullopt},
         {R"({"verified_at":"2026-01-02T03:04:05Z"})", std::nullopt},
     };

@@ -84,6 +84,12 @@ TEST(ResearchBounds, ValidationErrorsCompareByKindAndFieldAndCopyIsExact) {
     EXPECT_EQ(E::outOfRange("query"), E::outOfRange("query"));
     EXPECT_FALSE(E::outOfRange("query") == E::outOfRange("url"));
     EXPECT_FALSE(E::outOfRange("query") == E::constViolation("query"));
+    // No message text: only the case, as its code, and the field.
+    const auto error = E::forbiddenCharacters("snippet");
+    EXPECT_EQ(error.userMessage(), "");
+    EXPECT_STREQ(error.what(), "research.forbiddenCharacters");
+    EXPECT_EQ(error.code(), "research.forbiddenCharacters");
+    EXPECT_EQ(error.field(), "snippet");
     EXPECT_EQ(researchScalarCount(ResearchCopy::researchDeliveryMarker), 57);
     EXPECT_EQ(researchScalarCount(ResearchCopy::actionTruthGuardedDeliveryText), 127);
     EXPECT_EQ(researchScalarCount(ResearchCopy::researchNoResultDeliveryText), 82);

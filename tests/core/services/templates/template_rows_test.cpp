@@ -2,6 +2,7 @@
 
 #include "core/services/templates/human_cast_catalog.h"
 #include "core/services/templates/script_rows.h"
+#include "tests/support/value_hashing.h"
 
 namespace velnor {
 namespace {
@@ -160,6 +161,106 @@ TEST(OnboardingChannelTest, FlattensInPreOrderAndFindsTheFirstMatch) {
     EXPECT_EQ(t.channel(""), nullptr);
     EXPECT_EQ(t.channel("TOP"), nullptr);
     EXPECT_EQ(OnboardingTemplate{}.channel("top"), nullptr);
+}
+
+// Each value type hashes every field it compares: one variant per field, each hashing apart.
+TEST(OnboardingTemplateTest, HashesEveryStoredField) {
+    const auto with = [](auto value, auto change) {
+        change(value);
+        return value;
+    };
+    using Kind = OnboardingChannel::Kind;
+    using A = WorkspaceMember::AvatarStyle;
+
+    const Row row{"ai/launch-001",
+                  Row::HumanAuthor{"Ana", "CEO", A::blue},
+                  Row::Text{"Ship it"},
+                  "Worked for 2 minutes",
+                  std::nullopt,
+                  1,
+                  "9:05",
+                  {{"👍", "Ben"}}};
+    testing::expectEveryFieldHashed<Row>(
+        row, {{"id", with(row, [](Row& v) { v.id = "ai/launch-002"; })},
+              {"author", with(row, [](Row& v) { v.author.reset(); })},
+              {"author case", with(row,
+                                   [](Row& v) {
+                                       v.author = Row::AgentAuthor{"Ana", "CEO"};
+                                   })},
+              {"author avatar", with(row,
+                                     [](Row& v) {
+                                         v.author = Row::HumanAuthor{"Ana", "CEO", A::pink};
+                                     })},
+              {"content", with(row, [](Row& v) { v.content = Row::Text{"Ship it now"}; })},
+              {"content case", with(row,
+                                    [](Row& v) {
+                                        v.content = Row::Event{"Ship it", {}};
+                                    })},
+              {"workedFor", with(row, [](Row& v) { v.workedFor.reset(); })},
+              {"agentChip", with(row, [](Row& v) { v.agentChip = "Agent"; })},
+              {"dayOffset", with(row, [](Row& v) { v.dayOffset = 2; })},
+              {"clockTime", with(row, [](Row& v) { v.clockTime = "9:06"; })},
+              {"reactions", with(row, [](Row& v) { v.reactions[0].names = "Ben, Cy"; })}});
+
+    const OnboardingTemplateTint tint{{0.93, 0.36, 0.2, 1}, {0.2, 0.4, 0.9, 1}};
+    using T = OnboardingTemplateTint;
+    testing::expectEveryFieldHashed<T>(
+        tint, {{"base.red", with(tint, [](T& v) { v.base.red = 0.39; })},
+               {"base.green", with(tint, [](T& v) { v.base.green = 0.5; })},
+               {"base.blue", with(tint, [](T& v) { v.base.blue = 0.5; })},
+               {"base.opacity", with(tint, [](T& v) { v.base.opacity = 0.5; })},
+               {"secondary", with(tint, [](T& v) { v.secondary.red = 0.3; })}});
+
+    const OnboardingConnectorGlyph glyph{"envelope.fill", "Gmail", {0.9, 0.2, 0.2, 1}};
+    using G = OnboardingConnectorGlyph;
+    testing::expectEveryFieldHashed<G>(
+        glyph, {{"systemName", with(glyph, [](G& v) { v.systemName = "envelope"; })},
+                {"label", with(glyph, [](G& v) { v.label = "Mail"; })},
+                {"color", with(glyph, [](G& v) { v.color.green = 0.3; })}});
+
+    const OnboardingChannel channel{"startup-all-hands",
+                                    "all-hands",
+                                    Kind::channel,
+                                    "All hands",
+                                    {{"c", "c", Kind::surface, std::nullopt, {}, {}}},
+                                    {row}};
+    using C = OnboardingChannel;
+    testing::expectEveryFieldHashed<C>(
+        channel, {{"id", with(channel, [](C& v) { v.id = "startup-hq"; })},
+                  {"name", with(channel, [](C& v) { v.name = "hq"; })},
+                  {"kind", with(channel, [](C& v) { v.kind = Kind::group; })},
+                  {"chatTitle", with(channel, [](C& v) { v.chatTitle.reset(); })},
+                  {"children", with(channel, [](C& v) { v.children[0].kind = Kind::channel; })},
+                  {"rows", with(channel, [](C& v) { v.rows[0].clockTime = "10:00"; })}});
+
+    const OnboardingTemplate base{"ai-startup",
+                                  "AI Startup",
+                                  "AI Startup",
+                                  "A startup.",
+                                  4,
+                                  {A::teku, A::pink},
+                                  3,
+                                  {"Engineering Agent"},
+                                  0,
+                                  {glyph},
+                                  tint,
+                                  {channel},
+                                  "startup-all-hands"};
+    using O = OnboardingTemplate;
+    testing::expectEveryFieldHashed<O>(
+        base, {{"id", with(base, [](O& v) { v.id = "product"; })},
+               {"tabTitle", with(base, [](O& v) { v.tabTitle = "Product"; })},
+               {"displayTitle", with(base, [](O& v) { v.displayTitle = "Product"; })},
+               {"summary", with(base, [](O& v) { v.summary = "A product."; })},
+               {"humanCount", with(base, [](O& v) { v.humanCount = 5; })},
+               {"humanAvatars", with(base, [](O& v) { v.humanAvatars[1] = A::blue; })},
+               {"agentCount", with(base, [](O& v) { v.agentCount = 4; })},
+               {"agentSeeds", with(base, [](O& v) { v.agentSeeds.push_back("Digest Agent"); })},
+               {"agentOverflow", with(base, [](O& v) { v.agentOverflow = 1; })},
+               {"connectorGlyphs", with(base, [](O& v) { v.connectorGlyphs[0].label = "Mail"; })},
+               {"tint", with(base, [](O& v) { v.tint.secondary.blue = 0.1; })},
+               {"channels", with(base, [](O& v) { v.channels[0].name = "general"; })},
+               {"defaultChannelID", with(base, [](O& v) { v.defaultChannelID = "c"; })}});
 }
 
 }  // namespace
