@@ -1843,6 +1843,7 @@ const std::map<QString, ViewFixture>& fixtures() {
               s.canvas.calendar()->pickUpcoming(0);
               s.canvas.calendar()->clearSelection();
           }}},
+        {QStringLiteral("qml/calendar/MonthWeekSwitch.qml"), designRow({{"weekMode", true}})},
         {QStringLiteral("qml/calendar/EventChip.qml"), designRow({{"width", 140},
                                                                   {"title", "Standup <b>"},
                                                                   {"time", "9:00 AM"},

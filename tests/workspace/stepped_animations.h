@@ -47,8 +47,11 @@ struct SteppedAnimations {
 
 // Holds a press on the middle of `button` for half a second of animation time, frame by frame,
 // and tells whether it kept its own size and opacity all the while; then lets go (a click).
-inline ::testing::AssertionResult keepsItsLookWhileHeld(QQuickWindow& window, QQuickItem& button) {
-    SteppedAnimations animations;
+// Given no driver it installs one of its own once the window is up; under OpenGL that late
+// driver can upset the animations of later tests in the process, so a test may instead pass the
+// one it made before its window.
+inline ::testing::AssertionResult keepsItsLookWhileHeld(QQuickWindow& window, QQuickItem& button,
+                                                        SteppedAnimationDriver& driver) {
     const QPoint middle =
         button.mapToScene(QPointF(button.width() / 2, button.height() / 2)).toPoint();
     QTest::mousePress(&window, Qt::LeftButton, {}, middle);
@@ -56,7 +59,7 @@ inline ::testing::AssertionResult keepsItsLookWhileHeld(QQuickWindow& window, QQ
     if (!button.property("pressed").toBool())
         result = ::testing::AssertionFailure() << "the press did not reach the button";
     for (int frame = 0; frame < 32 && result; ++frame) {
-        animations.driver.advanceBy(16);
+        driver.advanceBy(16);
         if (button.scale() != 1 || button.opacity() != 1)
             result = ::testing::AssertionFailure() << "held down it is drawn at scale "
                                                    << button.scale() << ", opacity "
@@ -64,6 +67,10 @@ inline ::testing::AssertionResult keepsItsLookWhileHeld(QQuickWindow& window, QQ
     }
     QTest::mouseRelease(&window, Qt::LeftButton, {}, middle);
     return result;
+}
+inline ::testing::AssertionResult keepsItsLookWhileHeld(QQuickWindow& window, QQuickItem& button) {
+    SteppedAnimations animations;
+    return keepsItsLookWhileHeld(window, button, animations.driver);
 }
 
 }  // namespace velnor::testing_render

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <utility>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/render_capture.h"
 #include "tests/workspace/shown_view.h"
+#include "tests/workspace/stepped_animations.h"
 #include "workspace/viewmodels/calendar/calendar_tab_view_model.h"
 #include "workspace/viewmodels/calendar/event_chip_picture.h"
 
@@ -458,6 +460,120 @@ TEST_F(CalendarRenders, TheGridAndTheWeekAreOneTabStopWalkedByArrows) {
     QAccessible::setActive(false);
 }
 
+// The Month/Week switch is two plain buttons, a Tab stop each, that Return and Space press and a
+// press leaves at their size; each is heard by its title, "Selected" or "Not selected" and the
+// selected state, inside no tab list and no named group. The period title is plain text.
+TEST_F(CalendarRenders, TheModeSwitchIsTwoPlainButtonsAndThePeriodPlainText) {
+    testing_render::SteppedAnimations animations;
+    QAccessible::setActive(true);
+    capture(
+        false, "qml/calendar/CalendarTabView.qml", properties(), {1200, 900}, {},
+        [&](QQuickWindow& window, QQuickItem& root) {
+            window.requestActivate();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            auto* month = named(root, QStringLiteral("calendar-mode-month"));
+            auto* week = named(root, QStringLiteral("calendar-mode-week"));
+            auto* title = named(root, QStringLiteral("calendar-period-title"));
+            ASSERT_TRUE(month && week && title);
+
+            QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(title);
+            ASSERT_NE(heard, nullptr);
+            EXPECT_EQ(heard->role(), QAccessible::StaticText) << "no heading";
+            EXPECT_EQ(heard->text(QAccessible::Name), tab.periodTitle());
+
+            const auto says = [&](QQuickItem* segment, const char* name, bool chosen) {
+                SCOPED_TRACE(name);
+                QAccessibleInterface* face = QAccessible::queryAccessibleInterface(segment);
+                ASSERT_NE(face, nullptr);
+                EXPECT_EQ(face->role(), QAccessible::Button);
+                EXPECT_EQ(face->text(QAccessible::Name), QString::fromUtf8(name));
+                EXPECT_EQ(face->text(QAccessible::Description),
+                          chosen ? QStringLiteral("Selected") : QStringLiteral("Not selected"));
+                EXPECT_EQ(bool(face->state().selected), chosen);
+                for (QAccessibleInterface* up = face->parent(); up; up = up->parent()) {
+                    EXPECT_NE(up->role(), QAccessible::PageTabList);
+                    EXPECT_NE(up->text(QAccessible::Name), QStringLiteral("Calendar mode"));
+                    if (up->role() == QAccessible::Window)
+                        break;
+                }
+            };
+            says(month, "Month", true);
+            says(week, "Week", false);
+
+            // By keyboard: Month, then Week one Tab on; Space takes Week, Return on Month goes
+            // back; the arrows choose nothing.
+            const auto focused = [&] {
+                return window.activeFocusItem() ? window.activeFocusItem()->objectName()
+                                                : QString();
+            };
+            for (int i = 0; i < 40 && focused() != month->objectName(); ++i)
+                QTest::keyClick(&window, Qt::Key_Tab);
+            ASSERT_EQ(focused(), month->objectName());
+            QTest::keyClick(&window, Qt::Key_Right);
+            EXPECT_FALSE(tab.weekMode());
+            QTest::keyClick(&window, Qt::Key_Tab);
+            ASSERT_EQ(focused(), week->objectName());
+            save(window.grabWindow(), "calendar-mode-focused");
+            QTest::keyClick(&window, Qt::Key_Space);
+            EXPECT_TRUE(tab.weekMode());
+            says(week, "Week", true);
+            says(month, "Month", false);
+            QTest::keyClick(&window, Qt::Key_Backtab);
+            ASSERT_EQ(focused(), month->objectName());
+            QTest::keyClick(&window, Qt::Key_Return);
+            EXPECT_FALSE(tab.weekMode());
+            // Pressing the chosen segment changes nothing.
+            QTest::keyClick(&window, Qt::Key_Return);
+            EXPECT_FALSE(tab.weekMode());
+
+            // Held down, a segment keeps its size; let go, it chooses.
+            EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(window, *week, animations.driver));
+            EXPECT_TRUE(tab.weekMode());
+        });
+    QAccessible::setActive(false);
+}
+
+// Increased contrast changes neither Today's hairline rim (black at 7 %, white at 13.3 % in the
+// dark) nor the switch's track, which has no border.
+TEST_F(CalendarRenders, IncreasedContrastKeepsTodaysHairlineAndTheSwitchUnbordered) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        testing_render::ShownView view("qml/calendar/CalendarTabView.qml", properties(),
+                                       {1200, 900});
+        ASSERT_NE(view.root, nullptr);
+        view.appearance.setMode(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        view.appearance.setIncreasedContrastOverride(QStringLiteral("on"));
+        ASSERT_TRUE(view.appearance.increasedContrast());
+        view.window.setColor(dark ? QColor::fromRgbF(0.141f, 0.145f, 0.161f) : Qt::white);
+        const auto border = [](QQuickItem* rectangle) {
+            return rectangle ? rectangle->property("border").value<QObject*>() : nullptr;
+        };
+        auto* today = view.find("calendar-today");
+        ASSERT_NE(today, nullptr);
+        QObject* rim = border(today->property("background").value<QQuickItem*>());
+        ASSERT_NE(rim, nullptr);
+        EXPECT_EQ(rim->property("width").toReal(), 1);
+        const QColor ink = rim->property("color").value<QColor>();
+        EXPECT_EQ(ink.lightness(), dark ? 255 : 0) << ink.name(QColor::HexArgb).toStdString();
+        EXPECT_NEAR(ink.alphaF(), dark ? 0.133 : 0.07, 0.003);
+        // The track's top edge, above the segments' 3-point inset, is its faint fill on the
+        // panel: no line in the text colour runs round it.
+        auto* track = view.find("calendar-mode");
+        ASSERT_NE(track, nullptr);
+        // The software renderer redraws a layered button's picture on the frame after the
+        // appearance changed: the second picture is the one to read.
+        view.window.grabWindow();
+        const QImage image = view.window.grabWindow();
+        const qreal ratio = image.devicePixelRatio();
+        const QPointF top = track->mapToScene(QPointF(track->width() / 2, 0.5)) * ratio;
+        const QColor edge = image.pixelColor(int(top.x()), int(top.y()));
+        const QColor panel = view.window.color();
+        EXPECT_LT(std::abs(edge.lightness() - panel.lightness()), 40)
+            << edge.name().toStdString() << " on " << panel.name().toStdString();
+        save(image, QStringLiteral("calendar-increased-contrast") + (dark ? "-dark" : "-light"));
+    }
+}
+
 // The time wheels answer the mouse wheel, a click above or below the value and the arrow keys; the
 // keys stay with the wheel, never moving the date grid behind it.
 TEST_F(CalendarRenders, TheTimeWheelsTurnByWheelClickAndKeys) {
@@ -560,11 +676,13 @@ TEST_F(CalendarRenders, TheHeaderPanelAndSheetAddNothingOfTheirOwn) {
                 if (chosen)
                     continue;
                 hover(segment);
-                EXPECT_EQ(segment->property("color").value<QColor>().alpha(), 0);
-                // Only the pointer picks a segment: Right does nothing.
-                mode->forceActiveFocus();
-                QTest::keyClick(&window, Qt::Key_Right);
-                EXPECT_FALSE(tab.weekMode());
+                EXPECT_TRUE(segment->property("hovered").toBool());
+                auto* fill = segment->property("background").value<QQuickItem*>();
+                ASSERT_NE(fill, nullptr);
+                for (auto* part : testing_render::itemTree(fill))
+                    if (part->inherits("QQuickRectangle") && part->isVisible()) {
+                        EXPECT_EQ(part->property("color").value<QColor>().alpha(), 0);
+                    }
             }
             for (const char* name : {"calendar-previous", "calendar-next"}) {
                 auto* chevron = named(root, QString::fromUtf8(name));

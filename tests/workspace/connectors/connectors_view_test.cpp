@@ -638,6 +638,8 @@ TEST_F(ConnectorsViews, TheInspectorBesideTheGalleryAndTheStripsCapsules) {
             QAccessibleInterface* group = QAccessible::queryAccessibleInterface(information);
             ASSERT_NE(group, nullptr);
             EXPECT_EQ(group->role(), QAccessible::Grouping) << "the information block is a group";
+            EXPECT_EQ(group->text(QAccessible::Name), QString())
+                << "the group is named by its heading alone";
             ASSERT_GT(group->childCount(), 0);
             EXPECT_EQ(group->child(0)->role(), QAccessible::Heading);
             auto* close = named(root, QStringLiteral("inspector-close"));

@@ -284,6 +284,7 @@ TEST_F(PassportPageViews, OnlyARunnableSkillAttachesAndEveryRowSaysWhyOnHover) {
     });
     ASSERT_NE(runnable, rows.end());
     ASSERT_NE(dimmed, rows.end()) << "no connector is mounted here";
+    testing_render::SteppedAnimations animations;
     capture(
         false, "qml/passport/AgentPassportView.qml",
         {{"viewModel", QVariant::fromValue(&passport)}}, {720, 1400}, {},
@@ -312,7 +313,8 @@ TEST_F(PassportPageViews, OnlyARunnableSkillAttachesAndEveryRowSaysWhyOnHover) {
             EXPECT_FALSE(store->pendingSkillID().has_value());
             EXPECT_TRUE(passport.presented());
 
-            QTest::mouseClick(&window, Qt::LeftButton, {}, centre(on));
+            // Held down, the runnable row keeps its size; let go, it attaches.
+            EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(window, *on, animations.driver));
             EXPECT_EQ(store->pendingSkillID(), runnable->skillID);
             EXPECT_FALSE(passport.presented()) << "the page closes";
         });

@@ -63,7 +63,8 @@ Item {
                     textFormat: Text.PlainText
                     font: Theme.roundedFont(20, "semibold")
                     color: Theme.primaryText
-                    Accessible.role: Accessible.Heading
+                    // Heard as the text it is (Qt 6.4 exposes a Text only when given a role).
+                    Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
                 IconButton {
@@ -83,7 +84,8 @@ Item {
                     leftPadding: 16
                     rightPadding: 16
                     fillColor: Theme.current.frost(0.85)
-                    rimColor: Theme.increasedContrast ? Theme.primaryText : Theme.current.hairline(0.07)
+                    // The same hairline under increased contrast too.
+                    rimColor: Theme.current.hairline(0.07)
                     text: qsTr("Today")
                     hoverTint: false
                     onClicked: tab.viewModel.today()
@@ -92,25 +94,10 @@ Item {
                     Layout.fillWidth: true
                     Layout.minimumWidth: 12
                 }
-                SegmentedControl {
+                MonthWeekSwitch {
                     objectName: "calendar-mode"
-                    // The chosen segment is a white capsule lifted off the track in both
-                    // appearances, so its label keeps the dark ink that reads on white.
-                    fillColor: Theme.lightCardFill
-                    contentColor: Theme.lightCardInk
-                    raisesChoice: true
-                    hoverWash: false
-                    equalSegments: false
-                    arrowKeys: false
-                    tellsSelection: true
-                    labelSize: 13
-                    segmentPadding: 20
-                    // Segments 30 tall inside the track's 3-point inset.
-                    implicitHeight: 36
-                    model: [qsTr("Month"), qsTr("Week")]
-                    accessibleName: qsTr("Calendar mode")
-                    currentIndex: tab.viewModel.weekMode ? 1 : 0
-                    onActivated: (index) => tab.viewModel.setWeekMode(index === 1)
+                    weekMode: tab.viewModel.weekMode
+                    onChosen: (week) => tab.viewModel.setWeekMode(week)
                 }
                 PrimaryButton {
                     objectName: "calendar-new-event"

@@ -57,13 +57,13 @@ Column {
         }
     }
 
-    // The heading and its rows are read as one group.
+    // The heading and its rows are read as one group, which its heading names: it has no
+    // spoken name of its own.
     Column {
         objectName: "inspector-information"
         width: inspector.width
         spacing: 12
         Accessible.role: Accessible.Grouping
-        Accessible.name: qsTr("Information")
 
         Text {
             text: qsTr("Information")

@@ -13,20 +13,8 @@ FocusScope {
     property int currentIndex: 0
     property string accessibleName
     // The chosen segment's label and fill, as drawn: the contrast test reads them.
-    property color contentColor: Theme.primaryText
-    property color fillColor: Theme.raisedControlFill
-    // The chosen segment on a soft shadow of its own instead of a hairline rim.
-    property bool raisesChoice: false
-    property real labelSize: 12
-    // Room on each side of a label.
-    property real segmentPadding: 12
-    // Off for a switch whose unchosen segments have no look of their own, whose segments are as
-    // wide as their labels, and which takes no keys of its own.
-    property bool hoverWash: true
-    property bool equalSegments: true
-    property bool arrowKeys: true
-    // Each segment also says "Selected" or "Not selected" (Qt 6.4 has no accessible value).
-    property bool tellsSelection: false
+    readonly property color contentColor: Theme.primaryText
+    readonly property color fillColor: Theme.raisedControlFill
     readonly property int count: model ? model.length : 0
 
     signal activated(int index)
@@ -43,8 +31,8 @@ FocusScope {
     readonly property int accessibleRole: Accessible.PageTabList
     Accessible.role: accessibleRole
     Accessible.name: accessibleName
-    Keys.onLeftPressed: if (arrowKeys) choose(currentIndex - 1)
-    Keys.onRightPressed: if (arrowKeys) choose(currentIndex + 1)
+    Keys.onLeftPressed: choose(currentIndex - 1)
+    Keys.onRightPressed: choose(currentIndex + 1)
 
     Rectangle {
         anchors.fill: parent
@@ -64,36 +52,22 @@ FocusScope {
                 required property int index
                 required property var modelData
                 readonly property bool chosen: index === control.currentIndex
-                width: Math.max(label.implicitWidth + 2 * control.segmentPadding,
-                                control.equalSegments ? segments.width / Math.max(control.count, 1) : 0)
+                width: Math.max(label.implicitWidth + 24, (segments.width) / Math.max(control.count, 1))
                 height: segments.height
                 radius: Theme.capsuleRadius(height)
-                color: chosen ? control.fillColor
-                              : (tap.hovered && control.hoverWash ? Theme.current.wash(0.035) : "transparent")
-                border.width: chosen && !control.raisesChoice ? 1 : 0
+                color: chosen ? control.fillColor : (tap.hovered ? Theme.current.wash(0.035) : "transparent")
+                border.width: chosen ? 1 : 0
                 border.color: Theme.current.hairline(0.06)
-                SoftShadow {
-                    objectName: "segment-shadow"
-                    anchors.fill: parent
-                    z: -1
-                    visible: segment.chosen && control.raisesChoice
-                    radius: parent.radius
-                    blur: 5
-                    offsetY: 2
-                    color: Theme.current.shadowInk(0.06)
-                }
                 readonly property int accessibleRole: Accessible.PageTab
                 Accessible.role: accessibleRole
                 Accessible.name: String(modelData)
                 Accessible.selected: chosen
-                Accessible.description: !control.tellsSelection ? "" : chosen ? qsTr("Selected")
-                                                                               : qsTr("Not selected")
                 Text {
                     id: label
                     anchors.centerIn: parent
                     text: String(segment.modelData)
                     textFormat: Text.PlainText
-                    font: Theme.roundedFont(control.labelSize, segment.chosen ? "semibold" : "medium")
+                    font: Theme.roundedFont(12, segment.chosen ? "semibold" : "medium")
                     color: segment.chosen ? control.contentColor : Theme.secondaryText
                 }
                 HoverHandler { id: tap }

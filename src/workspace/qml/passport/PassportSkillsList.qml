@@ -62,6 +62,8 @@ Column {
                 objectName: "agent-passport-skill"
                 anchors.fill: parent
                 padding: 0
+                // A plain button: a press neither shrinks nor fades the row.
+                pressFeedback: false
                 // Only a runnable skill is a button; the others explain themselves.
                 enabled: skillRow.form === PassportRowForm.Runnable
                 opacity: skillRow.form === PassportRowForm.Dimmed ? 0.55 : 1
