@@ -309,15 +309,25 @@ TEST_F(FilesRenders, RoundedTilesAndTheSelectedRowStayWholeOnTheDarkPanelAtAnySc
                std::abs(qBlue(pixel) - qBlue(wanted)) <= 3;
     };
     root->setTransformOrigin(QQuickItem::TopLeft);
-    // The frame's scale at a 1600 x 1000 window, and others on either side of 1.
-    for (const qreal scale : {0.9231, 0.87, 0.9583, 1.13, 1.25}) {
+    // The frame's scale at a 1600 x 1000 window, and others on either side of 1; at the first,
+    // the tab moved down by every twentieth of a pixel too, so each edge falls everywhere
+    // between two pixel rows.
+    std::vector<std::pair<qreal, qreal>> cases;
+    for (const qreal scale : {0.9231, 0.87, 0.9583, 1.13, 1.25})
+        cases.emplace_back(scale, 0);
+    for (int step = 1; step < 20; ++step)
+        cases.emplace_back(0.9231, step / 20.0);
+    for (const auto& [scale, offset] : cases) {
         root->setScale(scale);
+        root->setY(offset);
         root->setSize(QSizeF(window.size()) / scale);
         QCoreApplication::processEvents();
         const QImage shot = window.grabWindow();
         const qreal ratio = shot.devicePixelRatio();
-        testing_render::save(shot, QStringLiteral("files-dark-tiles-%1").arg(scale));
+        if (offset == 0)
+            testing_render::save(shot, QStringLiteral("files-dark-tiles-%1").arg(scale));
         std::vector<QQuickItem*> boxes;
+        std::vector<QQuickItem*> dividers;
         std::vector<QQuickItem*> pending{root};
         while (!pending.empty()) {
             QQuickItem* item = pending.back();
@@ -329,6 +339,19 @@ TEST_F(FilesRenders, RoundedTilesAndTheSelectedRowStayWholeOnTheDarkPanelAtAnySc
                               item->property("color").value<QColor>().alpha() > 0;
             if ((tile || fill) && item->isVisible())
                 boxes.push_back(item);
+            if (item->objectName() == QStringLiteral("file-row-divider") && item->isVisible())
+                dividers.push_back(item);
+        }
+        // Every divider is drawn: some pixel of its column differs from the panel around it.
+        EXPECT_EQ(dividers.size(), 3u) << scale;
+        for (QQuickItem* divider : dividers) {
+            const QRectF at = sceneRect(*divider);
+            const int x = qRound(at.center().x() * ratio);
+            const QRgb panel = shot.pixel(x, qFloor(at.top() * ratio) - 3);
+            bool drawn = false;
+            for (int y = qFloor(at.top() * ratio) - 1; y <= qCeil(at.bottom() * ratio); ++y)
+                drawn = drawn || !near(shot.pixel(x, y), panel);
+            EXPECT_TRUE(drawn) << "the divider at " << at.y() << " at scale " << scale;
         }
         // The five rows' tiles, the selected file's in the panel, and the selected row.
         EXPECT_EQ(boxes.size(), 7u) << scale;

@@ -132,7 +132,9 @@ Item {
             }
         }
     }
-    Rectangle {
+    // A box, not a plain Rectangle: at the canvas's fractional scale a one-point line that
+    // falls between two pixel rows is dropped unless it is drawn antialiased.
+    RoundedBox {
         objectName: "file-row-divider"
         visible: row.showsDivider
         x: 14
