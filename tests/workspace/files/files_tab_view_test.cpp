@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -16,6 +17,8 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtMath>
+#include <cstdlib>
 #include <memory>
 
 #include "core/foundation/enum_names.h"
@@ -284,6 +287,111 @@ TEST_F(FilesRenders, RowsBelowTheScreenFollowTheFirstFrame) {
     ASSERT_GT(after.size(), first.size());
     for (std::size_t i = 0; i < first.size(); ++i)
         EXPECT_EQ(after[i], first[i]);
+}
+
+
+// The workspace canvas is scaled into the window by a fraction, so a tile's corners and edges
+// fall between pixels. In the dark appearance the white glyph tiles sit on the dark panel: a
+// pixel row the fill leaves out (the software renderer drew a rounded box's corners and strips
+// apart, and they missed each other) shows as a dark line across the tile. The selected row's
+// rounded fill is drawn the same way. Nothing of either may spill past its sides.
+TEST_F(FilesRenders, RoundedTilesAndTheSelectedRowStayWholeOnTheDarkPanelAtAnyScale) {
+    appearance.setMode(QStringLiteral("dark"));
+    window.setColor(DesignTheme(&appearance).detailPanelFill());
+    QQuickItem* root = show();
+    ASSERT_NE(root, nullptr);
+    auto* detail = root->findChild<QQuickItem*>(QStringLiteral("files-detail"));
+    ASSERT_NE(detail, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qFuzzyCompare(detail->opacity(), 1.0); }));
+    const auto near = [](QRgb pixel, QRgb wanted) {
+        return std::abs(qRed(pixel) - qRed(wanted)) <= 3 &&
+               std::abs(qGreen(pixel) - qGreen(wanted)) <= 3 &&
+               std::abs(qBlue(pixel) - qBlue(wanted)) <= 3;
+    };
+    root->setTransformOrigin(QQuickItem::TopLeft);
+    // The frame's scale at a 1600 x 1000 window, and others on either side of 1; at the first,
+    // the tab moved down by every twentieth of a pixel too, so each edge falls everywhere
+    // between two pixel rows.
+    std::vector<std::pair<qreal, qreal>> cases;
+    for (const qreal scale : {0.9231, 0.87, 0.9583, 1.13, 1.25})
+        cases.emplace_back(scale, 0);
+    for (int step = 1; step < 20; ++step)
+        cases.emplace_back(0.9231, step / 20.0);
+    for (const auto& [scale, offset] : cases) {
+        root->setScale(scale);
+        root->setY(offset);
+        root->setSize(QSizeF(window.size()) / scale);
+        QCoreApplication::processEvents();
+        const QImage shot = window.grabWindow();
+        const qreal ratio = shot.devicePixelRatio();
+        if (offset == 0)
+            testing_render::save(shot, QStringLiteral("files-dark-tiles-%1").arg(scale));
+        std::vector<QQuickItem*> boxes;
+        std::vector<QQuickItem*> dividers;
+        std::vector<QQuickItem*> pending{root};
+        while (!pending.empty()) {
+            QQuickItem* item = pending.back();
+            pending.pop_back();
+            for (auto* child : item->childItems())
+                pending.push_back(child);
+            const bool tile = item->objectName() == QStringLiteral("thumbnail-glyph-tile");
+            const bool fill = item->objectName() == QStringLiteral("file-row-fill") &&
+                              item->property("color").value<QColor>().alpha() > 0;
+            if ((tile || fill) && item->isVisible())
+                boxes.push_back(item);
+            if (item->objectName() == QStringLiteral("file-row-divider") && item->isVisible())
+                dividers.push_back(item);
+        }
+        // Every divider is drawn: some pixel of its column differs from the panel around it.
+        EXPECT_EQ(dividers.size(), 3u) << scale;
+        for (QQuickItem* divider : dividers) {
+            const QRectF at = sceneRect(*divider);
+            const int x = qRound(at.center().x() * ratio);
+            const QRgb panel = shot.pixel(x, qFloor(at.top() * ratio) - 3);
+            bool drawn = false;
+            for (int y = qFloor(at.top() * ratio) - 1; y <= qCeil(at.bottom() * ratio); ++y)
+                drawn = drawn || !near(shot.pixel(x, y), panel);
+            EXPECT_TRUE(drawn) << "the divider at " << at.y() << " at scale " << scale;
+        }
+        // The five rows' tiles, the selected file's in the panel, and the selected row.
+        EXPECT_EQ(boxes.size(), 7u) << scale;
+        for (QQuickItem* box : boxes) {
+            const QRectF at = sceneRect(*box);
+            const QRectF pixels(at.topLeft() * ratio, at.size() * ratio);
+            const qreal radius = box->property("radius").toReal() * scale * ratio;
+            const bool tile = box->objectName() == QStringLiteral("thumbnail-glyph-tile");
+            const QString what = tile ? box->parentItem()->property("symbol").toString()
+                                      : QStringLiteral("the selected row");
+            // Along both sides (beside the glyph), from half a corner below the top to half a
+            // corner above the foot, where the arcs are in by less than a third of the radius:
+            // the tile's white, the row's one fill.
+            const QRgb fill = tile ? qRgb(255, 255, 255)
+                                   : shot.pixel(qRound(pixels.left() + radius * 0.6),
+                                                qRound(pixels.center().y()));
+            int wrong = 0;
+            QPoint first;
+            const auto expect = [&](int x, int y, QRgb wanted) {
+                if (!near(shot.pixel(x, y), wanted) && wrong++ == 0)
+                    first = {x, y};
+            };
+            for (int y = qCeil(pixels.top() + radius / 2); y <= pixels.bottom() - radius / 2; ++y)
+                for (const qreal from :
+                     {pixels.left() + radius * 0.35, pixels.right() - radius * 0.9})
+                    for (int x = qCeil(from); x <= qFloor(from + radius * 0.55); ++x)
+                        expect(x, y, fill);
+            // Two pixels beyond each side, what is behind the box, as it is further out.
+            for (int y = qFloor(pixels.top()); y <= qCeil(pixels.bottom()); ++y) {
+                const int left = qFloor(pixels.left()) - 2;
+                const int right = qCeil(pixels.right()) + 1;
+                expect(left, y, shot.pixel(left - 4, y));
+                expect(right, y, shot.pixel(right + 4, y));
+            }
+            EXPECT_EQ(wrong, 0) << what.toStdString() << " at scale " << scale << " from "
+                                << pixels.x() << "," << pixels.y() << ": first at " << first.x()
+                                << "," << first.y() << " "
+                                << QColor(shot.pixel(first)).name().toStdString();
+        }
+    }
 }
 
 }  // namespace

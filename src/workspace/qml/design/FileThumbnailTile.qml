@@ -30,7 +30,7 @@ Item {
     height: size
     Accessible.ignored: true
 
-    Rectangle {
+    RoundedBox {
         objectName: "thumbnail-glyph-tile"
         anchors.fill: parent
         visible: tile.showsGlyph
@@ -52,7 +52,7 @@ Item {
         sourceComponent: Item {
             readonly property int status: image.status
 
-            Rectangle {
+            RoundedBox {
                 objectName: "thumbnail-placeholder"
                 anchors.fill: parent
                 visible: image.status === Image.Loading
@@ -75,11 +75,10 @@ Item {
             }
         }
     }
-    Rectangle {
+    RoundedBox {
         anchors.fill: parent
         radius: tile.cornerRadius
-        color: "transparent"
-        border.width: 1
-        border.color: Theme.current.hairline(0.09)
+        borderWidth: 1
+        borderColor: Theme.current.hairline(0.09)
     }
 }

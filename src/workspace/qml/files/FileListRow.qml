@@ -36,13 +36,13 @@ Item {
         onClicked: row.selected()
 
         contentItem: Item {
-            Rectangle {
+            RoundedBox {
                 objectName: "file-row-fill"
                 anchors.fill: parent
                 radius: 14
                 color: row.isSelected ? Theme.current.wash(0.035) : "transparent"
-                border.width: row.isSelected ? 1 : 0
-                border.color: Theme.current.hairline(0.08)
+                borderWidth: row.isSelected ? 1 : 0
+                borderColor: Theme.current.hairline(0.08)
             }
             Row {
                 x: 14
@@ -132,7 +132,9 @@ Item {
             }
         }
     }
-    Rectangle {
+    // A box, not a plain Rectangle: at the canvas's fractional scale a one-point line that
+    // falls between two pixel rows is dropped unless it is drawn antialiased.
+    RoundedBox {
         objectName: "file-row-divider"
         visible: row.showsDivider
         x: 14
