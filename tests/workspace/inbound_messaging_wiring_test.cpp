@@ -1,6 +1,8 @@
 #include "workspace/app/inbound_messaging_wiring.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -177,6 +179,32 @@ TEST_F(WiringFixture, WithoutANamedFolderTheFilesGoToTheUsersDataFolder) {
     ASSERT_EQ(people.loadIdentifiers().size(), 1u);
     EXPECT_TRUE(
         std::filesystem::exists(folder.path() / "Velnor" / "inbound-webhook-signatures.log"));
+}
+
+// The wiring makes no folder of its own: the product folder is made by the first file kept
+// there, so a road left out for another reason leaves none behind, and one that cannot make it
+// stops only where the accepted signatures would be kept.
+TEST_F(WiringFixture, TheProductFolderIsMadeByTheFilesKeptThere) {
+    dataFolder.reset();
+    const auto data = folder.path() / "data";
+    environment["XDG_DATA_HOME"] = data.string();
+    std::string whyNot;
+    environment.erase("ANTHROPIC_API_KEY");
+    EXPECT_FALSE(build(whyNot));
+    EXPECT_EQ(whyNot, "the agents have no completion model in this data mode");
+    EXPECT_FALSE(std::filesystem::exists(data));
+
+    // A plain file where the data folder would be: nothing can be kept below it.
+    environment["ANTHROPIC_API_KEY"] = "sk-ant-test";
+    std::ofstream(data) << "not a folder";
+    environment.erase("VELNOR_INBOUND_SENDER_LINKS");
+    environment["VELNOR_ACTIVATION_PHRASE"] = " ";
+    EXPECT_FALSE(build(whyNot));
+    EXPECT_EQ(whyNot, "no sender is linked and no activation phrase is set");
+    environment.erase("VELNOR_ACTIVATION_PHRASE");
+    EXPECT_FALSE(build(whyNot));
+    EXPECT_NE(whyNot.find("the accepted signatures cannot be kept in"), std::string::npos)
+        << whyNot;
 }
 
 // The road's connectors find their proxy where every other road does: a production build, which

@@ -110,21 +110,19 @@ std::optional<InboundMessagingWiring::Road> InboundMessagingWiring::build(const 
         return std::nullopt;
     }
     // The stores' own default place, the product folder in the user's data folder, unless the
-    // caller names another.
-    std::filesystem::path folder;
-    if (in.dataFolder) {
-        folder = *in.dataFolder;
-    } else {
+    // caller names another. The folder is made by the first file kept there.
+    std::optional<std::filesystem::path> folder = in.dataFolder;
+    std::string noFolder;
+    if (!folder) {
         try {
             folder = AppPaths::fromEnvironment([&](const char* name) -> std::optional<std::string> {
                          const auto it = in.environment.find(name);
                          if (it == in.environment.end())
                              return std::nullopt;
                          return it->second;
-                     }).ensureApplicationSupportFolder();
+                     }).applicationSupportFolder();
         } catch (const FileError& e) {
-            whyNot = "its files have no folder (" + e.detail() + ")";
-            return std::nullopt;
+            noFolder = e.detail();
         }
     }
     auto provider = completionProvider(in, in.sleeper);
@@ -132,8 +130,12 @@ std::optional<InboundMessagingWiring::Road> InboundMessagingWiring::build(const 
         whyNot = "the agents have no completion model in this data mode";
         return std::nullopt;
     }
-    auto linkStore = std::make_shared<JSONFileSenderLinkStore>(
-        folder / JSONFileSenderLinkStore::kFileName, in.clock);
+    // Without a place for files there are no stored links to read.
+    std::shared_ptr<JSONFileSenderLinkStore> linkStore;
+    if (folder)
+        linkStore =
+            std::make_shared<JSONFileSenderLinkStore>(*folder / JSONFileSenderLinkStore::kFileName,
+                                                      in.clock);
     auto directory = std::make_shared<InboundSenderDirectory>(linkStore, in.environment);
     const auto activation = ActivationPhraseGate::resolve(in.environment);
     if (!directory->hasAnyLinks() && !activation) {
@@ -143,8 +145,12 @@ std::optional<InboundMessagingWiring::Road> InboundMessagingWiring::build(const 
     // The signatures accepted within the replay window outlive a restart.
     auto verifier =
         std::make_shared<WebhookSignatureVerifier>(SecretBytes(asBytes(*webhookSecret)), in.clock);
+    if (!folder) {
+        whyNot = "the accepted signatures have no folder to be kept in (" + noFolder + ")";
+        return std::nullopt;
+    }
     try {
-        verifier->keepAcrossRestarts(folder / kSignatureMemoryFile);
+        verifier->keepAcrossRestarts(*folder / kSignatureMemoryFile);
     } catch (const FileError& e) {
         whyNot = "the accepted signatures cannot be kept in " + e.path().string() + " (" +
                  e.detail() + ")";
@@ -153,7 +159,7 @@ std::optional<InboundMessagingWiring::Road> InboundMessagingWiring::build(const 
 
     // One store object per file: the rails, the ladder and the router share the send log.
     auto sendLog =
-        std::make_shared<JSONFileIMessageSendLog>(folder / JSONFileIMessageSendLog::kFileName);
+        std::make_shared<JSONFileIMessageSendLog>(*folder / JSONFileIMessageSendLog::kFileName);
     auto imessage = std::make_shared<IMessageChannel>(
         bridge,
         IMessageSendRails(IMessageSendRails::defaultMaxSendsPer24Hours,
@@ -214,7 +220,7 @@ std::optional<InboundMessagingWiring::Road> InboundMessagingWiring::build(const 
     auto ladder = std::make_shared<ChannelLadder>(ChannelLadder::Dependencies{
         .rungs = std::move(rungs),
         .preferences = std::make_shared<JSONFileChannelPreferenceStore>(
-            folder / JSONFileChannelPreferenceStore::kFileName),
+            *folder / JSONFileChannelPreferenceStore::kFileName),
         .log = sendLog,
         .clock = in.clock,
     });
@@ -228,7 +234,7 @@ std::optional<InboundMessagingWiring::Road> InboundMessagingWiring::build(const 
             .iterationBudget = [] { return ProviderAgentReplyRoad::agentRunIterationBudget(); },
             .tokenBudget = [] { return ProviderAgentReplyRoad::agentRunTokenBudget(); },
         });
-    auto threads = JSONFileInboundThreadStore::open(folder / JSONFileInboundThreadStore::fileName,
+    auto threads = JSONFileInboundThreadStore::open(*folder / JSONFileInboundThreadStore::fileName,
                                                     kThreadTurns);
     auto deepResearch = DeepResearchCoordinator::create({
         .provider = provider,
@@ -241,7 +247,7 @@ std::optional<InboundMessagingWiring::Road> InboundMessagingWiring::build(const 
     });
 
     auto people =
-        std::make_shared<PersonDirectory>(std::make_shared<JSONFilePersonStore>(folder), in.clock);
+        std::make_shared<PersonDirectory>(std::make_shared<JSONFilePersonStore>(*folder), in.clock);
     for (const auto& [address, displayName] : directory->allLinks())
         if (!people->resolve(address))
             people->createPerson(displayName, address,
@@ -249,7 +255,7 @@ std::optional<InboundMessagingWiring::Road> InboundMessagingWiring::build(const 
                                                                         : IdentifierKind::phone,
                                  IdentityTrust::verified, "imessage-link");
     auto memory =
-        std::make_shared<PersonMemory>(std::make_shared<JSONFilePersonMemoryStore>(folder));
+        std::make_shared<PersonMemory>(std::make_shared<JSONFilePersonMemoryStore>(*folder));
 
     InboundMessageRouter router;
     router.resolver = directory;

@@ -352,6 +352,72 @@ TEST_F(SettingsPage, BackLeavesTheWorkspaceAsItWasAndTheMarkGoesHome) {
     EXPECT_EQ(store->state().searchText, "");
 }
 
+// The mark closes everything in a fixed order, which an observer of each property sees: the
+// pages and overlays, the agent profile, then the search, the filter and last the home channel.
+TEST_F(SettingsPage, TheMarkClosesAndClearsInItsOrder) {
+    const auto agent = std::ranges::find_if(store->state().members,
+                                            [](const WorkspaceMember& m) { return m.isAgent; });
+    ASSERT_NE(agent, store->state().members.end());
+    const std::vector<std::pair<WorkspaceOverlay, std::string>> overlays = {
+        {WorkspaceOverlay::settings, "settings"},
+        {WorkspaceOverlay::people, "people"},
+        {WorkspaceOverlay::invite, "invite"},
+        {WorkspaceOverlay::marketplace, "marketplace"},
+        {WorkspaceOverlay::agentDirectory, "agentDirectory"},
+        {WorkspaceOverlay::avatarGallery, "avatarGallery"}};
+    // Away from home first: opening a channel closes some of the overlays.
+    store->openChannel(store->channels().back().id);
+    for (const auto& [overlay, name] : overlays)
+        store->setOverlayPresented(overlay, true);
+    store->setOnboardingPresented(true);
+    store->setPresentedAgentProfile(*agent);
+    store->presentSearch();
+    store->setSearchText("plan");
+    store->setGlobalSearchText("roadmap");
+    store->setSidebarFilter(SidebarFilter::unread);
+    executor.runUntilIdle();
+    ASSERT_NE(store->selectedChannelID(), store->homeChannelID(store->state().activeSpaceID));
+
+    const auto& state = store->state();
+    std::vector<std::pair<std::string, std::function<std::string()>>> readings;
+    for (const auto& [overlay, name] : overlays)
+        readings.emplace_back(name, [this, overlay] {
+            return std::to_string(store->isOverlayPresented(overlay));
+        });
+    readings.emplace_back("onboarding",
+                          [&] { return std::to_string(state.isOnboardingPresented); });
+    readings.emplace_back("agentProfile", [&] {
+        return std::string(store->presentedAgentProfile() ? "set" : "none");
+    });
+    readings.emplace_back("search", [&] { return std::to_string(state.isSearchPresented); });
+    readings.emplace_back("searchText", [&] { return state.searchText; });
+    readings.emplace_back("globalSearchText", [&] { return state.globalSearchText; });
+    readings.emplace_back("filter",
+                          [&] { return std::to_string(static_cast<int>(state.sidebarFilter)); });
+    readings.emplace_back("channel", [&] {
+        const auto selected = store->selectedChannelID();
+        return selected ? selected->uuidString() : std::string();
+    });
+    std::vector<std::string> seen;
+    for (const auto& [name, read] : readings)
+        seen.push_back(read());
+    std::vector<std::string> order;
+    const auto token = store->observe([&](WorkspaceStoreAspect) {
+        for (std::size_t i = 0; i < readings.size(); ++i)
+            if (auto now = readings[i].second(); now != seen[i]) {
+                order.push_back(readings[i].first);
+                seen[i] = std::move(now);
+            }
+    });
+    page->goHome();
+
+    std::vector<std::string> expected;
+    for (const auto& [name, read] : readings)
+        expected.push_back(name);
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(store->selectedChannelID(), store->homeChannelID(state.activeSpaceID));
+}
+
 TEST_F(SettingsPage, TheVaultAndConnectorsPanesHandOffToTheConnectorsPage) {
     open({"Vault"});
     store->disconnectFolder();

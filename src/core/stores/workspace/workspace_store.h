@@ -1237,11 +1237,10 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     // to the queue, which may hand over the snapshot that waited.
     void startChannelPush(ChannelPushQueue::Push push);
     void finishChannelPush(const Uuid& channelID);
-    // One pull; a pull of the polling loop schedules the next one after it has been applied.
-    void pullChannelSnapshot(std::optional<std::chrono::milliseconds> loopInterval,
-                             std::function<void()> done = {});
-    void pullBoardSnapshot(std::optional<std::chrono::milliseconds> loopInterval,
-                           std::function<void()> done = {});
+    // One tick of a polling loop: a pull, then the next tick one interval after the pull has
+    // ended. Only a stop (its epoch moving on) ends the loop.
+    void pollChannelSnapshots(std::uint64_t epoch, std::chrono::milliseconds interval);
+    void pollBoardSnapshots(std::uint64_t epoch, std::chrono::milliseconds interval);
     // After a local change of the channel's messages: what the store now holds is known.
     void recordHeldMessageProjection(const Uuid& channelID);
     // After the installation snapshot changed: both presented members resolve again.

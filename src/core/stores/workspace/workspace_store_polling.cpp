@@ -1,7 +1,7 @@
 // Keeping the selected channel and the board in step with the workspace's synced snapshots: two
-// loops that pull at once and then one interval after each pull has been applied. A result counts
-// only while tenant work runs, recovery is not blocked and its kind of sync has not been stopped
-// since the pull began.
+// loops that pull at once and then one interval after each pull has ended, until their sync is
+// stopped. A result counts only while tenant work runs, recovery is not blocked and its kind of
+// sync has not been stopped since the pull began.
 
 #include "core/models/issue_board_operations.h"
 #include "core/stores/workspace/workspace_store.h"
@@ -15,7 +15,7 @@ void WorkspaceStore::startChannelSync(std::shared_ptr<ChannelSyncing> service,
         return;
     stopChannelSync();
     snapshotPolling_.channelSync = std::move(service);
-    pullChannelSnapshot(interval);
+    pollChannelSnapshots(syncEpochs_.channel, interval);
 }
 
 void WorkspaceStore::startBoardSync(std::shared_ptr<BoardSyncing> service,
@@ -25,51 +25,55 @@ void WorkspaceStore::startBoardSync(std::shared_ptr<BoardSyncing> service,
         return;
     stopBoardSync();
     snapshotPolling_.boardSync = std::move(service);
-    pullBoardSnapshot(interval);
+    pollBoardSnapshots(syncEpochs_.board, interval);
+}
+
+// A tick that finds tenant work down or recovery blocked pulls nothing, and the loop goes on: it
+// reads again once the block has lifted.
+void WorkspaceStore::pollChannelSnapshots(std::uint64_t epoch,
+                                          std::chrono::milliseconds interval) {
+    pullSelectedChannelFromSync([weak = weak_from_this(), epoch, interval] {
+        auto self = weak.lock();
+        if (!self || self->syncEpochs_.channel != epoch)
+            return;
+        self->executor_.postAfter(interval, [weak, epoch, interval] {
+            auto again = weak.lock();
+            if (again && again->syncEpochs_.channel == epoch)
+                again->pollChannelSnapshots(epoch, interval);
+        });
+    });
+}
+
+void WorkspaceStore::pollBoardSnapshots(std::uint64_t epoch, std::chrono::milliseconds interval) {
+    pullBoardFromSync([weak = weak_from_this(), epoch, interval] {
+        auto self = weak.lock();
+        if (!self || self->syncEpochs_.board != epoch)
+            return;
+        self->executor_.postAfter(interval, [weak, epoch, interval] {
+            auto again = weak.lock();
+            if (again && again->syncEpochs_.board == epoch)
+                again->pollBoardSnapshots(epoch, interval);
+        });
+    });
 }
 
 void WorkspaceStore::pullSelectedChannelFromSync(std::function<void()> done) {
     VELNOR_ASSERT_ON_THREAD(thread_);
-    pullChannelSnapshot(std::nullopt, std::move(done));
-}
-
-void WorkspaceStore::pullBoardFromSync(std::function<void()> done) {
-    VELNOR_ASSERT_ON_THREAD(thread_);
-    pullBoardSnapshot(std::nullopt, std::move(done));
-}
-
-void WorkspaceStore::pullChannelSnapshot(std::optional<std::chrono::milliseconds> loopInterval,
-                                         std::function<void()> done) {
     if (!done)
         done = [] {};
     const auto gate = captureAgentExecutionValidityGate();
     const auto service = snapshotPolling_.channelSync;
-    if (!isTenantWorkActive_ || isRecoveryBlocked() || !gate || !service) {
-        done();
-        return;
-    }
-    const auto epoch = syncEpochs_.channel;
-    // Ticks go on with no channel selected; they just read nothing.
-    const auto next = [weak = weak_from_this(), epoch, loopInterval] {
-        auto self = weak.lock();
-        if (!self || !loopInterval || self->syncEpochs_.channel != epoch)
-            return;
-        self->executor_.postAfter(*loopInterval, [weak, epoch, loopInterval] {
-            auto again = weak.lock();
-            if (again && again->syncEpochs_.channel == epoch)
-                again->pullChannelSnapshot(loopInterval);
-        });
-    };
-    if (!state_.selectedChannelID) {
-        next();
+    if (!isTenantWorkActive_ || isRecoveryBlocked() || !gate || !service ||
+        !state_.selectedChannelID) {
         done();
         return;
     }
     const auto channelID = *state_.selectedChannelID;
+    const auto epoch = syncEpochs_.channel;
     const auto request = ++snapshotPolling_.nextRequest;
     snapshotPolling_.channelPulls[request] = StoreTask::start(
         [service, gate = *gate, channelID, hop = hop_.get(), weak = weak_from_this(), epoch,
-         request, next, done = std::move(done)](std::stop_token stop) mutable {
+         request, done = std::move(done)](std::stop_token stop) mutable {
             std::optional<std::vector<WorkspaceMessage>> result;
             try {
                 if (gate.isValid() && !stop.stop_requested())
@@ -77,7 +81,7 @@ void WorkspaceStore::pullChannelSnapshot(std::optional<std::chrono::milliseconds
             } catch (...) {
                 // Nothing to tell or keep: the next tick pulls again.
             }
-            hop->post([weak, epoch, request, channelID, next, done = std::move(done),
+            hop->post([weak, epoch, request, channelID, done = std::move(done),
                        result = std::move(result)] {
                 auto self = weak.lock();
                 if (!self)
@@ -87,15 +91,14 @@ void WorkspaceStore::pullChannelSnapshot(std::optional<std::chrono::milliseconds
                 if (result && self->isTenantWorkActive_ && !self->isRecoveryBlocked() &&
                     self->syncEpochs_.channel == epoch)
                     self->mergeRemoteMessages(*result, channelID);
-                next();
                 done();
             });
         });
     takeTenantChildTaskRegistrationObserver();
 }
 
-void WorkspaceStore::pullBoardSnapshot(std::optional<std::chrono::milliseconds> loopInterval,
-                                       std::function<void()> done) {
+void WorkspaceStore::pullBoardFromSync(std::function<void()> done) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
     if (!done)
         done = [] {};
     const auto gate = captureAgentExecutionValidityGate();
@@ -108,7 +111,7 @@ void WorkspaceStore::pullBoardSnapshot(std::optional<std::chrono::milliseconds> 
     const auto request = ++snapshotPolling_.nextRequest;
     snapshotPolling_.boardPulls[request] = StoreTask::start(
         [service, gate = *gate, hop = hop_.get(), weak = weak_from_this(), epoch, request,
-         loopInterval, done = std::move(done)](std::stop_token stop) mutable {
+         done = std::move(done)](std::stop_token stop) mutable {
             std::optional<BoardDocument> result;
             try {
                 if (gate.isValid() && !stop.stop_requested())
@@ -116,22 +119,14 @@ void WorkspaceStore::pullBoardSnapshot(std::optional<std::chrono::milliseconds> 
             } catch (...) {
                 // As for the channel: the next tick pulls again.
             }
-            hop->post([weak, epoch, request, loopInterval, done = std::move(done),
-                       result = std::move(result)] {
+            hop->post([weak, epoch, request, done = std::move(done), result = std::move(result)] {
                 auto self = weak.lock();
                 if (!self)
                     return;
                 self->snapshotPolling_.boardPulls.erase(request);
-                if (self->syncEpochs_.board == epoch) {
-                    if (result && self->isTenantWorkActive_ && !self->isRecoveryBlocked())
-                        self->applyRemoteBoard(*result);
-                    if (loopInterval)
-                        self->executor_.postAfter(*loopInterval, [weak, epoch, loopInterval] {
-                            auto again = weak.lock();
-                            if (again && again->syncEpochs_.board == epoch)
-                                again->pullBoardSnapshot(loopInterval);
-                        });
-                }
+                if (result && self->isTenantWorkActive_ && !self->isRecoveryBlocked() &&
+                    self->syncEpochs_.board == epoch)
+                    self->applyRemoteBoard(*result);
                 done();
             });
         });

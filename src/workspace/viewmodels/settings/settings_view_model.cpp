@@ -352,8 +352,8 @@ void SettingsViewModel::goHome() {
                          WorkspaceOverlay::agentDirectory, WorkspaceOverlay::avatarGallery})
         store_->setOverlayPresented(overlay, false);
     store_->setOnboardingPresented(false);
-    store_->setSearchPresented(false);
     store_->setPresentedAgentProfile(std::nullopt);
+    store_->setSearchPresented(false);
     store_->setSearchText({});
     store_->setGlobalSearchText({});
     store_->setSidebarFilter(SidebarFilter::all);

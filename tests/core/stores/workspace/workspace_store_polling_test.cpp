@@ -124,6 +124,78 @@ TEST_F(PollingFixture, FailingServiceKeepsTheLoopTickingAndChangesNothing) {
     EXPECT_EQ(store->messages(channel), before);
 }
 
+// Only a stop ends a loop: ticks that meet a blocked recovery read nothing, keep their interval,
+// and reading resumes once the block is lifted.
+TEST_F(PollingFixture, BlockedRecoveryPausesBothLoopsAndLiftingItResumesThem) {
+    store->startChannelSync(channels, 5s);
+    store->startBoardSync(boards, 5s);
+    ASSERT_TRUE(executor.runUntil([&] {
+        return channels->pullCount() == 1 && boards->pulls == 1 && executor.pendingCount() >= 2;
+    }));
+    store->setBlockingRecoveryCondition(WorkspaceRecoveryCondition::recoveryRequired);
+    ASSERT_TRUE(store->isRecoveryBlocked());
+    for (int tick = 0; tick < 3; ++tick) {
+        executor.advance(5s);
+        executor.runUntilIdle();
+        EXPECT_EQ(executor.pendingCount(), 2u) << "tick " << tick;
+    }
+    EXPECT_EQ(channels->pullCount(), 1u);
+    EXPECT_EQ(boards->pulls, 1);
+
+    store->reset();  // lifts the block
+    ASSERT_FALSE(store->isRecoveryBlocked());
+    executor.advance(4s);
+    executor.runUntilIdle();
+    EXPECT_EQ(channels->pullCount(), 1u);
+    executor.advance(1s);
+    ASSERT_TRUE(
+        executor.runUntil([&] { return channels->pullCount() == 2 && boards->pulls == 2; }));
+    EXPECT_EQ(channels->pulls.back(), *store->selectedChannelID());
+}
+
+// A pull answered after a stop changes nothing; one answered after the selection moved goes into
+// the channel it was made for, never into the one selected now.
+TEST_F(PollingFixture, AHeldPullAnswersOnlyTheChannelAndSyncItBeganWith) {
+    for (const bool stopped : {true, false}) {
+        SCOPED_TRACE(stopped ? "stopped meanwhile" : "selection moved meanwhile");
+        auto held = std::make_shared<FakeChannelSync>();
+        const auto first = *store->selectedChannelID();
+        const auto& all = store->channels();
+        const auto other = std::ranges::find_if(
+            all, [&](const WorkspaceChannel& c) { return c.id != first; });
+        ASSERT_NE(other, all.end());
+        const auto second = other->id;
+        const auto incoming = message(first, stopped ? "late" : "moved", 40);
+        held->answer = {incoming};
+        held->setHold(true);
+        store->startChannelSync(held, 60s);
+        ASSERT_TRUE(executor.runUntil([&] { return held->pullCount() == 1; }));
+
+        const auto before = store->messages(first);
+        const auto beforeSecond = store->messages(second);
+        if (stopped)
+            store->stopChannelSync();
+        store->openChannel(second);
+        const auto has = [&](const Uuid& channel) {
+            const auto& list = store->messages(channel);
+            return std::ranges::find(list, incoming.id, &WorkspaceMessage::id) != list.end();
+        };
+        held->setHold(false);
+        if (stopped) {
+            // The stop let go of the pull: its worker answers and ends on its own.
+            joinAbandonedWorkers();
+            executor.runUntilIdle();
+            EXPECT_TRUE(store->messages(first) == before);
+        } else {
+            ASSERT_TRUE(executor.runUntil([&] { return has(first); }));
+        }
+        EXPECT_TRUE(store->messages(second) == beforeSecond);
+        EXPECT_FALSE(has(second));
+        store->stopChannelSync();
+        store->openChannel(first);
+    }
+}
+
 // Failed pulls and pushes leave no trace: nothing is shown, logged or kept.
 TEST_F(PollingFixture, FailuresOfTheServicesAreNeitherShownNorLogged) {
     testing::LogCapture log;
