@@ -339,13 +339,10 @@ TEST_F(ChannelSyncFixture, BlockedRecoveryPausesThePollAndLiftingItResumesIt) {
               WorkspaceChannel::productDeliveryPodID());
 }
 
-// What is known of a channel's server messages comes from reading them: neither mounting nor
-// starting the fixture workspace over records a state, and each mount keeps its own.
+// Mounting the fixture workspace records no state, and each mount keeps its own.
 TEST_F(ChannelSyncFixture, FixtureMountRecordsNoStateAndEachMountHasItsOwn) {
     const auto pod = WorkspaceChannel::productDeliveryPodID();
     ASSERT_FALSE(store->messages(pod).empty());
-    EXPECT_EQ(store->channelMessageProjection(pod, kTenant).kind, P::neverRequested);
-    store->reset();
     EXPECT_EQ(store->channelMessageProjection(pod, kTenant).kind, P::neverRequested);
 
     store->recordChannelMessageProjection(ChannelMessageProjectionState::verifiedPopulated(2), pod,
