@@ -67,6 +67,21 @@ TEST(Task, DestructionStopsTheWorkerAndReturnsWithoutWaitingForIt) {
     EXPECT_TRUE(watch.expired());  // the work's captures are released with the worker
 }
 
+TEST(Task, ReleaseLetsTheWorkerRunToItsEndUnstopped) {
+    auto latch = std::make_shared<std::latch>(1);
+    std::atomic<bool> sawStop{true};
+    Task<void> task([latch, &sawStop](std::stop_token stop) {
+        latch->wait();
+        sawStop = stop.stop_requested();
+    });
+    task.release();
+    EXPECT_FALSE(task.isValid());
+    task.release();  // an empty task: nothing to let go
+    latch->count_down();
+    joinAbandonedWorkers();
+    EXPECT_FALSE(sawStop);
+}
+
 TEST(Task, AssigningOverATaskStopsTheOldOne) {
     ManualClock clock;
     std::atomic<bool> firstCancelled{false};
