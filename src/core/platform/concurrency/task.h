@@ -71,6 +71,15 @@ class WorkerJoiner {
         changed_.notify_all();
     }
 
+    // Asks every worker adopted so far, the one being joined too, to stop: for the end of the
+    // application, where work let run on past its owner must not hold up the quit.
+    void stopAll() {
+        std::lock_guard lock(mutex_);
+        for (auto& thread : pending_)
+            thread.request_stop();
+        joiningStop_.request_stop();
+    }
+
     // Blocks until every worker adopted so far (and any they adopt while ending) has ended. For
     // process exit and tests; never from a worker, never from the main thread of a running app.
     void joinAll() {
@@ -95,10 +104,12 @@ class WorkerJoiner {
             }
             std::jthread thread = std::move(pending_.front());
             pending_.pop_front();
+            joiningStop_ = thread.get_stop_source();
             ++joining_;
             lock.unlock();
             thread.join();
             lock.lock();
+            joiningStop_ = std::stop_source(std::nostopstate);
             --joining_;
             changed_.notify_all();
         }
@@ -108,6 +119,7 @@ class WorkerJoiner {
     std::condition_variable changed_;
     std::deque<std::jthread> pending_;
     std::size_t joining_ = 0;
+    std::stop_source joiningStop_{std::nostopstate};
     bool stopping_ = false;
     bool closed_ = false;
     std::mutex closeMutex_;  // close() may run twice (at exit, then from a destructor)
@@ -219,6 +231,12 @@ class TaskCore {
 // stores are gone, before the services they used) and tests call it.
 inline void joinAbandonedWorkers() {
     detail::WorkerJoiner::process().joinAll();
+}
+
+// Asks every worker handed to the process, those let run on included, to stop: the application is
+// ending, as the end of the process would end them.
+inline void stopAbandonedWorkers() {
+    detail::WorkerJoiner::process().stopAll();
 }
 
 // Background work: starts `fn(std::stop_token) -> T` on a worker thread of its own. cancel()

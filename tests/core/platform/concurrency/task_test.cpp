@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <latch>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -80,6 +82,24 @@ TEST(Task, ReleaseLetsTheWorkerRunToItsEndUnstopped) {
     latch->count_down();
     joinAbandonedWorkers();
     EXPECT_FALSE(sawStop);
+}
+
+TEST(Task, TheEndOfTheApplicationStopsWorkLetRunOn) {
+    // Two released workers waiting on their stop: one held by the reaper's join, one queued
+    // behind it. Without the stop the join below would never return.
+    auto waitForStop = [](std::stop_token stop) {
+        std::mutex m;
+        std::condition_variable_any cv;
+        std::unique_lock lock(m);
+        cv.wait(lock, stop, [] { return false; });
+    };
+    Task<void> first(waitForStop);
+    Task<void> second(waitForStop);
+    first.release();
+    second.release();
+    stopAbandonedWorkers();
+    joinAbandonedWorkers();
+    SUCCEED();
 }
 
 TEST(Task, AssigningOverATaskStopsTheOldOne) {
