@@ -591,6 +591,9 @@ void CompositionRoot::wireInboundMessaging() {
 CompositionRoot::~CompositionRoot() = default;
 
 CompositionRoot::JoinReleasedWorkers::~JoinReleasedWorkers() {
+    // A request a store let run on past its release (the session store's) would otherwise hold
+    // the quit up until its answer or its timeout.
+    stopAbandonedWorkers();
     joinAbandonedWorkers();
 }
 

@@ -36,8 +36,8 @@ class WorkerJoiner {
     WorkerJoiner& operator=(const WorkerJoiner&) = delete;
     ~WorkerJoiner() { close(); }
 
-    // Every adopted worker has been asked to stop: waits for them all, and for any they adopt
-    // while ending. Later adoptions detach their thread.
+    // Waits for every adopted worker, and for any they adopt while ending. Later adoptions detach
+    // their thread.
     void close() {
         {
             std::lock_guard lock(mutex_);
@@ -51,11 +51,13 @@ class WorkerJoiner {
             reaper_.join();
     }
 
-    // Requests stop and takes the thread over. Callable from any thread, the worker's own too.
-    void adopt(std::jthread thread) {
+    // Requests stop (unless told to let it run to its end) and takes the thread over. Callable
+    // from any thread, the worker's own too.
+    void adopt(std::jthread thread, bool requestStop = true) {
         if (!thread.joinable())
             return;
-        thread.request_stop();
+        if (requestStop)
+            thread.request_stop();
         {
             std::lock_guard lock(mutex_);
             if (closed_) {
@@ -67,6 +69,15 @@ class WorkerJoiner {
                 reaper_ = std::thread([this] { reap(); });
         }
         changed_.notify_all();
+    }
+
+    // Asks every worker adopted so far, the one being joined too, to stop: for the end of the
+    // application, where work let run on past its owner must not hold up the quit.
+    void stopAll() {
+        std::lock_guard lock(mutex_);
+        for (auto& thread : pending_)
+            thread.request_stop();
+        joiningStop_.request_stop();
     }
 
     // Blocks until every worker adopted so far (and any they adopt while ending) has ended. For
@@ -93,10 +104,12 @@ class WorkerJoiner {
             }
             std::jthread thread = std::move(pending_.front());
             pending_.pop_front();
+            joiningStop_ = thread.get_stop_source();
             ++joining_;
             lock.unlock();
             thread.join();
             lock.lock();
+            joiningStop_ = std::stop_source(std::nostopstate);
             --joining_;
             changed_.notify_all();
         }
@@ -106,6 +119,7 @@ class WorkerJoiner {
     std::condition_variable changed_;
     std::deque<std::jthread> pending_;
     std::size_t joining_ = 0;
+    std::stop_source joiningStop_{std::nostopstate};
     bool stopping_ = false;
     bool closed_ = false;
     std::mutex closeMutex_;  // close() may run twice (at exit, then from a destructor)
@@ -150,9 +164,10 @@ class TaskCore {
             if (state_->finished)
                 unread = std::move(state_->outcome);
         }
-        WorkerJoiner::process().adopt(std::move(thread_));
+        WorkerJoiner::process().adopt(std::move(thread_), stopOnRelease_);
     }
 
+    void letRunOn() noexcept { stopOnRelease_ = false; }
     void cancel() noexcept { stop_.request_stop(); }
     bool isCancelled() const noexcept { return stop_.stop_requested(); }
 
@@ -207,6 +222,7 @@ class TaskCore {
     std::shared_ptr<State> state_;
     std::jthread thread_;
     std::stop_source stop_;
+    bool stopOnRelease_ = true;
 };
 
 }  // namespace detail
@@ -217,12 +233,19 @@ inline void joinAbandonedWorkers() {
     detail::WorkerJoiner::process().joinAll();
 }
 
+// Asks every worker handed to the process, those let run on included, to stop: the application is
+// ending, as the end of the process would end them.
+inline void stopAbandonedWorkers() {
+    detail::WorkerJoiner::process().stopAll();
+}
+
 // Background work: starts `fn(std::stop_token) -> T` on a worker thread of its own. cancel()
 // requests the stop token; get() waits and returns the result or rethrows what `fn` threw.
 // Destroying (or assigning over) a Task requests stop and returns at once: the worker runs out on
 // its own, keeping alive only what its callable owns, and is joined by the process. Work that
 // captures anything by reference must therefore be waited for (wait()) before that goes away.
-// Move-only; an empty (default-constructed or moved-from) Task may only be assigned or destroyed.
+// Move-only; an empty (default-constructed or moved-from) Task may only be assigned, released or
+// destroyed.
 template <typename T>
 class Task {
   public:
@@ -234,6 +257,15 @@ class Task {
         : core_(std::make_unique<detail::TaskCore<T>>(std::forward<F>(fn))) {}
 
     bool isValid() const { return core_ != nullptr; }
+
+    // Lets the task go without asking it to stop: the worker runs to its end, keeping alive only
+    // what its callable owns, and is joined by the process. The Task is empty afterwards.
+    void release() noexcept {
+        if (!core_)
+            return;
+        core_->letRunOn();
+        core_.reset();
+    }
 
     void cancel() noexcept { core_->cancel(); }
     bool isCancelled() const noexcept { return core_->isCancelled(); }

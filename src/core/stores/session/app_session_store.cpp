@@ -22,8 +22,13 @@ AppSessionStore::AppSessionStore(Dependencies dependencies)
       workspaceMountGeneration_(dependencies.initialMountGeneration),
       generation_(dependencies.initialRequestGeneration) {}
 
-// The tasks are stopped and released with the store; their outcomes find no store to apply to.
-AppSessionStore::~AppSessionStore() = default;
+// Nothing is cancelled: each task holds the repository, the hop and a weak reference, so it runs
+// to its end and its outcome, finding the hop closed or the store gone, is dropped.
+AppSessionStore::~AppSessionStore() {
+    bootstrapTask_.release();
+    activationTask_.release();
+    workspaceMutationTask_.release();
+}
 
 ObservationToken AppSessionStore::observe(std::function<void(AppSessionAspect)> callback) {
     VELNOR_ASSERT_ON_THREAD(thread_);

@@ -398,7 +398,7 @@ class ChannelMessageSyncWork {
         } catch (const CancelledError&) {
             throw;
         } catch (...) {
-            log::warning("workspace", "channel not created: {}", describeCurrentException());
+            // Nothing to remember: the next pass or publication asks again.
             return false;
         }
         if (stop.stop_requested())

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <latch>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -65,6 +67,39 @@ TEST(Task, DestructionStopsTheWorkerAndReturnsWithoutWaitingForIt) {
     joinAbandonedWorkers();
     EXPECT_TRUE(sawStop);
     EXPECT_TRUE(watch.expired());  // the work's captures are released with the worker
+}
+
+TEST(Task, ReleaseLetsTheWorkerRunToItsEndUnstopped) {
+    auto latch = std::make_shared<std::latch>(1);
+    std::atomic<bool> sawStop{true};
+    Task<void> task([latch, &sawStop](std::stop_token stop) {
+        latch->wait();
+        sawStop = stop.stop_requested();
+    });
+    task.release();
+    EXPECT_FALSE(task.isValid());
+    task.release();  // an empty task: nothing to let go
+    latch->count_down();
+    joinAbandonedWorkers();
+    EXPECT_FALSE(sawStop);
+}
+
+TEST(Task, TheEndOfTheApplicationStopsWorkLetRunOn) {
+    // Two released workers waiting on their stop: one held by the reaper's join, one queued
+    // behind it. Without the stop the join below would never return.
+    auto waitForStop = [](std::stop_token stop) {
+        std::mutex m;
+        std::condition_variable_any cv;
+        std::unique_lock lock(m);
+        cv.wait(lock, stop, [] { return false; });
+    };
+    Task<void> first(waitForStop);
+    Task<void> second(waitForStop);
+    first.release();
+    second.release();
+    stopAbandonedWorkers();
+    joinAbandonedWorkers();
+    SUCCEED();
 }
 
 TEST(Task, AssigningOverATaskStopsTheOldOne) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <limits>
 
 #include "core/platform/concurrency/manual_main_executor.h"
@@ -902,6 +903,85 @@ TEST_F(AppSessionStoreTest, StateIsAnnouncedOnlyWhenItReallyChanges) {
     EXPECT_EQ(announcements, 1);
     store->apply(std::nullopt, 3);
     EXPECT_EQ(announcements, 2);
+}
+
+// Releasing the store cancels none of its requests: each one runs to its end, does not keep the
+// store alive, and its answer finds no store to apply to.
+TEST_F(AppSessionStoreTest, ReleasingTheStoreLetsItsRequestsRunToTheirEnd) {
+    enum class Request { bootstrap, create, leave };
+    for (const auto request : {Request::bootstrap, Request::create, Request::leave}) {
+        SCOPED_TRACE(static_cast<int>(request));
+        store = makeStore();
+        Gate held;
+        std::atomic<bool> finished{false};
+        const auto wait = [&](std::stop_token stop) {
+            held.wait(stop);  // a requested stop throws here
+            finished = true;
+        };
+        if (request != Request::bootstrap)
+            signInAndMount(1);
+        repository.setBootstrap([&](std::stop_token stop) {
+            wait(stop);
+            return bootOf({membership(1)});
+        });
+        repository.setCreate([&](const auto&, const auto&, std::stop_token stop) {
+            wait(stop);
+            return answerFor(membership(3));
+        });
+        repository.setLeave([&](const auto&, const auto&, std::stop_token stop) { wait(stop); });
+        switch (request) {
+            case Request::bootstrap:
+                store->apply(identityOf(userA()), 1);
+                break;
+            case Request::create:
+                store->createWorkspace({"W3", std::nullopt}, "KEY");
+                break;
+            case Request::leave:
+                store->leaveWorkspace(ws(2));
+                break;
+        }
+        ASSERT_TRUE(held.awaitWaiter());
+        const std::weak_ptr<AppSessionStore> weak = store;
+        const auto builtBefore = built.size();
+        store.reset();
+        EXPECT_TRUE(weak.expired());
+        held.release();
+        joinAbandonedWorkers();
+        executor.runUntilIdle();
+        EXPECT_TRUE(finished);
+        EXPECT_EQ(built.size(), builtBefore);  // nothing mounted from the answer
+    }
+    store = makeStore();
+}
+
+TEST_F(AppSessionStoreTest, RetryWhileSuspendedDoesNothing) {
+    store->apply(identityOf(userA()), 1);  // offline: a retryable failure
+    ASSERT_TRUE(waitFor(Kind::retryableFailure));
+    store->suspendForClientPolicy();
+    const auto generation = store->generation();
+    store->retry();
+    executor.runUntilIdle();
+    EXPECT_EQ(store->state().kind, Kind::retryableFailure);
+    EXPECT_EQ(store->generation(), generation);
+    EXPECT_EQ(repository.bootstrapCalls.load(), 1);
+}
+
+// A refused leave changes nothing but the error shown, even when the session has lapsed.
+TEST_F(AppSessionStoreTest, AFailedLeaveOnlyReportsItsError) {
+    signInAndMount(1);
+    seedCache(userA(), ws(2));
+    for (const auto code : {Code::unauthenticated, Code::offline}) {
+        repository.setLeave([code](const auto&, const auto&, std::stop_token) {
+            throw WorkspaceAccessError(code);
+        });
+        store->leaveWorkspace(ws(2));
+        ASSERT_TRUE(executor.runUntil([&] { return !store->isMutatingWorkspace(); }));
+        EXPECT_EQ(store->createError(), WorkspaceAccessError(code));
+        EXPECT_EQ(store->state().kind, Kind::workspaceReady);
+        EXPECT_EQ(store->activeTenant()->workspaceID, ws(1));
+        EXPECT_TRUE(hasCache(userA(), ws(2)));
+        EXPECT_EQ(repository.bootstrapCalls.load(), 1);
+    }
 }
 
 TEST_F(AppSessionStoreTest, AnUnusableUserIDFailsWithoutBootstrapping) {

@@ -1,8 +1,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 
 #include "core/agents/agent_installation.h"
 #include "core/agents/first_party_agent_catalog.h"
@@ -54,6 +56,8 @@ class FakeChannelBackend final : public ChannelMessageRepositing,
         changed_.wait(lock, [&] { return !holdCreation; });
         if (createFailure)
             throw ChannelMessageError(*createFailure);
+        if (createThrowsForeign)
+            throw std::runtime_error("socket torn");
         return {channel, name, visibility, lastSequence, true, false};
     }
     SentMessageReceipt send(const TenantID<WorkspaceScope>&, const Uuid& channel,
@@ -132,6 +136,7 @@ class FakeChannelBackend final : public ChannelMessageRepositing,
     bool holdFetch = false;
     std::deque<std::variant<ChannelMessagePage, ChannelMessageError>> pages;
     std::optional<ErrorKind> createFailure;
+    bool createThrowsForeign = false;
     std::optional<ErrorKind> sendFailure;
     std::int64_t lastSequence = 12;
     AgentAuthorDecoding authors;
@@ -339,13 +344,10 @@ TEST_F(ChannelSyncFixture, BlockedRecoveryPausesThePollAndLiftingItResumesIt) {
               WorkspaceChannel::productDeliveryPodID());
 }
 
-// What is known of a channel's server messages comes from reading them: neither mounting nor
-// starting the fixture workspace over records a state, and each mount keeps its own.
+// Mounting the fixture workspace records no state, and each mount keeps its own.
 TEST_F(ChannelSyncFixture, FixtureMountRecordsNoStateAndEachMountHasItsOwn) {
     const auto pod = WorkspaceChannel::productDeliveryPodID();
     ASSERT_FALSE(store->messages(pod).empty());
-    EXPECT_EQ(store->channelMessageProjection(pod, kTenant).kind, P::neverRequested);
-    store->reset();
     EXPECT_EQ(store->channelMessageProjection(pod, kTenant).kind, P::neverRequested);
 
     store->recordChannelMessageProjection(ChannelMessageProjectionState::verifiedPopulated(2), pod,
@@ -442,6 +444,57 @@ TEST_F(ChannelSyncFixture, RefusedCreationIsRememberedForTheSession) {
     start();  // a new session asks again
     waitForFetches(3);
     EXPECT_EQ(backend->created.size(), 2u);
+}
+
+// Any failure but a refusal for the role is forgotten at once: nothing logged, nothing remembered,
+// and the next pass asks again.
+TEST_F(ChannelSyncFixture, FailedCreationLeavesNoTraceAndIsAskedAgain) {
+    for (const bool foreign : {false, true}) {
+        SCOPED_TRACE(foreign ? "a foreign error" : "a server error");
+        backend->locked([&] {
+            backend->created.clear();
+            backend->createFailure = foreign ? std::nullopt : std::optional(ErrorKind::server);
+            return backend->createThrowsForeign = foreign;
+        });
+        testing::LogCapture log;
+        const auto fetched = fetchCount();
+        start();
+        waitForFetches(fetched + 1);
+        waitForScheduled(1);
+        ASSERT_EQ(backend->locked([&] { return backend->created.size(); }), 1u);
+        const auto session = store->channelMessageSession();
+        EXPECT_FALSE(session->ensuredChannels.contains(channel));
+        EXPECT_FALSE(session->creationRefused.contains(channel));
+        executor.advance(5s);
+        ASSERT_TRUE(executor.runUntil(
+            [&] { return backend->locked([&] { return backend->created.size(); }) == 2; }));
+        EXPECT_EQ(log.text(), "");
+    }
+}
+
+// A reply that comes once the tenant work has ended, and with it the gate's epoch, writes no
+// identity and leaves the channel unconfirmed.
+TEST_F(ChannelSyncFixture, CreationAnsweredAfterTheFenceMovedAppliesNothing) {
+    backend->holdCreation = true;
+    const auto stamps = store->syncKeyStamps();
+    start();
+    ASSERT_TRUE(executor.runUntil(
+        [&] { return backend->locked([&] { return !backend->created.empty(); }); }));
+    const auto session = store->channelMessageSession();
+    const auto gate = store->captureAgentExecutionValidityGate();
+    ASSERT_TRUE(gate);
+    store->tearDownTenantWork();
+    EXPECT_FALSE(gate->isValid());
+    backend->releaseCreation();
+    // The main thread keeps serving the workers' hops while they end.
+    auto ended = std::async(std::launch::async, [] { joinAbandonedWorkers(); });
+    ASSERT_TRUE(
+        executor.runUntil([&] { return ended.wait_for(0s) == std::future_status::ready; }));
+    executor.runUntilIdle();
+    EXPECT_FALSE(session->ensuredChannels.contains(channel));
+    const auto& local = *std::ranges::find(store->channels(), channel, &WorkspaceChannel::id);
+    EXPECT_FALSE(local.identity && local.identity->sourceRawValue == "serverProjection");
+    EXPECT_EQ(store->syncKeyStamps(), stamps);
 }
 
 TEST_F(ChannelSyncFixture, PublishedMessageCarriesItsOwnIDAsMutationID) {

@@ -1,5 +1,6 @@
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 
 #include "core/platform/storage/in_memory_keychain_store.h"
@@ -252,9 +253,9 @@ TEST_F(Lifecycle, ResetReturnsToTheFixtureWorkspaceOnlyWhereFixturesAreAllowed) 
     EXPECT_TRUE(repository->record());
 }
 
-// After a reset nothing recorded of the old channels stands, and nothing is known of the seed's
-// until it is read.
-TEST_F(Lifecycle, AResetForgetsTheMessageProjections) {
+// After a reset nothing recorded of the old channels stands; under a mounted tenant each seed
+// channel with messages is verified by their count, and the others stay unrequested.
+TEST_F(Lifecycle, AResetRecordsTheSeedsMessageProjectionsUnderAMountedTenant) {
     const auto store = makeStore();
     const SecondaryNavigationTenant tenant{TenantID<WorkspaceScope>(Uuid::random()), 2};
     store->mountTenantPresentation(tenant);
@@ -267,7 +268,85 @@ TEST_F(Lifecycle, AResetForgetsTheMessageProjections) {
     store->reset();
     EXPECT_EQ(store->channelMessageProjection(gone, tenant),
               ChannelMessageProjectionState{});  // never requested
-    EXPECT_EQ(store->channelMessageProjection(pod, tenant), ChannelMessageProjectionState{});
+    const auto& messages = store->state().messagesByChannel;
+    std::size_t recorded = 0;
+    for (const auto& channel : store->channels()) {
+        const auto entry = messages.find(channel.id);
+        const auto found = store->channelMessageProjection(channel.id, tenant);
+        if (entry == messages.end()) {
+            EXPECT_EQ(found, ChannelMessageProjectionState{}) << channel.name;
+            continue;
+        }
+        ++recorded;
+        EXPECT_EQ(found, entry->second.empty()
+                             ? ChannelMessageProjectionState::verifiedEmpty(channel.lastActivityAt)
+                             : ChannelMessageProjectionState::verifiedPopulated(
+                                   static_cast<std::int64_t>(entry->second.size())))
+            << channel.name;
+    }
+    EXPECT_GE(recorded, 1u);
+    EXPECT_EQ(store->channelMessageProjection(pod, tenant),
+              ChannelMessageProjectionState::verifiedPopulated(
+                  static_cast<std::int64_t>(store->messages(pod).size())));
+}
+
+// Without a mounted presentation, none at all or one invalidated, the projections stay empty.
+TEST_F(Lifecycle, AResetWithoutAMountedTenantLeavesTheProjectionsEmpty) {
+    const auto pod = WorkspaceChannel::productDeliveryPodID();
+    const SecondaryNavigationTenant tenant{TenantID<WorkspaceScope>(Uuid::random()), 2};
+    for (const bool invalidated : {false, true}) {
+        const auto store = makeStore();
+        if (invalidated) {
+            store->mountTenantPresentation(tenant);
+            store->invalidateTenantPresentation();
+            ASSERT_TRUE(store->tenantPresentation());
+        }
+        store->recordChannelMessageProjection(ChannelMessageProjectionState::verifiedPopulated(9),
+                                              pod, tenant);
+        store->reset();
+        EXPECT_EQ(store->channelMessageProjection(pod, tenant), ChannelMessageProjectionState{})
+            << invalidated;
+    }
+}
+
+// What the user arranged is gone after a reset; their profile and theme are kept.
+TEST_F(Lifecycle, AResetDropsTheUsersArrangementAndKeepsTheirSettings) {
+    const auto pod = WorkspaceChannel::productDeliveryPodID();
+    struct Case {
+        const char* name;
+        std::function<void(WorkspaceStore&)> change;
+        std::function<bool(const WorkspaceStoreState&)> changed;
+        bool kept;
+    };
+    const std::vector<Case> cases{
+        {"archived", [&](auto& s) { s.archiveChannel(pod); },
+         [&](const auto& st) { return st.archivedChannelIDs.contains(pod); }, false},
+        {"pinned", [&](auto& s) { s.togglePin(pod); },
+         [&](const auto& st) { return st.pinnedChannelIDs.contains(pod); }, false},
+        {"space", [](auto& s) { s.switchToSpace(s.createSpace("Mine").id, false); },
+         [](const auto& st) {
+             return st.workspaceSpaces.size() != 1 ||
+                    st.activeSpaceID != WorkspaceSpace::defaultID();
+         },
+         false},
+        {"folder", [](auto& s) { s.connectFolder("file:///tmp/velnor-reset-folder"); },
+         [](const auto& st) { return st.connectedFolderURL.has_value(); }, false},
+        {"attachments", [](auto& s) { s.addAttachments({"file:///tmp/velnor-reset.txt"}); },
+         [](const auto& st) { return !st.attachments.empty(); }, false},
+        {"sidebar", [](auto& s) { s.setSidebarCollapsed(true); },
+         [](const auto& st) { return st.isSidebarCollapsed; }, false},
+        {"profile", [](auto& s) { s.saveAccountProfile("keeper", "Kept Name"); },
+         [](const auto& st) { return st.accountProfileDisplayName == "Kept Name"; }, true},
+        {"theme", [](auto& s) { s.setBackgroundSwatch(7); },
+         [](const auto& st) { return st.backgroundSwatchIndex == 7; }, true},
+    };
+    for (const auto& c : cases) {
+        const auto store = makeStore();
+        c.change(*store);
+        ASSERT_TRUE(c.changed(store->state())) << c.name;
+        store->reset();
+        EXPECT_EQ(c.changed(store->state()), c.kept) << c.name;
+    }
 }
 
 // The first thing a new user meets: the fixture workspace of the persisted launch mode, offline,
