@@ -493,7 +493,11 @@ void WorkspaceStore::respondWithAgents(const std::shared_ptr<AgentReplyRoad>& ro
         return;
     const auto effective =
         ChiefOfStaffIdentity::mentionedAgent(message.mentions, state_.members).value_or(responder);
-    startRoadReply(road, replyRequest(message, channelID, effective, *gate), message.id);
+    auto request = replyRequest(message, channelID, effective, *gate);
+    // The placeholder, the presence and the run are the answering agent's from the start.
+    const auto answering = road->answeringMember(request);
+    streamAgentReply(RoadReplyProvider{road, std::move(request), message.id, {}}, answering,
+                     channelID);
 }
 
 void WorkspaceStore::streamAgentReply(std::shared_ptr<AgentReplyProviding> provider,
@@ -513,8 +517,19 @@ void WorkspaceStore::streamAgentReply(std::shared_ptr<AgentReplyProviding> provi
         answered = it->second.back();
         excluding = answered.id;
     }
-    startRoadReply(ProviderAgentReplyRoad::over(std::move(provider)),
-                   replyRequest(answered, channelID, responder, *gate), excluding);
+    // The provider's own reply, as `responder`: a model that could also run the orchestrator
+    // would otherwise settle on an agent of its own.
+    auto road = std::make_shared<ProviderAgentReplyRoad>(nullptr, std::move(provider));
+    streamAgentReply(
+        RoadReplyProvider{
+            std::move(road), replyRequest(answered, channelID, responder, *gate), excluding, {}},
+        responder, channelID);
+}
+
+void WorkspaceStore::setReplyStreamObserver(
+    std::function<void(const WorkspaceMember& responder, const Uuid& channelID)> observer) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    replyStreamObserver_ = std::move(observer);
 }
 
 void WorkspaceStore::respondWithAgents(const std::string& userText,
@@ -540,8 +555,10 @@ void WorkspaceStore::respondWithAgents(const std::string& userText,
     message.id = excluding.value_or(Uuid::random());
     message.channelID = channelID;
     message.text = userText;
-    startRoadReply(std::move(road), replyRequest(message, channelID, responder, *validityGate),
-                   excluding);
+    auto request = replyRequest(message, channelID, responder, *validityGate);
+    const auto answering = road->answeringMember(request);
+    streamAgentReply(RoadReplyProvider{std::move(road), std::move(request), excluding, {}},
+                     answering, channelID);
 }
 
 void WorkspaceStore::respondWithSkill(const std::string& skillID, const WorkspaceMessage& message,
@@ -559,7 +576,11 @@ void WorkspaceStore::respondWithSkill(const std::string& skillID, const Workspac
         return;
     auto request = replyRequest(message, channelID, responder, *gate);
     request.skillID = skillID;
-    startRoadReply(replyRoad_, std::move(request), message.id, std::move(onOutcome));
+    // The agent the skill runs as, with no mention looked up.
+    const auto answering = road->answeringMember(request);
+    streamAgentReply(
+        RoadReplyProvider{replyRoad_, std::move(request), message.id, std::move(onOutcome)},
+        answering, channelID);
 }
 
 AgentReplyRequest WorkspaceStore::replyRequest(const WorkspaceMessage& message,
@@ -578,10 +599,15 @@ AgentReplyRequest WorkspaceStore::replyRequest(const WorkspaceMessage& message,
     return request;
 }
 
-void WorkspaceStore::startRoadReply(std::shared_ptr<AgentReplyRoad> road, AgentReplyRequest request,
-                                    const std::optional<Uuid>& excluding,
-                                    std::function<void(const SkillRunOutcome&)> onOutcome) {
-    const auto channelID = request.channelID;
+void WorkspaceStore::streamAgentReply(RoadReplyProvider provider, const WorkspaceMember& responder,
+                                      const Uuid& channelID) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    if (!provider.road || !captureAgentExecutionValidityGate() || !provider.request.gate.isValid())
+        return;
+    auto road = std::move(provider.road);
+    auto request = std::move(provider.request);
+    request.channelID = channelID;
+    const auto& excluding = provider.excluding;
     // The channel's earlier answer goes first: it is no part of what the new one reads.
     supersedeReply(channelID);
     const auto& list = state_.messagesByChannel[channelID];
@@ -593,10 +619,9 @@ void WorkspaceStore::startRoadReply(std::shared_ptr<AgentReplyRoad> road, AgentR
             request.channelMessages.push_back(*it);
     if (request.channelMessages.size() > kReplyContextMessages)
         request.channelMessages.erase(request.channelMessages.begin());
-    // The placeholder, the presence and the run are the answering agent's from the start.
-    auto& reply = replaceReply(channelID, road->answeringMember(request));
+    auto& reply = replaceReply(channelID, responder);
     reply.gate = request.gate;
-    reply.onOutcome = std::move(onOutcome);
+    reply.onOutcome = std::move(provider.onOutcome);
 
     using K = WorkspaceStoreAspect::Kind;
     // A run-limit warning of an earlier reply gives way to the new one.
@@ -653,6 +678,8 @@ void WorkspaceStore::startRoadReply(std::shared_ptr<AgentReplyRoad> road, AgentR
                 return;
             writer->finish(std::move(failure));
         });
+    if (replyStreamObserver_)
+        replyStreamObserver_(reply.responder, channelID);
 }
 
 // ---- the answer on the main thread ---------------------------------------------------------

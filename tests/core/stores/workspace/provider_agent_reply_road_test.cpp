@@ -1,5 +1,6 @@
 #include "core/stores/workspace/provider_agent_reply_road.h"
 
+#include <atomic>
 #include <semaphore>
 
 #include "core/agents/chief_of_staff_identity.h"
@@ -544,6 +545,92 @@ TEST_F(ProviderRoad, TheStoreStreamsAReplyOfTheGivenResponderThroughTheGivenProv
     store->streamAgentReply(nullptr, responder, pod());
     EXPECT_FALSE(store->isReplyPending(pod()));
     EXPECT_EQ(store->messages(pod()).size(), count);
+}
+
+// A model that could also run the orchestrator is streamed as the provider it is handed as: the
+// reply is the given responder's own, though the answered text routes to another agent.
+TEST_F(ProviderRoad, TheStoreStreamsAModelThatCouldOrchestrateAsTheGivenResponder) {
+    class CompletingReplyProvider final : public AgentCompleting, public AgentReplyProviding {
+      public:
+        CompletionResult completion(const std::vector<AgentMessage>&, const std::vector<ToolSpec>&,
+                                    const KimiAgentConfig&, std::stop_token) override {
+            ++completions;
+            return {AgentMessage::assistant("Research speaking."), std::nullopt};
+        }
+        void produceReply(const std::string& system, const std::vector<AgentTurn>&,
+                          const TextEmit& emit, std::stop_token) override {
+            {
+                std::lock_guard lock(mutex);
+                systems.push_back(system);
+            }
+            emit("Delivery speaking.");
+        }
+        std::atomic<int> completions = 0;
+        std::mutex mutex;
+        std::vector<std::string> systems;
+    };
+    const auto store = makeAnsweringStore(AgentReplyRoad::none());
+    const auto named = [&](const std::string& name) {
+        return *std::ranges::find(store->members(), name, &WorkspaceMember::name);
+    };
+    const auto delivery = named("Delivery Agent");
+    const auto research = named("Research Agent");
+    store->insertMessage(message(pod(), "ask @Research please: what did we learn?", 1));
+    auto model = std::make_shared<CompletingReplyProvider>();
+    store->streamAgentReply(model, delivery, pod());
+    ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
+    const auto& answer = store->messages(pod()).back();
+    EXPECT_EQ(answer.text, "Delivery speaking.");
+    ASSERT_TRUE(answer.author);
+    EXPECT_EQ(answer.author->id, delivery.id);
+    EXPECT_NE(answer.author->id, research.id);
+    EXPECT_EQ(store->lastConcludedAgentRuns().at(pod()).agentID, delivery.id);
+    EXPECT_EQ(model->completions, 0);
+    std::lock_guard lock(model->mutex);
+    ASSERT_EQ(model->systems.size(), 1u);
+    EXPECT_TRUE(model->systems[0].starts_with("You are Delivery Agent,")) << model->systems[0];
+}
+
+// Every reply the store streams, whichever road chose its agent (a posted message, a skill, a
+// retry, the entry over a bare provider), begins in the one streaming step, under the member it
+// is written under.
+TEST_F(ProviderRoad, EveryReplyBeginsInTheStreamingStepUnderItsAnsweringMember) {
+    auto model = std::make_shared<testing_support::ScriptedProvider>();
+    model->otherwise(AgentMessage::assistant("Done."));
+    const auto store = makeAnsweringStore(std::make_shared<ProviderAgentReplyRoad>(model, nullptr));
+    std::vector<Uuid> streamed;
+    store->setReplyStreamObserver([&](const WorkspaceMember& responder, const Uuid& channelID) {
+        EXPECT_EQ(channelID, pod());
+        streamed.push_back(responder.id);
+    });
+    std::vector<Uuid> authors;
+    const auto answered = [&] {
+        ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
+        settle(*store);
+        const auto& answer = store->messages(pod()).back();
+        ASSERT_TRUE(answer.author);
+        authors.push_back(answer.author->id);
+    };
+    const auto asked = store->sendMessage("ask @Research please: what did we learn?");
+    ASSERT_TRUE(asked);
+    answered();
+    ASSERT_TRUE(store->sendMessage("Summarize the channel", {}, "summarize-channel"));
+    answered();
+    const auto responder =
+        *std::ranges::find(store->members(), "Delivery Agent", &WorkspaceMember::name);
+    ASSERT_TRUE(store->respondAgain(asked->id, responder, pod()));
+    answered();
+    store->streamAgentReply(std::make_shared<ChunkedReplyProvider>(std::vector<std::string>{"Ok."}),
+                            responder, pod());
+    answered();
+    EXPECT_EQ(streamed, authors);
+    ASSERT_EQ(authors.size(), 4u);
+    // The posted message and its retry went to the agent the text routes to.
+    const auto research =
+        *std::ranges::find(store->members(), "Research Agent", &WorkspaceMember::name);
+    EXPECT_EQ(authors[0], research.id);
+    EXPECT_EQ(authors[2], research.id);
+    EXPECT_EQ(authors[3], responder.id);
 }
 
 // Records what the road writes, in order, as "text:", "tool:" and "brought in:" lines.
