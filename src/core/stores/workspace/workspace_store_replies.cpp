@@ -602,7 +602,10 @@ AgentReplyRequest WorkspaceStore::replyRequest(const WorkspaceMessage& message,
 void WorkspaceStore::streamAgentReply(RoadReplyProvider provider, const WorkspaceMember& responder,
                                       const Uuid& channelID) {
     VELNOR_ASSERT_ON_THREAD(thread_);
-    if (!provider.road || !captureAgentExecutionValidityGate() || !provider.request.gate.isValid())
+    // The reply's own gate, from the store's fence: the road's gate (a caller may give its own)
+    // only stops the road, whose stream then ends with a cancellation the reply closes its run on.
+    const auto gate = captureAgentExecutionValidityGate();
+    if (!provider.road || !gate || !gate->isValid())
         return;
     auto road = std::move(provider.road);
     auto request = std::move(provider.request);
@@ -620,7 +623,7 @@ void WorkspaceStore::streamAgentReply(RoadReplyProvider provider, const Workspac
     if (request.channelMessages.size() > kReplyContextMessages)
         request.channelMessages.erase(request.channelMessages.begin());
     auto& reply = replaceReply(channelID, responder);
-    reply.gate = request.gate;
+    reply.gate = *gate;
     reply.onOutcome = std::move(provider.onOutcome);
 
     using K = WorkspaceStoreAspect::Kind;
@@ -660,8 +663,9 @@ void WorkspaceStore::streamAgentReply(RoadReplyProvider provider, const Workspac
                                                       reply.generation);
     reply.writer = writer;
     reply.task = StoreTask::start(
-        [road = std::move(road), request = std::move(request), writer](std::stop_token stop) {
-            const auto unwanted = [&] { return stop.stop_requested() || !request.gate.isValid(); };
+        [road = std::move(road), request = std::move(request), writer,
+         fence = *gate](std::stop_token stop) {
+            const auto unwanted = [&] { return stop.stop_requested() || !fence.isValid(); };
             std::exception_ptr failure;
             try {
                 request.gate.check(stop);

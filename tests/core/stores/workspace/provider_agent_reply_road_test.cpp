@@ -504,6 +504,42 @@ TEST_F(ProviderRoad, TheExplicitFormRunsOnTheIngredientsItIsGiven) {
     EXPECT_EQ(model->requests.size(), 1u);
 }
 
+// The explicit form's own gate closing while the model works stops the reply's road; the reply,
+// whose store is still current, closes its run and takes its placeholder away.
+TEST_F(ProviderRoad, AGivenGateThatClosesMidRunEndsTheReply) {
+    class ClosingModel final : public AgentCompleting {
+      public:
+        CompletionResult completion(const std::vector<AgentMessage>&, const std::vector<ToolSpec>&,
+                                    const KimiAgentConfig&, std::stop_token) override {
+            open = false;
+            return {AgentMessage::assistant("Planned."), std::nullopt};
+        }
+        std::atomic<bool> open = true;
+    };
+    const auto store = makeAnsweringStore(AgentReplyRoad::none());
+    const auto asked = message(pod(), "Plan the launch", 1);
+    store->insertMessage(asked);
+    const auto responder = *std::ranges::find_if(store->members(), &WorkspaceMember::isAgent);
+    auto model = std::make_shared<ClosingModel>();
+    const auto before = store->messages(pod()).size();
+    store->respondWithAgents(asked.text, asked.id, pod(), responder, model,
+                             AgentReplyServices::declineToolCall, nullptr,
+                             AgentExecutionValidityGate([model] { return model->open.load(); }));
+    ASSERT_TRUE(store->isReplyPending(pod()));
+    ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
+    settle(*store);
+    EXPECT_FALSE(model->open);
+    EXPECT_EQ(store->messages(pod()).size(), before);
+    EXPECT_TRUE(store->activeAgentRuns().empty());
+    ASSERT_EQ(store->agentUsageLedger().records.size(), 1u);
+    EXPECT_EQ(store->agentUsageLedger().records.front().status, AgentRunRecord::Status::cancelled);
+    EXPECT_EQ(store->lastConcludedAgentRuns().at(pod()).outcome,
+              AgentRunActivity::Outcome::cancelled);
+    const auto member = std::ranges::find(store->members(), responder.id, &WorkspaceMember::id);
+    ASSERT_NE(member, store->members().end());
+    EXPECT_NE(member->presence, WorkspaceMember::Presence::working);
+}
+
 // The store's entry point over a bare provider: the reply is the given responder's, even where
 // the answered message mentions another agent, written into the channel as it streams. Without a
 // provider nothing starts.
