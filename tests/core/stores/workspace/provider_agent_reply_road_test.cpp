@@ -583,6 +583,47 @@ TEST_F(ProviderRoad, TheStoreStreamsAReplyOfTheGivenResponderThroughTheGivenProv
     EXPECT_EQ(store->messages(pod()).size(), count);
 }
 
+// Over a bare provider the channel reads as the responder's turns and everyone else's, whoever
+// wrote its last message: the responder's own words are its turns, another agent's carry its name.
+TEST_F(ProviderRoad, TheBareEntryReadsTheChannelByAuthorUpToItsLastMessage) {
+    const auto store = makeAnsweringStore(AgentReplyRoad::none());
+    std::vector<WorkspaceMember> agents;
+    std::ranges::copy_if(store->members(), std::back_inserter(agents), &WorkspaceMember::isAgent);
+    ASSERT_GE(agents.size(), 2u);
+    const auto& responder = agents[0];
+    const auto& other = agents[1];
+    const auto written = [&](const WorkspaceMember& author, std::string text, int seconds) {
+        auto m = message(pod(), std::move(text), seconds);
+        m.author = author;
+        store->insertMessage(m);
+    };
+    store->insertMessage(message(pod(), "Launch is on Friday", 1));
+    written(other, "Dates look tight", 2);
+    written(responder, "I'll draft the plan", 3);
+    const auto turns = [&](std::vector<std::string> chunks) {
+        auto plain = std::make_shared<ChunkedReplyProvider>(std::move(chunks));
+        store->streamAgentReply(plain, responder, pod());
+        EXPECT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
+        settle(*store);
+        return plain->history();
+    };
+    const auto own = turns({"Drafted."});
+    ASSERT_GE(own.size(), 3u);
+    EXPECT_EQ(own.back().role, "assistant");
+    EXPECT_EQ(own.back().content, "I'll draft the plan");
+    EXPECT_EQ(own.end()[-2].role, "user");
+    EXPECT_EQ(own.end()[-2].content, other.name + ": Dates look tight");
+    EXPECT_EQ(own.end()[-3].content, "Launch is on Friday");
+
+    written(other, "Friday works", 10);
+    const auto others = turns({"Good."});
+    ASSERT_GE(others.size(), 2u);
+    EXPECT_EQ(others.back().role, "user");
+    EXPECT_EQ(others.back().content, other.name + ": Friday works");
+    EXPECT_EQ(others.end()[-2].role, "assistant");
+    EXPECT_EQ(others.end()[-2].content, "Drafted.");
+}
+
 // A model that could also run the orchestrator is streamed as the provider it is handed as: the
 // reply is the given responder's own, though the answered text routes to another agent.
 TEST_F(ProviderRoad, TheStoreStreamsAModelThatCouldOrchestrateAsTheGivenResponder) {
