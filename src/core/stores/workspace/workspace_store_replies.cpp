@@ -23,18 +23,6 @@ constexpr std::string_view kEmptyAnswerAcknowledgement =
     "On it. I'll pull the latest context from this channel, draft a first pass, and report back "
     "here with the result and anything that needs your call.";
 
-bool isCancellation(const std::exception_ptr& failure) {
-    if (!failure)
-        return false;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const CancelledError&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 }  // namespace
 
 // Changes of the answer that reached the main thread together.
@@ -781,8 +769,9 @@ void WorkspaceStore::finishReply(const Uuid& channelID, std::uint64_t generation
     const auto* current = currentReply(channelID, generation);
     if (!current || !current->runID)
         return;
-    // Cancelled while it still streamed, however much had arrived: it ends as cancelled.
-    if (current->isCancelled || isCancellation(failure)) {
+    // Cancelled while it still streamed, however much had arrived: it ends as cancelled. A stream
+    // that ended with a cancellation of its own, the reply not stopped, ends as any failed stream.
+    if (current->isCancelled) {
         concludeReply(channelID);
         return;
     }

@@ -504,8 +504,9 @@ TEST_F(ProviderRoad, TheExplicitFormRunsOnTheIngredientsItIsGiven) {
     EXPECT_EQ(model->requests.size(), 1u);
 }
 
-// The explicit form's own gate closing while the model works stops the reply's road; the reply,
-// whose store is still current, closes its run and takes its placeholder away.
+// The explicit form's own gate closing while the model works stops the reply's road: its stream
+// ends with a cancellation, and the reply, whose store is still current and which nobody stopped,
+// closes its run as a failed one with nothing of it left in the channel.
 TEST_F(ProviderRoad, AGivenGateThatClosesMidRunEndsTheReply) {
     class ClosingModel final : public AgentCompleting {
       public:
@@ -532,9 +533,9 @@ TEST_F(ProviderRoad, AGivenGateThatClosesMidRunEndsTheReply) {
     EXPECT_EQ(store->messages(pod()).size(), before);
     EXPECT_TRUE(store->activeAgentRuns().empty());
     ASSERT_EQ(store->agentUsageLedger().records.size(), 1u);
-    EXPECT_EQ(store->agentUsageLedger().records.front().status, AgentRunRecord::Status::cancelled);
-    EXPECT_EQ(store->lastConcludedAgentRuns().at(pod()).outcome,
-              AgentRunActivity::Outcome::cancelled);
+    EXPECT_EQ(store->agentUsageLedger().records.front().status, AgentRunRecord::Status::failed);
+    EXPECT_EQ(store->lastConcludedAgentRuns().at(pod()).outcome, AgentRunActivity::Outcome::failed);
+    EXPECT_TRUE(std::holds_alternative<feature_state::Failed>(store->agentRuntimeState().variant()));
     const auto member = std::ranges::find(store->members(), responder.id, &WorkspaceMember::id);
     ASSERT_NE(member, store->members().end());
     EXPECT_NE(member->presence, WorkspaceMember::Presence::working);
