@@ -315,9 +315,11 @@ void ProviderAgentReplyRoad::respondPlainly(const AgentReplyRequest& request,
         if (body.empty())
             continue;
         // The answering agent's own words are its turns; everyone else's are marked as theirs.
-        auto turn = message == &request.message
-                        ? AgentMessage::user(std::move(body))
-                        : turnAs(message->author, std::move(body), request.responder.name);
+        // The message answered is the asker's plain turn, unless an agent wrote it.
+        const bool asked = message == &request.message &&
+                           !(message->author && message->author->isAgent);
+        auto turn = asked ? AgentMessage::user(std::move(body))
+                          : turnAs(message->author, std::move(body), request.responder.name);
         history.push_back(
             {turn.role == AgentRole::assistant ? "assistant" : "user", turn.content.value_or("")});
     }

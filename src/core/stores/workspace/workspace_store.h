@@ -367,12 +367,16 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     void respondWithAgents(const std::shared_ptr<AgentReplyRoad>& road,
                            const WorkspaceMessage& message, const WorkspaceMember& responder,
                            const Uuid& channelID);
-    // Streams a reply of `responder` into `channelID` through `provider`: the road over that
-    // provider (a completion model answers through the orchestrator, any other provider streams
-    // its reply plainly) answers the channel's last message, the channel's earlier messages its
-    // context. No mention is looked up; nothing starts without current tenant work.
+    // Streams a reply of `responder` into `channelID` through `provider`: the provider's own
+    // reply (a model that could also run the orchestrator is not run through it here) answers the
+    // channel's last message, the channel's earlier messages its history. No mention is looked up
+    // and no other agent is chosen; nothing starts without current tenant work.
     void streamAgentReply(std::shared_ptr<AgentReplyProviding> provider,
                           const WorkspaceMember& responder, const Uuid& channelID);
+    // Told on the main thread as each reply of the store begins to stream, with the member it is
+    // written under and its channel; for tests that follow a reply's road.
+    void setReplyStreamObserver(
+        std::function<void(const WorkspaceMember& responder, const Uuid& channelID)> observer);
     // The same road with every ingredient given: `responder` answers (no mention is looked up),
     // the channel's context leaves out the message `excluding` names (none: nothing), and the run
     // holds while `validityGate` does (none: the current tenant work's, captured now; nothing
@@ -972,11 +976,20 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     AgentReplyRequest replyRequest(const WorkspaceMessage& message, const Uuid& channelID,
                                    const WorkspaceMember& responder,
                                    const AgentExecutionValidityGate& gate) const;
-    // Begins the channel's reply through `road`, under the member the road answers as; the road
-    // reads the channel's last messages without the one `excluding` names.
-    void startRoadReply(std::shared_ptr<AgentReplyRoad> road, AgentReplyRequest request,
-                        const std::optional<Uuid>& excluding,
-                        std::function<void(const SkillRunOutcome&)> onOutcome = {});
+    // A reply provider as the store's roads build it: the road that answers, what it answers
+    // (its responder is the one the road's run resolves again), the message its context leaves
+    // out, and who hears a skill pass's outcome.
+    struct RoadReplyProvider {
+        std::shared_ptr<AgentReplyRoad> road;
+        AgentReplyRequest request;
+        std::optional<Uuid> excluding;
+        std::function<void(const SkillRunOutcome&)> onOutcome;
+    };
+    // The streaming step every reply of the store goes through: begins the channel's reply
+    // through `provider` under `responder`, the member chosen before it; the road reads the
+    // channel's last messages without the one the provider leaves out.
+    void streamAgentReply(RoadReplyProvider provider, const WorkspaceMember& responder,
+                          const Uuid& channelID);
     const PendingReply* currentReply(const Uuid& channelID, std::uint64_t generation) const;
     void applyReplyBatch(const Uuid& channelID, std::uint64_t generation, ReplyBatch batch);
     void finishReply(const Uuid& channelID, std::uint64_t generation, ReplyBatch batch,
@@ -1189,6 +1202,7 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     std::map<Uuid, StoreTask> deliveryTasks_;        // by message
     std::map<Uuid, StoreTask> publications_;         // by a key of each publication's own
     std::map<Uuid, PendingReply> pendingReplies_;    // by channel
+    std::function<void(const WorkspaceMember&, const Uuid&)> replyStreamObserver_;
     // Local board tasks.
     struct WorkspaceTaskLedgerKey {
         TenantID<WorkspaceScope> workspaceID;

@@ -23,18 +23,6 @@ constexpr std::string_view kEmptyAnswerAcknowledgement =
     "On it. I'll pull the latest context from this channel, draft a first pass, and report back "
     "here with the result and anything that needs your call.";
 
-bool isCancellation(const std::exception_ptr& failure) {
-    if (!failure)
-        return false;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const CancelledError&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 }  // namespace
 
 // Changes of the answer that reached the main thread together.
@@ -493,7 +481,11 @@ void WorkspaceStore::respondWithAgents(const std::shared_ptr<AgentReplyRoad>& ro
         return;
     const auto effective =
         ChiefOfStaffIdentity::mentionedAgent(message.mentions, state_.members).value_or(responder);
-    startRoadReply(road, replyRequest(message, channelID, effective, *gate), message.id);
+    auto request = replyRequest(message, channelID, effective, *gate);
+    // The placeholder, the presence and the run are the answering agent's from the start.
+    const auto answering = road->answeringMember(request);
+    streamAgentReply(RoadReplyProvider{road, std::move(request), message.id, {}}, answering,
+                     channelID);
 }
 
 void WorkspaceStore::streamAgentReply(std::shared_ptr<AgentReplyProviding> provider,
@@ -513,8 +505,19 @@ void WorkspaceStore::streamAgentReply(std::shared_ptr<AgentReplyProviding> provi
         answered = it->second.back();
         excluding = answered.id;
     }
-    startRoadReply(ProviderAgentReplyRoad::over(std::move(provider)),
-                   replyRequest(answered, channelID, responder, *gate), excluding);
+    // The provider's own reply, as `responder`: a model that could also run the orchestrator
+    // would otherwise settle on an agent of its own.
+    auto road = std::make_shared<ProviderAgentReplyRoad>(nullptr, std::move(provider));
+    streamAgentReply(
+        RoadReplyProvider{
+            std::move(road), replyRequest(answered, channelID, responder, *gate), excluding, {}},
+        responder, channelID);
+}
+
+void WorkspaceStore::setReplyStreamObserver(
+    std::function<void(const WorkspaceMember& responder, const Uuid& channelID)> observer) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    replyStreamObserver_ = std::move(observer);
 }
 
 void WorkspaceStore::respondWithAgents(const std::string& userText,
@@ -540,8 +543,10 @@ void WorkspaceStore::respondWithAgents(const std::string& userText,
     message.id = excluding.value_or(Uuid::random());
     message.channelID = channelID;
     message.text = userText;
-    startRoadReply(std::move(road), replyRequest(message, channelID, responder, *validityGate),
-                   excluding);
+    auto request = replyRequest(message, channelID, responder, *validityGate);
+    const auto answering = road->answeringMember(request);
+    streamAgentReply(RoadReplyProvider{std::move(road), std::move(request), excluding, {}},
+                     answering, channelID);
 }
 
 void WorkspaceStore::respondWithSkill(const std::string& skillID, const WorkspaceMessage& message,
@@ -559,7 +564,11 @@ void WorkspaceStore::respondWithSkill(const std::string& skillID, const Workspac
         return;
     auto request = replyRequest(message, channelID, responder, *gate);
     request.skillID = skillID;
-    startRoadReply(replyRoad_, std::move(request), message.id, std::move(onOutcome));
+    // The agent the skill runs as, with no mention looked up.
+    const auto answering = road->answeringMember(request);
+    streamAgentReply(
+        RoadReplyProvider{replyRoad_, std::move(request), message.id, std::move(onOutcome)},
+        answering, channelID);
 }
 
 AgentReplyRequest WorkspaceStore::replyRequest(const WorkspaceMessage& message,
@@ -578,10 +587,18 @@ AgentReplyRequest WorkspaceStore::replyRequest(const WorkspaceMessage& message,
     return request;
 }
 
-void WorkspaceStore::startRoadReply(std::shared_ptr<AgentReplyRoad> road, AgentReplyRequest request,
-                                    const std::optional<Uuid>& excluding,
-                                    std::function<void(const SkillRunOutcome&)> onOutcome) {
-    const auto channelID = request.channelID;
+void WorkspaceStore::streamAgentReply(RoadReplyProvider provider, const WorkspaceMember& responder,
+                                      const Uuid& channelID) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    // The reply's own gate, from the store's fence: the road's gate (a caller may give its own)
+    // only stops the road, whose stream then ends with a cancellation the reply closes its run on.
+    const auto gate = captureAgentExecutionValidityGate();
+    if (!provider.road || !gate || !gate->isValid())
+        return;
+    auto road = std::move(provider.road);
+    auto request = std::move(provider.request);
+    request.channelID = channelID;
+    const auto& excluding = provider.excluding;
     // The channel's earlier answer goes first: it is no part of what the new one reads.
     supersedeReply(channelID);
     const auto& list = state_.messagesByChannel[channelID];
@@ -593,10 +610,9 @@ void WorkspaceStore::startRoadReply(std::shared_ptr<AgentReplyRoad> road, AgentR
             request.channelMessages.push_back(*it);
     if (request.channelMessages.size() > kReplyContextMessages)
         request.channelMessages.erase(request.channelMessages.begin());
-    // The placeholder, the presence and the run are the answering agent's from the start.
-    auto& reply = replaceReply(channelID, road->answeringMember(request));
-    reply.gate = request.gate;
-    reply.onOutcome = std::move(onOutcome);
+    auto& reply = replaceReply(channelID, responder);
+    reply.gate = *gate;
+    reply.onOutcome = std::move(provider.onOutcome);
 
     using K = WorkspaceStoreAspect::Kind;
     // A run-limit warning of an earlier reply gives way to the new one.
@@ -635,8 +651,9 @@ void WorkspaceStore::startRoadReply(std::shared_ptr<AgentReplyRoad> road, AgentR
                                                       reply.generation);
     reply.writer = writer;
     reply.task = StoreTask::start(
-        [road = std::move(road), request = std::move(request), writer](std::stop_token stop) {
-            const auto unwanted = [&] { return stop.stop_requested() || !request.gate.isValid(); };
+        [road = std::move(road), request = std::move(request), writer,
+         fence = *gate](std::stop_token stop) {
+            const auto unwanted = [&] { return stop.stop_requested() || !fence.isValid(); };
             std::exception_ptr failure;
             try {
                 request.gate.check(stop);
@@ -653,6 +670,8 @@ void WorkspaceStore::startRoadReply(std::shared_ptr<AgentReplyRoad> road, AgentR
                 return;
             writer->finish(std::move(failure));
         });
+    if (replyStreamObserver_)
+        replyStreamObserver_(reply.responder, channelID);
 }
 
 // ---- the answer on the main thread ---------------------------------------------------------
@@ -750,8 +769,9 @@ void WorkspaceStore::finishReply(const Uuid& channelID, std::uint64_t generation
     const auto* current = currentReply(channelID, generation);
     if (!current || !current->runID)
         return;
-    // Cancelled while it still streamed, however much had arrived: it ends as cancelled.
-    if (current->isCancelled || isCancellation(failure)) {
+    // Cancelled while it still streamed, however much had arrived: it ends as cancelled. A stream
+    // that ended with a cancellation of its own, the reply not stopped, ends as any failed stream.
+    if (current->isCancelled) {
         concludeReply(channelID);
         return;
     }

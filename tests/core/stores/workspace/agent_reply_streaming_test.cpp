@@ -154,6 +154,7 @@ struct PathCase {
 
 TEST_F(Streaming, EveryWayAReplyEndsLeavesItsMessageRunAndRuntimeState) {
     const auto http502 = std::make_exception_ptr(KimiServiceError::http(502, "bad gateway"));
+    const auto cancelled = std::make_exception_ptr(CancelledError());
     const std::vector<PathCase> cases = {
         {"answered",
          {{"Two risks: ", "scope."}, AgentReplySpend{120, 30}},
@@ -220,6 +221,26 @@ TEST_F(Streaming, EveryWayAReplyEndsLeavesItsMessageRunAndRuntimeState) {
          O::interrupted,
          Runtime::degraded,
          std::nullopt,
+         true},
+        // A road that ends its stream with a cancellation of its own, nobody having stopped the
+        // reply, has failed like any other.
+        {"a cancellation of the road's own after some text",
+         {{"Here is the st"}, std::nullopt, std::nullopt, cancelled},
+         true,
+         "Here is the st",
+         S::failed,
+         O::interrupted,
+         Runtime::degraded,
+         std::nullopt,
+         true},
+        {"a cancellation of the road's own before any text",
+         {{}, std::nullopt, std::nullopt, cancelled},
+         true,
+         std::nullopt,
+         S::failed,
+         O::failed,
+         Runtime::failed,
+         "agent_provider_failure",
          true},
     };
     for (const auto& c : cases) {

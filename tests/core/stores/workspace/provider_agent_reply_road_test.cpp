@@ -1,5 +1,6 @@
 #include "core/stores/workspace/provider_agent_reply_road.h"
 
+#include <atomic>
 #include <semaphore>
 
 #include "core/agents/chief_of_staff_identity.h"
@@ -503,6 +504,43 @@ TEST_F(ProviderRoad, TheExplicitFormRunsOnTheIngredientsItIsGiven) {
     EXPECT_EQ(model->requests.size(), 1u);
 }
 
+// The explicit form's own gate closing while the model works stops the reply's road: its stream
+// ends with a cancellation, and the reply, whose store is still current and which nobody stopped,
+// closes its run as a failed one with nothing of it left in the channel.
+TEST_F(ProviderRoad, AGivenGateThatClosesMidRunEndsTheReply) {
+    class ClosingModel final : public AgentCompleting {
+      public:
+        CompletionResult completion(const std::vector<AgentMessage>&, const std::vector<ToolSpec>&,
+                                    const KimiAgentConfig&, std::stop_token) override {
+            open = false;
+            return {AgentMessage::assistant("Planned."), std::nullopt};
+        }
+        std::atomic<bool> open = true;
+    };
+    const auto store = makeAnsweringStore(AgentReplyRoad::none());
+    const auto asked = message(pod(), "Plan the launch", 1);
+    store->insertMessage(asked);
+    const auto responder = *std::ranges::find_if(store->members(), &WorkspaceMember::isAgent);
+    auto model = std::make_shared<ClosingModel>();
+    const auto before = store->messages(pod()).size();
+    store->respondWithAgents(asked.text, asked.id, pod(), responder, model,
+                             AgentReplyServices::declineToolCall, nullptr,
+                             AgentExecutionValidityGate([model] { return model->open.load(); }));
+    ASSERT_TRUE(store->isReplyPending(pod()));
+    ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
+    settle(*store);
+    EXPECT_FALSE(model->open);
+    EXPECT_EQ(store->messages(pod()).size(), before);
+    EXPECT_TRUE(store->activeAgentRuns().empty());
+    ASSERT_EQ(store->agentUsageLedger().records.size(), 1u);
+    EXPECT_EQ(store->agentUsageLedger().records.front().status, AgentRunRecord::Status::failed);
+    EXPECT_EQ(store->lastConcludedAgentRuns().at(pod()).outcome, AgentRunActivity::Outcome::failed);
+    EXPECT_TRUE(std::holds_alternative<feature_state::Failed>(store->agentRuntimeState().variant()));
+    const auto member = std::ranges::find(store->members(), responder.id, &WorkspaceMember::id);
+    ASSERT_NE(member, store->members().end());
+    EXPECT_NE(member->presence, WorkspaceMember::Presence::working);
+}
+
 // The store's entry point over a bare provider: the reply is the given responder's, even where
 // the answered message mentions another agent, written into the channel as it streams. Without a
 // provider nothing starts.
@@ -544,6 +582,133 @@ TEST_F(ProviderRoad, TheStoreStreamsAReplyOfTheGivenResponderThroughTheGivenProv
     store->streamAgentReply(nullptr, responder, pod());
     EXPECT_FALSE(store->isReplyPending(pod()));
     EXPECT_EQ(store->messages(pod()).size(), count);
+}
+
+// Over a bare provider the channel reads as the responder's turns and everyone else's, whoever
+// wrote its last message: the responder's own words are its turns, another agent's carry its name.
+TEST_F(ProviderRoad, TheBareEntryReadsTheChannelByAuthorUpToItsLastMessage) {
+    const auto store = makeAnsweringStore(AgentReplyRoad::none());
+    std::vector<WorkspaceMember> agents;
+    std::ranges::copy_if(store->members(), std::back_inserter(agents), &WorkspaceMember::isAgent);
+    ASSERT_GE(agents.size(), 2u);
+    const auto& responder = agents[0];
+    const auto& other = agents[1];
+    const auto written = [&](const WorkspaceMember& author, std::string text, int seconds) {
+        auto m = message(pod(), std::move(text), seconds);
+        m.author = author;
+        store->insertMessage(m);
+    };
+    store->insertMessage(message(pod(), "Launch is on Friday", 1));
+    written(other, "Dates look tight", 2);
+    written(responder, "I'll draft the plan", 3);
+    const auto turns = [&](std::vector<std::string> chunks) {
+        auto plain = std::make_shared<ChunkedReplyProvider>(std::move(chunks));
+        store->streamAgentReply(plain, responder, pod());
+        EXPECT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
+        settle(*store);
+        return plain->history();
+    };
+    const auto own = turns({"Drafted."});
+    ASSERT_GE(own.size(), 3u);
+    EXPECT_EQ(own.back().role, "assistant");
+    EXPECT_EQ(own.back().content, "I'll draft the plan");
+    EXPECT_EQ(own.end()[-2].role, "user");
+    EXPECT_EQ(own.end()[-2].content, other.name + ": Dates look tight");
+    EXPECT_EQ(own.end()[-3].content, "Launch is on Friday");
+
+    written(other, "Friday works", 10);
+    const auto others = turns({"Good."});
+    ASSERT_GE(others.size(), 2u);
+    EXPECT_EQ(others.back().role, "user");
+    EXPECT_EQ(others.back().content, other.name + ": Friday works");
+    EXPECT_EQ(others.end()[-2].role, "assistant");
+    EXPECT_EQ(others.end()[-2].content, "Drafted.");
+}
+
+// A model that could also run the orchestrator is streamed as the provider it is handed as: the
+// reply is the given responder's own, though the answered text routes to another agent.
+TEST_F(ProviderRoad, TheStoreStreamsAModelThatCouldOrchestrateAsTheGivenResponder) {
+    class CompletingReplyProvider final : public AgentCompleting, public AgentReplyProviding {
+      public:
+        CompletionResult completion(const std::vector<AgentMessage>&, const std::vector<ToolSpec>&,
+                                    const KimiAgentConfig&, std::stop_token) override {
+            ++completions;
+            return {AgentMessage::assistant("Research speaking."), std::nullopt};
+        }
+        void produceReply(const std::string& system, const std::vector<AgentTurn>&,
+                          const TextEmit& emit, std::stop_token) override {
+            {
+                std::lock_guard lock(mutex);
+                systems.push_back(system);
+            }
+            emit("Delivery speaking.");
+        }
+        std::atomic<int> completions = 0;
+        std::mutex mutex;
+        std::vector<std::string> systems;
+    };
+    const auto store = makeAnsweringStore(AgentReplyRoad::none());
+    const auto named = [&](const std::string& name) {
+        return *std::ranges::find(store->members(), name, &WorkspaceMember::name);
+    };
+    const auto delivery = named("Delivery Agent");
+    const auto research = named("Research Agent");
+    store->insertMessage(message(pod(), "ask @Research please: what did we learn?", 1));
+    auto model = std::make_shared<CompletingReplyProvider>();
+    store->streamAgentReply(model, delivery, pod());
+    ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
+    const auto& answer = store->messages(pod()).back();
+    EXPECT_EQ(answer.text, "Delivery speaking.");
+    ASSERT_TRUE(answer.author);
+    EXPECT_EQ(answer.author->id, delivery.id);
+    EXPECT_NE(answer.author->id, research.id);
+    EXPECT_EQ(store->lastConcludedAgentRuns().at(pod()).agentID, delivery.id);
+    EXPECT_EQ(model->completions, 0);
+    std::lock_guard lock(model->mutex);
+    ASSERT_EQ(model->systems.size(), 1u);
+    EXPECT_TRUE(model->systems[0].starts_with("You are Delivery Agent,")) << model->systems[0];
+}
+
+// Every reply the store streams, whichever road chose its agent (a posted message, a skill, a
+// retry, the entry over a bare provider), begins in the one streaming step, under the member it
+// is written under.
+TEST_F(ProviderRoad, EveryReplyBeginsInTheStreamingStepUnderItsAnsweringMember) {
+    auto model = std::make_shared<testing_support::ScriptedProvider>();
+    model->otherwise(AgentMessage::assistant("Done."));
+    const auto store = makeAnsweringStore(std::make_shared<ProviderAgentReplyRoad>(model, nullptr));
+    std::vector<Uuid> streamed;
+    store->setReplyStreamObserver([&](const WorkspaceMember& responder, const Uuid& channelID) {
+        EXPECT_EQ(channelID, pod());
+        streamed.push_back(responder.id);
+    });
+    std::vector<Uuid> authors;
+    const auto answered = [&] {
+        ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
+        settle(*store);
+        const auto& answer = store->messages(pod()).back();
+        ASSERT_TRUE(answer.author);
+        authors.push_back(answer.author->id);
+    };
+    const auto asked = store->sendMessage("ask @Research please: what did we learn?");
+    ASSERT_TRUE(asked);
+    answered();
+    ASSERT_TRUE(store->sendMessage("Summarize the channel", {}, "summarize-channel"));
+    answered();
+    const auto responder =
+        *std::ranges::find(store->members(), "Delivery Agent", &WorkspaceMember::name);
+    ASSERT_TRUE(store->respondAgain(asked->id, responder, pod()));
+    answered();
+    store->streamAgentReply(std::make_shared<ChunkedReplyProvider>(std::vector<std::string>{"Ok."}),
+                            responder, pod());
+    answered();
+    EXPECT_EQ(streamed, authors);
+    ASSERT_EQ(authors.size(), 4u);
+    // The posted message and its retry went to the agent the text routes to.
+    const auto research =
+        *std::ranges::find(store->members(), "Research Agent", &WorkspaceMember::name);
+    EXPECT_EQ(authors[0], research.id);
+    EXPECT_EQ(authors[2], research.id);
+    EXPECT_EQ(authors[3], responder.id);
 }
 
 // Records what the road writes, in order, as "text:", "tool:" and "brought in:" lines.
