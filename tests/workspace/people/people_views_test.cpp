@@ -767,32 +767,38 @@ TEST_F(PeopleRenders, LoadMoreTakesAClickAnywhereAcrossTheCard) {
     EXPECT_TRUE(executor.runUntil([&] { return repository->count("listMembers") == before + 1; }));
 }
 
-// The invite capsule, and the invite window's close and send buttons, grow to 1.02 under the
-// pointer and back when it leaves.
-TEST_F(PeopleRenders, TheButtonsGrowUnderThePointer) {
-    const auto grows = [](testing_render::ShownView& shown, QQuickItem* button) {
+// The invite capsule, and the invite window's close and send buttons, keep their size under the
+// pointer; a press still shrinks them (and one let go outside does nothing).
+TEST_F(PeopleRenders, TheButtonsKeepTheirSizeUnderThePointer) {
+    const auto staysOnHoverShrinksOnPress = [](testing_render::ShownView& shown,
+                                               QQuickItem* button) {
         if (!button)
             return false;
-        QTest::mouseMove(
-            &shown.window,
-            button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
-        const bool grown = QTest::qWaitFor([&] { return std::abs(button->scale() - 1.02) < 0.001; },
-                                           kAnimationWaitMs);
+        const QPoint centre =
+            button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+        QTest::mouseMove(&shown.window, centre);
+        // Longer than the kit's hover or press animation would take to show.
+        const bool grew = QTest::qWaitFor([&] { return button->scale() != 1; }, 250);
+        QTest::mousePress(&shown.window, Qt::LeftButton, {}, centre);
+        const bool shrank = QTest::qWaitFor(
+            [&] { return std::abs(button->scale() - 0.96) < 0.001; }, kAnimationWaitMs);
         QTest::mouseMove(&shown.window, QPoint(2, 2));
-        return grown && QTest::qWaitFor([&] { return button->scale() == 1; }, kAnimationWaitMs);
+        QTest::mouseRelease(&shown.window, Qt::LeftButton, {}, QPoint(2, 2));
+        return !grew && shrank &&
+               QTest::qWaitFor([&] { return button->scale() == 1; }, kAnimationWaitMs);
     };
     PeopleAccessViewModel page({teamAccess, executor, executor.clock()});
     ShownView people("qml/people/PeopleAccessView.qml",
                      {{"viewModel", QVariant::fromValue(&page)}});
-    EXPECT_TRUE(grows(people, people.find("people-invite-button")));
+    EXPECT_TRUE(staysOnHoverShrinksOnPress(people, people.find("people-invite-button")));
 
     InviteWindowViewModel model(teamAccess);
     workspace->setOverlayPresented(WorkspaceOverlay::invite, true);
     ShownView window("qml/people/InviteDimLayer.qml", {{"viewModel", QVariant::fromValue(&model)}});
     model.setDraft(QStringLiteral("ann@example.com "));
     ASSERT_TRUE(model.canSend());
-    EXPECT_TRUE(grows(window, window.find("invite-composer-send")));
-    EXPECT_TRUE(grows(window, window.find("invite-composer-close")));
+    EXPECT_TRUE(staysOnHoverShrinksOnPress(window, window.find("invite-composer-send")));
+    EXPECT_TRUE(staysOnHoverShrinksOnPress(window, window.find("invite-composer-close")));
     model.close();
 }
 

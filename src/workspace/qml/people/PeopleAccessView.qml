@@ -96,7 +96,6 @@ Item {
                     // keyboard where it was.
                     focusPolicy: Qt.TabFocus
                     disabledOpacity: 0.45
-                    hoverScale: 1.02
                     implicitWidth: inviteLabel.implicitWidth + 40
                     implicitHeight: 40
                     padding: 0
