@@ -398,6 +398,15 @@ TEST_F(PeopleRenders, ThePageWorksByPointerAndKeys) {
     EXPECT_EQ(people->searchText(), "a");
     auto* clear = shown.find("people-search-clear");
     ASSERT_NE(clear, nullptr);
+    // The 12-point glyph stands 15 in from the capsule's end and 9 after the text.
+    auto* glyph = clear->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(glyph, nullptr);
+    const QRectF mark = testing_render::boxIn(shown.root, glyph);
+    EXPECT_EQ(mark.width(), 12);
+    EXPECT_NEAR(testing_render::boxIn(shown.root, search->parentItem()).right() - mark.right(), 15,
+                0.5);
+    EXPECT_NEAR(mark.left() - testing_render::boxIn(shown.root, search).right(), 9, 0.5);
+    testing_render::save(shown.window.grabWindow(), QStringLiteral("people-search-clear"));
     shown.click(clear);
     EXPECT_EQ(people->searchText(), "");
     EXPECT_EQ(shown.find("people-search-clear"), nullptr);
