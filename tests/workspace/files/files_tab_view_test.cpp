@@ -331,6 +331,38 @@ TEST_F(FilesRenders, TheClearButtonIsABareGlyphAndPressesLeaveLooksAlone) {
 }
 
 // Under reduced motion the detail panel still fades out and in.
+// The search field is plain: focused, it keeps its 1-point hairline and draws no focus ring,
+// and increased contrast does not swap the hairline for the primary ink either.
+TEST_F(FilesRenders, TheFocusedSearchFieldKeepsItsHairline) {
+    QQuickItem* root = show();
+    ASSERT_NE(root, nullptr);
+    auto* field = named(*root, QStringLiteral("files-search"));
+    auto* text = field ? named(*field, QStringLiteral("input-field-text")) : nullptr;
+    ASSERT_TRUE(field && text);
+    // The rim along the top and the bottom edge, clear of the corners and of the caret.
+    const auto rim = [&] {
+        const QImage shot = window.grabWindow();
+        const qreal ratio = shot.devicePixelRatio();
+        const QRectF box = sceneRect(*field);
+        const QRect top(QPointF((box.left() + 16) * ratio, box.top() * ratio).toPoint(),
+                        QSize(qRound((box.width() - 32) * ratio), qRound(4 * ratio)));
+        const QRect bottom = top.translated(0, qRound((box.height() - 4) * ratio));
+        return std::make_pair(shot.copy(top), shot.copy(bottom));
+    };
+    const auto plain = rim();
+    QTest::mouseClick(&window, Qt::LeftButton, {}, sceneRect(*text).center().toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->property("focused").toBool(); }));
+    testing_render::save(window.grabWindow(), QStringLiteral("files-search-focused"));
+    EXPECT_TRUE(rim() == plain) << "focus changed the field's rim";
+    appearance.setIncreasedContrastOverride(QStringLiteral("on"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(field->property("focused").toBool());
+    EXPECT_TRUE(rim() == plain) << "increased contrast changed the focused field's rim";
+    text->setFocus(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !field->property("focused").toBool(); }));
+    EXPECT_TRUE(rim() == plain) << "increased contrast changed the field's rim";
+}
+
 TEST_F(FilesRenders, TheDetailPanelFadesAlsoUnderReducedMotion) {
     appearance.setReduceMotionOverride(QStringLiteral("on"));
     ASSERT_TRUE(appearance.reduceMotion());

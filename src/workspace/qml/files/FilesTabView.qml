@@ -98,6 +98,7 @@ Item {
                     clearName: qsTr("Clear file search")
                     cornerRadius: 12
                     sidePadding: 14
+                    plainStyled: true
                     text: tab.viewModel.query
                     onEdited: (text) => tab.viewModel.query = text
                 }
