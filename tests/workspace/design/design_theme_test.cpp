@@ -19,6 +19,7 @@
 #include <QQuickWindow>
 #include <QRawFont>
 #include <QSGRendererInterface>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSvgRenderer>
 #include <QTest>
@@ -245,6 +246,49 @@ TEST(Symbols, TheNumberSymbolIsANumberSign) {
         EXPECT_GT(qAlpha(image.pixel(crossing)), 128) << crossing.x() << "," << crossing.y();
     EXPECT_EQ(qAlpha(image.pixel(16, 16)), 0);
     EXPECT_EQ(qAlpha(image.pixel(16, 2)), 0);
+}
+
+// The circled marks are our own: a ring round an exclamation mark or a check, or a filled disc
+// with the mark cut out of it (so the surface shows through), never the bare mark or the
+// warning triangle. Drawn at 32 pixels: ink and no ink where each shape puts it.
+TEST(Symbols, TheCircledMarksAreARingOrADiscWithTheMark) {
+    struct Case {
+        const char* name;
+        std::vector<QPoint> inked;
+        std::vector<QPoint> clear;
+    };
+    const QPoint ringTop(16, 4), ringLeft(4, 16), corner(1, 1), bar(16, 13), dot(16, 22);
+    const QPoint checkCrook(16, 19), belowCheck(16, 25), aboveCheck(16, 9), inside(9, 16);
+    const Case cases[] = {
+        {"xmark.circle.fill", {ringTop, ringLeft, QPoint(16, 9)}, {QPoint(16, 16), QPoint(13, 13),
+                                                                   QPoint(19, 13), corner}},
+        {"exclamationmark.circle", {ringTop, ringLeft, bar, dot}, {QPoint(16, 7), inside, corner}},
+        {"exclamationmark.circle.fill", {ringTop, ringLeft, QPoint(16, 7), inside}, {bar, dot, corner}},
+        {"checkmark.circle", {ringTop, ringLeft, checkCrook}, {belowCheck, aboveCheck, corner}},
+        {"checkmark.circle.fill", {ringTop, ringLeft, belowCheck, aboveCheck}, {checkCrook, corner}},
+    };
+    DesignTheme theme(nullptr);
+    for (const Case& c : cases) {
+        const QUrl source = theme.symbolSource(QString::fromLatin1(c.name));
+        QSvgRenderer svg(QStringLiteral(":") + source.path());
+        ASSERT_TRUE(svg.isValid()) << c.name << " " << source.toString().toStdString();
+        QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        svg.render(&painter, QRectF(0, 0, 32, 32));
+        painter.end();
+        for (const QPoint p : c.inked)
+            EXPECT_GT(qAlpha(image.pixel(p)), 128) << c.name << " ink at " << p.x() << "," << p.y();
+        for (const QPoint p : c.clear)
+            EXPECT_LT(qAlpha(image.pixel(p)), 64) << c.name << " none at " << p.x() << "," << p.y();
+        // One colour, so that the tint colours all of it.
+        QSet<QRgb> inks;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                if (qAlpha(image.pixel(x, y)) == 255)
+                    inks.insert(image.pixel(x, y));
+        EXPECT_EQ(inks.size(), 1) << c.name;
+    }
 }
 
 QByteArray png(QSize size) {

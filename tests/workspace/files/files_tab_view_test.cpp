@@ -243,6 +243,152 @@ TEST_F(FilesRenders, TheDetailPanelEndsUnderDownloadAndClosesFromItsCircleOnly) 
     ASSERT_TRUE(QTest::qWaitFor([&] { return bool(files->detailName().isEmpty()); }));
 }
 
+// Pressing neither shrinks nor fades `button`: it keeps scale and opacity 1 for longer than the
+// kit's press feedback would take to show.
+bool staysStillWhilePressed(QQuickWindow& window, QQuickItem& button) {
+    const QPoint centre = button.mapToScene({button.width() / 2, button.height() / 2}).toPoint();
+    QTest::mousePress(&window, Qt::LeftButton, {}, centre);
+    const bool moved = QTest::qWaitFor(
+        [&] { return button.scale() != 1 || button.opacity() != 1; }, 250);
+    const bool pressed = button.property("pressed").toBool();
+    QTest::mouseRelease(&window, Qt::LeftButton, {}, centre);
+    return pressed && !moved;
+}
+
+// The search field's clear button is the bare tertiary "xmark.circle.fill" 14 points in from the
+// field's end and 9 after the text: under the pointer it shows no wash or tooltip, a press leaves
+// its look, and a click empties the query and leaves the keyboard focus where it was. A row keeps
+// its look while pressed too.
+TEST_F(FilesRenders, TheClearButtonIsABareGlyphAndPressesLeaveLooksAlone) {
+    QQuickItem* root = show();
+    ASSERT_NE(root, nullptr);
+    auto* field = named(*root, QStringLiteral("files-search"));
+    auto* clear = named(*root, QStringLiteral("search-field-clear"));
+    auto* text = field ? named(*field, QStringLiteral("input-field-text")) : nullptr;
+    ASSERT_TRUE(field && clear && text);
+    EXPECT_FALSE(clear->isVisible());
+
+    files->setQuery(QStringLiteral("plan"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clear->isVisible(); }));
+    EXPECT_EQ(clear->property("accessibleName").toString(), QStringLiteral("Clear file search"));
+    auto* glyph = clear->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(glyph, nullptr);
+    EXPECT_EQ(glyph->property("name").toString(), QStringLiteral("xmark.circle.fill"));
+    const QRectF mark = sceneRect(*glyph);
+    EXPECT_NEAR(mark.right(), sceneRect(*field).right() - 14, 0.5);
+    EXPECT_NEAR(mark.left() - sceneRect(*text).right(), 9, 0.5);
+    EXPECT_NEAR(mark.center().y(), sceneRect(*field).center().y(), 0.5);
+
+    // The disc is drawn in the tertiary ink (0.61 grey in the light appearance), not the
+    // secondary one (0.49).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return glyph->width() > 0; }));
+    const QImage still = window.grabWindow();
+    testing_render::save(still, QStringLiteral("files-search-clear"));
+    const qreal ratio = still.devicePixelRatio();
+    const QRect box((mark.topLeft() * ratio).toPoint(), (mark.bottomRight() * ratio).toPoint());
+    int darkest = 255;
+    for (int y = box.top(); y < box.bottom(); ++y)
+        for (int x = box.left(); x < box.right(); ++x)
+            darkest = std::min(darkest, qGray(still.pixel(x, y)));
+    EXPECT_NEAR(darkest, qRound(0.61 * 255), 6);
+
+    const QPointF centre = mark.center();
+    QTest::mouseMove(&window, QPoint(2, 2));
+    QTest::mouseMove(&window, centre.toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(clear->property("hovered").toBool()); }));
+    for (QObject* child : clear->children()) {
+        if (QByteArray(child->metaObject()->className()).contains("ToolTipAttached")) {
+            EXPECT_FALSE(child->property("visible").toBool());
+        }
+    }
+    EXPECT_EQ(window.grabWindow().copy(box), still.copy(box)) << "hovering changed the button";
+    EXPECT_TRUE(staysStillWhilePressed(window, *clear));
+    EXPECT_EQ(files->query(), QString()) << "the press above was a click";
+
+    // Clicked while the field has no focus, the field stays without it; clicked while the field
+    // has it, the field keeps it.
+    files->setQuery(QStringLiteral("plan"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clear->isVisible(); }));
+    EXPECT_FALSE(field->property("focused").toBool());
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+    EXPECT_EQ(files->query(), QString());
+    EXPECT_FALSE(clear->isVisible());
+    EXPECT_FALSE(field->property("focused").toBool());
+    QTest::mouseClick(&window, Qt::LeftButton, {}, sceneRect(*text).center().toPoint());
+    ASSERT_TRUE(field->property("focused").toBool());
+    QTest::keyClick(&window, 'a');
+    QTest::keyClick(&window, 'b');
+    ASSERT_EQ(files->query(), QStringLiteral("ab"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clear->isVisible(); }));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+    EXPECT_EQ(files->query(), QString());
+    EXPECT_TRUE(field->property("focused").toBool());
+
+    // A row is plain: a press neither shrinks nor fades it.
+    std::vector<QQuickItem*> drawn;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (drawn = rows(*root)).size() >= 2; }));
+    auto* button = named(*drawn[1], QStringLiteral("file-row"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(staysStillWhilePressed(window, *button));
+    EXPECT_EQ(files->detailName(), drawn[1]->property("name").toString());
+}
+
+// Under reduced motion the detail panel still fades out and in.
+// The search field is plain: focused, it keeps its 1-point hairline and draws no focus ring,
+// and increased contrast does not swap the hairline for the primary ink either.
+TEST_F(FilesRenders, TheFocusedSearchFieldKeepsItsHairline) {
+    QQuickItem* root = show();
+    ASSERT_NE(root, nullptr);
+    auto* field = named(*root, QStringLiteral("files-search"));
+    auto* text = field ? named(*field, QStringLiteral("input-field-text")) : nullptr;
+    ASSERT_TRUE(field && text);
+    // The rim along the top and the bottom edge, clear of the corners and of the caret.
+    const auto rim = [&] {
+        const QImage shot = window.grabWindow();
+        const qreal ratio = shot.devicePixelRatio();
+        const QRectF box = sceneRect(*field);
+        const QRect top(QPointF((box.left() + 16) * ratio, box.top() * ratio).toPoint(),
+                        QSize(qRound((box.width() - 32) * ratio), qRound(4 * ratio)));
+        const QRect bottom = top.translated(0, qRound((box.height() - 4) * ratio));
+        return std::make_pair(shot.copy(top), shot.copy(bottom));
+    };
+    const auto plain = rim();
+    QTest::mouseClick(&window, Qt::LeftButton, {}, sceneRect(*text).center().toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->property("focused").toBool(); }));
+    testing_render::save(window.grabWindow(), QStringLiteral("files-search-focused"));
+    EXPECT_TRUE(rim() == plain) << "focus changed the field's rim";
+    appearance.setIncreasedContrastOverride(QStringLiteral("on"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(field->property("focused").toBool());
+    EXPECT_TRUE(rim() == plain) << "increased contrast changed the focused field's rim";
+    text->setFocus(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !field->property("focused").toBool(); }));
+    EXPECT_TRUE(rim() == plain) << "increased contrast changed the field's rim";
+}
+
+TEST_F(FilesRenders, TheDetailPanelFadesAlsoUnderReducedMotion) {
+    appearance.setReduceMotionOverride(QStringLiteral("on"));
+    ASSERT_TRUE(appearance.reduceMotion());
+    QQuickItem* root = show();
+    ASSERT_NE(root, nullptr);
+    auto* panel = named(*root, QStringLiteral("files-detail"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->opacity() == 1; }));
+    const auto fades = [&] {
+        return QTest::qWaitFor([&] { return panel->opacity() > 0 && panel->opacity() < 1; }, 1000);
+    };
+    const QString first = files->detailName();
+    files->closeDetail();
+    EXPECT_TRUE(fades()) << "it went at once";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isVisible(); }));
+    const auto drawn = rows(*root);
+    ASSERT_FALSE(drawn.empty());
+    QTest::mouseClick(&window, Qt::LeftButton, {}, sceneRect(*drawn[0]).center().toPoint());
+    EXPECT_EQ(files->detailName(), first);
+    EXPECT_TRUE(fades()) << "it came at once";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->opacity() == 1; }));
+}
+
 // The first frame makes only the rows on screen; the rows the list keeps ready below them are
 // made once it is drawn.
 TEST_F(FilesRenders, RowsBelowTheScreenFollowTheFirstFrame) {

@@ -398,6 +398,15 @@ TEST_F(PeopleRenders, ThePageWorksByPointerAndKeys) {
     EXPECT_EQ(people->searchText(), "a");
     auto* clear = shown.find("people-search-clear");
     ASSERT_NE(clear, nullptr);
+    // The 12-point glyph stands 15 in from the capsule's end and 9 after the text.
+    auto* glyph = testing_render::itemNamed(clear, QStringLiteral("icon-glyph"));
+    ASSERT_NE(glyph, nullptr);
+    const QRectF mark = testing_render::boxIn(shown.root, glyph);
+    EXPECT_EQ(mark.width(), 12);
+    EXPECT_NEAR(testing_render::boxIn(shown.root, search->parentItem()).right() - mark.right(), 15,
+                0.5);
+    EXPECT_NEAR(mark.left() - testing_render::boxIn(shown.root, search).right(), 9, 0.5);
+    testing_render::save(shown.window.grabWindow(), QStringLiteral("people-search-clear"));
     shown.click(clear);
     EXPECT_EQ(people->searchText(), "");
     EXPECT_EQ(shown.find("people-search-clear"), nullptr);
@@ -442,6 +451,16 @@ TEST_F(PeopleRenders, ThePageWorksByPointerAndKeys) {
         << "a failed revoke brings the row back";
     auto* dismiss = shown.find("people-notice-dismiss");
     ASSERT_NE(dismiss, nullptr);
+    {
+        // The plain-styled 10-point mark, inside the banner's 14-point side padding.
+        auto* cross = testing_render::itemNamed(dismiss, QStringLiteral("icon-glyph"));
+        ASSERT_NE(cross, nullptr);
+        const QRectF drawn = testing_render::boxIn(shown.root, cross);
+        EXPECT_EQ(drawn.size(), QSizeF(10, 10));
+        EXPECT_EQ(testing_render::boxIn(shown.root, dismiss), drawn);
+        EXPECT_NEAR(testing_render::boxIn(shown.root, notice).right() - drawn.right(), 14, 0.5);
+        testing_render::save(shown.window.grabWindow(), QStringLiteral("people-notice-dismiss"));
+    }
     shown.click(dismiss);
     pump();
     EXPECT_EQ(shown.find("people-notice"), nullptr);
@@ -767,33 +786,77 @@ TEST_F(PeopleRenders, LoadMoreTakesAClickAnywhereAcrossTheCard) {
     EXPECT_TRUE(executor.runUntil([&] { return repository->count("listMembers") == before + 1; }));
 }
 
-// The invite capsule, and the invite window's close and send buttons, grow to 1.02 under the
-// pointer and back when it leaves.
-TEST_F(PeopleRenders, TheButtonsGrowUnderThePointer) {
-    const auto grows = [](testing_render::ShownView& shown, QQuickItem* button) {
+// The invite capsule, and the invite window's close and send buttons, keep their size under the
+// pointer; a press still shrinks them (and one let go outside does nothing).
+TEST_F(PeopleRenders, TheButtonsKeepTheirSizeUnderThePointer) {
+    const auto staysOnHoverShrinksOnPress = [](testing_render::ShownView& shown,
+                                               QQuickItem* button) {
         if (!button)
             return false;
-        QTest::mouseMove(
-            &shown.window,
-            button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
-        const bool grown = QTest::qWaitFor([&] { return std::abs(button->scale() - 1.02) < 0.001; },
-                                           kAnimationWaitMs);
+        const QPoint centre =
+            button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+        QTest::mouseMove(&shown.window, centre);
+        // Longer than the kit's hover or press animation would take to show.
+        const bool grew = QTest::qWaitFor([&] { return button->scale() != 1; }, 250);
+        QTest::mousePress(&shown.window, Qt::LeftButton, {}, centre);
+        const bool shrank = QTest::qWaitFor(
+            [&] { return std::abs(button->scale() - 0.96) < 0.001; }, kAnimationWaitMs);
         QTest::mouseMove(&shown.window, QPoint(2, 2));
-        return grown && QTest::qWaitFor([&] { return button->scale() == 1; }, kAnimationWaitMs);
+        QTest::mouseRelease(&shown.window, Qt::LeftButton, {}, QPoint(2, 2));
+        return !grew && shrank &&
+               QTest::qWaitFor([&] { return button->scale() == 1; }, kAnimationWaitMs);
     };
     PeopleAccessViewModel page({teamAccess, executor, executor.clock()});
     ShownView people("qml/people/PeopleAccessView.qml",
                      {{"viewModel", QVariant::fromValue(&page)}});
-    EXPECT_TRUE(grows(people, people.find("people-invite-button")));
+    EXPECT_TRUE(staysOnHoverShrinksOnPress(people, people.find("people-invite-button")));
 
     InviteWindowViewModel model(teamAccess);
     workspace->setOverlayPresented(WorkspaceOverlay::invite, true);
     ShownView window("qml/people/InviteDimLayer.qml", {{"viewModel", QVariant::fromValue(&model)}});
     model.setDraft(QStringLiteral("ann@example.com "));
     ASSERT_TRUE(model.canSend());
-    EXPECT_TRUE(grows(window, window.find("invite-composer-send")));
-    EXPECT_TRUE(grows(window, window.find("invite-composer-close")));
+    EXPECT_TRUE(staysOnHoverShrinksOnPress(window, window.find("invite-composer-send")));
+    EXPECT_TRUE(staysOnHoverShrinksOnPress(window, window.find("invite-composer-close")));
     model.close();
+}
+
+// The invite window's marks are drawn at their point sizes: the close × at 12 centred in its
+// 26 × 26 frame, which takes the click over its whole square; a chip's remove × at 8, the plain
+// button being the glyph alone, so the chip is its text, 7, the 8 and 12 on either side.
+TEST_F(PeopleRenders, TheInviteWindowsMarksDrawAtTheirPointSizes) {
+    InviteWindowViewModel model(teamAccess);
+    workspace->setOverlayPresented(WorkspaceOverlay::invite, true);
+    ShownView window("qml/people/InviteDimLayer.qml", {{"viewModel", QVariant::fromValue(&model)}});
+    model.setDraft(QStringLiteral("ann@example.com "));
+    QCoreApplication::processEvents();
+
+    auto* close = window.find("invite-composer-close");
+    ASSERT_NE(close, nullptr);
+    auto* cross = testing_render::itemNamed(close, QStringLiteral("icon-glyph"));
+    ASSERT_NE(cross, nullptr);
+    const QRectF frame = testing_render::boxIn(window.root, close);
+    const QRectF drawn = testing_render::boxIn(window.root, cross);
+    EXPECT_EQ(frame.size(), QSizeF(26, 26));
+    EXPECT_EQ(drawn.size(), QSizeF(12, 12));
+    EXPECT_EQ(drawn.center(), frame.center());
+
+    auto* chip = window.find("invite-composer-chip");
+    auto* remove = window.find("invite-composer-chip-remove");
+    ASSERT_TRUE(chip && remove);
+    auto* chipCross = testing_render::itemNamed(remove, QStringLiteral("icon-glyph"));
+    ASSERT_NE(chipCross, nullptr);
+    const QRectF chipBox = testing_render::boxIn(window.root, chip);
+    const QRectF removeBox = testing_render::boxIn(window.root, chipCross);
+    EXPECT_EQ(removeBox.size(), QSizeF(8, 8));
+    EXPECT_EQ(testing_render::boxIn(window.root, remove), removeBox);
+    EXPECT_NEAR(chipBox.right() - removeBox.right(), 12, 0.5);
+    testing_render::save(window.window.grabWindow(), QStringLiteral("invite-window-marks"));
+
+    // A click near the close frame's corner still closes.
+    QTest::mouseClick(&window.window, Qt::LeftButton, {},
+                      close->mapToScene(QPointF(2, 2)).toPoint());
+    EXPECT_FALSE(teamAccess->isInvitePresented());
 }
 
 // A section's header line as drawn: the title, the count badge 8 after it on its baseline (8 and 2

@@ -1,7 +1,8 @@
 // A system symbol from the bundled icon set, tinted to a colour. The name is one of the symbol
 // names of the symbol table; an unknown name is logged (Theme.symbolSource) and draws the
 // "unknown symbol" icon. The tinted picture is drawn once per name, size and colour
-// (DesignImages), so an icon is one plain image.
+// (DesignImages), so an icon is one plain image. The symbol is drawn at `size`, centred in the
+// item, however large the item is made (a button's content fills the button).
 //
 //   Icon { name: "gearshape"; size: 16; color: Theme.secondaryText }
 import QtQuick
@@ -23,7 +24,10 @@ Item {
     Accessible.ignored: accessibleName.length === 0
 
     Image {
-        anchors.fill: parent
+        objectName: "icon-glyph"
+        anchors.centerIn: parent
+        width: root.size
+        height: root.size
         source: root.name.length > 0 ? DesignImages.symbol(Theme.symbolSource(root.name), root.color)
                                      : ""
         sourceSize: Qt.size(Math.ceil(root.size * 2), Math.ceil(root.size * 2))

@@ -29,6 +29,9 @@ FocusScope {
     property real sidePadding: 12
     // The typed text's font.
     property font textFont: Theme.font("caption")
+    // A field in the plain style keeps its 1-point hairline while focused and under increased
+    // contrast: the box is the caller's look, with no focus ring of its own.
+    property bool plainStyled: false
     default property alias trailing: trailingHolder.data
 
     signal edited(string text)
@@ -44,10 +47,11 @@ FocusScope {
         anchors.fill: parent
         radius: control.cornerRadius
         color: control.fillColor
-        border.width: input.activeFocus ? 2 : 1
-        border.color: input.activeFocus ? Theme.focusRing
-                                        : Theme.increasedContrast ? Theme.primaryText
-                                                                  : Theme.current.hairline(0.08)
+        border.width: input.activeFocus && !control.plainStyled ? 2 : 1
+        border.color: control.plainStyled ? Theme.current.hairline(0.08)
+                                          : input.activeFocus ? Theme.focusRing
+                                          : Theme.increasedContrast ? Theme.primaryText
+                                                                    : Theme.current.hairline(0.08)
     }
     Icon {
         id: leading

@@ -1,5 +1,7 @@
 // A search field: the input field with a magnifying glass and, while the query holds any text
-// (a single space counts), a clear button that empties it and keeps the focus in the field.
+// (a single space counts), a clear button that empties it. The clear button is a bare symbol:
+// no wash, tooltip or press look, and a click on it leaves the keyboard focus where it was.
+// It stands at the side padding from the trailing edge, 9 points after the text.
 //
 //   SearchField { text: page.query; prompt: qsTr("Search people")
 //                 onEdited: (text) => page.query = text }
@@ -11,24 +13,27 @@ InputField {
 
     // What assistive technology calls the clear button.
     property string clearName: qsTr("Clear search")
+    readonly property real clearSymbolSize: 13
 
     symbol: "magnifyingglass"
-    trailingInset: text.length > 0 ? 28 : 0
+    trailingInset: text.length > 0 ? clearSymbolSize + 9 : 0
 
-    IconButton {
+    PlainButton {
         objectName: "search-field-clear"
         anchors.right: parent.right
-        anchors.rightMargin: 6
+        anchors.rightMargin: control.sidePadding
         anchors.verticalCenter: parent.verticalCenter
         visible: control.text.length > 0
-        width: 24
-        height: 24
+        width: control.clearSymbolSize
+        height: control.clearSymbolSize
+        padding: 0
+        // Tab still reaches it; a click does not take the focus from the field.
+        focusPolicy: Qt.TabFocus
+        pressFeedback: false
         symbol: "xmark.circle.fill"
-        symbolSize: 13
+        symbolSize: control.clearSymbolSize
+        symbolColor: Theme.tertiaryText
         accessibleName: control.clearName
-        onClicked: {
-            control.focusField()
-            control.edited("")
-        }
+        onClicked: control.edited("")
     }
 }

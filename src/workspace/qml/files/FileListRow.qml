@@ -30,6 +30,8 @@ Item {
         width: parent.width
         height: 64
         hoverScale: 1
+        // A plain row: a press leaves its look as it is.
+        pressFeedback: false
         cornerRadius: 14
         accessibleName: row.name
         Accessible.description: row.kindLabel + ", " + row.ownerName + ", " + row.dateLabel

@@ -68,6 +68,9 @@ Item {
         // below them (its usual 320 points) follow once it is drawn.
         cacheBuffer: 0
         model: tab.viewModel.rows
+        // The selection is the view model's. A current row of the list's own would take the
+        // keyboard from the search field whenever the rows come back after a filter.
+        currentIndex: -1
 
         header: Column {
             width: table.width
@@ -95,6 +98,7 @@ Item {
                     clearName: qsTr("Clear file search")
                     cornerRadius: 12
                     sidePadding: 14
+                    plainStyled: true
                     text: tab.viewModel.query
                     onEdited: (text) => tab.viewModel.query = text
                 }
@@ -207,6 +211,7 @@ Item {
         viewModel: tab.viewModel
         visible: opacity > 0
         opacity: tab.viewModel.hasDetail ? 1 : 0
-        Behavior on opacity { NumberAnimation { duration: Theme.reduceMotion ? 0 : 160 } }
+        // A fade, which reduced motion leaves as it is.
+        Behavior on opacity { NumberAnimation { duration: 160 } }
     }
 }

@@ -49,8 +49,10 @@ Rectangle {
         PlainButton {
             objectName: "invite-composer-chip-remove"
             anchors.verticalCenter: parent.verticalCenter
-            width: 14
-            height: 14
+            // The plain style: the button is its 8-point glyph.
+            width: 8
+            height: 8
+            padding: 0
             symbol: "xmark"
             symbolSize: 8
             symbolColor: Theme.secondaryText

@@ -20,8 +20,8 @@ Item {
     objectName: "invite-composer"
     width: 430
     height: content.implicitHeight + 52
-    Accessible.role: Accessible.Dialog
-    Accessible.name: qsTr("Invite people")
+    // A container with no label of its own: its title and controls are read one by one.
+    Accessible.role: Accessible.Grouping
 
     // Clicks on the card never reach the dimming layer under it.
     MouseArea {
@@ -61,8 +61,6 @@ Item {
                 symbol: "xmark"
                 symbolSize: 12
                 accessibleName: qsTr("Close invite people")
-                hoverEnabled: true
-                hoverScale: 1.02
                 onClicked: card.viewModel.close()
             }
         }
@@ -73,7 +71,8 @@ Item {
             textFormat: Text.PlainText
             font: Theme.roundedFont(20, "bold")
             color: Theme.primaryText
-            Accessible.role: Accessible.Heading
+            // Plain text, as the texts under it.
+            Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
         Item { width: 1; height: 7 }
@@ -305,7 +304,6 @@ Item {
             padding: 0
             text: card.viewModel.sendTitle
             enabled: card.viewModel.canSend
-            hoverScale: 1.02
             // The same near-black capsule and white ink in both appearances.
             fillColor: Qt.rgba(0.19, 0.18, 0.19, 1)
             contentColor: "white"

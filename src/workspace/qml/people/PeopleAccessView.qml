@@ -96,7 +96,6 @@ Item {
                     // keyboard where it was.
                     focusPolicy: Qt.TabFocus
                     disabledOpacity: 0.45
-                    hoverScale: 1.02
                     implicitWidth: inviteLabel.implicitWidth + 40
                     implicitHeight: 40
                     padding: 0
@@ -180,8 +179,10 @@ Item {
                     anchors.right: parent.right
                     anchors.rightMargin: 14
                     anchors.verticalCenter: parent.verticalCenter
-                    width: 20
-                    height: 20
+                    // The plain style: the button is its 10-point glyph.
+                    width: 10
+                    height: 10
+                    padding: 0
                     symbol: "xmark"
                     symbolSize: 10
                     symbolColor: Theme.tiffanyBlueForeground

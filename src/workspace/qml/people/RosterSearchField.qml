@@ -42,7 +42,7 @@ FocusScope {
         anchors.left: glass.right
         anchors.leftMargin: 9
         anchors.right: clear.visible ? clear.left : parent.right
-        anchors.rightMargin: clear.visible ? 6 : 15
+        anchors.rightMargin: clear.visible ? 9 : 15
         anchors.verticalCenter: parent.verticalCenter
         focus: true
         background: null
@@ -63,11 +63,14 @@ FocusScope {
 
         objectName: "people-search-clear"
         anchors.right: parent.right
-        anchors.rightMargin: 12
+        anchors.rightMargin: 15
         anchors.verticalCenter: parent.verticalCenter
         visible: field.viewModel.searchText.length > 0
-        width: 20
-        height: 20
+        // The glyph alone, with no press look: the padding's 15 and the stack's 9 fall on it.
+        width: 12
+        height: 12
+        padding: 0
+        pressFeedback: false
         symbol: "xmark.circle.fill"
         symbolSize: 12
         symbolColor: Theme.tertiaryText
