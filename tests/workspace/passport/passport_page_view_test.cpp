@@ -98,6 +98,48 @@ TEST_F(PassportPageViews, TheWorkingRingShowsAtOnceAndSettlesAwayWhenTheRunEnds)
             });
 }
 
+// As a screen reader hears the page: the page itself is no element of its own, and the figures
+// are one unnamed group holding each cell's value and title as two texts, cell by cell.
+TEST_F(PassportPageViews, TheFiguresAreAGroupOfTheirCellsTextsAndThePageHasNoNameOfItsOwn) {
+    askAndPresentTheAnsweringAgent();
+    finishTheAnswer();
+    capture(false, "qml/passport/AgentPassportView.qml",
+            {{"viewModel", QVariant::fromValue(&passport)}}, {720, 900}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                QQuickItem* stats =
+                    testing_render::itemNamed(&root, QStringLiteral("agent-passport-stats"));
+                ASSERT_NE(stats, nullptr);
+                QAccessibleInterface* group = nullptr;
+                std::vector<QAccessibleInterface*> pending{
+                    QAccessible::queryAccessibleInterface(&window)};
+                while (!pending.empty()) {
+                    QAccessibleInterface* face = pending.back();
+                    pending.pop_back();
+                    ASSERT_NE(face, nullptr);
+                    EXPECT_NE(face->object(), &root) << "the page is an element";
+                    if (face->object() == stats)
+                        group = face;
+                    for (int i = 0; i < face->childCount(); ++i)
+                        pending.push_back(face->child(i));
+                }
+                ASSERT_NE(group, nullptr) << "the figures are not in the tree";
+                EXPECT_EQ(group->role(), QAccessible::Grouping);
+                EXPECT_TRUE(group->text(QAccessible::Name).isEmpty());
+                const std::vector<QString> expected{
+                    passport.effortValue(), QStringLiteral("Efforts (hours)"),
+                    passport.tokensValue(), passport.tokensTitle(),
+                    passport.sessionsValue(), QStringLiteral("Sessions")};
+                std::vector<QString> heard;
+                for (int i = 0; i < group->childCount(); ++i) {
+                    QAccessibleInterface* text = group->child(i);
+                    EXPECT_EQ(text->role(), QAccessible::StaticText);
+                    EXPECT_EQ(text->childCount(), 0);
+                    heard.push_back(text->text(QAccessible::Name));
+                }
+                EXPECT_EQ(heard, expected);
+            });
+}
+
 TEST_F(PassportPageViews, AnAuthorizationSectionThatCannotListIsItsTruthStateNotice) {
     askAndPresentTheAnsweringAgent();
     finishTheAnswer();

@@ -23,8 +23,6 @@ Rectangle {
     color: viewModel.surfaceFill
     focus: true
     Keys.onEscapePressed: viewModel.close()
-    Accessible.role: Accessible.Pane
-    Accessible.name: viewModel.name
 
     // Clicks on the page stay on it.
     MouseArea { anchors.fill: parent }

@@ -1,5 +1,6 @@
 // An agent's work figures on its passport: effort, tokens and sessions, each a value over its
-// title, in three equal columns.
+// title, in three equal columns. A screen reader finds one group holding each cell's value and
+// title as two texts of their own.
 //
 //   PassportStats { width: body.width; viewModel: page.viewModel; ink: page.ink; inkTertiary: page.inkTertiary }
 import QtQuick
@@ -26,20 +27,22 @@ Row {
 
             width: stats.width / 3
             spacing: 3
-            Accessible.role: Accessible.StaticText
-            Accessible.name: modelData.title + ": " + modelData.value
 
             Text {
                 text: modelData.value
                 textFormat: Text.PlainText
                 font: Theme.roundedFont(24, "bold")
                 color: stats.ink
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
             Text {
                 text: modelData.title
                 textFormat: Text.PlainText
                 font: Theme.roundedFont(13, "regular")
                 color: stats.inkTertiary
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
         }
     }
