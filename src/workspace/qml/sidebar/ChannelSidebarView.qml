@@ -123,8 +123,7 @@ Item {
                         text: model.title
                         cornerRadius: 4
                         Accessible.description: model.accessibleValue
-                        Accessible.checkable: true
-                        Accessible.checked: model.active
+                        Accessible.selected: model.active
                         onClicked: root.sidebar.selectFilter(model.key)
                         background: Item {}
                         contentItem: Text {
