@@ -554,6 +554,32 @@ TEST_F(ContentFrame, TheAccountRowLiesOverTheFootOfTheLeftColumn) {
     EXPECT_NEAR(inWindow(avatar).left(), 22 * s, 1e-6);
 }
 
+// The secondary panel keeps the floating panel's room around whatever page it shows: none on the
+// leading edge, where it meets the sidebar, and 8 points on the top, trailing and bottom edges;
+// with the sidebar collapsed it meets the rail the same way.
+TEST_F(ContentFrame, TheSecondaryPanelMeetsTheSidebarAndKeepsEightPointsFromTheOtherEdges) {
+    ASSERT_NE(scene, nullptr);
+    const double s = frame.scale();
+    for (const bool collapsed : {false, true}) {
+        SCOPED_TRACE(collapsed ? "collapsed" : "expanded");
+        store->setSidebarCollapsed(collapsed);
+        executor.runUntilIdle();
+        frames.advanceBy(DesignTheme::sidebarSpringMs() + 64);
+        auto* page = find("secondary-panel-page");
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(drawn(page));
+        const QRectF box = page->mapRectToScene(QRectF(0, 0, page->width(), page->height()));
+        EXPECT_NEAR(box.left(), (collapsed ? 60 : 312) * s, 1e-6);
+        EXPECT_NEAR(box.top(), 8 * s, 1e-6);
+        EXPECT_NEAR(window.width() - box.right(), 8 * s, 1e-6);
+        EXPECT_NEAR(window.height() - box.bottom(), 8 * s, 1e-6);
+        // The detail column fills that room.
+        auto* panel = page->childItems().isEmpty() ? nullptr : page->childItems().front();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height())), box);
+    }
+}
+
 // The sidebar toggle, from the menu command (what its key runs) or the rail's button, moves the
 // sidebar on the sidebar spring: part-way through the column is between its two widths, most of the
 // way across at half the time as a critically damped spring is, with the conversation's edge
