@@ -200,6 +200,16 @@ Item {
         transformOrigin: Item.TopLeft
         scale: frame.viewModel.scale
 
+        // The left column's own fill, behind the rail and the sidebar. It lies over the underlay
+        // at rest, but being part of the canvas it is blurred with the column while a modal panel
+        // is up, so the column's edge softens into the panel beside it as the rest does.
+        Rectangle {
+            objectName: "left-column-fill"
+            width: rail.width + sidebar.width
+            height: parent.height
+            color: frame.viewModel.underlayFilled ? Theme.navigationSurface : "transparent"
+        }
+
         Loader {
             id: rail
 
