@@ -39,6 +39,12 @@ AmbientBackgroundLayers layers(int themeIndex, ColorScheme scheme, double width,
 
 }  // namespace ambient_background
 
+namespace floating_content_panel {
+
+Insets insets(int /*themeIndex*/) { return {.top = 8, .leading = 0, .bottom = 8, .trailing = 8}; }
+
+}  // namespace floating_content_panel
+
 namespace soft_glass_card {
 
 AdaptiveColor fill(double opacity) {

@@ -53,9 +53,19 @@ inline constexpr double shadowOffsetY = 8;
 inline constexpr double strokeWidth = 1;
 // The outline is left off along the leading edge for this width.
 inline constexpr double strokeLeadingGap = 24;
-// Content insets: none on the leading edge, 8 points on the others.
-inline constexpr double insetLeading = 0;
-inline constexpr double insetOther = 8;
+
+// The room a floating panel keeps between itself and what lies around it, in points.
+struct Insets {
+    double top = 0;
+    double leading = 0;
+    double bottom = 0;
+    double trailing = 0;
+
+    bool operator==(const Insets&) const = default;
+};
+// The insets of the floating panel of the theme `themeIndex`: none on the leading edge, where the
+// panel meets the column beside it, and 8 points on the other three; every theme the same.
+Insets insets(int themeIndex);
 }  // namespace floating_content_panel
 
 namespace soft_glass_card {

@@ -33,6 +33,13 @@ TEST(AmbientBackground, DarkDrawsTintsAtAFifthOnTheDarkWash) {
     EXPECT_EQ(light.ambient[1].centreY, 0.84);
 }
 
+TEST(FloatingContentPanel, InsetsKeepTheLeadingEdgeAndEightPointsOnTheOthersForEveryTheme) {
+    const floating_content_panel::Insets expected{
+        .top = 8, .leading = 0, .bottom = 8, .trailing = 8};
+    for (const int index : {-1, 0, 5, 23, 99})
+        EXPECT_EQ(floating_content_panel::insets(index), expected) << index;
+}
+
 TEST(SoftGlassCard, FrostedFillStrokeAndShadow) {
     EXPECT_EQ(soft_glass_card::fill(0.7).light, Color::white().withOpacity(0.7));
     EXPECT_EQ(soft_glass_card::fill(0.7).dark, Color::rgb(0.141, 0.145, 0.161, 0.7));

@@ -874,6 +874,30 @@ TEST_F(SettingsRenders, SignOutClosesThePageOnlyWhenTheApplicationSignsOut) {
     EXPECT_FALSE(store->isOverlayPresented(WorkspaceOverlay::settings));
 }
 
+// The content column's floating panel keeps the panel's room around it: none on the leading
+// edge, where it meets the 312-point navigation column, and 8 points from the window's top,
+// trailing and bottom edges; the same after another section is chosen.
+TEST_F(SettingsRenders, TheContentPanelMeetsTheNavigationAndKeepsEightPointsFromTheOtherEdges) {
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    ShownPage shown(page);
+    ASSERT_NE(shown.page, nullptr);
+    const qreal scale = shown.page->property("designScale").toReal();
+    ASSERT_GT(scale, 0);
+    const QSizeF canvas = shown.page->size() / scale;
+    for (const char* section : {"Account", "Devices"}) {
+        SCOPED_TRACE(section);
+        page.selectSection(QString::fromLatin1(section));
+        executor.runUntilIdle();
+        auto* panel = shown.find("settings-content-panel");
+        ASSERT_NE(panel, nullptr);
+        const QRectF box = shown.box(panel);
+        EXPECT_NEAR(box.left(), 312, 1e-6);
+        EXPECT_NEAR(box.top(), 8, 1e-6);
+        EXPECT_NEAR(canvas.width() - box.right(), 8, 1e-6);
+        EXPECT_NEAR(canvas.height() - box.bottom(), 8, 1e-6);
+    }
+}
+
 // A section asked for while the page shows is drawn at once, not at the next opening.
 TEST_F(SettingsRenders, ASectionRequestedWhileThePageShowsIsDrawnAtOnce) {
     store->setOverlayPresented(WorkspaceOverlay::settings, true);

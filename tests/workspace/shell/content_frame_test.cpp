@@ -37,6 +37,7 @@
 #include "workspace/viewmodels/shell/main_frame_view_model.h"
 #include "workspace/viewmodels/shell/shell_view_model.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
+#include "workspace/viewmodels/sidebar/sidebar_account_row_view_model.h"
 #include "workspace/viewmodels/workspace_menu/workspace_menu_trigger_view_model.h"
 
 namespace velnor {
@@ -70,6 +71,7 @@ struct ContentFrameBase : testing_workspace::WorkspaceStoreFixture {
     testing_menu::ScriptedNavigationSource menuSource;
     WorkspaceMenuTriggerViewModel menuTrigger{{menuSource, executor}};
     SearchOverlayViewModel search{store};
+    SidebarAccountRowViewModel account{store, updates};
     DesktopPromptsViewModel prompts;
     InMemoryUserDefaults defaults;
     ScreenWindowPlacement placement;
@@ -106,6 +108,7 @@ struct ContentFrameBase : testing_workspace::WorkspaceStoreFixture {
              {"shell", QVariant::fromValue(&shell)},
              {"canvas", QVariant::fromValue(canvas.get())},
              {"settings", QVariant::fromValue(&settings)},
+             {"accountRow", QVariant::fromValue(&account)},
              {"searchOverlay", QVariant::fromValue(&search)}}));
         auto* root = qobject_cast<QQuickItem*>(scene.get());
         if (!root) {
@@ -478,6 +481,103 @@ TEST_F(ContentFrame, TabWalksTheChromeInItsOwnOrder) {
     EXPECT_EQ(stop(), "searchField");
     QTest::keyClick(&window, Qt::Key_Tab);
     EXPECT_EQ(stop(), "filter-all");
+}
+
+// The signed-in account's row lies over the foot of the whole left column, rail included: 14 in
+// from the window's leading edge, 10 short of the expanded column's trailing edge and 8 above the
+// bottom, its avatar 8 further in, below the rail's toggle zone. A click on it opens the account
+// menu, Tab comes to it past the last channel row, and collapsing the sidebar takes it away (the
+// focus it had going to the toggle) and expanding brings it back.
+TEST_F(ContentFrame, TheAccountRowLiesOverTheFootOfTheLeftColumn) {
+    ASSERT_NE(scene, nullptr);
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    store->setSidebarCollapsed(false);
+    executor.runUntilIdle();
+    frames.advanceBy(DesignTheme::sidebarSpringMs() + 64);
+    const double s = frame.scale();
+    ASSERT_NE(s, 1.0);
+    auto* row = find("account-row-slot");
+    auto* avatar = find("sidebar-account-avatar");
+    auto* button = find("sidebar-account-button");
+    auto* zone = find("sidebar-toggle-zone");
+    ASSERT_TRUE(row && avatar && button && zone);
+    ASSERT_TRUE(drawn(row));
+    const auto inWindow = [](QQuickItem* item) {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    };
+    const QRectF box = inWindow(row);
+    EXPECT_NEAR(box.left(), 14 * s, 1e-6);
+    EXPECT_NEAR(box.right(), (312 - 10) * s, 1e-6);
+    EXPECT_NEAR(box.bottom(), window.height() - 8 * s, 1e-6);
+    EXPECT_NEAR(box.height(), 52 * s, 1e-6);
+    EXPECT_NEAR(inWindow(avatar).left(), 22 * s, 1e-6);
+    EXPECT_LE(inWindow(zone).bottom(), box.top() + 1e-6) << "the row reaches into the toggle zone";
+
+    // The avatar is the account button's: a click there opens the menu.
+    QTest::mouseClick(&window, Qt::LeftButton, {}, inWindow(avatar).center().toPoint());
+    executor.runUntilIdle();
+    EXPECT_TRUE(account.isMenuPresented());
+    account.dismissMenu();
+    executor.runUntilIdle();
+
+    // Past the last channel row Tab leaves the chrome for the account button.
+    const int rows = sidebar.channels()->rowCount();
+    ASSERT_GT(rows, 0);
+    auto* list = find("channelList");
+    ASSERT_NE(list, nullptr);
+    list->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(&window, Qt::Key_End);
+    ASSERT_EQ(list->property("currentIndex").toInt(), rows - 1);
+    QTest::keyClick(&window, Qt::Key_Tab);
+    EXPECT_EQ(window.activeFocusItem(), button);
+
+    // Collapsing: the row takes no click at once and fades out with the sidebar; the focus it
+    // had goes to the toggle.
+    button->forceActiveFocus(Qt::TabFocusReason);
+    shell.toggleSidebar();
+    executor.runUntilIdle();
+    EXPECT_FALSE(row->isEnabled());
+    EXPECT_EQ(window.activeFocusItem(), find("sidebar-toggle"));
+    frames.advanceBy(DesignTheme::sidebarSpringMs() / 2);
+    EXPECT_GT(row->opacity(), 0.0);
+    EXPECT_LT(row->opacity(), 1.0);
+    ASSERT_TRUE(frames.advanceUntil([&] { return !drawn(row); }));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, inWindow(avatar).center().toPoint());
+    executor.runUntilIdle();
+    EXPECT_FALSE(account.isMenuPresented());
+
+    shell.toggleSidebar();
+    executor.runUntilIdle();
+    ASSERT_TRUE(frames.advanceUntil([&] { return row->opacity() == 1.0; }));
+    EXPECT_TRUE(row->isEnabled());
+    EXPECT_NEAR(inWindow(avatar).left(), 22 * s, 1e-6);
+}
+
+// The secondary panel keeps the floating panel's room around whatever page it shows: none on the
+// leading edge, where it meets the sidebar, and 8 points on the top, trailing and bottom edges;
+// with the sidebar collapsed it meets the rail the same way.
+TEST_F(ContentFrame, TheSecondaryPanelMeetsTheSidebarAndKeepsEightPointsFromTheOtherEdges) {
+    ASSERT_NE(scene, nullptr);
+    const double s = frame.scale();
+    for (const bool collapsed : {false, true}) {
+        SCOPED_TRACE(collapsed ? "collapsed" : "expanded");
+        store->setSidebarCollapsed(collapsed);
+        executor.runUntilIdle();
+        frames.advanceBy(DesignTheme::sidebarSpringMs() + 64);
+        auto* page = find("secondary-panel-page");
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(drawn(page));
+        const QRectF box = page->mapRectToScene(QRectF(0, 0, page->width(), page->height()));
+        EXPECT_NEAR(box.left(), (collapsed ? 60 : 312) * s, 1e-6);
+        EXPECT_NEAR(box.top(), 8 * s, 1e-6);
+        EXPECT_NEAR(window.width() - box.right(), 8 * s, 1e-6);
+        EXPECT_NEAR(window.height() - box.bottom(), 8 * s, 1e-6);
+        // The detail column fills that room.
+        auto* panel = page->childItems().isEmpty() ? nullptr : page->childItems().front();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height())), box);
+    }
 }
 
 // The sidebar toggle, from the menu command (what its key runs) or the rail's button, moves the

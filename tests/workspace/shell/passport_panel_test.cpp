@@ -2,7 +2,8 @@
 // one: a panel 404 design points wide at the trailing edge over the blurred workspace, coming in
 // from that edge and leaving to it; a click outside it closes it and one on it does not; its own
 // close control and Escape close it; the keyboard stays in it while it is up and goes back to
-// where it was when it closes.
+// where it was when it closes. On the new-message canvas the left column's own fill is blurred
+// with it.
 #include "workspace/viewmodels/common/workspace_store_access.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -339,6 +341,74 @@ TEST_F(PassportPanel, TheKeyboardStaysInThePanelAndEscapeGivesItBack) {
     settle();
     EXPECT_FALSE(store->mountedPassportAgent().has_value());
     EXPECT_TRUE(opener->hasActiveFocus()) << "the keyboard did not go back";
+}
+
+// On the new-message canvas the left column has a fill of its own, and it is part of what the
+// passport blurs: the column's edge softens into the panel beside it, and no background comes
+// through there. Over a deep blue background, which the edge would otherwise let show. In either
+// appearance; the software renderer's frost over the workspace is checked for the same colours.
+void expectTheColumnsFillBlurredWithIt(PassportPanel& t) {
+    ASSERT_NE(t.root, nullptr);
+    t.store->setBackgroundSwatch(7);  // "Indigo Night"
+    t.store->showNewMessage();
+    t.settle();
+    const double s = t.frame.scale();
+    const QImage sharp = t.window.grabWindow().convertToFormat(QImage::Format_RGB32);
+    t.openPassport();
+    t.settle();
+    ASSERT_NE(t.blur(), nullptr);
+    const QImage shot = t.window.grabWindow().convertToFormat(QImage::Format_RGB32);
+    testing_render::save(shot, QStringLiteral("passport-over-new-message-%1")
+                                   .arg(t.dark ? "dark" : "light"));
+
+    const int edge = static_cast<int>(std::lround(312 * s));
+    const auto channels = [](QRgb p) { return std::array{qRed(p), qGreen(p), qBlue(p)}; };
+    for (const double down : {0.7, 0.84, 0.9}) {
+        const int y = static_cast<int>(shot.height() * down);
+        // Well inside the column and well inside the panel, as the blur leaves them.
+        const auto column = channels(shot.pixel(edge - static_cast<int>(30 * s), y));
+        const auto panel = channels(shot.pixel(edge + static_cast<int>(30 * s), y));
+        for (int x = edge; x < edge + static_cast<int>(12 * s); ++x) {
+            const auto at = channels(shot.pixel(x, y));
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_GE(at[c], std::min(column[c], panel[c]) - 4) << "x " << x << " y " << y;
+                EXPECT_LE(at[c], std::max(column[c], panel[c]) + 4) << "x " << x << " y " << y;
+            }
+        }
+        if (!DesignTheme::drawsShaders())
+            continue;
+        // Softened: across the edge the colour steps a fraction of what it does unblurred.
+        const auto step = [&](const QImage& image) {
+            int most = 0;
+            for (int x = edge - 3; x <= edge + 3; ++x)
+                for (int c = 0; c < 3; ++c)
+                    most = std::max(most, std::abs(channels(image.pixel(x, y))[c] -
+                                                   channels(image.pixel(x - 1, y))[c]));
+            return most;
+        };
+        EXPECT_GT(step(sharp), 6) << "y " << y;
+        EXPECT_LT(step(shot), step(sharp) / 3) << "y " << y;
+    }
+    // The fill is drawn inside the blurred canvas, over the column's whole width and height.
+    QQuickItem* fill = t.find("left-column-fill");
+    ASSERT_NE(fill, nullptr);
+    auto* source = t.blur()->property("source").value<QQuickItem*>();
+    ASSERT_NE(source, nullptr);
+    EXPECT_TRUE(source->isAncestorOf(fill)) << "the fill is not in what the blur copies";
+    // The navigation surface, as the window's underlay beneath it has it, opaque.
+    QQuickItem* underlay = t.find("left-column-underlay");
+    ASSERT_NE(underlay, nullptr);
+    EXPECT_EQ(fill->property("color").value<QColor>(), underlay->property("color").value<QColor>());
+    EXPECT_EQ(fill->property("color").value<QColor>().alpha(), 255);
+    EXPECT_NEAR(t.sceneRect(fill).width(), 312 * s, 0.5);
+    EXPECT_NEAR(t.sceneRect(fill).height(), t.window.height(), 0.5);
+}
+
+TEST_F(PassportPanel, OnTheNewMessageCanvasTheColumnsFillIsBlurredWithIt) {
+    expectTheColumnsFillBlurredWithIt(*this);
+}
+TEST_F(PassportPanelDark, OnTheNewMessageCanvasTheColumnsFillIsBlurredWithIt) {
+    expectTheColumnsFillBlurredWithIt(*this);
 }
 
 }  // namespace

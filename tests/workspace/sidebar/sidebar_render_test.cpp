@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QQmlComponent>
@@ -25,6 +26,7 @@
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/platform/storage/user_defaults.h"
 #include "core/stores/workspace/workspace_date_provider.h"
+#include "tests/workspace/screen_reader_on.h"
 #include "tests/workspace/stepped_animations.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_theme.h"
@@ -892,6 +894,58 @@ TEST(SidebarRenders, AMenuDrawsTheFocusRingOnItsFirstRowOnlyWhenOpenedFromTheKey
             }
             QTest::keyClick(&view.window, Qt::Key_Escape);
             ASSERT_TRUE(QTest::qWaitFor([&] { return !aPopupIsOpen(view.window); }));
+        }
+    }
+}
+
+// A clicked filter chip becomes the current one, and a screen reader walking the window hears it
+// as the selected chip: selected, neither checkable nor checked; the two others are not selected.
+TEST(SidebarRenders, TheCurrentFilterChipIsHeardSelected) {
+    const testing_workspace::ScreenReaderOn reader;  // running before the view is made
+    FixtureWorkspace workspace;
+    ChannelSidebarViewModel sidebar(workspace.store);
+    ShownSidebar view(false, sidebar);
+    ASSERT_TRUE(view.shown);
+    // The chips as the window's accessibility tree offers them, by the item each stands for.
+    const auto heardChips = [&] {
+        std::vector<QAccessibleInterface*> chips;
+        std::vector<QAccessibleInterface*> pending{
+            QAccessible::queryAccessibleInterface(&view.window)};
+        while (!pending.empty()) {
+            QAccessibleInterface* face = pending.back();
+            pending.pop_back();
+            if (!face)
+                continue;
+            if (face->object() && face->object()->objectName().startsWith(QStringLiteral("filter-")))
+                chips.push_back(face);
+            for (int i = 0; i < face->childCount(); ++i)
+                pending.push_back(face->child(i));
+        }
+        return chips;
+    };
+    for (const char* picked : {"filter-unread", "filter-recent", "filter-all"}) {
+        // The chips are a repeater's items: found through the item tree.
+        const std::function<QQuickItem*(QQuickItem*)> find = [&](QQuickItem* at) -> QQuickItem* {
+            if (at->objectName() == QLatin1String(picked))
+                return at;
+            for (auto* child : at->childItems())
+                if (auto* found = find(child))
+                    return found;
+            return nullptr;
+        };
+        auto* chip = find(view.window.contentItem());
+        ASSERT_NE(chip, nullptr) << picked;
+        QTest::mouseClick(&view.window, Qt::LeftButton, {},
+                          chip->mapToScene(QPointF(chip->width() / 2, chip->height() / 2)).toPoint());
+        QCoreApplication::processEvents();
+        const auto chips = heardChips();
+        ASSERT_EQ(chips.size(), 3u) << picked;
+        for (QAccessibleInterface* face : chips) {
+            const QString name = face->object()->objectName();
+            const bool current = name == QLatin1String(picked);
+            EXPECT_EQ(bool(face->state().selected), current) << picked << ": " << name.toStdString();
+            EXPECT_FALSE(face->state().checkable) << name.toStdString();
+            EXPECT_FALSE(face->state().checked) << name.toStdString();
         }
     }
 }

@@ -172,12 +172,18 @@ FocusScope {
             }
         }
 
+        // The content column on the floating panel, inset by the panel's room on each edge.
         FloatingPanel {
             id: content
-            x: navigation.width
-            y: 12
-            width: parent.width - navigation.width - 12
-            height: parent.height - 24
+
+            readonly property var insets:
+                Theme.floatingContentPanelInsets(page.viewModel.themeIndex)
+
+            objectName: "settings-content-panel"
+            x: navigation.width + insets.leading
+            y: insets.top
+            width: parent.width - navigation.width - insets.leading - insets.trailing
+            height: parent.height - insets.top - insets.bottom
             themeIndex: page.viewModel.themeIndex
 
             Flickable {

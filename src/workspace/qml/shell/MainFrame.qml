@@ -17,6 +17,8 @@ Item {
     property Component tabsView: null
     property Component canvasView: null
     property Component detailView: null
+    // The signed-in account's row over the foot of the left column; none: no row.
+    property Component accountRowView: null
     // The canvas drawn blurred by this many design points (a modal panel is up over it); at 0 it
     // is drawn as it is, with nothing extra made.
     property real blurRadius: 0
@@ -80,7 +82,7 @@ Item {
                 return "rail"
             if (at === rail)
                 return ""
-            if (at === sidebar)
+            if (at === sidebar || at === accountRow)
                 return "sidebar"
         }
         return ""
@@ -198,6 +200,16 @@ Item {
         transformOrigin: Item.TopLeft
         scale: frame.viewModel.scale
 
+        // The left column's own fill, behind the rail and the sidebar. It lies over the underlay
+        // at rest, but being part of the canvas it is blurred with the column while a modal panel
+        // is up, so the column's edge softens into the panel beside it as the rest does.
+        Rectangle {
+            objectName: "left-column-fill"
+            width: rail.width + sidebar.width
+            height: parent.height
+            color: frame.viewModel.underlayFilled ? Theme.navigationSurface : "transparent"
+        }
+
         Loader {
             id: rail
 
@@ -240,6 +252,36 @@ Item {
                 height: parent.height
                 sourceComponent: frame.sidebarView ? frame.sidebarView : sidebarPlaceholder
                 onLoaded: if (item.chromeNavigator !== undefined) item.chromeNavigator = frame
+            }
+        }
+
+        // Who is signed in, over the foot of the whole left column (the rail keeps its bottom
+        // free for it): in a frame as wide as the expanded column, 14 in from its leading edge,
+        // 10 short of its trailing one and 8 above the bottom; only while the sidebar is
+        // expanded, fading as the sidebar moves. After the sidebar in the tree, so Tab comes to
+        // it past the last channel row.
+        Loader {
+            id: accountRow
+
+            readonly property bool shown: !frame.viewModel.sidebarCollapsed
+
+            objectName: "account-row-slot"
+            x: 14
+            width: frame.viewModel.railWidth + frame.viewModel.sidebarFullWidth - 14 - 10
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 8
+            active: frame.accountRowView !== null
+            sourceComponent: frame.accountRowView
+            enabled: shown
+            opacity: shown ? 1 : 0
+            visible: opacity > 0
+            Behavior on opacity {
+                enabled: frame.viewModel.sidebarAnimated
+                NumberAnimation {
+                    duration: Theme.sidebarSpringMs
+                    easing.type: Easing.BezierSpline
+                    easing.bezierCurve: Theme.sidebarSpringCurve
+                }
             }
         }
 

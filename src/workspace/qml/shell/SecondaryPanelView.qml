@@ -33,10 +33,15 @@ Item {
             active = true
         }
 
+        // Whatever page it shows, the panel keeps the floating panel's room around it.
+        readonly property var insets: Theme.floatingContentPanelInsets(panel.canvas.themeIndex)
+
+        objectName: "secondary-panel-page"
         anchors.fill: parent
-        anchors.topMargin: 12
-        anchors.rightMargin: 12
-        anchors.bottomMargin: 12
+        anchors.leftMargin: insets.leading
+        anchors.topMargin: insets.top
+        anchors.rightMargin: insets.trailing
+        anchors.bottomMargin: insets.bottom
         sourceComponent: panel.canvas.panelPage === WorkspaceCanvasViewModel.WorkspaceDetail ? detail
                          : panel.canvas.panelPage === WorkspaceCanvasViewModel.Connectors && panel.canvas.connectors
                            ? connectorsPage

@@ -91,6 +91,7 @@ Item {
             blurRadius: 9 * passportLayer.shown
             railView: scene.railView
             sidebarView: sidebarComponent
+            accountRowView: scene.accountRow ? accountRowComponent : null
             canvasView: scene.canvas ? panelComponent
                                      : scene.newMessage && scene.newMessage.isActive
                                        ? newMessageComponent : conversationComponent
@@ -525,10 +526,11 @@ Item {
     }
     Component {
         id: sidebarComponent
-        ChannelSidebarView {
-            sidebar: scene.sidebar
-            accountRow: scene.accountRow
-        }
+        ChannelSidebarView { sidebar: scene.sidebar }
+    }
+    Component {
+        id: accountRowComponent
+        SidebarAccountRow { viewModel: scene.accountRow }
     }
     Component {
         id: railComponent

@@ -11,8 +11,6 @@ Item {
     id: root
 
     required property ChannelSidebarViewModel sidebar
-    // The signed-in account at the foot of the column; none: no account row.
-    property SidebarAccountRowViewModel accountRow: null
     // Steps Tab and Shift+Tab through the primary chrome (the frame sets it); without it Tab
     // follows the window's chain.
     property var chromeNavigator: null
@@ -123,8 +121,7 @@ Item {
                         text: model.title
                         cornerRadius: 4
                         Accessible.description: model.accessibleValue
-                        Accessible.checkable: true
-                        Accessible.checked: model.active
+                        Accessible.selected: model.active
                         onClicked: root.sidebar.selectFilter(model.key)
                         background: Item {}
                         contentItem: Text {
@@ -430,19 +427,6 @@ Item {
                     onClicked: root.sidebar.clearSearch()
                 }
             }
-        }
-    }
-
-    // Who is signed in, in the room the list leaves below it.
-    Loader {
-        objectName: "accountRowSlot"
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 4
-        active: root.accountRow !== null
-        sourceComponent: Component {
-            SidebarAccountRow { viewModel: root.accountRow }
         }
     }
 

@@ -324,6 +324,14 @@ QVariantMap DesignTheme::ambientLayers(int themeIndex, qreal width, qreal height
             {QStringLiteral("showroom"), washMap(layers.showroom)}};
 }
 
+QVariantMap DesignTheme::floatingContentPanelInsets(int themeIndex) {
+    const auto insets = floating_content_panel::insets(themeIndex);
+    return {{QStringLiteral("top"), insets.top},
+            {QStringLiteral("leading"), insets.leading},
+            {QStringLiteral("bottom"), insets.bottom},
+            {QStringLiteral("trailing"), insets.trailing}};
+}
+
 QVariantMap DesignTheme::backgroundTheme(int index) const {
     const auto& theme = WorkspaceBackgroundTheme::theme(index);
     return {{QStringLiteral("name"), toQString(theme.name)},

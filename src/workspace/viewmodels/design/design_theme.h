@@ -298,6 +298,9 @@ class DesignTheme : public QObject {
     // The ambient background for a theme index at a size: {base, ambientOpacity, ambient: [three
     // {x, y, radius, stops: [{color, position}]}], showroomOpacity, showroom: {...}}.
     Q_INVOKABLE QVariantMap ambientLayers(int themeIndex, qreal width, qreal height) const;
+    // The room the floating panel of a theme keeps around itself, in points: {top, leading,
+    // bottom, trailing}.
+    Q_INVOKABLE static QVariantMap floatingContentPanelInsets(int themeIndex);
     // A theme's name and preview colours: {name, previewTop, previewBottom, selectable}.
     Q_INVOKABLE QVariantMap backgroundTheme(int index) const;
     Q_INVOKABLE QVariantList selectableThemeIndices() const;
