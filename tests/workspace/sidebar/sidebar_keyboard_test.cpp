@@ -17,9 +17,12 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <functional>
+#include <vector>
 
 #include "core/services/release/update_servicing.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/workspace/screen_reader_on.h"
+#include "tests/workspace/stepped_animations.h"
 #include "workspace/viewmodels/sidebar/channel_mark.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 #include "workspace/viewmodels/sidebar/sidebar_account_row_view_model.h"
@@ -323,6 +326,35 @@ TEST_F(SidebarKeyboard, TheSignedInAccountIsDrawnAsItsMonogramOnTheThemeColour) 
         return false;
     };
     EXPECT_FALSE(picture(scene.button)) << "the member's picture is asked for";
+}
+
+// The account button is a plain one: a press leaves the row as drawn, and letting go opens the
+// menu. Assistive technology finds it in the window's tree and hears the account's name alone.
+TEST_F(SidebarKeyboard, TheAccountButtonIsHeardAsTheNameAndKeepsItsLookWhilePressed) {
+    const ScreenReaderOn reader;
+    testing_render::SteppedAnimations animations;
+    auto store = makeStore({RuntimeDataMode::production("prod"), true});
+    ASSERT_FALSE(store->saveAccountProfile("ada-lovelace", "Ada Lovelace"));
+    AccountRowScene scene(store);
+    ASSERT_NO_FATAL_FAILURE(scene.show());
+
+    std::vector<QString> buttons;
+    const std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* at) {
+        for (int i = 0; i < at->childCount(); ++i)
+            if (QAccessibleInterface* child = at->child(i)) {
+                if (child->role() == QAccessible::Button && !child->state().invisible)
+                    buttons.push_back(child->text(QAccessible::Name));
+                walk(child);
+            }
+    };
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&scene.window);
+    ASSERT_NE(window, nullptr);
+    walk(window);
+    EXPECT_EQ(buttons, std::vector<QString>{QStringLiteral("Ada Lovelace")});
+
+    EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(scene.window, *scene.button,
+                                                      animations.driver));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scene.account.isMenuPresented(); }));
 }
 
 // A staged update with an install action, counting installs asked for now.

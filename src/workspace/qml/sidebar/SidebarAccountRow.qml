@@ -36,7 +36,9 @@ Item {
             width: parent.width - (pill.visible ? pill.width + parent.spacing : 0)
             height: parent.height
             cornerRadius: 8
-            accessibleName: row.viewModel.accountButtonAccessibleName
+            // Plain: a press neither shrinks nor fades the row. Heard as the account's name.
+            pressFeedback: false
+            accessibleName: row.viewModel.displayName
             onClicked: row.viewModel.openMenu()
 
             contentItem: Row {
