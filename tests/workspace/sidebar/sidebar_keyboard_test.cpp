@@ -373,7 +373,7 @@ class StagedUpdate final : public UpdateServicing {
 };
 
 // The drawn Update pill, clicked and then pressed by Space, asks for the install at quit once and
-// says so; it never installs (and relaunches) at once.
+// says so; it never installs (and relaunches) at once; only its capsule takes a click.
 TEST_F(SidebarKeyboard, TheUpdatePillDefersTheInstallToQuit) {
     auto store = makeStore();
     StagedUpdate updates;
@@ -402,6 +402,11 @@ TEST_F(SidebarKeyboard, TheUpdatePillDefersTheInstallToQuit) {
     EXPECT_EQ(said->text(QAccessible::Name),
               QStringLiteral("Update to Velnor 2.5.1 when you quit"));
 
+    // The capsule is the hit area: a click in a corner of its box, outside the rounded end, is
+    // not the pill's.
+    QTest::mouseClick(&window, Qt::LeftButton, {}, pill->mapToScene(QPointF(1, 1)).toPoint());
+    EXPECT_EQ(deferred, 0) << "a corner of the box is not the capsule";
+    QTest::keyClick(&window, Qt::Key_Escape);
     QTest::mouseClick(&window, Qt::LeftButton, {},
                       pill->mapToScene(QPointF(pill->width() / 2, pill->height() / 2)).toPoint());
     EXPECT_EQ(deferred, 1);
