@@ -73,4 +73,22 @@ inline ::testing::AssertionResult keepsItsLookWhileHeld(QQuickWindow& window, QQ
     return keepsItsLookWhileHeld(window, button, animations.driver);
 }
 
+// Moves the pointer onto the middle of `button` and tells whether, hovered, it kept its own size
+// and opacity for half a second of animation time, frame by frame. The pointer stays there.
+inline ::testing::AssertionResult keepsItsLookWhileHovered(QQuickWindow& window, QQuickItem& button,
+                                                           SteppedAnimationDriver& driver) {
+    QTest::mouseMove(&window,
+                     button.mapToScene(QPointF(button.width() / 2, button.height() / 2)).toPoint());
+    if (!QTest::qWaitFor([&] { return button.property("hovered").toBool(); }))
+        return ::testing::AssertionFailure() << "the pointer did not reach the button";
+    for (int frame = 0; frame < 32; ++frame) {
+        driver.advanceBy(16);
+        if (button.scale() != 1 || button.opacity() != 1)
+            return ::testing::AssertionFailure() << "hovered it is drawn at scale "
+                                                 << button.scale() << ", opacity "
+                                                 << button.opacity();
+    }
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace velnor::testing_render

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QtQuickTest/quicktest.h>
+#include <QColor>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlExpression>
@@ -150,7 +151,8 @@ TEST(ConversationRender, ACutAnswerKeepsItsTextAndItsTryAgainAnswersBelowIt) {
             .endingAtClose(),
         FixtureResponse::sse(
             {chunk("The whole answer, with **bold** kept as written."), kAnthropicMessageStop}),
-    });
+    }, true);
+    auto& frames = drawn.animations->driver;
     ASSERT_TRUE(drawn.shown());
     drawn.send(QStringLiteral("Say hello"));
     ASSERT_TRUE(drawn.until([&] { return !drawn.store->isReplyPending(drawn.channel()); }));
@@ -160,10 +162,21 @@ TEST(ConversationRender, ACutAnswerKeepsItsTextAndItsTryAgainAnswersBelowIt) {
     EXPECT_EQ(drawn.endLines(),
               std::vector<QString>{QStringLiteral("Cut off before the answer was finished.")});
 
-    // The reader clicks "Try again": the same agent answers the same request, below the cut one.
+    // "Try again" is left as it is by the pointer over it; a press shrinks and fades it.
     auto* retry = drawn.retryButton();
-    const QPointF centre = retry->mapToScene(QPointF(retry->width() / 2, retry->height() / 2));
-    QTest::mouseClick(drawn.view.get(), Qt::LeftButton, {}, centre.toPoint());
+    auto* plate = retry->property("background").value<QQuickItem*>();
+    ASSERT_NE(plate, nullptr);
+    EXPECT_TRUE(testing_render::keepsItsLookWhileHovered(*drawn.view, *retry, frames));
+    EXPECT_EQ(plate->property("color").value<QColor>(), retry->property("fillColor").value<QColor>())
+        << "hovering tinted it";
+    const QPoint centre =
+        retry->mapToScene(QPointF(retry->width() / 2, retry->height() / 2)).toPoint();
+    QTest::mousePress(drawn.view.get(), Qt::LeftButton, {}, centre);
+    EXPECT_TRUE(frames.advanceUntil([&] {
+        return qFuzzyCompare(retry->scale(), 0.96) && qFuzzyCompare(retry->opacity(), 0.82);
+    })) << "held down at scale " << retry->scale() << ", opacity " << retry->opacity();
+    // Let go, it is clicked: the same agent answers the same request, below the cut one.
+    QTest::mouseRelease(drawn.view.get(), Qt::LeftButton, {}, centre);
     ASSERT_TRUE(drawn.until([&] {
         return drawn.server.requestCount() == 2 && !drawn.store->isReplyPending(drawn.channel());
     }));

@@ -80,28 +80,43 @@ std::vector<QVariant> behaviourTargets(QObject* item) {
     return targets;
 }
 
+// The caller's content and the frosted pill, each as the kit gives it.
 TEST(DesignMotion, AHoverScaleButtonIsLeftAsItIsByHoverAndShrinksOnlyWhilePressed) {
-    Scene scene(R"(
+    const QByteArray buttons[] = {
+        R"(
         HoverScaleButton {
             objectName: "card"
             x: 40; y: 40; width: 200; height: 120
             accessibleName: "Card"
             contentItem: Rectangle { color: "#d0d0d0" }
-        })");
-    auto* card = qobject_cast<QQuickItem*>(scene.find("card"));
-    ASSERT_NE(card, nullptr);
-    QTest::mouseMove(&scene.window, QPoint(140, 100));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return card->property("hovered").toBool(); }));
-    EXPECT_EQ(card->scale(), 1.0);
-    for (const QVariant& target : behaviourTargets(card))
-        EXPECT_EQ(target.toReal(), 1.0) << "hovering set something moving";
+        })",
+        R"(
+        PillButton {
+            objectName: "card"
+            x: 40; y: 40; width: 200; height: 120
+            symbol: "link"; text: "~/Drive"; status: "Not connected"
+        })",
+    };
+    for (const QByteArray& qml : buttons) {
+        SCOPED_TRACE(qml.constData());
+        Scene scene(qml);
+        auto* card = qobject_cast<QQuickItem*>(scene.find("card"));
+        ASSERT_NE(card, nullptr);
+        // From outside it: the pointer may still stand where the last scene left it.
+        QTest::mouseMove(&scene.window, QPoint(5, 5));
+        QTest::mouseMove(&scene.window, QPoint(140, 100));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return card->property("hovered").toBool(); }));
+        EXPECT_EQ(card->scale(), 1.0);
+        for (const QVariant& target : behaviourTargets(card))
+            EXPECT_EQ(target.toReal(), 1.0) << "hovering set something moving";
 
-    QTest::mousePress(&scene.window, Qt::LeftButton, {}, QPoint(140, 100));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return qFuzzyCompare(card->scale(), 0.96); }));
-    EXPECT_TRUE(qFuzzyCompare(card->opacity(), 0.82));
-    QTest::mouseRelease(&scene.window, Qt::LeftButton, {}, QPoint(140, 100));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return card->scale() == 1.0 && card->opacity() == 1.0; }))
-        << "back to its own size under the pointer";
+        QTest::mousePress(&scene.window, Qt::LeftButton, {}, QPoint(140, 100));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return qFuzzyCompare(card->scale(), 0.96); }));
+        EXPECT_TRUE(qFuzzyCompare(card->opacity(), 0.82));
+        QTest::mouseRelease(&scene.window, Qt::LeftButton, {}, QPoint(140, 100));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return card->scale() == 1.0 && card->opacity() == 1.0; }))
+            << "back to its own size under the pointer";
+    }
 }
 
 // Reduced motion is the callers' to weigh (the store's motion effects set `active`): an active

@@ -69,7 +69,6 @@ TEST_F(AccountRowTest, TheProfileNameWinsButTheAvatarIgnoresIt) {
     EXPECT_EQ(account.displayName(), "Ada Lovelace");
     EXPECT_EQ(account.avatarKind(), "placeholder");
     EXPECT_GT(changed.count(), 0);
-    EXPECT_EQ(account.accountButtonAccessibleName(), "Ada Lovelace, account menu");
 }
 
 // A signed-in member's own name, as stored, over a repository no saved profile has reached (a

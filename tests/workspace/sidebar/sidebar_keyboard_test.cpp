@@ -17,9 +17,12 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <functional>
+#include <vector>
 
 #include "core/services/release/update_servicing.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/workspace/screen_reader_on.h"
+#include "tests/workspace/stepped_animations.h"
 #include "workspace/viewmodels/sidebar/channel_mark.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 #include "workspace/viewmodels/sidebar/sidebar_account_row_view_model.h"
@@ -325,6 +328,35 @@ TEST_F(SidebarKeyboard, TheSignedInAccountIsDrawnAsItsMonogramOnTheThemeColour) 
     EXPECT_FALSE(picture(scene.button)) << "the member's picture is asked for";
 }
 
+// The account button is a plain one: a press leaves the row as drawn, and letting go opens the
+// menu. Assistive technology finds it in the window's tree and hears the account's name alone.
+TEST_F(SidebarKeyboard, TheAccountButtonIsHeardAsTheNameAndKeepsItsLookWhilePressed) {
+    const ScreenReaderOn reader;
+    testing_render::SteppedAnimations animations;
+    auto store = makeStore({RuntimeDataMode::production("prod"), true});
+    ASSERT_FALSE(store->saveAccountProfile("ada-lovelace", "Ada Lovelace"));
+    AccountRowScene scene(store);
+    ASSERT_NO_FATAL_FAILURE(scene.show());
+
+    std::vector<QString> buttons;
+    const std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* at) {
+        for (int i = 0; i < at->childCount(); ++i)
+            if (QAccessibleInterface* child = at->child(i)) {
+                if (child->role() == QAccessible::Button && !child->state().invisible)
+                    buttons.push_back(child->text(QAccessible::Name));
+                walk(child);
+            }
+    };
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&scene.window);
+    ASSERT_NE(window, nullptr);
+    walk(window);
+    EXPECT_EQ(buttons, std::vector<QString>{QStringLiteral("Ada Lovelace")});
+
+    EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(scene.window, *scene.button,
+                                                      animations.driver));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scene.account.isMenuPresented(); }));
+}
+
 // A staged update with an install action, counting installs asked for now.
 class StagedUpdate final : public UpdateServicing {
   public:
@@ -341,7 +373,7 @@ class StagedUpdate final : public UpdateServicing {
 };
 
 // The drawn Update pill, clicked and then pressed by Space, asks for the install at quit once and
-// says so; it never installs (and relaunches) at once.
+// says so; it never installs (and relaunches) at once; only its capsule takes a click.
 TEST_F(SidebarKeyboard, TheUpdatePillDefersTheInstallToQuit) {
     auto store = makeStore();
     StagedUpdate updates;
@@ -370,6 +402,11 @@ TEST_F(SidebarKeyboard, TheUpdatePillDefersTheInstallToQuit) {
     EXPECT_EQ(said->text(QAccessible::Name),
               QStringLiteral("Update to Velnor 2.5.1 when you quit"));
 
+    // The capsule is the hit area: a click in a corner of its box, outside the rounded end, is
+    // not the pill's.
+    QTest::mouseClick(&window, Qt::LeftButton, {}, pill->mapToScene(QPointF(1, 1)).toPoint());
+    EXPECT_EQ(deferred, 0) << "a corner of the box is not the capsule";
+    QTest::keyClick(&window, Qt::Key_Escape);
     QTest::mouseClick(&window, Qt::LeftButton, {},
                       pill->mapToScene(QPointF(pill->width() / 2, pill->height() / 2)).toPoint());
     EXPECT_EQ(deferred, 1);

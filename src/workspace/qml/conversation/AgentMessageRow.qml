@@ -418,7 +418,9 @@ MessageRowFrame {
                             height: 28
                             leftPadding: 14
                             rightPadding: 14
-                            hoverScale: 1.02
+                            // A notice's retry: the press feedback only, hovering changes
+                            // nothing.
+                            hoverTint: false
                             fillColor: Theme.raisedControlFill
                             font: Theme.font("label")
                             text: qsTr("Try again")

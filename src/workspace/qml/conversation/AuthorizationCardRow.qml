@@ -156,8 +156,6 @@ MessageRowFrame {
                         id: folderButton
                         objectName: "authorization-button"
                         width: Math.min(308, folderGate.parent.width)
-                        // The press feedback only: it does not grow under the pointer.
-                        hoverScale: 1
                         driveMark: row.authorizationIsDrive
                         symbol: row.authorizationIsDrive ? "" : "link"
                         trailingSymbol: "arrow.up.right"

@@ -1,5 +1,5 @@
 // A capsule of frosted glass with a symbol, a label and an optional trailing word on a smaller
-// capsule of its own (a status such as "Authorized"), growing slightly while hovered. The card
+// capsule of its own (a status such as "Authorized"), with the press feedback only. The card
 // buttons of the conversation are made of it.
 //
 //   PillButton { symbol: "link"; text: folder; status: qsTr("Not connected"); onClicked: ... }
@@ -18,7 +18,6 @@ ButtonBase {
 
     implicitHeight: 41
     implicitWidth: 308
-    hoverScale: 1.02
     disabledOpacity: 0.55
     contentColor: Theme.primaryText
     fillColor: Theme.current.frost(0.82)

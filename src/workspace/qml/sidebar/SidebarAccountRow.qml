@@ -36,7 +36,9 @@ Item {
             width: parent.width - (pill.visible ? pill.width + parent.spacing : 0)
             height: parent.height
             cornerRadius: 8
-            accessibleName: row.viewModel.accountButtonAccessibleName
+            // Plain: a press neither shrinks nor fades the row. Heard as the account's name.
+            pressFeedback: false
+            accessibleName: row.viewModel.displayName
             onClicked: row.viewModel.openMenu()
 
             contentItem: Row {
@@ -162,6 +164,16 @@ Item {
             ToolTip.visible: hovered
             ToolTip.text: row.viewModel.updateHelpText
             onClicked: row.viewModel.update()
+            // Only the capsule takes the pointer, not the corners of its box.
+            containmentMask: QtObject {
+                function contains(point: point): bool {
+                    const r = pill.height / 2
+                    const cx = Math.min(Math.max(point.x, r), pill.width - r)
+                    const dx = point.x - cx
+                    const dy = point.y - r
+                    return point.y >= 0 && point.y <= pill.height && dx * dx + dy * dy <= r * r
+                }
+            }
         }
     }
 }

@@ -36,10 +36,6 @@ QString SidebarAccountRowViewModel::displayName() const {
     return toQString(account_identity::displayName(*store_));
 }
 
-QString SidebarAccountRowViewModel::accountButtonAccessibleName() const {
-    return tr("%1, account menu").arg(displayName());
-}
-
 QString SidebarAccountRowViewModel::avatarKind() const {
     switch (account_identity::avatar(*store_).kind) {
         case account_identity::Avatar::Kind::signedInMember:

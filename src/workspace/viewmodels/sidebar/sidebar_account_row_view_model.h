@@ -31,8 +31,6 @@ class SidebarAccountRowViewModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("The composition root provides the account row.")
     Q_PROPERTY(QString displayName READ displayName NOTIFY accountChanged)
-    Q_PROPERTY(
-        QString accountButtonAccessibleName READ accountButtonAccessibleName NOTIFY accountChanged)
     // "signedInMember", "persona" or "placeholder".
     Q_PROPERTY(QString avatarKind READ avatarKind NOTIFY accountChanged)
     Q_PROPERTY(QString avatarName READ avatarName NOTIFY accountChanged)
@@ -57,7 +55,6 @@ class SidebarAccountRowViewModel : public QObject {
     ~SidebarAccountRowViewModel() override;
 
     QString displayName() const;
-    QString accountButtonAccessibleName() const;
     QString avatarKind() const;
     int avatarThemeIndex() const;
     QString avatarName() const;
