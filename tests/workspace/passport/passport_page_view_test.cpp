@@ -4,7 +4,7 @@
 // section that cannot list is its truth-state notice, not plain text. The skills tab: only a
 // runnable skill attaches, and every row, also one that is no button, explains itself on hover.
 // The memory tab of an agent that remembers nothing is its notice. The selected tab casts its
-// shadow.
+// shadow. A tab is a plain button: pressed, it keeps its look; clicked, it is shown.
 #include "workspace/viewmodels/common/workspace_store_access.h"
 
 #include <gtest/gtest.h>
@@ -64,11 +64,12 @@ struct PassportPageViews : testing_workspace::WorkspaceStoreFixture {
 
 TEST_F(PassportPageViews, TheWorkingRingShowsAtOnceAndSettlesAwayWhenTheRunEnds) {
     askAndPresentTheAnsweringAgent();
+    // Made before the window, so that OpenGL's render loop keeps to it too.
+    testing_render::SteppedAnimations animations;
+    auto& frames = animations.driver;
     capture(false, "qml/passport/AgentPassportView.qml",
             {{"viewModel", QVariant::fromValue(&passport)}}, {720, 900}, {},
             [&](QQuickWindow& window, QQuickItem&) {
-                testing_render::SteppedAnimations animations;
-                auto& frames = animations.driver;
                 QQuickItem* indicator = testing_render::itemNamed(
                     window.contentItem(), QStringLiteral("agent-passport-working-indicator"));
                 QQuickItem* ring = testing_render::itemNamed(
@@ -137,6 +138,43 @@ TEST_F(PassportPageViews, TheFiguresAreAGroupOfTheirCellsTextsAndThePageHasNoNam
                     heard.push_back(text->text(QAccessible::Name));
                 }
                 EXPECT_EQ(heard, expected);
+            });
+}
+
+// The tabs are plain buttons: held down, a tab keeps its size and opacity; let go, the page
+// shows it. A screen reader hears each as a button by its title, with no checked state.
+TEST_F(PassportPageViews, ATabHeldDownKeepsItsLookAndAClickShowsIt) {
+    askAndPresentTheAnsweringAgent();
+    finishTheAnswer();
+    ASSERT_EQ(passport.tab(), QStringLiteral("Overview"));
+    testing_render::SteppedAnimations animations;
+    capture(false, "qml/passport/AgentPassportView.qml",
+            {{"viewModel", QVariant::fromValue(&passport)}}, {720, 900}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                for (const QString& name : passport.tabs()) {
+                    QQuickItem* tab =
+                        testing_render::itemNamed(&root, "agent-passport-tab-" + name);
+                    ASSERT_NE(tab, nullptr) << name.toStdString();
+                    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(tab);
+                    ASSERT_NE(face, nullptr);
+                    EXPECT_EQ(face->role(), QAccessible::Button);
+                    EXPECT_EQ(face->text(QAccessible::Name), name);
+                    EXPECT_FALSE(face->state().checkable) << name.toStdString();
+                    EXPECT_FALSE(face->state().checked) << name.toStdString();
+                }
+                QQuickItem* skills = testing_render::itemNamed(&root, "agent-passport-tab-Skills");
+                ASSERT_NE(skills, nullptr);
+                EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(window, *skills,
+                                                                  animations.driver));
+                EXPECT_EQ(passport.tab(), QStringLiteral("Skills"));
+                QQuickItem* memory = testing_render::itemNamed(&root, "agent-passport-tab-Memory");
+                ASSERT_NE(memory, nullptr);
+                QTest::mouseClick(
+                    &window, Qt::LeftButton, {},
+                    memory->mapToScene(QPointF(memory->width() / 2, memory->height() / 2))
+                        .toPoint());
+                EXPECT_EQ(passport.tab(), QStringLiteral("Memory"));
+                EXPECT_FALSE(QAccessible::queryAccessibleInterface(memory)->state().checked);
             });
 }
 

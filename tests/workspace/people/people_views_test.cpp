@@ -460,6 +460,22 @@ TEST_F(PeopleRenders, ThePageWorksByPointerAndKeys) {
         EXPECT_EQ(testing_render::boxIn(shown.root, dismiss), drawn);
         EXPECT_NEAR(testing_render::boxIn(shown.root, notice).right() - drawn.right(), 14, 0.5);
         testing_render::save(shown.window.grabWindow(), QStringLiteral("people-notice-dismiss"));
+
+        // On a narrow page the message wraps, and its lines end 20 before the mark: the row's 10
+        // on each side of the flexible gap, which may close to nothing.
+        shown.root->setWidth(320);
+        QCoreApplication::processEvents();
+        auto* message = testing_render::itemNamed(notice, QStringLiteral("people-notice-text"));
+        ASSERT_NE(message, nullptr);
+        EXPECT_GT(message->property("lineCount").toInt(), 1) << "the message wraps";
+        const QRectF lines = testing_render::boxIn(shown.root, message);
+        const QRectF markBox = testing_render::boxIn(shown.root, cross);
+        EXPECT_NEAR(markBox.left() - lines.right(), 20, 0.5);
+        EXPECT_LE(message->property("contentWidth").toReal(), lines.width() + 0.5);
+        EXPECT_NEAR(testing_render::boxIn(shown.root, notice).right() - markBox.right(), 14, 0.5);
+        testing_render::save(shown.window.grabWindow(), QStringLiteral("people-notice-wrapped"));
+        shown.root->setWidth(shown.window.width());
+        QCoreApplication::processEvents();
     }
     shown.click(dismiss);
     pump();

@@ -36,9 +36,9 @@ Rectangle {
                 width: (tabBar.width - 6 - 12) / 4
                 height: 32
                 padding: 0
+                // The plain style: a press neither shrinks nor fades the tab.
+                pressFeedback: false
                 accessibleName: modelData
-                Accessible.checkable: true
-                Accessible.checked: selected
                 onClicked: tabBar.viewModel.selectTab(modelData)
                 contentItem: Text {
                     text: tabButton.modelData

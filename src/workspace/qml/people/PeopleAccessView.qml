@@ -161,10 +161,12 @@ Item {
                 Text {
                     id: noticeText
 
+                    objectName: "people-notice-text"
                     anchors.left: noticeIcon.right
                     anchors.leftMargin: 10
                     anchors.right: dismiss.left
-                    anchors.rightMargin: 10
+                    // The row's 10 falls on both sides of the flexible gap before the mark.
+                    anchors.rightMargin: 20
                     anchors.verticalCenter: parent.verticalCenter
                     wrapMode: Text.Wrap
                     text: page.viewModel.notice
