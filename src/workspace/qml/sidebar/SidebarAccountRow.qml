@@ -36,8 +36,7 @@ Item {
             width: parent.width - (pill.visible ? pill.width + parent.spacing : 0)
             height: parent.height
             cornerRadius: 8
-            // Plain: a press neither shrinks nor fades the row. Heard as the account's name.
-            pressFeedback: false
+            // Heard as the account's name.
             accessibleName: row.viewModel.displayName
             onClicked: row.viewModel.openMenu()
 
