@@ -9,6 +9,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -39,10 +40,25 @@ class SteppedAnimationDriver final : public QAnimationDriver {
 // Installed for its lifetime. Made before the process's first window: OpenGL's threaded render
 // loop, made with that window, installs a driver of its own unless one is installed already, and
 // from then on keeps every animation to its clock.
+//
+// A pulse that never ends runs beside the test's own animations: with no animation at all running,
+// the animation clock stops counting the frames, and the first frame of the next animation to
+// start would carry every frame since, ending it at once.
 struct SteppedAnimations {
     SteppedAnimationDriver driver;
-    SteppedAnimations() { driver.install(); }
-    ~SteppedAnimations() { driver.uninstall(); }
+    QVariantAnimation pulse;
+    SteppedAnimations() {
+        driver.install();
+        pulse.setStartValue(0.0);
+        pulse.setEndValue(1.0);
+        pulse.setDuration(1000);
+        pulse.setLoopCount(-1);
+        pulse.start();
+    }
+    ~SteppedAnimations() {
+        pulse.stop();
+        driver.uninstall();
+    }
 };
 
 // Holds a press on the middle of `button` for half a second of animation time, frame by frame,

@@ -22,6 +22,7 @@
 #include "core/services/release/update_servicing.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/screen_reader_on.h"
+#include "tests/workspace/stepped_animations.h"
 #include "workspace/viewmodels/sidebar/channel_mark.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 #include "workspace/viewmodels/sidebar/sidebar_account_row_view_model.h"
@@ -327,10 +328,11 @@ TEST_F(SidebarKeyboard, TheSignedInAccountIsDrawnAsItsMonogramOnTheThemeColour) 
     EXPECT_FALSE(picture(scene.button)) << "the member's picture is asked for";
 }
 
-// Assistive technology finds the account button in the window's tree and hears the account's
-// name alone; a click on it opens the menu.
-TEST_F(SidebarKeyboard, TheAccountButtonIsHeardAsTheName) {
+// The account button is a plain one: a press leaves the row as drawn, and letting go opens the
+// menu. Assistive technology finds it in the window's tree and hears the account's name alone.
+TEST_F(SidebarKeyboard, TheAccountButtonIsHeardAsTheNameAndKeepsItsLookWhilePressed) {
     const ScreenReaderOn reader;
+    testing_render::SteppedAnimations animations;
     auto store = makeStore({RuntimeDataMode::production("prod"), true});
     ASSERT_FALSE(store->saveAccountProfile("ada-lovelace", "Ada Lovelace"));
     AccountRowScene scene(store);
@@ -350,11 +352,8 @@ TEST_F(SidebarKeyboard, TheAccountButtonIsHeardAsTheName) {
     walk(window);
     EXPECT_EQ(buttons, std::vector<QString>{QStringLiteral("Ada Lovelace")});
 
-    QTest::mouseClick(&scene.window, Qt::LeftButton, {},
-                      scene.button
-                          ->mapToScene(QPointF(scene.button->width() / 2,
-                                               scene.button->height() / 2))
-                          .toPoint());
+    EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(scene.window, *scene.button,
+                                                      animations.driver));
     EXPECT_TRUE(QTest::qWaitFor([&] { return scene.account.isMenuPresented(); }));
 }
 

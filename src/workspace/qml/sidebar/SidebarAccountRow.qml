@@ -36,7 +36,8 @@ Item {
             width: parent.width - (pill.visible ? pill.width + parent.spacing : 0)
             height: parent.height
             cornerRadius: 8
-            // Heard as the account's name.
+            // Plain: a press neither shrinks nor fades the row. Heard as the account's name.
+            pressFeedback: false
             accessibleName: row.viewModel.displayName
             onClicked: row.viewModel.openMenu()
 
