@@ -135,14 +135,38 @@ TEST(OutputRedactor, CapsByGraphemesAfterRedaction) {
     EXPECT_EQ(safe.omittedBytes, 5u);
 }
 
-TEST(OutputRedactor, DigestsRawInputAndFlagsLocalOnly) {
+TEST(OutputRedactor, DigestsTheRawInput) {
     OutputRedactor a{{}, std::nullopt, 4000};
     OutputRedactor b{{"x"}, "/srv/repo", 1};
     EXPECT_EQ(a.redact("x y").digest, b.redact("x y").digest);
     EXPECT_NE(a.redact("sk-aaaaaaaaaaaaaaaa").digest, a.redact("sk-bbbbbbbbbbbbbbbb").digest);
-    EXPECT_FALSE(a.redact("plain /tmp").localOnly);
-    EXPECT_TRUE(b.redact("in /srv/repo/x").localOnly);
-    EXPECT_FALSE(b.redact("in /srv/other").localOnly);
+}
+
+// A path and the root (or, without a root, a NUL) must both be in the raw text.
+TEST(OutputRedactor, FlagsLocalOnlyWhenTheRawTextHoldsASlashAndTheRoot) {
+    using namespace std::string_literals;
+    const OutputRedactor noRoot{{}, std::nullopt, 4000};
+    const OutputRedactor emptyRoot{{}, "", 4000};
+    const OutputRedactor srvRoot{{}, "/srv/repo", 4000};
+    const OutputRedactor bareRoot{{}, "repo", 4000};
+    const struct {
+        const OutputRedactor& redactor;
+        std::string raw;
+        bool localOnly;
+    } cases[] = {
+        {noRoot, "plain /tmp", false},
+        {noRoot, "a\0b"s, false},
+        {noRoot, "a\0/b"s, true},
+        {emptyRoot, "a\0b"s, false},
+        {emptyRoot, "/x\0"s, true},
+        {srvRoot, "in /srv/repo/x", true},
+        {srvRoot, "in /srv/other", false},
+        {srvRoot, "in /srv/other\0"s, false},
+        {bareRoot, "repo", false},
+        {bareRoot, "repo/x", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.redactor.redact(c.raw).localOnly, c.localOnly) << c.raw;
 }
 
 TEST(OutputRedactor, BadUtf8ComesOutAsReplacementCharacters) {

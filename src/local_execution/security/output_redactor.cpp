@@ -223,11 +223,11 @@ std::string OutputRedactor::stripControls(std::string_view text) {
 SafeText OutputRedactor::redact(std::string_view raw) const {
     SafeText result;
     result.digest = sha256Hex(raw);
-    if (rootPath && !rootPath->empty())
-        result.localOnly = raw.find('/') != std::string_view::npos &&
-                           raw.find(*rootPath) != std::string_view::npos;
-    else
-        result.localOnly = raw.find('\0') != std::string_view::npos;
+    // Without a root, a NUL stands in for it: a path and a NUL together mark local output.
+    const std::string_view rootMark =
+        rootPath && !rootPath->empty() ? std::string_view(*rootPath) : std::string_view("\0", 1);
+    result.localOnly = raw.find('/') != std::string_view::npos &&
+                       raw.find(rootMark) != std::string_view::npos;
 
     std::string work = stripControls(raw);
     // Secrets are matched on the bytes, before bad UTF-8 is repaired, so that the repair can

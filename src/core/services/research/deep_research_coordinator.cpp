@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/foundation/error.h"
+#include "core/platform/concurrency/thread_priority.h"
 
 namespace velnor {
 
@@ -118,7 +119,11 @@ void DeepResearchCoordinator::startJob(std::string query, std::string chatID,
     }
     std::lock_guard guard(jobsMutex_);
     std::erase_if(jobs_, [](const Task<void>& task) { return task.isFinished(); });
-    jobs_.emplace_back(std::move(job));
+    // Research yields to the person's own work on this machine.
+    jobs_.emplace_back([job = std::move(job)](std::stop_token stop) {
+        lowerCurrentThreadToUtilityPriority();
+        job(std::move(stop));
+    });
 }
 
 DeepResearchCoordinator::Job DeepResearchCoordinator::prepareJob() const {

@@ -59,7 +59,8 @@ class DeepResearchCoordinator final : public InboundResearchHandling,
         std::shared_ptr<ConnectorExecuting> connector;
         std::optional<ChiefOfStaffPersona> persona;
         AgentToolConfirm confirm;
-        // Empty: each job runs on a worker of its own, stopped when the coordinator goes.
+        // Empty: each job runs on a worker of its own at utility priority, stopped when the
+        // coordinator goes.
         JobLauncher launchJob;
     };
 

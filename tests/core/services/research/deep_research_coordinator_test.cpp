@@ -1,9 +1,11 @@
 #include "core/services/research/deep_research_coordinator.h"
 
+#include <algorithm>
 #include <future>
 
 #include <gtest/gtest.h>
 
+#include "core/platform/concurrency/thread_priority.h"
 #include "core/services/messaging/inbound_thread_store.h"
 #include "tests/core/services/messaging/inbound_router_test_support.h"
 #include "tests/core/services/messaging/recording_messaging_channel.h"
@@ -212,8 +214,14 @@ TEST(DeepResearchCoordinator, RunsJobsOnWorkersOfTheirOwn) {
     auto provider = std::make_shared<ScriptedProvider>();
     auto channel = std::make_shared<RecordingMessagingChannel>();
     auto threads = std::make_shared<InMemoryInboundThreadStore>();
+    const int ownNiceness = currentThreadNiceness();
     std::promise<void> delivered;
-    provider->answer(AgentMessage::assistant("draft"));
+    // Read from inside the job, while its draft pass asks the model.
+    std::optional<int> jobNiceness;
+    provider->then([&](const ProviderRequest&) {
+        jobNiceness = currentThreadNiceness();
+        return CompletionResult{AgentMessage::assistant("draft"), std::nullopt};
+    });
     provider->answer(AgentMessage::assistant("report"));
     channel->succeed(MessagingReceipt{std::nullopt, "imessage", Timestamp{}});
     channel->answer([&](const Sent& sent) {
@@ -229,6 +237,10 @@ TEST(DeepResearchCoordinator, RunsJobsOnWorkersOfTheirOwn) {
     coordinator.reset();
     joinAbandonedWorkers();
     EXPECT_EQ(threads->history("chat-1", 100).back().content, "report");
+    // The job ran at utility priority (or nicer, when the tests already run nicer); the thread
+    // that started it is untouched.
+    EXPECT_EQ(jobNiceness, std::max(kUtilityNiceness, ownNiceness));
+    EXPECT_EQ(currentThreadNiceness(), ownNiceness);
 }
 
 TEST(DeepResearchCoordinator, AnswersResearchTriggersOnTheTextingRoad) {
