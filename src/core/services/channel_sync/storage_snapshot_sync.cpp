@@ -8,7 +8,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/foundation/log.h"
 #include "core/models/issue_board_operations.h"
 #include "core/platform/http/url.h"
 #include "core/services/user_state/user_state_sync_repository.h"
@@ -265,10 +264,8 @@ std::optional<BoardDocument> SupabaseStorageBoardSync::pull(std::stop_token stop
         return std::nullopt;
     try {
         return BoardDocument::decode(response->body);
-    } catch (const DecodingError& error) {
-        // The board held stays; an unreadable snapshot is never taken as an empty board.
-        log::warning("board-sync", "board snapshot not read: {}", error.detail());
-        return std::nullopt;
+    } catch (const DecodingError&) {
+        return std::nullopt;  // the board held stays; an unreadable snapshot is never an empty one
     }
 }
 

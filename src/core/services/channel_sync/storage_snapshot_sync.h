@@ -162,6 +162,17 @@ class SupabaseStorageBoardSync final : public BoardSyncing {
                              std::optional<Uuid> boardID = std::nullopt,
                              RevisionProvider revisionProvider = {});
 
+    // Each field may be replaced between calls; a call in progress is not the place to do it.
+    void setConfig(SupabaseConfig config) { config_ = std::move(config); }
+    void setWorkspaceID(TenantID<WorkspaceScope> workspaceID) { workspaceID_ = workspaceID; }
+    void setAccessTokenProvider(StorageAccessTokenProvider accessToken) {
+        accessToken_ = std::move(accessToken);
+    }
+    void setBoardID(std::optional<Uuid> boardID) { boardID_ = boardID; }
+    void setSnapshotRevisionProvider(RevisionProvider provider) {
+        revisionProvider_ = std::move(provider);
+    }
+
     void push(const BoardDocument&, std::stop_token) override {}
     // None without a board or revision, for 404 and for a body that cannot be read.
     std::optional<BoardDocument> pull(std::stop_token stop) override;

@@ -88,9 +88,11 @@ std::optional<Timestamp> ConnectorGrantService::earliestRetry(const HttpHeaders&
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
     if (error != std::errc() || end != text.data() + text.size())
         return std::nullopt;
-    // Far-future values are held at a year; the answer is a hint, not a contract.
-    constexpr std::int64_t kLongest = 365LL * 24 * 3600;
-    return now + std::chrono::seconds(std::clamp<std::int64_t>(seconds, 0, kLongest));
+    // A value past the last representable time is held there rather than wrapping around.
+    const auto nowMillis = now.time_since_epoch().count();
+    const auto lastMillis = Timestamp::max().time_since_epoch().count();
+    const std::int64_t longest = (nowMillis >= 0 ? lastMillis - nowMillis : lastMillis) / 1000;
+    return now + std::chrono::seconds(std::clamp<std::int64_t>(seconds, 0, longest));
 }
 
 std::string ConnectorGrantService::correlationID(std::string_view body,

@@ -46,15 +46,11 @@ void IMessageSendRails::checkSendCap() const {
 }
 
 void IMessageSendRails::waitForSpacing(std::stop_token stop) const {
-    if (stop.stop_requested())
-        throw CancelledError();
     const Timestamp now = clock_.now();
     waitForSpacing(store_->summarize(now - rollingWindow), now, std::move(stop));
 }
 
 void IMessageSendRails::checkSendCapAndWaitForSpacing(std::stop_token stop) const {
-    if (stop.stop_requested())
-        throw CancelledError();
     const Timestamp now = clock_.now();
     const auto summary = store_->summarize(now - rollingWindow);
     checkSendCap(summary);
@@ -73,12 +69,16 @@ void IMessageSendRails::waitForSpacing(const IMessageSendLogSummary& summary, Ti
         const auto elapsed = now - *latest;
         // Only whole seconds of the setting count: 2.9 seconds behaves as 2.
         const auto spacing = std::chrono::duration_cast<std::chrono::seconds>(minimumSpacing_);
-        if (elapsed < spacing)
-            sleeper_.sleep(std::chrono::duration_cast<std::chrono::milliseconds>(spacing - elapsed),
-                           stop);
+        if (elapsed < spacing) {
+            // A cancelled pause only ends early: what the cancellation means for the send is the
+            // send's own business.
+            try {
+                sleeper_.sleep(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(spacing - elapsed), stop);
+            } catch (const CancelledError&) {
+            }
+        }
     }
-    if (stop.stop_requested())
-        throw CancelledError();
 }
 
 void IMessageSendRails::record(std::string_view recipient, std::string outcome) const {

@@ -4,8 +4,8 @@
 // between two texts, both computed from the send log's "sent" entries.
 //
 // A check, the spacing wait, the send and its record run as one step per log (`Turn`): two sends
-// started together never both pass the cap or the spacing. The wait ends with CancelledError as
-// soon as the caller is cancelled, so a cancelled run sends nothing.
+// started together never both pass the cap or the spacing. A cancelled caller ends the spacing
+// pause early and goes on; the send's requests then meet the cancellation.
 
 #include <chrono>
 #include <memory>
@@ -59,7 +59,7 @@ class IMessageSendRails {
     // the last 24 hours (an entry exactly 24 hours old still counts).
     void checkSendCap() const;
     // Pauses until the whole seconds of the minimum spacing have passed since the latest "sent"
-    // entry. Throws CancelledError when `stop` is requested, before or during the pause.
+    // entry. A stop request ends the pause early; it returns normally all the same.
     void waitForSpacing(std::stop_token stop) const;
     // Both of the above over one read of the log: what a send does before it goes out.
     void checkSendCapAndWaitForSpacing(std::stop_token stop) const;

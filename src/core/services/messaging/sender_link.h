@@ -148,7 +148,7 @@ class SenderLinkManager {
 
     // Texts a new code to `address` as given and stores a pending link for its normalised form,
     // replacing any earlier link of that address. Throws SenderLinkError::codeSendFailed (the
-    // store untouched) when the text cannot be sent, CancelledError when `stop` is requested.
+    // store untouched) when the text cannot be sent, a send ended by `stop` included.
     SenderLink beginLink(const std::string& address, const std::string& memberUserID,
                          const std::string& displayName, std::stop_token stop);
     // True when `code` verified the address's pending link before its expiry.

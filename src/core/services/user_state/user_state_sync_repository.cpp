@@ -283,7 +283,7 @@ VersionedRemoteUserState SupabaseUserStateSyncRepository::pullUserState(const st
                                                                         std::stop_token stop) {
     const auto body = "{\"p_workspace_id\":" + quoted(workspaceID_.description()) + "}";
     auto result = decodeUserStateReadResponse(perform(kReadFunction, body, stop));
-    if (result.revision != 0)
+    if (result.revision != 0 || !legacyStateReader_)
         return result;
     auto legacy = legacyStateReader_->readLegacyUserState(userID, stop);
     if (legacy)

@@ -88,6 +88,7 @@ class SupabaseUserStateSyncRepository final : public UserStateSyncing {
         "compare_and_swap_user_workspace_state";
 
     // `credentials.forceRefreshedAccessToken` may be empty: a 401 then ends the call.
+    // `legacyStateReader` may be null: an empty row is then the answer.
     SupabaseUserStateSyncRepository(std::shared_ptr<PostgRESTTransport> transport,
                                     TenantID<WorkspaceScope> workspaceID,
                                     PostgRESTCredentials credentials,

@@ -6,6 +6,7 @@
 #include "core/services/channel_sync/channel_sync_backend.h"
 #include "tests/support/fake_access_tokens.h"
 #include "tests/support/fixture_http_server.h"
+#include "tests/support/log_capture.h"
 
 namespace velnor {
 namespace {
@@ -200,6 +201,74 @@ TEST_F(StorageSnapshotTest, BoardReadsOnlyWithABoardAndARevision) {
     const auto pulled = board.pull({});
     ASSERT_TRUE(pulled);
     EXPECT_EQ(pulled->updatedAt, timestampFromMillis(500));
+}
+
+// The reader as the application makes it (no board, the default revisions), given its board and
+// revisions afterwards.
+TEST_F(StorageSnapshotTest, BoardFieldsAreReplacedAfterConstruction) {
+    SupabaseStorageBoardSync board{
+        SupabaseConfig{"http://127.0.0.1:9", "other"},
+        *TenantID<WorkspaceScope>::parse("EEEEEEEE-0000-4000-8000-000000000005"),
+        [](std::stop_token) { return std::optional<std::string>(); },
+        std::make_shared<CurlHttpTransport>()};
+    board.setBoardID(kBoard);
+    EXPECT_EQ(board.pull({}), std::nullopt);  // the default provider names no revision
+    for (const std::uint64_t revision :
+         {std::uint64_t{0}, std::uint64_t{10'000'000'000'000'000'000ULL}}) {
+        board.setSnapshotRevisionProvider(
+            [revision](const Uuid&) { return std::optional<std::uint64_t>(revision); });
+        EXPECT_EQ(board.pull({}), std::nullopt) << revision;
+    }
+    EXPECT_EQ(server.requestCount(), 0u);
+
+    board.setConfig(SupabaseConfig{server.baseUrl(), "anon"});
+    board.setWorkspaceID(kWorkspace);
+    board.setAccessTokenProvider([this](std::stop_token) { return token; });
+    board.setSnapshotRevisionProvider([](const Uuid&) { return std::optional<std::uint64_t>(1); });
+    const std::string path =
+        "/storage/v1/object/workspace-sync/v2/workspaces/aaaaaaaa-0000-4000-8000-000000000001/"
+        "boards/cccccccc-0000-4000-8000-000000000003/snapshots/1.json";
+    server.onSequence("GET", path,
+                      {FixtureResponse::text(200, R"({"columns": [], "updatedAt": 500})"),
+                       FixtureResponse::empty(404), FixtureResponse::empty(401),
+                       FixtureResponse::empty(403), FixtureResponse::empty(500)});
+    const auto pulled = board.pull({});
+    ASSERT_TRUE(pulled);
+    EXPECT_EQ(pulled->updatedAt, timestampFromMillis(500));
+    EXPECT_EQ(server.lastRequest().header("Authorization"), "Bearer tok");
+    EXPECT_EQ(server.lastRequest().header("apikey"), "anon");
+    EXPECT_EQ(board.pull({}), std::nullopt);
+    EXPECT_EQ(failureOf([&] { board.pull({}); }), Kind::unauthorized);
+    EXPECT_EQ(failureOf([&] { board.pull({}); }), Kind::requestFailed);
+    EXPECT_EQ(failureOf([&] { board.pull({}); }), Kind::requestFailed);
+    token.reset();
+    EXPECT_EQ(failureOf([&] { board.pull({}); }), Kind::notSignedIn);
+
+    board.setBoardID(std::nullopt);
+    EXPECT_EQ(board.pull({}), std::nullopt);
+    EXPECT_EQ(server.requestCount(), 5u);
+}
+
+// An unreadable snapshot is none, and its decoding error goes nowhere.
+TEST_F(StorageSnapshotTest, AnUnreadableBoardIsNoneAndLeavesNoTrace) {
+    SupabaseStorageBoardSync board{SupabaseConfig{server.baseUrl(), "anon"},
+                                   kWorkspace,
+                                   [this](std::stop_token) { return token; },
+                                   std::make_shared<CurlHttpTransport>(),
+                                   kBoard,
+                                   [](const Uuid&) { return std::optional<std::uint64_t>(1); }};
+    server.onSequence(
+        "GET",
+        "/storage/v1/object/workspace-sync/v2/workspaces/aaaaaaaa-0000-4000-8000-000000000001/"
+        "boards/cccccccc-0000-4000-8000-000000000003/snapshots/1.json",
+        {FixtureResponse::text(200, R"({"columns": [], "updatedAt": "2025-01-01"})"),
+         FixtureResponse::text(200, R"({"updatedAt": 500})"),
+         FixtureResponse::text(200, "{not json")});
+    testing::LogCapture log;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(board.pull({}), std::nullopt) << i;
+    EXPECT_EQ(server.requestCount(), 3u);
+    EXPECT_TRUE(log.entries().empty()) << log.text();
 }
 
 TEST(ChannelSyncBackend, PartsShareTheEndpointAndTheSession) {

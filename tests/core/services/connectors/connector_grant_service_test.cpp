@@ -126,6 +126,11 @@ TEST_F(ConnectorGrantServiceTest, RefusalsMapToTheirStates) {
     EXPECT_EQ(retry(" 30\t"), kNow + std::chrono::seconds(30));
     EXPECT_EQ(retry("+30"), kNow + std::chrono::seconds(30));
     EXPECT_EQ(retry("-5"), kNow);
+    EXPECT_EQ(retry("63072000"), kNow + std::chrono::seconds(63'072'000));  // two years
+    // Beyond what a time holds: the last time there is, not a wrapped one.
+    EXPECT_EQ(retry("9223372036854775807"),
+              kNow + std::chrono::seconds(
+                         (millisSinceEpoch(Timestamp::max()) - millisSinceEpoch(kNow)) / 1000));
     for (const auto& bad :
          {"Wed, 21 Oct 2026 07:28:00 GMT", "", "1.5", "+-5", "99999999999999999999"})
         EXPECT_EQ(retry(bad), std::nullopt) << bad;

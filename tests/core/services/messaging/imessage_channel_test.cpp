@@ -266,28 +266,60 @@ TEST(IMessageChannel, ConcurrentSendsPassTheCapOneAtATime) {
     EXPECT_EQ(f.sendRequests(), 1u);
 }
 
-// The spacing pause used to swallow cancellation and text anyway.
-TEST(IMessageChannel, ACancelledSpacingWaitSendsNothing) {
+// A cancelled spacing pause ends early and the send goes on: what happens next is the
+// transport's answer to the cancelled caller.
+TEST(IMessageChannel, ACancelledSpacingWaitGoesOnToTheBridge) {
+    // Carries every request through whatever the caller's stop says.
+    struct HeedlessTransport final : HttpTransport {
+        std::shared_ptr<HttpTransport> inner;
+        HttpResponse send(const HttpRequest& request, std::stop_token) override {
+            return inner->send(request, {});
+        }
+        std::unique_ptr<HttpStream> open(const HttpRequest& request, std::stop_token) override {
+            return inner->open(request, {});
+        }
+    };
+    for (const bool heedless : {false, true}) {
+        BridgeFixture f;
+        auto transport = std::make_shared<HeedlessTransport>();
+        transport->inner = f.transport;
+        IMessageChannel channel(f.config(), IMessageSendRails(100, 2s, f.log, f.clock, f.clock),
+                                heedless ? std::shared_ptr<HttpTransport>(transport) : f.transport);
+        channel.send("+15550100", "first", {});
+        std::stop_source stop;
+        std::optional<MessagingSendError> error;
+        std::exception_ptr other;
+        std::thread second([&] {
+            try {
+                channel.send("+15550100", "second", stop.get_token());
+            } catch (const MessagingSendError& e) {
+                error = e;
+            } catch (...) {
+                other = std::current_exception();
+            }
+        });
+        ASSERT_TRUE(f.clock.waitForSleepers(1));
+        stop.request_stop();
+        second.join();
+        EXPECT_FALSE(other) << heedless;
+        if (heedless) {
+            // The transport carried it through: the text went out in the pause's place.
+            EXPECT_FALSE(error);
+            EXPECT_EQ(f.sendRequests(), 2u);
+            EXPECT_EQ(f.outcomes(), (std::vector<std::string>{"sent", "sent"}));
+        } else {
+            // The inbound check met the cancellation: the bridge counts as not reached.
+            EXPECT_EQ(error, MessagingSendError::channelUnavailable(
+                                 AvailabilityReason::providerNotConfigured));
+            EXPECT_EQ(f.sendRequests(), 1u);
+            EXPECT_EQ(f.outcomes(), std::vector<std::string>{"sent"});
+        }
+    }
+
+    // Uncancelled, a send waits out the two seconds in virtual time and goes.
     BridgeFixture f;
     auto channel = f.channel();
     channel.send("+15550100", "first", {});
-    std::stop_source stop;
-    bool cancelled = false;
-    std::thread second([&] {
-        try {
-            channel.send("+15550100", "second", stop.get_token());
-        } catch (const CancelledError&) {
-            cancelled = true;
-        }
-    });
-    ASSERT_TRUE(f.clock.waitForSleepers(1));
-    stop.request_stop();
-    second.join();
-    EXPECT_TRUE(cancelled);
-    EXPECT_EQ(f.sendRequests(), 1u);
-    EXPECT_EQ(f.outcomes(), std::vector<std::string>{"sent"});
-
-    // Uncancelled, the second send waits out the two seconds in virtual time and goes.
     std::thread third([&] { channel.send("+15550100", "third", {}); });
     ASSERT_TRUE(f.clock.waitForSleepers(1));
     f.clock.advance(2s);

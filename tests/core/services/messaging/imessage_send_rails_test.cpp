@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <thread>
 
@@ -119,32 +120,38 @@ TEST(IMessageSendRails, SpacingPausesForWhatIsLeftOfTheWholeSeconds) {
     }
 }
 
-// The default pause used to swallow cancellation and go on to send; a cancelled wait now ends
-// the send.
-TEST(IMessageSendRails, ACancelledSpacingWaitThrows) {
+// A cancelled pause ends early and returns, and a caller already cancelled is not refused.
+TEST(IMessageSendRails, ACancelledSpacingWaitEndsEarlyAndReturns) {
     ManualClock clock;
     auto log = std::make_shared<InMemoryIMessageSendLog>();
     log->record({"h", clock.now(), "sent"});
     IMessageSendRails rails(100, 2s, log, clock, clock);
     std::stop_source stop;
     std::exception_ptr failure;
+    std::atomic<bool> returned = false;
     std::thread waiter([&] {
         try {
             rails.waitForSpacing(stop.get_token());
+            returned = true;
         } catch (...) {
             failure = std::current_exception();
         }
     });
     ASSERT_TRUE(clock.waitForSleepers(1));
     stop.request_stop();
-    waiter.join();
-    ASSERT_TRUE(failure);
-    EXPECT_THROW(std::rethrow_exception(failure), CancelledError);
+    waiter.join();  // no virtual time passed: the pause ended at the request
+    EXPECT_FALSE(failure);
+    EXPECT_TRUE(returned);
 
     std::stop_source already;
     already.request_stop();
+    RailsFixture f;
+    f.add("sent", 500ms);
+    EXPECT_NO_THROW(f.rails().waitForSpacing(already.get_token()));
+    EXPECT_NO_THROW(f.rails().checkSendCapAndWaitForSpacing(already.get_token()));
+    EXPECT_EQ(f.sleeper.pauses, (std::vector<std::chrono::milliseconds>{1500ms, 1500ms}));
     IMessageSendRails unspaced(100, 2s, std::make_shared<InMemoryIMessageSendLog>(), clock, clock);
-    EXPECT_THROW(unspaced.waitForSpacing(already.get_token()), CancelledError);
+    EXPECT_NO_THROW(unspaced.waitForSpacing(already.get_token()));
 }
 
 TEST(IMessageSendRails, RecordStampsTheHashAndTheClock) {

@@ -155,6 +155,19 @@ TEST_F(UserStateRepositoryTest, AnEmptyRowFallsBackToTheLegacyFileAtRevisionZero
     const auto before = server.requestCount();
     EXPECT_EQ(repo.pullUserState(kUser.lowercaseString(), {}).revision, 5);
     EXPECT_EQ(server.requestCount(), before + 1);
+
+    // Without a reader an empty row is the answer, and no file is asked for.
+    {
+        std::lock_guard lock(backend.mutex);
+        backend.state.reset();
+        backend.revision = 0;
+    }
+    legacy = nullptr;
+    auto withoutReader = repository();
+    EXPECT_EQ(withoutReader.pullUserState(kUser.lowercaseString(), {}),
+              (VersionedRemoteUserState{std::nullopt, 0}));
+    EXPECT_EQ(server.requestCount(), before + 2);
+    EXPECT_EQ(server.lastRequest().path, "/rest/v1/rpc/get_user_workspace_state");
 }
 
 TEST_F(UserStateRepositoryTest, A401ResendsOnceWithTheSameRequestIDOnlyForANewToken) {
