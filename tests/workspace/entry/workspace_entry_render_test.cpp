@@ -266,6 +266,9 @@ TEST(WorkspaceEntryKeyboard, TheBlockedSessionShowsTheBlockedScreenAndChecksForU
                 auto* column = testing_render::itemNamed(window.contentItem(),
                                                          QStringLiteral("configuration-blocked"));
                 ASSERT_NE(column, nullptr);
+                // Known by its identifier alone: the column carries no spoken name.
+                EXPECT_EQ(QAccessible::queryAccessibleInterface(column)->text(QAccessible::Name),
+                          QString());
                 EXPECT_EQ(column->width(), 460);
                 EXPECT_EQ(column->parentItem()->width(), 960);
                 auto* code = testing_render::itemNamed(
