@@ -162,6 +162,8 @@ TEST(GateRenders, TheNamePromptsExplanationStandsSixPointsBelowTheTitle) {
                     EXPECT_EQ(title->height(), 30.8);
                     EXPECT_EQ(subtitle->width(), 260);
                     EXPECT_EQ(font.pixelSize(), 12);
+                    // The block's tracking holds for its smaller face too.
+                    EXPECT_NEAR(font.letterSpacing(), -0.66, 0.01);  // kept in 1/64 points
                     EXPECT_GT(subtitle->property("lineCount").toInt(), 1) << "it wraps";
                     EXPECT_NEAR(subtitleBox.top(), titleBox.bottom(), 0.01);
                     EXPECT_NEAR(subtitle->height(), lines + 6, 0.01);

@@ -188,7 +188,7 @@ Rectangle {
                 verticalAlignment: Text.AlignVCenter
                 font.pixelSize: gate.viewModel.isNamePrompt ? 12 : 22
                 font.bold: !gate.viewModel.isNamePrompt
-                font.letterSpacing: gate.viewModel.isNamePrompt ? 0 : -0.66
+                font.letterSpacing: -0.66
                 color: gate.viewModel.subtitleColor
             }
         }
