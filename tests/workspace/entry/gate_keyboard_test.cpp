@@ -124,6 +124,10 @@ TEST(GateKeyboard, TheConfigurationBlockedScreenMovesNoFocusAndTabReachesRetryFi
     ConfigurationBlockedGateViewModel screen(auth, updates);
     Shown shown(QStringLiteral("qml/entry/ConfigurationBlockedView.qml"),
                 {{"viewModel", QVariant::fromValue(&screen)}});
+    // The screen's column is known by its identifier alone: it carries no spoken name.
+    auto* column = shown.view->findChild<QQuickItem*>("configuration-blocked");
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(column)->text(QAccessible::Name), QString());
     EXPECT_EQ(shown.focused(), "");
     shown.press(Qt::Key_Tab);
     EXPECT_EQ(shown.focused(), "configuration-blocked-retry");

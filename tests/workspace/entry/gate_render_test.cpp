@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -125,6 +126,68 @@ TEST(GateRenders, TheSignInGateLooksTheSameInEitherAppearance) {
     gate.setEmail(QStringLiteral("Velnor"));
     gate.submitEmail();
     save(capture(false, "qml/entry/SignInGateView.qml", properties), "sign-in-name-prompt");
+}
+
+// On the name prompt the explanation starts 6 points below the title's 30.8-point frame, and its
+// box holds its lines and those 6 points, nothing more: measured on the drawn lines as well.
+TEST(GateRenders, TheNamePromptsExplanationStandsSixPointsBelowTheTitle) {
+    ManualMainExecutor executor;
+    auto auth = authStore(
+        executor, ValidatedAuthConfiguration::development({"https://proj.example.co", "key"}));
+    executor.runUntil([&] { return auth->phase().kind == AuthPhase::Kind::signedOut; });
+    SignInGateViewModel gate(auth);
+    gate.setEmail(QStringLiteral("Velnor"));
+    gate.submitEmail();
+    ASSERT_TRUE(gate.isNamePrompt());
+    QRectF titleBox, subtitleBox;
+    qreal firstBaseline = 0;
+    QFont font;
+    const QImage drawn =
+        capture(false, "qml/entry/SignInGateView.qml", {{"viewModel", QVariant::fromValue(&gate)}},
+                {960, 660}, {}, [&](QQuickWindow&, QQuickItem& root) {
+                    auto* block = root.findChild<QQuickItem*>(QStringLiteral("title-block"));
+                    auto* title = root.findChild<QQuickItem*>(QStringLiteral("title"));
+                    auto* subtitle = root.findChild<QQuickItem*>(QStringLiteral("subtitle"));
+                    ASSERT_TRUE(block && title && subtitle);
+                    // The items' frames (a text's bounding rectangle is that of its lines).
+                    const auto frame = [](QQuickItem* item) {
+                        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+                    };
+                    titleBox = frame(title);
+                    subtitleBox = frame(subtitle);
+                    firstBaseline =
+                        subtitle->mapToScene(QPointF(0, subtitle->baselineOffset())).y();
+                    font = subtitle->property("font").value<QFont>();
+                    const qreal lines = subtitle->property("contentHeight").toReal();
+                    EXPECT_EQ(title->height(), 30.8);
+                    EXPECT_EQ(subtitle->width(), 260);
+                    EXPECT_EQ(font.pixelSize(), 12);
+                    // The block's tracking holds for its smaller face too.
+                    EXPECT_NEAR(font.letterSpacing(), -0.66, 0.01);  // kept in 1/64 points
+                    EXPECT_GT(subtitle->property("lineCount").toInt(), 1) << "it wraps";
+                    EXPECT_NEAR(subtitleBox.top(), titleBox.bottom(), 0.01);
+                    EXPECT_NEAR(subtitle->height(), lines + 6, 0.01);
+                    EXPECT_NEAR(block->height(), 10 + 30.8 + 6 + lines + 10, 0.01);
+                });
+    ASSERT_FALSE(drawn.isNull());
+    save(drawn, "sign-in-name-prompt-lines");
+    const QFontMetricsF metrics(font);
+    EXPECT_NEAR(firstBaseline - titleBox.bottom(), 6 + metrics.ascent(), 0.5);
+    // The first drawn row of the explanation sits where its tallest letter's top falls on a line
+    // that starts 6 points below the title.
+    const qreal ratio = drawn.devicePixelRatio();
+    const QColor page = drawn.pixelColor(2, 2);
+    int inkTop = -1;
+    for (int y = int(std::ceil((titleBox.bottom() + 1) * ratio));
+         inkTop < 0 && y < int(subtitleBox.bottom() * ratio); ++y)
+        for (int x = int(subtitleBox.left() * ratio); x < int(subtitleBox.right() * ratio); ++x)
+            if (std::abs(drawn.pixelColor(x, y).lightness() - page.lightness()) > 24) {
+                inkTop = y;
+                break;
+            }
+    ASSERT_GE(inkTop, 0) << "the explanation is drawn";
+    const qreal tallest = metrics.tightBoundingRect(gate.subtitle()).top();  // above the baseline
+    EXPECT_NEAR(inkTop / ratio, titleBox.bottom() + 6 + metrics.ascent() + tallest, 1.5);
 }
 
 // The G of Google sign-in is its outline, scaled by the shorter side from the top-left corner:

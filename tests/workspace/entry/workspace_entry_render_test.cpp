@@ -9,9 +9,11 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <functional>
 
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
+#include "tests/workspace/screen_reader_on.h"
 #include "tests/workspace/workspace_entry_fixtures.h"
 #include "workspace/viewmodels/entry/workspace_entry_view_model.h"
 
@@ -247,6 +249,43 @@ TEST(WorkspaceEntryKeyboard, EachScreenMovesNoFocusAndTabReachesItsMainAction) {
     }
 }
 
+// A screen's title is read as the plain text it is: nothing on the screen is told as a heading.
+TEST(WorkspaceEntryKeyboard, TheTitlesArePlainTextNotHeadings) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    const std::vector<std::pair<std::string, QString>> screens{
+        {"picker", "workspace-picker-title"},
+        {"no-workspace", "no-workspace-title"},
+        {"access-unavailable", "access-unavailable-title"}};
+    for (const auto& [state, titleName] : screens) {
+        WorkspaceEntryViewModel entry;
+        entry.setActions({}, [] {});
+        for (const auto& [name, snapshot] : testing_entry::everyScreen())
+            if (name == state)
+                entry.apply(snapshot);
+        capture(false, kContainer, {{"viewModel", QVariant::fromValue(&entry)}}, {960, 660}, {},
+                [&](QQuickWindow& window, QQuickItem& root) {
+                    auto* title = testing_render::itemNamed(&root, titleName, true);
+                    ASSERT_NE(title, nullptr) << state;
+                    QAccessibleInterface* told = QAccessible::queryAccessibleInterface(title);
+                    ASSERT_NE(told, nullptr) << state;
+                    EXPECT_EQ(told->role(), QAccessible::StaticText) << state;
+                    EXPECT_EQ(told->text(QAccessible::Name), title->property("text").toString())
+                        << state;
+                    int headings = 0;
+                    const std::function<void(QAccessibleInterface*)> walk =
+                        [&](QAccessibleInterface* node) {
+                            if (!node)
+                                return;
+                            headings += node->role() == QAccessible::Heading;
+                            for (int i = 0; i < node->childCount(); ++i)
+                                walk(node->child(i));
+                        };
+                    walk(QAccessible::queryAccessibleInterface(&window));
+                    EXPECT_EQ(headings, 0) << state;
+                });
+    }
+}
+
 // The session's blocked state is the same screen as before sign-in: the 460-point column with no
 // padding of its own, the buttons 8 points below the code, and "Check for Updates" asks for a
 // check.
@@ -266,6 +305,9 @@ TEST(WorkspaceEntryKeyboard, TheBlockedSessionShowsTheBlockedScreenAndChecksForU
                 auto* column = testing_render::itemNamed(window.contentItem(),
                                                          QStringLiteral("configuration-blocked"));
                 ASSERT_NE(column, nullptr);
+                // Known by its identifier alone: the column carries no spoken name.
+                EXPECT_EQ(QAccessible::queryAccessibleInterface(column)->text(QAccessible::Name),
+                          QString());
                 EXPECT_EQ(column->width(), 460);
                 EXPECT_EQ(column->parentItem()->width(), 960);
                 auto* code = testing_render::itemNamed(

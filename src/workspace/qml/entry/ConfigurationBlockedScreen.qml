@@ -33,7 +33,6 @@ Item {
         width: Math.min(460, screen.width)
         spacing: 22
         Accessible.role: Accessible.Grouping
-        Accessible.name: screen.title
 
         Item {
             width: parent.width

@@ -178,7 +178,8 @@ Rectangle {
                 objectName: "subtitle"
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: gate.viewModel.isNamePrompt ? 260 : implicitWidth
-                height: gate.viewModel.isNamePrompt ? implicitHeight + 6 : 18
+                // On the name prompt the 6 points above are its top padding, in its implicit height.
+                height: gate.viewModel.isNamePrompt ? implicitHeight : 18
                 topPadding: gate.viewModel.isNamePrompt ? 6 : 0
                 text: gate.viewModel.subtitle
                 textFormat: Text.PlainText
@@ -187,7 +188,7 @@ Rectangle {
                 verticalAlignment: Text.AlignVCenter
                 font.pixelSize: gate.viewModel.isNamePrompt ? 12 : 22
                 font.bold: !gate.viewModel.isNamePrompt
-                font.letterSpacing: gate.viewModel.isNamePrompt ? 0 : -0.66
+                font.letterSpacing: -0.66
                 color: gate.viewModel.subtitleColor
             }
         }

@@ -33,7 +33,7 @@ EntrySurface {
             font.family: Theme.serifFamily
             font.pixelSize: 34
             color: view.appearance.primaryText
-            Accessible.role: Accessible.Heading
+            Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
         Text {
