@@ -364,6 +364,33 @@ TEST_F(SettingsRenders, CodingTaskButtonsReportTheirOwnRowsTask) {
     EXPECT_EQ(cancelled, std::vector<std::string>{"t-1"});
 }
 
+// A navigation row is a plain button: held down it keeps its size and opacity, and let go it
+// chooses its section. Only the chosen row is told as selected; the others carry no selection
+// state at all.
+TEST_F(SettingsRenders, ANavigationRowIsPlainAndOnlyTheChosenOneIsToldSelected) {
+    QAccessible::setActive(true);
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    {
+        testing_render::SteppedAnimations animations;
+        ShownPage shown(page);
+        ASSERT_NE(shown.page, nullptr);
+        auto* usage = shown.find("settings-row-Usage");
+        ASSERT_NE(usage, nullptr);
+        EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(shown.window, *usage, animations.driver));
+        EXPECT_EQ(page.selectedSection(), "Usage");
+        QCoreApplication::processEvents();
+        for (const char* name :
+             {"settings-row-Usage", "settings-row-Billing", "settings-row-Account"}) {
+            auto* face = QAccessible::queryAccessibleInterface(shown.find(name));
+            ASSERT_NE(face, nullptr) << name;
+            EXPECT_EQ(bool(face->state().selected), name == std::string_view("settings-row-Usage"))
+                << name;
+            EXPECT_FALSE(face->state().selectable) << name;
+        }
+    }
+    QAccessible::setActive(false);
+}
+
 // The building blocks as drawn: a clicked row takes the selected wash of the appearance (black
 // 5.5 % in light, white 8.8 % in dark) and the groups stand apart by their header alone; the
 // memory switch is inert and dimmed while its feature is closed and works once it opens; an
