@@ -1378,6 +1378,34 @@ TEST_F(SettingsRenders, CreditMemberCountAndSignOutTextsAreDrawnTranslated) {
     QCoreApplication::removeTranslator(&translator);
 }
 
+// A member row is as tall as its tallest part, the two lines of text beside the 30-point avatar,
+// and 4 points more above and below: the texts stand clear of the row's edges.
+TEST_F(SettingsRenders, AMemberRowIsAsTallAsItsTextsWithFourPointsAboveAndBelow) {
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    page.selectSection(QStringLiteral("Members"));
+    for (const bool dark : {false, true}) {
+        ShownPage shown(page);
+        ASSERT_NE(shown.page, nullptr);
+        shown.appearance.setMode(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        executor.runUntil([&] { return executor.pendingCount() == 0; });
+        QCoreApplication::processEvents();
+        const auto rows = shown.findAll("settings-member-row");
+        ASSERT_FALSE(rows.empty()) << "the fixture lists people";
+        for (QQuickItem* row : rows) {
+            auto* texts = testing_render::itemNamed(row, "settings-member-texts");
+            ASSERT_NE(texts, nullptr);
+            const QRectF box = shown.box(row);
+            const QRectF lines = shown.box(texts);
+            ASSERT_GT(lines.height(), 30) << "two lines outgrow the avatar";
+            EXPECT_NEAR(box.height(), lines.height() + 8, 0.5);
+            EXPECT_NEAR(lines.top() - box.top(), 4, 0.5);
+            EXPECT_NEAR(box.bottom() - lines.bottom(), 4, 0.5);
+        }
+        save(shown.window.grabWindow(),
+             dark ? "settings-members-rows-dark" : "settings-members-rows-light");
+    }
+}
+
 // Local members are listed without a label of their own: a screen reader meets each row's name,
 // role and presence as they are drawn, not one combined row element named after the member.
 TEST_F(SettingsRenders, LocalMemberRowsCarryNoAccessibleLabelOfTheirOwn) {
