@@ -346,20 +346,27 @@ TEST_F(SettingsRenders, CodingTaskButtonsReportTheirOwnRowsTask) {
     tasks.setItems({{"t-1", "running", "Codex", "velnor", "editing " + longPhase, at, true, false},
                     {"t-2", "finished", "Codex", "velnor", "done", at, false, true},
                     {"t-3", "queued", "Codex", "docs", "waiting", at, false, false}});
-    capture(false, "qml/settings/CodingTasksPane.qml", {{"viewModel", QVariant::fromValue(&tasks)}},
-            {900, 600}, {}, [&](QQuickWindow& window, QQuickItem& root) {
-                // The buttons are named by their titles alone; rows t-1 and t-3 have them.
-                const auto cancels = visibleByAccessibleName(&root, "Cancel");
-                const auto stops = visibleByAccessibleName(&root, "Stop");
-                ASSERT_EQ(cancels.size(), 2u);
-                ASSERT_EQ(stops.size(), 2u);
-                clickItem(window, stops[1]);
-                clickItem(window, cancels[0]);
-                const auto details = testing_render::shownStartingWith(&root, "coding-task-detail");
-                ASSERT_EQ(details.size(), 3u);
-                EXPECT_FALSE(details[0]->property("truncated").toBool());
-                EXPECT_GT(details[0]->property("lineCount").toInt(), 1);
-            });
+    const QImage shot = capture(
+        false, "qml/settings/CodingTasksPane.qml", {{"viewModel", QVariant::fromValue(&tasks)}},
+        {900, 600}, {}, [&](QQuickWindow& window, QQuickItem& root) {
+            // Rows t-1 and t-3 have them: the toolkit's own push buttons, with their titles.
+            const auto cancels = testing_render::shownStartingWith(&root, "coding-task-cancel");
+            const auto stops = testing_render::shownStartingWith(&root, "coding-task-stop");
+            ASSERT_EQ(cancels.size(), 2u);
+            ASSERT_EQ(stops.size(), 2u);
+            for (QQuickItem* button : {cancels[0], cancels[1], stops[0], stops[1]}) {
+                EXPECT_TRUE(button->inherits("QQuickButton")) << button->metaObject()->className();
+                EXPECT_EQ(button->property("text").toString(),
+                          button == cancels[0] || button == cancels[1] ? "Cancel" : "Stop");
+            }
+            clickItem(window, stops[1]);
+            clickItem(window, cancels[0]);
+            const auto details = testing_render::shownStartingWith(&root, "coding-task-detail");
+            ASSERT_EQ(details.size(), 3u);
+            EXPECT_FALSE(details[0]->property("truncated").toBool());
+            EXPECT_GT(details[0]->property("lineCount").toInt(), 1);
+        });
+    save(shot, "settings-coding-tasks-buttons");
     EXPECT_EQ(stopped, std::vector<std::string>{"t-3"});
     EXPECT_EQ(cancelled, std::vector<std::string>{"t-1"});
 }
