@@ -346,22 +346,56 @@ TEST_F(SettingsRenders, CodingTaskButtonsReportTheirOwnRowsTask) {
     tasks.setItems({{"t-1", "running", "Codex", "velnor", "editing " + longPhase, at, true, false},
                     {"t-2", "finished", "Codex", "velnor", "done", at, false, true},
                     {"t-3", "queued", "Codex", "docs", "waiting", at, false, false}});
-    capture(false, "qml/settings/CodingTasksPane.qml", {{"viewModel", QVariant::fromValue(&tasks)}},
-            {900, 600}, {}, [&](QQuickWindow& window, QQuickItem& root) {
-                // The buttons are named by their titles alone; rows t-1 and t-3 have them.
-                const auto cancels = visibleByAccessibleName(&root, "Cancel");
-                const auto stops = visibleByAccessibleName(&root, "Stop");
-                ASSERT_EQ(cancels.size(), 2u);
-                ASSERT_EQ(stops.size(), 2u);
-                clickItem(window, stops[1]);
-                clickItem(window, cancels[0]);
-                const auto details = testing_render::shownStartingWith(&root, "coding-task-detail");
-                ASSERT_EQ(details.size(), 3u);
-                EXPECT_FALSE(details[0]->property("truncated").toBool());
-                EXPECT_GT(details[0]->property("lineCount").toInt(), 1);
-            });
+    const QImage shot = capture(
+        false, "qml/settings/CodingTasksPane.qml", {{"viewModel", QVariant::fromValue(&tasks)}},
+        {900, 600}, {}, [&](QQuickWindow& window, QQuickItem& root) {
+            // Rows t-1 and t-3 have them: the toolkit's own push buttons, with their titles.
+            const auto cancels = testing_render::shownStartingWith(&root, "coding-task-cancel");
+            const auto stops = testing_render::shownStartingWith(&root, "coding-task-stop");
+            ASSERT_EQ(cancels.size(), 2u);
+            ASSERT_EQ(stops.size(), 2u);
+            for (QQuickItem* button : {cancels[0], cancels[1], stops[0], stops[1]}) {
+                EXPECT_TRUE(button->inherits("QQuickButton")) << button->metaObject()->className();
+                EXPECT_EQ(button->property("text").toString(),
+                          button == cancels[0] || button == cancels[1] ? "Cancel" : "Stop");
+            }
+            clickItem(window, stops[1]);
+            clickItem(window, cancels[0]);
+            const auto details = testing_render::shownStartingWith(&root, "coding-task-detail");
+            ASSERT_EQ(details.size(), 3u);
+            EXPECT_FALSE(details[0]->property("truncated").toBool());
+            EXPECT_GT(details[0]->property("lineCount").toInt(), 1);
+        });
+    save(shot, "settings-coding-tasks-buttons");
     EXPECT_EQ(stopped, std::vector<std::string>{"t-3"});
     EXPECT_EQ(cancelled, std::vector<std::string>{"t-1"});
+}
+
+// A navigation row is a plain button: held down it keeps its size and opacity, and let go it
+// chooses its section. Only the chosen row is told as selected; the others carry no selection
+// state at all.
+TEST_F(SettingsRenders, ANavigationRowIsPlainAndOnlyTheChosenOneIsToldSelected) {
+    QAccessible::setActive(true);
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    {
+        testing_render::SteppedAnimations animations;
+        ShownPage shown(page);
+        ASSERT_NE(shown.page, nullptr);
+        auto* usage = shown.find("settings-row-Usage");
+        ASSERT_NE(usage, nullptr);
+        EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(shown.window, *usage, animations.driver));
+        EXPECT_EQ(page.selectedSection(), "Usage");
+        QCoreApplication::processEvents();
+        for (const char* name :
+             {"settings-row-Usage", "settings-row-Billing", "settings-row-Account"}) {
+            auto* face = QAccessible::queryAccessibleInterface(shown.find(name));
+            ASSERT_NE(face, nullptr) << name;
+            EXPECT_EQ(bool(face->state().selected), name == std::string_view("settings-row-Usage"))
+                << name;
+            EXPECT_FALSE(face->state().selectable) << name;
+        }
+    }
+    QAccessible::setActive(false);
 }
 
 // The building blocks as drawn: a clicked row takes the selected wash of the appearance (black
@@ -1349,6 +1383,34 @@ TEST_F(SettingsRenders, CreditMemberCountAndSignOutTextsAreDrawnTranslated) {
         EXPECT_EQ(shownText(shown.page, QStringLiteral("Dieses Gerät")), nullptr);
     }
     QCoreApplication::removeTranslator(&translator);
+}
+
+// A member row is as tall as its tallest part, the two lines of text beside the 30-point avatar,
+// and 4 points more above and below: the texts stand clear of the row's edges.
+TEST_F(SettingsRenders, AMemberRowIsAsTallAsItsTextsWithFourPointsAboveAndBelow) {
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    page.selectSection(QStringLiteral("Members"));
+    for (const bool dark : {false, true}) {
+        ShownPage shown(page);
+        ASSERT_NE(shown.page, nullptr);
+        shown.appearance.setMode(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        executor.runUntil([&] { return executor.pendingCount() == 0; });
+        QCoreApplication::processEvents();
+        const auto rows = shown.findAll("settings-member-row");
+        ASSERT_FALSE(rows.empty()) << "the fixture lists people";
+        for (QQuickItem* row : rows) {
+            auto* texts = testing_render::itemNamed(row, "settings-member-texts");
+            ASSERT_NE(texts, nullptr);
+            const QRectF box = shown.box(row);
+            const QRectF lines = shown.box(texts);
+            ASSERT_GT(lines.height(), 30) << "two lines outgrow the avatar";
+            EXPECT_NEAR(box.height(), lines.height() + 8, 0.5);
+            EXPECT_NEAR(lines.top() - box.top(), 4, 0.5);
+            EXPECT_NEAR(box.bottom() - lines.bottom(), 4, 0.5);
+        }
+        save(shown.window.grabWindow(),
+             dark ? "settings-members-rows-dark" : "settings-members-rows-light");
+    }
 }
 
 // Local members are listed without a label of their own: a screen reader meets each row's name,

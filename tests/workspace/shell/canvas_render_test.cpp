@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QTranslator>
 
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/item_tree.h"
@@ -35,7 +36,8 @@ QString shownText(const QObject& viewModel, const char* property) {
 
 class StagedUpdate final : public UpdateServicing {
   public:
-    std::optional<std::string> stagedUpdateVersion() const override { return "2.4.1"; }
+    std::optional<std::string> version = "2.4.1";
+    std::optional<std::string> stagedUpdateVersion() const override { return version; }
     bool canInstallStagedUpdate() const override { return true; }
     void installStagedUpdate() override {}
     void checkForUpdates() override {}
@@ -49,18 +51,69 @@ class StagedUpdate final : public UpdateServicing {
 struct CanvasRenders : testing_workspace::WorkspaceStoreFixture {
     StagedUpdate updates;
     std::shared_ptr<WorkspaceStore> store = makeStore();
-    std::unique_ptr<WorkspaceCanvasViewModel> canvasOwner = makeWorkspaceCanvas({
-        .store = store,
-        .clock = executor.clock(),
-        .executor = executor,
-        .updates = updates,
-        .tenantContext = [] { return std::optional<WorkspaceTenantNavigationContext>(); },
-        .reduceMotion = [] { return false; },
-        .openURL = [](const std::string&) {},
-        .signOut = [] {},
-    });
+    std::unique_ptr<WorkspaceCanvasViewModel> makeCanvas() {
+        return makeWorkspaceCanvas({
+            .store = store,
+            .clock = executor.clock(),
+            .executor = executor,
+            .updates = updates,
+            .tenantContext = [] { return std::optional<WorkspaceTenantNavigationContext>(); },
+            .reduceMotion = [] { return false; },
+            .openURL = [](const std::string&) {},
+            .signOut = [] {},
+        });
+    }
+    std::unique_ptr<WorkspaceCanvasViewModel> canvasOwner = makeCanvas();
     WorkspaceCanvasViewModel& canvas = *canvasOwner;
 };
+
+// Every text looked up in any catalogue comes back in guillemets. Installed for its lifetime.
+struct EveryLookupMarked final : QTranslator {
+    EveryLookupMarked() { QCoreApplication::installTranslator(this); }
+    ~EveryLookupMarked() override { QCoreApplication::removeTranslator(this); }
+    bool isEmpty() const override { return false; }
+    QString translate(const char*, const char* source, const char*, int) const override {
+        return QStringLiteral("\u00AB") + QString::fromUtf8(source) + QStringLiteral("\u00BB");
+    }
+};
+
+// Only the "Preferences" caption of the account card goes through the translations; the theme
+// row's title, "Sign Out", the update row and the fixed preferences' reasons are drawn as they
+// are written, whatever language is installed.
+TEST_F(CanvasRenders, TheAccountCardDrawsItsTitlesAndReasonsAsWritten) {
+    const EveryLookupMarked marked;
+    for (const auto& [staged, updateTitle] : {std::pair<std::optional<std::string>, const char*>{
+                                                  "2.4.1", "Relaunch to update to 2.4.1"},
+                                              {std::nullopt, "Check for Updates"}}) {
+        updates.version = staged;
+        // Made with the translation in place, as a card opened in that language would be.
+        const auto owner = makeCanvas();
+        capture(false, "qml/workspace_menu/AccountMenuCard.qml",
+                {{"viewModel", QVariant::fromValue(owner->accountMenu())}}, {252, 520}, {},
+                [&](QQuickWindow&, QQuickItem& root) {
+                    QStringList texts;
+                    QStringList reasons;
+                    for (QQuickItem* item : testing_render::itemTree(&root)) {
+                        if (!item->isVisible())
+                            continue;
+                        if (item->inherits("QQuickText"))
+                            texts << item->property("text").toString();
+                        // The fixed preferences' value chips, each with its reason.
+                        if (QByteArrayView(item->metaObject()->className())
+                                .startsWith("AccountMenuValueChip"))
+                            reasons << item->property("unavailable").toString();
+                    }
+                    const std::string drawn = texts.join(" | ").toStdString();
+                    EXPECT_TRUE(texts.contains(QStringLiteral("\u00ABPreferences\u00BB"))) << drawn;
+                    for (const char* text : {"Theme", "Sign Out", updateTitle})
+                        EXPECT_TRUE(texts.contains(QString::fromUtf8(text)))
+                            << text << " in " << drawn;
+                    EXPECT_EQ(reasons.join(" | ").toStdString(),
+                              "Velnor is English-only for now. | The chat sits on the left; "
+                              "moving it would change the approved workspace layout.");
+                });
+    }
+}
 
 TEST_F(CanvasRenders, TheCanvasViewsInEitherAppearance) {
     WorkspaceMember scout;

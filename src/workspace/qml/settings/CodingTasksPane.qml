@@ -72,11 +72,14 @@ Column {
             Row {
                 visible: !task.isTerminal
                 spacing: 8
-                CapsuleButton {
+                // The toolkit's own push buttons, not the settings capsule.
+                Button {
+                    objectName: "coding-task-cancel"
                     text: qsTr("Cancel")
                     onClicked: pane.viewModel.cancel(task.taskID)
                 }
-                CapsuleButton {
+                Button {
+                    objectName: "coding-task-stop"
                     text: qsTr("Stop")
                     onClicked: pane.viewModel.stop(task.taskID)
                 }

@@ -62,13 +62,16 @@ Column {
                 Item {
                     objectName: "settings-member-row"
                     width: parent.width
-                    height: 30 + 8
+                    // As tall as its tallest part (two lines of text outgrow the 30-point
+                    // avatar) and 4 points more above and below.
+                    height: Math.max(stack.implicitHeight, pill.implicitHeight) + 8
                     // A roster row is read as one element (name, role, access); a local row
                     // has no label of its own, its texts are read as drawn.
                     Accessible.role: Accessible.StaticText
                     Accessible.name: member.accessibleName
                     Accessible.ignored: pane.content !== SettingsMembersViewModel.Roster
                     Row {
+                        id: stack
                         anchors.left: parent.left
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 12
@@ -86,6 +89,7 @@ Column {
                             }
                         }
                         Column {
+                            objectName: "settings-member-texts"
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 2
                             Text {
@@ -103,6 +107,7 @@ Column {
                         }
                     }
                     PillTag {
+                        id: pill
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         text: member.pill

@@ -1,5 +1,7 @@
 // One row of the settings navigation column: the section's symbol and title, 34 points high,
 // on a rounded fill while it is the selected section. Tab reaches it; Return and Space choose it.
+// A plain button: a press neither shrinks nor fades it. Only the selected row is told as
+// selected; the others carry no selection state at all.
 //
 //   SettingsRow { title: model.title; symbol: model.symbol; selected: model.selected
 //                 onClicked: page.viewModel.selectSection(title) }
@@ -15,11 +17,11 @@ ButtonBase {
     property bool selected: false
 
     implicitHeight: 34
+    pressFeedback: false
     cornerRadius: 10
     accessibleName: title
     contentColor: selected ? Theme.primaryText : Theme.secondaryText
     fillColor: selected ? Theme.current.wash(0.055) : "transparent"
-    Accessible.selectable: true
     Accessible.selected: selected
 
     background: Rectangle {

@@ -110,7 +110,7 @@ Rectangle {
             // Theme: system, light or dark, for the whole application.
             AccountPreferenceRow {
                 width: card.width
-                title: qsTr("Theme")
+                title: "Theme"
                 ThemeSegmentedControl { viewModel: card.viewModel }
             }
             // Language and chat position: shown, fixed, with the reason.
@@ -136,7 +136,7 @@ Rectangle {
             MenuRow {
                 width: card.width
                 objectName: "account-menu-signOut"
-                text: qsTr("Sign Out")
+                text: "Sign Out"
                 symbol: "rectangle.portrait.and.arrow.right"
                 onClicked: card.viewModel.activate("signOut")
             }

@@ -116,8 +116,8 @@ void AccountMenuCardViewModel::refreshRows() {
 
 QString AccountMenuCardViewModel::updateTitle() const {
     if (const auto version = updates_.stagedUpdateVersion())
-        return tr("Relaunch to update to %1").arg(toQString(*version));
-    return tr("Check for Updates");
+        return QStringLiteral("Relaunch to update to ") + toQString(*version);
+    return QStringLiteral("Check for Updates");
 }
 
 QString AccountMenuCardViewModel::updateSymbol() const {
@@ -131,10 +131,11 @@ void AccountMenuCardViewModel::fillPreferences() {
         return FixedPreferenceChip{QString::fromUtf8(title), v, unavailable,
                                    accessibleName(v, unavailable)};
     };
-    preferences_.apply({chip("Language", "English", tr("Velnor is English-only for now.")),
-                        chip("Chat Position", "Left",
-                             tr("The chat sits on the left; moving it would change the approved "
-                                "workspace layout."))});
+    preferences_.apply(
+        {chip("Language", "English", QStringLiteral("Velnor is English-only for now.")),
+         chip("Chat Position", "Left",
+              QStringLiteral("The chat sits on the left; moving it would change "
+                             "the approved workspace layout."))});
 }
 
 QString AccountMenuCardViewModel::themeSegmentToolTip(const QString& label, bool selected) {
