@@ -201,8 +201,8 @@ TEST_F(CalendarRenders, HoverFillsTheDragBandAndTheClearButtonInTheDark) {
 }
 
 // A day draws one chip for each of its first two events and counts the rest under them: a day
-// with one event has one chip, a day with exactly two has no count. Its cell answers a click and
-// a double click.
+// with one event has one chip, a day with exactly two has no count. Each redraw asks the store
+// for every cell's day. Its cell answers a click and a double click.
 TEST_F(CalendarRenders, AMonthCellDrawsItsFirstTwoEventsAndAnswersThePointer) {
     const auto calendar = GregorianCalendar::current();
     const auto at = [&](int day, int hour) { return *calendar.compose(2026, 3, day, hour, 0); };
@@ -244,6 +244,22 @@ TEST_F(CalendarRenders, AMonthCellDrawsItsFirstTwoEventsAndAnswersThePointer) {
         EXPECT_EQ(chips, shown);
         EXPECT_EQ(texts.filter("more").join("").toStdString(), c.overflow);
     }
+
+    // A change of the store's events: every cell's day is asked for again, and the new event
+    // is drawn in its cell.
+    events->dayQueries.clear();
+    events->events.push_back(testing_calendar::event(at(10, 14), "Late"));
+    events->changed();
+    std::set<double> asked;
+    for (const auto& [day, times] : events->dayQueries)
+        asked.insert(static_cast<double>(millisSinceEpoch(day)));
+    for (const auto& row : month.monthCells()->rows())
+        EXPECT_TRUE(asked.contains(row.dayMillis)) << row.place;
+    bool drawn = false;
+    for (QQuickItem* item : testing_render::itemTree(view.find("calendar-cell:9")))
+        if (auto* chip = qobject_cast<EventChipPicture*>(item))
+            drawn = drawn || (chip->isVisible() && chip->title() == "Late");
+    EXPECT_TRUE(drawn);
 
     // By the pointer: a click selects its day, a double click starts an event on it.
     view.click(view.find("calendar-cell:19"));
