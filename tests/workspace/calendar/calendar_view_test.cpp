@@ -201,9 +201,12 @@ TEST_F(CalendarRenders, HoverFillsTheDragBandAndTheClearButtonInTheDark) {
 }
 
 // A day draws one chip for each of its first two events and counts the rest under them: a day
-// with one event has one chip, a day with exactly two has no count. Each redraw asks the store
-// for every cell's day. Its cell answers a click and a double click.
+// with one event has one chip, a day with exactly two has no count. A busy cell ends one stack
+// spacing (8) below its count. Each redraw asks the store for every cell's day. Its cell answers
+// a click and a double click, and held down, by the pointer or by Space, it keeps its size,
+// opacity and fill.
 TEST_F(CalendarRenders, AMonthCellDrawsItsFirstTwoEventsAndAnswersThePointer) {
+    testing_render::SteppedAnimations animations;
     const auto calendar = GregorianCalendar::current();
     const auto at = [&](int day, int hour) { return *calendar.compose(2026, 3, day, hour, 0); };
     auto events = std::make_shared<testing_calendar::FakeCalendarStore>();
@@ -244,6 +247,34 @@ TEST_F(CalendarRenders, AMonthCellDrawsItsFirstTwoEventsAndAnswersThePointer) {
         EXPECT_EQ(chips, shown);
         EXPECT_EQ(texts.filter("more").join("").toStdString(), c.overflow);
     }
+    {
+        auto* busy = view.find("calendar-cell:12");
+        ASSERT_NE(busy, nullptr);
+        QQuickItem* count = nullptr;
+        for (QQuickItem* item : testing_render::itemTree(busy))
+            if (item->isVisible() && item->inherits("QQuickText") &&
+                item->property("text").toString().contains("more"))
+                count = item;
+        ASSERT_NE(count, nullptr);
+        const qreal below = count->mapToItem(busy, QPointF(0, count->height())).y();
+        EXPECT_GT(busy->height(), 112);
+        EXPECT_NEAR(busy->height(), below + 8, 0.01);
+        // An empty day of the same week is 112 tall, at the middle of the busy one.
+        auto* empty = view.find("calendar-cell:7");
+        ASSERT_NE(empty, nullptr);
+        EXPECT_EQ(empty->height(), 112);
+        EXPECT_NEAR(empty->y() + empty->height() / 2, busy->y() + busy->height() / 2, 0.01);
+        // The line over the week's top runs at the top of its tallest cell.
+        for (auto* at : {empty, busy}) {
+            QQuickItem* line = nullptr;
+            for (QQuickItem* item : at->childItems())
+                if (item->objectName() == "calendar-week-line")
+                    line = item;
+            ASSERT_NE(line, nullptr);
+            EXPECT_NEAR(line->mapToItem(busy, QPointF(0, 0)).y(), 0, 0.01);
+        }
+        save(view.window.grabWindow(), "calendar-busy-month-row");
+    }
 
     // A change of the store's events: every cell's day is asked for again, and the new event
     // is drawn in its cell.
@@ -260,6 +291,20 @@ TEST_F(CalendarRenders, AMonthCellDrawsItsFirstTwoEventsAndAnswersThePointer) {
         if (auto* chip = qobject_cast<EventChipPicture*>(item))
             drawn = drawn || (chip->isVisible() && chip->title() == "Late");
     EXPECT_TRUE(drawn);
+
+    // Held by Space, away from the pointer, a cell that is not selected keeps its clear fill.
+    QTest::mouseMove(&view.window, QPoint(view.window.width() - 2, view.window.height() - 2));
+    auto* held = view.find("calendar-cell:5");
+    ASSERT_NE(held, nullptr);
+    held->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyPress(&view.window, Qt::Key_Space);
+    EXPECT_TRUE(held->property("pressed").toBool());
+    EXPECT_EQ(held->property("fillColor").value<QColor>().alpha(), 0);
+    EXPECT_EQ(held->scale(), 1);
+    QTest::keyRelease(&view.window, Qt::Key_Space);
+    EXPECT_TRUE(month.monthCells()->rows()[5].isSelected);
+    EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(view.window, *view.find("calendar-cell:6"),
+                                                      animations.driver));
 
     // By the pointer: a click selects its day, a double click starts an event on it.
     view.click(view.find("calendar-cell:19"));
