@@ -793,5 +793,43 @@ TEST_F(CalendarRenders, TheHeaderPanelAndSheetAddNothingOfTheirOwn) {
         });
 }
 
+// A week column holding many chips grows to one stack spacing (10) below its last chip; held by
+// Space, a column that is not selected keeps its clear fill.
+TEST_F(CalendarRenders, ABusyWeekColumnEndsOneSpacingBelowItsLastChip) {
+    const auto calendar = GregorianCalendar::current();
+    auto events = std::make_shared<testing_calendar::FakeCalendarStore>();
+    events->now = *calendar.compose(2026, 3, 15, 9, 0);  // a Sunday: the week is 15 to 21
+    for (int i = 0; i < 12; ++i)
+        events->events.push_back(testing_calendar::event(
+            *calendar.compose(2026, 3, 17, 8 + i, 0), "Meeting " + std::to_string(i)));
+    CalendarTabViewModel week(events);
+    week.setWeekMode(true);
+    testing_render::ShownView view("qml/calendar/CalendarWeekView.qml",
+                                   {{"viewModel", QVariant::fromValue(&week)}}, {1000, 900});
+    ASSERT_NE(view.root, nullptr);
+    auto* column = view.find("calendar-column:2");
+    ASSERT_NE(column, nullptr);
+    qreal lastChip = 0;
+    int chips = 0;
+    for (QQuickItem* item : testing_render::itemTree(column))
+        if (auto* chip = qobject_cast<EventChipPicture*>(item); chip && chip->isVisible()) {
+            ++chips;
+            lastChip = std::max(lastChip, chip->mapToItem(column, QPointF(0, chip->height())).y());
+        }
+    EXPECT_EQ(chips, 12);
+    EXPECT_GT(column->height(), 460);
+    EXPECT_NEAR(column->height(), lastChip + 10, 0.01);
+    EXPECT_EQ(view.find("calendar-column:3")->height(), 460);
+    save(view.window.grabWindow(), "calendar-busy-week-column");
+
+    QTest::mouseMove(&view.window, QPoint(view.window.width() - 2, view.window.height() - 2));
+    column->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyPress(&view.window, Qt::Key_Space);
+    EXPECT_TRUE(column->property("pressed").toBool());
+    EXPECT_EQ(column->property("fillColor").value<QColor>().alpha(), 0);
+    QTest::keyRelease(&view.window, Qt::Key_Space);
+    EXPECT_TRUE(week.weekColumns()->rows()[2].isSelected);
+}
+
 }  // namespace
 }  // namespace velnor
