@@ -831,5 +831,60 @@ TEST_F(CalendarRenders, ABusyWeekColumnEndsOneSpacingBelowItsLastChip) {
     EXPECT_TRUE(week.weekColumns()->rows()[2].isSelected);
 }
 
+// An upcoming row's dot stands at the middle of its title, also when the title wraps onto more
+// lines; held down, the row keeps its size, opacity and bare fill, and let go it picks its day.
+TEST_F(CalendarRenders, AnUpcomingRowCentresItsDotOnAWrappedTitleAndKeepsItsLookWhenHeld) {
+    testing_render::SteppedAnimations animations;
+    const auto calendar = GregorianCalendar::current();
+    auto events = std::make_shared<testing_calendar::FakeCalendarStore>();
+    events->now = *calendar.compose(2026, 3, 15, 9, 0);
+    const std::string wrapped =
+        "Quarterly planning with the design, research and platform groups, all afternoon";
+    events->events.push_back(testing_calendar::event(*calendar.compose(2026, 3, 16, 10, 0), wrapped));
+    events->events.push_back(testing_calendar::event(*calendar.compose(2026, 3, 17, 10, 0), "Sync"));
+    CalendarTabViewModel tab(events);
+    testing_render::ShownView view(
+        "qml/calendar/CalendarSidePanel.qml",
+        {{"viewModel", QVariant::fromValue(&tab)}, {"width", 248}}, {400, 900});
+    ASSERT_NE(view.root, nullptr);
+    for (const auto& [place, title] : {std::pair{0, wrapped}, std::pair{1, std::string("Sync")}}) {
+        SCOPED_TRACE(title);
+        auto* row = view.find("calendar-panel-event:" + std::to_string(place));
+        ASSERT_NE(row, nullptr);
+        QQuickItem* dot = nullptr;
+        QQuickItem* text = nullptr;
+        for (QQuickItem* item : testing_render::itemTree(row)) {
+            if (item->inherits("QQuickRectangle") && item->width() == 8 && item->height() == 8)
+                dot = item;
+            if (item->inherits("QQuickText") &&
+                item->property("text").toString().toStdString() == title)
+                text = item;
+        }
+        ASSERT_TRUE(dot && text);
+        EXPECT_EQ(text->property("lineCount").toInt() > 1, place == 0);
+        const auto middle = [row](QQuickItem* item) {
+            return item->mapToItem(row, QPointF(0, item->height() / 2)).y();
+        };
+        EXPECT_NEAR(middle(dot), middle(text), 0.5);
+    }
+    save(view.window.grabWindow(), "calendar-wrapped-upcoming-row");
+    // By Space, then by the pointer; each press picks the row's day.
+    auto* row = view.find("calendar-panel-event:1");
+    const QColor resting = row->property("fillColor").value<QColor>();
+    EXPECT_EQ(resting.alpha(), 0);
+    row->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyPress(&view.window, Qt::Key_Space);
+    EXPECT_TRUE(row->property("pressed").toBool());
+    EXPECT_EQ(row->property("fillColor").value<QColor>(), resting);
+    QTest::keyRelease(&view.window, Qt::Key_Space);
+    ASSERT_TRUE(tab.dayState());
+    EXPECT_EQ(tab.panelTitle(), "Tue, Mar 17");
+    tab.clearSelection();
+    row = view.find("calendar-panel-event:1");
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(view.window, *row, animations.driver));
+    EXPECT_TRUE(tab.dayState());
+}
+
 }  // namespace
 }  // namespace velnor
