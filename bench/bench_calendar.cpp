@@ -1,5 +1,5 @@
-// The calendar tab over 10,000 events: the month grid's update after a store change (goal: under
-// 16 ms; events are ordered once per change and each cell is a binary search), one update of a
+// The calendar tab over 10,000 events: the month grid's update after a store change (each cell, each
+// week column and the side panel ask the store, which scans every event each time), one update of a
 // week drag (goal: under 4 ms), the tab's first frame after it is asked for in the running app,
 // view model and real scene (goal: under 50 ms; also in a fresh engine, for comparison), and the
 // cost of one formatted label with the cached formatters.
@@ -68,6 +68,12 @@ class Events final : public WorkspaceCalendarStore {
     }
     const WorkspaceStoreState& state() const override { return state_; }
     std::vector<WorkspaceEvent> calendarEvents() const override { return events; }
+    std::vector<WorkspaceEvent> eventsOn(Timestamp day) const override {
+        return WorkspaceCalendar::eventsOn(events, day, GregorianCalendar::current());
+    }
+    std::vector<WorkspaceEvent> upcomingEvents(std::size_t limit) const override {
+        return WorkspaceCalendar::upcoming(events, now, limit, GregorianCalendar::current());
+    }
     std::vector<WorkspaceMember> attendees(const WorkspaceEvent& event) const override {
         return WorkspaceCalendar::attendees(event, members);
     }

@@ -2,9 +2,11 @@
 
 // The calendar's tests run in New York in American English, whatever the machine says: the zone
 // and locale are set for the test and put back after it. A store of calendar events with a date
-// the test sets.
+// the test sets, which counts the days it is asked for.
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include "core/platform/concurrency/observable.h"
 #include "core/platform/text/calendar_format.h"
@@ -33,6 +35,8 @@ class FakeCalendarStore final : public WorkspaceCalendarStore {
     std::vector<WorkspaceMember> members;
     Timestamp now{};
     int addCalls = 0;
+    // How often each day's events were asked for, by the day asked.
+    mutable std::map<Timestamp, int> dayQueries;
     Uuid currentUser = Uuid::random();
 
     ObservationToken observe(std::function<void(WorkspaceStoreAspect)> callback) override {
@@ -40,6 +44,13 @@ class FakeCalendarStore final : public WorkspaceCalendarStore {
     }
     const WorkspaceStoreState& state() const override { return state_; }
     std::vector<WorkspaceEvent> calendarEvents() const override { return events; }
+    std::vector<WorkspaceEvent> eventsOn(Timestamp day) const override {
+        ++dayQueries[day];
+        return WorkspaceCalendar::eventsOn(events, day, GregorianCalendar::current());
+    }
+    std::vector<WorkspaceEvent> upcomingEvents(std::size_t limit) const override {
+        return WorkspaceCalendar::upcoming(events, now, limit, GregorianCalendar::current());
+    }
     std::vector<WorkspaceMember> attendees(const WorkspaceEvent& event) const override {
         return WorkspaceCalendar::attendees(event, members);
     }

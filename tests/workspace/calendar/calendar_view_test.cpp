@@ -201,9 +201,12 @@ TEST_F(CalendarRenders, HoverFillsTheDragBandAndTheClearButtonInTheDark) {
 }
 
 // A day draws one chip for each of its first two events and counts the rest under them: a day
-// with one event has one chip, a day with exactly two has no count. Its cell answers a click and
-// a double click.
+// with one event has one chip, a day with exactly two has no count. A busy cell ends one stack
+// spacing (8) below its count. Each redraw asks the store for every cell's day. Its cell answers
+// a click and a double click, and held down, by the pointer or by Space, it keeps its size,
+// opacity and fill.
 TEST_F(CalendarRenders, AMonthCellDrawsItsFirstTwoEventsAndAnswersThePointer) {
+    testing_render::SteppedAnimations animations;
     const auto calendar = GregorianCalendar::current();
     const auto at = [&](int day, int hour) { return *calendar.compose(2026, 3, day, hour, 0); };
     auto events = std::make_shared<testing_calendar::FakeCalendarStore>();
@@ -244,6 +247,64 @@ TEST_F(CalendarRenders, AMonthCellDrawsItsFirstTwoEventsAndAnswersThePointer) {
         EXPECT_EQ(chips, shown);
         EXPECT_EQ(texts.filter("more").join("").toStdString(), c.overflow);
     }
+    {
+        auto* busy = view.find("calendar-cell:12");
+        ASSERT_NE(busy, nullptr);
+        QQuickItem* count = nullptr;
+        for (QQuickItem* item : testing_render::itemTree(busy))
+            if (item->isVisible() && item->inherits("QQuickText") &&
+                item->property("text").toString().contains("more"))
+                count = item;
+        ASSERT_NE(count, nullptr);
+        const qreal below = count->mapToItem(busy, QPointF(0, count->height())).y();
+        EXPECT_GT(busy->height(), 112);
+        EXPECT_NEAR(busy->height(), below + 8, 0.01);
+        // An empty day of the same week is 112 tall, at the middle of the busy one.
+        auto* empty = view.find("calendar-cell:7");
+        ASSERT_NE(empty, nullptr);
+        EXPECT_EQ(empty->height(), 112);
+        EXPECT_NEAR(empty->y() + empty->height() / 2, busy->y() + busy->height() / 2, 0.01);
+        // The line over the week's top runs at the top of its tallest cell.
+        for (auto* at : {empty, busy}) {
+            QQuickItem* line = nullptr;
+            for (QQuickItem* item : at->childItems())
+                if (item->objectName() == "calendar-week-line")
+                    line = item;
+            ASSERT_NE(line, nullptr);
+            EXPECT_NEAR(line->mapToItem(busy, QPointF(0, 0)).y(), 0, 0.01);
+        }
+        save(view.window.grabWindow(), "calendar-busy-month-row");
+    }
+
+    // A change of the store's events: every cell's day is asked for again, and the new event
+    // is drawn in its cell.
+    events->dayQueries.clear();
+    events->events.push_back(testing_calendar::event(at(10, 14), "Late"));
+    events->changed();
+    std::set<double> asked;
+    for (const auto& [day, times] : events->dayQueries)
+        asked.insert(static_cast<double>(millisSinceEpoch(day)));
+    for (const auto& row : month.monthCells()->rows())
+        EXPECT_TRUE(asked.contains(row.dayMillis)) << row.place;
+    bool drawn = false;
+    for (QQuickItem* item : testing_render::itemTree(view.find("calendar-cell:9")))
+        if (auto* chip = qobject_cast<EventChipPicture*>(item))
+            drawn = drawn || (chip->isVisible() && chip->title() == "Late");
+    EXPECT_TRUE(drawn);
+
+    // Held by Space, away from the pointer, a cell that is not selected keeps its clear fill.
+    QTest::mouseMove(&view.window, QPoint(view.window.width() - 2, view.window.height() - 2));
+    auto* held = view.find("calendar-cell:5");
+    ASSERT_NE(held, nullptr);
+    held->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyPress(&view.window, Qt::Key_Space);
+    EXPECT_TRUE(held->property("pressed").toBool());
+    EXPECT_EQ(held->property("fillColor").value<QColor>().alpha(), 0);
+    EXPECT_EQ(held->scale(), 1);
+    QTest::keyRelease(&view.window, Qt::Key_Space);
+    EXPECT_TRUE(month.monthCells()->rows()[5].isSelected);
+    EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(view.window, *view.find("calendar-cell:6"),
+                                                      animations.driver));
 
     // By the pointer: a click selects its day, a double click starts an event on it.
     view.click(view.find("calendar-cell:19"));
@@ -730,6 +791,99 @@ TEST_F(CalendarRenders, TheHeaderPanelAndSheetAddNothingOfTheirOwn) {
                 EXPECT_EQ(attached(swatch, "Accessible.name").toString(), QString()) << tint;
             }
         });
+}
+
+// A week column holding many chips grows to one stack spacing (10) below its last chip; held by
+// Space, a column that is not selected keeps its clear fill.
+TEST_F(CalendarRenders, ABusyWeekColumnEndsOneSpacingBelowItsLastChip) {
+    const auto calendar = GregorianCalendar::current();
+    auto events = std::make_shared<testing_calendar::FakeCalendarStore>();
+    events->now = *calendar.compose(2026, 3, 15, 9, 0);  // a Sunday: the week is 15 to 21
+    for (int i = 0; i < 12; ++i)
+        events->events.push_back(testing_calendar::event(
+            *calendar.compose(2026, 3, 17, 8 + i, 0), "Meeting " + std::to_string(i)));
+    CalendarTabViewModel week(events);
+    week.setWeekMode(true);
+    testing_render::ShownView view("qml/calendar/CalendarWeekView.qml",
+                                   {{"viewModel", QVariant::fromValue(&week)}}, {1000, 900});
+    ASSERT_NE(view.root, nullptr);
+    auto* column = view.find("calendar-column:2");
+    ASSERT_NE(column, nullptr);
+    qreal lastChip = 0;
+    int chips = 0;
+    for (QQuickItem* item : testing_render::itemTree(column))
+        if (auto* chip = qobject_cast<EventChipPicture*>(item); chip && chip->isVisible()) {
+            ++chips;
+            lastChip = std::max(lastChip, chip->mapToItem(column, QPointF(0, chip->height())).y());
+        }
+    EXPECT_EQ(chips, 12);
+    EXPECT_GT(column->height(), 460);
+    EXPECT_NEAR(column->height(), lastChip + 10, 0.01);
+    EXPECT_EQ(view.find("calendar-column:3")->height(), 460);
+    save(view.window.grabWindow(), "calendar-busy-week-column");
+
+    QTest::mouseMove(&view.window, QPoint(view.window.width() - 2, view.window.height() - 2));
+    column->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyPress(&view.window, Qt::Key_Space);
+    EXPECT_TRUE(column->property("pressed").toBool());
+    EXPECT_EQ(column->property("fillColor").value<QColor>().alpha(), 0);
+    QTest::keyRelease(&view.window, Qt::Key_Space);
+    EXPECT_TRUE(week.weekColumns()->rows()[2].isSelected);
+}
+
+// An upcoming row's dot stands at the middle of its title, also when the title wraps onto more
+// lines; held down, the row keeps its size, opacity and bare fill, and let go it picks its day.
+TEST_F(CalendarRenders, AnUpcomingRowCentresItsDotOnAWrappedTitleAndKeepsItsLookWhenHeld) {
+    testing_render::SteppedAnimations animations;
+    const auto calendar = GregorianCalendar::current();
+    auto events = std::make_shared<testing_calendar::FakeCalendarStore>();
+    events->now = *calendar.compose(2026, 3, 15, 9, 0);
+    const std::string wrapped =
+        "Quarterly planning with the design, research and platform groups, all afternoon";
+    events->events.push_back(testing_calendar::event(*calendar.compose(2026, 3, 16, 10, 0), wrapped));
+    events->events.push_back(testing_calendar::event(*calendar.compose(2026, 3, 17, 10, 0), "Sync"));
+    CalendarTabViewModel tab(events);
+    testing_render::ShownView view(
+        "qml/calendar/CalendarSidePanel.qml",
+        {{"viewModel", QVariant::fromValue(&tab)}, {"width", 248}}, {400, 900});
+    ASSERT_NE(view.root, nullptr);
+    for (const auto& [place, title] : {std::pair{0, wrapped}, std::pair{1, std::string("Sync")}}) {
+        SCOPED_TRACE(title);
+        auto* row = view.find("calendar-panel-event:" + std::to_string(place));
+        ASSERT_NE(row, nullptr);
+        QQuickItem* dot = nullptr;
+        QQuickItem* text = nullptr;
+        for (QQuickItem* item : testing_render::itemTree(row)) {
+            if (item->inherits("QQuickRectangle") && item->width() == 8 && item->height() == 8)
+                dot = item;
+            if (item->inherits("QQuickText") &&
+                item->property("text").toString().toStdString() == title)
+                text = item;
+        }
+        ASSERT_TRUE(dot && text);
+        EXPECT_EQ(text->property("lineCount").toInt() > 1, place == 0);
+        const auto middle = [row](QQuickItem* item) {
+            return item->mapToItem(row, QPointF(0, item->height() / 2)).y();
+        };
+        EXPECT_NEAR(middle(dot), middle(text), 0.5);
+    }
+    save(view.window.grabWindow(), "calendar-wrapped-upcoming-row");
+    // By Space, then by the pointer; each press picks the row's day.
+    auto* row = view.find("calendar-panel-event:1");
+    const QColor resting = row->property("fillColor").value<QColor>();
+    EXPECT_EQ(resting.alpha(), 0);
+    row->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyPress(&view.window, Qt::Key_Space);
+    EXPECT_TRUE(row->property("pressed").toBool());
+    EXPECT_EQ(row->property("fillColor").value<QColor>(), resting);
+    QTest::keyRelease(&view.window, Qt::Key_Space);
+    ASSERT_TRUE(tab.dayState());
+    EXPECT_EQ(tab.panelTitle(), "Tue, Mar 17");
+    tab.clearSelection();
+    row = view.find("calendar-panel-event:1");
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(view.window, *row, animations.driver));
+    EXPECT_TRUE(tab.dayState());
 }
 
 }  // namespace

@@ -21,6 +21,14 @@ std::vector<WorkspaceEvent> WorkspaceStoreCalendarAccess::calendarEvents() const
     return WorkspaceCalendar::decode(store_->state().calendarEvents);
 }
 
+std::vector<WorkspaceEvent> WorkspaceStoreCalendarAccess::eventsOn(Timestamp day) const {
+    return store_->events(day);
+}
+
+std::vector<WorkspaceEvent> WorkspaceStoreCalendarAccess::upcomingEvents(std::size_t limit) const {
+    return store_->upcomingEvents(limit);
+}
+
 std::vector<WorkspaceMember> WorkspaceStoreCalendarAccess::attendees(
     const WorkspaceEvent& event) const {
     return store_->attendees(event);

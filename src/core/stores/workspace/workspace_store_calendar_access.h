@@ -19,6 +19,8 @@ class WorkspaceStoreCalendarAccess final : public WorkspaceCalendarStore {
         std::function<void(WorkspaceStoreAspect)> callback) override;
     const WorkspaceStoreState& state() const override;
     std::vector<WorkspaceEvent> calendarEvents() const override;
+    std::vector<WorkspaceEvent> eventsOn(Timestamp day) const override;
+    std::vector<WorkspaceEvent> upcomingEvents(std::size_t limit) const override;
     std::vector<WorkspaceMember> attendees(const WorkspaceEvent& event) const override;
     Timestamp currentDate() const override;
     void addCalendarEvent(std::string_view title, Timestamp start, Timestamp end,

@@ -49,6 +49,8 @@ Column {
 
     Grid {
         columns: 7
+        // A week's shorter cells stand at the middle of its tallest one.
+        verticalItemAlignment: Grid.AlignVCenter
 
         Repeater {
             id: cells
@@ -76,10 +78,12 @@ Column {
 
                 objectName: "calendar-cell:" + index
                 width: grid.cellWidth
-                height: Math.max(112, stack.implicitHeight + 10)
+                // The spacer closing the stack adds one more spacing below the content.
+                height: Math.max(112, stack.implicitHeight + stack.spacing)
                 selected: isSelected
                 selectedFill: Theme.current.wash(0.055)
                 highlightedFill: Theme.current.blackInk(0.035)  // the same black in both appearances
+                pressHighlights: false
                 selectedStroke: Theme.current.withOpacity(Theme.primaryText, 0.22)
                 selectedStrokeWidth: 1.5
                 inset: 3
@@ -104,10 +108,24 @@ Column {
                 onClicked: grid.viewModel.selectCell(index)
                 onDoubleClicked: grid.viewModel.createOnCell(index)
 
-                // Grid lines inside the grid only: over each row's top after the first and each
+                // The height of the cell's week: that of its tallest cell.
+                readonly property real weekHeight: {
+                    const first = index - index % 7
+                    let tallest = height
+                    for (let k = first; k < first + 7 && k < cells.count; ++k) {
+                        const other = cells.itemAt(k)
+                        if (other)
+                            tallest = Math.max(tallest, other.height)
+                    }
+                    return tallest
+                }
+
+                // Grid lines inside the grid only: over each week's top after the first and each
                 // cell's leading edge after the first.
                 Rectangle {
+                    objectName: "calendar-week-line"
                     visible: cell.index >= 7
+                    y: (cell.height - cell.weekHeight) / 2
                     width: cell.width
                     height: 1
                     color: grid.lineColor

@@ -105,7 +105,8 @@ Column {
                     width: parent.width
                     spacing: 8
                     Rectangle {
-                        y: 5
+                        // Centred on the title, however many lines it wraps to.
+                        anchors.verticalCenter: parent.verticalCenter
                         width: 8
                         height: 8
                         radius: 4

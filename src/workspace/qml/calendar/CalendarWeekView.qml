@@ -45,10 +45,12 @@ Row {
 
             objectName: "calendar-column:" + index
             width: week.columnWidth
-            height: Math.max(460, stack.implicitHeight + 12)
+            // The spacer closing the stack adds one more spacing below the chips.
+            height: Math.max(460, stack.implicitHeight + stack.spacing)
             selected: isSelected
             selectedFill: Theme.current.wash(0.05)
             highlightedFill: Theme.current.blackInk(0.03)  // the same black in both appearances
+            pressHighlights: false
             radius: 12
             inset: 3
             fadeMs: 120

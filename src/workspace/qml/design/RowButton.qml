@@ -41,11 +41,13 @@ AbstractButton {
     property bool showsFocusRing: false
     property real focusInset: 1
     property real focusRadius: radius + 1
+    // Off for a plain button: a press leaves the fill as it is.
+    property bool pressHighlights: true
     // The label's and the fill's colours, as drawn: the contrast test reads them.
     property color contentColor: Theme.primaryText
     readonly property color fillColor: selected ? selectedFill
-                                                : (highlighted || pressed) ? highlightedFill
-                                                                           : restingFill
+                                                : (highlighted || (pressed && pressHighlights))
+                                                  ? highlightedFill : restingFill
 
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true

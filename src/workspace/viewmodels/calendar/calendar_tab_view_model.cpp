@@ -12,11 +12,6 @@ namespace {
 
 using K = WorkspaceStoreAspect::Kind;
 
-std::optional<Timestamp> nextDay(Timestamp day, const GregorianCalendar& calendar) {
-    const auto f = calendar.fields(day);
-    return calendar.compose(f.year, f.month, f.day + 1, 0, 0);
-}
-
 }  // namespace
 
 CalendarTabViewModel::CalendarTabViewModel(std::shared_ptr<WorkspaceCalendarStore> store,
@@ -24,16 +19,11 @@ CalendarTabViewModel::CalendarTabViewModel(std::shared_ptr<WorkspaceCalendarStor
     : QObject(parent), store_(std::move(store)), sheet_(store_) {
     for (auto& model : chips_)
         model = new KeyedRowsModel<CalendarChipRow>(kCalendarChipRoles, this);
-    bridge_.on(WorkspaceStoreAspect::of(K::calendar), [this] {
-        reindex();
-        refresh();
-    });
+    bridge_.on(WorkspaceStoreAspect::of(K::calendar), [this] { refresh(); });
     bridge_.on(WorkspaceStoreAspect::of(K::members), [this] {
-        const auto calendar = GregorianCalendar::current();
-        refreshPanel(calendar, store_->currentDate());
+        refreshPanel(GregorianCalendar::current());
     });
     bridge_.attach(*store_);
-    reindex();
     begin();
 }
 
@@ -47,10 +37,6 @@ void CalendarTabViewModel::begin() {
     emit panelChanged();
     if (wasOpen)
         emit sheetChanged();
-}
-
-void CalendarTabViewModel::reindex() {
-    index_ = CalendarEventIndex(store_->calendarEvents());
 }
 
 template <typename Rule>
@@ -85,13 +71,7 @@ void CalendarTabViewModel::refresh() {
     const auto now = store_->currentDate();
     refreshCells(calendar, now);
     refreshWeek(calendar, now);
-    refreshPanel(calendar, now);
-}
-
-std::span<const WorkspaceEvent> CalendarTabViewModel::eventsOn(
-    Timestamp day, const GregorianCalendar& calendar) const {
-    const auto next = nextDay(day, calendar);
-    return next ? index_.between(day, *next) : std::span<const WorkspaceEvent>{};
+    refreshPanel(calendar);
 }
 
 CalendarChipRow CalendarTabViewModel::chip(const WorkspaceEvent& event,
@@ -125,7 +105,8 @@ void CalendarTabViewModel::refreshCells(const GregorianCalendar& calendar, Times
         row.isToday = sameDay(today);
         row.isSelected = selected && sameDay(*selected);
         row.accessibleValue = toQString(calendar_tab::dayAccessibilityValue(row.isToday, row.isSelected));
-        const auto events = eventsOn(cellDays_[i], calendar);
+        // Asked of the store for each cell on each redraw: nothing is kept between them.
+        const auto events = store_->eventsOn(cellDays_[i]);
         row.chipCount = static_cast<int>(std::min<std::size_t>(events.size(), 2));
         if (!events.empty()) {
             const auto c = chip(events[0], zone);
@@ -155,7 +136,7 @@ void CalendarTabViewModel::refreshWeek(const GregorianCalendar& calendar, Timest
     for (std::size_t i = 0; i < chips_.size(); ++i) {
         std::vector<CalendarChipRow> rows;
         if (i < weekDays_.size())
-            for (const auto& event : eventsOn(weekDays_[i], calendar))
+            for (const auto& event : store_->eventsOn(weekDays_[i]))
                 rows.push_back(chip(event, zone));
         chips_[i]->apply(std::move(rows));
     }
@@ -187,15 +168,9 @@ void CalendarTabViewModel::refreshColumns(const GregorianCalendar& calendar, Tim
     columns_.apply(std::move(rows));
 }
 
-void CalendarTabViewModel::refreshPanel(const GregorianCalendar& calendar, Timestamp now) {
-    panelEvents_.clear();
-    if (state_.selectedDay) {
-        const auto day = eventsOn(*state_.selectedDay, calendar);
-        panelEvents_.assign(day.begin(), day.end());
-    } else {
-        const auto upcoming = index_.from(calendar.startOfDay(now).value_or(now), 4);
-        panelEvents_.assign(upcoming.begin(), upcoming.end());
-    }
+void CalendarTabViewModel::refreshPanel(const GregorianCalendar& calendar) {
+    panelEvents_ = state_.selectedDay ? store_->eventsOn(*state_.selectedDay)
+                                      : store_->upcomingEvents(4);
     const auto& zone = calendar.zoneID();
     std::vector<CalendarPanelEventRow> rows;
     for (const auto& event : panelEvents_) {

@@ -5,8 +5,6 @@
 // grid, the seven columns of the week with their chips, and the side panel's events. The tab
 // decides what every click, drag and key does; the views lay out and forward input.
 
-#define VELNOR_CORE_HEADER "core/stores/workspace/calendar_event_index.h"
-#include "workspace/viewmodels/common/core_header_access.h"
 #define VELNOR_CORE_HEADER "core/stores/workspace/calendar_tab_state.h"
 #include "workspace/viewmodels/common/core_header_access.h"
 #define VELNOR_CORE_HEADER "core/stores/workspace/workspace_calendar_store.h"
@@ -21,7 +19,6 @@
 #include <QVariantList>
 #include <array>
 #include <memory>
-#include <span>
 
 #include "workspace/viewmodels/calendar/new_event_sheet_view_model.h"
 #include "workspace/viewmodels/common/keyed_list_model.h"
@@ -229,13 +226,11 @@ class CalendarTabViewModel : public QObject {
         double columnHeight = 460;
     };
 
-    void reindex();
     void refresh();
     void refreshCells(const GregorianCalendar& calendar, Timestamp now);
     void refreshWeek(const GregorianCalendar& calendar, Timestamp now);
     void refreshColumns(const GregorianCalendar& calendar, Timestamp now);
-    void refreshPanel(const GregorianCalendar& calendar, Timestamp now);
-    std::span<const WorkspaceEvent> eventsOn(Timestamp day, const GregorianCalendar& calendar) const;
+    void refreshPanel(const GregorianCalendar& calendar);
     CalendarChipRow chip(const WorkspaceEvent& event, const std::string& zone) const;
     // Applies one navigation rule and redraws what it moved.
     template <typename Rule>
@@ -244,7 +239,6 @@ class CalendarTabViewModel : public QObject {
 
     std::shared_ptr<WorkspaceCalendarStore> store_;
     CalendarTabState state_;
-    CalendarEventIndex index_;
     std::vector<Timestamp> cellDays_;
     std::vector<Timestamp> weekDays_;
     std::vector<WorkspaceEvent> panelEvents_;

@@ -5,7 +5,6 @@
 
 #include "core/design/event_tint.h"
 #include "core/platform/text/calendar_format.h"
-#include "core/stores/workspace/calendar_event_index.h"
 #include "core/stores/workspace/calendar_tab_state.h"
 
 namespace velnor {
@@ -205,7 +204,7 @@ TEST_F(CalendarTabRules, SheetSeedsAndComposesStartAndEnd) {
     EXPECT_EQ(after - repeated, std::chrono::minutes(15));
 }
 
-TEST_F(CalendarTabRules, FormatsAndTheEventIndex) {
+TEST_F(CalendarTabRules, FormatsAndTintColours) {
     const auto nine = at(2026, 3, 4, 9);
     EXPECT_EQ(CalendarFormat::timeRange(nine, at(2026, 3, 4, 10, 30), calendar.zoneID()),
               "9:00 AM \u2013 10:30 AM");
@@ -214,24 +213,6 @@ TEST_F(CalendarTabRules, FormatsAndTheEventIndex) {
     EXPECT_EQ(CalendarFormat::format(nine, "H:mm", calendar.zoneID()), "9:00");
     EXPECT_EQ(CalendarFormat::format(nine, "EEE, MMM d", "de_DE", calendar.zoneID()),
               "Mi., M\u00e4rz 4");
-
-    const auto event = [&](Timestamp start, std::string title) {
-        WorkspaceEvent e;
-        e.start = start;
-        e.end = start;
-        e.title = std::move(title);
-        return e;
-    };
-    const CalendarEventIndex index({event(at(2026, 3, 5), "b"), event(nine, "a1"),
-                                    event(at(2026, 3, 3), "old"), event(nine, "a2")});
-    const auto day = index.between(at(2026, 3, 4), at(2026, 3, 5));
-    ASSERT_EQ(day.size(), 2u);
-    EXPECT_EQ(day[0].title, "a1") << "equal starts keep their stored order";
-    EXPECT_EQ(day[1].title, "a2");
-    EXPECT_TRUE(index.between(at(2026, 3, 6), at(2026, 3, 7)).empty());
-    const auto upcoming = index.from(at(2026, 3, 4), 2);
-    ASSERT_EQ(upcoming.size(), 2u);
-    EXPECT_EQ(upcoming[1].title, "a2");
 
     EXPECT_EQ(eventTintColors(WorkspaceEvent::Tint::mint).dot, Color::rgb(0.35, 0.74, 0.53));
 }
