@@ -67,6 +67,9 @@ struct FilesRenders : testing_workspace::WorkspaceStoreFixture {
     }
     // The drawn rows of the table, top first: the list's delegates are items, not children.
     static std::vector<QQuickItem*> rows(QQuickItem& root) {
+        // Rows the list let go of when it refilled are deleted later and still drawn until then:
+        // delete them first, so no row found here goes away under the test.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         std::vector<QQuickItem*> found;
         std::vector<QQuickItem*> pending{&root};
         while (!pending.empty()) {
