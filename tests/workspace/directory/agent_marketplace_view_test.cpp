@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -15,6 +16,7 @@
 #include "tests/workspace/directory/closable_catalogue.h"
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
+#include "tests/workspace/screen_reader_on.h"
 #include "workspace/viewmodels/directory/agent_marketplace_view_model.h"
 
 namespace velnor {
@@ -138,6 +140,43 @@ TEST_F(MarketplaceRenders, AddCreateAndSearchAreDrawnUnavailableWithTheirReasons
                  }),
              name);
     }
+}
+
+// As a screen reader hears the page: each category pill a plain button named by its title, with
+// no checked state also once clicked; the title "Explore agents" plain text, no heading.
+TEST_F(MarketplaceRenders, PillsArePlainButtonsAndTheTitleIsPlainText) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    capture(false, "qml/directory/AgentMarketplaceView.qml",
+            {{"viewModel", QVariant::fromValue(&marketplace)}}, {1400, 900}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                const auto expectPlainPills = [&] {
+                    for (const char* title :
+                         {"All", "Research", "Engineering", "Operations", "Creative"}) {
+                        QQuickItem* pill =
+                            testing_render::itemNamed(&root, QStringLiteral("category:") + title);
+                        ASSERT_NE(pill, nullptr) << title;
+                        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(pill);
+                        ASSERT_NE(face, nullptr) << title;
+                        EXPECT_EQ(face->role(), QAccessible::Button) << title;
+                        EXPECT_EQ(face->text(QAccessible::Name), title);
+                        EXPECT_FALSE(face->state().checkable) << title;
+                        EXPECT_FALSE(face->state().checked) << title;
+                    }
+                };
+                expectPlainPills();
+                QQuickItem* research = testing_render::itemNamed(&root, "category:Research");
+                ASSERT_NE(research, nullptr);
+                QTest::mouseClick(&window, Qt::LeftButton, {}, centre(root, research));
+                EXPECT_EQ(marketplace.selectedCategory(), "Research");
+                expectPlainPills();
+
+                QQuickItem* title = testing_render::itemNamed(&root, "marketplace-title");
+                ASSERT_NE(title, nullptr);
+                QAccessibleInterface* face = QAccessible::queryAccessibleInterface(title);
+                ASSERT_NE(face, nullptr);
+                EXPECT_EQ(face->role(), QAccessible::StaticText);
+                EXPECT_EQ(face->text(QAccessible::Name), "Explore agents");
+            });
 }
 
 TEST_F(MarketplaceRenders, AClosedCatalogueGivesItsReasonOnEveryAdd) {

@@ -204,6 +204,61 @@ TEST_F(PassportPageViews, AnAuthorizationSectionThatCannotListIsItsTruthStateNot
                   : QStringLiteral("passport-authorizations-light"));
 }
 
+// The readiness chips two a line, each line laid out on its own: a line's second chip starts 8
+// after its own first chip (not under the wider of two first chips), the second line 8 below the
+// first. A screen reader hears the four chips in order inside the "Readiness" group.
+TEST_F(PassportPageViews, EachReadinessLineLaysOutItsOwnTwoChips) {
+    askAndPresentTheAnsweringAgent();
+    finishTheAnswer();
+    save(capture(false, "qml/passport/AgentPassportView.qml",
+                 {{"viewModel", QVariant::fromValue(&passport)}}, {720, 900}, {},
+                 [&](QQuickWindow& window, QQuickItem& root) {
+                     const QStringList titles{"Agent runtime", "Connectors", "Skill tools",
+                                              "Direct message"};
+                     std::vector<QRectF> boxes;
+                     for (const QString& title : titles) {
+                         QQuickItem* chip =
+                             testing_render::itemNamed(&root, "agent-passport-chip:" + title, true);
+                         ASSERT_NE(chip, nullptr) << title.toStdString();
+                         boxes.push_back(testing_render::boxIn(&root, chip));
+                     }
+                     // The first chips of the two lines differ in width, so one grid would show it.
+                     ASSERT_GT(boxes[0].width(), boxes[2].width() + 1);
+                     for (const int first : {0, 2}) {
+                         const QRectF& lead = boxes[first];
+                         const QRectF& next = boxes[first + 1];
+                         EXPECT_NEAR(lead.left(), boxes[0].left(), 0.01);
+                         EXPECT_NEAR(next.left() - lead.right(), 8, 0.01)
+                             << titles[first].toStdString();
+                         EXPECT_NEAR(next.center().y(), lead.center().y(), 0.01);
+                     }
+                     EXPECT_NEAR(boxes[2].top() - boxes[0].bottom(), 8, 0.01);
+
+                     QQuickItem* strip =
+                         testing_render::itemNamed(&root, "agent-passport-readiness");
+                     ASSERT_NE(strip, nullptr);
+                     QAccessibleInterface* group = nullptr;
+                     std::vector<QAccessibleInterface*> pending{
+                         QAccessible::queryAccessibleInterface(&window)};
+                     while (!pending.empty() && !group) {
+                         QAccessibleInterface* face = pending.back();
+                         pending.pop_back();
+                         if (face->object() == strip)
+                             group = face;
+                         for (int i = 0; i < face->childCount(); ++i)
+                             pending.push_back(face->child(i));
+                     }
+                     ASSERT_NE(group, nullptr);
+                     EXPECT_EQ(group->role(), QAccessible::Grouping);
+                     EXPECT_EQ(group->text(QAccessible::Name), "Readiness");
+                     QStringList heard;
+                     for (int i = 0; i < group->childCount(); ++i)
+                         heard << group->child(i)->text(QAccessible::Name);
+                     EXPECT_EQ(heard, titles);
+                 }),
+         QStringLiteral("passport-readiness"));
+}
+
 // A listed section is one container named by its announcement, holding its heading, message,
 // connector rows, next step and "Checked" line 8 apart; a row is title, detail and status 2
 // apart, read as one element that includes the status.

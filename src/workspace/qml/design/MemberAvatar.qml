@@ -48,15 +48,24 @@ Item {
             readonly property var badge: Theme.currentUserBadge()
             width: root.size
             height: root.size
-            Rectangle {
+            // The gradient runs from the frame's top-leading corner to its bottom-trailing one, so
+            // the circle's rim shows colours between the two, not the end colours themselves.
+            Canvas {
                 anchors.fill: parent
-                radius: Theme.capsuleRadius(width)
-                gradient: Gradient {
-                    orientation: Gradient.Vertical
-                    GradientStop { position: 0; color: badgeItem.badge.top }
-                    GradientStop { position: 1; color: badgeItem.badge.bottom }
+                antialiasing: true
+                onWidthChanged: requestPaint()
+                onHeightChanged: requestPaint()
+                onPaint: {
+                    const ctx = getContext("2d");
+                    ctx.reset();
+                    const g = ctx.createLinearGradient(0, 0, width, height);
+                    g.addColorStop(0, badgeItem.badge.top);
+                    g.addColorStop(1, badgeItem.badge.bottom);
+                    ctx.beginPath();
+                    ctx.arc(width / 2, height / 2, Math.min(width, height) / 2, 0, 2 * Math.PI);
+                    ctx.fillStyle = g;
+                    ctx.fill();
                 }
-                rotation: -45
             }
             Icon {
                 anchors.centerIn: parent

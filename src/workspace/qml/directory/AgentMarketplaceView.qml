@@ -62,13 +62,16 @@ Item {
                         font.family: Theme.serifFamily
                         font.pixelSize: 34
                         color: Theme.primaryText
-                        Accessible.role: Accessible.Heading
+                        // Heard as the text it is (Qt 6.4 exposes a Text only when given a role).
+                        Accessible.role: Accessible.StaticText
                         Accessible.name: text
                     }
                     Text {
                         text: qsTr("Bring specialized help into this workspace")
                         font: Theme.roundedFont(15, "regular")
                         color: Theme.secondaryText
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                     }
                 }
                 // What it opens is not settled: unavailable until it acts.
@@ -167,8 +170,6 @@ Item {
                             text: title
                             implicitWidth: pillLabel.implicitWidth + 32
                             implicitHeight: pillLabel.implicitHeight + 18
-                            Accessible.checkable: true
-                            Accessible.checked: active
                             // A change of category eases over 0.16 s.
                             background: Rectangle {
                                 radius: Theme.capsuleRadius(height)

@@ -158,46 +158,69 @@ Column {
         }
     }
     Item { width: 1; height: 12 }
-    Grid {
+    // Two chips a line, each line on its own: a line's second chip follows its own first one.
+    Column {
         objectName: "agent-passport-readiness"
-        columns: 2
         spacing: 8
         Accessible.role: Accessible.Grouping
         Accessible.name: qsTr("Readiness")
 
         Repeater {
-            model: header.viewModel.chips
-            delegate: Rectangle {
-                required property string title
-                required property string value
-                required property string icon
-                required property string help
+            model: Math.ceil(header.viewModel.chips.count / 2)
+            delegate: Row {
+                id: line
 
-                width: chipRow.implicitWidth + 24
-                height: chipRow.implicitHeight + 16
-                radius: Theme.capsuleRadius(height)
-                color: header.viewModel.surfaceFill
-                border.width: 1
-                border.color: Theme.current.blackInk(0.10)
-                Accessible.role: Accessible.StaticText
-                Accessible.name: title
-                Accessible.description: value
-                HoverHandler { id: chipHover }
-                ToolTip.visible: chipHover.hovered
-                ToolTip.text: help
+                required property int index
+                readonly property int start: index * 2
 
-                Row {
-                    id: chipRow
+                spacing: 8
 
-                    anchors.centerIn: parent
-                    spacing: 4
+                // Each line makes only its own chips: a chip is heard once, in strip order.
+                Repeater {
+                    model: header.viewModel.chips
+                    delegate: Loader {
+                        id: chip
 
-                    Icon { name: icon; size: 11; color: header.inkSecondary }
-                    Text {
-                        text: title
-                        textFormat: Text.PlainText
-                        font: Theme.font("label")
-                        color: header.ink
+                        required property int index
+                        required property string title
+                        required property string value
+                        required property string icon
+                        required property string help
+
+                        active: index >= line.start && index < line.start + 2
+                        visible: active
+                        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                        sourceComponent: Rectangle {
+                            objectName: "agent-passport-chip:" + chip.title
+                            width: chipRow.implicitWidth + 24
+                            height: chipRow.implicitHeight + 16
+                            radius: Theme.capsuleRadius(height)
+                            color: header.viewModel.surfaceFill
+                            border.width: 1
+                            border.color: Theme.current.blackInk(0.10)
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: chip.title
+                            Accessible.description: chip.value
+                            HoverHandler { id: chipHover }
+                            ToolTip.visible: chipHover.hovered
+                            ToolTip.text: chip.help
+
+                            Row {
+                                id: chipRow
+
+                                anchors.centerIn: parent
+                                spacing: 4
+
+                                Icon { name: chip.icon; size: 11; color: header.inkSecondary }
+                                Text {
+                                    text: chip.title
+                                    textFormat: Text.PlainText
+                                    font: Theme.font("label")
+                                    color: header.ink
+                                    maximumLineCount: 1
+                                }
+                            }
+                        }
                     }
                 }
             }
