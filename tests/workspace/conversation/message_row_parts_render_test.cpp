@@ -14,6 +14,7 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "core/stores/workspace/truth_state.h"
@@ -402,6 +403,78 @@ TEST(AgentCard, AttachmentsSitUnderTheCardsContentAtItsOwnPadding) {
             [&] { return (list = row->findChild<QQuickItem*>("card-attachments")) != nullptr; }));
         EXPECT_DOUBLE_EQ(list->y(), padding);
     }
+}
+
+// Whether every part of `line` is centred on the same height, below its top padding.
+::testing::AssertionResult partsCentredOnOneLine(QQuickItem& line) {
+    const qreal top = line.property("topPadding").toReal();
+    const qreal middle = top + (line.height() - top - line.property("bottomPadding").toReal()) / 2;
+    for (auto* part : line.childItems()) {
+        const qreal centre = part->y() + part->height() / 2;
+        if (std::abs(centre - middle) > 0.5)
+            return ::testing::AssertionFailure()
+                   << part->metaObject()->className() << " is centred at " << centre
+                   << ", the line at " << middle;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Whether `item` is one element for assistive technology, named `name`, with nothing under it.
+::testing::AssertionResult heardAloneAs(QQuickItem& item, const QString& name) {
+    QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(&item);
+    if (!heard)
+        return ::testing::AssertionFailure() << "not heard";
+    if (heard->text(QAccessible::Name) != name)
+        return ::testing::AssertionFailure()
+               << "heard as " << heard->text(QAccessible::Name).toStdString();
+    if (heard->childCount() > 0)
+        return ::testing::AssertionFailure()
+               << "heard under it: " << heard->child(0)->text(QAccessible::Name).toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+// The tool line ("Using" and the tool's name) and the "Stopped." line: their symbol and texts
+// centred on one line, and each one element heard by its own name, nothing under it.
+TEST(RunLines, TheToolAndStoppedLinesCentreTheirPartsAndAreHeardAsOne) {
+    ScreenReaderOn reader;
+    for (const bool showsText : {true, false}) {
+        SCOPED_TRACE(showsText);
+        ShownAgentRow shown("AgentMessageRow.qml", {{"showsText", showsText}});
+        ASSERT_NE(shown.row, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
+        // A tool starts while the row is on screen.
+        shown.row->setProperty("toolName", "web search");
+        shown.row->setProperty("runState", int(ConversationViewModel::RunState::UsingTool));
+        QQuickItem* status = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return (status = shown.row->findChild<QQuickItem*>("tool-status")) != nullptr;
+        }));
+        ASSERT_TRUE(QQuickTest::qWaitForPolish(&shown.window));
+        EXPECT_EQ(status->property("topPadding").toReal(), showsText ? 8 : 0);
+        EXPECT_EQ(status->childItems().size(), 3);
+        EXPECT_TRUE(partsCentredOnOneLine(*status));
+        EXPECT_TRUE(heardAloneAs(*status, QStringLiteral("Using web search")));
+    }
+
+    QQmlEngine engine;
+    QQuickWindow window;
+    window.resize(900, 100);
+    QQmlComponent component(
+        &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/conversation/StoppedRunLine.qml")));
+    std::unique_ptr<QObject> view(
+        component.createWithInitialProperties({{"columnWidth", 878}, {"columnShift", -46}}));
+    auto* line = qobject_cast<QQuickItem*>(view.get());
+    ASSERT_NE(line, nullptr) << component.errorString().toStdString();
+    line->setParentItem(window.contentItem());
+    line->setWidth(window.width());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(&window));
+    ASSERT_EQ(line->childItems().size(), 1);
+    QQuickItem* parts = line->childItems().front();
+    EXPECT_EQ(parts->childItems().size(), 2);
+    EXPECT_TRUE(partsCentredOnOneLine(*parts));
+    EXPECT_TRUE(heardAloneAs(*line, QStringLiteral("The agent run was stopped")));
 }
 
 }  // namespace

@@ -656,8 +656,11 @@ TEST_F(OverlayRenders, AMatchingMessageThatArrivesWhileOpenIsListed) {
             });
 }
 
-// The shared search field in a host that owns the query, as the connectors page does.
+// The shared search field in a host that owns the query, as the connectors page does. The clear
+// button is its glyph alone: held down, it keeps its look.
 TEST(SharedSearchField, AnySpaceShowsClearWhichEmptiesIntoFocusAndReturnSubmitsOnlyWhenAsked) {
+    // Made before the window, so that OpenGL's render loop keeps to it too.
+    testing_render::SteppedAnimations animations;
     InMemoryUserDefaults defaults;
     AppearanceController appearance(defaults);
     QQmlEngine engine;
@@ -709,7 +712,8 @@ Item {
     field->setFocus(false);
     host->forceActiveFocus();
     ASSERT_FALSE(input->hasActiveFocus());
-    clickOn(window, clear);
+    // Held, then let go: a click.
+    EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(window, *clear, animations.driver));
     EXPECT_EQ(host->property("query").toString(), "");
     EXPECT_TRUE(input->hasActiveFocus());
     EXPECT_FALSE(clear->isVisible());

@@ -762,7 +762,8 @@ TEST(SidebarRenders, ARowsNameAndItsRoomActionsTakeTheirRoom) {
 }
 
 // The sub-channel sheet: Return creates wherever the focus is, a button included; its title
-// and field, like the filter chips, are in the plain system face.
+// (22, semibold) and field (15, regular) are in the rounded face, the filter chips in the plain
+// system face.
 TEST(SidebarRenders, TheSubchannelSheetCreatesOnReturnFromAButton) {
     FixtureWorkspace workspace;
     auto& store = workspace.store;
@@ -790,13 +791,19 @@ TEST(SidebarRenders, TheSubchannelSheetCreatesOnReturnFromAButton) {
     }));
     auto* field = view.object->findChild<QQuickItem*>(QStringLiteral("subchannelName"));
     ASSERT_NE(field, nullptr);
-    EXPECT_EQ(field->property("font").value<QFont>().family(), DesignTheme::systemFamily());
+    const QFont fieldFont = field->property("font").value<QFont>();
+    EXPECT_EQ(fieldFont.family(), DesignTheme::roundedFamily());
+    EXPECT_EQ(fieldFont.pixelSize(), 15);
+    EXPECT_EQ(fieldFont.weight(), QFont::Normal);
     bool titled = false;
     for (auto* text : view.object->findChildren<QQuickItem*>())
         if (text->inherits("QQuickText") &&
             text->property("text").toString() == QStringLiteral("Add sub-channel")) {
             titled = true;
-            EXPECT_EQ(text->property("font").value<QFont>().family(), DesignTheme::systemFamily());
+            const QFont title = text->property("font").value<QFont>();
+            EXPECT_EQ(title.family(), DesignTheme::roundedFamily());
+            EXPECT_EQ(title.pixelSize(), 22);
+            EXPECT_EQ(title.weight(), QFont::DemiBold);
         }
     EXPECT_TRUE(titled);
 

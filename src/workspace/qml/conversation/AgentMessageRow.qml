@@ -304,26 +304,36 @@ MessageRowFrame {
                                     duration: Theme.stateCrossfadeMs
                                     easing.type: Easing.InOutQuad
                                 }
+                                // Heard as one element by this name; its texts are not heard.
                                 Accessible.role: Accessible.StaticText
                                 Accessible.name: qsTr("Using %1").arg(row.toolName)
+                                // The parts are centred on the line below the top padding.
                                 Icon {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    anchors.verticalCenterOffset: parent.topPadding / 2
                                     name: "wrench.and.screwdriver"
                                     size: 10
                                     color: Theme.tertiaryText
                                 }
                                 Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    anchors.verticalCenterOffset: parent.topPadding / 2
                                     text: qsTr("Using")
                                     textFormat: Text.PlainText
                                     font: Theme.roundedFont(13, "regular")
                                     color: Theme.tertiaryText
+                                    Accessible.ignored: true
                                 }
                                 Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    anchors.verticalCenterOffset: parent.topPadding / 2
                                     text: row.toolName
                                     textFormat: Text.PlainText
                                     elide: Text.ElideMiddle
                                     width: Math.min(implicitWidth, cardContent.width - 80)
                                     font: Theme.roundedFont(13, "medium")
                                     color: Theme.secondaryText
+                                    Accessible.ignored: true
                                 }
                             }
                         }

@@ -18,12 +18,20 @@ Item {
         x: (parent.width - line.columnWidth) / 2 + line.columnShift + 44
         y: 12
         spacing: 7
-        Icon { name: "stop.circle"; size: 11; color: Theme.tertiaryText }
+        Icon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: "stop.circle"
+            size: 11
+            color: Theme.tertiaryText
+        }
         Text {
+            anchors.verticalCenter: parent.verticalCenter
             text: qsTr("Stopped.")
             textFormat: Text.PlainText
             font: Theme.roundedFont(13, "regular")
             color: Theme.tertiaryText
+            // Heard through the line's own name.
+            Accessible.ignored: true
         }
     }
     Accessible.role: Accessible.StaticText

@@ -78,6 +78,8 @@ Item {
             symbol: "xmark.circle.fill"
             symbolSize: 13
             symbolColor: Theme.tertiaryText
+            // Only the glyph: a press neither shrinks nor fades it.
+            pressFeedback: false
             accessibleName: qsTr("Clear search")
             ToolTip.visible: hovered
             ToolTip.text: qsTr("Clear search")

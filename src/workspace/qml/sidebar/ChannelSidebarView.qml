@@ -462,7 +462,7 @@ Item {
                     Text {
                         text: qsTr("Add sub-channel")
                         textFormat: Text.PlainText
-                        font: Theme.systemFont(22, "semibold")
+                        font: Theme.roundedFont(22, "semibold")
                         color: Theme.primaryText
                     }
                     Text {
@@ -478,7 +478,7 @@ Item {
                     objectName: "subchannelName"
                     Layout.fillWidth: true
                     placeholderText: qsTr("Sub-channel name")
-                    font: Theme.systemFont(15, "regular")
+                    font: Theme.roundedFont(15, "regular")
                 }
                 RowLayout {
                     Item { Layout.fillWidth: true }
