@@ -13,6 +13,7 @@
 #include <QRadialGradient>
 #include <QStringList>
 #include <QSvgRenderer>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -336,44 +337,43 @@ void verticalFill(QPainter& p, qreal side, Stops stops) {
     p.fillRect(QRectF(0, 0, side, side), g);
 }
 
-// A filled ellipse whose edge fades out over `blur`, centred at (cx, cy) and turned by
-// `degrees`; all lengths in pixels.
-void softEllipse(QPainter& p, qreal cx, qreal cy, qreal w, qreal h, qreal degrees,
-                 const QColor& colour, qreal blur) {
-    p.save();
-    p.translate(cx, cy);
-    p.rotate(degrees);
-    const qreal rx = w / 2 + blur;
-    p.scale(1, (h / 2 + blur) / rx);
-    QRadialGradient g(QPointF(0, 0), rx);
-    QColor clear = colour;
-    clear.setAlphaF(0);
-    g.setColorAt(0, colour);
-    g.setColorAt(std::max<qreal>(0, (w / 2 - blur) / rx), colour);
-    g.setColorAt(1, clear);
-    p.setPen(Qt::NoPen);
-    p.setBrush(g);
-    p.drawEllipse(QPointF(0, 0), rx, rx);
-    p.restore();
-}
-
-// A capsule (ends of half its height) `w` x `h` centred at (cx, cy), filled with `colour` and
-// blurred by a Gaussian whose deviation is `radius`, drawn over `p`'s `canvas`; lengths in pixels.
-void blurredCapsule(QPainter& p, QSize canvas, qreal cx, qreal cy, qreal w, qreal h,
-                    const QColor& colour, qreal radius) {
-    QImage shape = blank(canvas);
+// `shape` filled with `colour` and blurred by a Gaussian whose deviation is `radius`, drawn over
+// `p`'s `canvas`; lengths in pixels.
+void blurredShape(QPainter& p, QSize canvas, const QPainterPath& shape, const QColor& colour,
+                  qreal radius) {
+    QImage mask = blank(canvas);
     {
-        QPainter painter(&shape);
+        QPainter painter(&mask);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::black);
-        const qreal end = std::min(w, h) / 2;
-        painter.drawRoundedRect(QRectF(cx - w / 2, cy - h / 2, w, h), end, end);
+        painter.drawPath(shape);
     }
-    std::vector<float> alpha = coverage(shape);
+    std::vector<float> alpha = coverage(mask);
     blur(alpha, canvas.width(), canvas.height(), radius,
          static_cast<int>(std::ceil(3 * radius)));
     p.drawImage(0, 0, paintCoverage(alpha, canvas, colour));
+}
+
+// A capsule (ends of half its height) `w` x `h` centred at (cx, cy), blurred.
+void blurredCapsule(QPainter& p, QSize canvas, qreal cx, qreal cy, qreal w, qreal h,
+                    const QColor& colour, qreal radius) {
+    QPainterPath capsule;
+    const qreal end = std::min(w, h) / 2;
+    capsule.addRoundedRect(QRectF(cx - w / 2, cy - h / 2, w, h), end, end);
+    blurredShape(p, canvas, capsule, colour, radius);
+}
+
+// An ellipse `w` x `h` centred at (cx, cy), turned clockwise by `degrees` about its centre,
+// blurred.
+void blurredEllipse(QPainter& p, QSize canvas, qreal cx, qreal cy, qreal w, qreal h,
+                    qreal degrees, const QColor& colour, qreal radius) {
+    QPainterPath ellipse;
+    ellipse.addEllipse(QPointF(0, 0), w / 2, h / 2);
+    QTransform turn;
+    turn.translate(cx, cy);
+    turn.rotate(degrees);
+    blurredShape(p, canvas, turn.map(ellipse), colour, radius);
 }
 
 }  // namespace
@@ -409,11 +409,12 @@ QImage zaviAvatar(QSize size, AvatarFamily family, const AvatarPalette& palette)
             break;
         case AvatarFamily::bloom:
             p.fillRect(QRectF(0, 0, s, s), qcolor(pale));
-            softEllipse(p, s * 0.38, s * 0.37, s * 0.68, s * 0.44, -34, qcolor(deep, 0.9),
-                        s * 0.075);
-            softEllipse(p, s * 0.7, s * 0.7, s * 0.5, s * 0.34, -30, qcolor(accent, 0.8),
-                        s * 0.085);
-            softEllipse(p, s * 0.55, s * 0.55, s * 0.4, s * 0.3, 20, qcolor(mid, 0.5), s * 0.1);
+            blurredEllipse(p, size, s * 0.38, s * 0.37, s * 0.68, s * 0.44, -34,
+                           qcolor(deep, 0.9), s * 0.075);
+            blurredEllipse(p, size, s * 0.7, s * 0.7, s * 0.5, s * 0.34, -30, qcolor(accent, 0.8),
+                           s * 0.085);
+            blurredEllipse(p, size, s * 0.55, s * 0.55, s * 0.4, s * 0.3, 20, qcolor(mid, 0.5),
+                           s * 0.1);
             break;
         case AvatarFamily::void_:
             verticalFill(p, s,

@@ -150,6 +150,67 @@ TEST(DesignImages, TheVoidAvatarsCoreIsTwoBlurredCapsules) {
     }
 }
 
+// Each bloom blob alone, read back from the drawn avatar: the blob in red over a blue base, the
+// other blobs clear. The white gloss and the black rim shade touch every channel alike, so
+// (red - green) / (red + blue - 2 green) is the blob's own opacity at each pixel, whatever lies
+// over it. The expectations are the ellipse's coverage under a Gaussian of the blob's blur radius,
+// integrated independently: the middle of a small blob stays below full opacity, and the soft
+// edge is about as wide along the short axis as along the long one.
+TEST(DesignImages, BloomBlobsAreEllipsesUnderAGaussianBlur) {
+    const int n = 400;
+    const Color red = Color::rgb(1, 0, 0);
+    const Color clear = Color::rgb(0, 0, 0, 0);
+    struct Blob {
+        double cx, cy, degrees, opacity;
+        double middle;             // coverage at the centre
+        double half[2], width[2];  // 50% crossing and 25%-75% edge width, long then short axis
+    };
+    const Blob blobs[] = {
+        {0.38, 0.37, -34, 0.9, 0.995, {0.321, 0.215}, {0.108, 0.101}},
+        {0.70, 0.70, -30, 0.8, 0.931, {0.226, 0.167}, {0.121, 0.108}},
+        {0.55, 0.55, 20, 0.5, 0.767, {0.186, 0.158}, {0.127, 0.115}},
+    };
+    for (int index = 0; index < 3; ++index) {
+        SCOPED_TRACE(index);
+        const Blob& blob = blobs[index];
+        const AvatarPalette palette{index == 0 ? red : clear, index == 2 ? red : clear,
+                                    Color::rgb(0, 0, 1), index == 1 ? red : clear};
+        const QImage avatar = zaviAvatar(QSize(n, n), AvatarFamily::bloom, palette);
+        ASSERT_EQ(avatar.size(), QSize(n, n));
+        const auto opacity = [&](double x, double y) {
+            const QRgb pixel = avatar.pixel(std::clamp(static_cast<int>(x * n), 0, n - 1),
+                                            std::clamp(static_cast<int>(y * n), 0, n - 1));
+            const double base = qRed(pixel) + qBlue(pixel) - 2.0 * qGreen(pixel);
+            return base > 0 ? (qRed(pixel) - qGreen(pixel)) / base / blob.opacity : 0.0;
+        };
+        const double middle = opacity(blob.cx, blob.cy);
+        EXPECT_NEAR(middle, blob.middle, 0.02);
+        const double turn = blob.degrees * M_PI / 180;
+        const double axes[2][2] = {{std::cos(turn), std::sin(turn)},
+                                   {-std::sin(turn), std::cos(turn)}};
+        for (int axis = 0; axis < 2; ++axis)
+            for (const double sense : {1.0, -1.0}) {
+                SCOPED_TRACE(testing::Message() << "axis " << axis << ", sense " << sense);
+                // Where the profile from the centre outward first falls to `level` x the middle.
+                const auto crossing = [&](double level) {
+                    double before = middle;
+                    for (int step = 1; step < n / 2; ++step) {
+                        const double t = static_cast<double>(step) / n;
+                        const double value =
+                            opacity(blob.cx + sense * t * axes[axis][0],
+                                    blob.cy + sense * t * axes[axis][1]);
+                        if (value <= level * middle)
+                            return t - (level * middle - value) / (before - value) / n;
+                        before = value;
+                    }
+                    return 1.0;
+                };
+                EXPECT_NEAR(crossing(0.5), blob.half[axis], 0.006);
+                EXPECT_NEAR(crossing(0.25) - crossing(0.75), blob.width[axis], 0.006);
+            }
+    }
+}
+
 TEST(DesignImages, TheGlowIsASoftDiscOfTheColours) {
     const QImage aura = glow(QSize(71, 71), 40, {Qt::red, Qt::red});
     ASSERT_EQ(aura.size(), QSize(71, 71));
