@@ -138,27 +138,37 @@ TEST_F(SecondaryPanel, HandlersDropStaleEventsAndApplyCurrentOnes) {
     EXPECT_EQ(presentation().navigation().activeDestination, SecondaryDestination::connectors());
 }
 
-// A command sent through the host goes to the store with the host's own context, not one built
-// again when it arrives; under a fence the route has left, nothing is sent.
-TEST_F(SecondaryPanel, TheCommandForwarderSendsTheHostsContext) {
+// A command sent through the host goes to the store with the context of the route as it stands
+// when the command arrives; whatever context the host sends along is not used. Under a fence the
+// route has left, nothing is sent.
+TEST_F(SecondaryPanel, TheCommandForwarderSendsTheLiveContextNotTheHosts) {
     store->openConnectorsFromRail();
     const auto host = panel.drawConnectors();
     ASSERT_TRUE(host && host->isActive() && host->commandContext);
     const auto search = Anchor::search(SecondarySearchRoot::connectors());
-    auto context = *host->commandContext;
-    context.focus.search->availability = Availability::disabled;
-    host->commandForwarder(Command{Command::FocusLocalSearch{}}, *host->currentFence, context);
-    const auto& focus = presentation().focus().currentFocus;
-    EXPECT_FALSE(focus && focus->anchor == search);
+    const auto onSearch = [&] {
+        const auto& focus = presentation().focus().currentFocus;
+        return focus && focus->anchor == search;
+    };
+    // A host context whose search field is disabled: the live one has it enabled, and goes on.
+    auto stale = *host->commandContext;
+    stale.focus.search->availability = Availability::disabled;
     auto old = *host->currentFence;
     old.routeGeneration.rawValue += 1;
     host->commandForwarder(Command{Command::FocusLocalSearch{}}, old, *host->commandContext);
-    EXPECT_FALSE(presentation().focus().currentFocus &&
-                 presentation().focus().currentFocus->anchor == search);
-    host->commandForwarder(Command{Command::FocusLocalSearch{}}, *host->currentFence,
-                           *host->commandContext);
-    ASSERT_TRUE(presentation().focus().currentFocus);
-    EXPECT_EQ(presentation().focus().currentFocus->anchor, search);
+    EXPECT_FALSE(onSearch()) << "a fence the route has left";
+    host->commandForwarder(Command{Command::FocusLocalSearch{}}, *host->currentFence, stale);
+    EXPECT_TRUE(onSearch());
+
+    // Once the route shows something else, no live context exists: nothing is sent.
+    const auto before = presentation();
+    const auto drawn = *host->currentFence;
+    store->openExtensionsFromRail(ExtensionsTab::plugins);
+    const auto moved = presentation();
+    host->commandForwarder(Command{Command::Escape{}}, drawn, *host->commandContext);
+    host->commandForwarder(Command{Command::Escape{}}, fence(), *host->commandContext);
+    EXPECT_EQ(presentation(), moved);
+    EXPECT_NE(moved, before);
 }
 
 TEST_F(SecondaryPanel, FindKeyNeedsTheShortcutAloneAndACurrentRoute) {

@@ -13,6 +13,7 @@
 #include <QRadialGradient>
 #include <QStringList>
 #include <QSvgRenderer>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -110,6 +111,40 @@ QImage paintCoverage(const std::vector<float>& alpha, QSize size, const QColor& 
 QImage blank(QSize size) {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
+    return image;
+}
+
+// Blurs a premultiplied picture with a Gaussian of deviation `sigma` pixels, three deviations to
+// each side. Each channel blurs on its own, premultiplied, so the colours blend across the edge.
+QImage blurred(const QImage& picture, double sigma) {
+    const int width = picture.width();
+    const int height = picture.height();
+    const int extent = static_cast<int>(std::ceil(3 * sigma));
+    std::vector<float> channels[4];
+    for (auto& channel : channels)
+        channel.resize(static_cast<std::size_t>(width * height));
+    for (int y = 0; y < height; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const auto i = static_cast<std::size_t>(y * width + x);
+            channels[0][i] = static_cast<float>(qRed(line[x]));
+            channels[1][i] = static_cast<float>(qGreen(line[x]));
+            channels[2][i] = static_cast<float>(qBlue(line[x]));
+            channels[3][i] = static_cast<float>(qAlpha(line[x]));
+        }
+    }
+    for (auto& channel : channels)
+        blur(channel, width, height, sigma, extent);
+    QImage image(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const auto i = static_cast<std::size_t>(y * width + x);
+            const int a = std::clamp(qRound(channels[3][i]), 0, 255);
+            const auto channel = [&](int n) { return std::clamp(qRound(channels[n][i]), 0, a); };
+            line[x] = qRgba(channel(0), channel(1), channel(2), a);
+        }
+    }
     return image;
 }
 
@@ -218,19 +253,28 @@ QImage softShadow(QSize shape, int corner, int blurRadius, const QColor& color) 
     return paintCoverage(alpha, size, color);
 }
 
-QImage colourWheel(QSize size, qreal stroke, const QList<QColor>& colors) {
-    if (!sensible(size) || colors.isEmpty() || stroke < 0)
+qreal wheelMargin(qreal stroke, qreal blur) {
+    return std::max<qreal>(0, stroke) / 2 + 3 * std::max<qreal>(0, blur);
+}
+
+QImage colourWheel(QSize canvas, qreal diameter, qreal stroke, qreal blurRadius,
+                   const QList<QColor>& colors) {
+    if (!sensible(canvas) || colors.isEmpty() || diameter <= 0 || stroke <= 0 || blurRadius < 0)
         return {};
-    QImage image = blank(size);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF outer(0, 0, size.width(), size.height());
-    QPainterPath path;
-    path.addEllipse(outer);
-    if (stroke > 0)
-        path.addEllipse(outer.adjusted(stroke, stroke, -stroke, -stroke));
-    painter.fillPath(path, wheelBrush(outer.center(), colors));
-    return image;
+    QImage ring = blank(canvas);
+    {
+        QPainter painter(&ring);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPointF centre(canvas.width() / 2.0, canvas.height() / 2.0);
+        // The stroke straddles the circle: half of it lies outside the circle's square.
+        QPen pen(QBrush(wheelBrush(centre, colors)), stroke, Qt::SolidLine, Qt::FlatCap,
+                 Qt::MiterJoin);
+        pen.setMiterLimit(10);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(centre, diameter / 2, diameter / 2);
+    }
+    return blurRadius > 0 ? blurred(ring, blurRadius) : ring;
 }
 
 QImage glow(QSize canvas, qreal avatarSize, const QList<QColor>& colors) {
@@ -251,35 +295,7 @@ QImage glow(QSize canvas, qreal avatarSize, const QList<QColor>& colors) {
     }
     // A soft edge as wide as the glow's blur radius of 0.36 x size: a Gaussian of a fifth of
     // that, which is how wide the edge of a fast blur of that radius looks.
-    const double sigma = avatarSize * 0.36 * scale / 5.0;
-    const int extent = static_cast<int>(std::ceil(3 * sigma));
-    // Each channel blurs on its own, premultiplied, so the colours blend across the edge.
-    std::vector<float> channels[4];
-    for (auto& channel : channels)
-        channel.resize(static_cast<std::size_t>(canvas.width() * canvas.height()));
-    for (int y = 0; y < canvas.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(disc.constScanLine(y));
-        for (int x = 0; x < canvas.width(); ++x) {
-            const auto i = static_cast<std::size_t>(y * canvas.width() + x);
-            channels[0][i] = static_cast<float>(qRed(line[x]));
-            channels[1][i] = static_cast<float>(qGreen(line[x]));
-            channels[2][i] = static_cast<float>(qBlue(line[x]));
-            channels[3][i] = static_cast<float>(qAlpha(line[x]));
-        }
-    }
-    for (auto& channel : channels)
-        blur(channel, canvas.width(), canvas.height(), sigma, extent);
-    QImage image(canvas, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < canvas.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < canvas.width(); ++x) {
-            const auto i = static_cast<std::size_t>(y * canvas.width() + x);
-            const int a = std::clamp(qRound(channels[3][i]), 0, 255);
-            const auto channel = [&](int n) { return std::clamp(qRound(channels[n][i]), 0, a); };
-            line[x] = qRgba(channel(0), channel(1), channel(2), a);
-        }
-    }
-    return image;
+    return blurred(disc, avatarSize * 0.36 * scale / 5.0);
 }
 
 QImage gradientStrip(const QList<std::pair<qreal, QColor>>& stops) {
@@ -321,25 +337,43 @@ void verticalFill(QPainter& p, qreal side, Stops stops) {
     p.fillRect(QRectF(0, 0, side, side), g);
 }
 
-// A filled ellipse whose edge fades out over `blur`, centred at (cx, cy) and turned by
-// `degrees`; all lengths in pixels.
-void softEllipse(QPainter& p, qreal cx, qreal cy, qreal w, qreal h, qreal degrees,
-                 const QColor& colour, qreal blur) {
-    p.save();
-    p.translate(cx, cy);
-    p.rotate(degrees);
-    const qreal rx = w / 2 + blur;
-    p.scale(1, (h / 2 + blur) / rx);
-    QRadialGradient g(QPointF(0, 0), rx);
-    QColor clear = colour;
-    clear.setAlphaF(0);
-    g.setColorAt(0, colour);
-    g.setColorAt(std::max<qreal>(0, (w / 2 - blur) / rx), colour);
-    g.setColorAt(1, clear);
-    p.setPen(Qt::NoPen);
-    p.setBrush(g);
-    p.drawEllipse(QPointF(0, 0), rx, rx);
-    p.restore();
+// `shape` filled with `colour` and blurred by a Gaussian whose deviation is `radius`, drawn over
+// `p`'s `canvas`; lengths in pixels.
+void blurredShape(QPainter& p, QSize canvas, const QPainterPath& shape, const QColor& colour,
+                  qreal radius) {
+    QImage mask = blank(canvas);
+    {
+        QPainter painter(&mask);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        painter.drawPath(shape);
+    }
+    std::vector<float> alpha = coverage(mask);
+    blur(alpha, canvas.width(), canvas.height(), radius,
+         static_cast<int>(std::ceil(3 * radius)));
+    p.drawImage(0, 0, paintCoverage(alpha, canvas, colour));
+}
+
+// A capsule (ends of half its height) `w` x `h` centred at (cx, cy), blurred.
+void blurredCapsule(QPainter& p, QSize canvas, qreal cx, qreal cy, qreal w, qreal h,
+                    const QColor& colour, qreal radius) {
+    QPainterPath capsule;
+    const qreal end = std::min(w, h) / 2;
+    capsule.addRoundedRect(QRectF(cx - w / 2, cy - h / 2, w, h), end, end);
+    blurredShape(p, canvas, capsule, colour, radius);
+}
+
+// An ellipse `w` x `h` centred at (cx, cy), turned clockwise by `degrees` about its centre,
+// blurred.
+void blurredEllipse(QPainter& p, QSize canvas, qreal cx, qreal cy, qreal w, qreal h,
+                    qreal degrees, const QColor& colour, qreal radius) {
+    QPainterPath ellipse;
+    ellipse.addEllipse(QPointF(0, 0), w / 2, h / 2);
+    QTransform turn;
+    turn.translate(cx, cy);
+    turn.rotate(degrees);
+    blurredShape(p, canvas, turn.map(ellipse), colour, radius);
 }
 
 }  // namespace
@@ -375,19 +409,20 @@ QImage zaviAvatar(QSize size, AvatarFamily family, const AvatarPalette& palette)
             break;
         case AvatarFamily::bloom:
             p.fillRect(QRectF(0, 0, s, s), qcolor(pale));
-            softEllipse(p, s * 0.38, s * 0.37, s * 0.68, s * 0.44, -34, qcolor(deep, 0.9),
-                        s * 0.075);
-            softEllipse(p, s * 0.7, s * 0.7, s * 0.5, s * 0.34, -30, qcolor(accent, 0.8),
-                        s * 0.085);
-            softEllipse(p, s * 0.55, s * 0.55, s * 0.4, s * 0.3, 20, qcolor(mid, 0.5), s * 0.1);
+            blurredEllipse(p, size, s * 0.38, s * 0.37, s * 0.68, s * 0.44, -34,
+                           qcolor(deep, 0.9), s * 0.075);
+            blurredEllipse(p, size, s * 0.7, s * 0.7, s * 0.5, s * 0.34, -30, qcolor(accent, 0.8),
+                           s * 0.085);
+            blurredEllipse(p, size, s * 0.55, s * 0.55, s * 0.4, s * 0.3, 20, qcolor(mid, 0.5),
+                           s * 0.1);
             break;
         case AvatarFamily::void_:
             verticalFill(p, s,
                          {{0, qcolor(deep)}, {0.55, qcolor(deep, 0.92)}, {1, qcolor(mid, 0.9)}});
-            softEllipse(p, s / 2, s / 2, s * 0.62, s * 0.3, 0, QColor(255, 255, 255, 128),
-                        s * 0.11);
-            softEllipse(p, s / 2, s / 2, s * 0.5, s * 0.17, 0, QColor(255, 255, 255, 235),
-                        s * 0.055);
+            blurredCapsule(p, size, s / 2, s / 2, s * 0.62, s * 0.3, QColor(255, 255, 255, 128),
+                           s * 0.11);
+            blurredCapsule(p, size, s / 2, s / 2, s * 0.5, s * 0.17, QColor(255, 255, 255, 235),
+                           s * 0.055);
             break;
         case AvatarFamily::nova:
             verticalFill(p, s, {{0, qcolor(deep)}, {0.55, qcolor(mid)}, {1, qcolor(pale)}});
@@ -487,16 +522,23 @@ QImage DesignImageProvider::draw(const QString& id, const QSize& requestedSize) 
             return {};
         return softShadow(QSize(*width, *height), *corner, *blurRadius, *color);
     }
-    if (kind == QLatin1String("wheel") && parts.size() == 4) {
+    if (kind == QLatin1String("wheel") && parts.size() == 5) {
         const auto side = parseInt(parts[1]);
         bool strokeOk = false;
+        bool blurOk = false;
         const qreal stroke = parts[2].toDouble(&strokeOk);
-        const auto colors = parseColors(parts[3]);
-        if (!side || !strokeOk || !colors || *side <= 0)
+        const qreal blurRadius = parts[3].toDouble(&blurOk);
+        const auto colors = parseColors(parts[4]);
+        if (!side || !strokeOk || !blurOk || !colors || *side <= 0 || stroke <= 0 ||
+            blurRadius < 0)
             return {};
-        // Drawn at the requested size, the stroke scaled with it.
-        const QSize target = requestedSize.isEmpty() ? QSize(*side, *side) : requestedSize;
-        return colourWheel(target, stroke * target.width() / *side, *colors);
+        // The circle's square grown by the margin on every side, drawn at the requested size
+        // with every length scaled with it.
+        const qreal canvas = *side + 2 * wheelMargin(stroke, blurRadius);
+        const int drawn = static_cast<int>(std::min<qreal>(std::ceil(canvas), 2 * kMaxSide));
+        const QSize target = requestedSize.isEmpty() ? QSize(drawn, drawn) : requestedSize;
+        const qreal scale = target.width() / canvas;
+        return colourWheel(target, *side * scale, stroke * scale, blurRadius * scale, *colors);
     }
     if (kind == QLatin1String("glow") && parts.size() == 3) {
         const auto avatar = parseInt(parts[1]);

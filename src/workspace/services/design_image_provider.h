@@ -10,8 +10,11 @@
 //                                                          requested size
 //   shadow/<w>x<h>/<corner>/<blur>/<AARRGGBB>              a w x h rounded rectangle's shadow,
 //                                                          `blur` pixels wide on every side
-//   wheel/<size>/<stroke>/<AARRGGBB>,<AARRGGBB>,...        a ring (stroke 0: a disc) filled with
-//                                                          the colours clockwise from 3 o'clock
+//   wheel/<size>/<stroke>/<blur>/<AARRGGBB>,...            a circle of <size> stroked <stroke>
+//                                                          wide with the colours clockwise from
+//                                                          3 o'clock, blurred over <blur>; the
+//                                                          picture is the circle's square grown
+//                                                          by wheelMargin on every side
 //   glow/<size>/<AARRGGBB>,<AARRGGBB>,...                  the blurred colour disc of the glow
 //   strip/<position>:<AARRGGBB>,...                        a 256 x 1 horizontal gradient
 //   zavi/<family>/<palette>                                the generated avatar of that family
@@ -47,9 +50,16 @@ QImage tintedSymbol(const QString& svgPath, QSize size, const QColor& color);
 // image is the shape grown by `blur` on every side.
 QImage softShadow(QSize shape, int corner, int blur, const QColor& color);
 
-// A `size` square with a ring `stroke` pixels wide (a full disc when stroke is 0) filled with an
-// angular gradient of evenly spaced `colors`, clockwise from 3 o'clock.
-QImage colourWheel(QSize size, qreal stroke, const QList<QColor>& colors);
+// How far a wheel's picture reaches past its circle's square on every side: the outer half of
+// the stroke and three deviations of the blur.
+qreal wheelMargin(qreal stroke, qreal blur);
+
+// A circle of `diameter` centred on a `canvas` square, stroked `stroke` wide along it (half the
+// stroke inside, half outside) with an angular gradient of evenly spaced `colors`, clockwise from
+// 3 o'clock, then blurred by a Gaussian of deviation `blur`; lengths in pixels. Null without a
+// stroke.
+QImage colourWheel(QSize canvas, qreal diameter, qreal stroke, qreal blur,
+                   const QList<QColor>& colors);
 
 // The glow behind an avatar of `size`: a colour-wheel disc of 1.28 x size, blurred, on a square of
 // 1.78 x size so the blur has room.

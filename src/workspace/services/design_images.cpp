@@ -77,14 +77,18 @@ QVariantMap DesignImages::shadow(qreal width, qreal height, qreal corner, qreal 
             {QStringLiteral("top"), drawnHeight < h ? border : 0}};
 }
 
-QUrl DesignImages::wheel(qreal size, qreal stroke, const QVariantList& colors) const {
+QVariantMap DesignImages::wheel(qreal size, qreal stroke, qreal blur,
+                                const QVariantList& colors) const {
     const int side = qRound(size);
-    if (side <= 0 || colors.isEmpty())
+    if (side <= 0 || stroke <= 0 || colors.isEmpty())
         return {};
-    return imageUrl(QStringLiteral("wheel/%1/%2/%3")
-                        .arg(side)
-                        .arg(std::max<qreal>(0, stroke))
-                        .arg(colorList(colors)));
+    blur = std::max<qreal>(0, blur);
+    return {{QStringLiteral("source"), imageUrl(QStringLiteral("wheel/%1/%2/%3/%4")
+                                                    .arg(side)
+                                                    .arg(stroke)
+                                                    .arg(blur)
+                                                    .arg(colorList(colors)))},
+            {QStringLiteral("margin"), design_drawing::wheelMargin(stroke, blur)}};
 }
 
 QUrl DesignImages::glow(qreal size, const QVariantList& colors) const {

@@ -43,8 +43,11 @@ class DesignImages : public QObject {
     Q_INVOKABLE QVariantMap shadow(qreal width, qreal height, qreal corner, qreal blur,
                                    const QColor& color) const;
 
-    // A ring `stroke` wide (0: a disc) of `size`, filled with `colors` clockwise from 3 o'clock.
-    Q_INVOKABLE QUrl wheel(qreal size, qreal stroke, const QVariantList& colors) const;
+    // A circle of `size` stroked `stroke` wide along it with `colors` clockwise from 3 o'clock,
+    // blurred over `blur` points: {source, margin}, the picture covering the circle's square grown
+    // by `margin` on every side.
+    Q_INVOKABLE QVariantMap wheel(qreal size, qreal stroke, qreal blur,
+                                  const QVariantList& colors) const;
 
     // The blurred colour disc behind an avatar of `size`, on a square of 1.78 x size.
     Q_INVOKABLE QUrl glow(qreal size, const QVariantList& colors) const;

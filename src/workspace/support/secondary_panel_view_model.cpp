@@ -194,12 +194,13 @@ void SecondaryPanelViewModel::onAction(const SecondaryNavigationAction& action,
 
 void SecondaryPanelViewModel::onCommand(const Command& command,
                                         const SecondaryNavigationFence& fence,
-                                        const SecondaryCommandContext& hostContext) {  // H2
-    // The host's own context goes to the store; a route that moved on since the host was drawn
-    // refuses the command.
-    if (!liveConnectorCommandContext(fence))
+                                        const SecondaryCommandContext&) {  // H2
+    // The host's context is a copy from when it was drawn: the store gets the live one, and a
+    // route that moved on since refuses the command.
+    const auto live = liveConnectorCommandContext(fence);
+    if (!live)
         return;
-    if (auto reduction = store_->performSecondaryCommand(command, hostContext))
+    if (auto reduction = store_->performSecondaryCommand(command, *live))
         applySecondaryReduction(*reduction);
 }
 

@@ -69,7 +69,7 @@ TEST(DesignImages, AShadowIsTheBlurredShapeInItsColour) {
 
 TEST(DesignImages, TheWheelRunsClockwiseFromThreeOClock) {
     const QList<QColor> colours{Qt::red, Qt::green, Qt::blue, Qt::red};
-    const QImage ring = colourWheel(QSize(100, 100), 10, colours);
+    const QImage ring = colourWheel(QSize(100, 100), 90, 10, 0, colours);
     ASSERT_EQ(ring.size(), QSize(100, 100));
     const auto at = [&](int x, int y) { return QColor::fromRgba(ring.pixel(x, y)); };
     // Positions 0, 1/3 and 2/3 sit at 0, 120 and 240 degrees clockwise from 3 o'clock.
@@ -83,7 +83,132 @@ TEST(DesignImages, TheWheelRunsClockwiseFromThreeOClock) {
     EXPECT_GT(around(240).blue(), 200);
     EXPECT_GT(around(90).green(), around(90).blue());  // a quarter turn: from red towards green
     EXPECT_EQ(at(50, 50).alpha(), 0);                  // the hole of the ring
-    EXPECT_EQ(colourWheel(QSize(100, 100), 0, colours).pixel(50, 50) >> 24, 255u);  // a disc
+    EXPECT_TRUE(colourWheel(QSize(100, 100), 90, 0, 0, colours).isNull());  // nothing to stroke
+}
+
+// The working ring's picture: the stroke runs along the circle of its square, half inside and half
+// outside it, and its edges are blurred. Drawn large so that the 0.4-point blur spans pixels.
+TEST(DesignImages, TheWheelsStrokeStraddlesItsCircleWithSoftEdges) {
+    DesignImageProvider provider;
+    QSize size;
+    const QImage ring = provider.requestImage(QStringLiteral("wheel/20/2/0.4/ffff0000,ffff0000"),
+                                              &size, QSize(244, 244));
+    ASSERT_EQ(ring.size(), QSize(244, 244));
+    // The 20-point square grown by 1 (half the stroke) and 1.2 (three deviations of the blur) on
+    // each side spans 24.4 points: 10 pixels a point.
+    EXPECT_DOUBLE_EQ(wheelMargin(2, 0.4), 2.2);
+    const auto alphaAt = [&](double radius) {
+        // The mean over the four directions, half a pixel off the axes to sit on pixel centres.
+        double sum = 0;
+        for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+            sum += qAlpha(ring.pixel(static_cast<int>(std::floor(122 + dx * radius)),
+                                     static_cast<int>(std::floor(122 + dy * radius))));
+        return sum / 4;
+    };
+    // Where the alpha crosses half way on the way in and on the way out.
+    double inner = 0;
+    double outer = 0;
+    for (double r = 0.5; r < 121; r += 1) {
+        if (inner == 0 && alphaAt(r) >= 127.5)
+            inner = r;
+        if (inner != 0 && outer == 0 && alphaAt(r) < 127.5)
+            outer = r;
+    }
+    EXPECT_NEAR((inner + outer) / 2, 100, 1.5) << "the stroke is centred on the circle";
+    EXPECT_NEAR(outer - inner, 20, 2) << "two points wide";
+    EXPECT_GE(alphaAt(100.5), 250);
+    // Soft: a deviation (4 pixels) beyond either edge some colour is left, none three deviations
+    // past it.
+    for (const double r : {90.5 - 4, 110.5 + 4}) {
+        EXPECT_GT(alphaAt(r), 20) << r;
+        EXPECT_LT(alphaAt(r), 70) << r;
+    }
+    EXPECT_LE(alphaAt(110.5 + 13), 1);
+    EXPECT_LE(alphaAt(90.5 - 13), 1);
+}
+
+// The void family's core: two centred capsules, blurred. Along a capsule's straight sides the
+// glow looks the same across (an ellipse would narrow towards its ends), and the blur softens it
+// from the middle outward.
+TEST(DesignImages, TheVoidAvatarsCoreIsTwoBlurredCapsules) {
+    const int n = 400;
+    for (const int palette : {0, 10, 32}) {
+        SCOPED_TRACE(palette);
+        const QImage avatar = zaviAvatar(
+            QSize(n, n), AvatarFamily::void_,
+            ZaviAvatarView::namedPalettes[static_cast<std::size_t>(palette)].palette);
+        const auto grey = [&](double dx, double dy) {
+            return qGray(avatar.pixel(n / 2 + static_cast<int>(dx * n),
+                                      n / 2 + static_cast<int>(dy * n)));
+        };
+        // Both capsules run straight to 0.16 x size from the centre.
+        for (const double dy : {0.0, 0.03, 0.06, 0.09, 0.12})
+            for (const double dx : {0.1, -0.1})
+                EXPECT_NEAR(grey(dx, dy), grey(0, dy), 3) << dx << ", " << dy;
+        EXPECT_GT(grey(0, 0) - grey(0, 0.06), 6) << "blurred from the middle";
+        EXPECT_NEAR(grey(0.2, 0.06), grey(-0.2, 0.06), 2) << "centred";
+    }
+}
+
+// Each bloom blob alone, read back from the drawn avatar: the blob in red over a blue base, the
+// other blobs clear. The white gloss and the black rim shade touch every channel alike, so
+// (red - green) / (red + blue - 2 green) is the blob's own opacity at each pixel, whatever lies
+// over it. The expectations are the ellipse's coverage under a Gaussian of the blob's blur radius,
+// integrated independently: the middle of a small blob stays below full opacity, and the soft
+// edge is about as wide along the short axis as along the long one.
+TEST(DesignImages, BloomBlobsAreEllipsesUnderAGaussianBlur) {
+    const int n = 400;
+    const Color red = Color::rgb(1, 0, 0);
+    const Color clear = Color::rgb(0, 0, 0, 0);
+    struct Blob {
+        double cx, cy, degrees, opacity;
+        double middle;             // coverage at the centre
+        double half[2], width[2];  // 50% crossing and 25%-75% edge width, long then short axis
+    };
+    const Blob blobs[] = {
+        {0.38, 0.37, -34, 0.9, 0.995, {0.321, 0.215}, {0.108, 0.101}},
+        {0.70, 0.70, -30, 0.8, 0.931, {0.226, 0.167}, {0.121, 0.108}},
+        {0.55, 0.55, 20, 0.5, 0.767, {0.186, 0.158}, {0.127, 0.115}},
+    };
+    for (int index = 0; index < 3; ++index) {
+        SCOPED_TRACE(index);
+        const Blob& blob = blobs[index];
+        const AvatarPalette palette{index == 0 ? red : clear, index == 2 ? red : clear,
+                                    Color::rgb(0, 0, 1), index == 1 ? red : clear};
+        const QImage avatar = zaviAvatar(QSize(n, n), AvatarFamily::bloom, palette);
+        ASSERT_EQ(avatar.size(), QSize(n, n));
+        const auto opacity = [&](double x, double y) {
+            const QRgb pixel = avatar.pixel(std::clamp(static_cast<int>(x * n), 0, n - 1),
+                                            std::clamp(static_cast<int>(y * n), 0, n - 1));
+            const double base = qRed(pixel) + qBlue(pixel) - 2.0 * qGreen(pixel);
+            return base > 0 ? (qRed(pixel) - qGreen(pixel)) / base / blob.opacity : 0.0;
+        };
+        const double middle = opacity(blob.cx, blob.cy);
+        EXPECT_NEAR(middle, blob.middle, 0.02);
+        const double turn = blob.degrees * M_PI / 180;
+        const double axes[2][2] = {{std::cos(turn), std::sin(turn)},
+                                   {-std::sin(turn), std::cos(turn)}};
+        for (int axis = 0; axis < 2; ++axis)
+            for (const double sense : {1.0, -1.0}) {
+                SCOPED_TRACE(testing::Message() << "axis " << axis << ", sense " << sense);
+                // Where the profile from the centre outward first falls to `level` x the middle.
+                const auto crossing = [&](double level) {
+                    double before = middle;
+                    for (int step = 1; step < n / 2; ++step) {
+                        const double t = static_cast<double>(step) / n;
+                        const double value =
+                            opacity(blob.cx + sense * t * axes[axis][0],
+                                    blob.cy + sense * t * axes[axis][1]);
+                        if (value <= level * middle)
+                            return t - (level * middle - value) / (before - value) / n;
+                        before = value;
+                    }
+                    return 1.0;
+                };
+                EXPECT_NEAR(crossing(0.5), blob.half[axis], 0.006);
+                EXPECT_NEAR(crossing(0.25) - crossing(0.75), blob.width[axis], 0.006);
+            }
+    }
 }
 
 TEST(DesignImages, TheGlowIsASoftDiscOfTheColours) {
@@ -128,8 +253,8 @@ TEST(DesignImages, TheProviderAnswersWellFormedRequestsAndNothingElse) {
             .size(),
         QSize(24, 24));
     EXPECT_EQ(
-        provider.requestImage(QStringLiteral("wheel/20/2/ffff0000,ff00ff00"), &size, {}).size(),
-        QSize(20, 20));
+        provider.requestImage(QStringLiteral("wheel/20/2/0.4/ffff0000,ff00ff00"), &size, {}).size(),
+        QSize(25, 25));
     EXPECT_EQ(provider.requestImage(QStringLiteral("glow/40/ffff0000"), &size, {}).size(),
               QSize(72, 72));
     const QImage strip =
@@ -147,8 +272,10 @@ TEST(DesignImages, TheProviderAnswersWellFormedRequestsAndNothingElse) {
              "shadow/20x10/-4/3/80000000",
              "symbol/ffff0000/../symbol_table.tsv",  // only files of the icon set
              "symbol/ffff0000/emblems/no-such-symbolic.svg",
-             "wheel/0/2/ffff0000",
-             "wheel/20/2/",
+             "wheel/0/2/0.4/ffff0000",
+             "wheel/20/2/0.4/",
+             "wheel/20/0/0.4/ffff0000",  // no stroke
+             "wheel/20/2/ffff0000",      // no blur
              "glow/40/ff0000",
              "strip/0:ffff0000,x:ff0000ff",
          })

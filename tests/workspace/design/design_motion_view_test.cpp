@@ -139,6 +139,40 @@ TEST(DesignMotion, AnActiveShimmerSweepsAndAShownRingTurnsUnderReducedMotion) {
     EXPECT_FALSE(shimmer->property("animating").toBool());
 }
 
+// The working ring as shown: its stroke runs along the circle of its square, half of it past the
+// square's edge, not inside the square.
+TEST(DesignMotion, AWorkingRingsStrokeStraddlesTheCircleOfItsSquare) {
+    Scene scene(R"(
+        Rectangle {
+            width: 480; height: 360; color: "white"
+            WorkingRing { objectName: "ring"; x: 100; y: 100; size: 80 }
+        })");
+    ASSERT_NE(scene.find("ring"), nullptr);
+    QImage shot;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        shot = scene.window.grabWindow();
+        return qGray(shot.pixel(140, 100)) < 250;  // the picture has arrived
+    }));
+    const double scale = shot.width() / 480.0;
+    // How far from white the ring is at `radius` from its centre, the mean over a full turn.
+    const auto ink = [&](double radius) {
+        double sum = 0;
+        for (int step = 0; step < 36; ++step) {
+            const double angle = step * 10 * M_PI / 180;
+            const QRgb pixel =
+                shot.pixel(static_cast<int>((140 + radius * std::cos(angle)) * scale),
+                           static_cast<int>((140 + radius * std::sin(angle)) * scale));
+            sum += 765 - qRed(pixel) - qGreen(pixel) - qBlue(pixel);
+        }
+        return sum / 36;
+    };
+    // The stroke is 5.6 wide about the radius of 40: from 37.2 to 42.8.
+    EXPECT_GT(ink(40), 120);
+    EXPECT_GT(ink(41.8), 90) << "the outer half lies past the square";
+    EXPECT_LT(ink(35.8), 20) << "nothing inside the stroke";
+    EXPECT_LT(ink(44.5), 20);
+}
+
 // A loading row's indicator is the platform's indeterminate one: it turns under reduced motion
 // too, where the kit's other spinners rest upright; the row is heard as one element.
 TEST(DesignMotion, ALoadingRowsIndicatorTurnsUnderReducedMotion) {
