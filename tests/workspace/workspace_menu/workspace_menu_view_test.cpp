@@ -200,6 +200,23 @@ TEST_F(WorkspaceMenuViews, TheMembersPopoverIsAttachedToTheChipAndFollowsItsFlag
             });
 }
 
+// The header's title is plain text to assistive technology, heard by its spoken name: no heading.
+TEST_F(WorkspaceMenuViews, TheHeaderTitleIsPlainTextNotAHeading) {
+    testing_workspace::ScreenReaderOn reader;
+    store->selectTab(WorkspaceTab::channel);
+    capture(false, "qml/workspace_menu/WorkspaceHeaderView.qml",
+            {{"viewModel", QVariant::fromValue(canvas.header())},
+             {"refreshButton", QVariant::fromValue(canvas.refreshButton())}},
+            {1000, 500}, onPanel, [&](QQuickWindow& window, QQuickItem&) {
+                auto* title = drawn(window, QStringLiteral("workspace-header-title"));
+                ASSERT_NE(title, nullptr);
+                QAccessibleInterface* face = QAccessible::queryAccessibleInterface(title);
+                ASSERT_NE(face, nullptr);
+                EXPECT_EQ(face->role(), QAccessible::StaticText);
+                EXPECT_EQ(face->text(QAccessible::Name), canvas.header()->titleAccessibleName());
+            });
+}
+
 TEST_F(WorkspaceMenuViews, PresenceDotsAreStatusGreenAndOfflineGrey) {
     // The largest channel holds everyone: someone away, who is green too, and someone offline.
     const auto& channels = store->channels();

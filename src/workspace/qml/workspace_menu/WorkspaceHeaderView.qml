@@ -70,7 +70,7 @@ Item {
             textFormat: Text.PlainText
             font: Theme.roundedFont(15, "semibold")
             color: Theme.primaryText
-            Accessible.role: Accessible.Heading
+            Accessible.role: Accessible.StaticText
             Accessible.name: header.viewModel.titleAccessibleName
         }
         Item { width: badge.visible ? 10 : 0; height: 1 }
