@@ -5,10 +5,12 @@
 // a demo file's owner is drawn in the row's own style.
 // First: the core headers, before Qt defines its keywords.
 #include "core/stores/workspace/workspace_files_store.h"
+#include "tests/workspace/screen_reader_on.h"
 #include "workspace/viewmodels/common/workspace_store_access.h"
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QImage>
 #include <QQmlComponent>
@@ -159,6 +161,22 @@ TEST_F(FilesRenders, PreviewOpensOnlyAnImageAttachedHere) {
     testing_render::save(window.grabWindow(), QStringLiteral("files-attached-here"));
     click(*preview);
     EXPECT_EQ(opened, std::vector<std::string>{here.toString().toStdString()});
+}
+
+// An action that is off stays a button to assistive technology, its reason read as its hint.
+TEST_F(FilesRenders, AnActionThatIsOffIsStillAButtonHeardWithItsReason) {
+    const testing_workspace::ScreenReaderOn reader;
+    QQuickItem* root = show();
+    ASSERT_NE(root, nullptr);
+    auto* download = root->findChild<QQuickItem*>(QStringLiteral("file-download"));
+    ASSERT_NE(download, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return download->isVisible(); }));
+    ASSERT_FALSE(download->isEnabled());
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(download);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::Button);
+    EXPECT_EQ(face->text(QAccessible::Description), files->downloadUnavailableMessage());
+    EXPECT_FALSE(files->downloadUnavailableMessage().isEmpty());
 }
 
 TEST_F(FilesRenders, RowsKeepFixedColumnsAndTheTableStopsAt760) {

@@ -26,7 +26,6 @@ SoftGlassCard {
         property string message
         enabled: message.length === 0
         unavailableReason: message
-        unavailableHint: message
         disabledOpacity: 0.45
         width: parent.width
         height: 44
