@@ -4,6 +4,7 @@
 // then does every text item take its place in the accessible tree.
 
 #include <QAccessible>
+#include <functional>
 
 namespace velnor::testing_workspace {
 
@@ -13,5 +14,15 @@ struct ScreenReaderOn {
     ScreenReaderOn(const ScreenReaderOn&) = delete;
     ScreenReaderOn& operator=(const ScreenReaderOn&) = delete;
 };
+
+// `visit` on `node` and every element under it in the accessible tree, depth first.
+inline void eachAccessible(QAccessibleInterface* node,
+                           const std::function<void(QAccessibleInterface&)>& visit) {
+    if (!node)
+        return;
+    visit(*node);
+    for (int i = 0; i < node->childCount(); ++i)
+        eachAccessible(node->child(i), visit);
+}
 
 }  // namespace velnor::testing_workspace

@@ -793,6 +793,59 @@ TEST_F(CalendarRenders, TheHeaderPanelAndSheetAddNothingOfTheirOwn) {
         });
 }
 
+// The colour swatches are 24-point circles 10 points apart, the row 4 x 24 + 3 x 10 wide; the
+// chosen one's ring is drawn over it, 30 points across and centred, taking no room; a click on
+// another swatch chooses it and moves the ring there.
+TEST_F(CalendarRenders, TheSwatchesStandTenApartAndAClickMovesTheRing) {
+    capture(
+        false, "qml/calendar/CalendarTabView.qml", properties(), {1200, 900},
+        [&](QQuickItem&) { tab.newEvent(); },
+        [&](QQuickWindow& window, QQuickItem& root) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return bool(tab.sheetOpen()); }));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return sheetOpened(root); }));
+            const char* const tints[] = {"peach", "lavender", "mint", "sky"};
+            std::vector<QRectF> boxes;
+            for (const char* tint : tints) {
+                auto* swatch = named(*window.contentItem(),
+                                     QStringLiteral("new-event-tint:") + QString::fromUtf8(tint));
+                ASSERT_NE(swatch, nullptr) << tint;
+                boxes.push_back(swatch->mapRectToScene({0, 0, swatch->width(), swatch->height()}));
+            }
+            for (std::size_t i = 0; i < boxes.size(); ++i) {
+                EXPECT_NEAR(boxes[i].width(), 24, 0.01) << tints[i];
+                EXPECT_NEAR(boxes[i].height(), 24, 0.01) << tints[i];
+                if (i > 0) {
+                    EXPECT_NEAR(boxes[i].center().x() - boxes[i - 1].center().x(), 34, 0.01)
+                        << tints[i];
+                }
+            }
+            EXPECT_NEAR(boxes.back().right() - boxes.front().left(), 126, 0.01);
+            const auto rings = [&] {
+                std::vector<QQuickItem*> shown;
+                for (auto* item : testing_render::itemTree(window.contentItem()))
+                    if (item->objectName() == "new-event-tint-ring" && item->isVisible())
+                        shown.push_back(item);
+                return shown;
+            };
+            const auto expectRingOn = [&](std::size_t at) {
+                const auto shown = rings();
+                ASSERT_EQ(shown.size(), 1u);
+                const QRectF ring =
+                    shown[0]->mapRectToScene({0, 0, shown[0]->width(), shown[0]->height()});
+                EXPECT_NEAR(ring.width(), 30, 0.01);
+                EXPECT_NEAR(ring.center().x(), boxes[at].center().x(), 0.01);
+                EXPECT_NEAR(ring.center().y(), boxes[at].center().y(), 0.01);
+            };
+            EXPECT_EQ(tab.sheet()->tintIndex(), 3);
+            expectRingOn(3);
+            QTest::mouseClick(&window, Qt::LeftButton, {}, boxes[0].center().toPoint());
+            EXPECT_EQ(tab.sheet()->tintIndex(), 0);
+            expectRingOn(0);
+            save(window.grabWindow(), "calendar-sheet-swatches");
+        });
+    tab.sheetClosed();
+}
+
 // A week column holding many chips grows to one stack spacing (10) below its last chip; held by
 // Space, a column that is not selected keeps its clear fill.
 TEST_F(CalendarRenders, ABusyWeekColumnEndsOneSpacingBelowItsLastChip) {

@@ -9,7 +9,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <functional>
 
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
@@ -272,15 +271,11 @@ TEST(WorkspaceEntryKeyboard, TheTitlesArePlainTextNotHeadings) {
                     EXPECT_EQ(told->text(QAccessible::Name), title->property("text").toString())
                         << state;
                     int headings = 0;
-                    const std::function<void(QAccessibleInterface*)> walk =
-                        [&](QAccessibleInterface* node) {
-                            if (!node)
-                                return;
-                            headings += node->role() == QAccessible::Heading;
-                            for (int i = 0; i < node->childCount(); ++i)
-                                walk(node->child(i));
-                        };
-                    walk(QAccessible::queryAccessibleInterface(&window));
+                    testing_workspace::eachAccessible(
+                        QAccessible::queryAccessibleInterface(&window),
+                        [&](QAccessibleInterface& node) {
+                            headings += node.role() == QAccessible::Heading;
+                        });
                     EXPECT_EQ(headings, 0) << state;
                 });
     }

@@ -493,6 +493,48 @@ QQuickItem* namedItem(QQuickItem* root, const QString& name) {
     return nullptr;
 }
 
+// The empty list's texts stand 34 points down; only the archived filter's stand 16 points in
+// from each side, "No channels yet" and its line span the list's whole width.
+TEST(SidebarRenders, OnlyTheArchivedEmptyStateStandsInFromTheSides) {
+    FixtureWorkspace workspace;
+    auto& store = workspace.store;
+    // A space of its own with no channels, shown at once.
+    store->installSpace({Uuid::random(), "Empty", std::nullopt, workspace.dates.now()}, {}, {});
+    ChannelSidebarViewModel sidebar(store);
+    ASSERT_EQ(sidebar.model().rowCount(), 0);
+    ShownSidebar view(false, sidebar);
+    ASSERT_TRUE(view.shown);
+    auto* content = view.window.contentItem();
+    auto* list = namedItem(content, QStringLiteral("channelList"));
+    ASSERT_NE(list, nullptr);
+    struct Case {
+        const char* title;
+        double inset;
+    };
+    for (const Case& c : {Case{"No channels yet", 0}, Case{"Nothing archived", 16}}) {
+        if (c.inset > 0)
+            sidebar.showArchived();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            auto* title = namedItem(content, QStringLiteral("emptyTitle"));
+            return title && title->property("text").toString() == c.title;
+        }));
+        const auto box = [&](const char* name) {
+            auto* item = namedItem(content, QString::fromLatin1(name));
+            return item ? item->mapRectToItem(list, {0, 0, item->width(), item->height()})
+                        : QRectF();
+        };
+        for (const char* part : {"emptyState", "emptyTitle", "emptyDetail"}) {
+            const QRectF at = box(part);
+            ASSERT_FALSE(at.isNull()) << c.title << " " << part;
+            EXPECT_NEAR(at.left(), c.inset, 0.01) << c.title << " " << part;
+            EXPECT_NEAR(list->width() - at.right(), c.inset, 0.01) << c.title << " " << part;
+        }
+        EXPECT_NEAR(box("emptyTitle").top(), 34, 0.01) << c.title;
+        save(view.window.grabWindow(),
+             QStringLiteral("sidebar-empty-") + (c.inset > 0 ? "archived" : "all"));
+    }
+}
+
 // The compact search comes in from the top as it fades in, and leaves the same way; reduced
 // motion does not change that. Looked at while it moves: each time it is partly faded, it stands
 // above its place.

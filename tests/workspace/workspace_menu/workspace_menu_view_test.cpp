@@ -22,6 +22,7 @@
 #include "core/stores/workspace/workspace_rail_store.h"
 #include "core/stores/workspace/workspace_spaces_store.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/workspace/item_tree.h"
 #include "tests/workspace/marked_translator.h"
 #include "tests/workspace/render_capture.h"
 #include "tests/workspace/screen_reader_on.h"
@@ -235,7 +236,7 @@ TEST_F(WorkspaceMenuViews, PresenceDotsAreStatusGreenAndOfflineGrey) {
         capture(dark, "qml/workspace_menu/MembersPopover.qml",
                 {{"viewModel", QVariant::fromValue(canvas.header()->membersPopover())}},
                 // Tall enough that every member's row is drawn, none scrolled out.
-                {300, int(members.size()) * 44 + 80}, onPanel,
+                {300, int(members.size()) * 52 + 80}, onPanel,
                 [&](QQuickWindow& window, QQuickItem&) {
                     const QImage picture = window.grabWindow();
                     const qreal ratio = window.devicePixelRatio();
@@ -263,6 +264,48 @@ TEST_F(WorkspaceMenuViews, PresenceDotsAreStatusGreenAndOfflineGrey) {
                     EXPECT_EQ(checked, int(members.size()));
                 });
     }
+}
+
+// The popover is read as what it draws: its title is plain text named by its words, told neither
+// as a heading nor twice by a name the popover gives itself. A row is as tall as its two lines of
+// text, which outgrow the 28-point avatar, and 6 points more above and below.
+TEST_F(WorkspaceMenuViews, TheMembersTitleIsPlainTextAndARowHoldsItsTwoLines) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    store->selectTab(WorkspaceTab::channel);
+    ASSERT_FALSE(store->selectedChannelMembers().empty());
+    capture(false, "qml/workspace_menu/MembersPopover.qml",
+            {{"viewModel", QVariant::fromValue(canvas.header()->membersPopover())}}, {300, 360},
+            onPanel, [&](QQuickWindow& window, QQuickItem& root) {
+                auto* title = testing_render::itemNamed(&root, "members-popover-title");
+                ASSERT_NE(title, nullptr);
+                QAccessibleInterface* told = QAccessible::queryAccessibleInterface(title);
+                ASSERT_NE(told, nullptr);
+                EXPECT_EQ(told->role(), QAccessible::StaticText);
+                EXPECT_EQ(told->text(QAccessible::Name), QStringLiteral("Channel members"));
+                int headings = 0;
+                int namedAsTitle = 0;
+                testing_workspace::eachAccessible(
+                    QAccessible::queryAccessibleInterface(&window),
+                    [&](QAccessibleInterface& node) {
+                        headings += node.role() == QAccessible::Heading;
+                        namedAsTitle += node.text(QAccessible::Name) == "Channel members";
+                    });
+                EXPECT_EQ(headings, 0);
+                EXPECT_EQ(namedAsTitle, 1) << "only the title says it";
+
+                const auto rows = testing_render::shownStartingWith(&root, "members-popover-row");
+                ASSERT_FALSE(rows.empty());
+                for (QQuickItem* row : rows) {
+                    auto* texts = testing_render::itemNamed(row, "members-popover-texts");
+                    ASSERT_NE(texts, nullptr);
+                    const QRectF box = testing_render::boxIn(&root, row);
+                    const QRectF lines = testing_render::boxIn(&root, texts);
+                    ASSERT_GT(lines.height(), 28) << "two lines outgrow the avatar";
+                    EXPECT_NEAR(box.height(), lines.height() + 12, 0.5);
+                    EXPECT_NEAR(lines.top() - box.top(), 6, 0.5);
+                    EXPECT_NEAR(box.bottom() - lines.bottom(), 6, 0.5);
+                }
+            });
 }
 
 // A refused switch is said aloud once, by the drawn switch notice; a later refusal says its own.

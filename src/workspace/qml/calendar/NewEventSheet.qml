@@ -354,22 +354,27 @@ Popup {
                             required property string modelData
                             readonly property bool chosen: index === sheet.form.tintIndex
                             objectName: "new-event-tint:" + modelData
-                            width: 30
-                            height: 30
+                            width: 24
+                            height: 24
                             // A glyph with no name of its own: picked by the pointer only.
                             focusPolicy: Qt.NoFocus
                             showsFocusRing: false
+                            // A click chooses, with no press look; nor is the swatch drawn into
+                            // a picture of its own size, which would cut the ring off.
+                            pressFeedback: false
                             onClicked: sheet.form.setTintIndex(index)
                             background: Item {
                                 Rectangle {
-                                    anchors.centerIn: parent
-                                    width: 24
-                                    height: 24
+                                    anchors.fill: parent
                                     radius: 12
                                     color: sheet.form.tintDots[swatch.index]
                                 }
+                                // Drawn over the swatch and 3 points beyond it, taking no room
+                                // in the row.
                                 Rectangle {
+                                    objectName: "new-event-tint-ring"
                                     anchors.fill: parent
+                                    anchors.margins: -3
                                     visible: swatch.chosen
                                     radius: 15
                                     color: "transparent"

@@ -390,7 +390,8 @@ Item {
             Column {
                 objectName: "emptyState"
                 visible: root.sidebar.isEmpty && !root.sidebar.isNewMessageActive
-                width: list.width
+                x: root.sidebar.emptyInsetAtSides ? 16 : 0
+                width: list.width - 2 * x
                 y: 34
                 spacing: 8
                 Text {
@@ -403,8 +404,8 @@ Item {
                     color: Theme.secondaryText
                 }
                 Text {
-                    width: parent.width - 32
-                    x: 16
+                    objectName: "emptyDetail"
+                    width: parent.width
                     visible: text.length > 0
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap

@@ -16,13 +16,12 @@ Item {
     objectName: "members-popover"
     implicitWidth: 300
     implicitHeight: 360
-    Accessible.role: Accessible.Pane
-    Accessible.name: viewModel.title
 
     Column {
         anchors.fill: parent
 
         Text {
+            objectName: "members-popover-title"
             leftPadding: 16
             rightPadding: 16
             topPadding: 14
@@ -31,7 +30,7 @@ Item {
             textFormat: Text.PlainText
             font: Theme.roundedFont(16, "semibold")
             color: Theme.primaryText
-            Accessible.role: Accessible.Heading
+            Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
         Rectangle {
@@ -53,10 +52,14 @@ Item {
                 id: member
 
                 required property var model
+                objectName: "members-popover-row"
                 width: ListView.view.width
-                height: 28 + 12
+                // As tall as its tallest part (the two lines of text outgrow the 28-point
+                // avatar) and 6 points more above and below.
+                height: rowStack.implicitHeight + 12
 
                 Row {
+                    id: rowStack
                     x: 12
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 24
@@ -71,6 +74,7 @@ Item {
                         size: 28
                     }
                     Column {
+                        objectName: "members-popover-texts"
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - 28 - 15 - 2 * parent.spacing
                         spacing: 2

@@ -276,6 +276,10 @@ bool ChannelSidebarViewModel::emptyOffersClearSearch() const {
     return emptyTitle() == tr("No channels match");
 }
 
+bool ChannelSidebarViewModel::emptyInsetAtSides() const {
+    return emptyTitle() == tr("Nothing archived");
+}
+
 void ChannelSidebarViewModel::setInteractive(bool interactive) {
     if (isInteractive_ == interactive)
         return;

@@ -128,6 +128,8 @@ class ChannelSidebarViewModel : public QObject {
     Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY emptyStateChanged)
     Q_PROPERTY(QString emptyDetail READ emptyDetail NOTIFY emptyStateChanged)
     Q_PROPERTY(bool emptyOffersClearSearch READ emptyOffersClearSearch NOTIFY emptyStateChanged)
+    // Only the archived filter's empty state stands 16 points in from each side.
+    Q_PROPERTY(bool emptyInsetAtSides READ emptyInsetAtSides NOTIFY emptyStateChanged)
     Q_PROPERTY(bool isInteractive READ isInteractive WRITE setInteractive NOTIFY interactiveChanged)
     Q_PROPERTY(bool isNewMessageActive READ isNewMessageActive NOTIFY newMessageActiveChanged)
     // The easing of a hovered row's name shimmer ("smooth", "gentle", "snappy"); empty while the
@@ -158,6 +160,7 @@ class ChannelSidebarViewModel : public QObject {
     QString emptyTitle() const;
     QString emptyDetail() const;
     bool emptyOffersClearSearch() const;
+    bool emptyInsetAtSides() const;
     bool isInteractive() const { return isInteractive_; }
     void setInteractive(bool interactive);
     bool isNewMessageActive() const;
