@@ -23,6 +23,7 @@
 #include "tests/support/composio_proxy_fixture.h"
 #include "tests/support/fake_http_transport.h"
 #include "tests/support/test_auth_store.h"
+#include "tests/workspace/marked_translator.h"
 #include "workspace/services/auth_link_dispatcher.h"
 
 namespace velnor {
@@ -566,6 +567,14 @@ TEST_F(ConnectorsSectionTest, ApprovedArtworkReachesTheMarksAndEveryOtherMarkIsN
     vm->select("gmail");
     EXPECT_EQ(vm->detailBrandLight(), file.toString());
     EXPECT_EQ(vm->detailSymbol(), "puzzlepiece.extension");
+
+    // The labels are looked up in the translations, the name put in as it is.
+    {
+        const testing_i18n::MarkedTranslator translation("CapabilityBrandMark");
+        vm->closeDetail();
+        vm->select("gmail");
+        EXPECT_EQ(vm->detailBrandLabel(), "\u00AB" "Gmail, connector brand mark\u00BB");
+    }
     std::filesystem::remove_all(dir);
 }
 

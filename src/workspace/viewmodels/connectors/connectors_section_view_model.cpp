@@ -7,6 +7,7 @@
 
 #include "core/services/connectors/capability_brand_mark_asset.h"
 #include "core/services/connectors/connector_authorization_url.h"
+#include "workspace/viewmodels/common/localized_qt_text.h"
 #include "workspace/viewmodels/conversation/truth_state_presentation.h"
 
 namespace velnor {
@@ -474,12 +475,13 @@ BrandMarkSource ConnectorsSectionViewModel::brandMark(
     };
     BrandMarkSource brand{
         source(CapabilityBrandAppearance::light), source(CapabilityBrandAppearance::dark), {}, {}};
+    const std::string locale = QLocale().name().toStdString();
     brand.fallbackLabel =
-        QString::fromStdString(CapabilityBrandMarkAccessibilityCopy::resolve(mark, false).label);
-    brand.label = brand.light.isEmpty() && brand.dark.isEmpty()
-                      ? brand.fallbackLabel
-                      : QString::fromStdString(
-                            CapabilityBrandMarkAccessibilityCopy::resolve(mark, true).label);
+        toQString(CapabilityBrandMarkAccessibilityCopy::resolve(mark, false, locale).label);
+    brand.label =
+        brand.light.isEmpty() && brand.dark.isEmpty()
+            ? brand.fallbackLabel
+            : toQString(CapabilityBrandMarkAccessibilityCopy::resolve(mark, true, locale).label);
     return brand;
 }
 
