@@ -54,10 +54,9 @@ void BM_JournalEventAt(benchmark::State& state) {
     ManualClock clock;
     TaskJournal journal(folder, clock);
     const auto n = state.range(0);
-    // The first n - 2 events are written in one go, the (n - 1)-th warms the journal; only the
-    // n-th append is measured.
+    // The first n - 1 events are written in one go; only the n-th append is measured.
     JournalRecord record = journal.open("task", "ws", 1, 1);
-    for (std::int64_t i = 0; i < n - 2; ++i) {
+    for (std::int64_t i = 0; i < n - 1; ++i) {
         SafeEvent event{"e" + std::to_string(i),
                         "progress",
                         i,
@@ -72,11 +71,6 @@ void BM_JournalEventAt(benchmark::State& state) {
             record.receipts.push_back(event.eventId);
     }
     std::ofstream(folder / "task.json", std::ios::trunc) << encodeJournalRecord(record);
-    // A running broker wrote the earlier events itself, so its journal already holds the record:
-    // the first event after the file was written behind its back pays one decode, outside timing.
-    journal.enqueue("task",
-                    SafeEvent{"warm", "progress", n - 2, "P100", "edited [grant-root]/src/file.c",
-                              false, std::string(64, 'a')});
     std::int64_t next = n;
     for (auto _ : state) {
         journal.enqueue("task",

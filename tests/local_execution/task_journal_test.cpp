@@ -1,7 +1,10 @@
 #include "local_execution/persistence/task_journal.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <algorithm>
@@ -229,6 +232,30 @@ TEST_F(TaskJournalTest, AFileChangedBehindTheJournalIsReadAgain) {
     std::replace(bytes.begin(), bytes.end(), '{', '[');
     std::ofstream(file("t1"), std::ios::binary | std::ios::trunc) << bytes;
     expectJournalError(K::corrupt, [&] { journal.enqueue("t1", event("d")); });
+
+    // An edit that leaves size, inode and change time as they were is read too: a second store
+    // through a shared mapping, to a page already made writable, does not touch the change time.
+    journal.open("t3", "w1", 1, 1);
+    const int fd = ::open(file("t3").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    const std::string text = slurp(file("t3"));
+    const auto at = text.find("\"revision\":1");
+    ASSERT_NE(at, std::string::npos);
+    void* mapped = ::mmap(nullptr, text.size(), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    char* bytesInFile = static_cast<char*>(mapped);
+    const std::size_t digit = at + std::string("\"revision\":").size();
+    bytesInFile[digit] = '1';
+    EXPECT_EQ(journal.load("t3").revision, 1);
+    struct stat before {};
+    ::fstat(fd, &before);
+    bytesInFile[digit] = '7';
+    struct stat after {};
+    ::fstat(fd, &after);
+    EXPECT_EQ(journal.load("t3").revision, 7)
+        << "change time moved: " << (after.st_ctim.tv_nsec != before.st_ctim.tv_nsec);
+    ::munmap(mapped, text.size());
+    ::close(fd);
 
     // A removed file is gone for the journal too.
     journal.open("t2", "w1", 1, 1);

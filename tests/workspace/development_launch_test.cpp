@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/platform/http/curl_http_transport.h"
 #include "core/platform/storage/in_memory_keychain_store.h"
 #include "core/platform/storage/user_defaults.h"
 #include "workspace/app/composition_root.h"
 #include "workspace/app/launch_mode.h"
+#include "workspace/viewmodels/entry/launch_gate_view_model.h"
 #include "workspace/viewmodels/shell/icon_rail_view_model.h"
 #include "workspace/viewmodels/shell/workspace_canvas_view_model.h"
 
@@ -272,6 +275,31 @@ TEST(DevelopmentLaunchRoot, ProductionIgnoresEveryDevelopmentArgument) {
         ASSERT_EQ(menu.switcher()->noticeList().rowCount(), 1);
         EXPECT_EQ(menu.switcher()->noticeList().at(0).identifier, "secure-workspace-offline");
     }
+}
+
+// Under the session mount too, a launch with no sign-in configuration shows the workspace, and on
+// a capability page it has the fixture tenant's context.
+TEST(DevelopmentLaunchRoot, AGatedLaunchWithoutConfigurationShowsTheFixtureWorkspace) {
+    ManualMainExecutor executor;
+    auto dependencies = unconfiguredRoot(executor, AuthBuildFlavor::internalQA,
+                                         {"velnor", "--surface", "connectors"});
+    dependencies.environment = {{"VELNOR_WORKSPACE_TENANCY", "1"}};
+    CompositionRoot root(std::move(dependencies));
+    ASSERT_TRUE(root.isTenancyGateActive());
+    root.launchGate().activate();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        executor.runUntilIdle();
+        return root.launchGate().screen() == LaunchScreen::workspace;
+    }));
+    ASSERT_TRUE(root.fixtureTenant());
+    auto* rail = root.rootViewProperties().value("rail").value<IconRailViewModel*>();
+    ASSERT_NE(rail, nullptr);
+    EXPECT_TRUE(rail->menuTrigger()->enabled());
+    EXPECT_EQ(rail->menuTrigger()->accessibleName(), "Workspace menu, Capability QA");
+    EXPECT_EQ(root.canvas().panel().page(), SecondaryPanelViewModel::Page::connectors);
+    const auto host = root.canvas().panel().drawConnectors();
+    ASSERT_TRUE(host);
+    EXPECT_TRUE(host->isActive());
 }
 
 // A development launch that asks for no capability page has no tenant context: the canvas and the

@@ -1073,8 +1073,6 @@ const std::map<QString, ViewFixture>& fixtures() {
                                  {"help", "Not currently supported by Velnor."},
                                  {"connectHelp", "Open the Slack authorization in your browser"},
                                  {"symbol", "number"},
-                                 {"brandLight", ""},
-                                 {"brandDark", ""},
                                  {"brandLabel", "Slack, connector mark unavailable"},
                                  {"brandFallbackLabel", "Slack, connector mark unavailable"},
                                  {"width", 480}};

@@ -193,44 +193,14 @@ std::filesystem::path TaskJournal::fileFor(std::string_view taskId) const {
     return directory_ / (std::string(taskId) + ".json");
 }
 
-std::optional<TaskJournal::FileStamp> TaskJournal::stampOf(const std::filesystem::path& file) {
-    struct stat info {};
-    if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return std::nullopt;
-    return FileStamp{
-        static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-        static_cast<std::int64_t>(info.st_size), static_cast<std::int64_t>(info.st_ctim.tv_sec),
-        static_cast<std::int64_t>(info.st_ctim.tv_nsec)};
-}
-
-void TaskJournal::makeRoomInCache() {
-    // The broker works on one task at a time; a few records are plenty.
-    constexpr std::size_t kCachedRecords = 4;
-    while (cache_.size() >= kCachedRecords)
-        cache_.erase(cache_.begin());
-}
-
-JournalRecord& TaskJournal::read(std::string_view taskId) {
+JournalRecord TaskJournal::read(std::string_view taskId) {
     requireName(taskId);
     const auto file = fileFor(taskId);
-    const std::string key(taskId);
-    // The stamp is taken before the bytes are read: a file that changes in between no longer
-    // matches it, so the next read decodes it again.
-    const std::optional<FileStamp> stamp = stampOf(file);
-    if (auto cached = cache_.find(key); cached != cache_.end()) {
-        if (stamp && *stamp == cached->second.stamp)
-            return cached->second.record;
-        cache_.erase(cached);
-    }
     try {
         std::optional<std::string> bytes = local_files::readRecordFile(file);
         if (!bytes)
             throw TaskJournalError(K::notFound);
-        JournalRecord record = decodeJournalRecord(*bytes);
-        makeRoomInCache();
-        return cache_
-            .insert_or_assign(key, CachedRecord{std::move(record), stamp.value_or(FileStamp{})})
-            .first->second.record;
+        return decodeJournalRecord(*bytes);
     } catch (const TaskJournalError&) {
         throw;
     } catch (const std::exception&) {
@@ -240,24 +210,9 @@ JournalRecord& TaskJournal::read(std::string_view taskId) {
 }
 
 void TaskJournal::persist(const JournalRecord& record) {
-    const auto file = fileFor(record.taskId);
-    // Until the write is known to have landed, nothing cached may stand for the file.
-    // (The extracted entry keeps `record` alive when it is the cached one; a failed write drops it,
-    // so the next read decodes the file as it really is.)
-    auto cached = cache_.extract(record.taskId);
-    local_files::writeRecordFile(file, directory_ / ("." + record.taskId + ".tmp"),
+    local_files::writeRecordFile(fileFor(record.taskId),
+                                 directory_ / ("." + record.taskId + ".tmp"),
                                  encodeJournalRecord(record));
-    // A stamp that cannot be read never matches, so the next read decodes the file again.
-    const FileStamp stamp = stampOf(file).value_or(FileStamp{});
-    makeRoomInCache();
-    if (cached.empty()) {
-        cache_.insert_or_assign(record.taskId, CachedRecord{record, stamp});
-        return;
-    }
-    if (&cached.mapped().record != &record)
-        cached.mapped().record = record;
-    cached.mapped().stamp = stamp;
-    cache_.insert(std::move(cached));
 }
 
 JournalRecord TaskJournal::open(std::string_view taskId, std::string_view workspaceId,
@@ -286,7 +241,7 @@ JournalRecord TaskJournal::load(std::string_view taskId) {
 }
 
 JournalRecord TaskJournal::transition(std::string_view taskId, JournalState target) {
-    JournalRecord& record = read(taskId);
+    JournalRecord record = read(taskId);
     if (!legal(record.state, target))
         throw TaskJournalError(K::illegalTransition);
     record.state = target;
@@ -296,7 +251,7 @@ JournalRecord TaskJournal::transition(std::string_view taskId, JournalState targ
 }
 
 void TaskJournal::enqueue(std::string_view taskId, const SafeEvent& event) {
-    JournalRecord& record = read(taskId);
+    JournalRecord record = read(taskId);
     const bool known = std::any_of(record.events.begin(), record.events.end(),
                                    [&](const SafeEvent& e) { return e.eventId == event.eventId; });
     if (known)
@@ -308,14 +263,14 @@ void TaskJournal::enqueue(std::string_view taskId, const SafeEvent& event) {
 }
 
 void TaskJournal::attachProcess(std::string_view taskId, const JournalProcessIdentity& identity) {
-    JournalRecord& record = read(taskId);
+    JournalRecord record = read(taskId);
     record.process = identity;
     record.updatedAt = clock_.now();
     persist(record);
 }
 
 void TaskJournal::acknowledge(std::string_view taskId, std::string_view eventId) {
-    JournalRecord& record = read(taskId);
+    JournalRecord record = read(taskId);
     std::erase_if(record.outbox, [&](const SafeEvent& e) { return e.eventId == eventId; });
     if (std::find(record.receipts.begin(), record.receipts.end(), eventId) == record.receipts.end())
         record.receipts.emplace_back(eventId);
@@ -371,7 +326,6 @@ std::vector<std::filesystem::path> TaskJournal::expire(double olderThanSeconds, 
             continue;
         }
         std::filesystem::remove(file);
-        cache_.erase(file.stem().string());
         removed.push_back(file);
     }
     return removed;

@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -119,32 +118,14 @@ class TaskJournal {
     static bool legal(JournalState from, JournalState to);
 
   private:
-    // Which version of a file a cached record mirrors. A file replaced or edited behind our back
-    // differs in inode, size or change time, and is read again.
-    struct FileStamp {
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-        std::int64_t size = 0;
-        std::int64_t changedSeconds = 0;
-        std::int64_t changedNanos = 0;
-        bool operator==(const FileStamp&) const = default;
-    };
-    struct CachedRecord {
-        JournalRecord record;
-        FileStamp stamp;
-    };
-
     std::filesystem::path fileFor(std::string_view taskId) const;
-    // The record as the file holds it. A long journal is decoded once: later changes work on the
-    // record this journal last wrote, for as long as the file is still the one it wrote.
-    JournalRecord& read(std::string_view taskId);
+    // The record as the file holds now: every operation reads it again, so a change made behind
+    // this journal's back is never overwritten.
+    JournalRecord read(std::string_view taskId);
     void persist(const JournalRecord& record);
-    static std::optional<FileStamp> stampOf(const std::filesystem::path& file);
-    void makeRoomInCache();
 
     std::filesystem::path directory_;
     const Clock& clock_;
-    std::unordered_map<std::string, CachedRecord> cache_;
 };
 
 }  // namespace velnor

@@ -369,9 +369,10 @@ CompositionRoot::CompositionRoot(Dependencies dependencies)
 
     // The session mount follows the admission and the signed-in identity from here on.
     tenancyGateActive_ = WorkspaceTenancyGate::isActive(deps_.flavor, deps_.environment);
-    // Without the session mount, a launch on a capability page has the fixture tenant's context;
-    // any other has none. Production never builds the fixture tenant.
-    if (!tenancyGateActive_ && fixtureTenant_ && navigationSource_)
+    // A launch on a capability page shows the workspace with the fixture tenant's context, under
+    // the session mount too while it has no workspace mounted; any other has none. Production
+    // never builds the fixture tenant.
+    if (fixtureTenant_ && navigationSource_)
         navigationSource_->setFixture(
             development_launch::fixtureNavigationContext(*fixtureTenant_));
     admissionSession_ = observeStore(*admission_, [this](ClientVersionAdmissionAspect aspect) {

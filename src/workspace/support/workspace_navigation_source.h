@@ -22,8 +22,8 @@ class WorkspaceNavigationSource {
         std::function<void(AppSessionAspect)> callback) = 0;
 };
 
-// The session store's context, once there is a session; before that, the fixture's (a launch on
-// the fixture workspace) or none. The session may be handed in later than the views that read it
+// The session store's context while it has a workspace mounted; otherwise the fixture's (a launch
+// on the fixture workspace) or none. The session may be handed in later than the views that read it
 // are made.
 class SessionNavigationSource final : public WorkspaceNavigationSource {
   public:
@@ -41,7 +41,10 @@ class SessionNavigationSource final : public WorkspaceNavigationSource {
         changes_.notify(AppSessionAspect::navigation);
     }
     std::optional<WorkspaceTenantNavigationContext> navigationContext() const override {
-        return session_ ? WorkspaceTenantNavigationContext::make(session_) : fixture_;
+        if (session_)
+            if (auto mounted = WorkspaceTenantNavigationContext::make(session_))
+                return mounted;
+        return fixture_;
     }
     ObservationToken observe(std::function<void(AppSessionAspect)> callback) override {
         return changes_.observe(std::move(callback));

@@ -23,6 +23,7 @@
 #include "tests/support/composio_proxy_fixture.h"
 #include "tests/support/fake_http_transport.h"
 #include "tests/support/test_auth_store.h"
+#include "tests/workspace/marked_translator.h"
 #include "workspace/services/auth_link_dispatcher.h"
 
 namespace velnor {
@@ -544,8 +545,9 @@ TEST_F(ConnectorsSectionTest, ApprovedArtworkReachesTheMarksAndEveryOtherMarkIsN
     const auto gmail = vm->strip()->at(0).brand;
     const auto file =
         QUrl::fromLocalFile(QString::fromStdString((dir / "gmail-mark.png").string()));
-    EXPECT_EQ(gmail.light, file.toString());
-    EXPECT_EQ(gmail.dark, file.toString()) << "the universal image serves both appearances";
+    EXPECT_EQ(vm->brandMarkFile("gmail", false), file.toString());
+    EXPECT_EQ(vm->brandMarkFile("gmail", true), file.toString())
+        << "the universal image serves both appearances";
     EXPECT_EQ(gmail.label, "Gmail, connector brand mark");
     EXPECT_EQ(gmail.fallbackLabel, "Gmail, connector mark unavailable");
     EXPECT_EQ(vm->strip()->at(0).symbol, "puzzlepiece.extension");
@@ -556,7 +558,8 @@ TEST_F(ConnectorsSectionTest, ApprovedArtworkReachesTheMarksAndEveryOtherMarkIsN
         const auto& row = vm->gallery()->at(i);
         if (row.kind != "row")
             continue;
-        EXPECT_TRUE(row.brand.light.isEmpty()) << row.connectorID.toStdString();
+        EXPECT_TRUE(vm->brandMarkFile(row.connectorID, false).isEmpty())
+            << row.connectorID.toStdString();
         EXPECT_EQ(row.brand.label, row.brand.fallbackLabel);
         EXPECT_TRUE(row.brand.label.endsWith(", connector mark unavailable"));
         position = row.sectionID == section ? position + 1 : 0;
@@ -564,8 +567,25 @@ TEST_F(ConnectorsSectionTest, ApprovedArtworkReachesTheMarksAndEveryOtherMarkIsN
         EXPECT_EQ(row.positionInSection, position) << "the grid's columns follow it";
     }
     vm->select("gmail");
-    EXPECT_EQ(vm->detailBrandLight(), file.toString());
+    EXPECT_EQ(vm->detailBrandLabel(), "Gmail, connector brand mark");
+
+    // The file is looked for on each call, not when the rows were made: gone, then back.
+    std::filesystem::remove(dir / "gmail-mark.png");
+    EXPECT_EQ(vm->brandMarkFile("gmail", false), QString());
+    EXPECT_EQ(vm->strip()->at(0).brand.label, "Gmail, connector brand mark")
+        << "the view speaks the fallback label while it draws the circle";
+    std::ofstream(dir / "gmail-mark.png") << "png";
+    EXPECT_EQ(vm->brandMarkFile("gmail", true), file.toString());
+    EXPECT_EQ(vm->brandMarkFile("no-such-connector", false), QString());
     EXPECT_EQ(vm->detailSymbol(), "puzzlepiece.extension");
+
+    // The labels are looked up in the translations, the name put in as it is.
+    {
+        const testing_i18n::MarkedTranslator translation("CapabilityBrandMark");
+        vm->closeDetail();
+        vm->select("gmail");
+        EXPECT_EQ(vm->detailBrandLabel(), "\u00AB" "Gmail, connector brand mark\u00BB");
+    }
     std::filesystem::remove_all(dir);
 }
 

@@ -15,10 +15,13 @@
 #include "workspace/app/workspace_canvas_factory.h"
 
 #include <QAccessible>
+#include <QFile>
+#include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "core/platform/concurrency/manual_main_executor.h"
@@ -48,16 +51,27 @@ FakeHttpReply answer(const HttpRequest& request) {
 
 struct ConnectorsViews : testing_workspace::WorkspaceStoreFixture {
     NoopURLOpener opener;
+
+    // A section reading the proxy through `transport`, with the brands and resources given.
+    std::unique_ptr<ConnectorsSectionViewModel> makeSection(
+        std::shared_ptr<HttpTransport> transport,
+        const CapabilityBrandMarkResolver& marks = CapabilityBrandMarkResolver::production(),
+        const VelnorResourceResolver& resources = VelnorResourceResolver::application()) {
+        return std::make_unique<ConnectorsSectionViewModel>(
+            ConnectorsSectionViewModel::Dependencies{
+                .executor = executor,
+                .clock = executor.clock(),
+                .transport = std::move(transport),
+                .configuration =
+                    [] { return std::optional(ComposioService::Config{"https://proxy.test/v1"}); },
+                .accessTokens = [](std::stop_token) { return std::optional<std::string>("t"); },
+                .urlOpener = opener,
+                .brandMarks = marks,
+                .resources = resources,
+            });
+    }
     std::unique_ptr<ConnectorsSectionViewModel> section =
-        std::make_unique<ConnectorsSectionViewModel>(ConnectorsSectionViewModel::Dependencies{
-            .executor = executor,
-            .clock = executor.clock(),
-            .transport = std::make_shared<FakeHttpTransport>(answer),
-            .configuration =
-                [] { return std::optional(ComposioService::Config{"https://proxy.test/v1"}); },
-            .accessTokens = [](std::stop_token) { return std::optional<std::string>("t"); },
-            .urlOpener = opener,
-        });
+        makeSection(std::make_shared<FakeHttpTransport>(answer));
     PluginsSkillsPageViewModel skills{nullptr};
 
     void SetUp() override {
@@ -502,23 +516,14 @@ TEST_F(ConnectorsViews, TheHostTellsTheSectionWhatItTracksAndWhenTheTenantEnds) 
 TEST_F(ConnectorsViews, AnOverflowRowHidingFourShowsThreeMarksAndAClickShowsThemAll) {
     section.reset();
     joinAbandonedWorkers();
-    section = std::make_unique<ConnectorsSectionViewModel>(ConnectorsSectionViewModel::Dependencies{
-        .executor = executor,
-        .clock = executor.clock(),
-        .transport = std::make_shared<FakeHttpTransport>([](const HttpRequest& request) {
-            if (request.url.ends_with("/toolkits"))
-                return FakeHttpReply::json(
-                    200,
-                    {{"toolkits", {"pa", "pb", "pc", "pd", "pe", "pf", "pg", "ph", "pi", "pj"}}});
-            if (request.url.ends_with("/connections"))
-                return FakeHttpReply::json(200, {{"items", Json::array()}});
-            return FakeHttpReply::json(404, {{"error", "unscripted"}});
-        }),
-        .configuration =
-            [] { return std::optional(ComposioService::Config{"https://proxy.test/v1"}); },
-        .accessTokens = [](std::stop_token) { return std::optional<std::string>("t"); },
-        .urlOpener = opener,
-    });
+    section = makeSection(std::make_shared<FakeHttpTransport>([](const HttpRequest& request) {
+        if (request.url.ends_with("/toolkits"))
+            return FakeHttpReply::json(
+                200, {{"toolkits", {"pa", "pb", "pc", "pd", "pe", "pf", "pg", "ph", "pi", "pj"}}});
+        if (request.url.ends_with("/connections"))
+            return FakeHttpReply::json(200, {{"items", Json::array()}});
+        return FakeHttpReply::json(404, {{"error", "unscripted"}});
+    }));
     SetUp();
     capture(
         false, "qml/connectors/ConnectorsSection.qml",
@@ -553,6 +558,73 @@ TEST_F(ConnectorsViews, AnOverflowRowHidingFourShowsThreeMarksAndAClickShowsThem
             for (const char* id : {"open:pa", "open:pg", "open:pj"})
                 EXPECT_NE(shown(QString::fromLatin1(id)), nullptr) << id;
         });
+}
+
+// A connector's approved image is looked for each time its mark is drawn, not when its row was
+// made: an image that arrives later shows at the next drawing (here the appearance turns dark),
+// and one that goes gives the neutral circle at the one after.
+TEST_F(ConnectorsViews, ABrandImageThatComesOrGoesAfterTheRowsWereMadeShowsAtTheNextDrawing) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const VelnorResourceResolver resources(dir.path().toStdString());
+    const auto variant = CapabilityBrandAssetVariant::make(
+        *CapabilityBrandAssetKey::make("gmail-mark", CapabilityBrandAssetFormat::png),
+        std::string(64, 'a'));
+    const CapabilityBrandMarkResolver marks({*CapabilityBrandAssetRecord::make(
+        *CapabilityBrandSubjectID::make(CapabilityBrandKind::connector, "gmail"), "Gmail",
+        *CapabilityBrandAssetVariants::make(variant, std::nullopt, std::nullopt),
+        *CapabilityBrandAssetProvenance::make("m", "kit", "terms", std::nullopt, "r"))});
+    section.reset();
+    joinAbandonedWorkers();
+    section = makeSection(std::make_shared<FakeHttpTransport>(answer), marks, resources);
+    SetUp();
+
+    InMemoryUserDefaults defaults;
+    AppearanceController appearance(defaults);
+    appearance.setMode(QStringLiteral("light"));
+    QQmlEngine engine;
+    DesignTheme::attach(engine, appearance);
+    QQmlComponent component(
+        &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/connectors/ConnectorsSection.qml")));
+    std::unique_ptr<QObject> object(
+        component.createWithInitialProperties({{"section", QVariant::fromValue(section.get())}}));
+    auto* root = qobject_cast<QQuickItem*>(object.get());
+    ASSERT_NE(root, nullptr) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1100, 1000);
+    root->setParentItem(window.contentItem());
+    root->setSize(window.size());
+    loaded(*root);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const auto mark = [&]() -> QQuickItem* {
+        auto* capsule = named(*root, QStringLiteral("strip:gmail"));
+        if (!capsule)
+            return nullptr;
+        for (QQuickItem* item : testing_render::itemTree(capsule))
+            if (item->property("rendersOriginalAsset").isValid())
+                return item;
+        return nullptr;
+    };
+    const auto showsImage = [&] { return mark()->property("rendersOriginalAsset").toBool(); };
+    ASSERT_NE(mark(), nullptr);
+    EXPECT_FALSE(showsImage()) << "no file yet: the neutral circle";
+
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(dir.filePath(QStringLiteral("gmail-mark.png")), "PNG"));
+    QCoreApplication::processEvents();
+    appearance.setMode(QStringLiteral("dark"));
+    EXPECT_TRUE(QTest::qWaitFor(showsImage, 2000)) << "the arrived image is drawn";
+
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("gmail-mark.png"))));
+    appearance.setMode(QStringLiteral("light"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !showsImage(); }, 2000))
+        << "the image has gone: the circle again";
+
+    object.reset();
+    section.reset();
 }
 
 // The Connect pill is 28 high to the eye and answers the pointer in a 44-point frame: a click

@@ -23,6 +23,7 @@
 
 #include "workspace/viewmodels/common/capability_gate_presentation.h"
 #include "workspace/viewmodels/settings/settings_view_model.h"
+#include "tests/workspace/marked_translator.h"
 
 namespace velnor {
 namespace {
@@ -309,6 +310,10 @@ TEST_F(SettingsPage, TheInvitesPaneReadsTheOutboxOffTheUIThreadOncePerVisit) {
     page->selectSection("Invites");
     ASSERT_TRUE(executor.runUntil([&] { return !page->hasLeftoverAddresses(); }));
     EXPECT_EQ(page->noLeftoverText(), "No leftover local drafts on this computer.");
+    {
+        const testing_i18n::MarkedTranslator translation("velnor::SettingsViewModel");
+        EXPECT_EQ(page->noLeftoverText(), "\u00ABNo leftover local drafts on this computer.\u00BB");
+    }
 
     page->invitePeople();
     EXPECT_FALSE(store->isOverlayPresented(WorkspaceOverlay::settings));

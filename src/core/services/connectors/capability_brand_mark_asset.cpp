@@ -24,38 +24,57 @@ std::optional<CapabilityBrandMarkLocatedAsset> CapabilityBrandMarkAssetLoader::l
     return CapabilityBrandMarkLocatedAsset{*record, *variant, *file};
 }
 
-namespace {
-
-std::string_view kindWord(const std::optional<CapabilityBrandKind>& kind) {
-    if (!kind)
-        return "capability";
-    switch (*kind) {
-        case CapabilityBrandKind::connector:
-            return "connector";
-        case CapabilityBrandKind::plugin:
-            return "plugin";
-        case CapabilityBrandKind::skill:
-            return "skill";
-    }
-    return "capability";
-}
-
-}  // namespace
-
 CapabilityBrandMarkAccessibilityCopy CapabilityBrandMarkAccessibilityCopy::resolve(
-    const CapabilityBrandMark& mark, bool rendersOriginalAsset) {
+    const CapabilityBrandMark& mark, bool rendersOriginalAsset, const std::string& locale) {
     std::optional<std::string> name;
     if (const auto* record = std::get_if<CapabilityBrandAssetRecord>(&mark.content))
         name = record->accessibilityLabel();
     else if (mark.identity)
         name = mark.identity->displayNameSnapshot();
-    const std::string word(kindWord(mark.kind));
+    // Each text is written out in full where it is chosen, so that the translation tool finds it.
+    const auto made = [&](LocalizedText text) {
+        text.argument = name;
+        text.locale = locale;
+        return CapabilityBrandMarkAccessibilityCopy{std::move(text)};
+    };
+    using K = CapabilityBrandKind;
     if (!name) {
-        std::string label = word + " mark unavailable";
-        label[0] = static_cast<char>(label[0] - 'a' + 'A');
-        return {label};
+        if (mark.kind == K::connector)
+            return made(
+                VELNOR_TRANSLATE_NOOP3("CapabilityBrandMark", "Connector mark unavailable", ""));
+        if (mark.kind == K::plugin)
+            return made(
+                VELNOR_TRANSLATE_NOOP3("CapabilityBrandMark", "Plugin mark unavailable", ""));
+        if (mark.kind == K::skill)
+            return made(
+                VELNOR_TRANSLATE_NOOP3("CapabilityBrandMark", "Skill mark unavailable", ""));
+        return made(
+            VELNOR_TRANSLATE_NOOP3("CapabilityBrandMark", "Capability mark unavailable", ""));
     }
-    return {*name + ", " + word + (rendersOriginalAsset ? " brand mark" : " mark unavailable")};
+    if (!rendersOriginalAsset) {
+        if (mark.kind == K::connector)
+            return made(VELNOR_TRANSLATE_NOOP3("CapabilityBrandMark",
+                                               "%1, connector mark unavailable", ""));
+        if (mark.kind == K::plugin)
+            return made(
+                VELNOR_TRANSLATE_NOOP3("CapabilityBrandMark", "%1, plugin mark unavailable", ""));
+        if (mark.kind == K::skill)
+            return made(
+                VELNOR_TRANSLATE_NOOP3("CapabilityBrandMark", "%1, skill mark unavailable", ""));
+        return made(
+            VELNOR_TRANSLATE_NOOP3("CapabilityBrandMark", "%1, capability mark unavailable", ""));
+    }
+    if (mark.kind == K::connector)
+        return made(
+            VELNOR_TRANSLATE_NOOP3("CapabilityBrandMark", "%1, connector brand mark",
+                                   "Accessible label for an admitted connector brand mark."));
+    if (mark.kind == K::plugin)
+        return made(VELNOR_TRANSLATE_NOOP3("CapabilityBrandMark", "%1, plugin brand mark",
+                                           "Accessible label for an admitted plugin brand mark."));
+    if (mark.kind == K::skill)
+        return made(VELNOR_TRANSLATE_NOOP3("CapabilityBrandMark", "%1, skill brand mark",
+                                           "Accessible label for an admitted skill brand mark."));
+    return made(VELNOR_TRANSLATE_NOOP3("CapabilityBrandMark", "%1, capability brand mark", ""));
 }
 
 }  // namespace velnor

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "core/foundation/localized_text.h"
 #include "core/platform/storage/velnor_resource_resolver.h"
 #include "core/services/connectors/capability_brand_mark_resolver.h"
 
@@ -30,11 +31,14 @@ struct CapabilityBrandMarkAssetLoader {
         const VelnorResourceResolver& resources);
 };
 
+// The mark's spoken label in `locale`, to be looked up in the application's translations; the
+// name is its argument, put in untranslated.
 struct CapabilityBrandMarkAccessibilityCopy {
-    std::string label;
+    LocalizedText label;
 
     static CapabilityBrandMarkAccessibilityCopy resolve(const CapabilityBrandMark& mark,
-                                                        bool rendersOriginalAsset);
+                                                        bool rendersOriginalAsset,
+                                                        const std::string& locale);
     bool operator==(const CapabilityBrandMarkAccessibilityCopy&) const = default;
 };
 

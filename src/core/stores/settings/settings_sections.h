@@ -72,7 +72,6 @@ inline constexpr std::string_view kMembersSection = "Members";
 namespace copy {
 inline constexpr std::string_view thisDevice = "This computer";
 inline constexpr std::string_view thisSession = "Linux \u00B7 this session";
-inline constexpr std::string_view noLeftoverDrafts = "No leftover local drafts on this computer.";
 inline constexpr std::string_view localCodingSubtitle =
     "App-open coding on this computer. No background helper.";
 inline constexpr std::string_view localCodingNotice =

@@ -1,12 +1,13 @@
 // The square mark of a connector, plugin or skill: its approved image for the appearance when
 // there is one and it decodes, else the neutral circle with the capability's symbol; an outline
 // when the user asks for more contrast, and a focus ring while its row has keyboard focus.
-// Decorative by default: the row speaks. Nothing is cached: the file is read again whenever the
-// mark is drawn anew, so a replaced image shows. An appearance override picks the variant
-// whatever the environment's appearance.
+// Decorative by default: the row speaks. Nothing is cached: whenever the mark is drawn anew (one
+// of its inputs, the appearance or the contrast changes) the section is asked again where the
+// connector's image lies, so a file that has come shows and one that has gone gives the circle.
+// An appearance override picks the variant whatever the environment's appearance.
 //
 //   CapabilityBrandMark { symbol: "envelope.fill"; size: 38; focused: row.activeFocus
-//                         lightSource: model.brandLight; darkSource: model.brandDark }
+//                         section: connectors; connectorId: "gmail" }
 import QtQuick
 import Velnor
 import "../design"
@@ -17,8 +18,9 @@ Item {
     property string symbol: "puzzlepiece.extension"
     property real size: 38
     property bool focused: false
-    property string lightSource: ""
-    property string darkSource: ""
+    // Whose image to draw: the section looks it up; without one the circle shows.
+    property ConnectorsSectionViewModel section: null
+    property string connectorId: ""
     // What the mark is called with its image, and when the neutral circle stands in for it.
     property string label: ""
     property string fallbackLabel: ""
@@ -39,7 +41,14 @@ Item {
         id: artwork
 
         anchors.fill: parent
-        source: root.drawsDark ? root.darkSource : root.lightSource
+        source: {
+            // Every input of the drawing is read here, so that a change to any of them looks for
+            // the file again.
+            void [root.size, root.focused, root.symbol, root.label, root.fallbackLabel,
+                  root.decorative, Theme.increasedContrast];
+            return root.section && root.connectorId !== ""
+                    ? root.section.brandMarkFile(root.connectorId, root.drawsDark) : "";
+        }
         cache: false
         visible: status === Image.Ready
         asynchronous: false

@@ -43,8 +43,6 @@ ListView {
         required property string symbol
         required property bool selectable
         required property string accessibilityLabel
-        required property string brandLight
-        required property string brandDark
 
         objectName: "strip:" + connectorId
         implicitHeight: Math.max(44, content.implicitHeight + 16)
@@ -77,8 +75,8 @@ ListView {
                 CapabilityBrandMark {
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: capsule.symbol
-                    lightSource: capsule.brandLight
-                    darkSource: capsule.brandDark
+                    section: strip.section
+                    connectorId: capsule.connectorId
                     size: 35
                 }
                 Text {

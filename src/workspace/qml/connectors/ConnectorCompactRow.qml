@@ -24,8 +24,6 @@ Item {
     required property string help
     required property string connectHelp
     required property string symbol
-    required property string brandLight
-    required property string brandDark
     required property string brandLabel
     required property string brandFallbackLabel
     // Room the gallery's grid keeps after the row and below it, inside the row's own box.
@@ -81,8 +79,8 @@ Item {
                 CapabilityBrandMark {
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: row.symbol
-                    lightSource: row.brandLight
-                    darkSource: row.brandDark
+                    section: row.section
+                    connectorId: row.connectorId
                     label: row.brandLabel
                     fallbackLabel: row.brandFallbackLabel
                     size: 38

@@ -31,8 +31,8 @@ Column {
 
         CapabilityBrandMark {
             symbol: inspector.section.detailSymbol
-            lightSource: inspector.section.detailBrandLight
-            darkSource: inspector.section.detailBrandDark
+            section: inspector.section
+            connectorId: inspector.section.detailID
             label: inspector.section.detailBrandLabel
             fallbackLabel: inspector.section.detailBrandFallbackLabel
             size: 56

@@ -381,8 +381,7 @@ Column {
                             required property string title
                             required property string accessibilityLabel
                             required property var overflowSymbols
-                            required property var overflowLight
-                            required property var overflowDark
+                            required property var overflowIds
 
                             objectName: "overflow:" + sectionId
                             x: placeX
@@ -415,8 +414,8 @@ Column {
                                             required property string modelData
                                             required property int index
                                             symbol: modelData
-                                            lightSource: overflow.overflowLight[index] ?? ""
-                                            darkSource: overflow.overflowDark[index] ?? ""
+                                            section: root.section
+                                            connectorId: overflow.overflowIds[index] ?? ""
                                             size: 35
                                         }
                                     }

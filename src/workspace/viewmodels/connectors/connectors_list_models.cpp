@@ -11,21 +11,19 @@ const std::array<RoleColumn<ConnectorChipRow>, 5> ConnectorChipRow::roles{{
      [](const ConnectorChipRow& r) { return QVariant(r.accessibilityValue); }},
 }};
 
-const std::array<RoleColumn<ConnectorStripRow>, 9> ConnectorStripRow::roles{{
+const std::array<RoleColumn<ConnectorStripRow>, 7> ConnectorStripRow::roles{{
     {"connectorId", [](const ConnectorStripRow& r) { return QVariant(r.id); }},
     {"name", [](const ConnectorStripRow& r) { return QVariant(r.name); }},
     {"symbol", [](const ConnectorStripRow& r) { return QVariant(r.symbol); }},
     {"selectable", [](const ConnectorStripRow& r) { return QVariant(r.selectable); }},
     {"accessibilityLabel",
      [](const ConnectorStripRow& r) { return QVariant(r.accessibilityLabel); }},
-    {"brandLight", [](const ConnectorStripRow& r) { return QVariant(r.brand.light); }},
-    {"brandDark", [](const ConnectorStripRow& r) { return QVariant(r.brand.dark); }},
     {"brandLabel", [](const ConnectorStripRow& r) { return QVariant(r.brand.label); }},
     {"brandFallbackLabel",
      [](const ConnectorStripRow& r) { return QVariant(r.brand.fallbackLabel); }},
 }};
 
-const std::array<RoleColumn<ConnectorGalleryRow>, 23> ConnectorGalleryRow::roles{{
+const std::array<RoleColumn<ConnectorGalleryRow>, 20> ConnectorGalleryRow::roles{{
     {"rowKey", [](const ConnectorGalleryRow& r) { return QVariant(r.key_); }},
     {"kind", [](const ConnectorGalleryRow& r) { return QVariant(r.kind); }},
     {"sectionId", [](const ConnectorGalleryRow& r) { return QVariant(r.sectionID); }},
@@ -44,15 +42,12 @@ const std::array<RoleColumn<ConnectorGalleryRow>, 23> ConnectorGalleryRow::roles
     {"connectHelp", [](const ConnectorGalleryRow& r) { return QVariant(r.connectHelp); }},
     {"symbol", [](const ConnectorGalleryRow& r) { return QVariant(r.symbol); }},
     {"overflowSymbols", [](const ConnectorGalleryRow& r) { return QVariant(r.overflowSymbols); }},
-    {"brandLight", [](const ConnectorGalleryRow& r) { return QVariant(r.brand.light); }},
-    {"brandDark", [](const ConnectorGalleryRow& r) { return QVariant(r.brand.dark); }},
     {"brandLabel", [](const ConnectorGalleryRow& r) { return QVariant(r.brand.label); }},
     {"brandFallbackLabel",
      [](const ConnectorGalleryRow& r) { return QVariant(r.brand.fallbackLabel); }},
     {"positionInSection",
      [](const ConnectorGalleryRow& r) { return QVariant(r.positionInSection); }},
-    {"overflowLight", [](const ConnectorGalleryRow& r) { return QVariant(r.overflowLight); }},
-    {"overflowDark", [](const ConnectorGalleryRow& r) { return QVariant(r.overflowDark); }},
+    {"overflowIds", [](const ConnectorGalleryRow& r) { return QVariant(r.overflowIDs); }},
 }};
 
 const std::array<RoleColumn<ConnectorFieldRow>, 2> ConnectorFieldRow::roles{{

@@ -55,11 +55,10 @@ struct ConnectorChipRow {
     static const std::array<RoleColumn<ConnectorChipRow>, 5> roles;
 };
 
-// A connector's brand mark as QML draws it: the approved image for each appearance (empty when
-// there is none, so the neutral circle shows) and what it is called with and without its image.
+// What a connector's brand mark is called with its image and when the neutral circle stands in.
+// The image itself is looked up each time the mark is drawn (brandMarkFile), so a file that comes
+// or goes after the row was made shows or goes.
 struct BrandMarkSource {
-    QString light;
-    QString dark;
     QString label;
     QString fallbackLabel;
     bool operator==(const BrandMarkSource&) const = default;
@@ -76,7 +75,7 @@ struct ConnectorStripRow {
 
     const QString& key() const { return id; }
     bool operator==(const ConnectorStripRow&) const = default;
-    static const std::array<RoleColumn<ConnectorStripRow>, 9> roles;
+    static const std::array<RoleColumn<ConnectorStripRow>, 7> roles;
 };
 
 // How a connector row stands, as its trailing end shows it: a Connected pill, a Connect button or
@@ -112,14 +111,13 @@ struct ConnectorGalleryRow {
     BrandMarkSource brand;
     // A connector row's place among its section's rows, which the grid's columns follow.
     int positionInSection = 0;
-    // The first three hidden connectors of an overflow row: their symbols and images.
+    // The first three hidden connectors of an overflow row: their symbols and identifiers.
     QStringList overflowSymbols;
-    QStringList overflowLight;
-    QStringList overflowDark;
+    QStringList overflowIDs;
 
     const QString& key() const { return key_; }
     bool operator==(const ConnectorGalleryRow&) const = default;
-    static const std::array<RoleColumn<ConnectorGalleryRow>, 23> roles;
+    static const std::array<RoleColumn<ConnectorGalleryRow>, 20> roles;
 };
 
 // One label and value of the detail inspector.

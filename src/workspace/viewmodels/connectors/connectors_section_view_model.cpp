@@ -1,12 +1,14 @@
 #include "workspace/viewmodels/connectors/connectors_section_view_model.h"
 
 #include <algorithm>
+#include <variant>
 
 #include <QLocale>
 #include <QUrl>
 
 #include "core/services/connectors/capability_brand_mark_asset.h"
 #include "core/services/connectors/connector_authorization_url.h"
+#include "workspace/viewmodels/common/localized_qt_text.h"
 #include "workspace/viewmodels/conversation/truth_state_presentation.h"
 
 namespace velnor {
@@ -466,21 +468,31 @@ QString ConnectorsSectionViewModel::detailSymbol() const {
 BrandMarkSource ConnectorsSectionViewModel::brandMark(
     const CapabilityBrandReference& reference) const {
     const auto mark = deps_.brandMarks.resolve(reference);
-    const auto source = [&](CapabilityBrandAppearance appearance) {
-        const auto asset =
-            CapabilityBrandMarkAssetLoader::locate(mark, appearance, deps_.resources);
+    const std::string locale = QLocale().name().toStdString();
+    BrandMarkSource brand;
+    brand.fallbackLabel =
+        toQString(CapabilityBrandMarkAccessibilityCopy::resolve(mark, false, locale).label);
+    // Only an approved mark can be drawn from its image; the view speaks whichever it shows.
+    brand.label =
+        std::holds_alternative<CapabilityBrandAssetRecord>(mark.content)
+            ? toQString(CapabilityBrandMarkAccessibilityCopy::resolve(mark, true, locale).label)
+            : brand.fallbackLabel;
+    return brand;
+}
+
+QString ConnectorsSectionViewModel::brandMarkFile(const QString& connectorID, bool dark) const {
+    const std::string id = connectorID.toStdString();
+    for (const auto& item : presentation_.items()) {
+        if (item.id != id)
+            continue;
+        const auto asset = CapabilityBrandMarkAssetLoader::locate(
+            deps_.brandMarks.resolve(item.brandReference),
+            dark ? CapabilityBrandAppearance::dark : CapabilityBrandAppearance::light,
+            deps_.resources);
         return asset ? QUrl::fromLocalFile(QString::fromStdString(asset->file.string())).toString()
                      : QString();
-    };
-    BrandMarkSource brand{
-        source(CapabilityBrandAppearance::light), source(CapabilityBrandAppearance::dark), {}, {}};
-    brand.fallbackLabel =
-        QString::fromStdString(CapabilityBrandMarkAccessibilityCopy::resolve(mark, false).label);
-    brand.label = brand.light.isEmpty() && brand.dark.isEmpty()
-                      ? brand.fallbackLabel
-                      : QString::fromStdString(
-                            CapabilityBrandMarkAccessibilityCopy::resolve(mark, true).label);
-    return brand;
+    }
+    return {};
 }
 
 QString ConnectorsSectionViewModel::detailCloseLabel() const {
@@ -577,10 +589,8 @@ void ConnectorsSectionViewModel::update() {
             for (std::size_t i = visible; i < group.items.size(); ++i) {
                 hiddenNames.push_back(group.items[i].displayName);
                 if (overflow.overflowSymbols.size() < 3) {
-                    const auto brand = brandMark(group.items[i].brandReference);
                     overflow.overflowSymbols.push_back(q(kNeutralMarkSymbol));
-                    overflow.overflowLight.push_back(brand.light);
-                    overflow.overflowDark.push_back(brand.dark);
+                    overflow.overflowIDs.push_back(QString::fromStdString(group.items[i].id));
                 }
             }
             overflow.key_ = "overflow:" + sectionID;

@@ -76,8 +76,6 @@ class ConnectorsSectionViewModel : public QObject {
     Q_PROPERTY(QString detailName READ detailName NOTIFY detailChanged)
     Q_PROPERTY(QString detailStandingWord READ detailStandingWord NOTIFY detailChanged)
     Q_PROPERTY(QString detailSymbol READ detailSymbol NOTIFY detailChanged)
-    Q_PROPERTY(QString detailBrandLight READ detailBrandLight NOTIFY detailChanged)
-    Q_PROPERTY(QString detailBrandDark READ detailBrandDark NOTIFY detailChanged)
     Q_PROPERTY(QString detailBrandLabel READ detailBrandLabel NOTIFY detailChanged)
     Q_PROPERTY(QString detailBrandFallbackLabel READ detailBrandFallbackLabel NOTIFY detailChanged)
     Q_PROPERTY(QString detailCloseLabel READ detailCloseLabel NOTIFY detailChanged)
@@ -144,6 +142,9 @@ class ConnectorsSectionViewModel : public QObject {
     Q_INVOKABLE void detailShown();
     // The browser came back to the application's connector callback.
     Q_INVOKABLE void connectorCallbackArrived();
+    // The file URL of the connector's approved mark for the appearance, looked for anew on each
+    // call; empty when there is none or the resources do not hold it (the neutral circle shows).
+    Q_INVOKABLE QString brandMarkFile(const QString& connectorID, bool dark) const;
 
     // ---- what QML reads ----------------------------------------------------------------------
     QString query() const { return QString::fromStdString(query_); }
@@ -168,8 +169,6 @@ class ConnectorsSectionViewModel : public QObject {
     QString detailName() const;
     QString detailStandingWord() const;
     QString detailSymbol() const;
-    QString detailBrandLight() const { return detailBrand_.light; }
-    QString detailBrandDark() const { return detailBrand_.dark; }
     QString detailBrandLabel() const { return detailBrand_.label; }
     QString detailBrandFallbackLabel() const { return detailBrand_.fallbackLabel; }
     QString detailCloseLabel() const;

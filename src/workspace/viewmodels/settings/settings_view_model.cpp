@@ -586,7 +586,7 @@ void SettingsViewModel::signOut() {
 // ---- invites -------------------------------------------------------------------------------
 
 QString SettingsViewModel::noLeftoverText() const {
-    return toQString(settings::copy::noLeftoverDrafts);
+    return tr("No leftover local drafts on this computer.");
 }
 
 void SettingsViewModel::invitePeople() {

@@ -414,8 +414,33 @@ TEST(CapabilityBrandMarkAccessibilityCopy, SaysWhoseMarkAndWhetherItIsShown) {
         {approved, false, "Google Drive, skill mark unavailable"},
         {{std::nullopt, std::nullopt, record("a")}, true, "Google Drive, capability brand mark"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(CapabilityBrandMarkAccessibilityCopy::resolve(c.mark, c.renders).label, c.label);
+    for (const auto& c : cases) {
+        const auto label =
+            CapabilityBrandMarkAccessibilityCopy::resolve(c.mark, c.renders, "fr_FR").label;
+        EXPECT_EQ(label.english(), c.label);
+        EXPECT_EQ(label.context, "CapabilityBrandMark") << c.label;
+        EXPECT_EQ(label.locale, "fr_FR") << c.label;
+        // The name goes in as the argument, never into the text looked up.
+        EXPECT_EQ(label.source.find("Drive"), std::string::npos) << c.label;
+    }
+
+    // Only an admitted connector's, plugin's or skill's brand mark carries a note for translators.
+    const auto comment = [&](std::optional<K> kind, bool renders) {
+        return CapabilityBrandMarkAccessibilityCopy::resolve(
+                   {identity("Drive"), kind, Reason::missingManifestEntry}, renders, "en")
+            .label.comment;
+    };
+    const auto admitted = [&](std::optional<K> kind) {
+        return CapabilityBrandMarkAccessibilityCopy::resolve(
+                   {std::nullopt, kind, record("a", "skill")}, true, "en")
+            .label.comment;
+    };
+    EXPECT_EQ(admitted(K::connector), "Accessible label for an admitted connector brand mark.");
+    EXPECT_EQ(admitted(K::plugin), "Accessible label for an admitted plugin brand mark.");
+    EXPECT_EQ(admitted(K::skill), "Accessible label for an admitted skill brand mark.");
+    EXPECT_EQ(admitted(std::nullopt), "");
+    EXPECT_EQ(comment(K::connector, false), "");
+    EXPECT_EQ(comment(std::nullopt, false), "");
 }
 
 }  // namespace
