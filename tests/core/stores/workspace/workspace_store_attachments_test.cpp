@@ -175,9 +175,6 @@ TEST_F(AttachmentsTest, ABlankOrOverlongDrivePathIsRefused) {
     }
 }
 
-}  // namespace
-}  // namespace velnor::testing_workspace
-
 // The workspace's attachments: the pending ones, then those of the messages, each ID once as
 // first gathered, then newest first with equal dates in the order gathered.
 TEST_F(AttachmentsTest, WorkspaceAttachmentsKeepTheFirstCopyThenPutTheNewestFirst) {
@@ -210,3 +207,6 @@ TEST_F(AttachmentsTest, WorkspaceAttachmentsKeepTheFirstCopyThenPutTheNewestFirs
     EXPECT_EQ(names, (std::vector<std::string>{"notes.md", "photo.png", "plan.pdf"}));
     EXPECT_EQ(listed.back().addedAt, plan.addedAt);
 }
+
+}  // namespace
+}  // namespace velnor::testing_workspace
