@@ -331,12 +331,14 @@ class CurlHttpStream final : public HttpStream {
         for (const auto& [name, value] : request.headers)
             // "Name;" is libcurl's way of sending a header with an empty value.
             append(value.empty() ? name + ";" : name + ": " + value);
-        // libcurl would otherwise invent these: a form content type for every body, and a
-        // 100-continue round trip for larger ones.
+        // libcurl would otherwise invent these: a form content type for every body, a
+        // 100-continue round trip for larger ones, and "Accept: */*" on every request.
         if (sendsBody && !request.headers.contains("Content-Type"))
             append("Content-Type:");
         if (!request.headers.contains("Expect"))
             append("Expect:");
+        if (!request.headers.contains("Accept"))
+            append("Accept:");
         setopt(e, CURLOPT_HTTPHEADER, headerList_.get());
 
         setopt(e, CURLOPT_HEADERFUNCTION, &CurlHttpStream::onHeader);

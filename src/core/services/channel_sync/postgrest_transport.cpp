@@ -15,23 +15,20 @@ namespace {
 
 using Kind = ChannelMessageError::Kind;
 
-constexpr std::string_view kCouldNotLoad = "This conversation could not be loaded.";
-constexpr std::string_view kSignIn = "Sign in again to continue.";
-
+// The error carries no wording: the store turns each case into what the user reads, and logs
+// name the case.
 constexpr auto kCodes = errorCodeTable<Kind>({
-    {Kind::rateLimited, "rateLimited", "RATE_LIMITED", "Too many requests; try again shortly."},
-    {Kind::server, "server", {}, kCouldNotLoad},
-    {Kind::notSignedIn, "notSignedIn", {}, kSignIn},
-    {Kind::unauthenticated, "unauthenticated", "UNAUTHENTICATED", kSignIn},
-    {Kind::workspaceAccessRevoked, "workspaceAccessRevoked", "WORKSPACE_ACCESS_REVOKED",
-     "Your access to this workspace has ended."},
-    {Kind::channelUnavailable, "channelUnavailable", "CHANNEL_UNAVAILABLE",
-     "This conversation is not available."},
-    {Kind::roleForbidden, "roleForbidden", "ROLE_FORBIDDEN", "Your role does not allow this."},
-    {Kind::invalidRequest, "invalidRequest", "INVALID_REQUEST", kCouldNotLoad},
-    {Kind::kindNotRepresentable, "kindNotRepresentable", {}, kCouldNotLoad},
-    {Kind::offline, "offline", {}, "The backend could not be reached."},
-    {Kind::malformedResponse, "malformedResponse", {}, kCouldNotLoad},
+    {Kind::rateLimited, "rateLimited", "RATE_LIMITED"},
+    {Kind::server, "server", {}},
+    {Kind::notSignedIn, "notSignedIn", {}},
+    {Kind::unauthenticated, "unauthenticated", "UNAUTHENTICATED"},
+    {Kind::workspaceAccessRevoked, "workspaceAccessRevoked", "WORKSPACE_ACCESS_REVOKED"},
+    {Kind::channelUnavailable, "channelUnavailable", "CHANNEL_UNAVAILABLE"},
+    {Kind::roleForbidden, "roleForbidden", "ROLE_FORBIDDEN"},
+    {Kind::invalidRequest, "invalidRequest", "INVALID_REQUEST"},
+    {Kind::kindNotRepresentable, "kindNotRepresentable", {}},
+    {Kind::offline, "offline", {}},
+    {Kind::malformedResponse, "malformedResponse", {}},
 });
 static_assert(kCodes.inDeclarationOrder());
 
@@ -43,7 +40,7 @@ std::string_view methodName(PostgRESTRequest::Method method) {
 
 ChannelMessageError::ChannelMessageError(Kind kind, std::optional<std::int64_t> retryAfterSeconds,
                                          std::int64_t status, std::optional<std::string> code)
-    : Error(std::string(kCodes[kind].name), std::string(kCodes[kind].message)),
+    : Error(std::string(kCodes[kind].name), std::string()),
       kind_(kind),
       retryAfterSeconds_(kind == Kind::rateLimited ? retryAfterSeconds : std::nullopt),
       status_(status),

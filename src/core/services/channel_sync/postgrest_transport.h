@@ -78,6 +78,8 @@ class ChannelMessageError : public Error {
                                  std::int64_t status = 0, std::optional<std::string> code = {});
 
     Kind kind() const noexcept { return kind_; }
+    // The case's name alone ("offline", "rateLimited", ...), for logs.
+    const char* what() const noexcept override { return code().c_str(); }
     std::optional<std::int64_t> retryAfterSeconds() const { return retryAfterSeconds_; }
     std::int64_t status() const noexcept { return status_; }                // server
     const std::optional<std::string>& serverCode() const { return code_; }  // server

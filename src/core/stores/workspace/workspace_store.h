@@ -506,6 +506,12 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     void setOnboardingPresented(bool presented);
 
     // ---- spaces ------------------------------------------------------------------------------
+    const Uuid& activeSpaceID() const { return state().activeSpaceID; }
+    const std::vector<WorkspaceSpace>& workspaceSpaces() const { return state().workspaceSpaces; }
+    // Plain writes: observers are told when the value changes, and nothing else follows (the
+    // selection stays, no sync key is stamped); switchToSpace does both.
+    void setActiveSpaceID(Uuid spaceID);
+    void setWorkspaceSpaces(std::vector<WorkspaceSpace> spaces);
     WorkspaceSpace activeSpace() const;
     std::vector<WorkspaceSpace> orderedSpaces() const;
     std::string uniqueSpaceName(std::string_view proposed) const;

@@ -108,9 +108,10 @@ std::vector<WorkspaceAttachment> WorkspaceStore::workspaceAttachments() const {
         for (const auto& message : list)
             all.insert(all.end(), message.attachments.begin(), message.attachments.end());
     }
-    std::ranges::stable_sort(all, std::greater<>{}, &WorkspaceAttachment::addedAt);
+    // The first copy gathered is the one kept; only then are they put newest first.
     std::set<Uuid> seen;
     std::erase_if(all, [&](const WorkspaceAttachment& a) { return !seen.insert(a.id).second; });
+    std::ranges::stable_sort(all, std::greater<>{}, &WorkspaceAttachment::addedAt);
     return all;
 }
 

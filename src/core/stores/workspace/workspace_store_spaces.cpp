@@ -14,6 +14,16 @@ namespace {
 using K = WorkspaceStoreAspect::Kind;
 }  // namespace
 
+void WorkspaceStore::setActiveSpaceID(Uuid spaceID) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    set(&WorkspaceStoreState::activeSpaceID, std::move(spaceID), K::spaces);
+}
+
+void WorkspaceStore::setWorkspaceSpaces(std::vector<WorkspaceSpace> spaces) {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    set(&WorkspaceStoreState::workspaceSpaces, std::move(spaces), K::spaces);
+}
+
 WorkspaceSpace WorkspaceStore::activeSpace() const {
     VELNOR_ASSERT_ON_THREAD(thread_);
     const auto it =

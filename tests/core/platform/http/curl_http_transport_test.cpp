@@ -89,9 +89,14 @@ TEST_F(CurlHttpTransportTest, CarriesMethodHeadersQueryAndBinaryBodyBothWays) {
     EXPECT_EQ(seen.header("authorization"), "Bearer token-1");
     EXPECT_EQ(seen.header("X-Request-ID"), "req_1");
     EXPECT_EQ(seen.body, bytes);
-    // Nothing the caller did not ask for: no invented form type, no 100-continue dance.
+    // Nothing the caller did not ask for: no invented form type, no 100-continue dance, no
+    // Accept; one the caller gives is sent as given.
     EXPECT_FALSE(seen.header("Content-Type"));
     EXPECT_FALSE(seen.header("Expect"));
+    EXPECT_FALSE(seen.header("Accept"));
+    request.headers.set("Accept", "application/json");
+    transport.send(request, {});
+    EXPECT_EQ(server.lastRequest().header("Accept"), "application/json");
 
     // No cookie jar: the cookie set above never comes back.
     transport.send(request, {});

@@ -53,6 +53,31 @@ TEST(PostgRESTErrorMapping, SentinelDecidesBeforeStatus) {
     }
 }
 
+// The error has no wording of its own; what it says for a log is the case's name.
+TEST(PostgRESTErrorMapping, AnErrorNamesItsCaseAndCarriesNoWording) {
+    const std::pair<Kind, const char*> cases[] = {
+        {Kind::rateLimited, "rateLimited"},
+        {Kind::server, "server"},
+        {Kind::notSignedIn, "notSignedIn"},
+        {Kind::unauthenticated, "unauthenticated"},
+        {Kind::workspaceAccessRevoked, "workspaceAccessRevoked"},
+        {Kind::channelUnavailable, "channelUnavailable"},
+        {Kind::roleForbidden, "roleForbidden"},
+        {Kind::invalidRequest, "invalidRequest"},
+        {Kind::kindNotRepresentable, "kindNotRepresentable"},
+        {Kind::offline, "offline"},
+        {Kind::malformedResponse, "malformedResponse"},
+    };
+    for (const auto& [kind, name] : cases) {
+        const ChannelMessageError error(kind);
+        EXPECT_EQ(error.userMessage(), "") << name;
+        EXPECT_STREQ(error.what(), name);
+        EXPECT_EQ(error.code(), name);
+    }
+    const PostgRESTResponseTooLarge tooLarge(200);
+    EXPECT_STREQ(static_cast<const std::exception&>(tooLarge).what(), "offline");
+}
+
 class PostgRESTTransportTest : public ::testing::Test {
   protected:
     FixtureHttpServer server;

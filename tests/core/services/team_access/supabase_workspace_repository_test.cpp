@@ -43,6 +43,16 @@ WorkspaceAccessError errorOf(F&& call) {
     return WorkspaceAccessError(Code::unknown);
 }
 
+// The header names a request arrived with, leaving out the ones HTTP itself needs; the server
+// keeps them in name order.
+std::vector<std::string> headerNames(const RecordedRequest& request) {
+    std::vector<std::string> names;
+    for (const auto& [name, value] : request.headers)
+        if (name != "Host" && name != "Content-Length")
+            names.push_back(name);
+    return names;
+}
+
 TEST(SupabaseWorkspaceRepository, BootstrapSendsOnlyTheStandardHeaders) {
     Harness h;
     h.server.on("GET", "/functions/v1/workspace-bootstrap",
@@ -54,6 +64,9 @@ TEST(SupabaseWorkspaceRepository, BootstrapSendsOnlyTheStandardHeaders) {
     EXPECT_EQ(request.header("X-Request-ID"), "req_client");
     EXPECT_FALSE(request.header("Idempotency-Key"));
     EXPECT_FALSE(request.header("Content-Type"));
+    EXPECT_FALSE(request.header("Accept"));
+    EXPECT_EQ(headerNames(request),
+              (std::vector<std::string>{"apikey", "Authorization", "X-Request-ID"}));
 
     h.server.on("GET", "/functions/v1/workspace-bootstrap",
                 FixtureResponse::json(200, {{"memberships", "nope"}}));
@@ -71,12 +84,18 @@ TEST(SupabaseWorkspaceRepository, ActivateAndLeave) {
     EXPECT_EQ(h.repository.activateWorkspace(upper, {}).workspace.name, "Acme");
     EXPECT_EQ(h.server.lastRequest().body, "{}");
     EXPECT_EQ(h.server.lastRequest().header("Content-Type"), "application/json");
+    EXPECT_EQ(headerNames(h.server.lastRequest()),
+              (std::vector<std::string>{"apikey", "Authorization", "Content-Type",
+                                        "X-Request-ID"}));
     h.repository.activateWorkspace(upper, 7, {});
     EXPECT_EQ(h.server.lastRequest().json(), (Json{{"expected_membership_version", 7}}));
 
     h.repository.leaveWorkspace(upper, "KEY", {});
     EXPECT_EQ(h.server.lastRequest().header("Idempotency-Key"), "KEY");
     EXPECT_EQ(h.server.lastRequest().body, "");
+    EXPECT_EQ(headerNames(h.server.lastRequest()),
+              (std::vector<std::string>{"apikey", "Authorization", "Idempotency-Key",
+                                        "X-Request-ID"}));
 }
 
 TEST(SupabaseWorkspaceRepository, CreateRetriesOnceAfterA401WithTheSameKeyAndRequestID) {

@@ -175,5 +175,38 @@ TEST_F(AttachmentsTest, ABlankOrOverlongDrivePathIsRefused) {
     }
 }
 
+// The workspace's attachments: the pending ones, then those of the messages, each ID once as
+// first gathered, then newest first with equal dates in the order gathered.
+TEST_F(AttachmentsTest, WorkspaceAttachmentsKeepTheFirstCopyThenPutTheNewestFirst) {
+    const auto at = [](int seconds) { return kReference + std::chrono::seconds(seconds); };
+    const auto item = [&](std::string name, int seconds) {
+        return WorkspaceAttachment{
+            .id = Uuid::random(), .url = "file:///tmp/" + name, .name = name, .addedAt = at(seconds)};
+    };
+    const auto plan = item("plan.pdf", 10);
+    const auto notes = item("notes.md", 20);
+    const auto photo = item("photo.png", 20);
+    auto laterPlan = plan;
+    laterPlan.addedAt = at(30);
+    ASSERT_TRUE(store->addAttachments(std::vector{plan, notes}));
+
+    const WorkspaceChannel general(Uuid::random(), "general", WorkspaceChannel::Kind::channel,
+                                   kReference, kReference, 0, 3, false, std::nullopt,
+                                   std::nullopt, std::nullopt);
+    auto first = WorkspaceStoreFixture::message(general.id, "first", 1);
+    first.attachments = {laterPlan, photo};
+    auto second = WorkspaceStoreFixture::message(general.id, "second", 2);
+    second.attachments = {photo};
+    store->installSpace({Uuid::random(), "Scratch", std::nullopt, kReference}, {general},
+                        {{general.id, {first, second}}});
+
+    const auto listed = store->workspaceAttachments();
+    std::vector<std::string> names;
+    for (const auto& attachment : listed)
+        names.push_back(attachment.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"notes.md", "photo.png", "plan.pdf"}));
+    EXPECT_EQ(listed.back().addedAt, plan.addedAt);
+}
+
 }  // namespace
 }  // namespace velnor::testing_workspace

@@ -520,6 +520,42 @@ TEST_F(ChannelsFixture, SpaceNamesAreUniqueIgnoringCase) {
     EXPECT_EQ(store->toastMessage(), "Switched to space Main space");
 }
 
+// The active space and the space list take plain writes: only a changed value tells observers,
+// and the selection, the sync stamps and the saved state stay as they were.
+TEST_F(ChannelsFixture, ActiveSpaceAndSpaceListTakePlainWrites) {
+    makeProduction({channel("lobby")});
+    const auto design = store->createSpace("Design");
+    store->switchToSpace(WorkspaceSpace::defaultID(), false);
+    const auto selected = store->selectedChannelID();
+    const auto stamps = store->syncKeyStamps();
+    const bool unsaved = store->state().hasUnsavedChanges;
+    std::vector<WorkspaceStoreAspect::Kind> told;
+    auto token = store->observe([&](WorkspaceStoreAspect aspect) { told.push_back(aspect.kind); });
+    const auto tells = [&](auto write) {
+        told.clear();
+        write();
+        return told;
+    };
+    using Kinds = std::vector<WorkspaceStoreAspect::Kind>;
+    const Kinds spaces{WorkspaceStoreAspect::Kind::spaces};
+
+    EXPECT_EQ(tells([&] { store->setActiveSpaceID(design.id); }), spaces);
+    EXPECT_EQ(store->activeSpaceID(), design.id);
+    EXPECT_EQ(store->activeSpace().name, "Design");
+    EXPECT_EQ(tells([&] { store->setActiveSpaceID(design.id); }), Kinds{});
+    EXPECT_EQ(store->selectedChannelID(), selected);
+
+    auto list = store->workspaceSpaces();
+    EXPECT_EQ(tells([&] { store->setWorkspaceSpaces(list); }), Kinds{});
+    list.back().name = "Studio";
+    EXPECT_EQ(tells([&] { store->setWorkspaceSpaces(list); }), spaces);
+    EXPECT_EQ(store->activeSpace().name, "Studio");
+
+    EXPECT_EQ(store->selectedChannelID(), selected);
+    EXPECT_EQ(store->syncKeyStamps(), stamps);
+    EXPECT_EQ(store->state().hasUnsavedChanges, unsaved);
+}
+
 // A switch shows the new space's home channel in the channel tab, with no page left over it.
 TEST_F(ChannelsFixture, SwitchingASpaceShowsItsHomeChannelAndClosesThePagesOverIt) {
     makeProduction({channel("lobby")});
