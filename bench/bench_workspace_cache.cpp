@@ -14,10 +14,10 @@
 #include <memory>
 #include <vector>
 
+#include "core/models/environment_policy.h"
 #include "core/models/persisted_workspace_state.h"
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/platform/crypto/secure_random.h"
-#include "core/services/release/environment_policy.h"
 #include "core/stores/workspace/workspace_store.h"
 #include "core/tenancy/cache/file_tenant_cache_byte_store.h"
 #include "core/tenancy/cache/in_memory_tenant_cache_byte_store.h"

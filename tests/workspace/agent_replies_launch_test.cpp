@@ -20,13 +20,13 @@
 #include <cstdio>
 #include <iostream>
 
+#include "core/models/workspace_reply_rules.h"
 #include "core/persistence/workspace_state_repository.h"
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/platform/http/curl_http_transport.h"
 #include "core/platform/storage/in_memory_keychain_store.h"
 #include "core/platform/storage/json_file_user_defaults.h"
 #include "core/platform/storage/user_defaults.h"
-#include "core/stores/workspace/workspace_reply_rules.h"
 #include "tests/support/anthropic_stream_events.h"
 #include "tests/support/build_slowdown.h"
 #include "tests/support/chat_completion_chunks.h"

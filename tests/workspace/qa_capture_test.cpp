@@ -5,9 +5,9 @@
 #include <set>
 
 #include "core/design/generated_avatar.h"
+#include "core/models/environment_policy.h"
 #include "core/models/golden_scene_contract.h"
 #include "core/platform/concurrency/manual_main_executor.h"
-#include "core/services/release/environment_policy.h"
 #include "core/stores/workspace/workspace_store.h"
 #include "workspace/app/qa_capture_runner.h"
 

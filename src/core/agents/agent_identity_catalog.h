@@ -11,7 +11,7 @@
 #include "core/agents/agent_identity.h"
 #include "core/agents/agent_identity_registry.h"
 #include "core/agents/agent_org_catalog.h"
-#include "core/services/release/environment_policy.h"
+#include "core/models/environment_policy.h"
 
 namespace velnor {
 

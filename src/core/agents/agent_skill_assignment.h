@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/models/environment_policy.h"
 #include "core/models/skill_catalog.h"
-#include "core/services/release/environment_policy.h"
 
 namespace velnor {
 

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "core/models/environment_policy.h"
 #include "core/platform/concurrency/notification_center.h"
 #include "core/platform/concurrency/observable.h"
 #include "core/platform/storage/property_list.h"
 #include "core/services/desktop/platform_services.h"
-#include "core/services/release/environment_policy.h"
 #include "core/stores/auth_store.h"
 #include "core/stores/workspace/agent_reply_services.h"
 #include "velnor/build_info.h"

@@ -15,12 +15,12 @@
 #include <stop_token>
 #include <string>
 
+#include "core/models/environment_policy.h"
 #include "core/platform/concurrency/clock.h"
 #include "core/platform/http/http_transport.h"
 #include "core/platform/storage/keychain_storing.h"
 #include "core/platform/storage/property_list.h"
 #include "core/services/connectors/composio_config.h"
-#include "core/services/release/environment_policy.h"
 #include "workspace/services/inbound_webhook_receiver.h"
 
 namespace velnor {

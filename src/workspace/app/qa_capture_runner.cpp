@@ -26,11 +26,11 @@
 #include <vector>
 
 #include "core/design/background_theme.h"
+#include "core/models/environment_policy.h"
 #include "core/models/golden_scene_contract.h"
 #include "core/persistence/workspace_state_repository.h"
 #include "core/platform/storage/user_defaults.h"
 #include "core/services/auth/auth_configuration.h"
-#include "core/services/release/environment_policy.h"
 #include "core/services/release/update_servicing.h"
 #include "core/stores/settings/settings_sections.h"
 #include "workspace/app/launch_mode.h"

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "core/models/environment_policy.h"
 #include "core/platform/http/http_transport.h"
 #include "core/platform/storage/property_list.h"
-#include "core/services/release/environment_policy.h"
 #include "core/tenancy/tenant_id.h"
 
 namespace velnor {

@@ -10,8 +10,8 @@
 #include <deque>
 #include <mutex>
 
+#include "core/models/workspace_reply_rules.h"
 #include "core/stores/workspace/capability_gate.h"
-#include "core/stores/workspace/workspace_reply_rules.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "core/agents/agent_definition.h"
+#include "core/models/environment_policy.h"
 #include "core/models/message_mention.h"
 #include "core/models/workspace_member.h"
 #include "core/platform/crypto/uuid.h"
-#include "core/services/release/environment_policy.h"
 
 namespace velnor {
 

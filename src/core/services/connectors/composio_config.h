@@ -14,8 +14,8 @@
 #include <variant>
 
 #include "core/foundation/error.h"
+#include "core/models/environment_policy.h"
 #include "core/platform/storage/property_list.h"
-#include "core/services/release/environment_policy.h"
 #include "core/tenancy/tenant_id.h"
 
 namespace velnor {

@@ -15,11 +15,11 @@
 #include <string_view>
 
 #include "core/foundation/timestamp.h"
+#include "core/models/environment_policy.h"
 #include "core/platform/concurrency/clock.h"
 #include "core/platform/crypto/symmetric_key.h"
 #include "core/platform/storage/keychain_storing.h"
 #include "core/services/connectors/composio_config.h"
-#include "core/services/release/environment_policy.h"
 
 namespace velnor {
 

@@ -1,8 +1,8 @@
 #include "core/services/messaging/inbound_message_router.h"
 
+#include "core/models/workspace_reply_rules.h"
 #include "core/platform/text/text.h"
 #include "core/services/messaging/approval_command.h"
-#include "core/stores/workspace/workspace_reply_rules.h"
 
 namespace velnor {
 

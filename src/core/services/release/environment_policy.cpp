@@ -1,15 +1,14 @@
-#include "core/services/release/environment_policy.h"
+// How the process finds its data mode: from the build flavour and its environment.
+
+#include "core/models/environment_policy.h"
 
 #include <cstdlib>
 
-#include "core/platform/text/text.h"
 #include "core/services/auth/auth_configuration.h"
 
 namespace velnor {
 
 namespace {
-
-constexpr std::size_t kMaxIdentifierCharacters = 48;
 
 std::string fromEnvironment(const EnvironmentPolicy::Environment& environment, std::string_view key,
                             std::string_view fallback) {
@@ -31,21 +30,6 @@ EnvironmentPolicy::Environment processEnvironment() {
 }
 
 }  // namespace
-
-std::string RuntimeDataMode::environmentID() const {
-    switch (kind) {
-        case Kind::production:
-        case Kind::staging:
-            return id;
-        case Kind::qaFixtures:
-            return "qa-" + id;
-        case Kind::localDevelopment:
-            return "dev-" + id;
-        case Kind::unitTest:
-            return "test-" + id;
-    }
-    return id;
-}
 
 EnvironmentPolicy EnvironmentPolicy::resolve(AuthBuildFlavor flavor, const Environment& environment,
                                              bool isReleaseConfiguration) {
@@ -70,23 +54,6 @@ const EnvironmentPolicy& EnvironmentPolicy::current() {
     static const EnvironmentPolicy policy =
         resolve(auth_build_flavor::current(), processEnvironment(), true);
     return policy;
-}
-
-std::string EnvironmentPolicy::sanitizedIdentifier(std::string_view raw) {
-    std::string result;
-    std::size_t count = 0;
-    for (const auto& character : text::graphemes(text::lowercased(raw))) {
-        if (count == kMaxIdentifierCharacters)
-            break;
-        const auto codePoints = text::toCodePoints(character);
-        const bool keep =
-            !codePoints.empty() && (text::isLetter(codePoints.front()) ||
-                                    text::category(codePoints.front()) == text::Category::number ||
-                                    text::isDigit(codePoints.front()));
-        result += keep ? character : std::string("-");
-        ++count;
-    }
-    return result;
 }
 
 }  // namespace velnor

@@ -14,8 +14,8 @@
 #include <variant>
 
 #include "core/foundation/timestamp.h"
+#include "core/models/environment_policy.h"
 #include "core/platform/json/json_support.h"
-#include "core/services/release/environment_policy.h"
 
 namespace velnor {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/services/release/environment_policy.h"
+#include "core/models/environment_policy.h"
 #include "core/services/templates/onboarding_template.h"
 
 namespace velnor {

@@ -7,10 +7,10 @@
 
 #include "core/agents/agent_org_catalog.h"
 #include "core/agents/agent_skill_assignment.h"
+#include "core/models/environment_policy.h"
 #include "core/models/skill_catalog.h"
 #include "core/platform/text/gregorian_calendar.h"
 #include "core/platform/text/zoned_date_format.h"
-#include "core/services/release/environment_policy.h"
 
 namespace velnor {
 

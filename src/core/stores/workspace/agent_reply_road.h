@@ -15,10 +15,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/models/environment_policy.h"
 #include "core/models/workspace_member.h"
 #include "core/models/workspace_message.h"
 #include "core/platform/crypto/uuid.h"
-#include "core/services/release/environment_policy.h"
 #include "core/services/runtime/agent_execution_validity_gate.h"
 #include "core/tenancy/tenant_id.h"
 

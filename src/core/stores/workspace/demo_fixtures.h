@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/models/environment_policy.h"
 #include "core/models/issue_board.h"
 #include "core/models/workspace_member.h"
-#include "core/services/release/environment_policy.h"
 
 namespace velnor {
 

@@ -18,7 +18,7 @@
 #include "core/platform/storage/property_list.h"
 #include "core/tenancy/tenant_id.h"
 
-#include "core/services/release/environment_policy.h"
+#include "core/models/environment_policy.h"
 #include "core/stores/workspace/agent_reply_road.h"
 #include "core/stores/workspace/agent_reply_services.h"
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "core/models/environment_policy.h"
 #include "core/models/workspace_member.h"
 #include "core/navigation/secondary_navigation_identifiers.h"
 #include "core/platform/storage/property_list.h"
 #include "core/services/agents/agent_installation_resolution.h"
-#include "core/services/release/environment_policy.h"
 #include "core/stores/workspace/workspace_store_reading.h"
 
 namespace velnor {

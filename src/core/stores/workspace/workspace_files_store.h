@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/models/environment_policy.h"
 #include "core/models/workspace_attachment.h"
-#include "core/services/release/environment_policy.h"
 #include "core/stores/workspace/workspace_store_reading.h"
 
 namespace velnor {

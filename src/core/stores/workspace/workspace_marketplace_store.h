@@ -7,8 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include "core/models/environment_policy.h"
 #include "core/services/release/capability_snapshot.h"
-#include "core/services/release/environment_policy.h"
 #include "core/services/release/feature_state.h"
 #include "core/stores/workspace/workspace_store_reading.h"
 

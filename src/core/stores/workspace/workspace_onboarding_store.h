@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "core/models/environment_policy.h"
 #include "core/models/workspace_space.h"
-#include "core/services/release/environment_policy.h"
 #include "core/stores/workspace/workspace_store_reading.h"
 #include "core/stores/workspace/workspace_toast.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/models/credit_account.h"
-#include "core/services/release/environment_policy.h"
+#include "core/models/environment_policy.h"
 #include "core/services/usage/agent_usage_sync.h"
 #include "core/stores/workspace/workspace_secondary_pane.h"
 #include "core/stores/workspace/workspace_store_reading.h"

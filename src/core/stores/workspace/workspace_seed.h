@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/foundation/timestamp.h"
+#include "core/models/environment_policy.h"
 #include "core/models/milestone.h"
 #include "core/models/seeded_channel_ids.h"
 #include "core/models/workspace_channel.h"
@@ -13,7 +14,6 @@
 #include "core/models/workspace_message.h"
 #include "core/models/workspace_signal.h"
 #include "core/platform/crypto/uuid.h"
-#include "core/services/release/environment_policy.h"
 
 namespace velnor {
 

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "core/stores/workspace/workspace_reply_rules.h"
+#include "core/models/workspace_reply_rules.h"
 #include "core/stores/workspace/workspace_store.h"
 
 namespace velnor {

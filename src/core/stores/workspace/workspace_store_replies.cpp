@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "core/agents/first_party_agent_catalog.h"
+#include "core/models/workspace_reply_rules.h"
 #include "core/platform/text/text.h"
 #include "core/stores/workspace/agent_run_texts.h"
 #include "core/stores/workspace/provider_agent_reply_road.h"
-#include "core/stores/workspace/workspace_reply_rules.h"
 #include "core/stores/workspace/workspace_store.h"
 
 namespace velnor {

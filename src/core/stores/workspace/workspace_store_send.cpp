@@ -5,8 +5,8 @@
 
 #include "core/foundation/exception_description.h"
 #include "core/foundation/log.h"
+#include "core/models/workspace_reply_rules.h"
 #include "core/platform/text/text.h"
-#include "core/stores/workspace/workspace_reply_rules.h"
 #include "core/stores/workspace/workspace_store.h"
 
 namespace velnor {

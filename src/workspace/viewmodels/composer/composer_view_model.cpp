@@ -13,9 +13,9 @@
 
 #include "core/foundation/enum_names.h"
 #include "core/models/composer_draft.h"
+#include "core/models/workspace_reply_rules.h"
 #include "core/platform/text/text.h"
 #include "core/stores/workspace/truth_state.h"
-#include "core/stores/workspace/workspace_reply_rules.h"
 #include "workspace/viewmodels/common/picker_support.h"
 #include "workspace/viewmodels/common/qt_text.h"
 

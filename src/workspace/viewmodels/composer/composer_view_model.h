@@ -22,7 +22,7 @@
 #include "core/agents/chief_of_staff_identity.h"
 #include "core/models/attachment_policy.h"
 #include "core/models/composer_triggers.h"
-#include "core/services/release/environment_policy.h"
+#include "core/models/environment_policy.h"
 
 #define VELNOR_CORE_HEADER "core/stores/workspace/workspace_composer_store.h"
 #include "workspace/viewmodels/common/core_header_access.h"

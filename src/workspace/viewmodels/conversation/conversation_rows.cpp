@@ -8,10 +8,10 @@
 
 #include "core/foundation/enum_names.h"
 #include "core/models/channel_membership_event.h"
+#include "core/models/workspace_reply_rules.h"
 #include "core/platform/text/text.h"
 #include "core/stores/workspace/agent_run_retry_policy.h"
 #include "core/stores/workspace/truth_state.h"
-#include "core/stores/workspace/workspace_reply_rules.h"
 #include "workspace/viewmodels/common/qt_text.h"
 
 namespace velnor {

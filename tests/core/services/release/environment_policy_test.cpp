@@ -1,4 +1,4 @@
-#include "core/services/release/environment_policy.h"
+#include "core/models/environment_policy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/services/release/environment_policy.h"
+#include "core/models/environment_policy.h"
 #include "tests/core/navigation/navigation_test_support.h"
 #include "tests/core/stores/workspace/agent_installation_fixture.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"

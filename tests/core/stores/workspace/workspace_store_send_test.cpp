@@ -6,10 +6,10 @@
 #include <fstream>
 
 #include "core/models/attachment_policy.h"
+#include "core/models/workspace_reply_rules.h"
 #include "core/platform/storage/json_file_user_defaults.h"
 #include "core/services/providers/kimi/kimi_service_error.h"
 #include "core/stores/workspace/local_workspace_store.h"
-#include "core/stores/workspace/workspace_reply_rules.h"
 #include "tests/core/platform/storage/recording_file_system.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/support/temp_dir.h"

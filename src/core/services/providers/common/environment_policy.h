@@ -1,4 +1,4 @@
 #pragma once
 
 // The providers read the process's data policy from the release-policy subsystem.
-#include "core/services/release/environment_policy.h"
+#include "core/models/environment_policy.h"

@@ -1,4 +1,4 @@
-#include "core/stores/workspace/workspace_reply_rules.h"
+#include "core/models/workspace_reply_rules.h"
 
 #include <algorithm>
 

@@ -70,6 +70,7 @@ struct EnvironmentPolicy {
 
     using Environment = std::map<std::string, std::string, std::less<>>;
 
+    // resolve and current are defined beside the build flavour (services/release).
     // The policy of a build flavour: production never reads the environment; internal QA takes
     // its run from VELNOR_QA_RUN_ID, development its developer from VELNOR_DEVELOPER_ID.
     static EnvironmentPolicy resolve(AuthBuildFlavor flavor, const Environment& environment,
