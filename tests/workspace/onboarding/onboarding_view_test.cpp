@@ -41,8 +41,10 @@ using testing_render::save;
 struct OnboardingRenders : testing_workspace::WorkspaceStoreFixture {
     std::shared_ptr<WorkspaceStore> store = makeStore();
     OnboardingViewModel gallery{{WorkspaceOnboardingStore::over(store), {}}};
-    QAbstractItemModelTester rowsTester{gallery.chatRows(),
+    QAbstractItemModelTester rowsTester{gallery.conversationRows(0),
                                         QAbstractItemModelTester::FailureReportingMode::Fatal};
+    QAbstractItemModelTester otherRowsTester{gallery.conversationRows(1),
+                                             QAbstractItemModelTester::FailureReportingMode::Fatal};
 
     // Still pictures: no room is caught moving.
     QVariantMap properties() {
@@ -65,11 +67,9 @@ struct OnboardingRenders : testing_workspace::WorkspaceStoreFixture {
                 });
     }
 
+    // The first shown item of that name, a Repeater's included.
     static QQuickItem* named(QQuickItem& root, const QString& name) {
-        for (auto* child : root.findChildren<QQuickItem*>())
-            if (child->objectName() == name && child->isVisible())
-                return child;
-        return nullptr;
+        return testing_render::itemNamed(&root, name, true);
     }
 
     // Generated avatars paint once shown: the picture waits for every visible one.
@@ -367,34 +367,91 @@ TEST_F(OnboardingRenders, TheRoomTintLeansAcrossTheCard) {
     EXPECT_LT(at(400, 480).red() - at(400, 480).blue(), 10);
 }
 
-// Picking another channel brings its conversation in from 6 points lower while it fades in; it
-// settles in place.
-TEST_F(OnboardingRenders, APickedChannelRisesIntoPlace) {
-    withFrontRoom([&](QQuickItem& root, QQuickItem& chatList) {
-        auto* chat = &chatList;
-        QString other;
-        for (const auto& row : gallery.treeRows())
-            if (row.pickable && !gallery.conversationKey().endsWith("/" + row.id))
-                other = row.id;
-        ASSERT_FALSE(other.isEmpty());
-        // The rise lasts 280 ms of frames, which a sanitizer build draws slowly.
-        const auto settled = [&] {
-            return QTest::qWaitFor([&] { return chat->property("arrivalOffset").toReal() == 0.0; },
-                                   2000 * test_timing::kSlowdown);
+// Picking another channel replaces the conversation: the new one fades in rising the last 6
+// points into place while the one it replaces, still drawn with its own rows and title, fades out
+// sinking 6 points; then only the new one is left, opened at its top. Frame by frame, from a busy
+// channel to a quiet one, so that what the old rows drew shows apart from the new rows.
+TEST_F(OnboardingRenders, APickedChannelComesInAsTheOldConversationLeaves) {
+    testing_render::SteppedAnimations animations;
+    auto& frames = animations.driver;
+    withFrontRoom([&](QQuickItem& root, QQuickItem&) {
+        auto* window = root.window();
+        const auto& front = OnboardingTemplateCatalog::all().front();
+        QString busiest, quietest;
+        std::size_t most = 0, fewest = SIZE_MAX;
+        for (const auto& row : gallery.treeRows()) {
+            if (!row.pickable)
+                continue;
+            const std::size_t rows = front.channel(row.id.toStdString())->rows.size();
+            if (rows > most)
+                most = rows, busiest = row.id;
+            if (rows < fewest)
+                fewest = rows, quietest = row.id;
+        }
+        ASSERT_GT(most, fewest + 2);
+        const auto shown = [&](const char* name) { return named(root, QString::fromLatin1(name)); };
+        const auto offset = [](QQuickItem* list) { return list->property("offsetY").toReal(); };
+        const auto settle = [&] {
+            return frames.advanceUntil([&] {
+                auto* list = shown("chat-rows");
+                return list && !shown("chat-rows-leaving") && list->opacity() == 1 &&
+                       offset(list) == 0;
+            }) && QQuickTest::qWaitForPolish(window);
         };
-        ASSERT_TRUE(settled()) << "the first conversation never settled";
-        // The title's place below the panel's top, whichever channel is shown.
         const auto titleTop = [&] {
-            auto* title = named(root, QStringLiteral("chat-title"));
-            return title ? title->mapToItem(chat, QPointF(0, 0)).y() : -1.0;
+            auto* title = shown("chat-title");
+            return title ? title->mapToItem(shown("chat-rows"), QPointF(0, 0)).y() : -1.0;
         };
+
+        gallery.pickChannel(busiest);
+        ASSERT_TRUE(settle()) << "the busy conversation never settled";
         const qreal firstTop = titleTop();
         EXPECT_GE(firstTop, 30.0);
-        gallery.pickChannel(other);
-        EXPECT_EQ(chat->property("arrivalOffset").toReal(), 6.0);
-        EXPECT_TRUE(settled());
-        EXPECT_TRUE(QQuickTest::qWaitForPolish(chat->window()));
+        const QString oldTitle = gallery.conversationTitle();
+        const QImage before = window->grabWindow();
+
+        gallery.pickChannel(quietest);
+        frames.advanceBy(128);  // about half of the 0.28 s change
+        auto* leaving = shown("chat-rows-leaving");
+        auto* coming = shown("chat-rows");
+        ASSERT_NE(leaving, nullptr) << "the old conversation vanished at once";
+        ASSERT_NE(coming, nullptr);
+        EXPECT_GT(leaving->opacity(), 0.15);
+        EXPECT_LT(leaving->opacity(), 0.85);
+        EXPECT_GT(offset(leaving), 1.0) << "the old conversation sinks";
+        EXPECT_LT(offset(leaving), 5.0);
+        EXPECT_GT(coming->opacity(), 0.15);
+        EXPECT_LT(coming->opacity(), 0.85);
+        EXPECT_GT(offset(coming), 1.0) << "the new conversation rises";
+        EXPECT_LT(offset(coming), 5.0);
+        ASSERT_NE(shown("chat-title-leaving"), nullptr);
+        EXPECT_EQ(shown("chat-title-leaving")->property("text").toString(), oldTitle);
+        EXPECT_GT(leaving->property("count").toInt(), 2) << "the old rows are kept while leaving";
+        const QImage middle = window->grabWindow();
+        save(middle, "onboarding-channel-change");
+
+        ASSERT_TRUE(settle()) << "the old conversation never left";
         EXPECT_EQ(titleTop(), firstTop) << "the new conversation opens scrolled";
+        const QImage after = window->grabWindow();
+
+        // Where the old rows had ink and the new ones have none, the picture mid-change still
+        // shows them, lighter.
+        using testing_render::luminance;
+        const QRect panel = leaving->mapRectToScene(leaving->boundingRect()).toRect();
+        const qreal ratio = window->devicePixelRatio();
+        int oldInk = 0, stillDrawn = 0;
+        for (int y = panel.top(); y < panel.bottom(); ++y)
+            for (int x = panel.left(); x < panel.right(); ++x) {
+                const QPoint at(int(x * ratio), int(y * ratio));
+                const double bare = luminance(after.pixel(at));
+                if (luminance(before.pixel(at)) > bare - 0.3)
+                    continue;
+                ++oldInk;
+                if (luminance(middle.pixel(at)) < bare - 0.05)
+                    ++stillDrawn;
+            }
+        ASSERT_GT(oldInk, 500);
+        EXPECT_GT(stillDrawn, oldInk / 4) << stillDrawn << " of " << oldInk;
     });
 }
 
