@@ -944,5 +944,107 @@ TEST_F(OnboardingRenders, AShortTableCellSitsInTheMiddleOfItsRow) {
             });
 }
 
+// Texts given no line limit wrap when longer than their room, and what holds them grows: on a
+// source card the kicker (beside its tile and timestamp), a header line's label and value, and the
+// meta labels and values; a structured body's link label and agent; a table's heading.
+TEST_F(OnboardingRenders, LongBlockTextsWrapInTheirRoomAndTheirRowsGrow) {
+    const QString more = QStringLiteral(" for the billing, the delivery and the returns queues");
+    const auto wraps = [](QQuickItem* text, const QRectF& room, QQuickItem& root) {
+        ASSERT_NE(text, nullptr);
+        SCOPED_TRACE(text->property("text").toString().toStdString());
+        EXPECT_GT(text->property("lineCount").toInt(), 1);
+        EXPECT_FALSE(text->property("truncated").toBool());
+        const QRectF box = text->mapRectToItem(&root, text->boundingRect());
+        EXPECT_GE(box.left(), room.left() - 0.5);
+        EXPECT_LE(box.right(), room.right() + 0.5);
+    };
+    const auto first = [](QQuickItem& root, const char* name) {
+        const auto found = shownItems(root, [&](QQuickItem& item) {
+            return item.objectName() == QLatin1String(name);
+        });
+        return found.empty() ? nullptr : found.front();
+    };
+
+    const QVariantMap card{
+        {"viewModel", QVariant::fromValue(&gallery)},
+        {"kicker", "INBOUND EMAIL" + more.toUpper()},
+        {"kickerSymbol", "envelope"},
+        {"timestamp", "9:41 AM"},
+        {"title", "Supplier moved the ship date"},
+        {"provenance", ""},
+        {"headerLabels", QStringList{"Forwarded to" + more}},
+        {"headerValues", QStringList{"Purchasing" + more + more}},
+        {"body", "The shipment slips by six days."},
+        {"metaLabels", QStringList{"DUE" + more.toUpper(), "OWNER"}},
+        {"metaValues", QStringList{"Friday" + more, "Ops"}},
+        {"tag", ""},
+    };
+    save(capture(false, "qml/onboarding/SourceCardView.qml", card, {420, 500}, {},
+                 [&](QQuickWindow&, QQuickItem& root) {
+                     // Inside the card's 18-point sides.
+                     const QRectF room(18, 0, root.width() - 36, root.height());
+                     auto* kicker = first(root, "card-kicker");
+                     auto* stamp = first(root, "card-timestamp");
+                     auto* title = first(root, "card-title");
+                     wraps(kicker, room, root);
+                     ASSERT_TRUE(stamp && title);
+                     EXPECT_EQ(stamp->property("lineCount").toInt(), 1);
+                     EXPECT_LE(kicker->mapRectToItem(&root, kicker->boundingRect()).right() + 24,
+                               stamp->mapToItem(&root, QPointF(0, 0)).x() + 0.5)
+                         << "the spacer's 8 points and the row's 8 either side";
+                     EXPECT_GE(title->mapToItem(&root, QPointF(0, 0)).y(),
+                               kicker->mapRectToItem(&root, kicker->boundingRect()).bottom() + 9 -
+                                   0.5)
+                         << "the kicker row grows with its lines";
+                     auto* label = first(root, "card-header-label");
+                     auto* value = first(root, "card-header-value");
+                     wraps(label, room, root);
+                     wraps(value, room, root);
+                     EXPECT_LE(label->mapRectToItem(&root, label->boundingRect()).right() + 5,
+                               value->mapToItem(&root, QPointF(0, 0)).x() + 0.5);
+                     wraps(first(root, "card-meta-label"), room, root);
+                     wraps(first(root, "card-meta-value"), room, root);
+                     auto* body = first(root, "card-body");
+                     ASSERT_NE(body, nullptr);
+                     EXPECT_GE(body->mapToItem(&root, QPointF(0, 0)).y(),
+                               value->mapRectToItem(&root, value->boundingRect()).bottom());
+                     // The card holds every line.
+                     for (auto* text : shownItems(root, [](QQuickItem& item) {
+                              return item.inherits("QQuickText");
+                          }))
+                         EXPECT_LE(text->mapRectToItem(&root, text->boundingRect()).bottom(),
+                                   root.implicitHeight() - 15 + 0.5)
+                             << text->property("text").toString().toStdString();
+                 }),
+         "source-card-long-texts");
+
+    using Row = OnboardingChatRow;
+    drawMessageRow(
+        {.id = "links",
+         .author = Row::AgentAuthor{"Ops", std::nullopt},
+         .content = OnboardingStructuredBody{
+             .lines = {"Handed over"},
+             .links = {{.label = ("Reconciliation" + more).toStdString(),
+                        .value = ("Ledger Agent" + more).toStdString()}}}},
+        420, [&](QQuickItem& root) {
+            auto* bubble = first(root, "onboarding-bubble");
+            ASSERT_NE(bubble, nullptr);
+            const QRectF room = bubble->mapRectToItem(&root, bubble->boundingRect());
+            auto* label = first(root, "structured-link-label");
+            auto* value = first(root, "structured-link-value");
+            wraps(label, room, root);
+            wraps(value, room, root);
+            EXPECT_LE(label->mapRectToItem(&root, label->boundingRect()).right() + 6 + 14 + 6,
+                      value->mapToItem(&root, QPointF(0, 0)).x() + 0.5);
+        });
+
+    capture(false, "qml/onboarding/TableBlockView.qml",
+            {{"heading", "Traffic" + more}, {"rows", QVariantList{QStringList{"Measure", "Value"}}},
+             {"availableWidth", 300}},
+            {900, 300}, {}, [&](QQuickWindow&, QQuickItem& root) {
+                wraps(first(root, "table-heading"), QRectF(0, 0, 300, root.height()), root);
+            });
+}
+
 }  // namespace
 }  // namespace velnor
