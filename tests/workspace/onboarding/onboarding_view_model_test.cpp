@@ -77,8 +77,8 @@ struct OnboardingTest : testing_workspace::WorkspaceStoreFixture {
             OnboardingViewModel::Dependencies{WorkspaceOnboardingStore::over(store), [this]() -> const auto& { return templates;
     }});
 // The testers go with the gallery whose lists they check.
-for (auto* model : {gallery->pills(), gallery->rooms(), gallery->channelTree(), gallery->chatRows(),
-                    gallery->connectors()})
+for (auto* model : {gallery->pills(), gallery->rooms(), gallery->channelTree(),
+                    gallery->conversationRows(0), gallery->conversationRows(1), gallery->connectors()})
     new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::Fatal,
                                  gallery.get());
 return gallery;

@@ -41,8 +41,10 @@ using testing_render::save;
 struct OnboardingRenders : testing_workspace::WorkspaceStoreFixture {
     std::shared_ptr<WorkspaceStore> store = makeStore();
     OnboardingViewModel gallery{{WorkspaceOnboardingStore::over(store), {}}};
-    QAbstractItemModelTester rowsTester{gallery.chatRows(),
+    QAbstractItemModelTester rowsTester{gallery.conversationRows(0),
                                         QAbstractItemModelTester::FailureReportingMode::Fatal};
+    QAbstractItemModelTester otherRowsTester{gallery.conversationRows(1),
+                                             QAbstractItemModelTester::FailureReportingMode::Fatal};
 
     // Still pictures: no room is caught moving.
     QVariantMap properties() {
@@ -65,11 +67,9 @@ struct OnboardingRenders : testing_workspace::WorkspaceStoreFixture {
                 });
     }
 
+    // The first shown item of that name, a Repeater's included.
     static QQuickItem* named(QQuickItem& root, const QString& name) {
-        for (auto* child : root.findChildren<QQuickItem*>())
-            if (child->objectName() == name && child->isVisible())
-                return child;
-        return nullptr;
+        return testing_render::itemNamed(&root, name, true);
     }
 
     // Generated avatars paint once shown: the picture waits for every visible one.
@@ -367,34 +367,108 @@ TEST_F(OnboardingRenders, TheRoomTintLeansAcrossTheCard) {
     EXPECT_LT(at(400, 480).red() - at(400, 480).blue(), 10);
 }
 
-// Picking another channel brings its conversation in from 6 points lower while it fades in; it
-// settles in place.
-TEST_F(OnboardingRenders, APickedChannelRisesIntoPlace) {
-    withFrontRoom([&](QQuickItem& root, QQuickItem& chatList) {
-        auto* chat = &chatList;
-        QString other;
-        for (const auto& row : gallery.treeRows())
-            if (row.pickable && !gallery.conversationKey().endsWith("/" + row.id))
-                other = row.id;
-        ASSERT_FALSE(other.isEmpty());
-        // The rise lasts 280 ms of frames, which a sanitizer build draws slowly.
-        const auto settled = [&] {
-            return QTest::qWaitFor([&] { return chat->property("arrivalOffset").toReal() == 0.0; },
-                                   2000 * test_timing::kSlowdown);
+// Picking another channel replaces the conversation: the new one fades in rising the last 6
+// points into place while the one it replaces, still drawn with its own rows and title, fades out
+// sinking 6 points; then only the new one is left, opened at its top. Frame by frame, from a busy
+// channel to a quiet one, so that what the old rows drew shows apart from the new rows.
+TEST_F(OnboardingRenders, APickedChannelComesInAsTheOldConversationLeaves) {
+    testing_render::SteppedAnimations animations;
+    auto& frames = animations.driver;
+    withFrontRoom([&](QQuickItem& root, QQuickItem&) {
+        auto* window = root.window();
+        const auto& front = OnboardingTemplateCatalog::all().front();
+        QString busiest, quietest;
+        std::size_t most = 0, fewest = SIZE_MAX;
+        for (const auto& row : gallery.treeRows()) {
+            if (!row.pickable)
+                continue;
+            const std::size_t rows = front.channel(row.id.toStdString())->rows.size();
+            if (rows > most)
+                most = rows, busiest = row.id;
+            if (rows < fewest)
+                fewest = rows, quietest = row.id;
+        }
+        ASSERT_GT(most, fewest + 2);
+        const auto shown = [&](const char* name) { return named(root, QString::fromLatin1(name)); };
+        const auto offset = [](QQuickItem* list) { return list->property("offsetY").toReal(); };
+        // OpenGL's threaded render loop of a later test in the process keeps the animations to
+        // its own driver: there the change is followed on its clock, not stepped.
+        const int pulseAt = animations.pulse.currentTime();
+        frames.advanceBy(64);
+        const bool stepped = (animations.pulse.currentTime() - pulseAt + 1000) % 1000 >= 48;
+        const auto until = [&](const std::function<bool()>& done) {
+            return stepped ? frames.advanceUntil(done)
+                           : QTest::qWaitFor(done, 2000 * test_timing::kSlowdown);
         };
-        ASSERT_TRUE(settled()) << "the first conversation never settled";
-        // The title's place below the panel's top, whichever channel is shown.
+        const auto settle = [&] {
+            return until([&] {
+                auto* list = shown("chat-rows");
+                return list && !shown("chat-rows-leaving") && list->opacity() == 1 &&
+                       offset(list) == 0;
+            }) && QQuickTest::qWaitForPolish(window);
+        };
         const auto titleTop = [&] {
-            auto* title = named(root, QStringLiteral("chat-title"));
-            return title ? title->mapToItem(chat, QPointF(0, 0)).y() : -1.0;
+            auto* title = shown("chat-title");
+            return title ? title->mapToItem(shown("chat-rows"), QPointF(0, 0)).y() : -1.0;
         };
+
+        gallery.pickChannel(busiest);
+        ASSERT_TRUE(settle()) << "the busy conversation never settled";
         const qreal firstTop = titleTop();
         EXPECT_GE(firstTop, 30.0);
-        gallery.pickChannel(other);
-        EXPECT_EQ(chat->property("arrivalOffset").toReal(), 6.0);
-        EXPECT_TRUE(settled());
-        EXPECT_TRUE(QQuickTest::qWaitForPolish(chat->window()));
+        const QString oldTitle = gallery.conversationTitle();
+        const QImage before = window->grabWindow();
+
+        gallery.pickChannel(quietest);
+        const auto partly = [](qreal value, qreal low, qreal high) {
+            return value > low && value < high;
+        };
+        // Stepped, about halfway; on the render loop's clock, whatever frame comes between.
+        const qreal slack = stepped ? 0.15 : 0;
+        const auto halfway = [&] {
+            auto* leaving = shown("chat-rows-leaving");
+            auto* coming = shown("chat-rows");
+            return leaving && coming && partly(leaving->opacity(), slack, 1 - slack) &&
+                   partly(offset(leaving), slack * 6, 6 - slack * 6) &&
+                   partly(coming->opacity(), slack, 1 - slack) &&
+                   partly(offset(coming), slack * 6, 6 - slack * 6);
+        };
+        if (stepped)
+            frames.advanceBy(128);  // about half of the 0.28 s change
+        EXPECT_TRUE(stepped ? halfway() : QTest::qWaitFor(halfway, 2000 * test_timing::kSlowdown))
+            << "mid-change the old conversation fades out sinking as the new one fades in rising";
+        auto* leaving = shown("chat-rows-leaving");
+        ASSERT_NE(leaving, nullptr) << "the old conversation vanished at once";
+        ASSERT_NE(shown("chat-title-leaving"), nullptr);
+        EXPECT_EQ(shown("chat-title-leaving")->property("text").toString(), oldTitle);
+        EXPECT_GT(leaving->property("count").toInt(), 2) << "the old rows are kept while leaving";
+        const QImage middle = window->grabWindow();
+        save(middle, "onboarding-channel-change");
+
+        ASSERT_TRUE(settle()) << "the old conversation never left";
         EXPECT_EQ(titleTop(), firstTop) << "the new conversation opens scrolled";
+        if (!stepped)
+            return;  // the picture mid-change is of a moment the clock has passed
+        const QImage after = window->grabWindow();
+
+        // Where the old rows had ink and the new ones have none, the picture mid-change still
+        // shows them, lighter.
+        using testing_render::luminance;
+        const QRect panel = leaving->mapRectToScene(leaving->boundingRect()).toRect();
+        const qreal ratio = window->devicePixelRatio();
+        int oldInk = 0, stillDrawn = 0;
+        for (int y = panel.top(); y < panel.bottom(); ++y)
+            for (int x = panel.left(); x < panel.right(); ++x) {
+                const QPoint at(int(x * ratio), int(y * ratio));
+                const double bare = luminance(after.pixel(at));
+                if (luminance(before.pixel(at)) > bare - 0.3)
+                    continue;
+                ++oldInk;
+                if (luminance(middle.pixel(at)) < bare - 0.05)
+                    ++stillDrawn;
+            }
+        ASSERT_GT(oldInk, 500);
+        EXPECT_GT(stillDrawn, oldInk / 4) << stillDrawn << " of " << oldInk;
     });
 }
 
@@ -884,6 +958,108 @@ TEST_F(OnboardingRenders, AShortTableCellSitsInTheMiddleOfItsRow) {
                     return cell->mapToScene({0, cell->height() / 2}).y();
                 };
                 EXPECT_NEAR(middle(shortCell), middle(tallCell), 0.5);
+            });
+}
+
+// Texts given no line limit wrap when longer than their room, and what holds them grows: on a
+// source card the kicker (beside its tile and timestamp), a header line's label and value, and the
+// meta labels and values; a structured body's link label and agent; a table's heading.
+TEST_F(OnboardingRenders, LongBlockTextsWrapInTheirRoomAndTheirRowsGrow) {
+    const QString more = QStringLiteral(" for the billing, the delivery and the returns queues");
+    const auto wraps = [](QQuickItem* text, const QRectF& room, QQuickItem& root) {
+        ASSERT_NE(text, nullptr);
+        SCOPED_TRACE(text->property("text").toString().toStdString());
+        EXPECT_GT(text->property("lineCount").toInt(), 1);
+        EXPECT_FALSE(text->property("truncated").toBool());
+        const QRectF box = text->mapRectToItem(&root, text->boundingRect());
+        EXPECT_GE(box.left(), room.left() - 0.5);
+        EXPECT_LE(box.right(), room.right() + 0.5);
+    };
+    const auto first = [](QQuickItem& root, const char* name) {
+        const auto found = shownItems(root, [&](QQuickItem& item) {
+            return item.objectName() == QLatin1String(name);
+        });
+        return found.empty() ? nullptr : found.front();
+    };
+
+    const QVariantMap card{
+        {"viewModel", QVariant::fromValue(&gallery)},
+        {"kicker", "INBOUND EMAIL" + more.toUpper()},
+        {"kickerSymbol", "envelope"},
+        {"timestamp", "9:41 AM"},
+        {"title", "Supplier moved the ship date"},
+        {"provenance", ""},
+        {"headerLabels", QStringList{"Forwarded to" + more}},
+        {"headerValues", QStringList{"Purchasing" + more + more}},
+        {"body", "The shipment slips by six days."},
+        {"metaLabels", QStringList{"DUE" + more.toUpper(), "OWNER"}},
+        {"metaValues", QStringList{"Friday" + more, "Ops"}},
+        {"tag", ""},
+    };
+    save(capture(false, "qml/onboarding/SourceCardView.qml", card, {420, 500}, {},
+                 [&](QQuickWindow&, QQuickItem& root) {
+                     // Inside the card's 18-point sides.
+                     const QRectF room(18, 0, root.width() - 36, root.height());
+                     auto* kicker = first(root, "card-kicker");
+                     auto* stamp = first(root, "card-timestamp");
+                     auto* title = first(root, "card-title");
+                     wraps(kicker, room, root);
+                     ASSERT_TRUE(stamp && title);
+                     EXPECT_EQ(stamp->property("lineCount").toInt(), 1);
+                     EXPECT_LE(kicker->mapRectToItem(&root, kicker->boundingRect()).right() + 24,
+                               stamp->mapToItem(&root, QPointF(0, 0)).x() + 0.5)
+                         << "the spacer's 8 points and the row's 8 either side";
+                     EXPECT_GE(title->mapToItem(&root, QPointF(0, 0)).y(),
+                               kicker->mapRectToItem(&root, kicker->boundingRect()).bottom() + 9 -
+                                   0.5)
+                         << "the kicker row grows with its lines";
+                     auto* label = first(root, "card-header-label");
+                     auto* value = first(root, "card-header-value");
+                     wraps(label, room, root);
+                     wraps(value, room, root);
+                     EXPECT_LE(label->mapRectToItem(&root, label->boundingRect()).right() + 5,
+                               value->mapToItem(&root, QPointF(0, 0)).x() + 0.5);
+                     wraps(first(root, "card-meta-label"), room, root);
+                     wraps(first(root, "card-meta-value"), room, root);
+                     auto* body = first(root, "card-body");
+                     ASSERT_NE(body, nullptr);
+                     EXPECT_GE(body->mapToItem(&root, QPointF(0, 0)).y(),
+                               value->mapRectToItem(&root, value->boundingRect()).bottom());
+                     // The card holds every line.
+                     for (auto* text : shownItems(root, [](QQuickItem& item) {
+                              return item.inherits("QQuickText");
+                          }))
+                         EXPECT_LE(text->mapRectToItem(&root, text->boundingRect()).bottom(),
+                                   root.implicitHeight() - 15 + 0.5)
+                             << text->property("text").toString().toStdString();
+                 }),
+         "source-card-long-texts");
+
+    using Row = OnboardingChatRow;
+    drawMessageRow(
+        {.id = "links",
+         .author = Row::AgentAuthor{"Ops", std::nullopt},
+         .content = OnboardingStructuredBody{
+             .lines = {"Handed over"},
+             .links = {{.label = ("Reconciliation" + more).toStdString(),
+                        .value = ("Ledger Agent" + more).toStdString()}}}},
+        420, [&](QQuickItem& root) {
+            auto* bubble = first(root, "onboarding-bubble");
+            ASSERT_NE(bubble, nullptr);
+            const QRectF room = bubble->mapRectToItem(&root, bubble->boundingRect());
+            auto* label = first(root, "structured-link-label");
+            auto* value = first(root, "structured-link-value");
+            wraps(label, room, root);
+            wraps(value, room, root);
+            EXPECT_LE(label->mapRectToItem(&root, label->boundingRect()).right() + 6 + 14 + 6,
+                      value->mapToItem(&root, QPointF(0, 0)).x() + 0.5);
+        });
+
+    capture(false, "qml/onboarding/TableBlockView.qml",
+            {{"heading", "Traffic" + more}, {"rows", QVariantList{QStringList{"Measure", "Value"}}},
+             {"availableWidth", 300}},
+            {900, 300}, {}, [&](QQuickWindow&, QQuickItem& root) {
+                wraps(first(root, "table-heading"), QRectF(0, 0, 300, root.height()), root);
             });
 }
 

@@ -41,11 +41,23 @@ Item {
         width: card.width - 36
         spacing: 9
 
+        // Tile, kicker, a spacer of at least 8 and the timestamp, 8 apart; the kicker and the
+        // timestamp wrap when they share too little room, and the row grows with them.
         Item {
+            id: kickerRow
             width: parent.width
-            height: 22
+            height: Math.max(22, kickerText.height, stamp.visible ? stamp.height : 0)
+            RowShares {
+                id: kickerShares
+                ideals: [kickerNeed.advanceWidth, stamp.visible ? stampNeed.advanceWidth : 0]
+                room: kickerRow.width - 22 - 8 - 8 - 8 - (stamp.visible ? 8 : 0)
+            }
+            // What each text needs on one line, read apart from the texts whose widths follow.
+            TextMetrics { id: kickerNeed; font: kickerText.font; text: kickerText.text }
+            TextMetrics { id: stampNeed; font: stamp.font; text: stamp.text }
             Rectangle {
                 id: tile
+                anchors.verticalCenter: parent.verticalCenter
                 width: 22
                 height: 22
                 radius: 6
@@ -60,15 +72,14 @@ Item {
                 }
             }
             Text {
+                id: kickerText
                 objectName: "card-kicker"
-                anchors.left: tile.right
-                anchors.leftMargin: 8
-                anchors.right: stamp.left
-                anchors.rightMargin: 8
+                x: tile.width + 8
                 anchors.verticalCenter: parent.verticalCenter
+                width: kickerShares.widths[0]
                 text: card.kicker
                 textFormat: Text.PlainText
-                elide: Text.ElideRight
+                wrapMode: Text.Wrap
                 font.family: Theme.roundedFamily
                 font.pixelSize: 10
                 font.weight: Font.DemiBold
@@ -77,12 +88,14 @@ Item {
             }
             Text {
                 id: stamp
+                objectName: "card-timestamp"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 visible: card.timestamp.length > 0
-                width: visible ? implicitWidth : 0
+                width: visible ? kickerShares.widths[1] : 0
                 text: card.timestamp
                 textFormat: Text.PlainText
+                wrapMode: Text.Wrap
                 font: Theme.roundedFont(11.5, "regular")
                 color: card.viewModel.cardMutedInk
             }
@@ -112,19 +125,36 @@ Item {
             spacing: 3
             Repeater {
                 model: card.headerLabels
-                Row {
+                // Label and value side by side on their first line, each wrapping in its share.
+                Item {
+                    id: headerLine
                     required property int index
                     required property string modelData
-                    spacing: 5
+                    width: content.width
+                    height: Math.max(headerLabel.height, headerValue.height)
+                    RowShares {
+                        id: headerShares
+                        ideals: [labelNeed.advanceWidth, valueNeed.advanceWidth]
+                        room: headerLine.width - 5
+                    }
+                    TextMetrics { id: labelNeed; font: headerLabel.font; text: headerLabel.text }
+                    TextMetrics { id: valueNeed; font: headerValue.font; text: headerValue.text }
                     Text {
-                        text: parent.modelData
+                        id: headerLabel
+                        objectName: "card-header-label"
+                        width: headerShares.widths[0]
+                        text: headerLine.modelData
                         textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
                         font: Theme.roundedFont(12.5, "semibold")
                         color: card.viewModel.cardInk
                     }
                     Text {
-                        width: Math.max(0, content.width - x)
-                        text: card.headerValues[parent.index] || ""
+                        id: headerValue
+                        objectName: "card-header-value"
+                        x: headerLabel.width + 5
+                        width: headerShares.widths[1]
+                        text: card.headerValues[headerLine.index] || ""
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font: Theme.roundedFont(12.5, "regular")
@@ -146,19 +176,44 @@ Item {
             color: card.viewModel.cardInk
             opacity: 0.92
         }
+        // The meta columns, 28 apart, share the card's width; their texts wrap in their share.
         Row {
+            id: metaRow
             visible: card.metaLabels.length > 0
             topPadding: 3
             spacing: 28
+            RowShares {
+                id: metaShares
+                ideals: {
+                    const needs = []
+                    for (let i = 0; i < metaColumns.count; ++i) {
+                        const column = metaColumns.itemAt(i)
+                        needs.push(column ? column.ideal : 0)
+                    }
+                    return needs
+                }
+                room: content.width - 28 * Math.max(0, metaColumns.count - 1)
+            }
             Repeater {
+                id: metaColumns
                 model: card.metaLabels
                 Column {
+                    id: metaColumn
                     required property int index
                     required property string modelData
+                    readonly property real ideal: Math.max(metaLabelNeed.advanceWidth,
+                                                           metaValueNeed.advanceWidth)
+                    TextMetrics { id: metaLabelNeed; font: metaLabel.font; text: metaLabel.text }
+                    TextMetrics { id: metaValueNeed; font: metaValue.font; text: metaValue.text }
+                    width: metaShares.widths[index] || 0
                     spacing: 3
                     Text {
-                        text: parent.modelData
+                        id: metaLabel
+                        objectName: "card-meta-label"
+                        width: parent.width
+                        text: metaColumn.modelData
                         textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
                         font.family: Theme.roundedFamily
                         font.pixelSize: 10
                         font.weight: Font.DemiBold
@@ -166,8 +221,12 @@ Item {
                         color: card.viewModel.cardMutedInk
                     }
                     Text {
-                        text: card.metaValues[parent.index] || ""
+                        id: metaValue
+                        objectName: "card-meta-value"
+                        width: parent.width
+                        text: card.metaValues[metaColumn.index] || ""
                         textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
                         font: Theme.roundedFont(12.5, "regular")
                         color: card.viewModel.cardInk
                     }
@@ -176,7 +235,8 @@ Item {
         }
         Item {
             visible: card.tag.length > 0
-            width: tagText.implicitWidth + 16
+            // One line fits its 22 points: a tag wider than the card is cut short.
+            width: Math.min(tagText.implicitWidth + 16, content.width)
             height: 24
             Rectangle {
                 objectName: "source-card-tag"
@@ -192,8 +252,10 @@ Item {
                     id: tagText
                     objectName: "source-card-tag-text"
                     anchors.centerIn: parent
+                    width: Math.min(implicitWidth, parent.width - 16)
                     text: card.tag
                     textFormat: Text.PlainText
+                    elide: Text.ElideRight
                     font: Theme.roundedFont(11, "regular")
                     color: Theme.secondaryText
                 }

@@ -29,7 +29,7 @@ Column {
         for (let j = 0; j < linkRepeater.count; ++j) {
             const link = linkRepeater.itemAt(j)
             if (link)
-                widest = Math.max(widest, link.implicitWidth)
+                widest = Math.max(widest, link.naturalWidth)
         }
         return Math.ceil(widest)
     }
@@ -73,26 +73,52 @@ Column {
         Repeater {
             id: linkRepeater
             model: body.linkLabels
-            Row {
+            // Label, avatar and agent, 6 apart and centred on each other; the two texts wrap in
+            // their shares of the body's width.
+            Item {
+                id: link
                 required property int index
                 required property string modelData
-                spacing: 6
+                // Laid out on one line.
+                readonly property real naturalWidth: Math.ceil(labelNeed.advanceWidth) + 6 + 14 + 6
+                                                     + Math.ceil(valueNeed.advanceWidth)
+                width: body.width
+                height: Math.max(linkLabel.height, 14, linkValue.height)
+                RowShares {
+                    id: linkShares
+                    ideals: [labelNeed.advanceWidth, valueNeed.advanceWidth]
+                    room: link.width - 6 - 14 - 6
+                }
+                // What each text needs on one line, read apart from the texts whose widths follow.
+                TextMetrics { id: labelNeed; font: linkLabel.font; text: linkLabel.text }
+                TextMetrics { id: valueNeed; font: linkValue.font; text: linkValue.text }
                 Text {
+                    id: linkLabel
+                    objectName: "structured-link-label"
                     anchors.verticalCenter: parent.verticalCenter
-                    text: parent.modelData + " \u00B7"
+                    width: linkShares.widths[0]
+                    text: link.modelData + " \u00B7"
                     textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
                     font: Theme.roundedFont(13, "regular")
                     color: Theme.secondaryText
                 }
                 ZaviAvatar {
+                    id: linkAvatar
+                    x: linkLabel.width + 6
                     anchors.verticalCenter: parent.verticalCenter
-                    seed: body.linkValues[parent.index] || ""
+                    seed: body.linkValues[link.index] || ""
                     size: 14
                 }
                 Text {
+                    id: linkValue
+                    objectName: "structured-link-value"
+                    x: linkAvatar.x + 14 + 6
                     anchors.verticalCenter: parent.verticalCenter
-                    text: body.linkValues[parent.index] || ""
+                    width: linkShares.widths[1]
+                    text: body.linkValues[link.index] || ""
                     textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
                     font: Theme.roundedFont(13, "semibold")
                     color: Theme.primaryText
                 }

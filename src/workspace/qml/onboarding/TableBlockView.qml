@@ -31,9 +31,13 @@ Column {
 
     spacing: 10
 
+    // The heading wraps within the width offered; only the grid may reach past it.
     Text {
+        objectName: "table-heading"
+        width: table.availableWidth > 0 ? Math.min(implicitWidth, table.availableWidth) : implicitWidth
         text: table.heading
         textFormat: Text.PlainText
+        wrapMode: Text.Wrap
         font: Theme.roundedFont(15, "semibold")
         color: Theme.primaryText
     }

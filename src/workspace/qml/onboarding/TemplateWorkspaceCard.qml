@@ -151,94 +151,91 @@ Item {
                 radius: 20
                 color: Theme.current.frost(0.72)
 
-                ListView {
-                    id: chat
-                    objectName: "chat-rows"
-                    anchors.fill: parent
-                    clip: true
-                    visible: card.viewModel.hasConversation
-                    spacing: 20
-                    topMargin: 30
-                    bottomMargin: 40
-                    reuseItems: true
-                    boundsBehavior: Flickable.StopAtBounds
-                    readonly property real columnWidth: Math.min(720, width - 88)
-                    readonly property real columnX: (width - columnWidth) / 2
-                    model: card.interactive ? card.viewModel.chatRows : null
+                // The conversation is identified by its channel: a picked channel's comes in its
+                // own list, fading in while it rises the last 6 points into place, while the list
+                // it replaces, rows, title and scroll position kept, fades out sinking 6 points.
+                Repeater {
+                    model: 2
+                    delegate: ListView {
+                        id: chat
+                        required property int index
+                        readonly property bool current: card.viewModel.conversationSlot === index
+                        objectName: current ? "chat-rows" : "chat-rows-leaving"
+                        anchors.fill: parent
+                        clip: true
+                        z: current ? 1 : 0
+                        enabled: current
+                        visible: opacity > 0 && (!current || card.viewModel.hasConversation)
+                        spacing: 20
+                        topMargin: 30
+                        bottomMargin: 40
+                        reuseItems: true
+                        boundsBehavior: Flickable.StopAtBounds
+                        readonly property real columnWidth: Math.min(720, width - 88)
+                        readonly property real columnX: (width - columnWidth) / 2
+                        // A list gone from view lets its rows go.
+                        model: card.interactive && (current || opacity > 0)
+                               ? card.viewModel.conversationRows(index) : null
 
-                    // A new channel replaces the list: it fades in while rising the last 6 points into
-                    // place.
-                    property string listedKey: card.viewModel.conversationKey
-                    property real arrivalOffset: 0
-                    transform: Translate { y: chat.arrivalOffset }
-                    onListedKeyChanged: {
+                        opacity: current ? 1 : 0
+                        property real offsetY: current ? 0 : 6
+                        transform: Translate { y: chat.offsetY }
+                        Behavior on opacity {
+                            enabled: card.motion
+                            NumberAnimation { duration: 280; easing.type: Easing.InOutQuad }
+                        }
+                        Behavior on offsetY {
+                            enabled: card.motion
+                            NumberAnimation { duration: 280; easing.type: Easing.InOutQuad }
+                        }
+
+                        readonly property string listedKey: current ? card.viewModel.conversationKey : ""
                         // Once the new rows are in: from the top, the 30 points above the title
                         // included (positionViewAtBeginning alone leaves the top margin out).
-                        Qt.callLater(chat.toTop)
-                        if (card.motion)
-                            arrival.restart()
-                    }
-                    function toTop() {
-                        positionViewAtBeginning()
-                        contentY = originY - topMargin
-                    }
-                    ParallelAnimation {
-                        id: arrival
-                        NumberAnimation {
-                            target: chat.contentItem
-                            property: "opacity"
-                            from: 0
-                            to: 1
-                            duration: 280
-                            easing.type: Easing.InOutQuad
+                        onListedKeyChanged: if (current) Qt.callLater(chat.toTop)
+                        function toTop() {
+                            positionViewAtBeginning()
+                            contentY = originY - topMargin
                         }
-                        NumberAnimation {
-                            target: chat
-                            property: "arrivalOffset"
-                            from: 6
-                            to: 0
-                            duration: 280
-                            easing.type: Easing.InOutQuad
-                        }
-                    }
 
-                    header: Item {
-                        width: chat.width
-                        height: title.height + 24
-                        Text {
-                            id: title
-                            objectName: "chat-title"
-                            x: chat.columnX
-                            width: chat.columnWidth
-                            text: card.viewModel.conversationTitle
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            font: Theme.roundedFont(14, "semibold")
-                            color: Theme.primaryText
-                        }
-                    }
-
-                    delegate: DelegateChooser {
-                        role: "kind"
-                        DelegateChoice {
-                            roleValue: OnboardingKind.Event
-                            EventLineView { x: chat.columnX; width: chat.columnWidth }
-                        }
-                        DelegateChoice {
-                            roleValue: OnboardingKind.TaskChip
-                            TaskChipLineView { x: chat.columnX; width: chat.columnWidth }
-                        }
-                        DelegateChoice {
-                            roleValue: OnboardingKind.SourceCard
-                            SourceCardView {
+                        header: Item {
+                            width: chat.width
+                            height: title.height + 24
+                            Text {
+                                id: title
+                                objectName: chat.current ? "chat-title" : "chat-title-leaving"
                                 x: chat.columnX
                                 width: chat.columnWidth
-                                viewModel: card.viewModel
+                                text: card.viewModel.conversationTitles[chat.index]
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                font: Theme.roundedFont(14, "semibold")
+                                color: Theme.primaryText
                             }
                         }
-                        // Text, structured bodies and tables.
-                        DelegateChoice {
-                            OnboardingMessageRow { x: chat.columnX; width: chat.columnWidth }
+
+                        delegate: DelegateChooser {
+                            role: "kind"
+                            DelegateChoice {
+                                roleValue: OnboardingKind.Event
+                                EventLineView { x: chat.columnX; width: chat.columnWidth }
+                            }
+                            DelegateChoice {
+                                roleValue: OnboardingKind.TaskChip
+                                TaskChipLineView { x: chat.columnX; width: chat.columnWidth }
+                            }
+                            DelegateChoice {
+                                roleValue: OnboardingKind.SourceCard
+                                SourceCardView {
+                                    x: chat.columnX
+                                    width: chat.columnWidth
+                                    viewModel: card.viewModel
+                                }
+                            }
+                            // Text, structured bodies and tables.
+                            DelegateChoice {
+                                OnboardingMessageRow { x: chat.columnX; width: chat.columnWidth }
+                            }
                         }
                     }
                 }

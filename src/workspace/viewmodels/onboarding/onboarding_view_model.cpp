@@ -7,6 +7,7 @@
 #define VELNOR_CORE_HEADER "core/foundation/enum_names.h"
 #include "workspace/viewmodels/common/core_header_access.h"
 
+#include <QQmlEngine>
 #include <algorithm>
 #include <type_traits>
 
@@ -127,6 +128,9 @@ OnboardingViewModel::OnboardingViewModel(Dependencies dependencies, QObject* par
     : QObject(parent),
       store_(std::move(dependencies.store)),
       source_(std::move(dependencies.templates)) {
+    // Handed to QML by a call, not a property: stay ours, not the script engine's to collect.
+    for (auto& rows : chat_)
+        QQmlEngine::setObjectOwnership(&rows, QQmlEngine::CppOwnership);
     using K = WorkspaceStoreAspect::Kind;
     bridge_.on(WorkspaceStoreAspect::of(K::presentation), [this] { refreshPresented(); });
     bridge_.attach(*store_);
@@ -181,7 +185,10 @@ void OnboardingViewModel::refreshAll() {
     // conversation: holding the rooms' old rows then, it would lay them out only to replace them.
     // Emptied first, it lays out its own rows once.
     tree_.apply({});
-    chat_.apply({});
+    for (int slot : {0, 1}) {
+        chat_[slot].apply({});
+        chatTitles_[slot].clear();
+    }
     listedNode_ = nullptr;
     refreshLayout();
     refreshConversation();
@@ -205,7 +212,7 @@ void OnboardingViewModel::refreshLayout() {
     emit layoutChanged();
 }
 
-void OnboardingViewModel::refreshConversation() {
+void OnboardingViewModel::refreshConversation(bool replacing) {
     const auto* front = selected();
     const auto* shown = front ? state_.shownChannel(*front) : nullptr;
     std::vector<OnboardingTreeRow> tree;
@@ -214,8 +221,13 @@ void OnboardingViewModel::refreshConversation() {
             appendTree(top, 0, shown, tree);
     tree_.apply(std::move(tree));
     if (shown != listedNode_) {
+        const bool alongside = replacing && listedNode_ && shown;
         listedNode_ = shown;
-        chat_.apply(shown ? onboardingChatRowItems(*shown) : std::vector<OnboardingChatRowItem>{});
+        const int slot = alongside ? 1 - chatSlot_ : chatSlot_;
+        chat_[slot].apply(shown ? onboardingChatRowItems(*shown)
+                                : std::vector<OnboardingChatRowItem>{});
+        chatTitles_[slot] = conversationTitle();
+        chatSlot_ = slot;
     }
     emit conversationChanged();
 }
@@ -361,7 +373,7 @@ void OnboardingViewModel::pickChannel(const QString& nodeID) {
     if (!node || !state_.pick(*front, *node))
         return;
     refreshLayout();
-    refreshConversation();
+    refreshConversation(true);
 }
 
 void OnboardingViewModel::endDrag(double dx, double dy) {

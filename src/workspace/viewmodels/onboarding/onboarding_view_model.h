@@ -39,7 +39,8 @@ class OnboardingViewModel : public QObject {
     Q_PROPERTY(QAbstractItemModel* pills READ pills CONSTANT)
     Q_PROPERTY(QAbstractItemModel* rooms READ rooms CONSTANT)
     Q_PROPERTY(QAbstractItemModel* channelTree READ channelTree CONSTANT)
-    Q_PROPERTY(QAbstractItemModel* chatRows READ chatRows CONSTANT)
+    // The conversation shown now; one of the two below.
+    Q_PROPERTY(QAbstractItemModel* chatRows READ chatRows NOTIFY conversationChanged)
     Q_PROPERTY(QAbstractItemModel* connectors READ connectors CONSTANT)
 
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectionChanged)
@@ -66,6 +67,10 @@ class OnboardingViewModel : public QObject {
     Q_PROPERTY(bool hasConversation READ hasConversation NOTIFY conversationChanged)
     Q_PROPERTY(QString conversationTitle READ conversationTitle NOTIFY conversationChanged)
     Q_PROPERTY(QString conversationKey READ conversationKey NOTIFY conversationChanged)
+    // A picked channel's conversation goes to the place not showing: the one it replaces keeps
+    // its rows and its title there while it leaves. Which place shows now, and each one's title.
+    Q_PROPERTY(int conversationSlot READ conversationSlot NOTIFY conversationChanged)
+    Q_PROPERTY(QStringList conversationTitles READ conversationTitles NOTIFY conversationChanged)
 
     // The start pill's fixed surface and its text, the same in both appearances.
     Q_PROPERTY(QColor startFill READ startFill CONSTANT)
@@ -94,7 +99,9 @@ class OnboardingViewModel : public QObject {
     QAbstractItemModel* pills() { return &pills_; }
     QAbstractItemModel* rooms() { return &rooms_; }
     QAbstractItemModel* channelTree() { return &tree_; }
-    QAbstractItemModel* chatRows() { return &chat_; }
+    QAbstractItemModel* chatRows() { return &chat_[chatSlot_]; }
+    // The rows listed in place 0 or 1.
+    Q_INVOKABLE QAbstractItemModel* conversationRows(int slot) { return &chat_[slot == 1 ? 1 : 0]; }
     QAbstractItemModel* connectors() { return &connectors_; }
 
     int selectedIndex() const { return static_cast<int>(state_.selectedIndex()); }
@@ -120,6 +127,8 @@ class OnboardingViewModel : public QObject {
     bool hasConversation() const;
     QString conversationTitle() const;
     QString conversationKey() const;
+    int conversationSlot() const { return chatSlot_; }
+    QStringList conversationTitles() const { return {chatTitles_[0], chatTitles_[1]}; }
 
     static QColor startFill();
     static QColor startText();
@@ -151,7 +160,7 @@ class OnboardingViewModel : public QObject {
 
     const std::vector<OnboardingTreeRow>& treeRows() const { return tree_.rows(); }
     const std::vector<OnboardingRoomRow>& roomRows() const { return rooms_.rows(); }
-    const std::vector<OnboardingChatRowItem>& chatRowItems() const { return chat_.rows(); }
+    const std::vector<OnboardingChatRowItem>& chatRowItems() const { return chat_[chatSlot_].rows(); }
 
   signals:
     void presentedChanged();
@@ -170,7 +179,9 @@ class OnboardingViewModel : public QObject {
     // channel tree and the conversation are emptied before the rooms move.
     void refreshAll();
     void refreshLayout();
-    void refreshConversation();
+    // `replacing`: a new node's rows go to the other place, which then shows, so the old
+    // conversation can leave while the new one comes; else they replace the rows in place.
+    void refreshConversation(bool replacing = false);
 
     std::shared_ptr<WorkspaceOnboardingStore> store_;
     std::function<const std::vector<OnboardingTemplate>&()> source_;
@@ -185,7 +196,11 @@ class OnboardingViewModel : public QObject {
     KeyedRowsModel<OnboardingPillRow> pills_{kOnboardingPillRoles};
     KeyedRowsModel<OnboardingRoomRow> rooms_{kOnboardingRoomRoles};
     KeyedRowsModel<OnboardingTreeRow> tree_{kOnboardingTreeRoles};
-    KeyedRowsModel<OnboardingChatRowItem> chat_{kOnboardingChatRowRoles};
+    KeyedRowsModel<OnboardingChatRowItem> chat_[2]{
+        KeyedRowsModel<OnboardingChatRowItem>{kOnboardingChatRowRoles},
+        KeyedRowsModel<OnboardingChatRowItem>{kOnboardingChatRowRoles}};
+    QString chatTitles_[2];
+    int chatSlot_ = 0;
     KeyedRowsModel<OnboardingConnectorRow> connectors_{kOnboardingConnectorRoles};
     StoreBridge<WorkspaceStoreAspect> bridge_;  // last: released first
 };
