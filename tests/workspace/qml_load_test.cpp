@@ -1439,6 +1439,17 @@ const std::map<QString, ViewFixture>& fixtures() {
               view.setProperty("selected", true);
           }}},
         {QStringLiteral("qml/onboarding/CountPill.qml"), designRow({})},
+        // The text that needs least is settled first; the other gets what is left.
+        {QStringLiteral("qml/onboarding/RowShares.qml"),
+         {[](Stores&) {
+              return QVariantMap{{"ideals", QVariantList{100, 10}}, {"room", 60}};
+          },
+          [](Stores&, QObject& view) {
+              const QVariantList widths = view.property("widths").toList();
+              ASSERT_EQ(widths.size(), 2);
+              EXPECT_EQ(widths[0].toReal(), 50);
+              EXPECT_EQ(widths[1].toReal(), 10);
+          }}},
         {QStringLiteral("qml/onboarding/TryWorkspacePillButton.qml"),
          designRow({{"text", "Start this space"},
                     {"pillFill", QColor(33, 31, 33)},
