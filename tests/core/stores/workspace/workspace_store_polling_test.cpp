@@ -58,10 +58,20 @@ class FakeBoardSync final : public BoardSyncing {
         ++pulls;
         if (fail)
             throw ChannelSyncError(ChannelSyncError::Kind::requestFailed);
-        std::lock_guard lock(mutex);
+        std::unique_lock lock(mutex);
+        // A held pull answers only when the test lets it, stop or no stop: a service that
+        // finishes its request after all.
+        released.wait(lock, [&] { return !hold; });
         return answer;
     }
+    void setHold(bool held) {
+        std::lock_guard lock(mutex);
+        hold = held;
+        released.notify_all();
+    }
     std::mutex mutex;
+    std::condition_variable released;
+    bool hold = false;
     std::optional<BoardDocument> answer;
     std::atomic<bool> fail = false;
     std::atomic<int> pulls{0};
@@ -267,6 +277,22 @@ TEST_F(PollingFixture, RemoteBoardOnlyWhenNewerAndItsStampIsSavedWithIt) {
     EXPECT_EQ(store->boardStamp(), stamp);
     store->applyRemoteBoard(BoardDocument{{}, kReference});
     EXPECT_EQ(store->state().issueColumns, std::vector<IssueColumn>{column});
+}
+
+// A board pull that answers after its sync was stopped changes nothing, though the tenant's work
+// is still active.
+TEST_F(PollingFixture, ABoardPullAnsweredAfterItsSyncStoppedChangesNothing) {
+    const auto before = store->state().issueColumns;
+    boards->answer = BoardDocument{{IssueColumn{"late", "Late", {}}}, kReference + 1s};
+    boards->setHold(true);
+    store->startBoardSync(boards, 60s);
+    ASSERT_TRUE(executor.runUntil([&] { return boards->pulls == 1; }));
+    store->stopBoardSync();
+    boards->setHold(false);
+    joinAbandonedWorkers();
+    executor.runUntilIdle();
+    EXPECT_EQ(store->state().issueColumns, before);
+    EXPECT_NE(store->boardStamp(), kReference + 1s);
 }
 
 // A refresh by hand pulls the selected channel again; the board only when a board is selected.
