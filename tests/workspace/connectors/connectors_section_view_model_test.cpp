@@ -543,11 +543,14 @@ TEST_F(ConnectorsSectionTest, ApprovedArtworkReachesTheMarksAndEveryOtherMarkIsN
 
     ASSERT_EQ(vm->strip()->rowCount(), 1);
     const auto gmail = vm->strip()->at(0).brand;
-    const auto file =
-        QUrl::fromLocalFile(QString::fromStdString((dir / "gmail-mark.png").string()));
-    EXPECT_EQ(vm->brandMarkFile("gmail", false), file.toString());
-    EXPECT_EQ(vm->brandMarkFile("gmail", true), file.toString())
+    const auto file = QString::fromStdString((dir / "gmail-mark.png").string());
+    // The file a URL names; each answer is new, so the Image reads it again.
+    const auto path = [](const QString& url) { return QUrl(url).toLocalFile(); };
+    const QString light = vm->brandMarkFile("gmail", false);
+    EXPECT_EQ(path(light), file);
+    EXPECT_EQ(path(vm->brandMarkFile("gmail", true)), file)
         << "the universal image serves both appearances";
+    EXPECT_NE(vm->brandMarkFile("gmail", false), light);
     EXPECT_EQ(gmail.label, "Gmail, connector brand mark");
     EXPECT_EQ(gmail.fallbackLabel, "Gmail, connector mark unavailable");
     EXPECT_EQ(vm->strip()->at(0).symbol, "puzzlepiece.extension");
@@ -575,7 +578,7 @@ TEST_F(ConnectorsSectionTest, ApprovedArtworkReachesTheMarksAndEveryOtherMarkIsN
     EXPECT_EQ(vm->strip()->at(0).brand.label, "Gmail, connector brand mark")
         << "the view speaks the fallback label while it draws the circle";
     std::ofstream(dir / "gmail-mark.png") << "png";
-    EXPECT_EQ(vm->brandMarkFile("gmail", true), file.toString());
+    EXPECT_EQ(path(vm->brandMarkFile("gmail", true)), file);
     EXPECT_EQ(vm->brandMarkFile("no-such-connector", false), QString());
     EXPECT_EQ(vm->detailSymbol(), "puzzlepiece.extension");
 

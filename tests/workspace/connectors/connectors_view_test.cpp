@@ -560,10 +560,11 @@ TEST_F(ConnectorsViews, AnOverflowRowHidingFourShowsThreeMarksAndAClickShowsThem
         });
 }
 
-// A connector's approved image is looked for each time its mark is drawn, not when its row was
-// made: an image that arrives later shows at the next drawing (here the appearance turns dark),
-// and one that goes gives the neutral circle at the one after.
-TEST_F(ConnectorsViews, ABrandImageThatComesOrGoesAfterTheRowsWereMadeShowsAtTheNextDrawing) {
+// A connector's approved image is read each time its mark is drawn, not when its row was made:
+// an image that arrives later shows at the next drawing (here the appearance turns dark), another
+// picture saved under the same name replaces it at the drawing after, and a file that goes gives
+// the neutral circle at the one after that.
+TEST_F(ConnectorsViews, ABrandImageThatComesChangesOrGoesLaterShowsAtTheNextDrawing) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const VelnorResourceResolver resources(dir.path().toStdString());
@@ -611,15 +612,33 @@ TEST_F(ConnectorsViews, ABrandImageThatComesOrGoesAfterTheRowsWereMadeShowsAtThe
     ASSERT_NE(mark(), nullptr);
     EXPECT_FALSE(showsImage()) << "no file yet: the neutral circle";
 
-    QImage image(16, 16, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    ASSERT_TRUE(image.save(dir.filePath(QStringLiteral("gmail-mark.png")), "PNG"));
+    // The colour drawn at the middle of the mark.
+    const auto drawn = [&] {
+        const QImage frame = window.grabWindow();
+        const QPointF middle =
+            mark()->mapToScene(QPointF(mark()->width() / 2, mark()->height() / 2));
+        return frame.pixelColor((middle * frame.devicePixelRatio()).toPoint());
+    };
+    const auto saveMark = [&](Qt::GlobalColor colour) {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(colour);
+        return image.save(dir.filePath(QStringLiteral("gmail-mark.png")), "PNG");
+    };
+    ASSERT_TRUE(saveMark(Qt::red));
     QCoreApplication::processEvents();
     appearance.setMode(QStringLiteral("dark"));
     EXPECT_TRUE(QTest::qWaitFor(showsImage, 2000)) << "the arrived image is drawn";
+    EXPECT_EQ(drawn(), QColor(Qt::red));
+
+    ASSERT_TRUE(saveMark(Qt::blue));
+    appearance.setMode(QStringLiteral("light"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return drawn() == QColor(Qt::blue); }, 2000))
+        << "the picture saved under the same name is read again; drawn: "
+        << drawn().name().toStdString();
+    EXPECT_TRUE(showsImage());
 
     ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("gmail-mark.png"))));
-    appearance.setMode(QStringLiteral("light"));
+    appearance.setMode(QStringLiteral("dark"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !showsImage(); }, 2000))
         << "the image has gone: the circle again";
 

@@ -3,7 +3,8 @@
 // when the user asks for more contrast, and a focus ring while its row has keyboard focus.
 // Decorative by default: the row speaks. Nothing is cached: whenever the mark is drawn anew (one
 // of its inputs, the appearance or the contrast changes) the section is asked again where the
-// connector's image lies, so a file that has come shows and one that has gone gives the circle.
+// connector's image lies and the file is read again: a file that has come shows, one saved anew
+// under the same name shows its new picture, and one that has gone gives the circle.
 // An appearance override picks the variant whatever the environment's appearance.
 //
 //   CapabilityBrandMark { symbol: "envelope.fill"; size: 38; focused: row.activeFocus

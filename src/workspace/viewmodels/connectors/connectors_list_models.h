@@ -56,8 +56,8 @@ struct ConnectorChipRow {
 };
 
 // What a connector's brand mark is called with its image and when the neutral circle stands in.
-// The image itself is looked up each time the mark is drawn (brandMarkFile), so a file that comes
-// or goes after the row was made shows or goes.
+// The image itself is looked up and read each time the mark is drawn (brandMarkFile), so a file
+// that comes, changes or goes after the row was made shows, changes or goes.
 struct BrandMarkSource {
     QString label;
     QString fallbackLabel;

@@ -489,8 +489,12 @@ QString ConnectorsSectionViewModel::brandMarkFile(const QString& connectorID, bo
             deps_.brandMarks.resolve(item.brandReference),
             dark ? CapabilityBrandAppearance::dark : CapabilityBrandAppearance::light,
             deps_.resources);
-        return asset ? QUrl::fromLocalFile(QString::fromStdString(asset->file.string())).toString()
-                     : QString();
+        if (!asset)
+            return {};
+        // An Image reads its file only when its source changes.
+        QUrl url = QUrl::fromLocalFile(QString::fromStdString(asset->file.string()));
+        url.setQuery(QStringLiteral("read=%1").arg(++brandMarkReads_));
+        return url.toString();
     }
     return {};
 }

@@ -144,6 +144,8 @@ class ConnectorsSectionViewModel : public QObject {
     Q_INVOKABLE void connectorCallbackArrived();
     // The file URL of the connector's approved mark for the appearance, looked for anew on each
     // call; empty when there is none or the resources do not hold it (the neutral circle shows).
+    // Each answer differs from the one before (by its query, which a file read ignores), so an
+    // Image given it reads the file again even when the path is the same.
     Q_INVOKABLE QString brandMarkFile(const QString& connectorID, bool dark) const;
 
     // ---- what QML reads ----------------------------------------------------------------------
@@ -295,6 +297,8 @@ class ConnectorsSectionViewModel : public QObject {
     std::optional<ConnectorSectionNotice> notice_;
     std::optional<ConnectorDetailDisplayInput> detail_;
     BrandMarkSource detailBrand_;
+    // How many brand-mark URLs were given out: the query that makes each one new.
+    mutable quint64 brandMarkReads_ = 0;
     struct SelectionObservation {
         std::optional<ConnectorID> tracked;
         bool isPresent = false;
