@@ -3,6 +3,7 @@
 // The item tree under a view, not its object tree: what a Repeater, a Loader or a popup made is
 // an item of the window without being a child object of the scene.
 
+#include <QByteArray>
 #include <QQuickItem>
 #include <QString>
 #include <vector>
@@ -46,6 +47,17 @@ inline std::vector<QQuickItem*> shownStartingWith(QQuickItem* root, const QStrin
 // An item's box in the coordinates of `root`.
 inline QRectF boxIn(QQuickItem* root, QQuickItem* item) {
     return item->mapRectToItem(root, QRectF(0, 0, item->width(), item->height()));
+}
+
+// No `Behavior` of `item` is animating a change now: what a press or a hover set has been
+// reached.
+inline bool behaviorsSettled(QQuickItem* item) {
+    for (QObject* child : item->children())
+        if (QByteArray(child->metaObject()->className()) == "QQuickBehavior")
+            if (auto* animation = child->property("animation").value<QObject*>();
+                animation && animation->property("running").toBool())
+                return false;
+    return true;
 }
 
 }  // namespace velnor::testing_render

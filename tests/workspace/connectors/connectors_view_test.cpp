@@ -26,6 +26,7 @@
 
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/platform/storage/user_defaults.h"
+#include "tests/support/build_slowdown.h"
 #include "tests/support/fake_http_transport.h"
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
@@ -959,6 +960,28 @@ TEST_F(ConnectorsViews, TheClickedChipIsReportedSelected) {
                     EXPECT_EQ(chips, 11);
                 }
             });
+}
+
+// A chip is a plain button: held down with the pointer it keeps its full size and strength, once
+// any motion a press would start has run out; let go, it is picked.
+TEST_F(ConnectorsViews, AHeldChipKeepsItsSizeAndStrength) {
+    capture(
+        false, "qml/connectors/ConnectorFilterBar.qml",
+        {{"section", QVariant::fromValue(section.get())}}, {1100, 600}, {},
+        [&](QQuickWindow& window, QQuickItem& root) {
+            auto* chip = named(root, QStringLiteral("chip:category:files"));
+            ASSERT_NE(chip, nullptr);
+            const QPoint middle =
+                chip->mapToScene(QPointF(chip->width() / 2, chip->height() / 2)).toPoint();
+            QTest::mousePress(&window, Qt::LeftButton, {}, middle);
+            ASSERT_TRUE(chip->property("pressed").toBool());
+            ASSERT_TRUE(QTest::qWaitFor([chip] { return testing_render::behaviorsSettled(chip); },
+                                        1000 * test_timing::kSlowdown));
+            EXPECT_EQ(chip->scale(), 1);
+            EXPECT_EQ(chip->opacity(), 1);
+            QTest::mouseRelease(&window, Qt::LeftButton, {}, middle);
+            EXPECT_EQ(section->selectedFilterID(), QStringLiteral("category:files"));
+        });
 }
 
 // The pane's focus state and the page's focus targets move together: the state taking the

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -26,6 +27,7 @@
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
+#include "tests/workspace/screen_reader_on.h"
 #include "workspace/viewmodels/directory/agent_directory_view_model.h"
 
 namespace velnor {
@@ -182,6 +184,78 @@ TEST_F(DirectoryLayoutViews, AChosenDepartmentIsForgottenWhenThePageComesBack) {
                 EXPECT_TRUE(again[0]->property("chosen").toBool()) << "\"All\" chosen again";
                 EXPECT_EQ(drawnStartingWith(root, "section:").size(), sectionsShown);
                 EXPECT_EQ(drawnStartingWith(root, "card:").size(), allCards);
+            });
+}
+
+// As a screen reader hears the page: "Agents" and each section's title plain texts, as are the
+// subtitles beside them and the count, no heading anywhere; each department pill a plain button
+// named by its label, with no checked state also once it is the chosen one.
+TEST_F(DirectoryLayoutViews, TitlesArePlainTextAndPillsArePlainButtons) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    capture(false, "qml/directory/AgentDirectoryView.qml",
+            {{"viewModel", QVariant::fromValue(page.get())}}, {1400, 1000}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                const auto told = [](QQuickItem* item) {
+                    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(item);
+                    EXPECT_NE(face, nullptr);
+                    return face;
+                };
+                QQuickItem* title = testing_render::itemNamed(&root, "directory-title");
+                ASSERT_NE(title, nullptr);
+                ASSERT_TRUE(told(title));
+                EXPECT_EQ(told(title)->role(), QAccessible::StaticText);
+                EXPECT_EQ(told(title)->text(QAccessible::Name), QStringLiteral("Agents"));
+
+                // Each text of the titles block and of a section's title line is heard by its
+                // words.
+                const auto expectHeardAsTexts = [&](QQuickItem* within, const std::string& where) {
+                    int texts = 0;
+                    for (QQuickItem* item : testing_render::itemTree(within)) {
+                        if (!item->inherits("QQuickText") || !item->isVisible())
+                            continue;
+                        ++texts;
+                        QAccessibleInterface* face = told(item);
+                        ASSERT_TRUE(face) << where;
+                        EXPECT_EQ(face->role(), QAccessible::StaticText) << where;
+                        EXPECT_EQ(face->text(QAccessible::Name), item->property("text").toString())
+                            << where;
+                    }
+                    EXPECT_EQ(texts, 2) << where << ": a title and a subtitle";
+                };
+                expectHeardAsTexts(title->parentItem(), "header");
+                QQuickItem* count = testing_render::itemNamed(&root, "directory-count");
+                ASSERT_NE(count, nullptr);
+                ASSERT_TRUE(told(count));
+                EXPECT_EQ(told(count)->text(QAccessible::Name), page->countText());
+                const auto sections = drawnStartingWith(root, "section:");
+                ASSERT_GE(sections.size(), 2u);
+                for (QQuickItem* section : sections)
+                    expectHeardAsTexts(section, section->objectName().toStdString());
+                int headings = 0;
+                testing_workspace::eachAccessible(QAccessible::queryAccessibleInterface(&window),
+                                                  [&](QAccessibleInterface& node) {
+                                                      headings +=
+                                                          node.role() == QAccessible::Heading;
+                                                  });
+                EXPECT_EQ(headings, 0);
+
+                const auto pills = drawnStartingWith(root, "department:");
+                ASSERT_EQ(pills.size(), 4u);
+                const auto expectPlainPills = [&] {
+                    for (QQuickItem* pill : pills) {
+                        const std::string name = pill->objectName().toStdString();
+                        QAccessibleInterface* face = told(pill);
+                        ASSERT_TRUE(face) << name;
+                        EXPECT_EQ(face->role(), QAccessible::Button) << name;
+                        EXPECT_EQ(face->text(QAccessible::Name), pill->objectName().mid(11));
+                        EXPECT_FALSE(face->state().checkable) << name;
+                        EXPECT_FALSE(face->state().checked) << name;
+                    }
+                };
+                expectPlainPills();
+                click(window, root, pills[1]);
+                ASSERT_TRUE(pills[1]->property("chosen").toBool());
+                expectPlainPills();
             });
 }
 

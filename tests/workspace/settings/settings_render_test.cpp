@@ -446,14 +446,7 @@ TEST_F(SettingsRenders, RowsTheGatedMemorySwitchAndAnErrorCaptionAsDrawn) {
              {"settings-personalization-save", "settings-easing-smooth", "settings-back"}) {
             auto* button = shown.find(name);
             ASSERT_NE(button, nullptr) << name;
-            const auto settled = [button] {
-                for (QObject* child : button->children())
-                    if (QByteArray(child->metaObject()->className()) == "QQuickBehavior")
-                        if (auto* animation = child->property("animation").value<QObject*>();
-                            animation && animation->property("running").toBool())
-                            return false;
-                return true;
-            };
+            const auto settled = [button] { return testing_render::behaviorsSettled(button); };
             const QPoint centre =
                 button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
             QTest::mouseMove(&shown.window, centre);

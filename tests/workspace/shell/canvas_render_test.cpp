@@ -7,10 +7,13 @@
 
 #include <QAccessible>
 #include <QTranslator>
+#include <map>
+#include <vector>
 
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
+#include "tests/workspace/screen_reader_on.h"
 #include "workspace/app/screen_window_placement.h"
 #include "workspace/app/workspace_canvas_factory.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
@@ -198,6 +201,33 @@ TEST_F(CanvasRenders, TheRelaunchCapsuleIsTheSettingsAccentInTheLightAppearance)
                     EXPECT_NEAR(drawn.blue(), c.fill.blue(), 2) << (c.dark ? "dark" : "light");
                 });
     }
+}
+
+// The card is heard as what it draws, one by one: the title once, as plain text, the two lines
+// under it and "Relaunch"; the card itself is no named group that says the title again.
+TEST_F(CanvasRenders, TheUpdateCardIsHeardTextByTextWithItsTitleOnce) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    UpdateReadyCardViewModel& card = *canvas.updateCard();
+    capture(false, "qml/shell/UpdateReadyCard.qml", {{"viewModel", QVariant::fromValue(&card)}},
+            {236, 230}, {}, [&](QQuickWindow& window, QQuickItem&) {
+                std::map<QString, std::vector<QAccessible::Role>> heard;
+                int groups = 0;
+                testing_workspace::eachAccessible(
+                    QAccessible::queryAccessibleInterface(&window),
+                    [&](QAccessibleInterface& node) {
+                        heard[node.text(QAccessible::Name)].push_back(node.role());
+                        groups += node.role() == QAccessible::Grouping;
+                    });
+                EXPECT_EQ(groups, 0);
+                const auto roles = [&](const char* property) {
+                    return heard[shownText(card, property)];
+                };
+                using Roles = std::vector<QAccessible::Role>;
+                EXPECT_EQ(roles("title"), Roles{QAccessible::StaticText}) << "heard once";
+                EXPECT_EQ(roles("subtitle"), Roles{QAccessible::StaticText});
+                EXPECT_EQ(roles("note"), Roles{QAccessible::StaticText});
+                EXPECT_EQ(roles("relaunchTitle"), Roles{QAccessible::Button});
+            });
 }
 
 // "Relaunch" is a plain-style button: held down, it keeps its size and strength.

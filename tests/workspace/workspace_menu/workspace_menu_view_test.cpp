@@ -218,6 +218,31 @@ TEST_F(WorkspaceMenuViews, TheHeaderTitleIsPlainTextNotAHeading) {
             });
 }
 
+// The workspace menu's "Workspaces" is plain text to assistive technology, heard once: neither a
+// heading nor also the name of the menu around it.
+TEST_F(WorkspaceMenuViews, TheMenuTitleIsPlainTextHeardOnce) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    trigger.toggle();
+    ASSERT_TRUE(trigger.menuPresented());
+    capture(false, "qml/workspace_menu/SecureWorkspaceSwitcherPopover.qml",
+            {{"viewModel", QVariant::fromValue(trigger.switcher())}}, {252, 420}, onPanel,
+            [&](QQuickWindow& window, QQuickItem&) {
+                auto* title = drawn(window, QStringLiteral("secure-workspace-title"));
+                ASSERT_NE(title, nullptr);
+                QAccessibleInterface* face = QAccessible::queryAccessibleInterface(title);
+                ASSERT_NE(face, nullptr);
+                EXPECT_EQ(face->role(), QAccessible::StaticText);
+                EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Workspaces"));
+                int namedAsTitle = 0;
+                testing_workspace::eachAccessible(
+                    QAccessible::queryAccessibleInterface(&window),
+                    [&](QAccessibleInterface& node) {
+                        namedAsTitle += node.text(QAccessible::Name) == "Workspaces";
+                    });
+                EXPECT_EQ(namedAsTitle, 1) << "only the title says it";
+            });
+}
+
 TEST_F(WorkspaceMenuViews, PresenceDotsAreStatusGreenAndOfflineGrey) {
     // The largest channel holds everyone: someone away, who is green too, and someone offline.
     const auto& channels = store->channels();

@@ -83,6 +83,8 @@ Item {
             onImplicitHeightChanged: bar.place()
             // It draws its own focus ring, the accent border.
             showsFocusRing: false
+            // A plain button: a press neither shrinks nor fades it.
+            pressFeedback: false
             accessibleName: title
             Accessible.description: accessibilityValue
             Accessible.selected: selected

@@ -100,7 +100,8 @@ Item {
                             text: qsTr("Agents")
                             font: Theme.font("serifDisplay")
                             color: Theme.primaryText
-                            Accessible.role: Accessible.Heading
+                            // Heard as the text it is, not as a heading.
+                            Accessible.role: Accessible.StaticText
                             Accessible.name: text
                         }
                         Text {
@@ -109,6 +110,8 @@ Item {
                             text: qsTr("Every agent in this workspace. Select one to open its passport.")
                             font: Theme.font("pageSubtitle")
                             color: Theme.secondaryText
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                         }
                         Row {
                             objectName: "directory-status"
@@ -219,6 +222,8 @@ Item {
                             text: page.viewModel.countText
                             font: Theme.font("caption")
                             color: Theme.secondaryText
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                         }
                     }
                 }
@@ -315,8 +320,6 @@ Item {
                                 darkEdgeOpacity: 0.112
                                 text: label
                                 chosen: selected
-                                Accessible.checkable: true
-                                Accessible.checked: selected
                                 onClicked: page.viewModel.selectDepartment(department)
                             }
                         }
@@ -356,7 +359,8 @@ Item {
                         textFormat: Text.PlainText
                         font: Theme.roundedFont(17, "semibold")
                         color: Theme.primaryText
-                        Accessible.role: Accessible.Heading
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                     }
                     Text {
                         anchors.baseline: sectionTitle.baseline
@@ -364,6 +368,8 @@ Item {
                         textFormat: Text.PlainText
                         font: Theme.font("caption")
                         color: Theme.secondaryText
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                     }
                 }
             }

@@ -5,6 +5,7 @@ import "../design"
 
 // The card that offers to apply a staged update: the version, "Relaunch", and the reminder that
 // quitting installs it anyway. 236 points wide; a long version wraps inside it.
+// The card is no accessible element of its own: its texts and the button are heard one by one.
 //
 //   UpdateReadyCard { viewModel: canvas.updateCard }
 Rectangle {
@@ -17,8 +18,6 @@ Rectangle {
     implicitHeight: content.implicitHeight + 12 + 16
     width: implicitWidth
     color: Theme.detailPanelFill
-    Accessible.role: Accessible.Grouping
-    Accessible.name: viewModel.title
 
     Column {
         id: content
@@ -52,6 +51,8 @@ Rectangle {
                 textFormat: Text.PlainText
                 font: Theme.font("cardTitle")
                 color: Theme.primaryText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
             Text {
                 width: parent.width
@@ -61,6 +62,8 @@ Rectangle {
                 textFormat: Text.PlainText
                 font: Theme.font("caption")
                 color: Theme.secondaryText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
         }
         PlainButton {
@@ -112,6 +115,8 @@ Rectangle {
             textFormat: Text.PlainText
             font: Theme.font("label")
             color: Theme.tertiaryText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
 }

@@ -21,8 +21,6 @@ FocusScope {
     // The body starts 22 points down: the card is that much taller than the body.
     implicitHeight: body.y + body.implicitHeight
     width: 252
-    Accessible.role: Accessible.Pane
-    Accessible.name: viewModel.title
     Keys.onEscapePressed: viewModel.handleExit()
 
     Binding {
@@ -157,7 +155,8 @@ FocusScope {
             textFormat: Text.PlainText
             font: Theme.font("sectionTitle")
             color: Theme.primaryText
-            Accessible.role: Accessible.Heading
+            // Heard once, as the text it is: the menu gives itself no name.
+            Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
 
