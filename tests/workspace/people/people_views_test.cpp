@@ -30,6 +30,7 @@
 #include "tests/workspace/render_capture.h"
 #include "tests/workspace/screen_reader_on.h"
 #include "tests/workspace/shown_view.h"
+#include "tests/workspace/stepped_animations.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_theme.h"
 #include "workspace/viewmodels/entry/invitation_acceptance_view_model.h"
@@ -501,6 +502,61 @@ TEST_F(PeopleRenders, ThePageWorksByPointerAndKeys) {
         << invite->opacity();
     shown.click(invite);
     EXPECT_FALSE(teamAccess->isInvitePresented());
+}
+
+// The page's title is plain text, told as no heading. The notice of a failed action is one
+// element heard by its message, no alert; its dismiss mark is a plain button: held down it keeps
+// its size and opacity, and let go it takes the notice away.
+TEST_F(PeopleRenders, TheTitleIsPlainAndTheNoticeIsOneElementWithAPlainMark) {
+    repository->onInvitationAction =
+        [](const TenantID<InvitationScope>&) -> InvitationMutationResult {
+        throw InviteError(InviteError::Code::offline);
+    };
+    people->revoke(people->pendingInvitations().back());
+    settle();
+    ASSERT_TRUE(people->actionError().has_value());
+    const QString sentence = QString::fromStdString(people->actionError()->neutralMessage());
+    testing_workspace::ScreenReaderOn reader;
+    // Made before the window, so that OpenGL's render loop keeps to it too.
+    testing_render::SteppedAnimations animations;
+    PeopleAccessViewModel page({teamAccess, executor, executor.clock()});
+    ShownView shown("qml/people/PeopleAccessView.qml", {{"viewModel", QVariant::fromValue(&page)}});
+    ASSERT_NE(shown.root, nullptr);
+    auto* notice = shown.find("people-notice");
+    auto* dismiss = shown.find("people-notice-dismiss");
+    ASSERT_NE(notice, nullptr);
+    ASSERT_NE(dismiss, nullptr);
+    QCoreApplication::processEvents();
+
+    std::vector<QAccessible::Role> titleRoles;
+    std::vector<QAccessible::Role> sentenceRoles;
+    bool alert = false;
+    testing_workspace::eachAccessible(
+        QAccessible::queryAccessibleInterface(&shown.window), [&](QAccessibleInterface& node) {
+            const QString name = node.text(QAccessible::Name);
+            if (name == QStringLiteral("People & access"))
+                titleRoles.push_back(node.role());
+            if (name == sentence)
+                sentenceRoles.push_back(node.role());
+            alert = alert || node.role() == QAccessible::AlertMessage;
+        });
+    EXPECT_EQ(std::ranges::count(titleRoles, QAccessible::Heading), 0);
+    EXPECT_EQ(sentenceRoles, std::vector{QAccessible::StaticText}) << "heard once, by the banner";
+    EXPECT_FALSE(alert);
+    QAccessibleInterface* banner = QAccessible::queryAccessibleInterface(notice);
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->role(), QAccessible::StaticText);
+    EXPECT_EQ(banner->text(QAccessible::Name), sentence);
+    QAccessibleInterface* mark = QAccessible::queryAccessibleInterface(dismiss);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->role(), QAccessible::Button);
+    EXPECT_EQ(mark->text(QAccessible::Name), QStringLiteral("Dismiss message"));
+
+    EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(shown.window, *dismiss, animations.driver));
+    executor.runUntilIdle();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(people->actionError().has_value());
+    EXPECT_EQ(shown.find("people-notice"), nullptr);
 }
 
 // Each section is one container: its header over one shadowed card that holds its rows, the
