@@ -559,6 +559,68 @@ TEST_F(PeopleRenders, TheTitleIsPlainAndTheNoticeIsOneElementWithAPlainMark) {
     EXPECT_EQ(shown.find("people-notice"), nullptr);
 }
 
+// Resend, Revoke and the two "Load more" strips are plain buttons: held down, each keeps its size
+// and opacity; let go, Resend and Revoke ask for their confirmation and "Load more" loads the
+// next page.
+TEST_F(PeopleRenders, TheInvitationButtonsAndLoadMoreKeepTheirLookWhileHeld) {
+    repository->onListMembers = [this](const std::optional<std::string>& cursor, const auto&) {
+        if (!cursor)
+            return MemberPage{members, "next", capabilities, std::nullopt};
+        return MemberPage{{member(8, "Cy")}, std::nullopt, capabilities, std::nullopt};
+    };
+    repository->onListInvitations = [this](const std::optional<std::string>& cursor,
+                                           const auto&) {
+        if (!cursor)
+            return InvitationPage{invitations, "next", capabilities, std::nullopt};
+        return InvitationPage{{invitation(9, "eve@example.com")}, std::nullopt, capabilities,
+                              std::nullopt};
+    };
+    load();
+    testing_render::SteppedAnimations animations;
+    PeopleAccessViewModel page({teamAccess, executor, executor.clock()});
+    ShownView shown("qml/people/PeopleAccessView.qml", {{"viewModel", QVariant::fromValue(&page)}});
+    ASSERT_NE(shown.root, nullptr);
+    settle();
+    QCoreApplication::processEvents();
+    QQuickItem* bounced = nullptr;
+    const QString key = QStringLiteral("invitation:") + QString::fromStdString(uuidText(5002));
+    for (QQuickItem* row : shown.findAll("people-invitation-row"))
+        if (row->property("rowKey").toString() == key)
+            bounced = row;
+    ASSERT_NE(bounced, nullptr);
+    for (const char* name : {"invitation-resend", "invitation-revoke"}) {
+        auto* button = testing_render::itemNamed(bounced, QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(button->isEnabled()) << name;
+        EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(shown.window, *button, animations.driver))
+            << name;
+        QQuickItem* cancel = nullptr;
+        ASSERT_TRUE(animations.driver.advanceUntil(
+            [&] { return (cancel = shown.find("people-confirmation-cancel")) != nullptr; }))
+            << name << " asks first";
+        animations.driver.advanceBy(500);
+        shown.click(cancel);
+        ASSERT_TRUE(animations.driver.advanceUntil(
+            [&] { return shown.find("people-confirmation-cancel") == nullptr; }));
+    }
+    EXPECT_EQ(repository->count("resend") + repository->count("revoke"), 0u);
+
+    for (const auto& [name, operation] :
+         {std::pair{"people-load-more-invitations-button", "listInvitations"},
+          std::pair{"people-load-more-members-button", "listMembers"}}) {
+        auto* more = shown.find(name);
+        ASSERT_NE(more, nullptr) << name;
+        const auto before = repository->count(operation);
+        EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(shown.window, *more, animations.driver))
+            << name;
+        EXPECT_TRUE(
+            executor.runUntil([&] { return repository->count(operation) == before + 1; }))
+            << name;
+        settle();
+        QCoreApplication::processEvents();
+    }
+}
+
 // Each section is one container: its header over one shadowed card that holds its rows, the
 // card ending with its last row; a divider between rows, none after the last; the invitations
 // 26 points below the roster's card.
