@@ -2268,6 +2268,7 @@ const std::map<QString, ViewFixture>& fixtures() {
         {QStringLiteral("qml/conversation/ChannelStartStateReasonNotice.qml"),
          {[](Stores& s) {
               return QVariantMap{{"conversation", QVariant::fromValue(&s.conversation)},
+                                 {"columnWidth", 878},
                                  {"columnShift", -46},
                                  {"width", 1000},
                                  {"height", 600}};

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 // The core before Qt: Qt defines `signals` as a macro.
 #include "core/services/release/update_servicing.h"
@@ -30,6 +31,8 @@
 #include "tests/support/fake_http_transport.h"
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
+#include "tests/workspace/screen_reader_on.h"
+#include "tests/workspace/stepped_animations.h"
 #include "workspace/viewmodels/connectors/connectors_section_view_model.h"
 #include "workspace/viewmodels/connectors/plugins_skills_page_view_model.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
@@ -210,6 +213,60 @@ TEST_F(ConnectorsViews, ThePluginsTabSearchIsUnavailableAndTheSkillsTabsTakesTex
                 EXPECT_FALSE(clear->isVisible());
             });
     skills.pressTab(QStringLiteral("skills"));
+}
+
+// The tabs and the search field's clear button are plain buttons: held down, each keeps its size
+// and opacity, and let go, it does its work. A screen reader hears each tab as a button by its
+// title, the shown one as selected.
+TEST_F(ConnectorsViews, TheTabsAndTheClearButtonKeepTheirLookWhileHeld) {
+    testing_workspace::ScreenReaderOn reader;
+    // Made before the window, so that OpenGL's render loop keeps to it too.
+    testing_render::SteppedAnimations animations;
+    skills.pressTab(QStringLiteral("skills"));
+    capture(false, "qml/connectors/PluginsSkillsPage.qml", {{"page", QVariant::fromValue(&skills)}},
+            {1100, 800}, {}, [&](QQuickWindow& window, QQuickItem& root) {
+                window.requestActivate();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                auto* pluginsTab = named(root, QStringLiteral("tab:plugins"));
+                auto* skillsTab = named(root, QStringLiteral("tab:skills"));
+                ASSERT_NE(pluginsTab, nullptr);
+                ASSERT_NE(skillsTab, nullptr);
+                const auto heard = [&](const QString& shown) {
+                    for (auto [tab, title] : {std::pair{pluginsTab, QStringLiteral("Plugins")},
+                                              std::pair{skillsTab, QStringLiteral("Skills")}}) {
+                        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(tab);
+                        ASSERT_NE(face, nullptr);
+                        EXPECT_EQ(face->role(), QAccessible::Button) << title.toStdString();
+                        EXPECT_EQ(face->text(QAccessible::Name), title);
+                        EXPECT_EQ(bool(face->state().selected), title == shown)
+                            << title.toStdString();
+                    }
+                };
+                heard(QStringLiteral("Skills"));
+                EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(window, *pluginsTab,
+                                                                  animations.driver));
+                EXPECT_EQ(skills.activeTab(), QStringLiteral("plugins"));
+                QCoreApplication::processEvents();
+                heard(QStringLiteral("Plugins"));
+                EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(window, *skillsTab,
+                                                                  animations.driver));
+                EXPECT_EQ(skills.activeTab(), QStringLiteral("skills"));
+
+                auto* field = named(root, QStringLiteral("skills-search"));
+                auto* clear = named(root, QStringLiteral("skills-search-clear"));
+                ASSERT_NE(field, nullptr);
+                ASSERT_NE(clear, nullptr);
+                QTest::mouseClick(
+                    &window, Qt::LeftButton, {},
+                    field->mapToScene(QPointF(field->width() / 2, field->height() / 2)).toPoint());
+                for (const char key : std::string("mail"))
+                    QTest::keyClick(&window, key);
+                ASSERT_TRUE(clear->isVisible());
+                EXPECT_TRUE(
+                    testing_render::keepsItsLookWhileHeld(window, *clear, animations.driver));
+                EXPECT_TRUE(skills.query().isEmpty());
+                EXPECT_FALSE(clear->isVisible());
+            });
 }
 
 // The skill grid makes its rows as they scroll into view, two columns 32 apart in the centred

@@ -281,8 +281,15 @@ TEST(ConversationRender, TheNoticesOfAConversationThatCannotGoOn) {
                             auto* reason = findItem(root, QStringLiteral("start-state-reason"));
                             if (!notice || !notice->isVisible() || !reason)
                                 return false;
-                            // Across the whole width, 22 in from either side.
-                            EXPECT_DOUBLE_EQ(reason->width(), reason->parentItem()->width() - 44);
+                            // In the list's column, 22 in from either side: at 1100 wide the
+                            // column is 878 wide, centred and moved 46 to the left, so it runs
+                            // from 65 to 943 and the notice from 87 to 921.
+                            const QRectF box =
+                                reason->mapRectToItem(root, QRectF(0, 0, reason->width(),
+                                                                   reason->height()));
+                            EXPECT_DOUBLE_EQ(root->width(), 1100);
+                            EXPECT_DOUBLE_EQ(box.left(), 87);
+                            EXPECT_DOUBLE_EQ(box.right(), 921);
                             return true;
                         })
                      .isNull());

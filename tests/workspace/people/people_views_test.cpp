@@ -30,6 +30,7 @@
 #include "tests/workspace/render_capture.h"
 #include "tests/workspace/screen_reader_on.h"
 #include "tests/workspace/shown_view.h"
+#include "tests/workspace/stepped_animations.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_theme.h"
 #include "workspace/viewmodels/entry/invitation_acceptance_view_model.h"
@@ -501,6 +502,123 @@ TEST_F(PeopleRenders, ThePageWorksByPointerAndKeys) {
         << invite->opacity();
     shown.click(invite);
     EXPECT_FALSE(teamAccess->isInvitePresented());
+}
+
+// The page's title is plain text, told as no heading. The notice of a failed action is one
+// element heard by its message, no alert; its dismiss mark is a plain button: held down it keeps
+// its size and opacity, and let go it takes the notice away.
+TEST_F(PeopleRenders, TheTitleIsPlainAndTheNoticeIsOneElementWithAPlainMark) {
+    repository->onInvitationAction =
+        [](const TenantID<InvitationScope>&) -> InvitationMutationResult {
+        throw InviteError(InviteError::Code::offline);
+    };
+    people->revoke(people->pendingInvitations().back());
+    settle();
+    ASSERT_TRUE(people->actionError().has_value());
+    const QString sentence = QString::fromStdString(people->actionError()->neutralMessage());
+    testing_workspace::ScreenReaderOn reader;
+    // Made before the window, so that OpenGL's render loop keeps to it too.
+    testing_render::SteppedAnimations animations;
+    PeopleAccessViewModel page({teamAccess, executor, executor.clock()});
+    ShownView shown("qml/people/PeopleAccessView.qml", {{"viewModel", QVariant::fromValue(&page)}});
+    ASSERT_NE(shown.root, nullptr);
+    auto* notice = shown.find("people-notice");
+    auto* dismiss = shown.find("people-notice-dismiss");
+    ASSERT_NE(notice, nullptr);
+    ASSERT_NE(dismiss, nullptr);
+    QCoreApplication::processEvents();
+
+    std::vector<QAccessible::Role> titleRoles;
+    std::vector<QAccessible::Role> sentenceRoles;
+    bool alert = false;
+    testing_workspace::eachAccessible(
+        QAccessible::queryAccessibleInterface(&shown.window), [&](QAccessibleInterface& node) {
+            const QString name = node.text(QAccessible::Name);
+            if (name == QStringLiteral("People & access"))
+                titleRoles.push_back(node.role());
+            if (name == sentence)
+                sentenceRoles.push_back(node.role());
+            alert = alert || node.role() == QAccessible::AlertMessage;
+        });
+    EXPECT_EQ(std::ranges::count(titleRoles, QAccessible::Heading), 0);
+    EXPECT_EQ(sentenceRoles, std::vector{QAccessible::StaticText}) << "heard once, by the banner";
+    EXPECT_FALSE(alert);
+    QAccessibleInterface* banner = QAccessible::queryAccessibleInterface(notice);
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->role(), QAccessible::StaticText);
+    EXPECT_EQ(banner->text(QAccessible::Name), sentence);
+    QAccessibleInterface* mark = QAccessible::queryAccessibleInterface(dismiss);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->role(), QAccessible::Button);
+    EXPECT_EQ(mark->text(QAccessible::Name), QStringLiteral("Dismiss message"));
+
+    EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(shown.window, *dismiss, animations.driver));
+    executor.runUntilIdle();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(people->actionError().has_value());
+    EXPECT_EQ(shown.find("people-notice"), nullptr);
+}
+
+// Resend, Revoke and the two "Load more" strips are plain buttons: held down, each keeps its size
+// and opacity; let go, Resend and Revoke ask for their confirmation and "Load more" loads the
+// next page.
+TEST_F(PeopleRenders, TheInvitationButtonsAndLoadMoreKeepTheirLookWhileHeld) {
+    repository->onListMembers = [this](const std::optional<std::string>& cursor, const auto&) {
+        if (!cursor)
+            return MemberPage{members, "next", capabilities, std::nullopt};
+        return MemberPage{{member(8, "Cy")}, std::nullopt, capabilities, std::nullopt};
+    };
+    repository->onListInvitations = [this](const std::optional<std::string>& cursor,
+                                           const auto&) {
+        if (!cursor)
+            return InvitationPage{invitations, "next", capabilities, std::nullopt};
+        return InvitationPage{{invitation(9, "eve@example.com")}, std::nullopt, capabilities,
+                              std::nullopt};
+    };
+    load();
+    testing_render::SteppedAnimations animations;
+    PeopleAccessViewModel page({teamAccess, executor, executor.clock()});
+    ShownView shown("qml/people/PeopleAccessView.qml", {{"viewModel", QVariant::fromValue(&page)}});
+    ASSERT_NE(shown.root, nullptr);
+    settle();
+    QCoreApplication::processEvents();
+    QQuickItem* bounced = nullptr;
+    const QString key = QStringLiteral("invitation:") + QString::fromStdString(uuidText(5002));
+    for (QQuickItem* row : shown.findAll("people-invitation-row"))
+        if (row->property("rowKey").toString() == key)
+            bounced = row;
+    ASSERT_NE(bounced, nullptr);
+    for (const char* name : {"invitation-resend", "invitation-revoke"}) {
+        auto* button = testing_render::itemNamed(bounced, QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(button->isEnabled()) << name;
+        EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(shown.window, *button, animations.driver))
+            << name;
+        QQuickItem* cancel = nullptr;
+        ASSERT_TRUE(animations.driver.advanceUntil(
+            [&] { return (cancel = shown.find("people-confirmation-cancel")) != nullptr; }))
+            << name << " asks first";
+        animations.driver.advanceBy(500);
+        shown.click(cancel);
+        ASSERT_TRUE(animations.driver.advanceUntil(
+            [&] { return shown.find("people-confirmation-cancel") == nullptr; }));
+    }
+    EXPECT_EQ(repository->count("resend") + repository->count("revoke"), 0u);
+
+    for (const auto& [name, operation] :
+         {std::pair{"people-load-more-invitations-button", "listInvitations"},
+          std::pair{"people-load-more-members-button", "listMembers"}}) {
+        auto* more = shown.find(name);
+        ASSERT_NE(more, nullptr) << name;
+        const auto before = repository->count(operation);
+        EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(shown.window, *more, animations.driver))
+            << name;
+        EXPECT_TRUE(
+            executor.runUntil([&] { return repository->count(operation) == before + 1; }))
+            << name;
+        settle();
+        QCoreApplication::processEvents();
+    }
 }
 
 // Each section is one container: its header over one shadowed card that holds its rows, the

@@ -66,8 +66,8 @@ GridView {
                         implicitWidth: tabLabel.implicitWidth + 32
                         // It draws its own focus ring, the accent border.
                         showsFocusRing: false
-                        readonly property int accessibleRole: Accessible.PageTab
-                        Accessible.role: accessibleRole
+                        // The plain style: a press neither shrinks nor fades the tab.
+                        pressFeedback: false
                         accessibleName: modelData.title
                         Accessible.selected: active
                         onClicked: root.page.pressTab(modelData.name)
@@ -162,6 +162,8 @@ GridView {
                         visible: root.page.showsClearButton && root.page.searchAvailable
                         symbol: "xmark.circle.fill"
                         symbolColor: Theme.tertiaryText
+                        // Only the glyph: a press neither shrinks nor fades it.
+                        pressFeedback: false
                         accessibleName: qsTr("Clear search")
                         onClicked: root.page.clearSearch()
                     }

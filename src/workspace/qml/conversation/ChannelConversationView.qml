@@ -37,11 +37,12 @@ Item {
         onComposerFocusRequested: composerView.focusInput(Qt.TabFocusReason)
     }
 
-    // No conversation can start here: the reason, 22 points in from the sides, where the start
-    // cards would be.
+    // No conversation can start here: the reason, 22 points inside the list's column, where the
+    // start cards would be.
     ChannelStartStateReasonNotice {
         anchors.fill: list
         conversation: root.conversation
+        columnWidth: root.columnWidth
         columnShift: root.columnShift
         offeredHeight: root.height
     }

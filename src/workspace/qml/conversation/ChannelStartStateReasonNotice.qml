@@ -1,8 +1,9 @@
 // In place of the message list when no conversation can start in the channel: the reason, in
-// the standard truth-state notice across the whole width, 22 points in from the sides, or its
-// loading row while the reason is being worked out.
+// the standard truth-state notice, or its loading row while the reason is being worked out. It
+// stands in the list's own column (centred, then shifted) 22 points in from either side.
 //
-//   ChannelStartStateReasonNotice { anchors.fill: list; conversation: root.conversation; columnShift: -46 }
+//   ChannelStartStateReasonNotice { anchors.fill: list; conversation: root.conversation
+//                                   columnWidth: 878; columnShift: -46 }
 import QtQuick
 import Velnor
 
@@ -10,7 +11,10 @@ Item {
     id: reasonNotice
 
     required property ConversationViewModel conversation
+    required property real columnWidth
     required property real columnShift
+    // Where the list's column starts, as the message rows place it.
+    readonly property real columnX: (width - columnWidth) / 2 + columnShift
     // The height the whole conversation is offered: the notice stands 18 % of it down.
     property real offeredHeight: height
 
@@ -24,16 +28,16 @@ Item {
             Item {
                 TruthStateNotice {
                     objectName: "start-state-reason"
-                    x: 22 + reasonNotice.columnShift
+                    x: reasonNotice.columnX + 22
                     y: Math.max(reasonNotice.offeredHeight * 0.18, 60)
-                    width: parent.width - 44
+                    width: reasonNotice.columnWidth - 44
                     visible: reasonNotice.conversation.startNotice.isLoading !== true
                     notice: reasonNotice.conversation.startNotice
                 }
                 TruthStateLoadingRow {
-                    x: 22 + reasonNotice.columnShift
+                    x: reasonNotice.columnX + 22
                     y: Math.max(reasonNotice.offeredHeight * 0.18, 60)
-                    width: parent.width - 44
+                    width: reasonNotice.columnWidth - 44
                     visible: reasonNotice.conversation.startNotice.isLoading === true
                     row: reasonNotice.conversation.startNotice
                 }

@@ -1,5 +1,6 @@
 // Resend or Revoke on an invitation row: a quiet capsule 28 points high whose title mutes, and
-// which ignores presses, while its action is not allowed.
+// which ignores presses, while its action is not allowed. A plain button: a press neither
+// shrinks nor fades it.
 import QtQuick
 import Velnor
 import "../design"
@@ -11,6 +12,7 @@ ButtonBase {
     implicitHeight: 28
     padding: 0
     disabledOpacity: 1
+    pressFeedback: false
     contentColor: enabled ? Theme.primaryText : Theme.tertiaryText
     fillColor: Theme.current.wash(0.045)
     background: Rectangle {

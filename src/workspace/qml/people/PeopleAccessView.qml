@@ -47,8 +47,6 @@ Item {
                 textFormat: Text.PlainText
                 font: Theme.font("pageTitle")
                 color: Theme.primaryText
-                Accessible.role: Accessible.Heading
-                Accessible.name: text
             }
             Item { width: 1; height: 8 }
             Text {
@@ -146,7 +144,8 @@ Item {
                 height: noticeText.implicitHeight + 20
                 radius: 12
                 color: Theme.tiffanyBlueFill
-                Accessible.role: Accessible.AlertMessage
+                // One element, heard by its message; the dismiss mark stays its own button.
+                Accessible.role: Accessible.StaticText
                 Accessible.name: page.viewModel.notice
 
                 Icon {
@@ -173,6 +172,8 @@ Item {
                     textFormat: Text.PlainText
                     font: Theme.font("caption")
                     color: Theme.tiffanyBlueForeground
+                    // Heard through the banner's own name.
+                    Accessible.ignored: true
                 }
                 PlainButton {
                     id: dismiss
@@ -188,6 +189,8 @@ Item {
                     symbol: "xmark"
                     symbolSize: 10
                     symbolColor: Theme.tiffanyBlueForeground
+                    // A press neither shrinks nor fades it.
+                    pressFeedback: false
                     accessibleName: qsTr("Dismiss message")
                     onClicked: page.viewModel.dismissNotice()
                 }

@@ -1,5 +1,5 @@
-// "Load more" at the foot of a section's card: a button as wide as the card, its accent title
-// centred.
+// "Load more" at the foot of a section's card: a plain button as wide as the card, its accent
+// title centred; a press neither shrinks nor fades it.
 import QtQuick
 import Velnor
 import "../design"
@@ -21,6 +21,7 @@ Item {
         text: row.sectionText
         objectName: row.objectName + "-button"
         padding: 0
+        pressFeedback: false
         contentColor: Theme.tiffanyBlueForeground
         background: Item {}
         contentItem: Item {
