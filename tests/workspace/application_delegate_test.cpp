@@ -2,16 +2,26 @@
 // records it, and the bundle key that alone turns crash records on.
 #include "workspace/app/application_delegate.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
 #include "core/diagnostics/session_ledger.h"
+#include "core/platform/concurrency/thread_priority.h"
 #include "tests/support/temp_dir.h"
+#include "workspace/services/crash_report_harvester.h"
 
 namespace velnor {
 namespace {
@@ -99,6 +109,65 @@ TEST(ApplicationDelegate, ALedgerThatCouldNotOpenIsStillTheSharedOne) {
     }
     SessionLedger::setShared(nullptr);
     EXPECT_TRUE(std::filesystem::is_regular_file(diagnostics));
+}
+
+// The niceness of each of this process's threads, by thread id.
+std::map<long, int> threadNiceness() {
+    std::map<long, int> niceness;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        const long id = std::stol(task.path().filename().string());
+        errno = 0;
+        const int value = ::getpriority(PRIO_PROCESS, static_cast<id_t>(id));
+        if (errno == 0)
+            niceness[id] = value;
+    }
+    return niceness;
+}
+
+// The harvest yields to the launch: its thread runs at utility priority, and the thread that
+// launched is untouched. In a process of its own, since crash handlers are installed once per
+// process and a forked child would inherit them.
+TEST(ApplicationDelegate, TheHarvestRunsAtUtilityPriority) {
+    if (currentThreadNiceness() >= kUtilityNiceness)
+        GTEST_SKIP() << "the tests already run at utility priority or nicer";
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            {
+                testing::TempDir support;
+                const auto diagnostics = SessionLedger::defaultDirectory(support.path());
+                const auto reports = CrashReportHarvester::defaultReportsDirectory(diagnostics);
+                std::filesystem::create_directories(reports);
+                // A report the harvest blocks on until this thread writes it.
+                const auto report = reports / "Velnor-1.ips";
+                ::mkfifo(report.c_str(), 0600);
+                const auto before = threadNiceness();
+                const int own = currentThreadNiceness();
+                ApplicationDelegate delegate({.flavor = AuthBuildFlavor::production,
+                                              .applicationSupport = support.path(),
+                                              .diagnosticsEnabled = true});
+                delegate.launched();
+                // Opens once the harvest opens the report to read it.
+                const int writer = ::open(report.c_str(), O_WRONLY);
+                int lowered = 0;
+                for (const auto& [id, niceness] : threadNiceness())
+                    if (!before.contains(id) && niceness == kUtilityNiceness)
+                        ++lowered;
+                const std::string bytes = "{\"app_name\":\"Velnor\"}\n{}";
+                (void)::write(writer, bytes.data(), bytes.size());
+                ::close(writer);
+                delegate.terminating();
+                SessionLedger::setShared(nullptr);
+                std::fprintf(stderr, "lowered %d, own unchanged %d, staged %d\n", lowered,
+                             int(currentThreadNiceness() == own),
+                             int(std::filesystem::exists(diagnostics / "pending" /
+                                                         "Velnor-1.json")));
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "lowered 1, own unchanged 1, staged 1");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(ApplicationDelegate, OnlyTheBooleanTrueTurnsDiagnosticsOn) {

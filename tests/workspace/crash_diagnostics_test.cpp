@@ -208,6 +208,11 @@ TEST_F(HarvestTest, StagesEachNewReportOnceAndIgnoresOtherFiles) {
     EXPECT_DOUBLE_EQ(harvester.readWatermark(), 1500);
     std::ofstream(harvester.watermarkFile()) << "15\u00a000";
     EXPECT_LT(harvester.readWatermark(), 0);
+    // A plus sign is a number's own; two signs are not.
+    std::ofstream(harvester.watermarkFile()) << "+1500";
+    EXPECT_DOUBLE_EQ(harvester.readWatermark(), 1500);
+    std::ofstream(harvester.watermarkFile()) << "+-1500";
+    EXPECT_LT(harvester.readWatermark(), 0);
 }
 
 // A listing that breaks off throws nothing out of the harvest (which runs on its own thread). A

@@ -9,6 +9,7 @@
 #include <typeinfo>
 
 #include "core/diagnostics/session_ledger.h"
+#include "core/platform/concurrency/thread_priority.h"
 #include "core/platform/crypto/uuid.h"
 #include "workspace/services/crash_report_harvester.h"
 #include "workspace/services/crash_signals.h"
@@ -84,7 +85,10 @@ void ApplicationDelegate::launched() {
         CrashSignals::install(*ledger, reports, launch_.build);
         SessionLedger::setWillCloseDescriptor([] { CrashSignals::detach(); });
         gPreviousTerminate = std::set_terminate(recordUncaughtException);
+        // Kept, not detached: the quit waits for it, so it never writes while statics go away.
         harvest_ = std::jthread([reports, diagnostics] {
+            // Old reports can wait; the launch the user is watching cannot.
+            lowerCurrentThreadToUtilityPriority();
             const double now =
                 std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
                     .count();

@@ -120,10 +120,14 @@ CrashReportHarvester::Seconds CrashReportHarvester::readWatermark() const {
         return kDistantPast;
     // Unicode white space and line breaks, as a hand-edited file may hold.
     const std::string trimmed = text::trimmed(*contents);
+    std::string_view number = trimmed;
+    // A decimal number may carry its sign either way; from_chars takes only the minus.
+    if (number.size() > 1 && number[0] == '+' && number[1] != '-' && number[1] != '+')
+        number.remove_prefix(1);
     double value = 0;
     const auto [end, error] =
-        std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
-    if (trimmed.empty() || error != std::errc() || end != trimmed.data() + trimmed.size())
+        std::from_chars(number.data(), number.data() + number.size(), value);
+    if (number.empty() || error != std::errc() || end != number.data() + number.size())
         return kDistantPast;
     return value;
 }

@@ -18,19 +18,6 @@ namespace {
 
 using Kind = ChannelSyncError::Kind;
 
-std::string_view messageFor(Kind kind) {
-    switch (kind) {
-        case Kind::notSignedIn:
-            return "Sign in to sync this workspace.";
-        case Kind::unauthorized:
-            return "Sign in again to sync this workspace.";
-        case Kind::payloadTooLarge:
-            return "The synced data is too large.";
-        default:
-            return "The synced data could not be read.";
-    }
-}
-
 // One authorised GET of an object. Returns the answer; nothing when it is a 404.
 std::optional<HttpResponse> readObject(HttpTransport& http, const SupabaseConfig& config,
                                        const StorageAccessTokenProvider& accessToken,
@@ -59,8 +46,9 @@ Timestamp fromMillis(double millis) {
 
 }  // namespace
 
+// No wording: the caller turns each case into what the user reads, and logs name the case.
 ChannelSyncError::ChannelSyncError(Kind kind)
-    : Error(std::string(enumName(kind)), std::string(messageFor(kind))), kind_(kind) {}
+    : Error(std::string(enumName(kind)), std::string()), kind_(kind) {}
 
 std::string WorkspaceStoragePaths::workspacePrefix(const TenantID<WorkspaceScope>& workspaceID) {
     return "v2/workspaces/" + workspaceID.description();

@@ -57,6 +57,8 @@ class ChannelSyncError : public Error {
 
     explicit ChannelSyncError(Kind kind);
     Kind kind() const noexcept { return kind_; }
+    // The case's name alone ("notSignedIn", "payloadTooLarge", ...), for logs.
+    const char* what() const noexcept override { return code().c_str(); }
 
   private:
     Kind kind_;
@@ -131,6 +133,12 @@ class SupabaseStorageChannelSync final : public ChannelSyncing, public LegacyUse
                                StorageAccessTokenProvider accessToken,
                                std::shared_ptr<HttpTransport> http);
 
+    // Each field may be replaced between calls; a call in progress is not the place to do it.
+    void setConfig(SupabaseConfig config) { config_ = std::move(config); }
+    void setWorkspaceID(TenantID<WorkspaceScope> workspaceID) { workspaceID_ = workspaceID; }
+    void setAccessTokenProvider(StorageAccessTokenProvider accessToken) {
+        accessToken_ = std::move(accessToken);
+    }
     void setSnapshotRevisionProvider(RevisionProvider provider) {
         revisionProvider_ = std::move(provider);
     }

@@ -173,6 +173,56 @@ TEST_F(StorageSnapshotTest, TheLegacySettingsFileIsReadStrictly) {
     EXPECT_EQ(server.requestCount(), 7u);
 }
 
+// The error has no wording of its own; what it says for a log is the case's name.
+TEST(ChannelSyncError, AnErrorNamesItsCaseAndCarriesNoWording) {
+    const std::pair<Kind, const char*> cases[] = {
+        {Kind::notSignedIn, "notSignedIn"},
+        {Kind::unauthorized, "unauthorized"},
+        {Kind::requestFailed, "requestFailed"},
+        {Kind::objectNotAddressable, "objectNotAddressable"},
+        {Kind::payloadTooLarge, "payloadTooLarge"},
+        {Kind::malformedRemoteUserState, "malformedRemoteUserState"},
+    };
+    for (const auto& [kind, name] : cases) {
+        const ChannelSyncError error(kind);
+        EXPECT_EQ(error.userMessage(), "") << name;
+        EXPECT_STREQ(error.what(), name);
+        EXPECT_EQ(error.code(), name);
+    }
+}
+
+// The reader made for another backend, workspace and user, then pointed at this one: every read
+// goes by the fields as they are now.
+TEST_F(StorageSnapshotTest, ChannelFieldsAreReplacedAfterConstruction) {
+    SupabaseStorageChannelSync reader{
+        SupabaseConfig{"http://127.0.0.1:9", "other"},
+        *TenantID<WorkspaceScope>::parse("EEEEEEEE-0000-4000-8000-000000000005"),
+        [](std::stop_token) { return std::optional<std::string>(); },
+        std::make_shared<CurlHttpTransport>()};
+    reader.setSnapshotRevisionProvider([](const Uuid&) { return std::uint64_t{7}; });
+    const auto user = Uuid::fromLiteral("DDDDDDDD-0000-4000-8000-000000000004").lowercaseString();
+    EXPECT_EQ(failureOf([&] { reader.pull(kChannel, {}); }), Kind::notSignedIn);
+    EXPECT_EQ(failureOf([&] { reader.readLegacyUserState(user, {}); }), Kind::notSignedIn);
+
+    reader.setConfig(SupabaseConfig{server.baseUrl(), "anon"});
+    reader.setWorkspaceID(kWorkspace);
+    reader.setAccessTokenProvider([this](std::stop_token) { return token; });
+    server.on("GET", channelPath,
+              FixtureResponse::text(200, encodeWorkspaceMessages({message(
+                                             "00000000-0000-4000-8000-000000000001", 1'000)})));
+    EXPECT_EQ(reader.pull(kChannel, {}).size(), 1u);
+    EXPECT_EQ(server.lastRequest().header("Authorization"), "Bearer tok");
+    EXPECT_EQ(server.lastRequest().header("apikey"), "anon");
+    EXPECT_EQ(reader.readLegacyUserState(user, {}), std::nullopt);  // unrouted: 404
+    EXPECT_EQ(server.lastRequest().path,
+              "/storage/v1/object/workspace-sync/v2/workspaces/"
+              "aaaaaaaa-0000-4000-8000-000000000001/users/"
+              "dddddddd-0000-4000-8000-000000000004/preferences.json");
+    token.reset();
+    EXPECT_EQ(failureOf([&] { reader.pull(kChannel, {}); }), Kind::notSignedIn);
+    EXPECT_EQ(server.requestCount(), 2u);
+}
+
 TEST_F(StorageSnapshotTest, BoardReadsOnlyWithABoardAndARevision) {
     int asked = 0;
     SupabaseStorageBoardSync none{SupabaseConfig{server.baseUrl(), "anon"},
