@@ -274,7 +274,7 @@ int main(int argc, char* argv[]) {
                 return velnor::ValidatedAuthConfiguration::development(
                     {"https://project.example.co", "anon-key"});
             },
-            .openURL = [](const std::string&) {},
+            .openURL = [](const std::string&) { return true; },
             .flavor = flavor,
             .environment =
                 workspace ? velnor::EnvironmentPolicy::Environment{{"VELNOR_QA_RUN_ID", "bench"}}

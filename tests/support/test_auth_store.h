@@ -19,6 +19,17 @@
 
 namespace velnor::testing {
 
+// A default-browser opener that records each URL in `opened` (when given) and answers `*opens`
+// (true when not given).
+inline AuthStore::UrlOpener recordingOpener(std::vector<std::string>* opened,
+                                            const bool* opens = nullptr) {
+    return [opened, opens](const std::string& url) {
+        if (opened)
+            opened->push_back(url);
+        return !opens || *opens;
+    };
+}
+
 inline std::shared_ptr<AuthStore> makeTestAuthStore(
     ManualMainExecutor& executor, std::function<AuthConfigurationResult()> resolveConfiguration,
     std::vector<std::string>* opened = nullptr,
@@ -29,10 +40,7 @@ inline std::shared_ptr<AuthStore> makeTestAuthStore(
         .resolveConfiguration = std::move(resolveConfiguration),
         .keychain = std::make_shared<InMemoryKeychainStore>(),
         .http = std::make_shared<FakeHttpTransport>(),
-        .webAuth = AuthStore::defaultBrowser([opened](const std::string& url) {
-            if (opened)
-                opened->push_back(url);
-        }),
+        .webAuth = AuthStore::defaultBrowser(recordingOpener(opened)),
         .tokenTransport = [transport](const auto&) { return transport; },
         .sessionTokens = *tokens,
         .executor = executor,

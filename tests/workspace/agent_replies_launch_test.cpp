@@ -56,7 +56,7 @@ struct QaLaunch : ::testing::Test {
             .keychain = std::make_shared<InMemoryKeychainStore>(),
             .http = std::make_shared<CurlHttpTransport>(),
             .resolveConfiguration = [] { return AuthConfigurationUnconfigured{}; },
-            .openURL = [](const std::string&) {},
+            .openURL = [](const std::string&) { return true; },
             .flavor = AuthBuildFlavor::internalQA,
             .arguments = {"velnor"},
             .modelEnvironment = std::move(modelEnvironment),

@@ -96,7 +96,7 @@ TEST(CompositionRootAdmission, AProductionBuildWithABlockedConfigurationIsNeverA
                 ++resolutions;
                 return AuthConfigurationError{AuthConfigurationErrorCode::missingResource};
             },
-        .openURL = [](const std::string&) {},
+        .openURL = [](const std::string&) { return true; },
         .flavor = AuthBuildFlavor::production,
     });
     EXPECT_TRUE(root.admissionStore()->requiresCheck());
@@ -121,7 +121,7 @@ CompositionRoot::Dependencies withoutConfiguration(ManualMainExecutor& executor,
         .http = std::make_shared<CurlHttpTransport>(),
         .resolveConfiguration =
             [] { return AuthConfigurationError{AuthConfigurationErrorCode::missingResource}; },
-        .openURL = [](const std::string&) {},
+        .openURL = [](const std::string&) { return true; },
         .flavor = flavor,
     };
 }
@@ -239,7 +239,7 @@ TEST(CompositionRootLaunch, PassportArgumentsOutsideProductionAndTheDraftOnlyInD
             .http = std::make_shared<CurlHttpTransport>(),
             .resolveConfiguration =
                 [] { return AuthConfigurationResult(AuthConfigurationUnconfigured{}); },
-            .openURL = [](const std::string&) {},
+            .openURL = [](const std::string&) { return true; },
             .flavor = flavor,
             .arguments = {"velnor", "--passport-tab", "Skills", "--passport-slow", "--qa-compose",
                           "Hello team"},
@@ -276,7 +276,7 @@ TEST(CompositionRootSettings, WithoutASupportFolderTheOutboxIsReadFromTheTempora
         .http = std::make_shared<CurlHttpTransport>(),
         .resolveConfiguration =
             [] { return AuthConfigurationError{AuthConfigurationErrorCode::missingResource}; },
-        .openURL = [](const std::string&) {},
+        .openURL = [](const std::string&) { return true; },
         .arguments = {"velnor", "--settings-section", "Invites"},
     });
     if (before)
@@ -303,7 +303,7 @@ TEST(CompositionRootAdmission, ADevelopmentBuildWithABackendChecksItsVersion) {
             [] {
                 return ValidatedAuthConfiguration::development({"http://127.0.0.1:9", "anon-key"});
             },
-        .openURL = [](const std::string&) {},
+        .openURL = [](const std::string&) { return true; },
         .flavor = AuthBuildFlavor::development,
     });
     EXPECT_TRUE(root.admissionStore()->requiresCheck());
@@ -438,7 +438,7 @@ TEST(CompositionRootLaunch, TheGateAcrossFlavoursLaunchModesAndBackends) {
                     ++resolved;
                     return row.configuration;
                 },
-            .openURL = [](const std::string&) {},
+            .openURL = [](const std::string&) { return true; },
             .flavor = row.flavor,
             .arguments = row.arguments,
         });
@@ -472,7 +472,7 @@ TEST(CompositionRootLaunch, TheWorkspaceSavedAtQuitIsTheOneTheNextLaunchOpens) {
             .keychain = std::make_shared<InMemoryKeychainStore>(),
             .http = std::make_shared<CurlHttpTransport>(),
             .resolveConfiguration = [] { return AuthConfigurationUnconfigured{}; },
-            .openURL = [](const std::string&) {},
+            .openURL = [](const std::string&) { return true; },
             .flavor = AuthBuildFlavor::internalQA,
             .arguments = {"velnor"},
             .defaults = defaults,
@@ -509,7 +509,7 @@ std::unique_ptr<CompositionRoot> qaLaunch(
         .keychain = std::make_shared<InMemoryKeychainStore>(),
         .http = std::make_shared<CurlHttpTransport>(),
         .resolveConfiguration = [] { return AuthConfigurationUnconfigured{}; },
-        .openURL = [](const std::string&) {},
+        .openURL = [](const std::string&) { return true; },
         .flavor = AuthBuildFlavor::internalQA,
         .arguments = {"velnor"},
         .defaults = std::make_shared<InMemoryUserDefaults>(),

@@ -241,7 +241,7 @@ CompositionRoot::Dependencies unconfiguredRoot(ManualMainExecutor& executor, Aut
         .http = std::make_shared<CurlHttpTransport>(),
         .resolveConfiguration =
             [] { return AuthConfigurationResult(AuthConfigurationUnconfigured{}); },
-        .openURL = [](const std::string&) {},
+        .openURL = [](const std::string&) { return true; },
         .flavor = flavor,
         .arguments = std::move(arguments),
     };

@@ -275,7 +275,7 @@ TEST(InvitationRoutingGate, WithoutTheTenancyGateLinksAreDropped) {
         .http = std::make_shared<CurlHttpTransport>(),
         .resolveConfiguration =
             [] { return AuthConfigurationResult(AuthConfigurationUnconfigured{}); },
-        .openURL = [](const std::string&) {},
+        .openURL = [](const std::string&) { return true; },
     });
     root.routeLinks(links);
     root.launchGate().activate();

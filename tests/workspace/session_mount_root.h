@@ -33,7 +33,7 @@ inline CompositionRoot::Dependencies dependencies(ManualMainExecutor& executor,
                 return ValidatedAuthConfiguration::development(
                     loopback_test_backend::configuration());
             },
-        .openURL = [&opened](const std::string& url) { opened.push_back(url); },
+        .openURL = [&opened](const std::string& url) { opened.push_back(url); return true; },
         .flavor = AuthBuildFlavor::development,
         .environment = {{"VELNOR_WORKSPACE_TENANCY", "1"}, {"VELNOR_DEVELOPER_ID", "ada"}},
     };

@@ -452,7 +452,7 @@ TEST(SessionMountBypassed, ABypassedBuildDoesNotListenForTexts) {
         .http = std::make_shared<CurlHttpTransport>(),
         .resolveConfiguration =
             [] { return AuthConfigurationResult(AuthConfigurationUnconfigured{}); },
-        .openURL = [](const std::string&) {},
+        .openURL = [](const std::string&) { return true; },
         .flavor = AuthBuildFlavor::development,
         .modelEnvironment = {{"VELNOR_IMESSAGE_BRIDGE_URL", "http://127.0.0.1:9"},
                              {"VELNOR_IMESSAGE_BRIDGE_SECRET", "bridge-secret"},
@@ -492,7 +492,7 @@ TEST(SessionMountGate, WithoutTheTenancyGateTheLaunchStoreTakesTheIdentity) {
             [&] {
                 return ValidatedAuthConfiguration::development({server.baseUrl(), "anon-key"});
             },
-        .openURL = [&](const std::string& url) { opened.push_back(url); },
+        .openURL = [&](const std::string& url) { opened.push_back(url); return true; },
         .environment = {{"VELNOR_WORKSPACE_TENANCY", "1"}},
     });
     EXPECT_FALSE(root.isTenancyGateActive());

@@ -9,6 +9,7 @@
 #include "core/platform/storage/in_memory_keychain_store.h"
 #include "core/stores/auth_store.h"
 #include "tests/support/fixture_http_server.h"
+#include "tests/support/test_auth_store.h"
 #include "workspace/services/auth_link_dispatcher.h"
 #include "workspace/services/single_instance.h"
 
@@ -43,15 +44,15 @@ struct RoundTrip : ::testing::Test {
             return FixtureResponse::json(200, tokenAnswer(pkce ? "1" : "2"));
         });
         server.on("POST", "/auth/v1/logout", FixtureResponse::empty(204));
-        store = AuthStore::create({.resolveConfiguration = [this] { return configuration; },
-                                   .keychain = keychain,
-                                   .http = std::make_shared<CurlHttpTransport>(),
-                                   .webAuth = AuthStore::defaultBrowser(
-                                       [this](const std::string& url) { opened.push_back(url); }),
-                                   .sessionTokens = tokens,
-                                   .executor = executor,
-                                   .clock = executor.clock(),
-                                   .sleeper = executor.clock()});
+        store = AuthStore::create(
+            {.resolveConfiguration = [this] { return configuration; },
+             .keychain = keychain,
+             .http = std::make_shared<CurlHttpTransport>(),
+             .webAuth = AuthStore::defaultBrowser(testing::recordingOpener(&opened)),
+             .sessionTokens = tokens,
+             .executor = executor,
+             .clock = executor.clock(),
+             .sleeper = executor.clock()});
     }
 
     ~RoundTrip() override {

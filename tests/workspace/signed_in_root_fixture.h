@@ -61,7 +61,7 @@ struct SignedInRootTest : ::testing::Test {
                 [this] {
                     return ValidatedAuthConfiguration::development({server.baseUrl(), "anon-key"});
                 },
-            .openURL = [this](const std::string& url) { opened.push_back(url); },
+            .openURL = [this](const std::string& url) { opened.push_back(url); return true; },
             .flavor = flavor,
             .environment = std::move(environment),
         });

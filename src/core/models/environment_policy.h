@@ -66,7 +66,6 @@ struct EnvironmentPolicy {
     // The development, QA-fixture and unit-test modes: vendor keys held by the client, key files
     // and endpoint overrides from the environment are allowed only there.
     bool allowsClientModelProviderKeys() const { return mode.permitsFixtures(); }
-    bool allowsDevelopmentOverrides() const { return allowsClientModelProviderKeys(); }
 
     using Environment = std::map<std::string, std::string, std::less<>>;
 
@@ -82,11 +81,12 @@ struct EnvironmentPolicy {
         return {RuntimeDataMode::production("production"), true};
     }
 
-    // Lower-cased; every character that is neither a letter nor a number becomes "-"; at most 48
-    // characters.
-    static std::string sanitizedIdentifier(std::string_view raw);
-
     bool operator==(const EnvironmentPolicy&) const = default;
+
+  private:
+    // Lower-cased; every character that is neither a letter nor a number becomes "-"; at most 48
+    // characters. Used by resolve on the identifiers it reads from the environment.
+    static std::string sanitizedIdentifier(std::string_view raw);
 };
 
 }  // namespace velnor

@@ -10,9 +10,13 @@ namespace velnor {
 
 AuthStore::WebAuth AuthStore::defaultBrowser(UrlOpener openURL) {
     return [openURL = std::move(openURL)](const std::string& url, std::string_view,
-                                          const WebAuthCompletion&) {
+                                          const WebAuthCompletion& completion) {
         log::info("auth", "sign-in: opening the default browser for Google authorization");
-        openURL(url);
+        if (!openURL(url)) {
+            log::error("auth", "sign-in: the default browser could not be opened");
+            if (completion)
+                completion(std::nullopt);
+        }
     };
 }
 

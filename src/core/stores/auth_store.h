@@ -86,18 +86,20 @@ class AuthStore : public std::enable_shared_from_this<AuthStore> {
     static constexpr std::chrono::milliseconds signOutTimeout{3'000};
 
     using ConfigurationResolver = std::function<AuthConfigurationResult()>;
-    using UrlOpener = std::function<void(const std::string& url)>;
+    // Answers whether the URL was handed to an application that opens it.
+    using UrlOpener = std::function<bool(const std::string& url)>;
     using WebAuthCompletion = std::function<void(std::optional<std::string> callbackURL)>;
     // Shows the authorize URL. An in-app session hands the callback URL (or nothing, when the user
-    // closed it) to the completion; the default browser never calls it and the callback arrives
-    // through handleCallback().
+    // closed it) to the completion; the default browser calls it only with nothing, at once, when
+    // it could not be opened, and otherwise the callback arrives through handleCallback().
     using WebAuth = std::function<void(const std::string& url, std::string_view callbackScheme,
                                        WebAuthCompletion completion)>;
     // The transport that exchanges codes and refreshes sessions for a configuration's client.
     using TokenTransportFactory = std::function<std::shared_ptr<AuthTokenTransport>(
         const std::shared_ptr<SupabaseAuthClient>& client)>;
 
-    // Sign-in in the default browser: opens the URL and leaves the callback to the link handler.
+    // Sign-in in the default browser: opens the URL and leaves the callback to the link handler;
+    // a browser that does not open ends the attempt at once.
     static WebAuth defaultBrowser(UrlOpener openURL);
     // The configuration's own auth client exchanges the codes.
     static std::shared_ptr<AuthTokenTransport> clientTransport(

@@ -153,7 +153,7 @@ std::unique_ptr<CompositionRoot> CompositionRoot::forApplication(
             },
         .openURL =
             [](const std::string& url) {
-                QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+                return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
             },
         .flavor = flavor,
         .arguments = std::move(processArguments),

@@ -7,6 +7,7 @@
 #include "tests/core/services/auth/scripted_auth_transport.h"
 #include "tests/support/fake_http_transport.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/test_auth_store.h"
 
 namespace velnor {
 namespace {
@@ -25,6 +26,7 @@ struct StoreFixture : ::testing::Test {
     std::shared_ptr<testing::ScriptedAuthTransport> transport =
         std::make_shared<testing::ScriptedAuthTransport>();
     std::vector<std::string> opened;
+    bool browserOpens = true;  // what the default browser's opener answers
     AuthStore::WebAuth webAuth;
     AuthConfigurationResult configuration = config();
     AuthSessionTokenProvider tokens;
@@ -37,7 +39,7 @@ struct StoreFixture : ::testing::Test {
              .http = std::make_shared<FakeHttpTransport>(),
              .webAuth = webAuth ? webAuth
                                 : AuthStore::defaultBrowser(
-                                      [this](const std::string& url) { opened.push_back(url); }),
+                                      testing::recordingOpener(&opened, &browserOpens)),
              .tokenTransport = [this](const auto&) { return transport; },
              .sessionTokens = tokens,
              .executor = executor,
@@ -103,6 +105,29 @@ TEST_F(StoreFixture, WatchdogFailsTheAttemptAndALateCallbackStillCompletes) {
     EXPECT_EQ(store->phase(), AuthPhase::failed(std::string(messages::timedOut)));
     EXPECT_FALSE(store->isBrowserFlowActive());
 
+    store->handleCallback(callbackFor());
+    transport->answerExchange([&] { return session(3600s); });
+    settle(P::signedIn);
+}
+
+// A browser that cannot be opened ends the attempt as a closed session does, without waiting for
+// the watchdog; the next attempt starts afresh.
+TEST_F(StoreFixture, ABrowserThatDoesNotOpenEndsTheAttemptAtOnce) {
+    create();
+    settle(P::signedOut);
+    browserOpens = false;
+    store->continueWithGoogle();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(store->phase(), AuthPhase::failed(std::string(messages::cancelled)));
+    EXPECT_FALSE(store->isBrowserFlowActive());
+    executor.advance(121s);
+    EXPECT_EQ(store->phase(), AuthPhase::failed(std::string(messages::cancelled)))
+        << "the attempt's watchdog is stopped";
+
+    browserOpens = true;
+    store->continueWithGoogle();
+    EXPECT_EQ(store->phase().kind, P::signingIn);
+    EXPECT_TRUE(store->isBrowserFlowActive());
     store->handleCallback(callbackFor());
     transport->answerExchange([&] { return session(3600s); });
     settle(P::signedIn);

@@ -10,6 +10,7 @@
 #include "core/platform/storage/in_memory_keychain_store.h"
 #include "tests/core/services/auth/scripted_auth_transport.h"
 #include "tests/support/fake_http_transport.h"
+#include "tests/support/test_auth_store.h"
 
 namespace velnor {
 namespace {
@@ -30,16 +31,16 @@ struct AuthViewModelTest : ::testing::Test {
     std::unique_ptr<AuthViewModel> model;
 
     void create() {
-        store = AuthStore::create({.resolveConfiguration = [this] { return configuration; },
-                                   .keychain = keychain,
-                                   .http = std::make_shared<FakeHttpTransport>(),
-                                   .webAuth = AuthStore::defaultBrowser(
-                                       [this](const std::string& url) { opened.push_back(url); }),
-                                   .tokenTransport = [this](const auto&) { return transport; },
-                                   .sessionTokens = tokens,
-                                   .executor = executor,
-                                   .clock = executor.clock(),
-                                   .sleeper = executor.clock()});
+        store = AuthStore::create(
+            {.resolveConfiguration = [this] { return configuration; },
+             .keychain = keychain,
+             .http = std::make_shared<FakeHttpTransport>(),
+             .webAuth = AuthStore::defaultBrowser(testing::recordingOpener(&opened)),
+             .tokenTransport = [this](const auto&) { return transport; },
+             .sessionTokens = tokens,
+             .executor = executor,
+             .clock = executor.clock(),
+             .sleeper = executor.clock()});
         model = std::make_unique<AuthViewModel>(store);
     }
     ~AuthViewModelTest() override {

@@ -10,16 +10,6 @@ namespace velnor {
 
 namespace {
 
-std::string fromEnvironment(const EnvironmentPolicy::Environment& environment, std::string_view key,
-                            std::string_view fallback) {
-    if (auto it = environment.find(key); it != environment.end()) {
-        auto sanitized = EnvironmentPolicy::sanitizedIdentifier(it->second);
-        if (!sanitized.empty())
-            return sanitized;
-    }
-    return std::string(fallback);
-}
-
 EnvironmentPolicy::Environment processEnvironment() {
     EnvironmentPolicy::Environment environment;
     for (const char* key : {"VELNOR_QA_RUN_ID", "VELNOR_DEVELOPER_ID"}) {
@@ -33,16 +23,25 @@ EnvironmentPolicy::Environment processEnvironment() {
 
 EnvironmentPolicy EnvironmentPolicy::resolve(AuthBuildFlavor flavor, const Environment& environment,
                                              bool isReleaseConfiguration) {
+    // The variable's sanitised value, or the fallback when it is absent or sanitises to nothing.
+    const auto fromEnvironment = [&environment](std::string_view key, std::string_view fallback) {
+        if (auto it = environment.find(key); it != environment.end()) {
+            auto sanitized = sanitizedIdentifier(it->second);
+            if (!sanitized.empty())
+                return sanitized;
+        }
+        return std::string(fallback);
+    };
     switch (flavor) {
         case AuthBuildFlavor::production:
             return {RuntimeDataMode::production("production"), isReleaseConfiguration};
         case AuthBuildFlavor::internalQA:
             return {RuntimeDataMode::qaFixtures(
-                        fromEnvironment(environment, "VELNOR_QA_RUN_ID", "internal-qa")),
+                        fromEnvironment("VELNOR_QA_RUN_ID", "internal-qa")),
                     isReleaseConfiguration};
         case AuthBuildFlavor::development:
             return {RuntimeDataMode::localDevelopment(
-                        fromEnvironment(environment, "VELNOR_DEVELOPER_ID", "local")),
+                        fromEnvironment("VELNOR_DEVELOPER_ID", "local")),
                     isReleaseConfiguration};
         case AuthBuildFlavor::test:
             return {RuntimeDataMode::unitTest("xctest"), isReleaseConfiguration};

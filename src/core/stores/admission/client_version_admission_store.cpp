@@ -30,8 +30,7 @@ std::shared_ptr<ClientVersionAdmissionStore> ClientVersionAdmissionStore::create
 ClientVersionAdmissionStore::ClientVersionAdmissionStore(Dependencies dependencies)
     : deps_(std::move(dependencies)),
       state_(deps_.requiresCheck ? ClientVersionAdmissionState::checking()
-                                 : ClientVersionAdmissionState::bypassed()),
-      generation_(deps_.firstGeneration) {
+                                 : ClientVersionAdmissionState::bypassed()) {
     try {
         installedVersion_ = InstalledClientVersion::make(deps_.shortVersion, deps_.build);
     } catch (const ClientVersionPolicyError&) {

@@ -43,8 +43,6 @@ class ClientVersionAdmissionStore
         // Never null: the unavailable repository stands in when there is no backend.
         std::shared_ptr<const ClientVersionPolicyFetching> repository;
         MainExecutor& executor;
-        // Where the fetch counter starts; 0 except in tests of its upper end.
-        std::uint64_t firstGeneration = 0;
     };
 
     // Starts `checking` when a check is required, else `bypassed`; fetches nothing yet.
@@ -80,6 +78,8 @@ class ClientVersionAdmissionStore
 
   private:
     struct FetchOutcome;
+    // Tests of the counter's upper end start it near its maximum; only they define this.
+    friend struct ClientVersionAdmissionStoreProbe;
 
     explicit ClientVersionAdmissionStore(Dependencies dependencies);
 

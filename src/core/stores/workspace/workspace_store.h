@@ -833,15 +833,6 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
         const SecondaryCommandContext& context, const SecondaryNavigationFence& requiring);
     std::optional<ConnectorSelectionRefreshRequest> beginConnectorSelectionRefresh(
         const StableSelectionRefreshRequestID& id, const SecondaryNavigationFence& requiring);
-    // Whether the connectors page's list selection agrees with the route: the route shows the
-    // connectors page with the selected connector, with none for no selection, or with none while
-    // a filter hides the selected row whose route the focus state holds
-    // (workspace_store_connector_route.cpp).
-    static bool connectorSelectionMatchesRoute(const TenantPresentationState& presentation);
-    static bool connectorSelectionMatchesRoute(
-        const std::optional<SecondaryDestination>& activeDestination,
-        const StableSelection<TenantPresentationScope, ConnectorID>& selection,
-        const std::optional<SecondaryRowIdentity>& filteredRouteRow);
     std::optional<ConnectorSelectionRefreshResolutionResult> resolveConnectorSelectionRefresh(
         const ConnectorSelectionRefreshRequest& request,
         const StableSelectionRefreshResolution& resolution, const SecondaryCommandContext& context);
@@ -920,7 +911,18 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
 
   private:
     friend class ChannelMessageSyncWork;
+    // Tests read the connector route check on states no operation builds; only they define this.
+    friend struct ConnectorSelectionRouteProbe;
     explicit WorkspaceStore(Dependencies& dependencies);
+    // Whether the connectors page's list selection agrees with the route: the route shows the
+    // connectors page with the selected connector, with none for no selection, or with none while
+    // a filter hides the selected row whose route the focus state holds
+    // (workspace_store_connector_route.cpp). Pure: it reads only its arguments.
+    static bool connectorSelectionMatchesRoute(const TenantPresentationState& presentation);
+    static bool connectorSelectionMatchesRoute(
+        const std::optional<SecondaryDestination>& activeDestination,
+        const StableSelection<TenantPresentationScope, ConnectorID>& selection,
+        const std::optional<SecondaryRowIdentity>& filteredRouteRow);
     // Secondary pane.
     void setTenantPresentation(std::optional<TenantPresentationState> presentation);
     // Stores the copy when `admission` accepted it.

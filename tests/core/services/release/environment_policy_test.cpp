@@ -10,6 +10,15 @@ namespace {
 using Env = EnvironmentPolicy::Environment;
 using K = RuntimeDataMode::Kind;
 
+// The policy answers only what it is asked: identifiers are sanitised inside resolve, and the
+// client-key question has one name.
+template <typename P>
+concept SanitizesInPublic = requires(std::string_view raw) { P::sanitizedIdentifier(raw); };
+template <typename P>
+concept HasDevelopmentOverrides = requires(const P& p) { p.allowsDevelopmentOverrides(); };
+static_assert(!SanitizesInPublic<EnvironmentPolicy>);
+static_assert(!HasDevelopmentOverrides<EnvironmentPolicy>);
+
 TEST(EnvironmentPolicyTest, ResolvesEachFlavour) {
     const Env both{{"VELNOR_QA_RUN_ID", "Run 7/B"}, {"VELNOR_DEVELOPER_ID", "Ada"}};
     const auto production = EnvironmentPolicy::resolve(AuthBuildFlavor::production, both, true);
@@ -32,14 +41,19 @@ TEST(EnvironmentPolicyTest, ResolvesEachFlavour) {
               "test-xctest");
 }
 
-TEST(EnvironmentPolicyTest, SanitizesIdentifiers) {
-    EXPECT_EQ(EnvironmentPolicy::sanitizedIdentifier("Ünïcode Ränge٣"), "ünïcode-ränge٣");
-    EXPECT_EQ(EnvironmentPolicy::sanitizedIdentifier("//"), "--");
-    EXPECT_EQ(EnvironmentPolicy::sanitizedIdentifier(std::string(60, 'a')).size(), 48u);
-    EXPECT_EQ(EnvironmentPolicy::resolve(AuthBuildFlavor::development,
-                                         {{"VELNOR_DEVELOPER_ID", std::string(60, 'x')}}, false)
-                  .mode.id.size(),
-              48u);
+TEST(EnvironmentPolicyTest, SanitizesTheIdentifiersItReads) {
+    const auto developer = [](std::string raw) {
+        return EnvironmentPolicy::resolve(AuthBuildFlavor::development,
+                                          {{"VELNOR_DEVELOPER_ID", std::move(raw)}}, false)
+            .mode.id;
+    };
+    EXPECT_EQ(developer("Ünïcode Ränge٣"), "ünïcode-ränge٣");
+    EXPECT_EQ(developer("//"), "--");  // only punctuation is still an identifier
+    EXPECT_EQ(developer(std::string(60, 'x')), std::string(48, 'x'));
+    EXPECT_EQ(EnvironmentPolicy::resolve(AuthBuildFlavor::internalQA,
+                                         {{"VELNOR_QA_RUN_ID", std::string(50, 'r')}}, true)
+                  .mode.id,
+              std::string(48, 'r'));
 }
 
 TEST(EnvironmentPolicyTest, FixtureRuleByModeAndConfiguration) {

@@ -16,7 +16,22 @@
 #include "tests/support/log_capture.h"
 
 namespace velnor {
+
+// Starts a store's fetch counter where no run of fetches could bring it in a test.
+struct ClientVersionAdmissionStoreProbe {
+    static void setGeneration(ClientVersionAdmissionStore& store, std::uint64_t generation) {
+        store.generation_ = generation;
+    }
+};
+
 namespace {
+
+// Every store's counter starts at 0: callers cannot choose another start.
+template <typename Store>
+concept StartsItsCounterAnywhere = requires(typename Store::Dependencies d) {
+    d.firstGeneration;
+};
+static_assert(!StartsItsCounterAnywhere<ClientVersionAdmissionStore>);
 
 using Code = ClientVersionPolicyErrorCode;
 using State = ClientVersionAdmissionState;
@@ -95,8 +110,9 @@ struct Harness {
             .build = std::move(build),
             .repository = repository,
             .executor = executor,
-            .firstGeneration = firstGeneration,
         });
+        if (firstGeneration != 0)  // else the store's own start is what is tested
+            ClientVersionAdmissionStoreProbe::setGeneration(*store, firstGeneration);
         token = store->observe({ClientVersionAdmissionAspect::state},
                                [this] { seen.push_back(store->state()); });
     }

@@ -3,10 +3,34 @@
 #include "tests/core/navigation/navigation_test_support.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 
+namespace velnor {
+
+// The store's private route check, read on states the store's operations would not build.
+struct ConnectorSelectionRouteProbe {
+    static bool matches(const TenantPresentationState& presentation) {
+        return WorkspaceStore::connectorSelectionMatchesRoute(presentation);
+    }
+    static bool matches(const std::optional<SecondaryDestination>& route,
+                        const StableSelection<TenantPresentationScope, ConnectorID>& selection,
+                        const std::optional<SecondaryRowIdentity>& filteredRouteRow) {
+        return WorkspaceStore::connectorSelectionMatchesRoute(route, selection, filteredRouteRow);
+    }
+};
+
+}  // namespace velnor
+
 namespace velnor::testing_workspace {
 namespace {
 
 using namespace navigation_test;
+using Probe = ConnectorSelectionRouteProbe;
+
+// The check belongs to the store alone: nothing outside it can ask.
+template <typename Store>
+concept AsksTheRouteCheck = requires(const TenantPresentationState& p) {
+    Store::connectorSelectionMatchesRoute(p);
+};
+static_assert(!AsksTheRouteCheck<WorkspaceStore>);
 
 TEST(ConnectorSelectionRoute, TheSelectionAgreesOnlyWithTheConnectorsRouteOfTheSameConnector) {
     using Selection = StableSelection<TenantPresentationScope, ConnectorID>;
@@ -31,9 +55,7 @@ TEST(ConnectorSelectionRoute, TheSelectionAgreesOnlyWithTheConnectorsRouteOfTheS
         {D::connectors(gmail), Selection::none(), false},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(
-            WorkspaceStore::connectorSelectionMatchesRoute(row.route, row.selection, std::nullopt),
-            row.matches);
+        EXPECT_EQ(Probe::matches(row.route, row.selection, std::nullopt), row.matches);
 }
 
 using ConnectorRouteStore = WorkspaceStoreFixture;
@@ -53,7 +75,7 @@ TEST_F(ConnectorRouteStore, AFilteredSelectionAgreesThroughTheFocusStatesRouteTo
                                       control("rail:connectors"), fence()));
     const auto gmail = connector("gmail");
     ASSERT_TRUE(store->selectConnector(gmail, {Uuid::random()}, context(), fence()));
-    EXPECT_TRUE(WorkspaceStore::connectorSelectionMatchesRoute(*store->tenantPresentation()));
+    EXPECT_TRUE(Probe::matches(*store->tenantPresentation()));
     const auto request = store->beginConnectorSelectionRefresh({Uuid::random()}, fence());
     ASSERT_TRUE(request);
     auto c = context();
@@ -65,16 +87,16 @@ TEST_F(ConnectorRouteStore, AFilteredSelectionAgreesThroughTheFocusStatesRouteTo
     const auto& presentation = *store->tenantPresentation();
     const auto& selection = presentation.connectorSelection().selection;
     ASSERT_TRUE(selection.filteredToken());
-    EXPECT_TRUE(WorkspaceStore::connectorSelectionMatchesRoute(presentation));
+    EXPECT_TRUE(Probe::matches(presentation));
     const auto route = presentation.navigation().activeDestination;
     using Row = SecondaryRowIdentity;
-    EXPECT_FALSE(WorkspaceStore::connectorSelectionMatchesRoute(route, selection, std::nullopt));
-    EXPECT_FALSE(WorkspaceStore::connectorSelectionMatchesRoute(
-        route, selection, Row::connector(connector("drive"))));
-    EXPECT_FALSE(WorkspaceStore::connectorSelectionMatchesRoute(route, selection,
-                                                                Row::agentInstallation(agent(1))));
-    EXPECT_FALSE(WorkspaceStore::connectorSelectionMatchesRoute(
-        SecondaryDestination::connectors(gmail), selection, Row::connector(gmail)));
+    EXPECT_FALSE(Probe::matches(route, selection, std::nullopt));
+    EXPECT_FALSE(Probe::matches(route, selection, Row::connector(connector("drive"))));
+    EXPECT_FALSE(Probe::matches(route, selection, Row::agentInstallation(agent(1))));
+    EXPECT_FALSE(
+        Probe::matches(SecondaryDestination::connectors(gmail), selection, Row::connector(gmail)));
+    // The store's own road agrees: a refresh of the hidden selection may begin.
+    EXPECT_TRUE(store->beginConnectorSelectionRefresh({Uuid::random()}, fence()));
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ std::optional<InferenceRelayConfig> InferenceRelayConfig::resolve(
         if (const auto* text = infoDictionary->string(infoPlistKey))
             configured = *text;
     return resolve(workspaceID, accessTokenProvider, environment, configured,
-                   policy.allowsDevelopmentOverrides());
+                   policy.allowsClientModelProviderKeys());
 }
 
 }  // namespace velnor
