@@ -167,6 +167,9 @@ Item {
                                 enabled: cell.model.enabled
                                 pointerOver: cellHover.hovered
                                 onClicked: rail.viewModel.activateNewMessageButton(cell.index)
+                                // Dimmed as it is, not as one picture of the button's size:
+                                // the badge reaches past the button's edges and would be cut.
+                                layer.enabled: false
 
                                 // The inbox's accent disc and unread badge belong to the button:
                                 // pressed, they shrink and dim with the glyph.
