@@ -2082,6 +2082,12 @@ const std::map<QString, ViewFixture>& fixtures() {
               s.workspace->setSignedInMember(WorkspaceMember{.name = "Ada <b>L</b>"}, std::nullopt);
               expectText(view, "sidebar-account-name", QStringLiteral("Ada <b>L</b>"));
           }}},
+        {QStringLiteral("qml/search/KeyCap.qml"),
+         designRow({{"label", "Esc"}, {"ink", QColor(Qt::gray)}})},
+        {QStringLiteral("qml/search/KeyHint.qml"),
+         designRow({{"caps", QVariantList{QStringLiteral("\u2191"), QStringLiteral("\u2193")}},
+                    {"label", "Navigate"},
+                    {"ink", QColor(Qt::gray)}})},
         {QStringLiteral("qml/search/SearchOverlayView.qml"),
          {[](Stores& s) {
               return QVariantMap{{"viewModel", QVariant::fromValue(&s.searchOverlay)},

@@ -27,6 +27,7 @@
 #include "core/services/channel_sync/agent_authorship.h"
 #include "core/services/runtime/agent_conversation_repository.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
 #include "tests/workspace/stepped_animations.h"
 #include "workspace/viewmodels/composer/composer_view_model.h"
@@ -564,6 +565,58 @@ TEST_F(ComposerTyping, TheSuggestionsStandAboveTheEditorAtTheTriggerUnclamped) {
     const QFontMetricsF metrics(editor->property("font").value<QFont>());
     EXPECT_DOUBLE_EQ(popover->x() - editor->mapToItem(root, QPointF(0, 0)).x(),
                      std::ceil(metrics.horizontalAdvance(longest)));
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// An open "@" list follows the workspace's members: one who leaves while it is open goes from the
+// drawn rows at once, and Return then commits the member drawn first, never the one who left.
+TEST_F(ComposerTyping, AMemberWhoLeavesWhileTheListIsOpenGoesFromItsDrawnRows) {
+    auto store = makeStore();
+    ComposerViewModel composer(store);
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> view;
+    QQuickItem* editor = nullptr;
+    showComposer(engine, window, composer, view, editor);
+    ASSERT_NE(editor, nullptr);
+    auto* popover = view->findChild<QQuickItem*>(QStringLiteral("composer-suggestions"));
+    ASSERT_NE(popover, nullptr);
+    // The rows drawn in the popover, top to bottom: each one's member id and name.
+    const auto drawnRows = [&] {
+        std::vector<std::pair<QString, QString>> rows;
+        for (QQuickItem* item : testing_render::itemTree(popover)) {
+            const auto* data = item->property("model").value<QObject*>();
+            if (item->isVisible() && data && item->property("isCommand").isValid())
+                rows.emplace_back(data->property("id").toString(),
+                                  data->property("title").toString());
+        }
+        return rows;
+    };
+
+    type(window, "hi @");
+    ASSERT_TRUE(composer.showsSuggestions());
+    const auto before = drawnRows();
+    ASSERT_GE(before.size(), 2u);
+    const auto [leaverID, leaver] = before.front();
+    const auto [nextID, next] = before[1];
+    store->modifyMembers([&](std::vector<WorkspaceMember>& members) {
+        std::erase_if(members, [&](const WorkspaceMember& member) {
+            return QString::fromStdString(member.id.uuidString()) == leaverID;
+        });
+    });
+    const auto after = drawnRows();
+    ASSERT_FALSE(after.empty());
+    EXPECT_TRUE(std::ranges::none_of(after, [&](const auto& row) { return row.first == leaverID; }))
+        << leaver.toStdString() << " is still offered";
+    EXPECT_EQ(after.front().first, nextID);
+    EXPECT_EQ(composer.draft(), QStringLiteral("hi @")) << "the query stays as it was";
+
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_EQ(composer.draft(), QStringLiteral("hi @") + next + QStringLiteral(" "));
+    EXPECT_FALSE(composer.draft().contains(leaver));
 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     view.reset();

@@ -656,6 +656,79 @@ TEST_F(OverlayRenders, AMatchingMessageThatArrivesWhileOpenIsListed) {
             });
 }
 
+// Every key hint is drawn alike, the footer's three and the view-all row's: its keys on the one
+// key cap (the label face, 8 points either side of the glyph, 24 high), then its label in the
+// caption face and the panel's secondary ink.
+TEST_F(OverlayRenders, EveryKeyHintDrawsTheSharedCapThenACaptionInTheSecondaryInk) {
+    for (int i = 0; i < 5; ++i)
+        store->addChannel("hint room " + std::to_string(i));
+    SearchOverlayViewModel overlay(store);
+    overlay.present();
+    // Three rooms shown of five: the view-all row follows them inside the list's height.
+    overlay.selectScope(QStringLiteral("Channels"));
+    overlay.setQuery(QStringLiteral("hint room"));
+    QString viewAll;
+    for (int i = 0; i < overlay.resultRows().rowCount(); ++i)
+        if (overlay.resultRows().at(i).kind == SearchResultKind::viewAll)
+            viewAll = QStringLiteral("search-row-") + overlay.resultRows().at(i).id;
+    ASSERT_FALSE(viewAll.isEmpty()) << "the query leaves results hidden";
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        capture(dark, "qml/search/SearchOverlayView.qml",
+                {{"viewModel", QVariant::fromValue(&overlay)}}, {1200, 900}, {},
+                [&](QQuickWindow& window, QQuickItem& root) {
+                    const auto token = [&](const char* name) {
+                        QQmlExpression font(qmlContext(&root), &root,
+                                            QStringLiteral("Theme.font('%1')").arg(name));
+                        return font.evaluate().value<QFont>();
+                    };
+                    const QFont caption = token("caption");
+                    const QFont label = token("label");
+                    const auto ink = root.property("panelSecondary").value<QColor>();
+                    const auto textIn = [](QQuickItem& from, const QString& text) {
+                        return drawnItem(from, [&](QQuickItem& item) {
+                            return item.property("text").toString() == text &&
+                                   item.property("font").isValid();
+                        });
+                    };
+                    const auto expectFace = [&](QQuickItem* text, const QFont& face) {
+                        ASSERT_TRUE(text);
+                        const auto drawn = text->property("font").value<QFont>();
+                        EXPECT_EQ(drawn.family(), face.family());
+                        EXPECT_EQ(drawn.pixelSize(), face.pixelSize());
+                        EXPECT_EQ(drawn.weight(), face.weight());
+                        // A text holds its colour in eight bits a channel.
+                        EXPECT_EQ(text->property("color").value<QColor>().rgba(), ink.rgba());
+                    };
+                    auto* footer = drawnNamed(window, QStringLiteral("search-footer"));
+                    auto* row = drawnNamed(window, viewAll);
+                    ASSERT_TRUE(footer);
+                    ASSERT_TRUE(row) << viewAll.toStdString();
+                    for (const char* hint : {"Navigate", "Open", "Close"}) {
+                        SCOPED_TRACE(hint);
+                        expectFace(textIn(*footer, QString::fromLatin1(hint)), caption);
+                    }
+                    expectFace(textIn(*row, QStringLiteral("Enter")), caption);
+                    // The row's Return key is the footer's: the same cap, the same glyph.
+                    auto* footerKey = textIn(*footer, QStringLiteral("\u21B5"));
+                    auto* rowKey = textIn(*row, QStringLiteral("\u21B5"));
+                    ASSERT_TRUE(footerKey && rowKey);
+                    for (QQuickItem* key : {footerKey, rowKey}) {
+                        expectFace(key, label);
+                        QQuickItem* cap = key->parentItem();
+                        EXPECT_DOUBLE_EQ(cap->width(), key->implicitWidth() + 16);
+                        EXPECT_DOUBLE_EQ(cap->height(), 24);
+                        EXPECT_DOUBLE_EQ(cap->property("radius").toReal(), 7);
+                    }
+                    EXPECT_DOUBLE_EQ(rowKey->parentItem()->width(),
+                                     footerKey->parentItem()->width());
+                    auto* esc = textIn(*footer, QStringLiteral("Esc"));
+                    ASSERT_TRUE(esc);
+                    EXPECT_DOUBLE_EQ(esc->parentItem()->width(), esc->implicitWidth() + 16);
+                });
+    }
+}
+
 // The shared search field in a host that owns the query, as the connectors page does. The clear
 // button is its glyph alone: held down, it keeps its look.
 TEST(SharedSearchField, AnySpaceShowsClearWhichEmptiesIntoFocusAndReturnSubmitsOnlyWhenAsked) {

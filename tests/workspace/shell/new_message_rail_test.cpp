@@ -19,17 +19,26 @@
 #include "core/platform/storage/user_defaults.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/item_tree.h"
+#include "tests/workspace/stepped_animations.h"
+#include "tests/workspace/workspace_menu/scripted_navigation.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_theme.h"
 #include "workspace/viewmodels/shell/icon_rail_view_model.h"
+#include "workspace/viewmodels/workspace_menu/workspace_menu_trigger_view_model.h"
 
 namespace velnor {
 namespace {
 
 struct NewMessageRail : testing_workspace::WorkspaceStoreFixture {
+    // Made before the window: animations run only as far as a test steps them.
+    testing_render::SteppedAnimations animations;
     std::shared_ptr<WorkspaceStore> store = makeStore();
     IconRailViewModel rail{store, WorkspaceOnboardingStore::over(store),
                            WorkspaceRailStore::over(store)};
+    // A workspace menu for the rail's top, given to the rail by the tests that show it.
+    testing_menu::ScriptedActions menuActions;
+    testing_menu::ScriptedNavigationSource menuSource;
+    WorkspaceMenuTriggerViewModel menuTrigger{{menuSource, executor}};
     InMemoryUserDefaults defaults;
     AppearanceController appearance{defaults};
     QQmlEngine engine;
@@ -41,6 +50,12 @@ struct NewMessageRail : testing_workspace::WorkspaceStoreFixture {
         appearance.setMode(QStringLiteral("light"));
         DesignTheme::attach(engine, appearance);
         window.resize(60, 900);
+        load();
+    }
+    // Makes the rail's view anew, for the rail as it is set up now.
+    void load() {
+        view.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Velnor/qml/shell/IconRailView.qml"));
         view.reset(
             component.createWithInitialProperties({{"viewModel", QVariant::fromValue(&rail)}}));
@@ -63,6 +78,13 @@ struct NewMessageRail : testing_workspace::WorkspaceStoreFixture {
         return testing_render::itemNamed(window.contentItem(), QString::fromLatin1(name), shown);
     }
     QRectF placed(QQuickItem* item) const { return item->mapRectToScene(item->boundingRect()); }
+    // The opacity `item` is drawn at: its own times that of every item it lies in.
+    static qreal drawnOpacity(const QQuickItem* item) {
+        qreal opacity = 1;
+        for (; item; item = item->parentItem())
+            opacity *= item->opacity();
+        return opacity;
+    }
     void offerDownloads(bool offered) {
         CapabilitySnapshot snapshot;
         if (offered)
@@ -169,6 +191,89 @@ TEST_F(NewMessageRail, TheButtonsStartWithSearchUnderTheMenuTrigger) {
     EXPECT_EQ(store->state().selectedTab, WorkspaceTab::files);
 }
 
+// The workspace menu trigger heads the column 24 points down and 2 points right of its centre, as
+// on the standard rail; the buttons follow, centred, 12 points under it.
+TEST_F(NewMessageRail, TheMenuTriggerSitsTwoPointsRightOfTheColumnsCentre) {
+    menuSource.set(menuActions.context());
+    rail.setMenuTrigger(&menuTrigger);
+    load();
+    ASSERT_NE(root, nullptr);
+    const auto triggerBox = [&] {
+        auto* trigger = find("workspace-menu-trigger", true);
+        EXPECT_NE(trigger, nullptr);
+        return trigger ? placed(trigger) : QRectF();
+    };
+    const QRectF standard = triggerBox();
+    EXPECT_DOUBLE_EQ(standard.center().x(), window.width() / 2.0 + 2);
+
+    store->showNewMessage();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(rail.newMessageActive());
+    const QRectF trigger = triggerBox();
+    EXPECT_DOUBLE_EQ(trigger.center().x(), window.width() / 2.0 + 2);
+    EXPECT_DOUBLE_EQ(trigger.top(), 24);
+    EXPECT_EQ(trigger, standard);
+    auto* search = find("new-message-Search", true);
+    ASSERT_NE(search, nullptr);
+    EXPECT_DOUBLE_EQ(placed(search).top(), trigger.bottom() + 12);
+    EXPECT_DOUBLE_EQ(placed(search).center().x(), window.width() / 2.0);
+}
+
+// Held down, the inbox button shrinks to 0.96 and fades to 0.82 as one piece: its tinted disc and
+// its unread badge with the glyph, all about the button's centre.
+TEST_F(NewMessageRail, HeldDownTheInboxShrinksAndFadesWithItsDiscAndBadge) {
+    ASSERT_NE(root, nullptr);
+    store->showNewMessage();
+    QCoreApplication::processEvents();
+    auto* inbox = find("new-message-Inbox, 22 unread", true);
+    auto* disc = find("inbox-disc", true);
+    auto* badge = find("inbox-badge", true);
+    ASSERT_TRUE(inbox && disc && badge);
+    auto* glyph = testing_render::itemNamed(inbox, QStringLiteral("rail-glyph"));
+    ASSERT_NE(glyph, nullptr);
+    struct Drawn {
+        QRectF box;
+        qreal opacity;
+    };
+    const std::vector<QQuickItem*> parts{glyph, disc, badge};
+    const auto drawn = [&] {
+        std::vector<Drawn> all;
+        for (auto* part : parts)
+            all.push_back({placed(part), drawnOpacity(part)});
+        return all;
+    };
+    // Under the pointer first: the glyph is drawn at full opacity from then on.
+    const QPointF centre = placed(inbox).center();
+    QTest::mouseMove(&window, centre.toPoint());
+    animations.driver.advanceBy(100);
+    const auto resting = drawn();
+    EXPECT_DOUBLE_EQ(resting[0].opacity, 1);
+    EXPECT_DOUBLE_EQ(resting[1].box.width(), 34);
+    EXPECT_EQ(resting[1].box.center(), centre);
+
+    QTest::mousePress(&window, Qt::LeftButton, {}, centre.toPoint());
+    ASSERT_TRUE(inbox->property("pressed").toBool());
+    // Under OpenGL a window made earlier in the process keeps the animations to its own clock.
+    const auto settled = [&] { return inbox->scale() == 0.96 && inbox->opacity() == 0.82; };
+    ASSERT_TRUE(animations.driver.advanceUntil(settled, 400) || QTest::qWaitFor(settled));
+    const auto held = drawn();
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        SCOPED_TRACE(parts[i]->objectName().toStdString());
+        EXPECT_NEAR(held[i].box.width(), resting[i].box.width() * 0.96, 1e-9);
+        EXPECT_NEAR(held[i].box.height(), resting[i].box.height() * 0.96, 1e-9);
+        // Drawn towards the centre, as the glyph is.
+        EXPECT_NEAR(held[i].box.center().x() - centre.x(),
+                    (resting[i].box.center().x() - centre.x()) * 0.96, 1e-9);
+        EXPECT_NEAR(held[i].box.center().y() - centre.y(),
+                    (resting[i].box.center().y() - centre.y()) * 0.96, 1e-9);
+        EXPECT_NEAR(held[i].opacity, resting[i].opacity * 0.82, 1e-9);
+    }
+    // Let go, it is a click: the rail gives way to the standard one.
+    QTest::mouseRelease(&window, Qt::LeftButton, {}, centre.toPoint());
+    EXPECT_EQ(store->state().selectedTab, WorkspaceTab::channel);
+    EXPECT_FALSE(store->isNewMessageActive());
+}
+
 TEST_F(NewMessageRail, TheSidebarToggleShowsWhenThePointerComesNear) {
     ASSERT_NE(root, nullptr);
     store->showNewMessage();
@@ -179,12 +284,14 @@ TEST_F(NewMessageRail, TheSidebarToggleShowsWhenThePointerComesNear) {
     const QPointF at = placed(toggle).center();
     EXPECT_DOUBLE_EQ(at.y(), window.height() - 68.0 - 22.0);
     QTest::mouseMove(&window, at.toPoint());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return toggle->opacity() == 1.0; }));
+    const auto reached1 = [&] { return toggle->opacity() == 1.0; };
+    ASSERT_TRUE(animations.driver.advanceUntil(reached1) || QTest::qWaitFor(reached1));
     const bool collapsed = store->state().isSidebarCollapsed;
     QTest::mouseClick(&window, Qt::LeftButton, {}, at.toPoint());
     EXPECT_NE(store->state().isSidebarCollapsed, collapsed);
     QTest::mouseMove(&window, QPoint(30, 40));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return toggle->opacity() == 0.0; }));
+    const auto reached0 = [&] { return toggle->opacity() == 0.0; };
+    ASSERT_TRUE(animations.driver.advanceUntil(reached0) || QTest::qWaitFor(reached0));
 }
 
 }  // namespace

@@ -28,43 +28,6 @@ Item {
                                                             : Theme.lightCardSecondaryInk
     readonly property color hairline: Theme.current.hairline(0.07)
 
-    component KeyCap: Rectangle {
-        property string label
-        implicitWidth: capText.implicitWidth + 16
-        implicitHeight: 24
-        radius: 7
-        color: Theme.current.blackInk(0.035)
-        border.width: 1
-        border.color: Theme.current.blackInk(0.07)
-        Text {
-            id: capText
-            anchors.centerIn: parent
-            text: parent.label
-            textFormat: Text.PlainText
-            font.family: Theme.roundedFamily
-            font.pixelSize: 12
-            font.weight: Font.Medium
-            color: overlay.panelSecondary
-        }
-    }
-    component KeyHint: Row {
-        property var caps: []
-        property string label
-        spacing: 7
-        Repeater {
-            model: parent.caps
-            KeyCap { required property string modelData; label: modelData }
-        }
-        Text {
-            anchors.verticalCenter: parent.verticalCenter
-            text: parent.label
-            textFormat: Text.PlainText
-            font.family: Theme.roundedFamily
-            font.pixelSize: 13
-            color: overlay.panelSecondary
-        }
-    }
-
     Item {
         id: content
 
@@ -232,7 +195,7 @@ Item {
                                         cornerRadius: 6
                                         accessibleName: qsTr("Close search")
                                         background: Item {}
-                                        contentItem: KeyCap { id: cap; label: "Esc" }
+                                        contentItem: KeyCap { id: cap; label: "Esc"; ink: overlay.panelSecondary }
                                         onClicked: overlay.viewModel.dismiss()
                                     }
                                 }
@@ -401,15 +364,28 @@ Item {
 
                             // The key hints.
                             Item {
+                                objectName: "search-footer"
                                 width: parent.width
                                 height: 52
                                 Rectangle { width: parent.width; height: 1; color: Theme.current.blackInk(0.05) }
                                 Row {
                                     anchors.centerIn: parent
                                     spacing: 22
-                                    KeyHint { caps: ["\u2191", "\u2193"]; label: qsTr("Navigate") }
-                                    KeyHint { caps: ["\u21B5"]; label: qsTr("Open") }
-                                    KeyHint { caps: ["Esc"]; label: qsTr("Close") }
+                                    KeyHint {
+                                        caps: ["\u2191", "\u2193"]
+                                        label: qsTr("Navigate")
+                                        ink: overlay.panelSecondary
+                                    }
+                                    KeyHint {
+                                        caps: ["\u21B5"]
+                                        label: qsTr("Open")
+                                        ink: overlay.panelSecondary
+                                    }
+                                    KeyHint {
+                                        caps: ["Esc"]
+                                        label: qsTr("Close")
+                                        ink: overlay.panelSecondary
+                                    }
                                 }
                             }
                         }

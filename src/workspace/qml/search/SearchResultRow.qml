@@ -320,18 +320,12 @@ RowButton {
                 font.pixelSize: 14
                 color: row.ink
             }
-            Row {
+            KeyHint {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 7
-                Rectangle {
-                    width: 24; height: 24; radius: 7
-                    color: Theme.current.blackInk(0.035)
-                    border.width: 1
-                    border.color: Theme.current.blackInk(0.07)
-                    Plain { anchors.centerIn: parent; text: "\u21B5"; font.pixelSize: 12 }
-                }
-                Plain { anchors.verticalCenter: parent.verticalCenter; text: qsTr("Enter") }
+                caps: ["\u21B5"]
+                label: qsTr("Enter")
+                ink: row.inkSecondary
             }
         }
     }

@@ -133,8 +133,10 @@ Item {
                 y: 24
                 spacing: 12
 
+                // 2 points right of the column's centre, as on the standard rail.
                 Loader {
                     anchors.horizontalCenter: parent.horizontalCenter
+                    anchors.horizontalCenterOffset: 2
                     active: rail.viewModel.menuTrigger !== null
                     visible: active
                     sourceComponent: menuTrigger
@@ -154,16 +156,6 @@ Item {
                             width: 44
                             height: 44
 
-                            // The inbox sits on an accent disc and carries its unread badge.
-                            Rectangle {
-                                visible: cell.model.inbox === true
-                                anchors.centerIn: parent
-                                width: 34
-                                height: 34
-                                radius: 17
-                                color: Theme.tiffanyBlueFill
-                                opacity: 0.88
-                            }
                             RailButton {
                                 anchors.fill: parent
                                 objectName: "new-message-" + cell.model.label
@@ -175,30 +167,48 @@ Item {
                                 enabled: cell.model.enabled
                                 pointerOver: cellHover.hovered
                                 onClicked: rail.viewModel.activateNewMessageButton(cell.index)
-                            }
-                            HoverHandler { id: cellHover }
-                            // The unread count, any count 0 included, on an accent capsule:
-                            // its top-trailing corner 9 points right of and above that of the
-                            // glyph's 32 × 28 frame.
-                            Rectangle {
-                                objectName: "inbox-badge"
-                                visible: cell.model.inbox === true
-                                         && rail.viewModel.inboxUnreadCount >= 0
-                                x: (parent.width + 32) / 2 + 9 - width
-                                y: (parent.height - 28) / 2 - 9
-                                width: Math.max(21, badge.implicitWidth + 10)
-                                height: 14
-                                radius: 7
-                                color: Theme.tiffanyBlueFill
-                                Text {
-                                    id: badge
+                                // Dimmed as it is, not as one picture of the button's size:
+                                // the badge reaches past the button's edges and would be cut.
+                                layer.enabled: false
+
+                                // The inbox's accent disc and unread badge belong to the button:
+                                // pressed, they shrink and dim with the glyph.
+                                Rectangle {
+                                    objectName: "inbox-disc"
+                                    visible: cell.model.inbox === true
+                                    z: -1
                                     anchors.centerIn: parent
-                                    text: rail.viewModel.inboxUnreadCount
-                                    textFormat: Text.PlainText
-                                    font: Theme.roundedFont(9, "semibold")
-                                    color: Theme.tiffanyBlueForeground
+                                    width: 34
+                                    height: 34
+                                    radius: 17
+                                    color: Theme.tiffanyBlueFill
+                                    opacity: 0.88
+                                }
+                                // The unread count, any count 0 included, on an accent capsule:
+                                // its top-trailing corner 9 points right of and above that of
+                                // the glyph's 32 × 28 frame.
+                                Rectangle {
+                                    objectName: "inbox-badge"
+                                    visible: cell.model.inbox === true
+                                             && rail.viewModel.inboxUnreadCount >= 0
+                                    z: 1
+                                    x: (parent.width + 32) / 2 + 9 - width
+                                    y: (parent.height - 28) / 2 - 9
+                                    width: Math.max(21, badge.implicitWidth + 10)
+                                    height: 14
+                                    radius: 7
+                                    color: Theme.tiffanyBlueFill
+                                    Text {
+                                        id: badge
+                                        anchors.centerIn: parent
+                                        text: rail.viewModel.inboxUnreadCount
+                                        textFormat: Text.PlainText
+                                        font: Theme.roundedFont(9, "semibold")
+                                        color: Theme.tiffanyBlueForeground
+                                    }
                                 }
                             }
+                            HoverHandler { id: cellHover }
                         }
                     }
                 }

@@ -50,6 +50,13 @@ ComposerViewModel::ComposerViewModel(std::shared_ptr<WorkspaceComposerStore> sto
         emit sendStateChanged();
     });
     bridge_.on(Aspect::of(Kind::capabilities), this, &ComposerViewModel::voiceChanged);
+    // An open list follows the store: a member who leaves, or a connector that goes, is no longer
+    // offered (and can no longer be committed) while the query stays as it was.
+    bridge_.onEach([](const Aspect&) { return true; },
+                   [this](const Aspect&) {
+                       if (trigger_)
+                           refreshSuggestions();
+                   });
     bridge_.on(Aspect::of(Kind::presentation), [this] {
         // Another surface armed a skill for the next message ...
         if (store_->pendingSkillID() != seenPendingSkill_) {
@@ -149,6 +156,10 @@ void ComposerViewModel::draftOrCaretMoved() {
             rows.push_back({chip.start, chip.end});
         mentionChipRows_.apply(std::move(rows));
     }
+    refreshSuggestions();
+}
+
+void ComposerViewModel::refreshSuggestions() {
     const auto trigger = activeTrigger();
     std::vector<WorkspaceMember> members;
     std::vector<ComposerSlashCommand> commands;
@@ -281,6 +292,8 @@ void ComposerViewModel::commitSuggestion(int index) {
 bool ComposerViewModel::handleKey(int key, int modifiers) {
     if (key == Qt::Key_Return || key == Qt::Key_Enter)
         return handleReturn(modifiers);
+    // Whether a connector is mounted is not announced: the lists are taken as they are now.
+    refreshSuggestions();
     if (suggestionCount() == 0)
         return false;
     const int n = suggestionCount();
@@ -459,6 +472,7 @@ void ComposerViewModel::pressSendButton() {
 bool ComposerViewModel::handleReturn(int modifiers) {
     if (modifiers & Qt::ShiftModifier)
         return false;
+    refreshSuggestions();
     if (suggestionCount() > 0) {
         commitSuggestion(highlightedIndex());
         return true;

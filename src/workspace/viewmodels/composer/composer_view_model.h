@@ -325,6 +325,8 @@ class ComposerViewModel : public QObject {
     long caretCharacters() const;
     // Keeps the mentions whose token still stands in the draft and recomputes the suggestions.
     void draftOrCaretMoved();
+    // The lists of the active trigger, from the draft and the store as they are now.
+    void refreshSuggestions();
     std::vector<ComposerSuggestionRow> suggestionRowsNow() const;
     std::optional<composer_triggers::Trigger> activeTrigger() const;
 
