@@ -255,6 +255,12 @@ TEST_F(RowParts, ReactionChipsAndTheRenamePillAreDrawnAsTheirOwnParts) {
                 heard[text].push_back(&element);
         });
     EXPECT_FALSE(heard.contains(said[2])) << "the chip heard as one element";
+    bool authorlessMarkHeard = false;
+    testing_workspace::eachAccessible(
+        QAccessible::queryAccessibleInterface(&ui.window), [&](QAccessibleInterface& element) {
+            authorlessMarkHeard |= element.text(QAccessible::Name) == QStringLiteral("velnor");
+        });
+    EXPECT_FALSE(authorlessMarkHeard) << "a rename without an author heard its generated mark";
     const std::array<std::pair<QString, QQuickItem*>, 4> once{
         {{said[0], emoji}, {said[1], names}, {said[3], name}, {said[4], renamed}}};
     for (const auto& [text, item] : once) {

@@ -25,6 +25,8 @@ MessageRowFrame {
             avatarStyle: row.avatarStyle.length > 0 ? row.avatarStyle : "neutral"
             avatarURL: row.avatarURL
             size: 26
+            // Without an author the mark is the product's generated one, drawn only.
+            Accessible.ignored: row.authorName.length === 0
         }
         Text {
             objectName: "rename-text"
