@@ -154,6 +154,11 @@ void SecondaryPanelViewModel::setFocusedAnchor(std::optional<SecondaryFocusAncho
         focusObserver_(focusedAnchor_);
 }
 
+void SecondaryPanelViewModel::resetViewState() {
+    setFocusedAnchor(std::nullopt);
+    connectorSearchFocusRequest_ = Uuid::random();
+}
+
 // ---- page events ---------------------------------------------------------------------------
 
 void SecondaryPanelViewModel::selectExtensionsTab(ExtensionsTab tab) {

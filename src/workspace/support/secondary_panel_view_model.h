@@ -61,6 +61,9 @@ class SecondaryPanelViewModel {
         focusObserver_ = std::move(observer);
     }
     const Uuid& connectorSearchFocusRequest() const { return connectorSearchFocusRequest_; }
+    // The canvas comes back from the settings page as it was first made: no focused anchor and a
+    // fresh connector-search token.
+    void resetViewState();
 
     // ---- the connectors surface's command context and focus application --------------------
     SecondaryCommandContext connectorCommandContext(const TenantPresentationState& p) const;
@@ -99,7 +102,7 @@ class SecondaryPanelViewModel {
 
     std::optional<SecondaryFocusAnchor> focusedAnchor_;
     std::function<void(const std::optional<SecondaryFocusAnchor>&)> focusObserver_;
-    Uuid connectorSearchFocusRequest_;
+    Uuid connectorSearchFocusRequest_ = Uuid::random();
     std::optional<SecondaryNavigationFence> drawTimeFence_;
     std::optional<ConnectorID> drawTimeSelection_;
 };

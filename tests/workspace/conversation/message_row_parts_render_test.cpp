@@ -14,8 +14,11 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <vector>
 
 #include "core/stores/workspace/truth_state.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
@@ -192,8 +195,10 @@ TEST_F(RowParts, TheAuthorizationHeaderStaysOneLineAndCutsALongName) {
 
 // Each reaction: its emoji at 13 points and who reacted at 12 in the secondary colour, 6 apart,
 // 10 in from the ends of a 27-point white capsule with its hairline rim; the rename's name on a
-// 26-point white plate, 9 in from its ends.
+// 26-point white plate, 9 in from its ends. A screen reader hears the chip's two texts and the
+// new name each once, as plain texts: neither the chip nor the plate is an element of its own.
 TEST_F(RowParts, ReactionChipsAndTheRenamePillAreDrawnAsTheirOwnParts) {
+    ScreenReaderOn reader;
     make(qaPolicy());
     auto answer = message(WorkspaceMessage::Kind::message, "The launch plan is ready.");
     answer.reactions =
@@ -226,7 +231,6 @@ TEST_F(RowParts, ReactionChipsAndTheRenamePillAreDrawnAsTheirOwnParts) {
     auto* capsule = childNamed(chip, QStringLiteral("reaction-capsule"));
     ASSERT_NE(capsule, nullptr);
     EXPECT_EQ(capsule->property("color").value<QColor>(), QColor(Qt::white));
-    EXPECT_EQ(accessibleText(chip, QAccessible::Name), QStringLiteral("\U0001F44D Ada and Lin"));
 
     auto* name = childNamed(pill, QStringLiteral("rename-name"));
     ASSERT_NE(name, nullptr);
@@ -236,6 +240,34 @@ TEST_F(RowParts, ReactionChipsAndTheRenamePillAreDrawnAsTheirOwnParts) {
     EXPECT_DOUBLE_EQ(pill->property("radius").toDouble(), 8);
     EXPECT_EQ(pill->property("color").value<QColor>(), QColor(Qt::white));
     EXPECT_DOUBLE_EQ(name->opacity(), 0.86);
+
+    // Every element that says one of these texts, by the item it stands for.
+    std::map<QString, std::vector<QAccessibleInterface*>> heard;
+    auto* renamed = childNamed(ui.root, QStringLiteral("rename-text"));
+    ASSERT_NE(renamed, nullptr);
+    const std::array said{QStringLiteral("\U0001F44D"), QStringLiteral("Ada and Lin"),
+                          QStringLiteral("\U0001F44D Ada and Lin"), QStringLiteral("launch-week"),
+                          QStringLiteral("Renamed this channel to")};
+    testing_workspace::eachAccessible(
+        QAccessible::queryAccessibleInterface(&ui.window), [&](QAccessibleInterface& element) {
+            const auto text = element.text(QAccessible::Name);
+            if (std::ranges::find(said, text) != said.end())
+                heard[text].push_back(&element);
+        });
+    EXPECT_FALSE(heard.contains(said[2])) << "the chip heard as one element";
+    bool authorlessMarkHeard = false;
+    testing_workspace::eachAccessible(
+        QAccessible::queryAccessibleInterface(&ui.window), [&](QAccessibleInterface& element) {
+            authorlessMarkHeard |= element.text(QAccessible::Name) == QStringLiteral("velnor");
+        });
+    EXPECT_FALSE(authorlessMarkHeard) << "a rename without an author heard its generated mark";
+    const std::array<std::pair<QString, QQuickItem*>, 4> once{
+        {{said[0], emoji}, {said[1], names}, {said[3], name}, {said[4], renamed}}};
+    for (const auto& [text, item] : once) {
+        ASSERT_EQ(heard[text].size(), 1u) << text.toStdString();
+        EXPECT_EQ(heard[text].front()->role(), QAccessible::StaticText) << text.toStdString();
+        EXPECT_EQ(heard[text].front()->object(), item) << text.toStdString();
+    }
 }
 
 // A membership event is one element for assistive technology, labelled with the event's text

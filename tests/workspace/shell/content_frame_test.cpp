@@ -291,6 +291,68 @@ TEST_F(ContentFrame, TheSettingsPageReplacesTheWorkspaceAndNoLayerDrawsOverIt) {
     EXPECT_FALSE(drawn(page));
 }
 
+// The settings page gives back the canvas as it was first made: the focus the pane held on the
+// primary page is gone and the connector search has a fresh token, so the primary page does not
+// take the keyboard back. A return that closes the settings page with a focus of its own still
+// lands there: the canvas starts over first.
+TEST_F(ContentFrame, ClosingSettingsBringsTheCanvasBackWithItsFocusStateStartedOver) {
+    ASSERT_NE(scene, nullptr);
+    auto& panel = canvas->panel();
+    const auto primary = panel.primaryFocusAnchor();
+    ASSERT_TRUE(primary);
+    auto* target = find("primary-focus-target");
+    ASSERT_NE(target, nullptr);
+    auto* page = find("settings-layer");
+    ASSERT_NE(page, nullptr);
+    const auto showSettings = [&] {
+        openSettings();
+        return frames.advanceUntil([&] { return page->opacity() == 1.0; });
+    };
+
+    panel.onFocusedAnchorChanged(primary);
+    executor.runUntilIdle();
+    ASSERT_TRUE(canvas->primaryFocusRequested());
+    ASSERT_TRUE(target->hasFocus());
+    const Uuid token = panel.connectorSearchFocusRequest();
+    ASSERT_NE(token, Uuid());
+
+    ASSERT_TRUE(showSettings());
+    auto* back = find("settings-back");
+    ASSERT_NE(back, nullptr);
+    QTest::mouseClick(&window, Qt::LeftButton, {},
+                      back->mapToScene(QPointF(back->width() / 2, back->height() / 2)).toPoint());
+    executor.runUntilIdle();
+    ASSERT_FALSE(store->isOverlayPresented(WorkspaceOverlay::settings));
+    ASSERT_TRUE(frames.advanceUntil([&] { return !drawn(page); }));
+    EXPECT_FALSE(panel.focusedAnchor());
+    EXPECT_NE(panel.connectorSearchFocusRequest(), token);
+    EXPECT_NE(panel.connectorSearchFocusRequest(), Uuid());
+    EXPECT_FALSE(canvas->primaryFocusRequested());
+    EXPECT_FALSE(target->hasFocus());
+    EXPECT_FALSE(target->hasActiveFocus());
+
+    // Back to the primary page from the settings page, focus on its list.
+    ASSERT_TRUE(showSettings());
+    // As the focus layer answers it; the panel reads only its intents.
+    const TenantPresentationState presentation(
+        SecondaryNavigationTenant{TenantID<WorkspaceScope>(Uuid::random()), 1});
+    panel.applySecondaryReduction({
+        presentation.focus(),
+        std::nullopt,
+        SecondaryCommandOutcome::applied(
+            SecondaryCommandEffect::of(SecondaryCommandEffect::Kind::returnedFromSettings)),
+        SecondaryFocusIntent::requesting({presentation.navigation().currentFence(), *primary}),
+        SecondaryAnnouncementIntent{},
+        SecondaryPresentationIntent::returnToPrimary(*primary->surface->primaryDestination),
+    });
+    executor.runUntilIdle();
+    EXPECT_FALSE(store->isOverlayPresented(WorkspaceOverlay::settings));
+    EXPECT_EQ(panel.focusedAnchor(), primary);
+    EXPECT_TRUE(canvas->primaryFocusRequested());
+    ASSERT_TRUE(frames.advanceUntil([&] { return !drawn(page); }));
+    EXPECT_TRUE(target->hasFocus());
+}
+
 // The new-channel sheet, typed into: Return is its default action wherever focus stands, in the
 // field or on Cancel alike; a blank name neither creates nor closes; Escape cancels whatever was
 // typed; each opening starts with an empty name; the name reaches the store trimmed.

@@ -1,5 +1,6 @@
 // One reaction under a message: the emoji, then who reacted, on a white capsule (in both
-// appearances) with a hairline rim and a small shadow. It answers no click.
+// appearances) with a hairline rim and a small shadow. It answers no click. A screen reader
+// hears its two texts, each as the text it is (Qt 6.4 exposes a Text only when given a role).
 //
 //   ReactionChip { emoji: "👍"; names: "Ada and Lin" }
 import QtQuick
@@ -16,8 +17,6 @@ Item {
     implicitHeight: 27
     width: implicitWidth
     height: implicitHeight
-    Accessible.role: Accessible.StaticText
-    Accessible.name: chip.emoji + " " + chip.names
 
     SoftShadow {
         anchors.fill: parent
@@ -43,6 +42,8 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: chip.emoji
             textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             // An emoji no font of the machine has: the box, without the fallback search.
             font: Theme.fontForText(Theme.systemFont(13, "regular"), chip.emoji)
             color: Theme.primaryText
@@ -52,6 +53,8 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: chip.names
             textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             font: Theme.roundedFont(12, "regular")
             color: Theme.secondaryText
         }

@@ -25,11 +25,17 @@ MessageRowFrame {
             avatarStyle: row.avatarStyle.length > 0 ? row.avatarStyle : "neutral"
             avatarURL: row.avatarURL
             size: 26
+            // Without an author the mark is the product's generated one, drawn only.
+            Accessible.ignored: row.authorName.length === 0
         }
         Text {
+            objectName: "rename-text"
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr("Renamed this channel to")
             textFormat: Text.PlainText
+            // Heard as the text it is (Qt 6.4 exposes a Text only when given a role).
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             font.family: row.bodyFamily
             font.pixelSize: 14
             color: Theme.primaryText
@@ -45,14 +51,14 @@ MessageRowFrame {
             color: "white"
             border.width: 1
             border.color: Theme.dark ? Qt.rgba(1, 1, 1, 0.133) : Qt.rgba(0, 0, 0, 0.07)
-            Accessible.role: Accessible.StaticText
-            Accessible.name: row.text
             Text {
                 id: newName
                 objectName: "rename-name"
                 anchors.centerIn: parent
                 text: row.text
                 textFormat: Text.PlainText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 font.family: "monospace"
                 font.pixelSize: 13
                 color: Theme.primaryText

@@ -126,6 +126,8 @@ class ConnectorsSectionViewModel : public QObject {
     void setTrackedConnectorID(std::optional<ConnectorID> id);
     // Each new token after the first asks the section to focus its search field.
     void setSearchFocusRequest(const Uuid& token);
+    // The next token is where requests start from again, not a request: the canvas was made anew.
+    void restartSearchFocusRequests() { searchFocusRequest_.reset(); }
 
     // ---- lifecycle and actions (QML) ---------------------------------------------------------
     Q_INVOKABLE void appear();

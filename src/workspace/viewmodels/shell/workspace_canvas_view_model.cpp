@@ -107,11 +107,16 @@ WorkspaceCanvasViewModel::WorkspaceCanvasViewModel(Dependencies d, QObject* pare
       files_(adopt(std::move(d.pages.files), this)),
       board_(adopt(std::move(d.pages.board), this)),
       connectors_(d.pages.connectors),
-      pluginsSkills_(d.pages.pluginsSkills) {
+      pluginsSkills_(d.pages.pluginsSkills),
+      settingsPresented_(store_->isOverlayPresented(WorkspaceOverlay::settings)) {
     bridge_.on(WorkspaceStoreAspect::of(K::tenantWork), [this] { syncSecondaryPages(); });
+    // Before the pages hear of it, so the canvas the settings page gives back starts over, and
+    // a focus request that closed the settings page is applied after the reset.
+    bridge_.on(WorkspaceStoreAspect::of(K::presentation), [this] { noteSettingsPresentation(); });
     for (const auto kind : {K::presentation, K::selection, K::channels}) {
         bridge_.on(WorkspaceStoreAspect::of(kind), [this] { syncSecondaryPages(); });
-        bridge_.on(WorkspaceStoreAspect::of(kind), this, &WorkspaceCanvasViewModel::pageChanged);
+        bridge_.on(WorkspaceStoreAspect::of(kind), this, &WorkspaceCanvasViewModel::pageChanged,
+                   &WorkspaceCanvasViewModel::primaryFocusChanged);
     }
     bridge_.on(WorkspaceStoreAspect::of(K::settings), this,
                &WorkspaceCanvasViewModel::settingsChanged);
@@ -124,6 +129,7 @@ WorkspaceCanvasViewModel::~WorkspaceCanvasViewModel() = default;
 
 void WorkspaceCanvasViewModel::attachSecondaryPages() {
     panel_.setFocusObserver([this](const std::optional<SecondaryFocusAnchor>& anchor) {
+        emit primaryFocusChanged();
         if (!anchor)
             return;
         if (anchor->kind == SecondaryFocusAnchor::Kind::heading && anchor->surface &&
@@ -187,6 +193,17 @@ void WorkspaceCanvasViewModel::syncSecondaryPages() {
     else if (pluginsSkills_)
         // The page left the pane: its search text goes with it, so it comes back empty.
         pluginsSkills_->clearSearch();
+}
+
+void WorkspaceCanvasViewModel::noteSettingsPresentation() {
+    const bool presented = store_->isOverlayPresented(WorkspaceOverlay::settings);
+    const bool closed = settingsPresented_ && !presented;
+    settingsPresented_ = presented;
+    if (!closed)
+        return;
+    panel_.resetViewState();
+    if (connectors_)
+        connectors_->restartSearchFocusRequests();
 }
 
 void WorkspaceCanvasViewModel::connectorsHeadingFocused() {

@@ -80,7 +80,7 @@ class WorkspaceCanvasViewModel : public QObject {
     // The primary page's invisible focus target: present when the canvas gives one, focused
     // exactly when the window's focus anchor is that target.
     Q_PROPERTY(bool hasPrimaryFocusTarget READ hasPrimaryFocusTarget NOTIFY pageChanged)
-    Q_PROPERTY(bool primaryFocusRequested READ primaryFocusRequested NOTIFY pageChanged)
+    Q_PROPERTY(bool primaryFocusRequested READ primaryFocusRequested NOTIFY primaryFocusChanged)
     // From the window's layout decision: the secondary content has room for two columns, and an
     // inspector a page shows stands beside its content rather than over the whole detail area.
     Q_PROPERTY(bool twoColumnContent READ twoColumnContent NOTIFY layoutChanged)
@@ -250,11 +250,15 @@ class WorkspaceCanvasViewModel : public QObject {
     void connectorFocusRequested(const QString& target, const QString& connectorID);
     void settingsChanged();
     void layoutChanged();
+    // The page changed, or the pane's focus state took another value.
+    void primaryFocusChanged();
 
   private:
     // Tells the panel's pages what the pane shows now.
     void syncSecondaryPages();
     void attachSecondaryPages();
+    // The settings page closed: the canvas's view state goes back to its initial values.
+    void noteSettingsPresentation();
 
     // Tabs and the agent directory, as the secondary panel asks for them.
     class StoreNavigation final : public SecondaryPrimaryNavigation {
@@ -291,6 +295,8 @@ class WorkspaceCanvasViewModel : public QObject {
     ConnectorsSectionViewModel* connectors_;
     PluginsSkillsPageViewModel* pluginsSkills_;
     SeamlessWorkspaceGeometry::Decision layout_;
+    // Whether the settings page was up when the store last spoke.
+    bool settingsPresented_ = false;
     StoreBridge<WorkspaceStoreAspect> bridge_;
 };
 
