@@ -578,6 +578,66 @@ TEST_F(OnboardingRenders, PicksQuickerThanTheChangeLetEachConversationGoItsOwnWa
     });
 }
 
+// A conversation title longer than the column wraps onto more lines, whole, and the first row
+// comes below its last line.
+TEST_F(OnboardingRenders, ALongConversationTitleWrapsWhole) {
+    // Made before the window: under OpenGL the render loop then leaves the animations of the
+    // tests after this one to their own clocks.
+    testing_render::SteppedAnimations animations;
+    std::vector<OnboardingTemplate> templates{OnboardingTemplateCatalog::all().front()};
+    const std::string longTitle =
+        "Weekly operations review with the regional leads, the supplier escalations still open "
+        "from last quarter, and every follow-up the finance team asked us to settle by Friday";
+    const std::function<bool(std::vector<OnboardingChannel>&)> retitle =
+        [&](std::vector<OnboardingChannel>& nodes) {
+            for (auto& node : nodes) {
+                if (node.id == templates.front().defaultChannelID) {
+                    node.chatTitle = longTitle;
+                    return true;
+                }
+                if (retitle(node.children))
+                    return true;
+            }
+            return false;
+        };
+    ASSERT_TRUE(retitle(templates.front().channels));
+    OnboardingViewModel room{{WorkspaceOnboardingStore::over(store),
+                              [&]() -> const auto& { return templates; }}};
+    store->setOnboardingPresented(true);
+    room.selectTemplate(0);
+    const QVariantMap card{{"viewModel", QVariant::fromValue(&room)},
+                           {"roomIndex", 0},
+                           {"interactive", true},
+                           {"motion", false},
+                           {"tintBase", QColor(Qt::red)},
+                           {"tintSecondary", QColor(Qt::blue)}};
+    save(capture(false, "qml/onboarding/TemplateWorkspaceCard.qml", card, {1000, 640}, {},
+                 [&](QQuickWindow& window, QQuickItem& root) {
+                     ASSERT_TRUE(QQuickTest::qWaitForPolish(&window));
+                     auto* title = named(root, QStringLiteral("chat-title"));
+                     auto* chat = named(root, QStringLiteral("chat-rows"));
+                     ASSERT_TRUE(title && chat);
+                     EXPECT_EQ(title->property("text").toString(),
+                               QString::fromStdString(longTitle));
+                     EXPECT_GT(title->property("lineCount").toInt(), 1);
+                     EXPECT_FALSE(title->property("truncated").toBool()) << "cut with an ellipsis";
+                     EXPECT_GE(title->height(), 2 * 14) << "drawn on one line";
+                     EXPECT_LE(title->property("contentWidth").toReal(), title->width() + 0.5);
+                     // The first row starts 4 + 20 points below the title's last line.
+                     QQuickItem* first = nullptr;
+                     for (auto* item : chat->property("contentItem").value<QQuickItem*>()
+                                           ->childItems())
+                         if (item != title->parentItem() && item->isVisible() &&
+                             item->height() > 0 && (!first || item->y() < first->y()))
+                             first = item;
+                     ASSERT_NE(first, nullptr);
+                     const qreal titleBottom =
+                         title->mapToItem(chat, QPointF(0, title->height())).y();
+                     EXPECT_NEAR(first->mapToItem(chat, QPointF(0, 0)).y() - titleBottom, 24, 0.5);
+                 }),
+         "onboarding-long-title");
+}
+
 // A room that leaves the front fades out with its channel tree and its conversation as they were,
 // as the next room's come in.
 TEST_F(OnboardingRenders, ARoomLeavingTheFrontFadesOutWithItsRowsAndConversation) {

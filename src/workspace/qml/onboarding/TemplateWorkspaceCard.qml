@@ -264,7 +264,7 @@ Item {
                                 width: chat.columnWidth
                                 text: chat.heading
                                 textFormat: Text.PlainText
-                                elide: Text.ElideRight
+                                wrapMode: Text.Wrap
                                 font: Theme.roundedFont(14, "semibold")
                                 color: Theme.primaryText
                             }
