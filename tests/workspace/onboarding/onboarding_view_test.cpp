@@ -27,6 +27,7 @@
 #include "tests/support/build_slowdown.h"
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
+#include "tests/workspace/screen_reader_on.h"
 #include "tests/workspace/stepped_animations.h"
 #include "workspace/viewmodels/onboarding/onboarding_view_model.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
@@ -1130,6 +1131,43 @@ TEST_F(OnboardingRenders, ATreeRowIsAPlainButton) {
             // Held down, it neither shrinks nor dims.
             EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(window, *row));
         }));
+}
+
+// As a screen reader hears a room's tree: every row a plain button named by its node, neither
+// checkable nor checked, the picked one included, before a click on another row and after it.
+TEST_F(OnboardingRenders, TreeRowsAreHeardAsPlainButtonsWhicheverIsPicked) {
+    const testing_workspace::ScreenReaderOn reader;
+    withFrontRoom([&](QQuickItem& root, QQuickItem&) {
+        auto& window = *root.window();
+        const auto expectPlainRows = [&](const char* when) {
+            ASSERT_TRUE(QQuickTest::qWaitForPolish(&window));
+            const auto rows = testing_render::shownStartingWith(&root, QStringLiteral("tree:"));
+            ASSERT_GT(rows.size(), 1u) << when;
+            int picked = 0;
+            for (auto* row : rows) {
+                const std::string id = row->objectName().toStdString();
+                picked += row->property("selected").toBool() ? 1 : 0;
+                QAccessibleInterface* face = QAccessible::queryAccessibleInterface(row);
+                ASSERT_NE(face, nullptr) << id;
+                EXPECT_EQ(face->role(), QAccessible::Button) << when << " " << id;
+                EXPECT_EQ(face->text(QAccessible::Name), row->property("name").toString()) << id;
+                EXPECT_FALSE(face->state().checkable) << when << " " << id;
+                EXPECT_FALSE(face->state().checked) << when << " " << id;
+            }
+            EXPECT_EQ(picked, 1) << when << ": one row is drawn picked";
+        };
+        expectPlainRows("before the click");
+
+        QString other;
+        for (const auto& row : gallery.treeRows())
+            if (row.pickable && !row.selected && other.isEmpty())
+                other = row.id;
+        ASSERT_FALSE(other.isEmpty());
+        QQuickItem* target = named(root, "tree:" + other);
+        click(window, target);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return target->property("selected").toBool(); }));
+        expectPlainRows("after the click");
+    });
 }
 
 // A room's conversation scrolls with no indicator of its own, however long its script.
