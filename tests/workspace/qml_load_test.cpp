@@ -1405,6 +1405,7 @@ const std::map<QString, ViewFixture>& fixtures() {
          {[](Stores& s) {
               s.workspace->setOnboardingPresented(true);
               return QVariantMap{{"viewModel", QVariant::fromValue(s.canvas.onboarding())},
+                                 {"roomIndex", 0},
                                  {"interactive", true},
                                  {"tintBase", QColor(Qt::yellow)},
                                  {"tintSecondary", QColor(Qt::cyan)},

@@ -179,6 +179,25 @@ TEST_F(FilesRenders, AnActionThatIsOffIsStillAButtonHeardWithItsReason) {
     EXPECT_FALSE(files->downloadUnavailableMessage().isEmpty());
 }
 
+// "Files" is heard as the plain text it is: nothing in the tab is a heading.
+TEST_F(FilesRenders, TheTitleIsPlainTextAndNothingIsAHeading) {
+    const testing_workspace::ScreenReaderOn reader;
+    QQuickItem* root = show();
+    ASSERT_NE(root, nullptr);
+    auto* title = named(*root, QStringLiteral("files-title"));
+    ASSERT_NE(title, nullptr);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(title);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::StaticText);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Files"));
+    int headings = 0;
+    testing_workspace::eachAccessible(QAccessible::queryAccessibleInterface(&window),
+                                      [&](QAccessibleInterface& node) {
+                                          headings += node.role() == QAccessible::Heading;
+                                      });
+    EXPECT_EQ(headings, 0);
+}
+
 TEST_F(FilesRenders, RowsKeepFixedColumnsAndTheTableStopsAt760) {
     QQuickItem* root = show();
     ASSERT_NE(root, nullptr);

@@ -77,8 +77,11 @@ struct OnboardingTest : testing_workspace::WorkspaceStoreFixture {
             OnboardingViewModel::Dependencies{WorkspaceOnboardingStore::over(store), [this]() -> const auto& { return templates;
     }});
 // The testers go with the gallery whose lists they check.
-for (auto* model : {gallery->pills(), gallery->rooms(), gallery->channelTree(),
-                    gallery->conversationRows(0), gallery->conversationRows(1), gallery->connectors()})
+std::vector<QAbstractItemModel*> models{gallery->pills(), gallery->rooms(), gallery->chatRows(),
+                                        gallery->connectors()};
+for (int room = 0; room < int(templates.size()); ++room)
+    models.push_back(gallery->roomChannelTree(room));
+for (auto* model : models)
     new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::Fatal,
                                  gallery.get());
 return gallery;
@@ -227,13 +230,14 @@ TEST_F(OnboardingTest, PicksSwitchesAndDragsKeepEachRoomsState) {
     EXPECT_EQ(treeSelection(*gallery), QStringList{"hq"});
 }
 
-// A room is made when the rooms move; the shared lists are empty then, so it lays out no rows
-// of the room it replaces, and holds its own once the switch is done.
+// A room is made when the rooms move; the shared conversation is empty then, so it lays out no
+// rows of the room it replaces, and holds its own once the switch is done. Each room has its own
+// channel tree, and the room leaving keeps its rows to fade them out.
 TEST_F(OnboardingTest, ARoomComingToTheFrontIsMadeOverEmptyLists) {
     auto gallery = makeGallery();
     store->setOnboardingPresented(true);
     gallery->pickChannel("scenes");
-    std::vector<std::pair<int, int>> whenRoomsMoved;  // tree rows, conversation rows
+    std::vector<std::pair<int, int>> whenRoomsMoved;  // front tree rows, conversation rows
     QObject::connect(gallery->rooms(), &QAbstractItemModel::dataChanged, gallery.get(), [&] {
         whenRoomsMoved.emplace_back(gallery->channelTree()->rowCount(),
                                     gallery->chatRows()->rowCount());
@@ -246,15 +250,17 @@ TEST_F(OnboardingTest, ARoomComingToTheFrontIsMadeOverEmptyLists) {
         EXPECT_EQ(rows, 0);
     }
     EXPECT_EQ(gallery->treeRows().size(), 1u);
+    EXPECT_EQ(gallery->roomChannelTree(0)->rowCount(), 4) << "the room leaving keeps its tree";
     ASSERT_EQ(gallery->chatRowItems().size(), 1u);
     EXPECT_EQ(gallery->chatRowItems()[0].id, "r1");
     EXPECT_TRUE(gallery->hasConversation());
 
-    // Back: the first room's picked scene again, in full.
+    // Back: the first room's picked scene again, in full, over its own tree.
     whenRoomsMoved.clear();
     gallery->selectTemplate(0);
     ASSERT_FALSE(whenRoomsMoved.empty());
-    EXPECT_EQ(whenRoomsMoved.front(), std::make_pair(0, 0));
+    EXPECT_EQ(whenRoomsMoved.front(), std::make_pair(4, 0));
+    EXPECT_EQ(gallery->roomChannelTree(1)->rowCount(), 1);
     EXPECT_EQ(gallery->treeRows().size(), 4u);
     EXPECT_EQ(gallery->chatRowItems().size(), 2u);
     EXPECT_EQ(gallery->conversationKey(), "one/scenes");

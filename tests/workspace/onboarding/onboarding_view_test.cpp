@@ -27,6 +27,7 @@
 #include "tests/support/build_slowdown.h"
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
+#include "tests/workspace/screen_reader_on.h"
 #include "tests/workspace/stepped_animations.h"
 #include "workspace/viewmodels/onboarding/onboarding_view_model.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
@@ -41,10 +42,8 @@ using testing_render::save;
 struct OnboardingRenders : testing_workspace::WorkspaceStoreFixture {
     std::shared_ptr<WorkspaceStore> store = makeStore();
     OnboardingViewModel gallery{{WorkspaceOnboardingStore::over(store), {}}};
-    QAbstractItemModelTester rowsTester{gallery.conversationRows(0),
+    QAbstractItemModelTester rowsTester{gallery.chatRows(),
                                         QAbstractItemModelTester::FailureReportingMode::Fatal};
-    QAbstractItemModelTester otherRowsTester{gallery.conversationRows(1),
-                                             QAbstractItemModelTester::FailureReportingMode::Fatal};
 
     // Still pictures: no room is caught moving.
     QVariantMap properties() {
@@ -56,6 +55,7 @@ struct OnboardingRenders : testing_workspace::WorkspaceStoreFixture {
         store->setOnboardingPresented(true);
         gallery.selectTemplate(0);
         const QVariantMap card{{"viewModel", QVariant::fromValue(&gallery)},
+                               {"roomIndex", 0},
                                {"interactive", true},
                                {"tintBase", QColor(Qt::red)},
                                {"tintSecondary", QColor(Qt::blue)}};
@@ -70,6 +70,46 @@ struct OnboardingRenders : testing_workspace::WorkspaceStoreFixture {
     // The first shown item of that name, a Repeater's included.
     static QQuickItem* named(QQuickItem& root, const QString& name) {
         return testing_render::itemNamed(&root, name, true);
+    }
+    // The whole gallery with its motion, the first room in front; `animations`, made before the
+    // window, keep its clock.
+    void withMovingGallery(const std::function<void(QQuickWindow&, QQuickItem&)>& check) {
+        store->setOnboardingPresented(true);
+        gallery.selectTemplate(0);
+        auto moving = properties();
+        moving["motion"] = true;
+        capture(false, "qml/onboarding/OnboardingView.qml", moving, {1400, 900}, {}, check);
+    }
+
+    // Every shown item of that name.
+    static std::vector<QQuickItem*> allNamed(QQuickItem& root, const QString& name) {
+        std::vector<QQuickItem*> out;
+        for (auto* item : testing_render::shownStartingWith(&root, name))
+            if (item->objectName() == name)
+                out.push_back(item);
+        return out;
+    }
+
+    // Whether `animations` keeps the clock: OpenGL's threaded render loop of a later test in the
+    // process keeps the animations to its own driver, and a change is then followed on its clock.
+    static bool stepsTheClock(testing_render::SteppedAnimations& animations) {
+        const int pulseAt = animations.pulse.currentTime();
+        animations.driver.advanceBy(64);
+        return (animations.pulse.currentTime() - pulseAt + 1000) % 1000 >= 48;
+    }
+    static bool until(bool stepped, testing_render::SteppedAnimations& animations,
+                      const std::function<bool()>& done) {
+        return stepped ? animations.driver.advanceUntil(done)
+                       : QTest::qWaitFor(done, 2000 * test_timing::kSlowdown);
+    }
+    static bool partly(qreal value, qreal low, qreal high) { return value > low && value < high; }
+    static qreal offsetOf(QQuickItem* list) { return list->property("offsetY").toReal(); }
+    // A press in the middle of `item`, as the user makes it.
+    static void click(QQuickWindow& window, QQuickItem* item) {
+        ASSERT_TRUE(QQuickTest::qWaitForPolish(&window));
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(&window, Qt::LeftButton, {},
+                          item->mapToScene({item->width() / 2, item->height() / 2}).toPoint());
     }
 
     // Generated avatars paint once shown: the picture waits for every visible one.
@@ -349,6 +389,7 @@ TEST_F(OnboardingRenders, TheChosenTemplatesPillIsAlwaysInView) {
 TEST_F(OnboardingRenders, TheRoomTintLeansAcrossTheCard) {
     gallery.selectTemplate(0);
     const QVariantMap card{{"viewModel", QVariant::fromValue(&gallery)},
+                           {"roomIndex", 0},
                            {"interactive", false},
                            {"motion", false},
                            {"tintBase", QColor(Qt::red)},
@@ -390,22 +431,16 @@ TEST_F(OnboardingRenders, APickedChannelComesInAsTheOldConversationLeaves) {
         }
         ASSERT_GT(most, fewest + 2);
         const auto shown = [&](const char* name) { return named(root, QString::fromLatin1(name)); };
-        const auto offset = [](QQuickItem* list) { return list->property("offsetY").toReal(); };
-        // OpenGL's threaded render loop of a later test in the process keeps the animations to
-        // its own driver: there the change is followed on its clock, not stepped.
-        const int pulseAt = animations.pulse.currentTime();
-        frames.advanceBy(64);
-        const bool stepped = (animations.pulse.currentTime() - pulseAt + 1000) % 1000 >= 48;
-        const auto until = [&](const std::function<bool()>& done) {
-            return stepped ? frames.advanceUntil(done)
-                           : QTest::qWaitFor(done, 2000 * test_timing::kSlowdown);
-        };
+        const auto offset = offsetOf;
+        const bool stepped = stepsTheClock(animations);
         const auto settle = [&] {
-            return until([&] {
-                auto* list = shown("chat-rows");
-                return list && !shown("chat-rows-leaving") && list->opacity() == 1 &&
-                       offset(list) == 0;
-            }) && QQuickTest::qWaitForPolish(window);
+            return until(stepped, animations,
+                         [&] {
+                             auto* list = shown("chat-rows");
+                             return list && !shown("chat-rows-leaving") && list->opacity() == 1 &&
+                                    offset(list) == 0;
+                         }) &&
+                   QQuickTest::qWaitForPolish(window);
         };
         const auto titleTop = [&] {
             auto* title = shown("chat-title");
@@ -420,9 +455,6 @@ TEST_F(OnboardingRenders, APickedChannelComesInAsTheOldConversationLeaves) {
         const QImage before = window->grabWindow();
 
         gallery.pickChannel(quietest);
-        const auto partly = [](qreal value, qreal low, qreal high) {
-            return value > low && value < high;
-        };
         // Stepped, about halfway; on the render loop's clock, whatever frame comes between.
         const qreal slack = stepped ? 0.15 : 0;
         const auto halfway = [&] {
@@ -444,6 +476,8 @@ TEST_F(OnboardingRenders, APickedChannelComesInAsTheOldConversationLeaves) {
         EXPECT_GT(leaving->property("count").toInt(), 2) << "the old rows are kept while leaving";
         const QImage middle = window->grabWindow();
         save(middle, "onboarding-channel-change");
+        // The list is gone once it has left.
+        const QRect panel = leaving->mapRectToScene(leaving->boundingRect()).toRect();
 
         ASSERT_TRUE(settle()) << "the old conversation never left";
         EXPECT_EQ(titleTop(), firstTop) << "the new conversation opens scrolled";
@@ -454,7 +488,6 @@ TEST_F(OnboardingRenders, APickedChannelComesInAsTheOldConversationLeaves) {
         // Where the old rows had ink and the new ones have none, the picture mid-change still
         // shows them, lighter.
         using testing_render::luminance;
-        const QRect panel = leaving->mapRectToScene(leaving->boundingRect()).toRect();
         const qreal ratio = window->devicePixelRatio();
         int oldInk = 0, stillDrawn = 0;
         for (int y = panel.top(); y < panel.bottom(); ++y)
@@ -472,6 +505,188 @@ TEST_F(OnboardingRenders, APickedChannelComesInAsTheOldConversationLeaves) {
     });
 }
 
+// Picks quicker than the change, made on the tree's rows: each conversation that leaves goes its
+// whole way out on its own, and each one that comes starts from nothing, 6 points down, whatever
+// is still leaving.
+TEST_F(OnboardingRenders, PicksQuickerThanTheChangeLetEachConversationGoItsOwnWay) {
+    testing_render::SteppedAnimations animations;
+    withFrontRoom([&](QQuickItem& root, QQuickItem&) {
+        auto& window = *root.window();
+        QStringList picks;
+        for (const auto& row : gallery.treeRows())
+            if (row.pickable && !row.selected && picks.size() < 3)
+                picks << row.id;
+        ASSERT_EQ(picks.size(), 3);
+        const bool stepped = stepsTheClock(animations);
+        const auto row = [&](const QString& id) { return named(root, "tree:" + id); };
+        const auto leavingTitled = [&](const QString& title) -> QQuickItem* {
+            for (auto* list : allNamed(root, QStringLiteral("chat-rows-leaving"))) {
+                auto* heading =
+                    testing_render::itemNamed(list, QStringLiteral("chat-title-leaving"));
+                if (heading && heading->property("text").toString() == title)
+                    return list;
+            }
+            return nullptr;
+        };
+
+        click(window, row(picks[0]));
+        ASSERT_TRUE(until(stepped, animations, [&] {
+            auto* list = named(root, QStringLiteral("chat-rows"));
+            return list && allNamed(root, QStringLiteral("chat-rows-leaving")).empty() &&
+                   list->opacity() == 1 && offsetOf(list) == 0;
+        }));
+        const QString firstTitle = gallery.conversationTitle();
+        const int firstRows = named(root, QStringLiteral("chat-rows"))->property("count").toInt();
+
+        click(window, row(picks[1]));
+        EXPECT_EQ(gallery.conversationKey().section('/', 1), picks[1]);
+        if (stepped)
+            animations.driver.advanceBy(96);  // a third of the way
+        QQuickItem* first = leavingTitled(firstTitle);
+        ASSERT_NE(first, nullptr);
+        const qreal firstOpacity = first->opacity();
+
+        click(window, row(picks[2]));
+        EXPECT_EQ(gallery.conversationKey().section('/', 1), picks[2]);
+        // Not drawn yet: fully transparent.
+        auto* coming = testing_render::itemNamed(&root, QStringLiteral("chat-rows"));
+        ASSERT_NE(coming, nullptr);
+        // On the render loop's clock a frame or two may have passed since the press.
+        const qreal passed = stepped ? 0.02 : 0.2;
+        EXPECT_LT(coming->opacity(), passed) << "the new conversation starts from nothing";
+        EXPECT_GT(offsetOf(coming), 6 - 6 * passed) << "the new conversation starts 6 points down";
+        EXPECT_EQ(allNamed(root, QStringLiteral("chat-rows-leaving")).size(), 2u)
+            << "both replaced conversations are leaving";
+        ASSERT_EQ(leavingTitled(firstTitle), first) << "the conversation of two picks ago vanished";
+        EXPECT_LE(first->opacity(), firstOpacity + 0.01) << "it goes on from where it was";
+        if (stepped) {
+            EXPECT_NEAR(first->opacity(), firstOpacity, 0.01);
+        }
+        EXPECT_EQ(first->property("count").toInt(), firstRows) << "it keeps its rows while leaving";
+
+        if (stepped) {
+            animations.driver.advanceBy(96);
+            EXPECT_TRUE(partly(first->opacity(), 0, firstOpacity)) << first->opacity();
+            EXPECT_TRUE(partly(offsetOf(first), 0, 6)) << offsetOf(first);
+            EXPECT_TRUE(partly(coming->opacity(), 0, 0.6)) << coming->opacity();
+            save(window.grabWindow(), "onboarding-quick-picks");
+        }
+        ASSERT_TRUE(until(stepped, animations, [&] {
+            return allNamed(root, QStringLiteral("chat-rows-leaving")).empty() &&
+                   coming->opacity() == 1 && offsetOf(coming) == 0;
+        })) << "the replaced conversations never left";
+        EXPECT_EQ(allNamed(root, QStringLiteral("chat-rows")).size(), 1u);
+    });
+}
+
+// A conversation title longer than the column wraps onto more lines, whole, and the first row
+// comes below its last line.
+TEST_F(OnboardingRenders, ALongConversationTitleWrapsWhole) {
+    // Made before the window: under OpenGL the render loop then leaves the animations of the
+    // tests after this one to their own clocks.
+    testing_render::SteppedAnimations animations;
+    std::vector<OnboardingTemplate> templates{OnboardingTemplateCatalog::all().front()};
+    const std::string longTitle =
+        "Weekly operations review with the regional leads, the supplier escalations still open "
+        "from last quarter, and every follow-up the finance team asked us to settle by Friday";
+    const std::function<bool(std::vector<OnboardingChannel>&)> retitle =
+        [&](std::vector<OnboardingChannel>& nodes) {
+            for (auto& node : nodes) {
+                if (node.id == templates.front().defaultChannelID) {
+                    node.chatTitle = longTitle;
+                    return true;
+                }
+                if (retitle(node.children))
+                    return true;
+            }
+            return false;
+        };
+    ASSERT_TRUE(retitle(templates.front().channels));
+    OnboardingViewModel room{{WorkspaceOnboardingStore::over(store),
+                              [&]() -> const auto& { return templates; }}};
+    store->setOnboardingPresented(true);
+    room.selectTemplate(0);
+    const QVariantMap card{{"viewModel", QVariant::fromValue(&room)},
+                           {"roomIndex", 0},
+                           {"interactive", true},
+                           {"motion", false},
+                           {"tintBase", QColor(Qt::red)},
+                           {"tintSecondary", QColor(Qt::blue)}};
+    save(capture(false, "qml/onboarding/TemplateWorkspaceCard.qml", card, {1000, 640}, {},
+                 [&](QQuickWindow& window, QQuickItem& root) {
+                     ASSERT_TRUE(QQuickTest::qWaitForPolish(&window));
+                     auto* title = named(root, QStringLiteral("chat-title"));
+                     auto* chat = named(root, QStringLiteral("chat-rows"));
+                     ASSERT_TRUE(title && chat);
+                     EXPECT_EQ(title->property("text").toString(),
+                               QString::fromStdString(longTitle));
+                     EXPECT_GT(title->property("lineCount").toInt(), 1);
+                     EXPECT_FALSE(title->property("truncated").toBool()) << "cut with an ellipsis";
+                     EXPECT_GE(title->height(), 2 * 14) << "drawn on one line";
+                     EXPECT_LE(title->property("contentWidth").toReal(), title->width() + 0.5);
+                     // The first row starts 4 + 20 points below the title's last line.
+                     QQuickItem* first = nullptr;
+                     for (auto* item : chat->property("contentItem").value<QQuickItem*>()
+                                           ->childItems())
+                         if (item != title->parentItem() && item->isVisible() &&
+                             item->height() > 0 && (!first || item->y() < first->y()))
+                             first = item;
+                     ASSERT_NE(first, nullptr);
+                     const qreal titleBottom =
+                         title->mapToItem(chat, QPointF(0, title->height())).y();
+                     EXPECT_NEAR(first->mapToItem(chat, QPointF(0, 0)).y() - titleBottom, 24, 0.5);
+                 }),
+         "onboarding-long-title");
+}
+
+// A room that leaves the front fades out with its channel tree and its conversation as they were,
+// as the next room's come in.
+TEST_F(OnboardingRenders, ARoomLeavingTheFrontFadesOutWithItsRowsAndConversation) {
+    const auto& catalogue = OnboardingTemplateCatalog::all();
+    testing_render::SteppedAnimations animations;
+    withMovingGallery([&](QQuickWindow& window, QQuickItem& root) {
+        const bool stepped = stepsTheClock(animations);
+        auto* room =
+            testing_render::itemNamed(&root, QString::fromStdString("room:" + catalogue[0].id));
+        ASSERT_NE(room, nullptr);
+        auto* content = testing_render::itemNamed(room, QStringLiteral("room-content"));
+        ASSERT_NE(content, nullptr);
+        ASSERT_TRUE(until(stepped, animations, [&] {
+            return content->opacity() == 1 && named(*room, QStringLiteral("chat-rows"));
+        }));
+        ASSERT_TRUE(QQuickTest::qWaitForPolish(&window));
+        auto* tree = named(*room, QStringLiteral("channel-tree"));
+        ASSERT_NE(tree, nullptr);
+        const int treeRows = tree->property("count").toInt();
+        const int chatRows = named(*room, QStringLiteral("chat-rows"))->property("count").toInt();
+        const QString title =
+            named(*room, QStringLiteral("chat-title"))->property("text").toString();
+        ASSERT_GT(treeRows, 0);
+        ASSERT_GT(chatRows, 0);
+
+        click(window,
+              testing_render::itemNamed(&root, QString::fromStdString("pill:" + catalogue[1].id)));
+        ASSERT_EQ(gallery.selectedIndex(), 1);
+        const auto midFade = [&] {
+            auto* chat = named(*room, QStringLiteral("chat-rows"));
+            auto* heading = named(*room, QStringLiteral("chat-title"));
+            return partly(content->opacity(), 0.05, 0.95) && tree->isVisible() &&
+                   tree->property("count").toInt() == treeRows &&
+                   !testing_render::shownStartingWith(tree, QStringLiteral("tree:")).empty() &&
+                   chat && chat->property("count").toInt() == chatRows && heading &&
+                   heading->property("text").toString() == title;
+        };
+        if (stepped)
+            animations.driver.advanceBy(144);  // about half of the 0.3 s fade
+        EXPECT_TRUE(stepped ? midFade() : QTest::qWaitFor(midFade, 2000 * test_timing::kSlowdown))
+            << "mid-fade the room still draws its tree and its conversation";
+        save(window.grabWindow(), "onboarding-room-leaving");
+        EXPECT_TRUE(until(stepped, animations, [&] {
+            return !testing_render::itemNamed(room, QStringLiteral("room-content"), true);
+        })) << "the room's content never left";
+    });
+}
+
 // A new selection slides the pill highlight, and widening a room brings the start pill, on the
 // rooms' spring of response 0.45 s, critically damped: each follows
 // to + (from - to)(1 + wt)e^(-wt), w = 2 pi / 0.45, frame by frame (within 2 % of the way),
@@ -482,16 +697,11 @@ TEST_F(OnboardingRenders, TheHighlightAndTheStartPillMoveOnTheRoomsSpring) {
     // driver, not by the stepped clock: the curve is judged where frames keep to the clock.
     if (qEnvironmentVariable("VELNOR_TEST_RENDERER") == QLatin1String("opengl"))
         GTEST_SKIP() << "the render loop keeps its own animation clock";
-    store->setOnboardingPresented(true);
-    gallery.selectTemplate(0);
     const auto& catalogue = OnboardingTemplateCatalog::all();
-    auto moving = properties();
-    moving["motion"] = true;
     // Installed before the window is made, so that its render loop keeps to this clock.
     testing_render::SteppedAnimations animations;
     auto& frames = animations.driver;
-    capture(
-        false, "qml/onboarding/OnboardingView.qml", moving, {1400, 900}, {},
+    withMovingGallery(
         [&](QQuickWindow&, QQuickItem& root) {
             frames.advanceBy(1000);  // what started with the view
             const auto find = [&](const std::string& name) {
@@ -921,6 +1131,43 @@ TEST_F(OnboardingRenders, ATreeRowIsAPlainButton) {
             // Held down, it neither shrinks nor dims.
             EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(window, *row));
         }));
+}
+
+// As a screen reader hears a room's tree: every row a plain button named by its node, neither
+// checkable nor checked, the picked one included, before a click on another row and after it.
+TEST_F(OnboardingRenders, TreeRowsAreHeardAsPlainButtonsWhicheverIsPicked) {
+    const testing_workspace::ScreenReaderOn reader;
+    withFrontRoom([&](QQuickItem& root, QQuickItem&) {
+        auto& window = *root.window();
+        const auto expectPlainRows = [&](const char* when) {
+            ASSERT_TRUE(QQuickTest::qWaitForPolish(&window));
+            const auto rows = testing_render::shownStartingWith(&root, QStringLiteral("tree:"));
+            ASSERT_GT(rows.size(), 1u) << when;
+            int picked = 0;
+            for (auto* row : rows) {
+                const std::string id = row->objectName().toStdString();
+                picked += row->property("selected").toBool() ? 1 : 0;
+                QAccessibleInterface* face = QAccessible::queryAccessibleInterface(row);
+                ASSERT_NE(face, nullptr) << id;
+                EXPECT_EQ(face->role(), QAccessible::Button) << when << " " << id;
+                EXPECT_EQ(face->text(QAccessible::Name), row->property("name").toString()) << id;
+                EXPECT_FALSE(face->state().checkable) << when << " " << id;
+                EXPECT_FALSE(face->state().checked) << when << " " << id;
+            }
+            EXPECT_EQ(picked, 1) << when << ": one row is drawn picked";
+        };
+        expectPlainRows("before the click");
+
+        QString other;
+        for (const auto& row : gallery.treeRows())
+            if (row.pickable && !row.selected && other.isEmpty())
+                other = row.id;
+        ASSERT_FALSE(other.isEmpty());
+        QQuickItem* target = named(root, "tree:" + other);
+        click(window, target);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return target->property("selected").toBool(); }));
+        expectPlainRows("after the click");
+    });
 }
 
 // A room's conversation scrolls with no indicator of its own, however long its script.

@@ -83,7 +83,7 @@ Item {
                 textFormat: Text.PlainText
                 font: Theme.roundedFont(30, "semibold")
                 color: Theme.primaryText
-                Accessible.role: Accessible.Heading
+                Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
             Item {

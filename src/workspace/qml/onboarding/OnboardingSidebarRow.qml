@@ -21,8 +21,6 @@ ButtonBase {
     implicitHeight: 32
     cornerRadius: 9
     text: name
-    Accessible.checked: selected
-    Accessible.checkable: true
     // A plain button: neither the pointer nor a press changes its look.
     pressFeedback: false
 

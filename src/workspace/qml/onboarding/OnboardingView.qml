@@ -328,6 +328,7 @@ FocusScope {
                     active: room.visible
                     sourceComponent: TemplateWorkspaceCard {
                         viewModel: root.viewModel
+                        roomIndex: room.index
                         interactive: room.interactive
                         tintBase: room.tintBase
                         tintSecondary: room.tintSecondary

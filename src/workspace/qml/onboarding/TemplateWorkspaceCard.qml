@@ -2,7 +2,7 @@
 // in front shows the template's channel tree and the conversation of the picked channel (only
 // the rows in view are built); the other rooms show their background alone.
 //
-//   TemplateWorkspaceCard { viewModel: gallery; interactive: true; tintBase: ...; tintSecondary: ... }
+//   TemplateWorkspaceCard { viewModel: gallery; roomIndex: 0; interactive: true; tintBase: ...; tintSecondary: ... }
 import QtQuick
 import QtQuick.Shapes
 import Qt.labs.qmlmodels
@@ -13,6 +13,8 @@ Item {
     id: card
 
     required property OnboardingViewModel viewModel
+    // The room's place in the gallery: its channel tree.
+    required property int roomIndex
     required property bool interactive
     required property color tintBase
     required property color tintSecondary
@@ -76,9 +78,11 @@ Item {
     }
 
     // The channel tree and the conversation exist only in the room in front, and in a room
-    // still fading them out: a neighbour shows its background alone, so it makes nothing more.
+    // still fading them out, which keeps its rows and its conversation as they were: a neighbour
+    // shows its background alone, so it makes nothing more.
     Loader {
         id: content
+        objectName: "room-content"
         anchors.fill: parent
         visible: opacity > 0
         enabled: card.interactive
@@ -93,8 +97,35 @@ Item {
         }
         // Made at the room's size, so no row is laid out first at a passing one.
         sourceComponent: Item {
+            id: roomContent
             width: content.width
             height: content.height
+
+            // The conversation in place; those it replaced are leaving.
+            property Item shownChat: null
+            // Follows the front room's conversation: a picked channel's comes in its own list
+            // while the list it replaces leaves, each on its own. A room no longer in front keeps
+            // what it shows while it fades.
+            function follow() {
+                if (!card.interactive)
+                    return
+                const key = card.viewModel.conversationKey
+                if (shownChat && shownChat.key === key)
+                    return
+                const arriving = shownChat !== null && card.viewModel.conversationReplaces && card.motion
+                if (shownChat)
+                    shownChat.leave(arriving)
+                shownChat = key === "" ? null : chatList.createObject(chatPanel, {
+                    key: key,
+                    heading: card.viewModel.conversationTitle,
+                    arriving: arriving
+                })
+            }
+            Component.onCompleted: follow()
+            Connections {
+                target: card.viewModel
+                function onConversationChanged() { roomContent.follow() }
+            }
 
             // The channel tree, over a tint that fades downwards; its outer corners follow the
             // card's.
@@ -125,7 +156,7 @@ Item {
                     spacing: 2
                     boundsBehavior: Flickable.StopAtBounds
                     activeFocusOnTab: false
-                    model: card.interactive ? card.viewModel.channelTree : null
+                    model: card.viewModel.roomChannelTree(card.roomIndex)
                     delegate: OnboardingSidebarRow {
                         required property var model
                         width: tree.width
@@ -152,20 +183,23 @@ Item {
                 color: Theme.current.frost(0.72)
 
                 // The conversation is identified by its channel: a picked channel's comes in its
-                // own list, fading in while it rises the last 6 points into place, while the list
-                // it replaces, rows, title and scroll position kept, fades out sinking 6 points.
-                Repeater {
-                    model: 2
-                    delegate: ListView {
+                // own list, fading in while it rises the last 6 points into place, while each
+                // list it replaces, rows, title and scroll position kept, fades out sinking 6
+                // points and is gone once it has left.
+                Component {
+                    id: chatList
+                    ListView {
                         id: chat
-                        required property int index
-                        readonly property bool current: card.viewModel.conversationSlot === index
-                        objectName: current ? "chat-rows" : "chat-rows-leaving"
+                        required property string key
+                        required property string heading
+                        required property bool arriving
+                        property bool leaving: false
+                        objectName: leaving ? "chat-rows-leaving" : "chat-rows"
                         anchors.fill: parent
                         clip: true
-                        z: current ? 1 : 0
-                        enabled: current
-                        visible: opacity > 0 && (!current || card.viewModel.hasConversation)
+                        z: leaving ? 0 : 1
+                        enabled: !leaving
+                        visible: opacity > 0
                         spacing: 20
                         topMargin: 30
                         bottomMargin: 40
@@ -173,26 +207,48 @@ Item {
                         boundsBehavior: Flickable.StopAtBounds
                         readonly property real columnWidth: Math.min(720, width - 88)
                         readonly property real columnX: (width - columnWidth) / 2
-                        // A list gone from view lets its rows go.
-                        model: card.interactive && (current || opacity > 0)
-                               ? card.viewModel.conversationRows(index) : null
+                        model: card.viewModel.conversationRowsFor(chat)
 
-                        opacity: current ? 1 : 0
-                        property real offsetY: current ? 0 : 6
+                        opacity: arriving ? 0 : 1
+                        property real offsetY: arriving ? 6 : 0
                         transform: Translate { y: chat.offsetY }
-                        Behavior on opacity {
-                            enabled: card.motion
-                            NumberAnimation { duration: 280; easing.type: Easing.InOutQuad }
+
+                        function leave(animated) {
+                            leaving = true
+                            arrival.stop()
+                            if (animated)
+                                departure.start()
+                            else
+                                destroy()
                         }
-                        Behavior on offsetY {
-                            enabled: card.motion
-                            NumberAnimation { duration: 280; easing.type: Easing.InOutQuad }
+                        ParallelAnimation {
+                            id: arrival
+                            running: chat.arriving
+                            NumberAnimation {
+                                target: chat; property: "opacity"; to: 1
+                                duration: 280; easing.type: Easing.InOutQuad
+                            }
+                            NumberAnimation {
+                                target: chat; property: "offsetY"; to: 0
+                                duration: 280; easing.type: Easing.InOutQuad
+                            }
+                        }
+                        ParallelAnimation {
+                            id: departure
+                            NumberAnimation {
+                                target: chat; property: "opacity"; to: 0
+                                duration: 280; easing.type: Easing.InOutQuad
+                            }
+                            NumberAnimation {
+                                target: chat; property: "offsetY"; to: 6
+                                duration: 280; easing.type: Easing.InOutQuad
+                            }
+                            onFinished: chat.destroy()
                         }
 
-                        readonly property string listedKey: current ? card.viewModel.conversationKey : ""
-                        // Once the new rows are in: from the top, the 30 points above the title
-                        // included (positionViewAtBeginning alone leaves the top margin out).
-                        onListedKeyChanged: if (current) Qt.callLater(chat.toTop)
+                        // From the top, the 30 points above the title included
+                        // (positionViewAtBeginning alone leaves the top margin out).
+                        Component.onCompleted: Qt.callLater(chat.toTop)
                         function toTop() {
                             positionViewAtBeginning()
                             contentY = originY - topMargin
@@ -203,12 +259,12 @@ Item {
                             height: title.height + 24
                             Text {
                                 id: title
-                                objectName: chat.current ? "chat-title" : "chat-title-leaving"
+                                objectName: chat.leaving ? "chat-title-leaving" : "chat-title"
                                 x: chat.columnX
                                 width: chat.columnWidth
-                                text: card.viewModel.conversationTitles[chat.index]
+                                text: chat.heading
                                 textFormat: Text.PlainText
-                                elide: Text.ElideRight
+                                wrapMode: Text.Wrap
                                 font: Theme.roundedFont(14, "semibold")
                                 color: Theme.primaryText
                             }

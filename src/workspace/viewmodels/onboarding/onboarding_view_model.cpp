@@ -129,8 +129,7 @@ OnboardingViewModel::OnboardingViewModel(Dependencies dependencies, QObject* par
       store_(std::move(dependencies.store)),
       source_(std::move(dependencies.templates)) {
     // Handed to QML by a call, not a property: stay ours, not the script engine's to collect.
-    for (auto& rows : chat_)
-        QQmlEngine::setObjectOwnership(&rows, QQmlEngine::CppOwnership);
+    QQmlEngine::setObjectOwnership(&noTree_, QQmlEngine::CppOwnership);
     using K = WorkspaceStoreAspect::Kind;
     bridge_.on(WorkspaceStoreAspect::of(K::presentation), [this] { refreshPresented(); });
     bridge_.attach(*store_);
@@ -181,14 +180,10 @@ void OnboardingViewModel::refreshAll() {
                                   toQString(glyph.label), toQColor(glyph.color)});
     }
     connectors_.apply(std::move(connectors));
-    // The room coming to the front is made as the rooms move, over the shared channel tree and
-    // conversation: holding the rooms' old rows then, it would lay them out only to replace them.
-    // Emptied first, it lays out its own rows once.
-    tree_.apply({});
-    for (int slot : {0, 1}) {
-        chat_[slot].apply({});
-        chatTitles_[slot].clear();
-    }
+    // The room coming to the front is made as the rooms move, over the shared conversation:
+    // holding the old room's rows then, it would take them only to replace them. Emptied first,
+    // it takes its own once. The room leaving keeps its own channel tree.
+    chat_.apply({});
     listedNode_ = nullptr;
     refreshLayout();
     refreshConversation();
@@ -215,21 +210,50 @@ void OnboardingViewModel::refreshLayout() {
 void OnboardingViewModel::refreshConversation(bool replacing) {
     const auto* front = selected();
     const auto* shown = front ? state_.shownChannel(*front) : nullptr;
-    std::vector<OnboardingTreeRow> tree;
-    if (front)
+    if (front) {
+        std::vector<OnboardingTreeRow> rows;
         for (const auto& top : front->channels)
-            appendTree(top, 0, shown, tree);
-    tree_.apply(std::move(tree));
+            appendTree(top, 0, shown, rows);
+        tree(static_cast<std::size_t>(selectedIndex())).apply(std::move(rows));
+    }
     if (shown != listedNode_) {
-        const bool alongside = replacing && listedNode_ && shown;
+        replaces_ = replacing && listedNode_ && shown;
         listedNode_ = shown;
-        const int slot = alongside ? 1 - chatSlot_ : chatSlot_;
-        chat_[slot].apply(shown ? onboardingChatRowItems(*shown)
-                                : std::vector<OnboardingChatRowItem>{});
-        chatTitles_[slot] = conversationTitle();
-        chatSlot_ = slot;
+        chat_.apply(shown ? onboardingChatRowItems(*shown) : std::vector<OnboardingChatRowItem>{});
     }
     emit conversationChanged();
+}
+
+KeyedRowsModel<OnboardingTreeRow>& OnboardingViewModel::tree(std::size_t index) {
+    if (trees_.size() < list().size())
+        trees_.resize(list().size());
+    auto& made = trees_[index];
+    if (!made) {
+        made = std::make_unique<KeyedRowsModel<OnboardingTreeRow>>(kOnboardingTreeRoles);
+        QQmlEngine::setObjectOwnership(made.get(), QQmlEngine::CppOwnership);
+    }
+    return *made;
+}
+
+QAbstractItemModel* OnboardingViewModel::roomChannelTree(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= list().size())
+        return &noTree_;
+    return &tree(static_cast<std::size_t>(index));
+}
+
+const std::vector<OnboardingTreeRow>& OnboardingViewModel::treeRows() const {
+    const auto index = static_cast<std::size_t>(selectedIndex());
+    return templates_ && index < trees_.size() && trees_[index] ? trees_[index]->rows()
+                                                                : noTree_.rows();
+}
+
+QAbstractItemModel* OnboardingViewModel::conversationRowsFor(QObject* owner) const {
+    if (!owner)
+        return nullptr;
+    auto* rows = new KeyedRowsModel<OnboardingChatRowItem>(kOnboardingChatRowRoles, owner);
+    rows->apply(std::vector<OnboardingChatRowItem>(chat_.rows()));
+    QQmlEngine::setObjectOwnership(rows, QQmlEngine::CppOwnership);
+    return rows;
 }
 
 QString OnboardingViewModel::title() const {

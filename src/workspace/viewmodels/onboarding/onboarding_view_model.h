@@ -38,9 +38,10 @@ class OnboardingViewModel : public QObject {
     Q_PROPERTY(bool showsFallback READ showsFallback NOTIFY selectionChanged)
     Q_PROPERTY(QAbstractItemModel* pills READ pills CONSTANT)
     Q_PROPERTY(QAbstractItemModel* rooms READ rooms CONSTANT)
-    Q_PROPERTY(QAbstractItemModel* channelTree READ channelTree CONSTANT)
-    // The conversation shown now; one of the two below.
-    Q_PROPERTY(QAbstractItemModel* chatRows READ chatRows NOTIFY conversationChanged)
+    // The front room's channel tree; each room keeps its own (roomChannelTree).
+    Q_PROPERTY(QAbstractItemModel* channelTree READ channelTree NOTIFY selectionChanged)
+    // The conversation shown now.
+    Q_PROPERTY(QAbstractItemModel* chatRows READ chatRows CONSTANT)
     Q_PROPERTY(QAbstractItemModel* connectors READ connectors CONSTANT)
 
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectionChanged)
@@ -67,10 +68,9 @@ class OnboardingViewModel : public QObject {
     Q_PROPERTY(bool hasConversation READ hasConversation NOTIFY conversationChanged)
     Q_PROPERTY(QString conversationTitle READ conversationTitle NOTIFY conversationChanged)
     Q_PROPERTY(QString conversationKey READ conversationKey NOTIFY conversationChanged)
-    // A picked channel's conversation goes to the place not showing: the one it replaces keeps
-    // its rows and its title there while it leaves. Which place shows now, and each one's title.
-    Q_PROPERTY(int conversationSlot READ conversationSlot NOTIFY conversationChanged)
-    Q_PROPERTY(QStringList conversationTitles READ conversationTitles NOTIFY conversationChanged)
+    // The conversation shown now came by a pick and replaces the one shown before, which leaves
+    // as it comes; else it takes the place of what was shown.
+    Q_PROPERTY(bool conversationReplaces READ conversationReplaces NOTIFY conversationChanged)
 
     // The start pill's fixed surface and its text, the same in both appearances.
     Q_PROPERTY(QColor startFill READ startFill CONSTANT)
@@ -98,10 +98,14 @@ class OnboardingViewModel : public QObject {
     bool showsFallback() const { return templates_ && templates_->empty(); }
     QAbstractItemModel* pills() { return &pills_; }
     QAbstractItemModel* rooms() { return &rooms_; }
-    QAbstractItemModel* channelTree() { return &tree_; }
-    QAbstractItemModel* chatRows() { return &chat_[chatSlot_]; }
-    // The rows listed in place 0 or 1.
-    Q_INVOKABLE QAbstractItemModel* conversationRows(int slot) { return &chat_[slot == 1 ? 1 : 0]; }
+    QAbstractItemModel* channelTree() { return roomChannelTree(selectedIndex()); }
+    // The channel tree of room `index`. A room that leaves the front keeps its rows, so that it
+    // can fade them out; it gets them again when it comes back.
+    Q_INVOKABLE QAbstractItemModel* roomChannelTree(int index);
+    QAbstractItemModel* chatRows() { return &chat_; }
+    // The rows of the conversation shown now, copied into a list of `owner`'s, gone with it: each
+    // view of a conversation keeps its rows while it leaves, however many come after it.
+    Q_INVOKABLE QAbstractItemModel* conversationRowsFor(QObject* owner) const;
     QAbstractItemModel* connectors() { return &connectors_; }
 
     int selectedIndex() const { return static_cast<int>(state_.selectedIndex()); }
@@ -127,8 +131,7 @@ class OnboardingViewModel : public QObject {
     bool hasConversation() const;
     QString conversationTitle() const;
     QString conversationKey() const;
-    int conversationSlot() const { return chatSlot_; }
-    QStringList conversationTitles() const { return {chatTitles_[0], chatTitles_[1]}; }
+    bool conversationReplaces() const { return replaces_; }
 
     static QColor startFill();
     static QColor startText();
@@ -158,9 +161,9 @@ class OnboardingViewModel : public QObject {
     // The workspace came on screen: one whose onboarding is not done opens on the gallery.
     Q_INVOKABLE void workspaceShown();
 
-    const std::vector<OnboardingTreeRow>& treeRows() const { return tree_.rows(); }
+    const std::vector<OnboardingTreeRow>& treeRows() const;
     const std::vector<OnboardingRoomRow>& roomRows() const { return rooms_.rows(); }
-    const std::vector<OnboardingChatRowItem>& chatRowItems() const { return chat_[chatSlot_].rows(); }
+    const std::vector<OnboardingChatRowItem>& chatRowItems() const { return chat_.rows(); }
 
   signals:
     void presentedChanged();
@@ -176,12 +179,12 @@ class OnboardingViewModel : public QObject {
     const std::vector<OnboardingTemplate>& list();
     void refreshPresented();
     // Applies the state to every list and announces the groups that may have changed; the
-    // channel tree and the conversation are emptied before the rooms move.
+    // conversation is emptied before the rooms move.
     void refreshAll();
     void refreshLayout();
-    // `replacing`: a new node's rows go to the other place, which then shows, so the old
-    // conversation can leave while the new one comes; else they replace the rows in place.
+    // `replacing`: a new node's rows replace those of another node by a pick.
     void refreshConversation(bool replacing = false);
+    KeyedRowsModel<OnboardingTreeRow>& tree(std::size_t index);
 
     std::shared_ptr<WorkspaceOnboardingStore> store_;
     std::function<const std::vector<OnboardingTemplate>&()> source_;
@@ -195,12 +198,11 @@ class OnboardingViewModel : public QObject {
     const OnboardingChannel* listedNode_ = nullptr;
     KeyedRowsModel<OnboardingPillRow> pills_{kOnboardingPillRoles};
     KeyedRowsModel<OnboardingRoomRow> rooms_{kOnboardingRoomRoles};
-    KeyedRowsModel<OnboardingTreeRow> tree_{kOnboardingTreeRoles};
-    KeyedRowsModel<OnboardingChatRowItem> chat_[2]{
-        KeyedRowsModel<OnboardingChatRowItem>{kOnboardingChatRowRoles},
-        KeyedRowsModel<OnboardingChatRowItem>{kOnboardingChatRowRoles}};
-    QString chatTitles_[2];
-    int chatSlot_ = 0;
+    // One per room, made as it first comes to the front; an empty one for no room.
+    std::vector<std::unique_ptr<KeyedRowsModel<OnboardingTreeRow>>> trees_;
+    KeyedRowsModel<OnboardingTreeRow> noTree_{kOnboardingTreeRoles};
+    KeyedRowsModel<OnboardingChatRowItem> chat_{kOnboardingChatRowRoles};
+    bool replaces_ = false;
     KeyedRowsModel<OnboardingConnectorRow> connectors_{kOnboardingConnectorRoles};
     StoreBridge<WorkspaceStoreAspect> bridge_;  // last: released first
 };
