@@ -17,6 +17,7 @@
 #include "tests/support/build_slowdown.h"
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
+#include "tests/workspace/screen_reader_on.h"
 #include "tests/workspace/shown_view.h"
 #include "tests/workspace/stepped_animations.h"
 #include "workspace/viewmodels/common/capability_gate_presentation.h"
@@ -1440,6 +1441,43 @@ TEST_F(SettingsRenders, LocalMemberRowsCarryNoAccessibleLabelOfTheirOwn) {
         }
     }
     QAccessible::setActive(false);
+}
+
+// As a screen reader hears the Google Drive row, in the Vault and the Connectors sections: no
+// element of its own, but the name, the detail and the status tag, each as it is shown; while
+// not connected, the reason's headline and the "Not connected" tag.
+TEST_F(SettingsRenders, TheDriveRowIsHeardAsItsNameDetailAndTag) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    openCapabilities();
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    ShownPage shown(page);
+    ASSERT_NE(shown.page, nullptr);
+    // The elements of the window's accessible tree drawn by the row, in reading order.
+    const auto heard = [&] {
+        QStringList texts;
+        QQuickItem* row = shown.find("drive-connector-row");
+        EXPECT_NE(row, nullptr);
+        if (!row)
+            return texts;
+        testing_workspace::eachAccessible(
+            QAccessible::queryAccessibleInterface(&shown.window), [&](QAccessibleInterface& face) {
+                auto* item = qobject_cast<QQuickItem*>(face.object());
+                EXPECT_NE(item, row) << face.text(QAccessible::Name).toStdString();
+                if (item && row->isAncestorOf(item))
+                    texts << face.text(QAccessible::Name);
+            });
+        return texts;
+    };
+    for (const char* section : {"Vault", "Connectors"}) {
+        SCOPED_TRACE(section);
+        store->setDriveAuthorized(false);
+        page.selectSection(QString::fromLatin1(section));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(heard(), (QStringList{"Google Drive", "Not connected", "Not connected"}));
+        store->authorizeDrive("Google Drive / Product");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(heard(), (QStringList{"Google Drive", "Google Drive / Product", "Connected"}));
+    }
 }
 
 }  // namespace
