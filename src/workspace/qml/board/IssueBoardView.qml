@@ -100,7 +100,8 @@ Item {
                     text: qsTr("Issue tracking")
                     font: Theme.roundedFont(26, "semibold")
                     color: Theme.primaryText
-                    Accessible.role: Accessible.Heading
+                    // Heard as the text it is.
+                    Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
                 Row {
@@ -132,7 +133,6 @@ Item {
                                     readonly property bool active: (index === 0) === board.viewModel.boardMode
                                     objectName: index === 0 ? "board-mode-board" : "board-mode-list"
                                     text: index === 0 ? qsTr("Board") : qsTr("List")
-                                    checked: active
                                     // A plain button: a press neither shrinks nor dims it.
                                     pressFeedback: false
                                     height: 32
@@ -391,9 +391,6 @@ Item {
                                                 priorityTint: slot.model.priorityTint
                                                 dueLabel: slot.model.dueLabel
                                                 ownerAvatar: slot.model.ownerAvatar
-                                                readonly property int accessibleRole: Accessible.ListItem
-                                                Accessible.role: accessibleRole
-                                                Accessible.name: slot.model.accessibleText
                                             }
                                             // A card has no hover look and no click action; it is
                                             // moved by dragging.
