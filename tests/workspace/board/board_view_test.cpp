@@ -385,7 +385,8 @@ TEST_F(BoardRenders, AvatarsAddTaskAndCardsTakeOnlyTheirOwnRoom) {
             });
 }
 
-// As a screen reader hears the board: "Issue tracking" plain text, no heading; a card no element
+// As a screen reader hears the board: "Issue tracking" plain text, no heading; the members pill
+// one element with nothing heard inside it; a card no element
 // of its own, its title, priority and due date each heard as the text it is; and the mode
 // segments plain buttons, never checked, the active one still drawn raised.
 TEST_F(BoardRenders, TheTitleCardsAndSegmentsAreHeardAsWhatTheyAre) {
@@ -406,6 +407,22 @@ TEST_F(BoardRenders, TheTitleCardsAndSegmentsAreHeardAsWhatTheyAre) {
             ASSERT_NE(face, nullptr);
             EXPECT_EQ(face->role(), QAccessible::StaticText);
             EXPECT_EQ(face->text(QAccessible::Name), "Issue tracking");
+
+            // The members pill is one element, its label the whole count: no member inside it
+            // is heard by name.
+            auto* pill = named(root, QStringLiteral("board-members"));
+            ASSERT_NE(pill, nullptr);
+            ASSERT_GT(board.members()->rowCount(), 0);
+            QAccessibleInterface* members = QAccessible::queryAccessibleInterface(pill);
+            ASSERT_NE(members, nullptr);
+            EXPECT_EQ(members->text(QAccessible::Name), board.membersAccessibleText());
+            EXPECT_EQ(members->childCount(), 0);
+            testing_workspace::eachAccessible(
+                QAccessible::queryAccessibleInterface(&window), [&](QAccessibleInterface& face) {
+                    auto* item = qobject_cast<QQuickItem*>(face.object());
+                    EXPECT_FALSE(item && pill->isAncestorOf(item))
+                        << face.text(QAccessible::Name).toStdString() << " is heard in the pill";
+                });
 
             auto* slot = named(root, QStringLiteral("issue-card:") + QString::fromStdString(task.id));
             ASSERT_NE(slot, nullptr);

@@ -226,9 +226,12 @@ Item {
                                     z: 10 - index
                                     width: 27
                                     height: 27
+                                    // The pill speaks for its members: no avatar is
+                                    // heard on its own inside it.
                                     MemberAvatar {
                                         anchors.fill: parent
                                         size: 27
+                                        Accessible.ignored: true
                                         name: model.name
                                         isAgent: model.isAgent
                                         avatarStyle: model.avatarStyle
