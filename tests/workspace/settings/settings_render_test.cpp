@@ -1443,6 +1443,24 @@ TEST_F(SettingsRenders, LocalMemberRowsCarryNoAccessibleLabelOfTheirOwn) {
     QAccessible::setActive(false);
 }
 
+// The elements of the window's accessible tree drawn inside the item `name`, in reading order;
+// the item itself must be none of them.
+QStringList heardInside(ShownPage& shown, const char* name) {
+    QStringList texts;
+    QQuickItem* row = shown.find(name);
+    EXPECT_NE(row, nullptr) << name;
+    if (!row)
+        return texts;
+    testing_workspace::eachAccessible(
+        QAccessible::queryAccessibleInterface(&shown.window), [&](QAccessibleInterface& face) {
+            auto* item = qobject_cast<QQuickItem*>(face.object());
+            EXPECT_NE(item, row) << face.text(QAccessible::Name).toStdString();
+            if (item && row->isAncestorOf(item))
+                texts << face.text(QAccessible::Name);
+        });
+    return texts;
+}
+
 // As a screen reader hears the Google Drive row, in the Vault and the Connectors sections: no
 // element of its own, but the name, the detail and the status tag, each as it is shown; while
 // not connected, the reason's headline and the "Not connected" tag.
@@ -1452,22 +1470,7 @@ TEST_F(SettingsRenders, TheDriveRowIsHeardAsItsNameDetailAndTag) {
     store->setOverlayPresented(WorkspaceOverlay::settings, true);
     ShownPage shown(page);
     ASSERT_NE(shown.page, nullptr);
-    // The elements of the window's accessible tree drawn by the row, in reading order.
-    const auto heard = [&] {
-        QStringList texts;
-        QQuickItem* row = shown.find("drive-connector-row");
-        EXPECT_NE(row, nullptr);
-        if (!row)
-            return texts;
-        testing_workspace::eachAccessible(
-            QAccessible::queryAccessibleInterface(&shown.window), [&](QAccessibleInterface& face) {
-                auto* item = qobject_cast<QQuickItem*>(face.object());
-                EXPECT_NE(item, row) << face.text(QAccessible::Name).toStdString();
-                if (item && row->isAncestorOf(item))
-                    texts << face.text(QAccessible::Name);
-            });
-        return texts;
-    };
+    const auto heard = [&] { return heardInside(shown, "drive-connector-row"); };
     for (const char* section : {"Vault", "Connectors"}) {
         SCOPED_TRACE(section);
         store->setDriveAuthorized(false);
@@ -1478,6 +1481,26 @@ TEST_F(SettingsRenders, TheDriveRowIsHeardAsItsNameDetailAndTag) {
         QCoreApplication::processEvents();
         EXPECT_EQ(heard(), (QStringList{"Google Drive", "Google Drive / Product", "Connected"}));
     }
+}
+
+// As a screen reader hears this computer's row in the Devices section: no element of its own, but
+// the name, the detail and the "This device" tag, each as it is shown.
+TEST_F(SettingsRenders, TheDeviceRowIsHeardAsItsNameDetailAndTag) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    openCapabilities();
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    page.selectSection(QStringLiteral("Devices"));
+    ShownPage shown(page);
+    ASSERT_NE(shown.page, nullptr);
+    executor.runUntil([&] { return executor.pendingCount() == 0; });
+    QCoreApplication::processEvents();
+    QQuickItem* row = shown.find("settings-this-device");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(heardInside(shown, "settings-this-device"), (QStringList{row->property("name").toString(),
+                                  row->property("detail").toString(), "This device"}));
+    EXPECT_FALSE(row->property("name").toString().isEmpty());
+    EXPECT_FALSE(row->property("detail").toString().isEmpty());
+    save(shown.window.grabWindow(), "settings-this-device");
 }
 
 }  // namespace
