@@ -1503,5 +1503,51 @@ TEST_F(SettingsRenders, TheDeviceRowIsHeardAsItsNameDetailAndTag) {
     save(shown.window.grabWindow(), "settings-this-device");
 }
 
+// As a screen reader hears the General section: the navigation's group headers are plain text
+// named as shown, nothing in the navigation column or the pane is a heading, and each fact of the
+// card is its title and then its value, two elements, with no element for the row itself.
+TEST_F(SettingsRenders, GroupHeadersAndARowsTitleAndValueAreHeardAsPlainTexts) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    page.selectSection(QStringLiteral("General"));
+    ShownPage shown(page);
+    ASSERT_NE(shown.page, nullptr);
+    QCoreApplication::processEvents();
+
+    int headers = 0;
+    for (QQuickItem* item : testing_render::itemTree(shown.window.contentItem())) {
+        if (item->objectName() != QLatin1String("settings-group-header") || !item->isVisible())
+            continue;
+        ++headers;
+        auto* face = QAccessible::queryAccessibleInterface(item);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->role(), QAccessible::StaticText);
+        EXPECT_EQ(face->text(QAccessible::Name), item->property("text").toString());
+    }
+    EXPECT_EQ(headers, 2);
+
+    QQuickItem* navigation = shown.find("settings-navigation");
+    QQuickItem* pane = shown.find("settings-pane");
+    ASSERT_NE(navigation, nullptr);
+    ASSERT_NE(pane, nullptr);
+    QStringList heard;
+    testing_workspace::eachAccessible(
+        QAccessible::queryAccessibleInterface(&shown.window), [&](QAccessibleInterface& face) {
+            auto* item = qobject_cast<QQuickItem*>(face.object());
+            if (!item || !(navigation->isAncestorOf(item) || pane->isAncestorOf(item)))
+                return;
+            EXPECT_NE(face.role(), QAccessible::Heading) << face.text(QAccessible::Name).toStdString();
+            heard << face.text(QAccessible::Name);
+        });
+    const QStringList facts{"Appearance", "Seamless light", "Language", "English",
+                            "Time zone",  "Europe/Paris"};
+    bool found = false;
+    for (qsizetype at = 0; !found && at + facts.size() <= heard.size(); ++at)
+        found = heard.mid(at, facts.size()) == facts;
+    EXPECT_TRUE(found) << heard.join(" | ").toStdString();
+    EXPECT_EQ(heardInside(shown, "settings-time-zone"), (QStringList{"Time zone", "Europe/Paris"}));
+    save(shown.window.grabWindow(), "settings-general-heard");
+}
+
 }  // namespace
 }  // namespace velnor
