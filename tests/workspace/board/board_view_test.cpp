@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -19,6 +20,7 @@
 
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/render_capture.h"
+#include "tests/workspace/screen_reader_on.h"
 #include "tests/workspace/stepped_animations.h"
 #include "workspace/viewmodels/board/issue_board_view_model.h"
 
@@ -381,6 +383,91 @@ TEST_F(BoardRenders, AvatarsAddTaskAndCardsTakeOnlyTheirOwnRoom) {
                 ASSERT_NE(segment, nullptr);
                 EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(window, *segment));
             });
+}
+
+// As a screen reader hears the board: "Issue tracking" plain text, no heading; the members pill
+// one element with nothing heard inside it; a card no element
+// of its own, its title, priority and due date each heard as the text it is; and the mode
+// segments plain buttons, never checked, the active one still drawn raised.
+TEST_F(BoardRenders, TheTitleCardsAndSegmentsAreHeardAsWhatTheyAre) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    CapabilitySnapshot snapshot;
+    snapshot.entries[FeatureKey::boardListMode] = FeatureAvailability::available();
+    store->setCapabilities(snapshot);
+    const auto columns = store->state().issueColumns;
+    ASSERT_FALSE(columns.empty());
+    ASSERT_FALSE(columns[0].tasks.empty());
+    const auto& task = columns[0].tasks.front();
+    capture(
+        false, "qml/board/IssueBoardView.qml", properties(), {1400, 900}, {},
+        [&](QQuickWindow& window, QQuickItem& root) {
+            auto* title = named(root, QStringLiteral("issue-board-title"));
+            ASSERT_NE(title, nullptr);
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(title);
+            ASSERT_NE(face, nullptr);
+            EXPECT_EQ(face->role(), QAccessible::StaticText);
+            EXPECT_EQ(face->text(QAccessible::Name), "Issue tracking");
+
+            // The members pill is one element, its label the whole count: no member inside it
+            // is heard by name.
+            auto* pill = named(root, QStringLiteral("board-members"));
+            ASSERT_NE(pill, nullptr);
+            ASSERT_GT(board.members()->rowCount(), 0);
+            QAccessibleInterface* members = QAccessible::queryAccessibleInterface(pill);
+            ASSERT_NE(members, nullptr);
+            EXPECT_EQ(members->text(QAccessible::Name), board.membersAccessibleText());
+            EXPECT_EQ(members->childCount(), 0);
+            testing_workspace::eachAccessible(
+                QAccessible::queryAccessibleInterface(&window), [&](QAccessibleInterface& face) {
+                    auto* item = qobject_cast<QQuickItem*>(face.object());
+                    EXPECT_FALSE(item && pill->isAncestorOf(item))
+                        << face.text(QAccessible::Name).toStdString() << " is heard in the pill";
+                });
+
+            auto* slot = named(root, QStringLiteral("issue-card:") + QString::fromStdString(task.id));
+            ASSERT_NE(slot, nullptr);
+            // The card is no element of its own: its title, priority and due date are each
+            // heard as a text (the owner's avatar is the member avatar's picture).
+            QStringList texts;
+            testing_workspace::eachAccessible(
+                QAccessible::queryAccessibleInterface(&window), [&](QAccessibleInterface& face) {
+                    auto* item = qobject_cast<QQuickItem*>(face.object());
+                    if (!item || (item != slot && !slot->isAncestorOf(item)))
+                        return;
+                    EXPECT_NE(face.role(), QAccessible::ListItem)
+                        << face.text(QAccessible::Name).toStdString();
+                    if (face.role() == QAccessible::StaticText)
+                        texts << face.text(QAccessible::Name);
+                });
+            EXPECT_EQ(texts, (QStringList{QString::fromStdString(task.title),
+                                          QString::fromUtf8(enumName(task.priority)),
+                                          QString::fromStdString(task.dueLabel)}));
+
+            const auto expectPlainSegments = [&](bool boardActive) {
+                for (const auto& [name, label, active] :
+                     {std::tuple{"board-mode-board", "Board", boardActive},
+                      std::tuple{"board-mode-list", "List", !boardActive}}) {
+                    auto* segment = named(root, QString::fromUtf8(name));
+                    ASSERT_NE(segment, nullptr) << name;
+                    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(segment);
+                    ASSERT_NE(element, nullptr) << name;
+                    EXPECT_EQ(element->role(), QAccessible::Button) << name;
+                    EXPECT_EQ(element->text(QAccessible::Name), label);
+                    EXPECT_FALSE(element->state().checkable) << name;
+                    EXPECT_FALSE(element->state().checked) << name;
+                    auto* shadow = named(*segment, QStringLiteral("board-mode-shadow"));
+                    ASSERT_NE(shadow, nullptr) << name;
+                    EXPECT_EQ(shadow->isVisible(), active) << name;
+                }
+            };
+            expectPlainSegments(true);
+            auto* list = named(root, QStringLiteral("board-mode-list"));
+            ASSERT_NE(list, nullptr);
+            QTest::mouseClick(&window, Qt::LeftButton, {},
+                              list->mapToScene({list->width() / 2, list->height() / 2}).toPoint());
+            ASSERT_FALSE(board.boardMode());
+            expectPlainSegments(false);
+        });
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "tests/support/build_slowdown.h"
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
+#include "tests/workspace/screen_reader_on.h"
 #include "tests/workspace/shown_view.h"
 #include "tests/workspace/stepped_animations.h"
 #include "workspace/viewmodels/common/capability_gate_presentation.h"
@@ -1433,6 +1434,112 @@ TEST_F(SettingsRenders, LocalMemberRowsCarryNoAccessibleLabelOfTheirOwn) {
         }
     }
     QAccessible::setActive(false);
+}
+
+// The elements of the window's accessible tree drawn inside the item `name`, in reading order;
+// the item itself must be none of them.
+QStringList heardInside(ShownPage& shown, const char* name) {
+    QStringList texts;
+    QQuickItem* row = shown.find(name);
+    EXPECT_NE(row, nullptr) << name;
+    if (!row)
+        return texts;
+    testing_workspace::eachAccessible(
+        QAccessible::queryAccessibleInterface(&shown.window), [&](QAccessibleInterface& face) {
+            auto* item = qobject_cast<QQuickItem*>(face.object());
+            EXPECT_NE(item, row) << face.text(QAccessible::Name).toStdString();
+            if (item && row->isAncestorOf(item))
+                texts << face.text(QAccessible::Name);
+        });
+    return texts;
+}
+
+// As a screen reader hears the Google Drive row, in the Vault and the Connectors sections: no
+// element of its own, but the name, the detail and the status tag, each as it is shown; while
+// not connected, the reason's headline and the "Not connected" tag.
+TEST_F(SettingsRenders, TheDriveRowIsHeardAsItsNameDetailAndTag) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    openCapabilities();
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    ShownPage shown(page);
+    ASSERT_NE(shown.page, nullptr);
+    const auto heard = [&] { return heardInside(shown, "drive-connector-row"); };
+    for (const char* section : {"Vault", "Connectors"}) {
+        SCOPED_TRACE(section);
+        store->setDriveAuthorized(false);
+        page.selectSection(QString::fromLatin1(section));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(heard(), (QStringList{"Google Drive", "Not connected", "Not connected"}));
+        store->authorizeDrive("Google Drive / Product");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(heard(), (QStringList{"Google Drive", "Google Drive / Product", "Connected"}));
+    }
+}
+
+// As a screen reader hears this computer's row in the Devices section: no element of its own, but
+// the name, the detail and the "This device" tag, each as it is shown.
+TEST_F(SettingsRenders, TheDeviceRowIsHeardAsItsNameDetailAndTag) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    openCapabilities();
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    page.selectSection(QStringLiteral("Devices"));
+    ShownPage shown(page);
+    ASSERT_NE(shown.page, nullptr);
+    executor.runUntil([&] { return executor.pendingCount() == 0; });
+    QCoreApplication::processEvents();
+    QQuickItem* row = shown.find("settings-this-device");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(heardInside(shown, "settings-this-device"), (QStringList{row->property("name").toString(),
+                                  row->property("detail").toString(), "This device"}));
+    EXPECT_FALSE(row->property("name").toString().isEmpty());
+    EXPECT_FALSE(row->property("detail").toString().isEmpty());
+    save(shown.window.grabWindow(), "settings-this-device");
+}
+
+// As a screen reader hears the General section: the navigation's group headers are plain text
+// named as shown, nothing in the navigation column or the pane is a heading, and each fact of the
+// card is its title and then its value, two elements, with no element for the row itself.
+TEST_F(SettingsRenders, GroupHeadersAndARowsTitleAndValueAreHeardAsPlainTexts) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    page.selectSection(QStringLiteral("General"));
+    ShownPage shown(page);
+    ASSERT_NE(shown.page, nullptr);
+    QCoreApplication::processEvents();
+
+    int headers = 0;
+    for (QQuickItem* item : testing_render::itemTree(shown.window.contentItem())) {
+        if (item->objectName() != QLatin1String("settings-group-header") || !item->isVisible())
+            continue;
+        ++headers;
+        auto* face = QAccessible::queryAccessibleInterface(item);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->role(), QAccessible::StaticText);
+        EXPECT_EQ(face->text(QAccessible::Name), item->property("text").toString());
+    }
+    EXPECT_EQ(headers, 2);
+
+    QQuickItem* navigation = shown.find("settings-navigation");
+    QQuickItem* pane = shown.find("settings-pane");
+    ASSERT_NE(navigation, nullptr);
+    ASSERT_NE(pane, nullptr);
+    QStringList heard;
+    testing_workspace::eachAccessible(
+        QAccessible::queryAccessibleInterface(&shown.window), [&](QAccessibleInterface& face) {
+            auto* item = qobject_cast<QQuickItem*>(face.object());
+            if (!item || !(navigation->isAncestorOf(item) || pane->isAncestorOf(item)))
+                return;
+            EXPECT_NE(face.role(), QAccessible::Heading) << face.text(QAccessible::Name).toStdString();
+            heard << face.text(QAccessible::Name);
+        });
+    const QStringList facts{"Appearance", "Seamless light", "Language", "English",
+                            "Time zone",  "Europe/Paris"};
+    bool found = false;
+    for (qsizetype at = 0; !found && at + facts.size() <= heard.size(); ++at)
+        found = heard.mid(at, facts.size()) == facts;
+    EXPECT_TRUE(found) << heard.join(" | ").toStdString();
+    EXPECT_EQ(heardInside(shown, "settings-time-zone"), (QStringList{"Time zone", "Europe/Paris"}));
+    save(shown.window.grabWindow(), "settings-general-heard");
 }
 
 }  // namespace

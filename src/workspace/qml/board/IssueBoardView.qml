@@ -100,7 +100,8 @@ Item {
                     text: qsTr("Issue tracking")
                     font: Theme.roundedFont(26, "semibold")
                     color: Theme.primaryText
-                    Accessible.role: Accessible.Heading
+                    // Heard as the text it is.
+                    Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
                 Row {
@@ -132,7 +133,6 @@ Item {
                                     readonly property bool active: (index === 0) === board.viewModel.boardMode
                                     objectName: index === 0 ? "board-mode-board" : "board-mode-list"
                                     text: index === 0 ? qsTr("Board") : qsTr("List")
-                                    checked: active
                                     // A plain button: a press neither shrinks nor dims it.
                                     pressFeedback: false
                                     height: 32
@@ -226,9 +226,12 @@ Item {
                                     z: 10 - index
                                     width: 27
                                     height: 27
+                                    // The pill speaks for its members: no avatar is
+                                    // heard on its own inside it.
                                     MemberAvatar {
                                         anchors.fill: parent
                                         size: 27
+                                        Accessible.ignored: true
                                         name: model.name
                                         isAgent: model.isAgent
                                         avatarStyle: model.avatarStyle
@@ -391,9 +394,6 @@ Item {
                                                 priorityTint: slot.model.priorityTint
                                                 dueLabel: slot.model.dueLabel
                                                 ownerAvatar: slot.model.ownerAvatar
-                                                readonly property int accessibleRole: Accessible.ListItem
-                                                Accessible.role: accessibleRole
-                                                Accessible.name: slot.model.accessibleText
                                             }
                                             // A card has no hover look and no click action; it is
                                             // moved by dragging.

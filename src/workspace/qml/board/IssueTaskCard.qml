@@ -3,7 +3,9 @@ import Velnor
 import "../design"
 
 // One task card: the title (two lines at most), the priority's dot and word, the owner's avatar
-// and the due date. It draws only; the column makes it draggable and a drop target.
+// and the due date. It draws only; the column makes it draggable and a drop target. It is no
+// element of its own for assistive technology: each text is heard as it is (Qt 6.4 exposes a
+// Text only when given a role).
 //
 //   IssueTaskCard { width: 248; title: model.title; priority: model.priority; ... }
 Item {
@@ -48,6 +50,8 @@ Item {
             elide: Text.ElideRight
             font: Theme.font("bodyMedium")
             color: Theme.primaryText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         Row {
             spacing: 7
@@ -63,6 +67,8 @@ Item {
                 textFormat: Text.PlainText
                 font: Theme.roundedFont(12.5, "regular")
                 color: Theme.secondaryText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
         }
         Item {
@@ -89,6 +95,8 @@ Item {
                     textFormat: Text.PlainText
                     font: Theme.roundedFont(12.5, "regular")
                     color: Theme.secondaryText
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
             }
         }

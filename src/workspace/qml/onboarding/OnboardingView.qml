@@ -203,8 +203,6 @@ FocusScope {
                         text: title
                         height: 34
                         implicitWidth: label.implicitWidth + 28
-                        Accessible.checkable: true
-                        Accessible.checked: selected
                         // Only the capsule takes the pointer.
                         containmentMask: QtObject {
                             function contains(point: point): bool {
@@ -412,8 +410,12 @@ FocusScope {
                 }
                 onClicked: root.viewModel.skip()
             }
+            // Centred in the room under the bar that holds Skip.
             Column {
-                anchors.centerIn: parent
+                objectName: "fallback-content"
+                readonly property real barBottom: fallbackSkip.y + fallbackSkip.height
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: barBottom + (parent.height - barBottom - height) / 2
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: qsTr("See what's possible")

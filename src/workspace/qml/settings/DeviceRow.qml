@@ -1,4 +1,5 @@
-// A device line: its symbol, name and detail, and the "This device" tag on the current one.
+// A device line: its symbol, name and detail, and the "This device" tag on the current one. No
+// element of its own: the name, the detail and the tag are each heard as shown.
 //
 //   DeviceRow { width: parent.width; name: vm.deviceName; detail: vm.deviceDetail
 //               symbol: "laptopcomputer"; current: true }
@@ -15,8 +16,6 @@ Item {
     property bool current: false
 
     implicitHeight: Math.max(texts.implicitHeight, 22) + 8
-    Accessible.role: Accessible.StaticText
-    Accessible.name: name + ", " + detail + (current ? ", " + "This device" : "")
 
     Item {
         id: symbolFrame
@@ -42,6 +41,7 @@ Item {
         anchors.rightMargin: row.current ? 32 : 20
         anchors.verticalCenter: parent.verticalCenter
         title: row.name
+        linesHeard: true
         detail: row.detail
     }
     PillTag {

@@ -1,4 +1,5 @@
-// Whether the workspace's Google Drive is authorized: the folder or the reason, and a pill.
+// Whether the workspace's Google Drive is authorized: the folder or the reason, and a pill. No
+// element of its own: the name, the detail and the pill are each heard as shown.
 import QtQuick
 import Velnor
 import "../design"
@@ -8,9 +9,8 @@ Item {
 
     required property SettingsViewModel viewModel
 
+    objectName: "drive-connector-row"
     implicitHeight: Math.max(texts.implicitHeight, pill.implicitHeight) + 12
-    Accessible.role: Accessible.StaticText
-    Accessible.name: "Google Drive, " + viewModel.driveDetail + ", " + viewModel.driveStatus
 
     TwoLineLabel {
         id: texts
@@ -20,6 +20,7 @@ Item {
         anchors.rightMargin: 32
         anchors.verticalCenter: parent.verticalCenter
         title: "Google Drive"
+        linesHeard: true
         detail: row.viewModel.driveDetail
     }
     PillTag {

@@ -1,4 +1,5 @@
-// A fact of a settings card: its title at the leading edge, its value at the trailing edge.
+// A fact of a settings card: its title at the leading edge, its value at the trailing edge. No
+// element of its own: the title and the value are each heard as shown.
 //
 //   LabeledRow { width: parent.width; title: "Time zone"; value: page.viewModel.timeZone }
 import QtQuick
@@ -16,8 +17,6 @@ Item {
 
     implicitHeight: Math.max(titleText.implicitHeight, valueText.implicitHeight) + 16
     implicitWidth: titleText.implicitWidth + valueText.implicitWidth + gap
-    Accessible.role: Accessible.StaticText
-    Accessible.name: title + ", " + value
 
     Text {
         id: titleText
@@ -27,6 +26,9 @@ Item {
         textFormat: Text.PlainText
         font: Theme.font("body")
         color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.secondaryText
+        // Qt 6.4 exposes a Text only when given a role.
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
     Text {
         id: valueText
@@ -41,5 +43,7 @@ Item {
         textFormat: Text.PlainText
         font: Theme.font("bodyMedium")
         color: Theme.dark ? Theme.lightCardInk : Theme.primaryText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 }

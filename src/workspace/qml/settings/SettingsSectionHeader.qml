@@ -1,4 +1,5 @@
-// A group header of the settings navigation column: small rounded capitals, as stored.
+// A group header of the settings navigation column: small rounded capitals, as stored, heard as
+// the plain text it is.
 //
 //   SettingsSectionHeader { text: "ACCOUNT" }
 import QtQuick
@@ -15,6 +16,6 @@ Text {
     font.weight: Font.DemiBold
     font.letterSpacing: 0.6
     color: Theme.tertiaryText
-    Accessible.role: Accessible.Heading
+    Accessible.role: Accessible.StaticText
     Accessible.name: text
 }

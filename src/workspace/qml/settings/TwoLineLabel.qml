@@ -9,6 +9,9 @@ import "../design"
 Column {
     property string title
     property string detail
+    // Each line heard as the text it is (Qt 6.4 exposes a Text only when given a role); off where
+    // the row speaks for both lines at once.
+    property bool linesHeard: false
 
     spacing: 2
     Text {
@@ -18,6 +21,9 @@ Column {
         textFormat: Text.PlainText
         font: Theme.font("bodyMedium")
         color: Theme.dark ? Theme.lightCardInk : Theme.primaryText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+        Accessible.ignored: !parent.linesHeard
     }
     Text {
         objectName: "two-line-detail"
@@ -27,5 +33,8 @@ Column {
         textFormat: Text.PlainText
         font: Theme.font("label")
         color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.lightCardTertiaryInk
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+        Accessible.ignored: !parent.linesHeard
     }
 }

@@ -78,18 +78,14 @@ void IssueBoardViewModel::refreshBoard() {
         for (const auto& task : column.tasks) {
             const auto taskID = toQString(task.id);
             const int n = seen[taskID]++;
-            IssueCardRow card{
+            cards.push_back(IssueCardRow{
                 .rowKey = n == 0 ? taskID : taskID + QStringLiteral("\u0001") + QString::number(n),
                 .taskID = taskID,
                 .title = toQString(task.title),
                 .priority = toQString(enumName(task.priority)),
                 .priorityTint = QString::fromLatin1(priorityTint(task.priority)),
                 .dueLabel = toQString(task.dueLabel),
-                .ownerAvatar = toQString(enumName(task.ownerAvatar))};
-            card.accessibleText =
-                card.title + QStringLiteral(". ") + tr("%1 priority").arg(card.priority) +
-                (card.dueLabel.isEmpty() ? QString() : QStringLiteral(". ") + card.dueLabel);
-            cards.push_back(std::move(card));
+                .ownerAvatar = toQString(enumName(task.ownerAvatar))});
         }
         model->apply(std::move(cards));
         rows.push_back({.id = key,

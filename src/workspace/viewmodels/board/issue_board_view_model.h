@@ -31,7 +31,6 @@ struct IssueCardRow {
     QString priorityTint;  // a Theme.systemTint name
     QString dueLabel;
     QString ownerAvatar;  // an avatar style's stored name
-    QString accessibleText;
 
     const QString& key() const { return rowKey; }
     bool operator==(const IssueCardRow&) const = default;
@@ -44,7 +43,6 @@ inline const RoleTable<IssueCardRow> kIssueCardRoles{
     {"priorityTint", &IssueCardRow::priorityTint},
     {"dueLabel", &IssueCardRow::dueLabel},
     {"ownerAvatar", &IssueCardRow::ownerAvatar},
-    {"accessibleText", &IssueCardRow::accessibleText},
 };
 
 using IssueCardsModel = KeyedRowsModel<IssueCardRow>;
