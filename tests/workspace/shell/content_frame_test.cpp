@@ -474,6 +474,39 @@ TEST_F(ContentFrame, CollapsingTheSidebarHandsItsFocusToTheToggle) {
     EXPECT_EQ(focused().toStdString(), "workspace-menu-trigger");
 }
 
+// The sidebar's chips, its options button and the search field's close button are buttons
+// without chrome: held down, each keeps its size and strength, and letting go still acts.
+TEST_F(ContentFrame, TheSidebarsPlainButtonsKeepTheirLookWhileHeld) {
+    ASSERT_NE(scene, nullptr);
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    store->setSidebarCollapsed(false);
+    executor.runUntilIdle();
+    frames.advanceBy(DesignTheme::stateCrossfadeMs() + 64);
+    auto* unread = find("filter-unread");
+    ASSERT_NE(unread, nullptr);
+    EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(window, *unread, frames));
+    auto* options = find("channelOptions");
+    ASSERT_NE(options, nullptr);
+    EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(window, *options, frames));
+    QQuickItem* search = nullptr;
+    ASSERT_TRUE(frames.advanceUntil([&] {
+        search = find("searchChannelsMenuItem");
+        return search && search->isVisible();
+    })) << "letting go of the options button opens its menu";
+    const QPoint middle =
+        search->mapToScene(QPointF(search->width() / 2, search->height() / 2)).toPoint();
+    QTest::mouseClick(&window, Qt::LeftButton, {}, middle);
+    QQuickItem* close = nullptr;
+    ASSERT_TRUE(frames.advanceUntil([&] {
+        close = find("closeChannelSearch");
+        return close && close->isVisible() && find("compactSearch")->opacity() == 1;
+    }));
+    EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(window, *close, frames));
+    EXPECT_TRUE(frames.advanceUntil([&] { return find("compactSearch")->opacity() == 0; }))
+        << "letting go of the close button closes the field";
+}
+
 // Tab walks the primary chrome in its own order: the sidebar toggle, every destination that can
 // take focus, "New channel", the search stop (the options button while the field is closed, the
 // field once open), the filter chips and each channel row; Shift+Tab walks it back. Past either

@@ -112,6 +112,8 @@ Item {
                         id: chip
 
                         required property var model
+                        // Chips without chrome: a press neither shrinks nor fades them.
+                        pressFeedback: false
 
                         objectName: "filter-" + model.key
                         readonly property string chromeAnchor: "filter-" + model.key
@@ -142,6 +144,7 @@ Item {
                 id: optionsButton
 
                 objectName: "channelOptions"
+                pressFeedback: false
                 visible: !root.sidebar.isNewMessageActive
                 // The chrome's search stop while the field is closed: its menu opens the field.
                 readonly property string chromeAnchor: searchSlot.shown ? "" : "search"
@@ -280,9 +283,11 @@ Item {
                                 onTextEdited: root.sidebar.searchText = text
                             }
                             PlainButton {
+                                objectName: "closeChannelSearch"
                                 Layout.preferredWidth: 24
                                 Layout.preferredHeight: 24
                                 padding: 7
+                                pressFeedback: false
                                 symbol: "xmark"
                                 symbolSize: 10
                                 symbolColor: Theme.tertiaryText
