@@ -17,6 +17,7 @@
 #include "tests/support/build_slowdown.h"
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
+#include "tests/workspace/screen_reader_on.h"
 #include "tests/workspace/shown_view.h"
 #include "tests/workspace/stepped_animations.h"
 #include "workspace/viewmodels/common/capability_gate_presentation.h"
@@ -1433,6 +1434,19 @@ TEST_F(SettingsRenders, LocalMemberRowsCarryNoAccessibleLabelOfTheirOwn) {
         }
     }
     QAccessible::setActive(false);
+}
+
+// A pane's title is heard as the text it is, not as a heading.
+TEST_F(SettingsRenders, ThePaneTitleIsPlainTextNotAHeading) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    page.selectSection(QStringLiteral("Usage"));
+    ShownPage shown(page);
+    ASSERT_NE(shown.page, nullptr);
+    auto* face = QAccessible::queryAccessibleInterface(shown.find("settings-pane-title"));
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::StaticText);
+    EXPECT_EQ(face->text(QAccessible::Name), "Usage");
 }
 
 }  // namespace
