@@ -962,5 +962,22 @@ TEST_F(CalendarRenders, ThePanelTitleIsPlainTextInEitherState) {
             });
 }
 
+// The new-event sheet's "New event" is heard as the text it is, not as a heading.
+TEST_F(CalendarRenders, TheSheetsTitleIsPlainTextNotAHeading) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    capture(
+        false, "qml/calendar/CalendarTabView.qml", properties(), {1200, 900},
+        [&](QQuickItem&) { tab.newEvent(); },
+        [&](QQuickWindow& window, QQuickItem&) {
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                return testing_workspace::heardUnder(QAccessible::queryAccessibleInterface(&window))
+                    .contains({QAccessible::StaticText, QStringLiteral("New event")});
+            }));
+            for (const auto& [role, name] :
+                 testing_workspace::heardUnder(QAccessible::queryAccessibleInterface(&window)))
+                EXPECT_FALSE(role == QAccessible::Heading && name == "New event");
+        });
+}
+
 }  // namespace
 }  // namespace velnor
