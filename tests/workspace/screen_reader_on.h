@@ -4,7 +4,10 @@
 // then does every text item take its place in the accessible tree.
 
 #include <QAccessible>
+#include <QList>
+#include <QString>
 #include <functional>
+#include <utility>
 
 namespace velnor::testing_workspace {
 
@@ -23,6 +26,22 @@ inline void eachAccessible(QAccessibleInterface* node,
     visit(*node);
     for (int i = 0; i < node->childCount(); ++i)
         eachAccessible(node->child(i), visit);
+}
+
+// Every element under `node` as a screen reader hears it: its role and its name, depth first.
+inline QList<std::pair<QAccessible::Role, QString>> heardUnder(QAccessibleInterface* node) {
+    QList<std::pair<QAccessible::Role, QString>> heard;
+    eachAccessible(node, [&](QAccessibleInterface& element) {
+        heard.append({element.role(), element.text(QAccessible::Name)});
+    });
+    return heard;
+}
+
+// How many elements under `node` have the role.
+inline qsizetype countRole(QAccessibleInterface* node, QAccessible::Role role) {
+    qsizetype count = 0;
+    eachAccessible(node, [&](QAccessibleInterface& element) { count += element.role() == role; });
+    return count;
 }
 
 }  // namespace velnor::testing_workspace

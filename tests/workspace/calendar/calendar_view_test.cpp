@@ -28,6 +28,7 @@
 
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/render_capture.h"
+#include "tests/workspace/screen_reader_on.h"
 #include "tests/workspace/shown_view.h"
 #include "tests/workspace/stepped_animations.h"
 #include "workspace/viewmodels/calendar/calendar_tab_view_model.h"
@@ -937,6 +938,45 @@ TEST_F(CalendarRenders, AnUpcomingRowCentresItsDotOnAWrappedTitleAndKeepsItsLook
     ASSERT_NE(row, nullptr);
     EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(view.window, *row, animations.driver));
     EXPECT_TRUE(tab.dayState());
+}
+
+// The side panel's title, "Upcoming" or the picked day, is heard as the text it is.
+TEST_F(CalendarRenders, ThePanelTitleIsPlainTextInEitherState) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    capture(false, "qml/calendar/CalendarTabView.qml", properties(), {1400, 1000}, {},
+            [&](QQuickWindow&, QQuickItem& root) {
+                auto* title = named(root, QStringLiteral("calendar-panel-title"));
+                ASSERT_NE(title, nullptr);
+                for (const bool dayPicked : {false, true}) {
+                    SCOPED_TRACE(dayPicked ? "day" : "upcoming");
+                    if (dayPicked) {
+                        tab.pickUpcoming(0);
+                        QCoreApplication::processEvents();
+                    }
+                    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(title);
+                    ASSERT_NE(face, nullptr);
+                    EXPECT_EQ(face->role(), QAccessible::StaticText);
+                    EXPECT_EQ(face->text(QAccessible::Name), tab.panelTitle());
+                }
+                EXPECT_NE(tab.panelTitle(), QStringLiteral("Upcoming")) << "a day is picked";
+            });
+}
+
+// The new-event sheet's "New event" is heard as the text it is, not as a heading.
+TEST_F(CalendarRenders, TheSheetsTitleIsPlainTextNotAHeading) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    capture(
+        false, "qml/calendar/CalendarTabView.qml", properties(), {1200, 900},
+        [&](QQuickItem&) { tab.newEvent(); },
+        [&](QQuickWindow& window, QQuickItem&) {
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                return testing_workspace::heardUnder(QAccessible::queryAccessibleInterface(&window))
+                    .contains({QAccessible::StaticText, QStringLiteral("New event")});
+            }));
+            for (const auto& [role, name] :
+                 testing_workspace::heardUnder(QAccessible::queryAccessibleInterface(&window)))
+                EXPECT_FALSE(role == QAccessible::Heading && name == "New event");
+        });
 }
 
 }  // namespace

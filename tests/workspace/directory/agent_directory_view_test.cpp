@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickItem>
@@ -22,6 +23,7 @@
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
+#include "tests/workspace/screen_reader_on.h"
 #include "tests/workspace/stepped_animations.h"
 #include "workspace/app/workspace_canvas_factory.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
@@ -292,6 +294,47 @@ TEST_F(DirectoryViews, TheGalleryNarrowsOpensAPanelThatEscapeClosesAndLeadsBack)
                     shown(QStringLiteral("gallery-agents"))->property("hoverScale").toDouble(), 1);
                 click(window, root, shown(QStringLiteral("gallery-agents")));
                 EXPECT_TRUE(WorkspaceAgentPagesStore::over(store)->isAgentDirectoryPresented());
+            });
+}
+
+// As a screen reader hears the gallery: "Avatar gallery" the text it is, no heading anywhere, and
+// each family pill a plain button, neither checkable nor checked, also once one is chosen.
+TEST_F(DirectoryViews, TheGalleryTitleIsPlainTextAndItsFamilyPillsPlainButtons) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    auto page = canvas();
+    store->showAvatarGallery();
+    capture(false, "qml/directory/AvatarGalleryView.qml",
+            {{"viewModel", QVariant::fromValue(page->gallery())}}, {1400, 1000}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                QQuickItem* title = testing_render::itemNamed(&root, "gallery-title");
+                ASSERT_NE(title, nullptr);
+                QAccessibleInterface* face = QAccessible::queryAccessibleInterface(title);
+                ASSERT_NE(face, nullptr);
+                EXPECT_EQ(face->role(), QAccessible::StaticText);
+                EXPECT_EQ(face->text(QAccessible::Name), "Avatar gallery");
+                EXPECT_EQ(testing_workspace::countRole(
+                              QAccessible::queryAccessibleInterface(&window), QAccessible::Heading),
+                          0);
+
+                const auto pills = drawnStartingWith(root, "family:");
+                ASSERT_EQ(pills.size(), 7u);
+                const auto expectPlainPills = [&] {
+                    for (QQuickItem* pill : pills) {
+                        const std::string name = pill->objectName().toStdString();
+                        QAccessibleInterface* pillFace =
+                            QAccessible::queryAccessibleInterface(pill);
+                        ASSERT_NE(pillFace, nullptr) << name;
+                        EXPECT_EQ(pillFace->role(), QAccessible::Button) << name;
+                        EXPECT_EQ(QStringLiteral("family:") + pillFace->text(QAccessible::Name),
+                                  pill->objectName());
+                        EXPECT_FALSE(pillFace->state().checkable) << name;
+                        EXPECT_FALSE(pillFace->state().checked) << name;
+                    }
+                };
+                expectPlainPills();
+                click(window, root, testing_render::itemNamed(&root, "family:Jade", true));
+                EXPECT_EQ(page->gallery()->countText(), "40 avatars") << "Jade chosen";
+                expectPlainPills();
             });
 }
 

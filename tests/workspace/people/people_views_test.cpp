@@ -1080,5 +1080,30 @@ TEST(PeopleSectionHeaderRender, TitleBadgeAndSubtitleOnOneBaseline) {
         }
 }
 
+// The confirmation's title is heard as the text it is, not as a heading, while it asks.
+TEST(PeopleConfirmationRender, TheTitleIsPlainTextNotAHeading) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    ShownView shown(QByteArrayLiteral("import QtQuick\n"
+                                      "Item {\n"
+                                      "    ConfirmationDialog {\n"
+                                      "        shown: true\n"
+                                      "        title: \"Revoke this invitation?\"\n"
+                                      "        message: \"The link stops working immediately.\"\n"
+                                      "        actionTitle: \"Revoke\"\n"
+                                      "        destructive: true\n"
+                                      "    }\n"
+                                      "}\n"),
+                    QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/people/ConfirmationScene.qml")),
+                    {900, 700});
+    ASSERT_NE(shown.root, nullptr);
+    QQuickItem* title = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (title = shown.find("people-confirmation-title")) != nullptr; }, 1000));
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(title);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::StaticText);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Revoke this invitation?"));
+}
+
 }  // namespace
 }  // namespace velnor::testing_people

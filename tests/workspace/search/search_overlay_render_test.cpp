@@ -25,6 +25,7 @@
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
+#include "tests/workspace/screen_reader_on.h"
 #include "tests/workspace/stepped_animations.h"
 #include "workspace/app/screen_window_placement.h"
 #include "workspace/app/workspace_key_commands.h"
@@ -863,6 +864,35 @@ TEST_F(OverlayRenders, ASectionsCountAgreesWithItsNumberInTheUsersLanguage) {
                     overlay.setQuery(QString::fromLatin1(c.query));
                     EXPECT_TRUE(QTest::qWaitFor([&] { return count() == c.shown; }))
                         << "drawn: " << count().toStdString();
+                }
+            });
+}
+
+// A section header is heard as its two texts, the title and its count: no heading, and no one
+// element that says both.
+TEST_F(OverlayRenders, ASectionHeaderIsHeardAsItsTitleAndItsCount) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    store->addChannel("zq pair north");
+    store->addChannel("zq pair south");
+    SearchOverlayViewModel overlay(store);
+    overlay.present();
+    overlay.selectScope(QStringLiteral("Channels"));
+    capture(false, "qml/search/SearchOverlayView.qml",
+            {{"viewModel", QVariant::fromValue(&overlay)}}, {1200, 900}, {},
+            [&](QQuickWindow& window, QQuickItem&) {
+                overlay.setQuery(QStringLiteral("zq pair"));
+                const auto heard = [&] {
+                    return testing_workspace::heardUnder(
+                        QAccessible::queryAccessibleInterface(&window));
+                };
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    return heard().contains({QAccessible::StaticText, QStringLiteral("2 results")});
+                }));
+                const auto nodes = heard();
+                EXPECT_TRUE(nodes.contains({QAccessible::StaticText, QStringLiteral("Channels")}));
+                for (const auto& [role, name] : nodes) {
+                    EXPECT_NE(role, QAccessible::Heading) << name.toStdString();
+                    EXPECT_FALSE(name.contains(QStringLiteral("Channels, "))) << name.toStdString();
                 }
             });
 }

@@ -1542,5 +1542,54 @@ TEST_F(SettingsRenders, GroupHeadersAndARowsTitleAndValueAreHeardAsPlainTexts) {
     save(shown.window.grabWindow(), "settings-general-heard");
 }
 
+// A pane's title is heard as the text it is, not as a heading.
+TEST_F(SettingsRenders, ThePaneTitleIsPlainTextNotAHeading) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    page.selectSection(QStringLiteral("Usage"));
+    ShownPage shown(page);
+    ASSERT_NE(shown.page, nullptr);
+    auto* face = QAccessible::queryAccessibleInterface(shown.find("settings-pane-title"));
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::StaticText);
+    EXPECT_EQ(face->text(QAccessible::Name), "Usage");
+}
+
+// The background swatches and the easing chips are plain buttons to a screen reader: none is
+// checkable or checked, neither before nor after one is chosen by a click.
+TEST_F(SettingsRenders, SwatchesAndEasingChipsArePlainButtons) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    openCapabilities();
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    page.selectSection(QStringLiteral("Personalization"));
+    ShownPage shown(page);
+    ASSERT_NE(shown.page, nullptr);
+    auto controls = shown.findAll("settings-swatch");
+    ASSERT_GT(controls.size(), 1u);
+    const std::size_t swatches = controls.size();
+    for (const char* chip :
+         {"settings-easing-smooth", "settings-easing-gentle", "settings-easing-snappy"}) {
+        ASSERT_NE(shown.find(chip), nullptr) << chip;
+        controls.push_back(shown.find(chip));
+    }
+    const auto expectPlain = [&] {
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            SCOPED_TRACE(controls[i]->objectName().toStdString() + " " + std::to_string(i));
+            auto* face = QAccessible::queryAccessibleInterface(controls[i]);
+            ASSERT_NE(face, nullptr);
+            EXPECT_EQ(face->role(), QAccessible::Button);
+            EXPECT_FALSE(face->state().checkable);
+            EXPECT_FALSE(face->state().checked);
+        }
+    };
+    expectPlain();
+    shown.click(controls[1]);
+    ASSERT_TRUE(page.motionEffectsEnabled());
+    shown.click(shown.find("settings-easing-snappy"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(controls[swatches + 2]->property("selected").toBool(), true) << "Snappy chosen";
+    expectPlain();
+}
+
 }  // namespace
 }  // namespace velnor

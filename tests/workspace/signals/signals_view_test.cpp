@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <algorithm>
 #include <functional>
 #include <iterator>
@@ -22,6 +23,7 @@
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
+#include "tests/workspace/screen_reader_on.h"
 #include "workspace/viewmodels/files/files_tab_view_model.h"
 #include "workspace/viewmodels/signals/signals_tab_view_model.h"
 
@@ -242,6 +244,26 @@ TEST_F(TabRenders, TheFileSearchTakesTypingAndItsClearButtonEmptiesIt) {
                 EXPECT_EQ(clear->property("accessibleName").toString(), "Clear file search");
                 QTest::mouseClick(&window, Qt::LeftButton, {}, centre(clear));
                 EXPECT_EQ(files.query(), "");
+            });
+}
+
+// The title "Signals" is heard as the text it is: nothing on the tab is a heading.
+TEST_F(TabRenders, TheTitleIsPlainTextNotAHeading) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    capture(false, "qml/signals/SignalsTabView.qml",
+            {{"viewModel", QVariant::fromValue(&signalsTab)}}, {900, 800}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                QQuickItem* title = nullptr;
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    return (title = testing_render::itemNamed(&root, "signals-title")) != nullptr;
+                }));
+                QAccessibleInterface* face = QAccessible::queryAccessibleInterface(title);
+                ASSERT_NE(face, nullptr);
+                EXPECT_EQ(face->role(), QAccessible::StaticText);
+                EXPECT_EQ(face->text(QAccessible::Name), "Signals");
+                EXPECT_EQ(testing_workspace::countRole(
+                              QAccessible::queryAccessibleInterface(&window), QAccessible::Heading),
+                          0);
             });
 }
 

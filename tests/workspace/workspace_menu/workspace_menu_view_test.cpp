@@ -243,6 +243,33 @@ TEST_F(WorkspaceMenuViews, TheMenuTitleIsPlainTextHeardOnce) {
             });
 }
 
+// The create form's "Name your workspace" is heard as the text it is, not as a heading.
+TEST_F(WorkspaceMenuViews, TheCreateFormsTitleIsPlainTextNotAHeading) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    trigger.toggle();
+    ASSERT_TRUE(trigger.menuPresented());
+    trigger.switcher()->openCreate();
+    capture(false, "qml/workspace_menu/SecureWorkspaceSwitcherPopover.qml",
+            {{"viewModel", QVariant::fromValue(trigger.switcher())}}, {252, 520}, onPanel,
+            [&](QQuickWindow& window, QQuickItem&) {
+                QQuickItem* title = nullptr;
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    return (title = drawn(window, QStringLiteral("create-workspace-heading")));
+                }));
+                QAccessibleInterface* face = QAccessible::queryAccessibleInterface(title);
+                ASSERT_NE(face, nullptr);
+                EXPECT_EQ(face->role(), QAccessible::StaticText);
+                EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Name your workspace"));
+                int namedAsTitle = 0;
+                testing_workspace::eachAccessible(
+                    QAccessible::queryAccessibleInterface(&window),
+                    [&](QAccessibleInterface& node) {
+                        namedAsTitle += node.text(QAccessible::Name) == "Name your workspace";
+                    });
+                EXPECT_EQ(namedAsTitle, 1) << "only the title says it";
+            });
+}
+
 TEST_F(WorkspaceMenuViews, PresenceDotsAreStatusGreenAndOfflineGrey) {
     // The largest channel holds everyone: someone away, who is green too, and someone offline.
     const auto& channels = store->channels();

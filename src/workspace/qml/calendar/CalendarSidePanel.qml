@@ -30,7 +30,7 @@ Column {
             wrapMode: Text.Wrap
             font: Theme.font("cardTitle")
             color: Theme.primaryText
-            Accessible.role: Accessible.Heading
+            Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
         IconButton {

@@ -170,7 +170,7 @@ Popup {
                 textFormat: Text.PlainText
                 font: Theme.roundedFont(22, "semibold")
                 color: Theme.primaryText
-                Accessible.role: Accessible.Heading
+                Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
 

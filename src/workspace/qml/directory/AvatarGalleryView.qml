@@ -105,7 +105,7 @@ Item {
                         text: qsTr("Avatar gallery")
                         font: Theme.font("serifDisplay")
                         color: Theme.primaryText
-                        Accessible.role: Accessible.Heading
+                        Accessible.role: Accessible.StaticText
                         Accessible.name: text
                     }
                     Text {
@@ -162,8 +162,6 @@ Item {
                         text: label
                         chosen: selected
                         easesChoice: true
-                        Accessible.checkable: true
-                        Accessible.checked: selected
                         onClicked: page.viewModel.selectFamily(familyIndex)
                     }
                 }

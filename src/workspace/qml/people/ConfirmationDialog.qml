@@ -50,7 +50,7 @@ Popup {
             textFormat: Text.PlainText
             font: Theme.font("cardTitle")
             color: Theme.primaryText
-            Accessible.role: Accessible.Heading
+            Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
         Text {

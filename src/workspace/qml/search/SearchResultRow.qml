@@ -48,11 +48,13 @@ RowButton {
 
     objectName: "search-row-" + rowId
     height: rowHeight
-    // A header is a heading, drawn in full, not a button that cannot be pressed.
+    // A header is drawn in full, not as a button that cannot be pressed; it is heard as its two
+    // texts, the title and the count, not as one element of its own.
     enabled: !isHeader
     disabledOpacity: 1
     focusPolicy: Qt.NoFocus
-    accessibleRole: isHeader ? Accessible.Heading : Accessible.ListItem
+    accessibleRole: Accessible.ListItem
+    Accessible.ignored: isHeader
     // The pointer moves the overlay's one highlight, the active row, which is drawn as selected.
     selected: isActive
     highlighted: false
@@ -115,11 +117,15 @@ RowButton {
                 font.pixelSize: 14
                 font.weight: Font.Medium
                 color: row.ink
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
             Plain {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.trailing
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
         }
     }

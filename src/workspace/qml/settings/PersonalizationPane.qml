@@ -60,10 +60,6 @@ Column {
                         height: 44
                         cornerRadius: 22
                         accessibleName: Theme.backgroundTheme(cell.themeIndex).name
-                        readonly property int accessibleRole: Accessible.RadioButton
-                        Accessible.role: accessibleRole
-                        Accessible.checkable: true
-                        Accessible.checked: cell.selected
                         onClicked: pane.viewModel.chooseSwatch(cell.themeIndex)
                         contentItem: Item {
                             Rectangle {
@@ -168,10 +164,6 @@ Column {
                                                              : Theme.secondaryText)
                         // The raised control's white: the card is white in both appearances.
                         fillColor: selected ? Theme.lightCardFill : "transparent"
-                        readonly property int accessibleRole: Accessible.RadioButton
-                        Accessible.role: accessibleRole
-                        Accessible.checkable: true
-                        Accessible.checked: selected
                         onClicked: pane.viewModel.chooseEasing(choiceID)
                         background: Rectangle {
                             radius: Theme.capsuleRadius(height)

@@ -54,7 +54,7 @@ Item {
                     textFormat: Text.PlainText
                     font: Theme.roundedFont(26, "semibold")
                     color: Theme.primaryText
-                    Accessible.role: Accessible.Heading
+                    Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
                 Text {

@@ -18,8 +18,8 @@ Column {
 
     objectName: "create-workspace"
     spacing: 16
+    // A container with no name of its own: the heading below is heard once, as its text.
     Accessible.role: Accessible.Grouping
-    Accessible.name: form.heading
 
     Component.onCompleted: nameField.forceActiveFocus(Qt.OtherFocusReason)
     Connections {
@@ -47,7 +47,7 @@ Column {
         font.family: Theme.serifFamily
         font.pixelSize: 34
         color: view.appearance.primaryText
-        Accessible.role: Accessible.Heading
+        Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
     Text {
