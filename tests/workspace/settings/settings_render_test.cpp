@@ -1282,8 +1282,10 @@ struct GateWordsTranslator : QTranslator {
 };
 
 // The gated memory switch's tooltip and hint are joined through translatable patterns, so a
-// translation's separators reach the drawn switch; the reason's words go in as they are.
+// translation's separators reach the drawn switch; the reason's words go in as they are. The
+// hint is the switch's alone: the gate's holder is no element of its own above it.
 TEST_F(SettingsRenders, TheGatedSwitchSaysItsReasonThroughTranslatablePatterns) {
+    const testing_workspace::ScreenReaderOn screenReader;
     GateWordsTranslator translator;
     ASSERT_TRUE(QCoreApplication::installTranslator(&translator));
     CapabilitySnapshot closed;
@@ -1307,6 +1309,10 @@ TEST_F(SettingsRenders, TheGatedSwitchSaysItsReasonThroughTranslatablePatterns) 
         EXPECT_EQ(face->text(QAccessible::Description),
                   QStringLiteral("Turned off for this workspace / A workspace owner can turn "
                                  "this back on."));
+        for (QAccessibleInterface* above = face->parent(); above; above = above->parent()) {
+            EXPECT_NE(above->object(), gated);
+            EXPECT_NE(above->text(QAccessible::Description), face->text(QAccessible::Description));
+        }
     }
     QCoreApplication::removeTranslator(&translator);
 }
