@@ -1460,6 +1460,20 @@ QStringList heardInside(ShownPage& shown, const char* name) {
     return texts;
 }
 
+// The home button is heard by its label, the product mark "Velnor" (its tooltip says "Home").
+TEST_F(SettingsRenders, TheHomeButtonIsHeardByTheProductMark) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    ShownPage shown(page);
+    ASSERT_NE(shown.page, nullptr);
+    auto* home = shown.find("settings-home");
+    ASSERT_NE(home, nullptr);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(home);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::Button);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Velnor"));
+}
+
 // As a screen reader hears the Google Drive row, in the Vault and the Connectors sections: no
 // element of its own, but the name, the detail and the status tag, each as it is shown; while
 // not connected, the reason's headline and the "Not connected" tag.
