@@ -28,6 +28,7 @@
 
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/render_capture.h"
+#include "tests/workspace/screen_reader_on.h"
 #include "tests/workspace/shown_view.h"
 #include "tests/workspace/stepped_animations.h"
 #include "workspace/viewmodels/calendar/calendar_tab_view_model.h"
@@ -937,6 +938,38 @@ TEST_F(CalendarRenders, AnUpcomingRowCentresItsDotOnAWrappedTitleAndKeepsItsLook
     ASSERT_NE(row, nullptr);
     EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(view.window, *row, animations.driver));
     EXPECT_TRUE(tab.dayState());
+}
+
+// As a screen reader hears the day's cards: no element of their own joining title, day and time;
+// the upcoming rows are buttons named by their texts.
+TEST_F(CalendarRenders, ADaysCardIsNoElementOfItsOwn) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    const auto calendar = GregorianCalendar::current();
+    auto events = std::make_shared<testing_calendar::FakeCalendarStore>();
+    events->now = *calendar.compose(2026, 3, 15, 9, 0);
+    events->events.push_back(testing_calendar::event(*calendar.compose(2026, 3, 17, 10, 0), "Sync"));
+    CalendarTabViewModel tab(events);
+    testing_render::ShownView view(
+        "qml/calendar/CalendarSidePanel.qml",
+        {{"viewModel", QVariant::fromValue(&tab)}, {"width", 248}}, {400, 900});
+    ASSERT_NE(view.root, nullptr);
+    auto* row = view.find("calendar-panel-event:0");
+    ASSERT_NE(row, nullptr);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(row);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::Button);
+    EXPECT_TRUE(face->text(QAccessible::Name).startsWith(QStringLiteral("Sync, ")));
+
+    view.click(row);
+    ASSERT_TRUE(tab.dayState());
+    auto* card = view.find("calendar-panel-event:0");
+    ASSERT_NE(card, nullptr);
+    testing_workspace::eachAccessible(
+        QAccessible::queryAccessibleInterface(&view.window), [&](QAccessibleInterface& each) {
+            EXPECT_NE(each.object(), card);
+            EXPECT_FALSE(each.text(QAccessible::Name).startsWith(QStringLiteral("Sync, ")))
+                << each.text(QAccessible::Name).toStdString();
+        });
 }
 
 }  // namespace
