@@ -19,7 +19,6 @@ Column {
     objectName: "create-workspace"
     spacing: 16
     Accessible.role: Accessible.Grouping
-    Accessible.name: form.heading
 
     Component.onCompleted: nameField.forceActiveFocus(Qt.OtherFocusReason)
     Connections {
