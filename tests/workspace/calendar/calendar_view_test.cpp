@@ -979,5 +979,37 @@ TEST_F(CalendarRenders, TheSheetsTitleIsPlainTextNotAHeading) {
         });
 }
 
+// As a screen reader hears the day's cards: no element of their own joining title, day and time;
+// the upcoming rows are buttons named by their texts.
+TEST_F(CalendarRenders, ADaysCardIsNoElementOfItsOwn) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    const auto calendar = GregorianCalendar::current();
+    auto events = std::make_shared<testing_calendar::FakeCalendarStore>();
+    events->now = *calendar.compose(2026, 3, 15, 9, 0);
+    events->events.push_back(testing_calendar::event(*calendar.compose(2026, 3, 17, 10, 0), "Sync"));
+    CalendarTabViewModel tab(events);
+    testing_render::ShownView view(
+        "qml/calendar/CalendarSidePanel.qml",
+        {{"viewModel", QVariant::fromValue(&tab)}, {"width", 248}}, {400, 900});
+    ASSERT_NE(view.root, nullptr);
+    auto* row = view.find("calendar-panel-event:0");
+    ASSERT_NE(row, nullptr);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(row);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::Button);
+    EXPECT_TRUE(face->text(QAccessible::Name).startsWith(QStringLiteral("Sync, ")));
+
+    view.click(row);
+    ASSERT_TRUE(tab.dayState());
+    auto* card = view.find("calendar-panel-event:0");
+    ASSERT_NE(card, nullptr);
+    testing_workspace::eachAccessible(
+        QAccessible::queryAccessibleInterface(&view.window), [&](QAccessibleInterface& each) {
+            EXPECT_NE(each.object(), card);
+            EXPECT_FALSE(each.text(QAccessible::Name).startsWith(QStringLiteral("Sync, ")))
+                << each.text(QAccessible::Name).toStdString();
+        });
+}
+
 }  // namespace
 }  // namespace velnor

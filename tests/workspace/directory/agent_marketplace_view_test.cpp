@@ -143,7 +143,8 @@ TEST_F(MarketplaceRenders, AddCreateAndSearchAreDrawnUnavailableWithTheirReasons
 }
 
 // As a screen reader hears the page: each category pill a plain button named by its title, with
-// no checked state also once clicked; the title "Explore agents" plain text, no heading.
+// no checked state also once clicked; the title "Explore agents" plain text, no heading; a card's
+// add button named "Add", as it reads.
 TEST_F(MarketplaceRenders, PillsArePlainButtonsAndTheTitleIsPlainText) {
     const testing_workspace::ScreenReaderOn screenReader;
     capture(false, "qml/directory/AgentMarketplaceView.qml",
@@ -176,6 +177,14 @@ TEST_F(MarketplaceRenders, PillsArePlainButtonsAndTheTitleIsPlainText) {
                 ASSERT_NE(face, nullptr);
                 EXPECT_EQ(face->role(), QAccessible::StaticText);
                 EXPECT_EQ(face->text(QAccessible::Name), "Explore agents");
+
+                // A card's add button is heard by what it says.
+                QQuickItem* add = testing_render::itemNamed(
+                    &root, "add:" + marketplace.cardRows().front().id);
+                ASSERT_NE(add, nullptr);
+                QAccessibleInterface* addFace = QAccessible::queryAccessibleInterface(add);
+                ASSERT_NE(addFace, nullptr);
+                EXPECT_EQ(addFace->text(QAccessible::Name), "Add");
             });
 }
 

@@ -22,6 +22,7 @@
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
+#include "tests/workspace/screen_reader_on.h"
 #include "tests/workspace/stepped_animations.h"
 #include "workspace/viewmodels/design/design_theme.h"
 #include "workspace/viewmodels/passport/agent_passport_view_model.h"
@@ -392,6 +393,38 @@ TEST_F(PassportPageViews,
                     pill->property("border").value<QObject*>()->property("color").value<QColor>();
                 EXPECT_NEAR(edge.redF(), dark ? 1.0 : 0.0, 0.01);
                 EXPECT_NEAR(edge.alphaF(), dark ? 0.19 : 0.10, 0.005) << dark;
+            });
+}
+
+// As a screen reader hears the profile card: the badge by its text, "Agent" (its tooltip says
+// where it leads), and no element that joins a work figure to its label.
+TEST_F(PassportPageViews, TheCardsBadgeIsHeardAsAgentAndNoElementJoinsAFigureToItsLabel) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    std::optional<WorkspaceMember> agent;
+    for (const auto& member : store->members())
+        if (member.isAgent && !agent)
+            agent = member;
+    ASSERT_TRUE(agent.has_value());
+    AgentProfileOverlayViewModel card(WorkspacePassportStore::over(store), nullptr, statistics);
+    store->setPresentedAgentProfile(*agent);
+    capture(false, "qml/passport/AgentProfileOverlay.qml",
+            {{"viewModel", QVariant::fromValue(&card)}}, {700, 620}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                QQuickItem* badge = testing_render::itemNamed(&root, "agent-profile-badge");
+                ASSERT_NE(badge, nullptr);
+                QAccessibleInterface* face = QAccessible::queryAccessibleInterface(badge);
+                ASSERT_NE(face, nullptr);
+                EXPECT_EQ(face->role(), QAccessible::Button);
+                EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Agent"));
+                QStringList heard;
+                testing_workspace::eachAccessible(
+                    QAccessible::queryAccessibleInterface(&window),
+                    [&](QAccessibleInterface& each) { heard << each.text(QAccessible::Name); });
+                ASSERT_TRUE(heard.contains(QStringLiteral("Agent")));
+                for (const QString& name : heard) {
+                    EXPECT_FALSE(name.endsWith(QStringLiteral(" Efforts"))) << name.toStdString();
+                    EXPECT_FALSE(name.endsWith(QStringLiteral(" Tokens"))) << name.toStdString();
+                }
             });
 }
 

@@ -957,8 +957,10 @@ TEST_F(PeopleRenders, TheButtonsKeepTheirSizeUnderThePointer) {
 
 // The invite window's marks are drawn at their point sizes: the close × at 12 centred in its
 // 26 × 26 frame, which takes the click over its whole square; a chip's remove × at 8, the plain
-// button being the glyph alone, so the chip is its text, 7, the 8 and 12 on either side.
+// button being the glyph alone, so the chip is its text, 7, the 8 and 12 on either side. Held
+// down, the plain remove mark keeps its look; let go, it removes its chip.
 TEST_F(PeopleRenders, TheInviteWindowsMarksDrawAtTheirPointSizes) {
+    testing_render::SteppedAnimations animations;
     InviteWindowViewModel model(teamAccess);
     workspace->setOverlayPresented(WorkspaceOverlay::invite, true);
     ShownView window("qml/people/InviteDimLayer.qml", {{"viewModel", QVariant::fromValue(&model)}});
@@ -986,6 +988,9 @@ TEST_F(PeopleRenders, TheInviteWindowsMarksDrawAtTheirPointSizes) {
     EXPECT_EQ(testing_render::boxIn(window.root, remove), removeBox);
     EXPECT_NEAR(chipBox.right() - removeBox.right(), 12, 0.5);
     testing_render::save(window.window.grabWindow(), QStringLiteral("invite-window-marks"));
+    EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(window.window, *remove, animations.driver));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.chips()->rowCount(), 0);
 
     // A click near the close frame's corner still closes.
     QTest::mouseClick(&window.window, Qt::LeftButton, {},

@@ -1282,8 +1282,10 @@ struct GateWordsTranslator : QTranslator {
 };
 
 // The gated memory switch's tooltip and hint are joined through translatable patterns, so a
-// translation's separators reach the drawn switch; the reason's words go in as they are.
+// translation's separators reach the drawn switch; the reason's words go in as they are. The
+// hint is the switch's alone: the gate's holder is no element of its own above it.
 TEST_F(SettingsRenders, TheGatedSwitchSaysItsReasonThroughTranslatablePatterns) {
+    const testing_workspace::ScreenReaderOn screenReader;
     GateWordsTranslator translator;
     ASSERT_TRUE(QCoreApplication::installTranslator(&translator));
     CapabilitySnapshot closed;
@@ -1307,6 +1309,10 @@ TEST_F(SettingsRenders, TheGatedSwitchSaysItsReasonThroughTranslatablePatterns) 
         EXPECT_EQ(face->text(QAccessible::Description),
                   QStringLiteral("Turned off for this workspace / A workspace owner can turn "
                                  "this back on."));
+        for (QAccessibleInterface* above = face->parent(); above; above = above->parent()) {
+            EXPECT_NE(above->object(), gated);
+            EXPECT_NE(above->text(QAccessible::Description), face->text(QAccessible::Description));
+        }
     }
     QCoreApplication::removeTranslator(&translator);
 }
@@ -1452,6 +1458,20 @@ QStringList heardInside(ShownPage& shown, const char* name) {
                 texts << face.text(QAccessible::Name);
         });
     return texts;
+}
+
+// The home button is heard by its label, the product mark "Velnor" (its tooltip says "Home").
+TEST_F(SettingsRenders, TheHomeButtonIsHeardByTheProductMark) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    ShownPage shown(page);
+    ASSERT_NE(shown.page, nullptr);
+    auto* home = shown.find("settings-home");
+    ASSERT_NE(home, nullptr);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(home);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::Button);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Velnor"));
 }
 
 // As a screen reader hears the Google Drive row, in the Vault and the Connectors sections: no

@@ -358,6 +358,15 @@ std::vector<QQuickItem*> drawnRows(QQuickWindow& window) {
     return out;
 }
 
+// The row's kebab when it shows one.
+QQuickItem* shownKebab(QQuickItem* row) {
+    for (auto* child : row->childItems())
+        if (child->property("symbol").toString() == QStringLiteral("ellipsis") &&
+            child->isVisible())
+            return child;
+    return nullptr;
+}
+
 // Whether a popup (a menu, a sheet) made anywhere in the window is open: popups are objects
 // of the items that made them, rows' popups included.
 bool aPopupIsOpen(QQuickWindow& window) {
@@ -716,6 +725,22 @@ TEST(SidebarRenders, NewChannelIsLeftAsItIsByThePointer) {
     EXPECT_EQ(button->scale(), 1.0);
 }
 
+// The kebab is a plain button: held down it keeps its size and opacity.
+TEST(SidebarRenders, TheKebabKeepsItsLookWhileHeld) {
+    testing_render::SteppedAnimations animations;
+    FixtureWorkspace workspace;
+    ChannelSidebarViewModel sidebar(workspace.store);
+    ShownSidebar view(false, sidebar);
+    ASSERT_TRUE(view.shown);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !drawnRows(view.window).empty(); }));
+    QQuickItem* kebab = nullptr;
+    for (auto* row : drawnRows(view.window))
+        if (!kebab)
+            kebab = shownKebab(row);
+    ASSERT_NE(kebab, nullptr);
+    EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(view.window, *kebab, animations.driver));
+}
+
 // A row's name runs to 6 points before the row's trailing padding (the trailing control lies
 // over the row); the room actions' rows put an 18-point symbol column 10 points before the
 // title and fill at 5 % under the pointer.
@@ -737,11 +762,7 @@ TEST(SidebarRenders, ARowsNameAndItsRoomActionsTakeTheirRoom) {
     EXPECT_NEAR(nameEnd, row->width() - 14 - 6 - 9, 0.5);
 
     // The selected row shows its kebab: open the room actions and point at the first.
-    QQuickItem* kebab = nullptr;
-    for (auto* child : row->childItems())
-        if (child->property("symbol").toString() == QStringLiteral("ellipsis") &&
-            child->isVisible())
-            kebab = child;
+    QQuickItem* kebab = shownKebab(row);
     ASSERT_NE(kebab, nullptr);
     QTest::mouseClick(&view.window, Qt::LeftButton, {},
                       kebab->mapToScene({kebab->width() / 2, kebab->height() / 2}).toPoint());

@@ -658,8 +658,10 @@ TEST_F(WorkspaceMenuViews, TheKeyboardOpensSwitchesCreatesAndWalksBackOut) {
 }
 
 // While a create is pending the form's Cancel is refused, but Escape is the menu's own exit:
-// it still takes the menu back from the form to its list.
+// it still takes the menu back from the form to its list. The form is heard as a container
+// with no name of its own.
 TEST_F(WorkspaceMenuViews, EscapeLeavesTheCreateFormWhileTheCreateIsPending) {
+    const testing_workspace::ScreenReaderOn screenReader;
     capture(false, "qml/shell/IconRailView.qml", {{"viewModel", QVariant::fromValue(&rail)}},
             {420, 700}, onPanel, [&](QQuickWindow& window, QQuickItem&) {
                 window.requestActivate();
@@ -670,6 +672,11 @@ TEST_F(WorkspaceMenuViews, EscapeLeavesTheCreateFormWhileTheCreateIsPending) {
                 ASSERT_TRUE(tabTo(window, QStringLiteral("secure-workspace-create")));
                 QTest::keyClick(&window, Qt::Key_Return);
                 ASSERT_TRUE(focusReaches(window, QStringLiteral("create-workspace-name")));
+                QAccessibleInterface* form =
+                    QAccessible::queryAccessibleInterface(drawn(window, "create-workspace"));
+                ASSERT_NE(form, nullptr);
+                EXPECT_EQ(form->role(), QAccessible::Grouping);
+                EXPECT_EQ(form->text(QAccessible::Name), QString());
                 for (const auto key : {Qt::Key_L, Qt::Key_A, Qt::Key_B})
                     QTest::keyClick(&window, key);
                 QTest::keyClick(&window, Qt::Key_Return);

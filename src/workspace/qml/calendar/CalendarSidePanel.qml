@@ -84,8 +84,9 @@ Column {
             padding: card ? 12 : 0
             // Cards of the day only show; upcoming rows select their day.
             focusPolicy: card ? Qt.NoFocus : Qt.StrongFocus
-            accessibleRole: card ? Accessible.StaticText : Accessible.Button
-            accessibleName: title + ", " + (dateText.length > 0 ? dateText + ", " : "") + timeRange
+            // A card of the day is its texts, no element of its own; an upcoming row is a button.
+            Accessible.ignored: card
+            accessibleName: card ? "" : title + ", " + (dateText.length > 0 ? dateText + ", " : "") + timeRange
             onClicked: {
                 if (!card)
                     panel.viewModel.pickUpcoming(index)

@@ -2,6 +2,7 @@
 // the view model's capability gate says (CapabilityGate: enabled, opacity, toolTip,
 // accessibleHint, announcedAsButton). While the feature is open the control is left as it is.
 // The holder keeps the pointer so the explanation shows on hover even while the control is off.
+// The hint is the caller's to put on the control; the holder stays out of the accessible tree.
 //
 //   CapabilityGated { gate: vm.memoryGate
 //                     ToggleSwitch { checked: vm.memoryEnabled; onToggled: vm.setMemory(checked) } }
@@ -20,7 +21,6 @@ Item {
 
     implicitWidth: holder.childrenRect.width
     implicitHeight: holder.childrenRect.height
-    Accessible.description: gate.accessibleHint || ""
 
     Item {
         id: holder

@@ -290,7 +290,6 @@ Item {
                                         id: add
                                         objectName: "add:" + card.entryID
                                         text: qsTr("Add")
-                                        accessibleName: qsTr("Add %1").arg(card.name)
                                         unavailableReason: card.addHelp
                                         unavailableHint: card.addHint
                                         padding: 0

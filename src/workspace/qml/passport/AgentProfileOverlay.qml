@@ -184,7 +184,7 @@ FocusScope {
                     Keys.onBacktabPressed: overlay.moveFocus(false)
                     anchors.verticalCenter: parent.verticalCenter
                     padding: 0
-                    accessibleName: qsTr("Open agent passport")
+                    accessibleName: qsTr("Agent")
                     ToolTip.visible: hovered
                     ToolTip.text: qsTr("Open agent passport")
                     hoverEnabled: true
@@ -264,9 +264,6 @@ FocusScope {
 
                         objectName: "agent-profile-stat-" + modelData.id
                         spacing: 6
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: modelData.value + " " + modelData.label
-                        Accessible.description: modelData.help
 
                         Text {
                             text: modelData.value

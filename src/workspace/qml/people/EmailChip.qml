@@ -53,6 +53,7 @@ Rectangle {
             width: 8
             height: 8
             padding: 0
+            pressFeedback: false
             symbol: "xmark"
             symbolSize: 8
             symbolColor: Theme.secondaryText

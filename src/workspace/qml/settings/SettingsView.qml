@@ -51,7 +51,7 @@ FocusScope {
                     width: 35
                     height: 35
                     cornerRadius: 10
-                    accessibleName: qsTr("Home")
+                    accessibleName: qsTr("Velnor")
                     ToolTip.visible: hovered
                     ToolTip.text: qsTr("Home")
                     ToolTip.delay: 600

@@ -171,6 +171,7 @@ RowButton {
         symbol: "ellipsis"
         symbolSize: 13
         hoverWash: 0.06
+        pressFeedback: false
         accessibleName: qsTr("Room actions")
         // Not a stop of the chrome's Tab order: the row is.
         activeFocusOnTab: false
