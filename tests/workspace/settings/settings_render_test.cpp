@@ -372,6 +372,25 @@ TEST_F(SettingsRenders, CodingTaskButtonsReportTheirOwnRowsTask) {
     EXPECT_EQ(cancelled, std::vector<std::string>{"t-1"});
 }
 
+// The account pane's Save is a plain text button: held down it neither shrinks nor fades, and let
+// go it saves the drafts.
+TEST_F(SettingsRenders, TheAccountSaveButtonKeepsItsLookWhileHeld) {
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    page.selectSection(QStringLiteral("Account"));
+    testing_render::SteppedAnimations animations;
+    ShownPage shown(page);
+    ASSERT_NE(shown.page, nullptr);
+    page.setAccountUsername(QStringLiteral("grace-hopper"));
+    page.setAccountDisplayName(QStringLiteral("Grace"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(page.accountCanSave());
+    auto* save = shown.find("settings.account.save");
+    ASSERT_NE(save, nullptr);
+    EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(shown.window, *save, animations.driver));
+    EXPECT_EQ(store->toastMessage(), "Account profile saved");
+    EXPECT_FALSE(page.accountCanSave());
+}
+
 // A navigation row is a plain button: held down it keeps its size and opacity, and let go it
 // chooses its section. Only the chosen row is told as selected; the others carry no selection
 // state at all.
@@ -1541,6 +1560,7 @@ TEST_F(SettingsRenders, GroupHeadersAndARowsTitleAndValueAreHeardAsPlainTexts) {
     EXPECT_EQ(heardInside(shown, "settings-time-zone"), (QStringList{"Time zone", "Europe/Paris"}));
     save(shown.window.grabWindow(), "settings-general-heard");
 }
+
 
 }  // namespace
 }  // namespace velnor
