@@ -1561,6 +1561,25 @@ TEST_F(SettingsRenders, GroupHeadersAndARowsTitleAndValueAreHeardAsPlainTexts) {
     save(shown.window.grabWindow(), "settings-general-heard");
 }
 
+// As a screen reader hears the usage figures: no element for a figure, but its number and then
+// its label, each as shown.
+TEST_F(SettingsRenders, EachUsageFigureIsHeardAsItsNumberAndItsLabel) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    openCapabilities();
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    page.selectSection(QStringLiteral("Usage"));
+    ShownPage shown(page);
+    ASSERT_NE(shown.page, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heardInside(shown, "usage-stat-Channels"),
+              (QStringList{page.channelCount(), "Channels"}));
+    EXPECT_EQ(heardInside(shown, "usage-stat-Members"),
+              (QStringList{page.memberCount(), "Members"}));
+    EXPECT_EQ(heardInside(shown, "usage-stat-Messages"),
+              (QStringList{page.messageCount(), "Messages"}));
+    EXPECT_EQ(heardInside(shown, "usage-stat-Files"), (QStringList{page.fileCount(), "Files"}));
+}
+
 
 }  // namespace
 }  // namespace velnor
