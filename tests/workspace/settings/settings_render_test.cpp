@@ -1580,6 +1580,34 @@ TEST_F(SettingsRenders, EachUsageFigureIsHeardAsItsNumberAndItsLabel) {
     EXPECT_EQ(heardInside(shown, "usage-stat-Files"), (QStringList{page.fileCount(), "Files"}));
 }
 
+// The rows of a card's list are a plain stack to a screen reader: the channels and members are
+// heard row by row, with no list element around them, in any pane that lists.
+TEST_F(SettingsRenders, ACardsRowsAreHeardWithNoListAroundThem) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    page.selectSection(QStringLiteral("Channels"));
+    ShownPage shown(page);
+    ASSERT_NE(shown.page, nullptr);
+    const struct {
+        const char* section;
+        const char* list;
+    } lists[] = {{"Channels", "settings-channels"}, {"Members", "settings-members"}};
+    for (const auto& [section, list] : lists) {
+        page.selectSection(QString::fromLatin1(section));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(heardInside(shown, list).isEmpty()) << section;
+        QQuickItem* pane = shown.find("settings-pane");
+        ASSERT_NE(pane, nullptr);
+        testing_workspace::eachAccessible(
+            QAccessible::queryAccessibleInterface(&shown.window), [&](QAccessibleInterface& face) {
+                auto* item = qobject_cast<QQuickItem*>(face.object());
+                if (item && pane->isAncestorOf(item)) {
+                    EXPECT_NE(face.role(), QAccessible::List) << section;
+                }
+            });
+    }
+}
+
 
 }  // namespace
 }  // namespace velnor
