@@ -1608,6 +1608,19 @@ TEST_F(SettingsRenders, ACardsRowsAreHeardWithNoListAroundThem) {
     }
 }
 
+// The pane's title is heard as the plain text it shows, not as a heading.
+TEST_F(SettingsRenders, ThePaneTitleIsHeardAsPlainText) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    page.selectSection(QStringLiteral("Members"));
+    ShownPage shown(page);
+    ASSERT_NE(shown.page, nullptr);
+    QCoreApplication::processEvents();
+    auto* face = QAccessible::queryAccessibleInterface(shown.find("settings-pane-title"));
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::StaticText);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Members"));
+}
 
 }  // namespace
 }  // namespace velnor

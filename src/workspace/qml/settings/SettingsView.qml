@@ -210,7 +210,7 @@ FocusScope {
                         textFormat: Text.PlainText
                         font: Theme.font("pageTitle")
                         color: Theme.primaryText
-                        Accessible.role: Accessible.Heading
+                        Accessible.role: Accessible.StaticText
                         Accessible.name: text
                     }
                     Text {
