@@ -817,8 +817,9 @@ TEST_F(ConnectorsViews, TheInspectorBesideTheGalleryAndTheStripsCapsules) {
 }
 
 // A failed refresh shows its notice with "Try again" at the line's trailing edge; pressing it
-// reads again.
+// reads again. It and the refresh button are plain: held down, neither shrinks nor fades.
 TEST_F(ConnectorsViews, TheNoticeLineOffersTryAgainAtItsTrailingEdge) {
+    testing_render::SteppedAnimations animations;
     section.reset();
     joinAbandonedWorkers();
     auto reads = std::make_shared<std::atomic<int>>(0);
@@ -852,10 +853,14 @@ TEST_F(ConnectorsViews, TheNoticeLineOffersTryAgainAtItsTrailingEdge) {
                         1.0);
             EXPECT_GT(notice->width(), 1000);
             const int before = *reads;
-            QTest::mouseClick(
-                &window, Qt::LeftButton, {},
-                retry->mapToScene(QPointF(retry->width() / 2, retry->height() / 2)).toPoint());
+            EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(window, *retry, animations.driver));
             EXPECT_TRUE(executor.runUntil([&] { return *reads == before + 1; }));
+            auto* refresh = named(root, QStringLiteral("connector-refresh"));
+            ASSERT_NE(refresh, nullptr);
+            ASSERT_TRUE(executor.runUntil([&] { return refresh->isVisible(); }));
+            EXPECT_TRUE(
+                testing_render::keepsItsLookWhileHeld(window, *refresh, animations.driver));
+            EXPECT_TRUE(executor.runUntil([&] { return *reads == before + 2; }));
         });
 }
 

@@ -3,12 +3,14 @@
 // frame's diagonal; the rim, short of the corners, is never the pure end colour.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 #include <cmath>
 
 #include "tests/workspace/render_capture.h"
+#include "tests/workspace/screen_reader_on.h"
 
 namespace velnor {
 namespace {
@@ -66,6 +68,38 @@ TEST(MemberAvatarRenders, TheCurrentUserBadgeRunsCornerToCornerOfItsFrame) {
                 }),
             dark ? QStringLiteral("current-user-badge-dark")
                  : QStringLiteral("current-user-badge-light"));
+}
+
+// As a screen reader hears an avatar: the persona's is the one graphic "Teku"; every other
+// member's avatar is drawn only, its name left to the element it sits in.
+TEST(MemberAvatarRenders, OnlyThePersonasAvatarIsHeard) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    const struct {
+        const char* name;
+        bool isAgent;
+        const char* style;
+        QStringList heard;
+    } avatars[] = {
+        {"Teku", true, "teku", {"Teku"}},
+        {"Ada", false, "neutral", {}},
+        {"Ada", false, "currentUser", {}},
+        {"Scout", true, "neutral", {}},
+    };
+    for (const auto& avatar : avatars)
+        capture(false, "qml/design/MemberAvatar.qml",
+                {{"name", avatar.name}, {"isAgent", avatar.isAgent}, {"avatarStyle", avatar.style}},
+                {40, 40}, {}, [&](QQuickWindow& window, QQuickItem&) {
+                    QStringList heard;
+                    testing_workspace::eachAccessible(
+                        QAccessible::queryAccessibleInterface(&window),
+                        [&](QAccessibleInterface& face) {
+                            if (!qobject_cast<QQuickItem*>(face.object()))
+                                return;
+                            EXPECT_EQ(face.role(), QAccessible::Graphic) << avatar.name;
+                            heard << face.text(QAccessible::Name);
+                        });
+                    EXPECT_EQ(heard, avatar.heard) << avatar.name << " " << avatar.style;
+                });
 }
 
 }  // namespace

@@ -229,6 +229,29 @@ TEST_F(GalleryMotionViews, ThePanelSlidesInAndOutWithReduceMotionOn) {
         });
 }
 
+// The panel's close button is plain: held down it neither shrinks nor fades, and let go it
+// closes the panel.
+TEST_F(GalleryMotionViews, ThePanelsCloseButtonKeepsItsLookWhileHeld) {
+    auto page = canvas();
+    store->showAvatarGallery();
+    testing_render::SteppedAnimations animations;
+    capture(false, "qml/directory/AvatarGalleryView.qml",
+            {{"viewModel", QVariant::fromValue(page->gallery())}}, {1400, 1000}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                QQuickItem* panel = testing_render::itemNamed(&root, "avatar-passport-panel");
+                ASSERT_NE(panel, nullptr);
+                const double openX = root.width() + 24 - (panel->width() + 32);
+                const auto cells = drawnStartingWith(root, "avatar:");
+                ASSERT_FALSE(cells.empty());
+                click(window, root, cells.front());
+                ASSERT_TRUE(animations.driver.advanceUntil([&] { return panel->x() == openX; }));
+                QQuickItem* close = testing_render::itemNamed(&root, "avatar-passport-close");
+                ASSERT_NE(close, nullptr);
+                EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(window, *close, animations.driver));
+                EXPECT_FALSE(page->gallery()->panelOpen());
+            });
+}
+
 TEST_F(DirectoryViews, TheGalleryNarrowsOpensAPanelThatEscapeClosesAndLeadsBack) {
     auto page = canvas();
     store->showAvatarGallery();

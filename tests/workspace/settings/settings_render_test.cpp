@@ -372,6 +372,25 @@ TEST_F(SettingsRenders, CodingTaskButtonsReportTheirOwnRowsTask) {
     EXPECT_EQ(cancelled, std::vector<std::string>{"t-1"});
 }
 
+// The account pane's Save is a plain text button: held down it neither shrinks nor fades, and let
+// go it saves the drafts.
+TEST_F(SettingsRenders, TheAccountSaveButtonKeepsItsLookWhileHeld) {
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    page.selectSection(QStringLiteral("Account"));
+    testing_render::SteppedAnimations animations;
+    ShownPage shown(page);
+    ASSERT_NE(shown.page, nullptr);
+    page.setAccountUsername(QStringLiteral("grace-hopper"));
+    page.setAccountDisplayName(QStringLiteral("Grace"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(page.accountCanSave());
+    auto* save = shown.find("settings.account.save");
+    ASSERT_NE(save, nullptr);
+    EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(shown.window, *save, animations.driver));
+    EXPECT_EQ(store->toastMessage(), "Account profile saved");
+    EXPECT_FALSE(page.accountCanSave());
+}
+
 // A navigation row is a plain button: held down it keeps its size and opacity, and let go it
 // chooses its section. Only the chosen row is told as selected; the others carry no selection
 // state at all.
@@ -1472,6 +1491,13 @@ TEST_F(SettingsRenders, TheHomeButtonIsHeardByTheProductMark) {
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(face->role(), QAccessible::Button);
     EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Velnor"));
+    // Heard once: the mark inside the button is no element of its own.
+    const auto heard =
+        testing_workspace::heardUnder(QAccessible::queryAccessibleInterface(&shown.window));
+    EXPECT_EQ(std::ranges::count_if(heard, [](const auto& each) {
+                  return each.second == QStringLiteral("Velnor");
+              }),
+              1);
 }
 
 // As a screen reader hears the Google Drive row, in the Vault and the Connectors sections: no
@@ -1609,6 +1635,53 @@ TEST_F(SettingsRenders, SwatchesAndEasingChipsArePlainButtons) {
     QCoreApplication::processEvents();
     EXPECT_EQ(controls[swatches + 2]->property("selected").toBool(), true) << "Snappy chosen";
     expectPlain();
+}
+
+// As a screen reader hears the usage figures: no element for a figure, but its number and then
+// its label, each as shown.
+TEST_F(SettingsRenders, EachUsageFigureIsHeardAsItsNumberAndItsLabel) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    openCapabilities();
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    page.selectSection(QStringLiteral("Usage"));
+    ShownPage shown(page);
+    ASSERT_NE(shown.page, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heardInside(shown, "usage-stat-Channels"),
+              (QStringList{page.channelCount(), "Channels"}));
+    EXPECT_EQ(heardInside(shown, "usage-stat-Members"),
+              (QStringList{page.memberCount(), "Members"}));
+    EXPECT_EQ(heardInside(shown, "usage-stat-Messages"),
+              (QStringList{page.messageCount(), "Messages"}));
+    EXPECT_EQ(heardInside(shown, "usage-stat-Files"), (QStringList{page.fileCount(), "Files"}));
+}
+
+// The rows of a card's list are a plain stack to a screen reader: the channels and members are
+// heard row by row, with no list element around them, in any pane that lists.
+TEST_F(SettingsRenders, ACardsRowsAreHeardWithNoListAroundThem) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    page.selectSection(QStringLiteral("Channels"));
+    ShownPage shown(page);
+    ASSERT_NE(shown.page, nullptr);
+    const struct {
+        const char* section;
+        const char* list;
+    } lists[] = {{"Channels", "settings-channels"}, {"Members", "settings-members"}};
+    for (const auto& [section, list] : lists) {
+        page.selectSection(QString::fromLatin1(section));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(heardInside(shown, list).isEmpty()) << section;
+        QQuickItem* pane = shown.find("settings-pane");
+        ASSERT_NE(pane, nullptr);
+        testing_workspace::eachAccessible(
+            QAccessible::queryAccessibleInterface(&shown.window), [&](QAccessibleInterface& face) {
+                auto* item = qobject_cast<QQuickItem*>(face.object());
+                if (item && pane->isAncestorOf(item)) {
+                    EXPECT_NE(face.role(), QAccessible::List) << section;
+                }
+            });
+    }
 }
 
 }  // namespace

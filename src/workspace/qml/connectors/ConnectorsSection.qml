@@ -107,10 +107,12 @@ Column {
                 Accessible.name: qsTr("Refreshing connectors")
             }
             PlainButton {
+                objectName: "connector-refresh"
                 anchors.fill: parent
                 visible: !root.section.isLoading
                 symbol: "arrow.clockwise"
                 symbolSize: 13
+                pressFeedback: false
                 accessibleName: qsTr("Refresh connectors")
                 ToolTip.visible: hovered
                 ToolTip.text: accessibleName
@@ -158,6 +160,7 @@ Column {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             visible: root.section.noticeRetry
+            pressFeedback: false
             accessibleName: qsTr("Try again")
             contentItem: Text {
                 text: qsTr("Try again")

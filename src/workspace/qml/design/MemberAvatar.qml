@@ -21,8 +21,11 @@ Item {
 
     implicitWidth: size
     implicitHeight: size
+    // Only the persona's avatar is heard, as "Teku"; every other avatar is drawn only, and the
+    // element it sits in carries the label.
     Accessible.role: Accessible.Graphic
-    Accessible.name: name
+    Accessible.name: qsTr("Teku")
+    Accessible.ignored: identity.kind !== "teku"
 
     Component {
         id: generated

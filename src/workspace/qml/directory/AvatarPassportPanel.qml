@@ -53,6 +53,7 @@ FocusScope {
                     anchors.right: parent.right
                     width: 28
                     height: 28
+                    pressFeedback: false
                     accessibleName: qsTr("Close avatar passport")
                     contentColor: Theme.lightCardSecondaryInk
                     fillColor: Theme.current.blackInk(0.05)

@@ -37,6 +37,7 @@ Column {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             enabled: pane.viewModel.accountCanSave
+            pressFeedback: false
             accessibleName: qsTr("Save")
             onClicked: pane.viewModel.saveAccount()
             contentItem: Text {

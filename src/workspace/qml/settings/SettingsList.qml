@@ -10,8 +10,6 @@ Column {
     property alias delegate: rows.delegate
     readonly property alias count: rows.count
 
-    Accessible.role: Accessible.List
-
     Repeater {
         id: rows
     }

@@ -56,7 +56,8 @@ FocusScope {
                     ToolTip.text: qsTr("Home")
                     ToolTip.delay: 600
                     onClicked: page.viewModel.goHome()
-                    contentItem: ProductMark {}
+                    // The button is heard by the mark it shows; the mark is not heard again inside it.
+                    contentItem: ProductMark { Accessible.ignored: true }
                 }
                 PlainButton {
                     id: backButton
