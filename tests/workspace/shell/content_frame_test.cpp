@@ -500,7 +500,9 @@ TEST_F(ContentFrame, TheSidebarsPlainButtonsKeepTheirLookWhileHeld) {
     QQuickItem* close = nullptr;
     ASSERT_TRUE(frames.advanceUntil([&] {
         close = find("closeChannelSearch");
-        return close && close->isVisible() && find("compactSearch")->opacity() == 1;
+        // The menu has gone from over the field, and the field has come in.
+        return close && close->isVisible() && find("compactSearch")->opacity() == 1 &&
+               !search->isVisible();
     }));
     EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(window, *close, frames));
     EXPECT_TRUE(frames.advanceUntil([&] { return find("compactSearch")->opacity() == 0; }))
