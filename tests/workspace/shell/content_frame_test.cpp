@@ -504,6 +504,19 @@ TEST_F(ContentFrame, TheSidebarsPlainButtonsKeepTheirLookWhileHeld) {
         return close && close->isVisible() && find("compactSearch")->opacity() == 1 &&
                !search->isVisible();
     }));
+    // Under OpenGL the render loop may keep the animations to its own clock: the field and the
+    // menu's exit then move in real time, so the press waits until the button has stood still.
+    QPointF last(-1, -1);
+    int still = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            frames.advanceBy(16);
+            const QPointF at = close->mapToScene({close->width() / 2, close->height() / 2});
+            still = at == last ? still + 1 : 0;
+            last = at;
+            return still >= 20;
+        },
+        5000));
     EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(window, *close, frames));
     EXPECT_TRUE(frames.advanceUntil([&] { return find("compactSearch")->opacity() == 0; }))
         << "letting go of the close button closes the field";
