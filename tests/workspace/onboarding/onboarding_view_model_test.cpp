@@ -73,28 +73,30 @@ struct OnboardingTest : testing_workspace::WorkspaceStoreFixture {
     std::vector<OnboardingTemplate> templates = fixtureRooms();
 
     std::unique_ptr<OnboardingViewModel> makeGallery() {
+        const auto source = [this]() -> const std::vector<OnboardingTemplate>& {
+            return templates;
+        };
         auto gallery = std::make_unique<OnboardingViewModel>(
-            OnboardingViewModel::Dependencies{WorkspaceOnboardingStore::over(store), [this]() -> const auto& { return templates;
-    }});
-// The testers go with the gallery whose lists they check.
-std::vector<QAbstractItemModel*> models{gallery->pills(), gallery->rooms(), gallery->chatRows(),
-                                        gallery->connectors()};
-for (int room = 0; room < int(templates.size()); ++room)
-    models.push_back(gallery->roomChannelTree(room));
-for (auto* model : models)
-    new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::Fatal,
-                                 gallery.get());
-return gallery;
-}  // namespace
+            OnboardingViewModel::Dependencies{WorkspaceOnboardingStore::over(store), source});
+        // The testers go with the gallery whose lists they check.
+        std::vector<QAbstractItemModel*> models{gallery->pills(), gallery->rooms(),
+                                                gallery->chatRows(), gallery->connectors()};
+        for (int room = 0; room < int(templates.size()); ++room)
+            models.push_back(gallery->roomChannelTree(room));
+        for (auto* model : models)
+            new QAbstractItemModelTester(
+                model, QAbstractItemModelTester::FailureReportingMode::Fatal, gallery.get());
+        return gallery;
+    }
 
-static QStringList treeSelection(const OnboardingViewModel& gallery) {
-    QStringList selected;
-    for (const auto& row : gallery.treeRows())
-        if (row.selected)
-            selected << row.id;
-    return selected;
-}
-};  // namespace velnor
+    static QStringList treeSelection(const OnboardingViewModel& gallery) {
+        QStringList selected;
+        for (const auto& row : gallery.treeRows())
+            if (row.selected)
+                selected << row.id;
+        return selected;
+    }
+};
 
 TEST_F(OnboardingTest, OpensOnTheFirstRoomAndItsDefaultChannel) {
     auto gallery = makeGallery();

@@ -292,8 +292,10 @@ void ComposerViewModel::commitSuggestion(int index) {
 bool ComposerViewModel::handleKey(int key, int modifiers) {
     if (key == Qt::Key_Return || key == Qt::Key_Enter)
         return handleReturn(modifiers);
-    // Whether a connector is mounted is not announced: the lists are taken as they are now.
-    refreshSuggestions();
+    // Whether a connector is mounted is not announced: an open list is taken as it is now (with
+    // none open, only the draft could open one, and it has not changed).
+    if (trigger_)
+        refreshSuggestions();
     if (suggestionCount() == 0)
         return false;
     const int n = suggestionCount();
@@ -472,7 +474,8 @@ void ComposerViewModel::pressSendButton() {
 bool ComposerViewModel::handleReturn(int modifiers) {
     if (modifiers & Qt::ShiftModifier)
         return false;
-    refreshSuggestions();
+    if (trigger_)
+        refreshSuggestions();
     if (suggestionCount() > 0) {
         commitSuggestion(highlightedIndex());
         return true;
