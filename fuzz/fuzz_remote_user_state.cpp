@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/services/user_state/remote_user_state.h"
+#include "core/models/remote_user_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace velnor;

@@ -7,7 +7,7 @@
 // the sign-in gate when the person signs out from the account menu, and quit cleanly.
 
 // Before any Qt header: the workspace tabs have a case named `signals`, a Qt keyword macro.
-#include "core/services/user_state/remote_user_state.h"
+#include "core/models/remote_user_state.h"
 
 #include <signal.h>
 #include <unistd.h>

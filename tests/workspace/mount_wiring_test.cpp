@@ -9,7 +9,7 @@
 #include <QTest>
 #include <set>
 
-#include "core/services/user_state/remote_user_state.h"
+#include "core/models/remote_user_state.h"
 #include "tests/support/fixture_http_server.h"
 #include "tests/workspace/signed_in_root_fixture.h"
 #include "workspace/viewmodels/entry/auth_view_model.h"

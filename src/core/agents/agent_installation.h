@@ -14,15 +14,13 @@
 #include <vector>
 
 #include "core/foundation/timestamp.h"
+#include "core/models/agent_installation_id.h"
 #include "core/models/hashing.h"
+#include "core/models/tenant_id.h"
 #include "core/platform/crypto/uuid.h"
 #include "core/platform/json/json_support.h"
-#include "core/tenancy/tenant_id.h"
 
 namespace velnor {
-
-struct AgentInstallationScope;  // one agent installed in one workspace
-using AgentInstallationID = TenantID<AgentInstallationScope>;
 
 // "velnor.first_party.qa": two or more dotted segments of lower-case ASCII, digits and "_".
 class CatalogAgentKey {

@@ -5,15 +5,15 @@
 #include <cstdint>
 #include <unordered_set>
 
+#include "core/models/agent_usage_ledger.h"
 #include "core/models/issue_board_operations.h"
 #include "core/models/model_json.h"
+#include "core/models/remote_user_state_text.h"
 #include "core/models/seeded_channel_ids.h"
 #include "core/models/workspace_event.h"
 #include "core/platform/json/json_document.h"
 #include "core/platform/json/json_value_conversion.h"
 #include "core/platform/text/text.h"
-#include "core/services/usage/agent_usage_ledger.h"
-#include "core/services/user_state/remote_user_state_text.h"
 
 namespace velnor {
 

@@ -15,9 +15,9 @@
 
 #include "core/agents/agent_installation.h"
 #include "core/models/hashing.h"
+#include "core/models/tenant_id.h"
 #include "core/navigation/reduction_outcome.h"
 #include "core/platform/crypto/uuid.h"
-#include "core/tenancy/tenant_id.h"
 
 namespace velnor {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/tenancy/tenant_id.h"
+#include "core/models/tenant_id.h"
 #include "core/tenancy/workspace_role.h"
 #include "core/tenancy/workspace_summary.h"
 

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "core/models/tenant_id.h"
 #include "core/platform/crypto/uuid.h"
-#include "core/tenancy/tenant_id.h"
 
 namespace velnor::TenantIdentityHashing {
 

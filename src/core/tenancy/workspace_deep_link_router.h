@@ -3,8 +3,8 @@
 #include <optional>
 #include <string_view>
 
+#include "core/models/tenant_id.h"
 #include "core/platform/http/url.h"
-#include "core/tenancy/tenant_id.h"
 
 namespace velnor {
 

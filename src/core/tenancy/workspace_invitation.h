@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "core/foundation/timestamp.h"
+#include "core/models/tenant_id.h"
 #include "core/platform/json/json_support.h"
-#include "core/tenancy/tenant_id.h"
 #include "core/tenancy/workspace_role.h"
 
 namespace velnor {

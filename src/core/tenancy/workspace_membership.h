@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "core/models/tenant_id.h"
 #include "core/platform/json/json_support.h"
-#include "core/tenancy/tenant_id.h"
 #include "core/tenancy/workspace_role.h"
 #include "core/tenancy/workspace_summary.h"
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "core/models/tenant_id.h"
 #include "core/platform/json/json_support.h"
-#include "core/tenancy/tenant_id.h"
 #include "core/tenancy/workspace_role.h"
 
 namespace velnor {

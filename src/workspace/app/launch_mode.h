@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "core/models/environment_policy.h"
+#include "core/models/tenant_id.h"
 #include "core/platform/concurrency/main_executor.h"
 #include "core/platform/storage/json_file_user_defaults.h"
 #include "core/platform/storage/user_defaults.h"
 #include "core/services/auth/auth_configuration.h"
 #include "core/stores/workspace/agent_reply_road.h"
 #include "core/stores/workspace/workspace_date_provider.h"
-#include "core/tenancy/tenant_id.h"
 
 namespace velnor {
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "core/models/environment_policy.h"
+#include "core/models/tenant_id.h"
 #include "core/platform/http/http_transport.h"
 #include "core/platform/storage/property_list.h"
-#include "core/tenancy/tenant_id.h"
 
 namespace velnor {
 

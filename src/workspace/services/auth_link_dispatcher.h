@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/tenancy/tenant_id.h"
+#include "core/models/tenant_id.h"
 
 namespace velnor {
 

@@ -5,11 +5,11 @@
 #include "core/models/channel_identity.h"
 #include "core/models/golden_scene_contract.h"
 #include "core/models/persisted_workspace_state.h"
+#include "core/models/remote_user_state.h"
 #include "core/models/sidebar_filter.h"
 #include "core/models/workspace_channel.h"
 #include "core/models/workspace_space.h"
 #include "core/models/workspace_tab.h"
-#include "core/services/user_state/remote_user_state.h"
 #include "tests/core/models/decoding_expectations.h"
 
 namespace velnor {

@@ -17,9 +17,9 @@
 #include "core/agents/agent_installation.h"
 #include "core/foundation/timestamp.h"
 #include "core/models/hashing.h"
+#include "core/models/tenant_id.h"
 #include "core/platform/json/json_document.h"
 #include "core/platform/text/gregorian_calendar.h"
-#include "core/tenancy/tenant_id.h"
 
 namespace velnor {
 

@@ -17,7 +17,7 @@
 #include "core/agents/agent_installation.h"
 #include "core/models/workspace_member.h"
 #include "core/platform/crypto/uuid.h"
-#include "core/tenancy/tenant_id.h"
+#include "core/models/tenant_id.h"
 
 namespace velnor {
 

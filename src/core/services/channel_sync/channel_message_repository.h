@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "core/foundation/timestamp.h"
+#include "core/models/tenant_id.h"
 #include "core/models/workspace_message.h"
 #include "core/platform/crypto/uuid.h"
 #include "core/services/channel_sync/agent_authorship.h"
 #include "core/services/channel_sync/postgrest_transport.h"
-#include "core/tenancy/tenant_id.h"
 
 namespace velnor {
 

@@ -21,7 +21,7 @@
 #include "core/platform/http/http_transport.h"
 #include "core/services/user_state/legacy_user_state_reading.h"
 #include "core/services/auth/supabase_config.h"
-#include "core/tenancy/tenant_id.h"
+#include "core/models/tenant_id.h"
 
 namespace velnor {
 

@@ -15,8 +15,8 @@
 
 #include "core/foundation/error.h"
 #include "core/models/environment_policy.h"
+#include "core/models/tenant_id.h"
 #include "core/platform/storage/property_list.h"
-#include "core/tenancy/tenant_id.h"
 
 namespace velnor {
 

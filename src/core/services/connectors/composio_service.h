@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "core/foundation/error.h"
+#include "core/models/tenant_id.h"
 #include "core/platform/http/http_transport.h"
 #include "core/platform/json/json_support.h"
 #include "core/services/connectors/composio_config.h"
-#include "core/tenancy/tenant_id.h"
 
 namespace velnor {
 

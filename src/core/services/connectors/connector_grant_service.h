@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "core/foundation/timestamp.h"
+#include "core/models/tenant_id.h"
 #include "core/platform/http/http_transport.h"
 #include "core/services/connectors/composio_config.h"
 #include "core/services/release/feature_state.h"
-#include "core/tenancy/tenant_id.h"
 
 namespace velnor {
 

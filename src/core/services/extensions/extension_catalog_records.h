@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "core/agents/agent_installation.h"
+#include "core/models/tenant_id.h"
 #include "core/navigation/secondary_navigation_identifiers.h"
 #include "core/services/extensions/extension_readiness.h"
 #include "core/services/extensions/extension_wire_vocabulary.h"
-#include "core/tenancy/tenant_id.h"
 
 namespace velnor {
 

@@ -14,12 +14,12 @@
 #include <variant>
 #include <vector>
 
+#include "core/models/tenant_id.h"
 #include "core/services/extensions/extension_control_policy.h"
 #include "core/services/extensions/plugin_consequence_projection.h"
 #include "core/services/extensions/plugin_evidence_projection.h"
 #include "core/services/extensions/plugin_lifecycle_state.h"
 #include "core/services/extensions/plugin_supply_chain_projection.h"
-#include "core/tenancy/tenant_id.h"
 
 namespace velnor {
 

@@ -15,9 +15,9 @@
 #include <utility>
 
 #include "core/foundation/timestamp.h"
+#include "core/models/tenant_id.h"
 #include "core/platform/concurrency/async_channel.h"
 #include "core/services/release/feature_state.h"
-#include "core/tenancy/tenant_id.h"
 
 namespace velnor {
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/foundation/error.h"
+#include "core/models/tenant_id.h"
 #include "core/platform/crypto/uuid.h"
 #include "core/platform/http/http_transport.h"
 #include "core/platform/storage/velnor_resource_resolver.h"
@@ -26,7 +27,6 @@
 #include "core/services/research/research_configuration.h"
 #include "core/services/research/research_idempotency_key.h"
 #include "core/services/research/research_operation.h"
-#include "core/tenancy/tenant_id.h"
 
 namespace velnor {
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/models/tenant_id.h"
 #include "core/navigation/secondary_navigation_identifiers.h"
 #include "core/platform/crypto/uuid.h"
 #include "core/services/release/feature_state.h"
 #include "core/services/runtime/agent_execution_validity_gate.h"
-#include "core/tenancy/tenant_id.h"
 
 namespace velnor {
 

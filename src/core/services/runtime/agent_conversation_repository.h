@@ -10,9 +10,9 @@
 #include <string>
 
 #include "core/foundation/error.h"
+#include "core/models/tenant_id.h"
 #include "core/services/channel_sync/postgrest_transport.h"
 #include "core/services/runtime/agent_conversation.h"
-#include "core/tenancy/tenant_id.h"
 
 namespace velnor {
 

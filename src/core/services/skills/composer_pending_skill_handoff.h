@@ -11,10 +11,10 @@
 #include <string_view>
 #include <variant>
 
+#include "core/models/tenant_id.h"
 #include "core/navigation/secondary_navigation_identifiers.h"
 #include "core/navigation/secondary_navigation_reducer.h"
 #include "core/services/extensions/extension_control_policy.h"
-#include "core/tenancy/tenant_id.h"
 
 namespace velnor {
 

@@ -17,11 +17,11 @@
 #include "core/foundation/error.h"
 #include "core/foundation/timestamp.h"
 #include "core/models/hashing.h"
+#include "core/models/tenant_id.h"
 #include "core/navigation/secondary_navigation_identifiers.h"
 #include "core/services/extensions/extension_control_policy.h"
 #include "core/services/release/feature_state.h"
 #include "core/services/skills/skill_library_projection.h"
-#include "core/tenancy/tenant_id.h"
 
 namespace velnor {
 

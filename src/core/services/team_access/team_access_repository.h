@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/models/tenant_id.h"
 #include "core/tenancy/active_workspace_context.h"
 #include "core/tenancy/invite_error.h"
 #include "core/tenancy/team_access_records.h"
-#include "core/tenancy/tenant_id.h"
 
 namespace velnor {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/services/usage/agent_usage_ledger.h"
+#include "core/models/agent_usage_ledger.h"
 #include "core/services/templates/template_workspace_cloner.h"
 
 namespace velnor {

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "core/foundation/timestamp.h"
+#include "core/models/agent_usage_ledger.h"
 #include "core/models/workspace_member.h"
 #include "core/services/release/feature_state.h"
 #include "core/services/runtime/agent_conversation.h"
-#include "core/services/usage/agent_usage_ledger.h"
 
 namespace velnor {
 

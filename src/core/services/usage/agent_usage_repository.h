@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/foundation/error.h"
-#include "core/services/usage/agent_usage_ledger.h"
+#include "core/models/agent_usage_ledger.h"
 #include "core/services/usage/agent_usage_sync.h"
 
 namespace velnor {

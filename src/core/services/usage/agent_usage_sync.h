@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "core/foundation/timestamp.h"
+#include "core/models/agent_usage_ledger.h"
 #include "core/platform/crypto/uuid.h"
 #include "core/services/runtime/agent_conversation.h"
-#include "core/services/usage/agent_usage_ledger.h"
 
 namespace velnor {
 

@@ -7,7 +7,7 @@
 #include <stop_token>
 #include <string>
 
-#include "core/services/user_state/remote_user_state.h"
+#include "core/models/remote_user_state.h"
 
 namespace velnor {
 

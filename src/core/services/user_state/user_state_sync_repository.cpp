@@ -4,7 +4,7 @@
 #include <set>
 #include <utility>
 
-#include "core/services/user_state/remote_user_state_text.h"
+#include "core/models/remote_user_state_text.h"
 
 namespace velnor {
 

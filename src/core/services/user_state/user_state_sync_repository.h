@@ -13,13 +13,13 @@
 #include <string>
 #include <string_view>
 
+#include "core/models/remote_user_state.h"
+#include "core/models/tenant_id.h"
 #include "core/platform/http/http_transport.h"
 #include "core/services/auth/supabase_config.h"
 #include "core/services/channel_sync/postgrest_transport.h"
 #include "core/services/channel_sync/storage_snapshot_sync.h"
 #include "core/services/user_state/legacy_user_state_reading.h"
-#include "core/services/user_state/remote_user_state.h"
-#include "core/tenancy/tenant_id.h"
 
 namespace velnor {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/models/tenant_id.h"
 #include "core/services/auth/auth_configuration.h"
-#include "core/tenancy/tenant_id.h"
 #include "core/tenancy/workspace_access_error.h"
 #include "core/tenancy/workspace_summary.h"
 

@@ -7,11 +7,11 @@
 #include <memory>
 #include <optional>
 
+#include "core/models/tenant_id.h"
 #include "core/persistence/workspace_state_repository.h"
 #include "core/services/auth/auth_session.h"
 #include "core/services/runtime/agent_conversation.h"
 #include "core/stores/session/app_root_state.h"
-#include "core/tenancy/tenant_id.h"
 
 namespace velnor {
 

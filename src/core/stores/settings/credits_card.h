@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/models/agent_usage_ledger.h"
 #include "core/models/credit_account.h"
-#include "core/services/usage/agent_usage_ledger.h"
 
 namespace velnor::settings {
 

@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "core/models/environment_policy.h"
+#include "core/models/tenant_id.h"
 #include "core/models/workspace_member.h"
 #include "core/models/workspace_message.h"
 #include "core/platform/crypto/uuid.h"
 #include "core/services/runtime/agent_execution_validity_gate.h"
-#include "core/tenancy/tenant_id.h"
 
 namespace velnor {
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <stop_token>
 
-#include "core/tenancy/tenant_id.h"
+#include "core/models/tenant_id.h"
 
 namespace velnor {
 

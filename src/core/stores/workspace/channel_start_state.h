@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "core/models/tenant_id.h"
 #include "core/stores/workspace/channel_message_projection.h"
-#include "core/tenancy/tenant_id.h"
 
 namespace velnor {
 

@@ -12,11 +12,11 @@
 
 #include <map>
 #include <string>
+#include "core/models/tenant_id.h"
 #include "core/platform/concurrency/clock.h"
 #include "core/platform/http/http_transport.h"
 #include "core/platform/storage/keychain_storing.h"
 #include "core/platform/storage/property_list.h"
-#include "core/tenancy/tenant_id.h"
 
 #include "core/models/environment_policy.h"
 #include "core/stores/workspace/agent_reply_road.h"

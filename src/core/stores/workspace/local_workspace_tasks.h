@@ -14,11 +14,11 @@
 
 #include "core/foundation/timestamp.h"
 #include "core/models/issue_board.h"
+#include "core/models/tenant_id.h"
 #include "core/platform/crypto/uuid.h"
 #include "core/services/release/feature_state.h"
 #include "core/services/runtime/agent_conversation.h"
 #include "core/stores/workspace/workspace_store_state.h"
-#include "core/tenancy/tenant_id.h"
 
 namespace velnor {
 

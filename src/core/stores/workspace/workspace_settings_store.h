@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/design/motion_easing.h"
+#include "core/models/agent_usage_ledger.h"
 #include "core/models/credit_account.h"
 #include "core/models/workspace_attachment.h"
 #include "core/navigation/secondary_navigation_identifiers.h"
@@ -20,7 +21,6 @@
 #include "core/navigation/tenant_presentation_state.h"
 #include "core/services/release/capability_snapshot.h"
 #include "core/services/release/feature_state.h"
-#include "core/services/usage/agent_usage_ledger.h"
 #include "core/services/user_state/account_profile_rules.h"
 #include "core/stores/workspace/workspace_secondary_pane.h"
 #include "core/stores/workspace/workspace_store_reading.h"

@@ -11,6 +11,7 @@
 
 #include "core/design/motion_easing.h"
 #include "core/foundation/flat_set.h"
+#include "core/models/agent_usage_ledger.h"
 #include "core/models/issue_board.h"
 #include "core/models/milestone.h"
 #include "core/models/persisted_workspace_state.h"
@@ -24,7 +25,6 @@
 #include "core/models/workspace_tab.h"
 #include "core/persistence/workspace_state_repository.h"
 #include "core/platform/json/json_support.h"
-#include "core/services/usage/agent_usage_ledger.h"
 
 namespace velnor {
 

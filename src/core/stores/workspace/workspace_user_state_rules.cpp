@@ -1,8 +1,8 @@
 #include "core/stores/workspace/workspace_user_state_rules.h"
 
+#include "core/models/remote_user_state_text.h"
 #include "core/platform/crypto/uuid.h"
 #include "core/platform/text/text.h"
-#include "core/services/user_state/remote_user_state_text.h"
 
 namespace velnor::workspace_user_state {
 

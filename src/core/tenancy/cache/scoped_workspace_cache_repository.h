@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/models/tenant_id.h"
 #include "core/persistence/workspace_state_repository.h"
 #include "core/platform/storage/user_defaults.h"
 #include "core/tenancy/cache/tenant_cache_byte_store.h"
 #include "core/tenancy/cache/tenant_cache_crypto.h"
 #include "core/tenancy/cache/tenant_cache_key_store.h"
-#include "core/tenancy/tenant_id.h"
 
 namespace velnor {
 

@@ -9,8 +9,8 @@
 
 #include "core/foundation/bytes.h"
 #include "core/foundation/error.h"
+#include "core/models/tenant_id.h"
 #include "core/platform/crypto/symmetric_key.h"
-#include "core/tenancy/tenant_id.h"
 
 namespace velnor {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/models/agent_usage_ledger.h"
 #include "core/models/credit_account.h"
-#include "core/services/usage/agent_usage_ledger.h"
 #include "core/services/usage/agent_usage_sync.h"
 
 namespace velnor {

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <variant>
 
+#include "core/models/tenant_id.h"
 #include "core/platform/storage/property_list.h"
 #include "core/services/auth/access_token_provider.h"
 #include "core/services/providers/common/agent_messaging.h"
 #include "core/services/providers/common/environment_policy.h"
-#include "core/tenancy/tenant_id.h"
 
 namespace velnor {
 

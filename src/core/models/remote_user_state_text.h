@@ -5,8 +5,8 @@
 
 #include <cstddef>
 
+#include "core/models/remote_user_state.h"
 #include "core/platform/json/json_document.h"
-#include "core/services/user_state/remote_user_state.h"
 
 namespace velnor {
 

@@ -1,4 +1,4 @@
-#include "core/services/usage/agent_usage_ledger.h"
+#include "core/models/agent_usage_ledger.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
-#include "core/services/user_state/remote_user_state.h"
-#include "core/services/user_state/remote_user_state_text.h"
+#include "core/models/remote_user_state.h"
+#include "core/models/remote_user_state_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "core/services/user_state/remote_user_state.h"
+#include "core/models/remote_user_state.h"
 
 #include <unordered_set>
 
 #include <simdjson.h>
 
 #include "core/models/model_json.h"
+#include "core/models/remote_user_state_text.h"
 #include "core/platform/json/json_value_conversion.h"
-#include "core/services/user_state/remote_user_state_text.h"
 
 namespace velnor {
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/agents/agent_installation.h"
 #include "core/foundation/timestamp.h"
+#include "core/models/agent_installation_id.h"
 #include "core/platform/crypto/uuid.h"
 #include "core/platform/json/json_support.h"
 

@@ -3,9 +3,9 @@
 #include <concepts>
 #include <unordered_set>
 
+#include "core/models/tenant_id.h"
 #include "core/tenancy/iso8601_parsing.h"
 #include "core/tenancy/tenant_context.h"
-#include "core/tenancy/tenant_id.h"
 #include "core/tenancy/tenant_identity_hashing.h"
 
 namespace velnor {

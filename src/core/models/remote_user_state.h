@@ -13,7 +13,7 @@
 
 #include "core/foundation/shared_vector.h"
 #include "core/foundation/timestamp.h"
-#include "core/services/usage/agent_usage_ledger.h"
+#include "core/models/agent_usage_ledger.h"
 #include "core/models/sidebar_filter.h"
 #include "core/models/workspace_channel.h"
 #include "core/models/workspace_event.h"
