@@ -15,9 +15,10 @@
 #include <vector>
 
 #include "core/agents/agent_installation.h"
+#include "core/models/hashing.h"
+#include "core/models/tenant_id.h"
 #include "core/models/workspace_member.h"
 #include "core/platform/crypto/uuid.h"
-#include "core/models/tenant_id.h"
 
 namespace velnor {
 
@@ -88,6 +89,16 @@ struct AgentAuthorPresentation {
     WorkspaceMember workspaceMember() const;
 
     bool operator==(const AgentAuthorPresentation&) const = default;
+    // The case first (0 installed, 1 unavailable), then its payload, so the two cases of one
+    // installation stay apart.
+    std::size_t hashValue() const {
+        Hasher hasher;
+        if (record)
+            hasher.combine(std::size_t{0}).combine(*record);
+        else
+            hasher.combine(std::size_t{1}).combine(unavailableID.rawValue);
+        return hasher.value();
+    }
 };
 
 class AgentAuthoredMessageReading {

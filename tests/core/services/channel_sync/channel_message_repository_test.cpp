@@ -1,5 +1,7 @@
 #include "core/services/channel_sync/channel_message_repository.h"
 
+#include <unordered_set>
+
 #include <gtest/gtest.h>
 
 #include "core/platform/http/curl_http_transport.h"
@@ -345,6 +347,24 @@ TEST(AgentAuthorPresentation, UnavailableAndInstalledNames) {
     EXPECT_EQ(member.role, "");
     EXPECT_EQ(member.presence, WorkspaceMember::Presence::offline);
     EXPECT_TRUE(member.id.isNil());
+}
+
+TEST(AgentAuthorPresentation, HashesByCaseThenPayload) {
+    const auto rows = decodeAgentInstallationRows(
+        Json::array({installationRow("6a2f7c1e-0000-4000-8000-000000000001")}));
+    ASSERT_EQ(rows.records.size(), 1u);
+    const auto& record = rows.records[0];
+    const auto installed = AgentAuthorPresentation::installed(record);
+    const auto unavailable = AgentAuthorPresentation::unavailable(record.id);
+    const std::hash<AgentAuthorPresentation> hash;
+    EXPECT_EQ(hash(installed), hash(AgentAuthorPresentation::installed(record)));
+    EXPECT_EQ(hash(unavailable), hash(AgentAuthorPresentation::unavailable(record.id)));
+    // One installation in either case: two keys.
+    EXPECT_NE(hash(installed), hash(unavailable));
+    const std::unordered_set<AgentAuthorPresentation> seen{
+        installed, unavailable, AgentAuthorPresentation::installed(record),
+        AgentAuthorPresentation::unavailable({})};
+    EXPECT_EQ(seen.size(), 3u);
 }
 
 }  // namespace
