@@ -17,11 +17,11 @@
 #include "core/foundation/error.h"
 #include "core/foundation/timestamp.h"
 #include "core/models/issue_board.h"
+#include "core/models/tenant_id.h"
 #include "core/models/workspace_message.h"
 #include "core/platform/http/http_transport.h"
-#include "core/services/user_state/legacy_user_state_reading.h"
 #include "core/services/auth/supabase_config.h"
-#include "core/models/tenant_id.h"
+#include "core/services/user_state/legacy_user_state_reading.h"
 
 namespace velnor {
 
@@ -125,6 +125,7 @@ using StorageAccessTokenProvider = std::function<std::optional<std::string>(std:
 // Also reads the user's legacy settings file of the same workspace folder.
 class SupabaseStorageChannelSync final : public ChannelSyncing, public LegacyUserStateReading {
   public:
+    static constexpr std::string_view bucket = WorkspaceStoragePaths::bucket;
     static constexpr bool clientSnapshotWritesEnabled = false;
     // The revision to read for a channel; none reads nothing.
     using RevisionProvider = std::function<std::optional<std::uint64_t>(const Uuid&)>;

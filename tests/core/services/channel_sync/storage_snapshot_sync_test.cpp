@@ -18,6 +18,9 @@ const auto kChannel = Uuid::fromLiteral("BBBBBBBB-0000-4000-8000-000000000002");
 const auto kBoard = Uuid::fromLiteral("CCCCCCCC-0000-4000-8000-000000000003");
 
 TEST(WorkspaceStoragePaths, LayoutAndRevisionBounds) {
+    // The reader names the bucket it reads as well as the paths.
+    static_assert(SupabaseStorageChannelSync::bucket == "workspace-sync");
+    static_assert(WorkspaceStoragePaths::bucket == "workspace-sync");
     EXPECT_EQ(WorkspaceStoragePaths::channelSnapshot(kWorkspace, kChannel, 7),
               "v2/workspaces/aaaaaaaa-0000-4000-8000-000000000001/channels/"
               "bbbbbbbb-0000-4000-8000-000000000002/snapshots/7.json");
