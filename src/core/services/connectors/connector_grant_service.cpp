@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/foundation/later_timestamp.h"
 #include "core/platform/crypto/uuid.h"
 #include "core/platform/http/url.h"
 
@@ -88,11 +89,7 @@ std::optional<Timestamp> ConnectorGrantService::earliestRetry(const HttpHeaders&
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
     if (error != std::errc() || end != text.data() + text.size())
         return std::nullopt;
-    // A value past the last representable time is held there rather than wrapping around.
-    const auto nowMillis = now.time_since_epoch().count();
-    const auto lastMillis = Timestamp::max().time_since_epoch().count();
-    const std::int64_t longest = (nowMillis >= 0 ? lastMillis - nowMillis : lastMillis) / 1000;
-    return now + std::chrono::seconds(std::clamp<std::int64_t>(seconds, 0, longest));
+    return secondsLaterHeld(now, seconds);
 }
 
 std::string ConnectorGrantService::correlationID(std::string_view body,

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <limits>
 
+#include "core/foundation/later_timestamp.h"
 #include "core/platform/text/text.h"
 
 namespace velnor {
@@ -95,10 +96,7 @@ std::optional<Timestamp> earliestRetry(const HttpResponse& response, Timestamp n
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
     if (error != std::errc() || end != text.data() + text.size())
         return std::nullopt;
-    // A hundred years is as good as forever, and keeps the sum in range.
-    constexpr std::int64_t kLongest = 100LL * 366 * 24 * 3600;
-    seconds = std::clamp<std::int64_t>(seconds, 0, kLongest);
-    return now + std::chrono::seconds(seconds);
+    return secondsLaterHeld(now, seconds);
 }
 
 std::string tabWord(ExtensionsTab tab) {

@@ -198,6 +198,17 @@ TEST(ExtensionCatalogRepository, PageStatusesAndBodiesMapToStates) {
          failedWith("extension_catalog_rate_limited", true, kNow + std::chrono::seconds(120))});
     cases.push_back({"429 negative", FixtureResponse::empty(429).retryAfter("-5"),
                      failedWith("extension_catalog_rate_limited", true, kNow)});
+    // Two hundred years is a long wait, not a wrong one: taken as given.
+    constexpr std::int64_t kTwoCenturies = 200LL * 365 * 24 * 3600;
+    cases.push_back({"429 two centuries",
+                     FixtureResponse::empty(429).retryAfter(std::to_string(kTwoCenturies)),
+                     failedWith("extension_catalog_rate_limited", true,
+                                kNow + std::chrono::seconds(kTwoCenturies))});
+    // Past the last representable time the wait is held there.
+    cases.push_back(
+        {"429 past the end", FixtureResponse::empty(429).retryAfter("9223372036854775807"),
+         failedWith("extension_catalog_rate_limited", true,
+                    Timestamp::max() - (Timestamp::max() - kNow) % std::chrono::seconds(1))});
     cases.push_back(
         {"429 plus", FixtureResponse::empty(429).retryAfter("+7"),
          failedWith("extension_catalog_rate_limited", true, kNow + std::chrono::seconds(7))});
