@@ -1,7 +1,7 @@
 // Renders the search overlay, the new-message canvas and the sidebar with its account row in the
 // light and the dark appearance to PNG, and drives the overlay by keyboard through a real window:
-// Down and Up move the highlight (each highlighted row read out while the keyboard stays in the
-// field), Return opens the highlighted row, Escape closes.
+// Down and Up move the highlight while the keyboard stays in the field, Return opens the
+// highlighted row, Escape closes.
 #include "workspace/viewmodels/common/workspace_store_access.h"
 
 #include <gtest/gtest.h>
@@ -138,25 +138,27 @@ TEST_F(OverlayRenders, TheOverlayIsDrivenByArrowsReturnAndEscape) {
                     return bool(window.activeFocusItem() &&
                                 window.activeFocusItem()->objectName() == "search-field");
                 }));
-                QQmlExpression said(qmlContext(&root), &root,
-                                    QStringLiteral("TruthStateAnnouncer.lastAnnouncement"));
-                QQmlExpression source(qmlContext(&root), &root,
-                                      QStringLiteral("TruthStateAnnouncer.lastSource"));
+                QQmlExpression announcements(qmlContext(&root), &root,
+                                             QStringLiteral("TruthStateAnnouncer.announcementCount"));
+                const int announcedBefore = announcements.evaluate().toInt();
                 QTest::keyClick(&window, Qt::Key_Down);
                 QTest::keyClick(&window, Qt::Key_Down);
                 QTest::keyClick(&window, Qt::Key_Up);
                 EXPECT_EQ(overlay.activeIndex(), 1);
-                // The keyboard stays in the field; the highlighted row is read out, by itself,
-                // as the selected row of the results.
+                // The keyboard stays in the field, and the arrows only move the highlight: nothing
+                // is announced.
                 EXPECT_EQ(window.activeFocusItem()->objectName(), "search-field");
-                auto* row = qobject_cast<QQuickItem*>(source.evaluate().value<QObject*>());
-                ASSERT_NE(row, nullptr) << "the highlighted result was not announced";
+                EXPECT_EQ(announcements.evaluate().toInt(), announcedBefore);
+                QQuickItem* row = nullptr;
+                for (auto* item : testing_render::itemTree(&root))
+                    if (!row && item->isVisible() && item->property("flatIndex").toInt() == 1 &&
+                        item->property("overlayModel").isValid())
+                        row = item;
+                ASSERT_NE(row, nullptr) << "the highlighted result is not drawn";
                 QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(row);
                 ASSERT_NE(heard, nullptr);
                 EXPECT_FALSE(heard->text(QAccessible::Name).isEmpty());
-                EXPECT_EQ(said.evaluate().toString(), heard->text(QAccessible::Name));
                 EXPECT_TRUE(heard->state().selected);
-                EXPECT_EQ(row->property("flatIndex").toInt(), 1);
                 // The row speaks for its channel's mark: the mark is not offered apart.
                 auto* mark = row->findChild<QQuickItem*>(QStringLiteral("search-channel-mark"));
                 ASSERT_NE(mark, nullptr);
@@ -264,6 +266,93 @@ void clickOn(QQuickWindow& window, QQuickItem* item) {
     ASSERT_TRUE(item);
     QTest::mouseClick(&window, Qt::LeftButton, {},
                       item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+}
+
+// Presses `item`'s middle only once it has stood still for twenty frames: under OpenGL the render
+// loop may keep the panel's own motion to its clock.
+::testing::AssertionResult standsStill(QQuickItem& item,
+                                       testing_render::SteppedAnimationDriver& frames) {
+    QPointF last(-1, -1);
+    int still = 0;
+    const bool stood = QTest::qWaitFor(
+        [&] {
+            frames.advanceBy(16);
+            const QPointF at = item.mapToScene({item.width() / 2, item.height() / 2});
+            still = at == last ? still + 1 : 0;
+            last = at;
+            return still >= 20;
+        },
+        5000);
+    if (stood)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << item.objectName().toStdString() << " kept moving";
+}
+
+// The scope chips, the clear button and the Esc key cap are plain buttons: heard as buttons,
+// none checkable, and held down each keeps its size and opacity. The overlay, its field and the
+// clear button carry no names of their own; the Esc button is heard as its label.
+TEST_F(OverlayRenders, TheChipsClearAndEscArePlainButtonsNamedOnlyByWhatTheyShow) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    testing_render::SteppedAnimations animations;
+    SearchOverlayViewModel overlay(store);
+    overlay.present();
+    overlay.setQuery(QStringLiteral("e"));
+    capture(
+        false, "qml/search/SearchOverlayView.qml", {{"viewModel", QVariant::fromValue(&overlay)}},
+        {1200, 900}, {}, [&](QQuickWindow& window, QQuickItem& root) {
+            window.requestActivate();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            const auto heard = testing_workspace::heardUnder(
+                QAccessible::queryAccessibleInterface(&window));
+            for (const auto& [role, name] : heard) {
+                EXPECT_NE(role, QAccessible::Dialog) << name.toStdString();
+                EXPECT_NE(role, QAccessible::RadioButton) << name.toStdString();
+                for (const char* added :
+                     {"Search", "Search workspace", "Clear search", "Close search"})
+                    EXPECT_FALSE(role != QAccessible::StaticText && name == QLatin1String(added))
+                        << added << " names a control";
+            }
+            EXPECT_TRUE(heard.contains({QAccessible::Button, QStringLiteral("Esc")}));
+            EXPECT_TRUE(heard.contains({QAccessible::EditableText, QString()}));
+            auto* field = named(root, "search-field");
+            auto* clear = named(root, "search-clear");
+            auto* escape = named(root, "search-escape");
+            ASSERT_TRUE(field && clear && escape);
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name), "");
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(clear)->text(QAccessible::Name), "");
+            // The Esc cap: its label with 8 on either side, 24 high.
+            auto* escLabel = testing_render::itemNamed(escape, QStringLiteral("key-cap-label"));
+            ASSERT_TRUE(escLabel);
+            EXPECT_EQ(escape->width(), escLabel->implicitWidth() + 16);
+            EXPECT_EQ(escape->height(), 24);
+            EXPECT_EQ(escape->property("contentItem").value<QQuickItem*>()->width(),
+                      escape->width());
+            for (const char* scope : {"All", "Messages", "Files", "Channels", "People"}) {
+                auto* chip = testing_render::itemNamed(
+                    &root, QStringLiteral("search-scope-") + QLatin1String(scope));
+                ASSERT_TRUE(chip) << scope;
+                QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(chip);
+                ASSERT_NE(spoken, nullptr);
+                EXPECT_EQ(spoken->role(), QAccessible::Button) << scope;
+                EXPECT_EQ(spoken->text(QAccessible::Name), QLatin1String(scope));
+                EXPECT_FALSE(spoken->state().checkable) << scope;
+                EXPECT_FALSE(spoken->state().checked) << scope;
+            }
+
+            auto* messages =
+                testing_render::itemNamed(&root, QStringLiteral("search-scope-Messages"));
+            ASSERT_TRUE(messages);
+            ASSERT_TRUE(standsStill(*messages, animations.driver));
+            EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(window, *messages, animations.driver));
+            EXPECT_EQ(overlay.property("scope").toString(), "Messages");
+            ASSERT_TRUE(standsStill(*clear, animations.driver));
+            EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(window, *clear, animations.driver));
+            EXPECT_EQ(store->state().globalSearchText, "");
+            EXPECT_TRUE(overlay.isPresented());
+            ASSERT_TRUE(standsStill(*escape, animations.driver));
+            EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(window, *escape, animations.driver));
+            EXPECT_FALSE(overlay.isPresented());
+        });
 }
 
 TEST_F(OverlayRenders, TheNewMessageToolsAreUnavailableAndReturnAsksForAChannel) {

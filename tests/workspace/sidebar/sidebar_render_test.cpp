@@ -669,30 +669,43 @@ TEST(SidebarRenders, TheDestinationListShowsNoPinSearchFieldOrEmptyText) {
     auto* content = view.window.contentItem();
     ASSERT_TRUE(QTest::qWaitFor([&] { return pinGlyph(content) != nullptr; }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return namedItem(content, "compactSearch") != nullptr; }));
-    // The open channel's row is selected, to assistive technology too; as a destination it is not.
-    const auto selectedToAssistiveTechnology = [&] {
-        int selected = 0;
+    // Every row is a button heard by its label and its value; the open channel's row is drawn
+    // selected, and says nothing of it.
+    const auto expectButtons = [&](bool speaksValue) {
+        int drawnSelected = 0;
         for (auto* row : drawnRows(view.window)) {
+            const std::string name = row->property("name").toString().toStdString();
             auto* spoken = QAccessible::queryAccessibleInterface(row);
-            if (spoken && spoken->state().selected)
-                ++selected;
+            if (!spoken) {
+                ADD_FAILURE() << name << " is not offered";
+                continue;
+            }
+            EXPECT_EQ(spoken->role(), QAccessible::Button) << name;
+            EXPECT_EQ(spoken->text(QAccessible::Name), row->property("accessibleName").toString());
+            EXPECT_EQ(spoken->text(QAccessible::Description),
+                      speaksValue ? row->property("accessibleValue").toString() : QString())
+                << name;
+            EXPECT_FALSE(spoken->state().selected) << name;
+            EXPECT_FALSE(spoken->state().checkable) << name;
+            drawnSelected += row->property("drawnSelected").toBool() ? 1 : 0;
         }
-        return selected;
+        return drawnSelected;
     };
-    EXPECT_EQ(selectedToAssistiveTechnology(), 1);
+    EXPECT_EQ(expectButtons(true), 1);
+    bool pinnedSpeaksIt = false;
+    for (auto* row : drawnRows(view.window))
+        pinnedSpeaksIt |= row->property("isPinned").toBool() &&
+                          QAccessible::queryAccessibleInterface(row)
+                              ->text(QAccessible::Description)
+                              .endsWith(QStringLiteral("Pinned"));
+    EXPECT_TRUE(pinnedSpeaksIt) << "the pinned row's value";
 
     store->showNewMessage();
     ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar.isNewMessageActive(); }));
     EXPECT_TRUE(QTest::qWaitFor([&] { return namedItem(content, "compactSearch") == nullptr; }))
         << "the compact search stays open beside the new-message canvas";
     EXPECT_EQ(pinGlyph(content), nullptr) << "a destination shows its pin";
-    for (auto* row : drawnRows(view.window)) {
-        auto* spoken = QAccessible::queryAccessibleInterface(row);
-        ASSERT_NE(spoken, nullptr);
-        EXPECT_TRUE(spoken->text(QAccessible::Description).isEmpty())
-            << row->property("name").toString().toStdString();
-    }
-    EXPECT_EQ(selectedToAssistiveTechnology(), 0) << "a destination reports a selection";
+    EXPECT_EQ(expectButtons(false), 0) << "a destination is drawn selected";
 
     store->setSearchText("zzz matches nothing");
     ASSERT_TRUE(QTest::qWaitFor([&] { return drawnRows(view.window).empty(); }));

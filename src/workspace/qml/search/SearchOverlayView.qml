@@ -34,8 +34,6 @@ Item {
         objectName: "search-overlay"
         anchors.fill: parent
         visible: overlay.drawn
-        Accessible.role: Accessible.Dialog
-        Accessible.name: qsTr("Search")
 
         // The backdrop and the panel are made while the overlay is presented, not with every
         // window.
@@ -44,17 +42,6 @@ Item {
             active: content.visible
             sourceComponent: Component {
                 Item {
-                    id: shown
-
-                    // Up and Down move the highlight while the keyboard stays in the field: the
-                    // highlighted row is read out, as it would be if it had the focus.
-                    function moveSelection(delta) {
-                        overlay.viewModel.moveSelection(delta)
-                        const row = list.itemAtIndex(overlay.viewModel.activeListRow)
-                        if (row)
-                            TruthStateAnnouncer.announce(row.Accessible.name, row)
-                    }
-
                     Component.onCompleted: Qt.callLater(
                         () => field.forceActiveFocus(Qt.OtherFocusReason))
                     Connections {
@@ -91,8 +78,8 @@ Item {
                         height: column.implicitHeight
                         anchors.horizontalCenter: parent.horizontalCenter
                         y: 74
-                        Keys.onUpPressed: shown.moveSelection(-1)
-                        Keys.onDownPressed: shown.moveSelection(1)
+                        Keys.onUpPressed: overlay.viewModel.moveSelection(-1)
+                        Keys.onDownPressed: overlay.viewModel.moveSelection(1)
                         Keys.onEscapePressed: overlay.viewModel.dismiss()
 
                         SoftShadow {
@@ -164,11 +151,14 @@ Item {
                                         onTextEdited: overlay.viewModel.query = text
                                         color: overlay.panelText
                                         font.pixelSize: 16
-                                        Accessible.name: overlay.viewModel.title
+                                        // Without its role Qt 6.4 leaves the field out of the
+                                        // accessibility tree when that is on before it is made.
+                                        Accessible.role: Accessible.EditableText
+                                        // Up and Down move the highlight; the keyboard stays here.
                                         Keys.onReturnPressed: overlay.viewModel.openActiveResult()
                                         Keys.onEnterPressed: overlay.viewModel.openActiveResult()
-                                        Keys.onUpPressed: shown.moveSelection(-1)
-                                        Keys.onDownPressed: shown.moveSelection(1)
+                                        Keys.onUpPressed: overlay.viewModel.moveSelection(-1)
+                                        Keys.onDownPressed: overlay.viewModel.moveSelection(1)
                                         Keys.onEscapePressed: overlay.viewModel.dismiss()
                                     }
                                     PlainButton {
@@ -179,7 +169,7 @@ Item {
                                         visible: overlay.viewModel.showsClearButton
                                         symbol: "xmark.circle.fill"
                                         symbolColor: overlay.panelTertiary
-                                        accessibleName: qsTr("Clear search")
+                                        pressFeedback: false
                                         onClicked: {
                                             overlay.viewModel.clearQuery()
                                             field.forceActiveFocus(Qt.OtherFocusReason)
@@ -190,10 +180,15 @@ Item {
 
                                         objectName: "search-escape"
                                         anchors.verticalCenter: parent.verticalCenter
-                                        width: cap.width
-                                        height: cap.height
+                                        // The cap at its own size: the control's padding
+                                        // would squeeze it under its label.
+                                        padding: 0
+                                        implicitWidth: cap.implicitWidth
+                                        implicitHeight: cap.implicitHeight
                                         cornerRadius: 6
-                                        accessibleName: qsTr("Close search")
+                                        // Named by its label, the key it draws.
+                                        accessibleName: cap.label
+                                        pressFeedback: false
                                         background: Item {}
                                         contentItem: KeyCap { id: cap; label: "Esc"; ink: overlay.panelSecondary }
                                         onClicked: overlay.viewModel.dismiss()
@@ -218,10 +213,8 @@ Item {
                                         objectName: "search-scope-" + model.title
                                         height: 28
                                         width: chipText.implicitWidth + 24
-                                        readonly property int accessibleRole: Accessible.RadioButton
-                                        Accessible.role: accessibleRole
                                         accessibleName: model.title
-                                        Accessible.checked: model.selected
+                                        pressFeedback: false
                                         onClicked: overlay.viewModel.selectScope(model.title)
                                         background: Rectangle {
                                             radius: Theme.capsuleRadius(height)

@@ -54,7 +54,6 @@ RowButton {
     height: isDestination ? 45.5 : 45
     // The list holds the focus and says which row it is on (keyboardFocused).
     focusPolicy: Qt.NoFocus
-    accessibleRole: Accessible.ListItem
     radius: isDestination ? 11 : 19
     selected: drawnSelected
     selectedFill: Theme.current.wash(0.045)
@@ -62,10 +61,10 @@ RowButton {
     restingFill: isDestination ? Theme.current.frost(0.001) : "transparent"
     selectedStroke: Theme.current.hairline(0.035)
     focusStrokeWidth: 1
-    // A destination speaks its label alone, and is no more selected to assistive technology
-    // than it is drawn.
+    // A button that speaks its label and its value (nesting and pin); a destination speaks its
+    // label alone. The selection is drawn, not spoken.
     accessibleDescription: isDestination ? "" : accessibleValue
-    accessibleSelected: drawnSelected
+    accessibleSelected: false
     Accessible.onPressAction: row.sidebar.openChannel(index)
     onClicked: row.sidebar.openChannel(index)
 
