@@ -29,10 +29,9 @@ std::size_t ExtensionProvenance::hashValue() const {
 ExtensionProvenance ExtensionProvenance::decodeJson(const JsonValue& v) {
     requireObject(v, "provenance");
     ExtensionProvenance out;
-    if (auto origin = v.find("origin"); origin && !origin->isNull()) {
-        if (!origin->isString())
-            throwCatalogError(E::invalidType);
-        auto parsed = enumFromName<DataOrigin>(origin->stringValue());
+    // A wrong JSON type is the decoder's own error; a string that names no origin is the catalog's.
+    if (auto origin = optional<std::string>(v, "origin")) {
+        auto parsed = enumFromName<DataOrigin>(*origin);
         if (!parsed)
             throwCatalogError(E::invalidType);
         out.origin = *parsed;

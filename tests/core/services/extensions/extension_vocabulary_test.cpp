@@ -195,6 +195,8 @@ TEST(ExtensionReadiness, ProvenanceDecodingDefaultsOriginAndCompleteness) {
         {R"({"verified_at":"2026-01-02T03:04:05+0530","revision":1})", E::invalidType},
         {provenanceJson(R"(,"missing":["colours"])"), std::nullopt},
         {R"({"verified_at":"2026-01-02T03:04:05Z"})", std::nullopt},
+        // A wrong JSON type is the decoder's error, not the catalog's.
+        {provenanceJson(R"(,"origin":7)"), std::nullopt},
     };
     for (const auto& [text, error] : bad) {
         const auto result = decodeText<ExtensionProvenance>(text);
