@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/models/hashing.h"
 #include "core/models/workspace_member.h"
 
 namespace velnor {
@@ -20,6 +21,9 @@ struct HumanCastMember {
 
     const std::string& id() const { return name; }
     bool operator==(const HumanCastMember&) const = default;
+    std::size_t hashValue() const {
+        return Hasher().combine(name).combine(role).combine(avatarStyle).value();
+    }
 };
 
 class HumanCastCatalog {

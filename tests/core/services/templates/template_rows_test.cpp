@@ -36,6 +36,15 @@ TEST(HumanCastCatalogTest, HoldsSixtySixDistinctPeopleWithTheStatedStyles) {
     EXPECT_EQ(cast[65].role, "Franchisor field rep");
 }
 
+TEST(HumanCastCatalogTest, AMemberHashesAllThreeFields) {
+    const HumanCastMember base{"Maya Chen", "Cofounder & CEO", WorkspaceMember::AvatarStyle::pink};
+    auto named = base, cast = base, styled = base;
+    named.name = "Maya Chan";
+    cast.role = "Cofounder & CTO";
+    styled.avatarStyle = WorkspaceMember::AvatarStyle::blue;
+    testing::expectEveryFieldHashed(base, {{"name", named}, {"role", cast}, {"avatarStyle", styled}});
+}
+
 TEST(HumanCastCatalogTest, LooksNamesUpExactly) {
     const auto& first = HumanCastCatalog::all().front();
     EXPECT_EQ(HumanCastCatalog::member(first.name), &first);
