@@ -327,6 +327,19 @@ TEST_F(OverlayRenders, TheChipsClearAndEscArePlainButtonsNamedOnlyByWhatTheyShow
             EXPECT_EQ(escape->height(), 24);
             EXPECT_EQ(escape->property("contentItem").value<QQuickItem*>()->width(),
                       escape->width());
+            // The row's inset: the cap ends 16 from the field box's edge, with the clear button
+            // shown and without it.
+            QQuickItem* box = escape->parentItem()->parentItem();
+            const auto escInset = [&] {
+                return box->width() - escape->mapToItem(box, QPointF(escape->width(), 0)).x();
+            };
+            EXPECT_EQ(escInset(), 16);
+            overlay.setQuery(QString());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !clear->isVisible(); }));
+            (void)QTest::qWaitFor([&] { return escInset() == 16; }, 500);
+            EXPECT_EQ(escInset(), 16);
+            overlay.setQuery(QStringLiteral("e"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return clear->isVisible(); }));
             for (const char* scope : {"All", "Messages", "Files", "Channels", "People"}) {
                 auto* chip = testing_render::itemNamed(
                     &root, QStringLiteral("search-scope-") + QLatin1String(scope));

@@ -144,7 +144,7 @@ Item {
 
                                         objectName: "search-field"
                                         anchors.verticalCenter: parent.verticalCenter
-                                        width: parent.width - 15 - escCap.width - (clear.visible ? clear.width + 11 : 0) - 33
+                                        width: parent.width - 15 - escCap.width - (clear.visible ? clear.width + 11 : 0) - 22
                                         background: null
                                         padding: 0
                                         text: overlay.viewModel.query
