@@ -962,7 +962,8 @@ TEST_F(CalendarRenders, ThePanelTitleIsPlainTextInEitherState) {
             });
 }
 
-// The new-event sheet's "New event" is heard as the text it is, not as a heading.
+// The new-event sheet's "New event" is heard once, as the text it is: not as a heading, nor as a
+// name of the sheet's own. The title field is heard by its prompt, not by the label above it.
 TEST_F(CalendarRenders, TheSheetsTitleIsPlainTextNotAHeading) {
     const testing_workspace::ScreenReaderOn screenReader;
     capture(
@@ -973,9 +974,20 @@ TEST_F(CalendarRenders, TheSheetsTitleIsPlainTextNotAHeading) {
                 return testing_workspace::heardUnder(QAccessible::queryAccessibleInterface(&window))
                     .contains({QAccessible::StaticText, QStringLiteral("New event")});
             }));
+            int newEvent = 0;
             for (const auto& [role, name] :
-                 testing_workspace::heardUnder(QAccessible::queryAccessibleInterface(&window)))
+                 testing_workspace::heardUnder(QAccessible::queryAccessibleInterface(&window))) {
                 EXPECT_FALSE(role == QAccessible::Heading && name == "New event");
+                // The tab's own "New event" button aside.
+                newEvent += role != QAccessible::Button && name == QStringLiteral("New event");
+            }
+            EXPECT_EQ(newEvent, 1);
+            auto* field = named(*window.contentItem(), QStringLiteral("new-event-title"));
+            ASSERT_NE(field, nullptr);
+            auto* input = field->findChild<QQuickItem*>(QStringLiteral("input-field-text"));
+            ASSERT_NE(input, nullptr);
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(input)->text(QAccessible::Name),
+                      QStringLiteral("What's the event?"));
         });
 }
 

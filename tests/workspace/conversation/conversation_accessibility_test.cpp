@@ -24,6 +24,7 @@
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/conversation/conversation_window.h"
 #include "tests/workspace/render_capture.h"
+#include "tests/workspace/screen_reader_on.h"
 #include "workspace/viewmodels/composer/tool_approval_mode_controller.h"
 #include "workspace/viewmodels/conversation/conversation_rows.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
@@ -337,6 +338,64 @@ TEST_F(ConversationAccessibility, AnAgentsNameOrAvatarOpensItsProfile) {
         }
     }
     EXPECT_GE(agentTargets, 2);
+}
+
+// The persona's avatar and name are the label of its profile button: each button is heard once,
+// as "Teku, agent. Open profile", with nothing of its content under it. No longer a button (its
+// author no agent), the content is heard as it is drawn again: the persona's avatar as "Teku".
+TEST_F(ConversationAccessibility, AProfileButtonIsHeardOnceWithNothingOfItsContent) {
+    const ScreenReaderOn screenReader;
+    auto store = makeStore();
+    WorkspaceMember persona;
+    persona.id = Uuid::random();
+    persona.name = "Teku";
+    persona.isAgent = true;
+    persona.avatarStyle = WorkspaceMember::AvatarStyle::teku;
+    auto said = message(*store->selectedChannelID(), "Drafted the plan.", 24 * 3600);
+    said.author = persona;
+    ASSERT_TRUE(store->insertMessage(said));
+    ConversationViewModel conversation(store);
+    ConversationWindow shown(conversation, {1000, 1400});
+    ASSERT_NE(shown.root, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        std::vector<QQuickItem*> items;
+        collect(shown.root, items);
+        const auto found = std::ranges::find_if(items, [&](QQuickItem* item) {
+            return item->isVisible() &&
+                   item->property("messageId").toString() ==
+                       QString::fromStdString(said.id.uuidString());
+        });
+        row = found == items.end() ? nullptr : *found;
+        return row != nullptr;
+    }));
+    // What is heard at and under the item named `name`: role and name of each element.
+    const auto heard = [&](const char* name) {
+        std::vector<std::string> said;
+        if (auto* item = row->findChild<QQuickItem*>(QString::fromUtf8(name)))
+            for (const auto& [role, text] : heardUnder(QAccessible::queryAccessibleInterface(item)))
+                said.push_back(std::to_string(role) + " " + text.toStdString());
+        return said;
+    };
+    const std::vector<std::string> button{std::to_string(QAccessible::Button) +
+                                          " Teku, agent. Open profile"};
+    EXPECT_EQ(heard("author-avatar-target"), button);
+    EXPECT_EQ(heard("author-name-target"), button);
+
+    // The button still opens the persona's card.
+    auto* avatarTarget = row->findChild<QQuickItem*>(QStringLiteral("author-avatar-target"));
+    QTest::mouseClick(&shown.window, Qt::LeftButton, {},
+                      avatarTarget->mapToScene({15, 15}).toPoint());
+    ASSERT_TRUE(store->presentedAgentProfile());
+    EXPECT_EQ(store->presentedAgentProfile()->name, "Teku");
+
+    row->setProperty("authorIsAgent", false);
+    ASSERT_FALSE(avatarTarget->property("isTarget").toBool());
+    EXPECT_EQ(heard("author-avatar"),
+              std::vector<std::string>{std::to_string(QAccessible::Graphic) + " Teku"});
+    row->setProperty("authorIsAgent", true);
+    EXPECT_EQ(heard("author-avatar-target"), button);
 }
 
 // The label of each kind of row, composed from its parts in order.

@@ -4,7 +4,11 @@
 // closes it (Escape is not its key).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <QAccessible>
+#include <QQmlEngine>
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -14,6 +18,7 @@
 #include "tests/workspace/render_capture.h"
 #include "tests/workspace/screen_reader_on.h"
 #include "tests/workspace/workspace_entry_fixtures.h"
+#include "workspace/viewmodels/conversation/truth_state_presentation.h"
 #include "workspace/viewmodels/entry/workspace_entry_view_model.h"
 
 namespace velnor {
@@ -353,8 +358,11 @@ TEST(WorkspaceEntryKeyboard, AnEntryButtonKeepsItsLookWhilePressed) {
 
 // What the form tells a screen reader goes through the app's announcer, raised on an item that is
 // in the accessibility tree and named with the words said: the form's own line for "Creating
-// workspace…", the failure block for a failure; the same failure twice is said once.
+// workspace…", the failure block for a failure; the same failure twice is said once. The line is
+// an element only while it speaks, so neither "Creating workspace…" nor the failure is heard from
+// it afterwards.
 TEST(WorkspaceEntryKeyboard, TheCreateFormSaysItsPendingAndItsFailureAloud) {
+    const testing_workspace::ScreenReaderOn screenReader;
     WorkspaceEntryViewModel entry;
     entry.setActions({}, [] {});
     entry.apply(testing_entry::snapshotOf(AppRootState::noWorkspace()));
@@ -366,16 +374,45 @@ TEST(WorkspaceEntryKeyboard, TheCreateFormSaysItsPendingAndItsFailureAloud) {
                                         QStringLiteral("TruthStateAnnouncer.") + property);
                     return read.evaluate();
                 };
-                // The announcement's source is heard: in the tree, named as said, not hidden.
+                // Each announcement's source as it was while the words were said.
+                struct Raised {
+                    QQuickItem* source = nullptr;
+                    QString name;
+                    bool shown = false;
+                    bool inTree = false;  // among its parent's elements
+                };
+                std::vector<Raised> raised;
+                auto* announcer = qmlEngine(&root)->singletonInstance<TruthStateAnnouncer*>(
+                    qmlTypeId("Velnor", 1, 0, "TruthStateAnnouncer"));
+                ASSERT_NE(announcer, nullptr);
+                const QObject listening;
+                QObject::connect(announcer, &TruthStateAnnouncer::announced, &listening, [&] {
+                    auto* source = qobject_cast<QQuickItem*>(announcer->lastSource());
+                    QAccessibleInterface* face =
+                        source ? QAccessible::queryAccessibleInterface(source) : nullptr;
+                    QAccessibleInterface* parent = face ? face->parent() : nullptr;
+                    raised.push_back({source, face ? face->text(QAccessible::Name) : QString(),
+                                      face && !face->state().invisible,
+                                      parent && parent->indexOfChild(face) >= 0});
+                });
+                // The last announcement's source was heard as it was said: in the tree, named
+                // as said, not hidden.
                 const auto heardFrom = [&](const QString& objectName, const QString& text) {
-                    auto* source = qobject_cast<QQuickItem*>(said("lastSource").value<QObject*>());
-                    ASSERT_NE(source, nullptr);
-                    EXPECT_EQ(source->objectName(), objectName);
-                    EXPECT_EQ(source, testing_render::itemNamed(window.contentItem(), objectName));
-                    QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(source);
-                    ASSERT_NE(heard, nullptr);
-                    EXPECT_EQ(heard->text(QAccessible::Name), text);
-                    EXPECT_FALSE(heard->state().invisible) << objectName.toStdString();
+                    ASSERT_FALSE(raised.empty());
+                    const Raised& alert = raised.back();
+                    ASSERT_NE(alert.source, nullptr);
+                    EXPECT_EQ(alert.source->objectName(), objectName);
+                    EXPECT_EQ(alert.source,
+                              testing_render::itemNamed(window.contentItem(), objectName));
+                    EXPECT_EQ(alert.name, text);
+                    EXPECT_TRUE(alert.shown) << objectName.toStdString();
+                    EXPECT_TRUE(alert.inTree) << objectName.toStdString();
+                };
+                // How many elements of the window are heard as `text` now.
+                const auto heardNow = [&](const QString& text) {
+                    return std::ranges::count_if(
+                        testing_workspace::heardUnder(QAccessible::queryAccessibleInterface(&window)),
+                        [&](const auto& element) { return element.second == text; });
                 };
                 auto* form = entry.createForm();
                 const int before = said("announcementCount").toInt();
@@ -386,6 +423,7 @@ TEST(WorkspaceEntryKeyboard, TheCreateFormSaysItsPendingAndItsFailureAloud) {
                 EXPECT_EQ(said("lastAnnouncement").toString(), QStringLiteral("Creating workspace…"));
                 heardFrom(QStringLiteral("create-workspace-announcement"),
                           QStringLiteral("Creating workspace…"));
+                EXPECT_EQ(heardNow(QStringLiteral("Creating workspace…")), 0) << "said, then gone";
                 // The create button keeps its name and says "Creating…" as its value.
                 auto* submit = testing_render::itemNamed(window.contentItem(),
                                                          QStringLiteral("create-workspace-submit"));
@@ -404,6 +442,8 @@ TEST(WorkspaceEntryKeyboard, TheCreateFormSaysItsPendingAndItsFailureAloud) {
                 EXPECT_EQ(said("lastAnnouncement").toString(), form->failureAnnouncement());
                 EXPECT_FALSE(form->failureAnnouncement().isEmpty());
                 heardFrom(QStringLiteral("create-workspace-error"), form->failureAnnouncement());
+                EXPECT_EQ(heardNow(form->failureAnnouncement()), 1) << "heard from its block only";
+                EXPECT_EQ(raised.size(), 2u);
                 // The block is one element: its symbol and lines are not read on their own.
                 QAccessibleInterface* block =
                     QAccessible::queryAccessibleInterface(testing_render::itemNamed(

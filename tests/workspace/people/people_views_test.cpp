@@ -289,6 +289,21 @@ TEST_F(PeopleRenders, TheInviteWindowWorksByKeyboardAlone) {
     ASSERT_NE(role, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return role->hasActiveFocus(); }, 1000));
     QTest::keyClick(&window, Qt::Key_Return);
+    // The menu it opens has no name: "Invite as …" is the control's alone.
+    QQuickItem* choice = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            choice = testing_render::itemNamed(window.contentItem(),
+                                               QStringLiteral("invite-composer-role-choice"), true);
+            return choice != nullptr;
+        },
+        1000));
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(choice->parentItem());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->role(), QAccessible::PopupMenu);
+    EXPECT_EQ(menu->text(QAccessible::Name), QString());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(role)->text(QAccessible::Name),
+              QStringLiteral("Invite as ") + model.roleTitle());
     QTest::qWait(50);
     QTest::keyClick(&window, Qt::Key_Down);
     QTest::keyClick(&window, Qt::Key_Return);

@@ -1602,7 +1602,8 @@ TEST_F(SettingsRenders, ThePaneTitleIsPlainTextNotAHeading) {
 }
 
 // The background swatches and the easing chips are plain buttons to a screen reader: none is
-// checkable or checked, neither before nor after one is chosen by a click.
+// checkable or checked, neither before nor after one is chosen by a click. A swatch has no name:
+// its theme's name is never shown.
 TEST_F(SettingsRenders, SwatchesAndEasingChipsArePlainButtons) {
     const testing_workspace::ScreenReaderOn screenReader;
     openCapabilities();
@@ -1626,6 +1627,9 @@ TEST_F(SettingsRenders, SwatchesAndEasingChipsArePlainButtons) {
             EXPECT_EQ(face->role(), QAccessible::Button);
             EXPECT_FALSE(face->state().checkable);
             EXPECT_FALSE(face->state().checked);
+            if (i < swatches) {
+                EXPECT_EQ(face->text(QAccessible::Name), QString());
+            }
         }
     };
     expectPlain();

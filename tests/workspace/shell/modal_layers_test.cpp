@@ -306,13 +306,13 @@ TEST_F(ModalLayers, MenusAndTheNewEventSheetHideTheWorkspaceBehindThem) {
     QQuickItem* sheet = title;
     while (sheet->parentItem() && !sheet->parentItem()->inherits("QQuickOverlay"))
         sheet = sheet->parentItem();
+    // The popup's own element, with no name of its own: "New event" is heard once, as its text.
     QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(sheet);
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->role(), QAccessible::Dialog);
-    EXPECT_EQ(dialog->text(QAccessible::Name), QStringLiteral("New event"));
+    EXPECT_EQ(dialog->text(QAccessible::Name), QString());
     names = heard();
     EXPECT_FALSE(contains(names, behind)) << "the workspace is heard behind the new-event sheet";
-    EXPECT_TRUE(contains(names, QStringLiteral("New event")));
+    EXPECT_EQ(std::ranges::count(names, QStringLiteral("New event")), 1);
     QTest::keyClick(&window, Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas->calendar()->sheetOpen(); }));
     EXPECT_TRUE(QTest::qWaitFor([&] { return contains(heard(), behind); }));

@@ -25,11 +25,6 @@ Popup {
     closePolicy: Popup.CloseOnEscape
     visible: viewModel.sheetOpen
     onOpened: titleField.focusField()
-    // Heard as a dialog named by its heading; the item that carries it is the popup's own.
-    Component.onCompleted: {
-        contentItem.parent.Accessible.role = Accessible.Dialog
-        contentItem.parent.Accessible.name = qsTr("New event")
-    }
     onClosed: viewModel.sheetClosed()
 
     // Opaque in both appearances: a sheet over the calendar shows none of its chips through
@@ -184,7 +179,6 @@ Popup {
                     width: parent.width
                     text: sheet.form.title
                     prompt: qsTr("What's the event?")
-                    accessibleName: qsTr("Title")
                     onEdited: (text) => sheet.form.setTitle(text)
                     onAccepted: sheet.form.create()
                 }

@@ -33,6 +33,19 @@ Item {
         id: holder
         anchors.fill: parent
     }
+    // While a target, the content is the button's label: the button's name says it, so nothing
+    // the content holds is heard again under the button. Let go, the content is as it was.
+    Instantiator {
+        model: holder.children
+        delegate: Binding {
+            required property Item modelData
+            target: root.isTarget ? modelData.Accessible : null
+            when: root.isTarget
+            property: "ignored"
+            value: true
+            restoreMode: Binding.RestoreBindingOrValue
+        }
+    }
     MouseArea {
         id: area
         anchors.fill: parent

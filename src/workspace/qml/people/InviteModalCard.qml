@@ -185,7 +185,6 @@ Item {
                 MenuCard {
                     y: roleButton.height + 6
                     implicitWidth: roleButton.width
-                    accessibleName: card.viewModel.roleAccessibleName
 
                     Repeater {
                         model: card.viewModel.roleChoices

@@ -59,7 +59,8 @@ Column {
                         width: 44
                         height: 44
                         cornerRadius: 22
-                        accessibleName: Theme.backgroundTheme(cell.themeIndex).name
+                        // Only its gradient: the theme's name is never shown, nor said.
+                        accessibleName: ""
                         onClicked: pane.viewModel.chooseSwatch(cell.themeIndex)
                         contentItem: Item {
                             Rectangle {

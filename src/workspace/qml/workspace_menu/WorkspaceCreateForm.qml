@@ -26,13 +26,19 @@ Column {
         target: view.form
         function onFocusNameRequested() { nameField.forceActiveFocus(Qt.OtherFocusReason) }
         // A failure is read out from its block on screen, whose accessible name is the
-        // announcement; "Creating workspace…" from the line below, which carries that text.
+        // announcement; "Creating workspace…" from the line below, which carries that text only
+        // while it is said.
         function onAnnounced() {
             const text = view.form.announcement
             if (text.length === 0)
                 return
-            TruthStateAnnouncer.announce(text, text === view.form.failureAnnouncement
-                                               ? failureBlock : announcementLine)
+            if (text === view.form.failureAnnouncement) {
+                TruthStateAnnouncer.announce(text, failureBlock)
+                return
+            }
+            announcementLine.spoken = text
+            TruthStateAnnouncer.announce(text, announcementLine)
+            announcementLine.spoken = ""
         }
     }
     // The form has no key of its own for Escape: a host's exit command (the switcher's way back
@@ -177,19 +183,23 @@ Column {
         }
     }
 
-    // What assistive technology was last told, for the alert raised on it: in the tree but drawn
-    // as nothing and of no size, so the column leaves no room for it (a hidden item is not in the
-    // tree, and its alert would never be read).
+    // Stands for the alert that says "Creating workspace…" (Qt 6.4 has no announcement of its
+    // own): in the tree, named with the words, only while they are said; at any other time it is
+    // no element at all. Drawn as nothing and of no size, so the column leaves no room for it
+    // (a hidden item is not in the tree, and its alert would never be read).
     Text {
         id: announcementLine
+
+        property string spoken
 
         objectName: "create-workspace-announcement"
         width: 0
         height: 0
         color: "transparent"
-        text: view.form.announcement
+        text: spoken
         textFormat: Text.PlainText
         Accessible.role: Accessible.StaticText
-        Accessible.name: text
+        Accessible.name: spoken
+        Accessible.ignored: spoken.length === 0
     }
 }

@@ -49,15 +49,17 @@ void WorkspaceCreateFormViewModel::setPending(bool pending) {
     if (pending == pending_)
         return;
     pending_ = pending;
-    if (pending_) {
-        announce(tr("Creating workspace…"));
-    } else if (const auto& submission = attempt_.submission()) {
-        // The form never records success itself: an ending without a failure is ambiguous, so
-        // pressing Create again with the same name re-sends the same key.
-        const std::string key = submission->idempotencyKey;
-        attempt_.resolve(outcomeOf(failure_), key);
+    if (!pending_) {
+        if (const auto& submission = attempt_.submission()) {
+            // The form never records success itself: an ending without a failure is ambiguous,
+            // so pressing Create again with the same name re-sends the same key.
+            const std::string key = submission->idempotencyKey;
+            attempt_.resolve(outcomeOf(failure_), key);
+        }
     }
     emit formChanged();
+    if (pending_)
+        announce(tr("Creating workspace…"));
 }
 
 void WorkspaceCreateFormViewModel::setFailure(const std::optional<WorkspaceAccessError>& failure) {
@@ -68,19 +70,20 @@ void WorkspaceCreateFormViewModel::setFailure(const std::optional<WorkspaceAcces
         failedSubmissionName_ = attempt_.submission()->input.trimmedName();
     else
         failedSubmissionName_.reset();
-    if (!failure_) {
-        announcedFailure_.reset();
-    } else if (failure_ != announcedFailure_) {
-        announcedFailure_ = failure_;
-        if (const auto shown = presentation())
-            announce(toQString(shown->announcement));
-        else
-            announce(toQString(WorkspaceAccessPresentation(
-                                   WorkspaceAccessPresentation::Operation::create(false), *failure_)
-                                   .announcement));
-        emit focusNameRequested();
-    }
+    const bool unannounced = failure_ && failure_ != announcedFailure_;
+    announcedFailure_ = failure_;
+    // The view shows the failure first: it is said from its block, which must by then be on
+    // screen and named with the words.
     emit formChanged();
+    if (!unannounced)
+        return;
+    if (const auto shown = presentation())
+        announce(toQString(shown->announcement));
+    else
+        announce(toQString(WorkspaceAccessPresentation(
+                               WorkspaceAccessPresentation::Operation::create(false), *failure_)
+                               .announcement));
+    emit focusNameRequested();
 }
 
 void WorkspaceCreateFormViewModel::reset(bool pending,
