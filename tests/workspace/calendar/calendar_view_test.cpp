@@ -1023,5 +1023,37 @@ TEST_F(CalendarRenders, ADaysCardIsNoElementOfItsOwn) {
         });
 }
 
+// As a screen reader hears the month: its weekday names and its day cells, with no element of
+// the grid's own around them (no table, no name of the month); a cell is still a button that a
+// click selects.
+TEST_F(CalendarRenders, TheMonthGridIsNoElementAroundItsCells) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    const auto calendar = GregorianCalendar::current();
+    auto events = std::make_shared<testing_calendar::FakeCalendarStore>();
+    events->now = *calendar.compose(2026, 3, 15, 9, 0);
+    CalendarTabViewModel month(events);
+    testing_render::ShownView view("qml/calendar/CalendarMonthGrid.qml",
+                                   {{"viewModel", QVariant::fromValue(&month)}}, {1000, 900});
+    ASSERT_NE(view.root, nullptr);
+    ASSERT_EQ(month.periodTitle(), "March 2026");
+    auto* cell = view.find("calendar-cell:16");
+    ASSERT_NE(cell, nullptr);
+    bool cellHeard = false;
+    testing_workspace::eachAccessible(
+        QAccessible::queryAccessibleInterface(&view.window), [&](QAccessibleInterface& face) {
+            EXPECT_NE(face.object(), view.root) << "the grid is heard as " << face.role();
+            EXPECT_NE(face.role(), QAccessible::Table);
+            EXPECT_NE(face.text(QAccessible::Name), month.periodTitle());
+            if (face.object() == cell) {
+                cellHeard = true;
+                EXPECT_EQ(face.role(), QAccessible::Button);
+                EXPECT_EQ(face.text(QAccessible::Name), QStringLiteral("17"));
+            }
+        });
+    EXPECT_TRUE(cellHeard);
+    view.click(cell);
+    ASSERT_TRUE(month.dayState());
+}
+
 }  // namespace
 }  // namespace velnor

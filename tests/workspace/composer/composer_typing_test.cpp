@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QtQuickTest/quicktest.h>
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QFile>
 #include <QQmlComponent>
@@ -29,6 +30,7 @@
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
+#include "tests/workspace/screen_reader_on.h"
 #include "tests/workspace/stepped_animations.h"
 #include "workspace/viewmodels/composer/composer_view_model.h"
 
@@ -693,6 +695,63 @@ TEST_F(ComposerTyping, AHeldKeysRepeatsGoToTheEditorNotTheSuggestions) {
     press(Qt::Key_Return, true);
     EXPECT_EQ(store->messages(*store->selectedChannelID()).size(), sent + 1)
         << "a held Return does not send again";
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A suggestion is a plain button: a screen reader hears it as a button named by its title and
+// its subtitle, with nothing under it (the persona's avatar does not say "Teku" again), and can
+// press it; held down by the pointer it keeps its look, and let go it commits.
+TEST_F(ComposerTyping, ASuggestionIsAPlainButtonHeardByItsLabel) {
+    testing_render::SteppedAnimations animations;
+    const ScreenReaderOn reader;
+    auto store = makeStore();
+    ComposerViewModel composer(store);
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> view;
+    QQuickItem* editor = nullptr;
+    showComposer(engine, window, composer, view, editor);
+    ASSERT_NE(editor, nullptr);
+    auto* root = qobject_cast<QQuickItem*>(view.get());
+    auto* popover = view->findChild<QQuickItem*>(QStringLiteral("composer-suggestions"));
+    ASSERT_NE(popover, nullptr);
+    // The persona's row, once the card has grown in and stands still.
+    const auto personaRow = [&]() -> QQuickItem* {
+        type(window, "@Tek");
+        if (!composer.showsSuggestions() || composer.suggestionRows().at(0).name != "Teku")
+            return nullptr;
+        if (!animations.driver.advanceUntil(
+                [&] { return popover->opacity() == 1 && popover->scale() == 1; }))
+            return nullptr;
+        return testing_render::itemNamed(root, QStringLiteral("composer-suggestion-row"), true);
+    };
+
+    QQuickItem* row = personaRow();
+    ASSERT_NE(row, nullptr);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(row);
+    ASSERT_NE(face, nullptr);
+    const QString label = QStringLiteral("Teku, ") + composer.suggestionRows().at(0).subtitle;
+    EXPECT_EQ(heardUnder(face),
+              (QList<std::pair<QAccessible::Role, QString>>{{QAccessible::Button, label}}));
+    int tekus = 0;
+    eachAccessible(QAccessible::queryAccessibleInterface(&window), [&](QAccessibleInterface& each) {
+        tekus += each.text(QAccessible::Name).contains(QStringLiteral("Teku"));
+    });
+    EXPECT_EQ(tekus, 1) << "Teku heard once";
+    QAccessibleActionInterface* actions = face->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(composer.draft(), QStringLiteral("@Teku "));
+    EXPECT_TRUE(editor->hasActiveFocus()) << "the editor keeps the keyboard";
+
+    row = personaRow();
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(window, *row, animations.driver));
+    EXPECT_EQ(composer.draft(), QStringLiteral("@Teku @Teku "));
 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     view.reset();

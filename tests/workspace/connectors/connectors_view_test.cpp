@@ -304,6 +304,36 @@ TEST_F(ConnectorsViews, TheSkillGridMakesItsRowsAsTheyComeIntoView) {
             });
 }
 
+// As a screen reader hears a skill row: one element that says its name, its blurb and "Built in",
+// with nothing of the row heard again under it (the checkmark's "Built in" above all).
+TEST_F(ConnectorsViews, ASkillRowIsOneElementWithNothingHeardUnderIt) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    skills.pressTab(QStringLiteral("skills"));
+    capture(false, "qml/connectors/PluginsSkillsPage.qml", {{"page", QVariant::fromValue(&skills)}},
+            {1100, 800}, {}, [&](QQuickWindow& window, QQuickItem& root) {
+                const auto& entries = SkillLibraryProjection::entries();
+                ASSERT_FALSE(entries.empty());
+                auto* row =
+                    named(root, QStringLiteral("skill:") + QString::fromStdString(entries[0].id()));
+                ASSERT_NE(row, nullptr);
+                QAccessibleInterface* face = QAccessible::queryAccessibleInterface(row);
+                ASSERT_NE(face, nullptr);
+                EXPECT_EQ(face->role(), QAccessible::StaticText);
+                EXPECT_EQ(face->text(QAccessible::Name),
+                          row->parentItem()->property("name").toString() + ", " +
+                              row->parentItem()->property("blurb").toString() + ", Built in");
+                EXPECT_EQ(face->childCount(), 0);
+                testing_workspace::eachAccessible(
+                    QAccessible::queryAccessibleInterface(&window),
+                    [&](QAccessibleInterface& each) {
+                        auto* item = qobject_cast<QQuickItem*>(each.object());
+                        EXPECT_FALSE(item && row->isAncestorOf(item))
+                            << "heard under the row: " << each.role() << " "
+                            << each.text(QAccessible::Name).toStdString();
+                    });
+            });
+}
+
 // Escape from the plugins and skills page's search field, inside the grid's header, is still the
 // page's exit command: the pane leaves the page for the files tab.
 TEST_F(ConnectorsViews, EscapeFromTheSkillsSearchLeavesThePageForTheFilesTab) {

@@ -154,6 +154,34 @@ TEST_F(RowParts, AClosedAuthorizationButtonGivesItsReasonOnce) {
     EXPECT_EQ(explanation->property("minimumPixelSize").toInt(), 13);
 }
 
+// As a screen reader hears a drive card's folder button: one button named by its label, the
+// drive's mark, the folder and the status, with nothing of the label heard again under it.
+TEST_F(RowParts, TheFolderButtonIsHeardByItsLabelAlone) {
+    ScreenReaderOn reader;
+    make(qaPolicy());
+    auto card = message(WorkspaceMessage::Kind::authorization, "");
+    card.authorization =
+        WorkspaceAuthorization{"Google Drive", "Scout", "Reads the launch briefs.", "Briefs", {}};
+    ASSERT_TRUE(store->insertMessage(card));
+    ConversationViewModel conversation(store);
+    const auto row = conversation.messages()->at(*conversation.messages()->rowOf(card.id));
+    ASSERT_TRUE(row.authorizationActionAvailable);
+    ASSERT_TRUE(row.authorizationIsDrive);
+    ConversationWindow ui(conversation);
+    ASSERT_NE(ui.shown("conversation-list"), nullptr);
+    QQuickItem* button = drawnItem(ui, QStringLiteral("authorization-button"));
+    ASSERT_NE(button, nullptr);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::Button);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Google Drive, ") +
+                                                 row.authorizationFolderText + ", " +
+                                                 row.authorizationStatus);
+    const auto heard = testing_workspace::heardUnder(face);
+    EXPECT_EQ(heard.size(), 1) << "heard under the button: "
+                               << (heard.size() > 1 ? heard[1].second.toStdString() : "");
+}
+
 // The header is one line however long the agent's name: "Authorize", the mark, the provider,
 // "for" and the name 8 apart, centred on one 23-point line, the name cut at the card's edge.
 TEST_F(RowParts, TheAuthorizationHeaderStaysOneLineAndCutsALongName) {

@@ -473,6 +473,31 @@ TEST_F(DirectoryStatusViews, ALoadingRowWhileTheReadRunsThenTheFailedNotice) {
          QStringLiteral("directory-read-failed"));
 }
 
+// As a screen reader hears the loading row: one element saying "Loading agents…", with its
+// spinner not heard under it.
+TEST_F(DirectoryStatusViews, TheLoadingRowIsOneElementWithNothingUnderIt) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    const auto tenant = navigation_test::tenant();
+    store->mountTenantPresentation(tenant);
+    store->startAgentConversationRuntime(std::make_shared<FailingReader>(),
+                                         std::make_shared<UnavailableAgentConversationRepository>(),
+                                         tenant, [] {});
+    store->showAgentDirectory();
+    capture(false, "qml/directory/AgentDirectoryView.qml",
+            {{"viewModel", QVariant::fromValue(&directory)}}, {1400, 1000}, {},
+            [&](QQuickWindow&, QQuickItem& root) {
+                QQuickItem* loading =
+                    testing_render::itemNamed(&root, QStringLiteral("directory-loading"));
+                ASSERT_NE(loading, nullptr);
+                ASSERT_TRUE(loading->isVisible());
+                QAccessibleInterface* face = QAccessible::queryAccessibleInterface(loading);
+                ASSERT_NE(face, nullptr);
+                EXPECT_EQ(testing_workspace::heardUnder(face),
+                          (QList<std::pair<QAccessible::Role, QString>>{
+                              {QAccessible::StaticText, directory.loadingText()}}));
+            });
+}
+
 // Retry on the drawn failed notice reads the installations again.
 TEST_F(DirectoryLayoutViews, RetryOnTheFailedNoticeReadsAgain) {
     store->snapshot = false;

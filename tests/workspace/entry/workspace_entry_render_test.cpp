@@ -286,6 +286,55 @@ TEST(WorkspaceEntryKeyboard, TheTitlesArePlainTextNotHeadings) {
     }
 }
 
+// As a screen reader hears the progress screen and the offline banner: the spinner with no name
+// of its own beside the label; the banner's text as the one element of the banner, its symbol
+// and the banner itself no element.
+TEST(WorkspaceEntryKeyboard, TheSpinnerHasNoNameAndTheBannerIsHeardAsItsText) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    for (const std::string state : {"checking", "offline"}) {
+        WorkspaceEntryViewModel entry;
+        entry.setActions({}, [] {});
+        for (const auto& [name, snapshot] : testing_entry::everyScreen())
+            if (name == state)
+                entry.apply(snapshot);
+        capture(
+            false, kContainer, {{"viewModel", QVariant::fromValue(&entry)}}, {960, 660}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                SCOPED_TRACE(state);
+                const auto heard =
+                    testing_workspace::heardUnder(QAccessible::queryAccessibleInterface(&window));
+                if (state == "checking") {
+                    EXPECT_EQ(
+                        testing_workspace::countRole(QAccessible::queryAccessibleInterface(&window),
+                                                     QAccessible::Animation),
+                        1);
+                    EXPECT_TRUE(heard.contains({QAccessible::Animation, QString()}));
+                    EXPECT_TRUE(heard.contains({QAccessible::StaticText, entry.progressLabel()}));
+                    return;
+                }
+                auto* banner = testing_render::itemNamed(
+                    &root, QStringLiteral("offline-workspace-banner"), true);
+                ASSERT_NE(banner, nullptr);
+                auto* text = testing_render::itemNamed(
+                    &root, QStringLiteral("offline-workspace-banner-text"), true);
+                ASSERT_NE(text, nullptr);
+                QStringList underBanner;
+                testing_workspace::eachAccessible(
+                    QAccessible::queryAccessibleInterface(&window),
+                    [&](QAccessibleInterface& face) {
+                        auto* item = qobject_cast<QQuickItem*>(face.object());
+                        EXPECT_NE(item, banner) << "the banner is heard as " << face.role();
+                        if (item && banner->isAncestorOf(item)) {
+                            underBanner << face.text(QAccessible::Name);
+                            EXPECT_EQ(item, text);
+                            EXPECT_EQ(face.role(), QAccessible::StaticText);
+                        }
+                    });
+                EXPECT_EQ(underBanner, QStringList{entry.bannerText()});
+            });
+    }
+}
+
 // The session's blocked state is the same screen as before sign-in: the 460-point column with no
 // padding of its own, the buttons 8 points below the code, and "Check for Updates" asks for a
 // check.

@@ -1661,13 +1661,19 @@ TEST_F(SettingsRenders, EachUsageFigureIsHeardAsItsNumberAndItsLabel) {
 }
 
 // The rows of a card's list are a plain stack to a screen reader: the channels and members are
-// heard row by row, with no list element around them, in any pane that lists.
+// heard row by row, with no list element around them, in any pane that lists. A channel's row
+// is no element of its own: its name and its member count are heard each as shown.
 TEST_F(SettingsRenders, ACardsRowsAreHeardWithNoListAroundThem) {
     const testing_workspace::ScreenReaderOn screenReader;
     store->setOverlayPresented(WorkspaceOverlay::settings, true);
     page.selectSection(QStringLiteral("Channels"));
     ShownPage shown(page);
     ASSERT_NE(shown.page, nullptr);
+    QStringList channelTexts;
+    for (const auto& row : page.channelsPane()->channelRows())
+        channelTexts << row.name << row.members;
+    ASSERT_FALSE(channelTexts.isEmpty());
+    EXPECT_EQ(heardInside(shown, "settings-channels"), channelTexts);
     const struct {
         const char* section;
         const char* list;

@@ -357,6 +357,26 @@ TEST_F(SidebarKeyboard, TheAccountButtonIsHeardAsTheNameAndKeepsItsLookWhilePres
     EXPECT_TRUE(QTest::qWaitFor([&] { return scene.account.isMenuPresented(); }));
 }
 
+// As a screen reader hears the account row: the account button and nothing around it, the row
+// itself no element of its own.
+TEST_F(SidebarKeyboard, TheAccountRowIsNoElementAroundItsButton) {
+    const ScreenReaderOn reader;
+    auto store = makeStore({RuntimeDataMode::production("prod"), true});
+    ASSERT_FALSE(store->saveAccountProfile("ada-lovelace", "Ada Lovelace"));
+    AccountRowScene scene(store);
+    ASSERT_NO_FATAL_FAILURE(scene.show());
+    auto* row = qobject_cast<QQuickItem*>(scene.view.get());
+    ASSERT_NE(row, nullptr);
+    bool buttonHeard = false;
+    eachAccessible(QAccessible::queryAccessibleInterface(&scene.window),
+                   [&](QAccessibleInterface& face) {
+                       EXPECT_NE(face.object(), row) << "the row is heard as " << face.role() << " "
+                                                     << face.text(QAccessible::Name).toStdString();
+                       buttonHeard = buttonHeard || face.object() == scene.button;
+                   });
+    EXPECT_TRUE(buttonHeard);
+}
+
 // A staged update with an install action, counting installs asked for now.
 class StagedUpdate final : public UpdateServicing {
   public:

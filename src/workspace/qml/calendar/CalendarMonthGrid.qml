@@ -20,8 +20,6 @@ Column {
     readonly property font overflowFont: Theme.roundedFont(10.5, "medium")
 
     objectName: "calendar-month-grid"
-    Accessible.role: Accessible.Table
-    Accessible.name: grid.viewModel.periodTitle
 
     // The cell the arrow keys moved the keyboard to; -1: the view model's.
     property int arrowCell: -1

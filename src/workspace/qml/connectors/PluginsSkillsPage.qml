@@ -249,6 +249,7 @@ GridView {
             width: root.skillWidth
             height: 52
             spacing: 14
+            // One element that says its children; none of them is heard again under it.
             Accessible.role: Accessible.StaticText
             Accessible.name: cell.name + ", " + cell.blurb + ", " + qsTr("Built in")
 
@@ -293,7 +294,7 @@ GridView {
                 name: "checkmark"
                 size: 12
                 color: Theme.secondaryText
-                accessibleName: qsTr("Built in")
+                // Its label, "Built in", is said by the row.
             }
         }
     }

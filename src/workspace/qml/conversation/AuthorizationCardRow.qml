@@ -162,7 +162,9 @@ MessageRowFrame {
                         text: row.authorizationFolderText
                         status: row.authorizationStatus
                         statusPositive: row.authorizationAuthorized
-                        accessibleName: row.authorizationFolderText + ", " + row.authorizationStatus
+                        // Heard as its label reads: the drive's mark, the folder, the status.
+                        accessibleName: (row.authorizationIsDrive ? qsTr("Google Drive") + ", " : "")
+                                        + row.authorizationFolderText + ", " + row.authorizationStatus
                         unavailableHint: row.authorizationActionReason
                         onClicked: row.conversation.authorizeFromCard(row.messageId)
                         TapHandler {

@@ -33,10 +33,12 @@ ButtonBase {
             x: 12
             anchors.verticalCenter: parent.verticalCenter
             spacing: 7
+            // The button is heard by its name; the mark is not heard again inside it.
             GoogleDriveMark {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: control.driveMark
                 size: 24
+                Accessible.ignored: true
             }
             Icon {
                 anchors.verticalCenter: parent.verticalCenter

@@ -20,8 +20,8 @@ Item {
 
     implicitWidth: size
     implicitHeight: size
+    // A busy indicator with no name of its own; a view that has one for it gives it.
     Accessible.role: Accessible.Animation
-    Accessible.name: qsTr("In progress")
     Accessible.ignored: !running
 
     onSpinningChanged: {

@@ -239,10 +239,12 @@ Item {
                     Row {
                         anchors.centerIn: parent
                         spacing: 10
+                        // The row is heard as one element: its spinner is drawn only.
                         Spinner {
                             anchors.verticalCenter: parent.verticalCenter
                             running: parent.parent.visible
                             size: 14
+                            Accessible.ignored: true
                         }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter

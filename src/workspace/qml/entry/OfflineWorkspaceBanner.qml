@@ -11,8 +11,6 @@ Rectangle {
     objectName: "offline-workspace-banner"
     implicitHeight: content.implicitHeight + 16
     color: viewModel.bannerFill
-    Accessible.role: Accessible.StaticText
-    Accessible.name: viewModel.bannerText
 
     Row {
         id: content
@@ -37,6 +35,9 @@ Rectangle {
             font.pixelSize: 12
             font.weight: Font.Medium
             color: banner.viewModel.bannerForeground
+            // Heard as the text it shows; the symbol beside it is drawn only.
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
 }

@@ -28,8 +28,7 @@ Column {
                 Item {
                     width: parent.width
                     height: nameText.implicitHeight + 12
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: channel.name + ", " + channel.members
+                    // No element of its own: the name and the count are each heard as shown.
                     Icon {
                         id: symbol
                         anchors.left: parent.left
@@ -53,6 +52,9 @@ Column {
                         textFormat: Text.PlainText
                         font: Theme.font("bodyMedium")
                         color: Theme.dark ? Theme.lightCardInk : Theme.primaryText
+                        // Qt 6.4 exposes a Text only when given a role.
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                     }
                     Text {
                         id: members
@@ -63,6 +65,8 @@ Column {
                         textFormat: Text.PlainText
                         font: Theme.font("label")
                         color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.lightCardTertiaryInk
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                     }
                 }
             }

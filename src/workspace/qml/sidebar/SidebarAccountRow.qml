@@ -13,7 +13,6 @@ Item {
     required property SidebarAccountRowViewModel viewModel
 
     implicitHeight: 52
-    Accessible.role: Accessible.Grouping
 
     Rectangle {
         anchors.fill: parent
