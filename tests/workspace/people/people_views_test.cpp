@@ -825,6 +825,17 @@ TEST_F(PeopleRenders, ARowsRoleAndActionMenusAsClicked) {
     }
     EXPECT_EQ(titles, (QStringList{"Admin", "Member", "Guest"}));
     EXPECT_EQ(checked, QStringList{"Member"});
+    // The control carries its label; the menu it opens has no name of its own.
+    const auto openedMenuName = [](QQuickItem* row) {
+        QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(row->parentItem());
+        EXPECT_NE(menu, nullptr);
+        EXPECT_EQ(menu ? menu->role() : QAccessible::NoRole, QAccessible::PopupMenu);
+        return menu ? menu->text(QAccessible::Name) : QStringLiteral("?");
+    };
+    EXPECT_EQ(openedMenuName(choices[0]), QString());
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(inRow(1, "people-role-picker"))
+                    ->text(QAccessible::Name)
+                    .startsWith(QStringLiteral("Role for ")));
     shown.click(choices[0]);
     ASSERT_TRUE(executor.runUntil([&] { return repository->count("role") == 1; }));
     settle();
@@ -854,6 +865,16 @@ TEST_F(PeopleRenders, ARowsRoleAndActionMenusAsClicked) {
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return shown.find("people-confirmation-confirm"); }, 1000));
     };
+    QCoreApplication::processEvents();
+    shown.click(inRow(1, "people-member-menu"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.find("people-member-suspend"); }, 1000));
+    EXPECT_EQ(openedMenuName(shown.find("people-member-suspend")), QString());
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(inRow(1, "people-member-menu"))
+                    ->text(QAccessible::Name)
+                    .startsWith(QStringLiteral("More actions for ")));
+    QTest::keyClick(&shown.window, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.find("people-member-suspend"); }, 1000));
+    settle();
     askSuspend();
     auto* title = shown.find("people-confirmation-title");
     ASSERT_NE(title, nullptr);

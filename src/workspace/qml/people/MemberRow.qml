@@ -115,7 +115,6 @@ Item {
 
                 MenuCard {
                     y: roleButton.height + 6
-                    accessibleName: row.roleAccessibleName
 
                     Repeater {
                         model: row.roleChoices
@@ -190,7 +189,6 @@ Item {
                     x: 28 - 200
                     y: 34
                     implicitWidth: 200
-                    accessibleName: row.menuAccessibleName
 
                     MenuRow {
                         objectName: "people-member-suspend"
