@@ -626,5 +626,32 @@ TEST_F(DirectoryStatusViews, EachInstallOutcomeIsSaidInItsColour) {
     }
 }
 
+// While the install runs its button is heard by its label alone: the small spinner in it is
+// part of that label, not an element under it.
+TEST_F(DirectoryStatusViews, TheInstallingButtonIsHeardByItsLabelAlone) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    store->mountTenantPresentation(navigation_test::tenant());
+    store->showAgentDirectory();
+    capture(false, "qml/directory/AgentDirectoryView.qml",
+            {{"viewModel", QVariant::fromValue(&directory)}}, {1400, 1000}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                QQuickItem* install =
+                    testing_render::itemNamed(&root, QStringLiteral("directory-install"));
+                ASSERT_NE(install, nullptr);
+                QTest::mouseClick(
+                    &window, Qt::LeftButton, {},
+                    install->mapToScene(QPointF(install->width() / 2, install->height() / 2))
+                        .toPoint());
+                ASSERT_EQ(installs.size(), 1u);
+                ASSERT_TRUE(directory.installShowsProgress());
+                QAccessibleInterface* face = QAccessible::queryAccessibleInterface(install);
+                ASSERT_NE(face, nullptr);
+                EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Installing agents"));
+                EXPECT_EQ(testing_workspace::heardUnder(face),
+                          (QList<std::pair<QAccessible::Role, QString>>{
+                              {QAccessible::Button, QStringLiteral("Installing agents")}}));
+            });
+}
+
 }  // namespace
 }  // namespace velnor

@@ -182,6 +182,8 @@ Item {
                                         running: visible
                                         size: 12
                                         color: install.contentColor
+                                        // Part of the button's label, which the button speaks.
+                                        Accessible.ignored: true
                                     }
                                     Icon {
                                         anchors.verticalCenter: parent.verticalCenter
