@@ -84,8 +84,6 @@ Item {
             // Read by the accessibility layer (services/accessible_item_states.h).
             property bool accessibleCovered: scene.modalLayerShown
             anchors.fill: parent
-            Accessible.role: Accessible.Pane
-            Accessible.name: qsTr("Workspace")
             viewModel: scene.mainFrame
             // Blurred while the passport is up: the blur is what marks it as modal.
             blurRadius: 9 * passportLayer.shown
