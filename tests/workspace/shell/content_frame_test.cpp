@@ -862,6 +862,11 @@ struct ChannelSwitch : ContentFrame {
         picture = find("channel-switch-picture");
         frames.advanceBy(DesignTheme::sidebarSpringMs() + 64);
     }
+    // The software renderer cannot take the frame's picture: there only the new conversation
+    // fades in.
+    bool software() const {
+        return window.rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+    }
     QRectF inWindow(const char* name) const {
         auto* item = find(name);
         EXPECT_NE(item, nullptr) << name;
@@ -895,6 +900,15 @@ struct ChannelSwitch : ContentFrame {
 TEST_F(ChannelSwitch, CrossFadesTheHeaderTheSelectedRowAndTheConversation) {
     ASSERT_NE(scene, nullptr);
     ASSERT_NE(other, Uuid());
+    if (software()) {
+        auto* conversationItem = find("channel-conversation");
+        ASSERT_NE(conversationItem, nullptr);
+        store->openChannel(other);
+        executor.runUntilIdle();
+        EXPECT_LT(shownOpacity(conversationItem), 0.5) << "the new conversation fades in";
+        EXPECT_TRUE(frames.advanceUntil([&] { return shownOpacity(conversationItem) == 1.0; }));
+        GTEST_SKIP() << "the software renderer does not cross-fade the whole frame";
+    }
     const QRectF header = inWindow("workspace-detail-header");
     const QRectF sidebarArea = inWindow("sidebar-slot");
     const QRectF conversationArea = inWindow("channel-conversation");
@@ -961,11 +975,14 @@ TEST_F(ChannelSwitch, TheFramesFadesRunWithTheMotionSwitchOff) {
         ASSERT_TRUE(frames.advanceUntil([&] { return layer->opacity() == 0.0; })) << row.layer;
     }
     ASSERT_NE(picture, nullptr);
+    auto* conversationItem = find("channel-conversation");
+    ASSERT_NE(conversationItem, nullptr);
     store->openChannel(other);
     executor.runUntilIdle();
     frames.advanceBy(DesignTheme::stateCrossfadeMs() / 2);
-    EXPECT_GT(oldShare(), 0.0);
-    EXPECT_LT(oldShare(), 1.0);
+    const double shown = software() ? 1 - shownOpacity(conversationItem) : oldShare();
+    EXPECT_GT(shown, 0.0) << "the channel switch does not fade";
+    EXPECT_LT(shown, 1.0) << "the channel switch does not fade";
 }
 
 // News in the selected channel (a message sent, the answer that follows, the channel's activity

@@ -113,7 +113,9 @@ Item {
 
         // A channel switch cross-fades the whole frame: the frame as last drawn before the switch
         // (its conversation, header and selected row) fades out over the new one as that comes
-        // in. While nothing fades the picture is kept up with the frame, drawn under it (a
+        // in. Not under the software renderer: drawing the frame into a picture there leaves
+        // the frame's own layers (its buttons' and panels') drawn as they were, so that only the
+        // new conversation fades in (below). While nothing fades the picture is kept up with the frame, drawn under it (a
         // picture that is not drawn is not taken), so it holds what was on screen when the
         // switch comes. Taking it draws the whole frame once more, so it is taken again only a
         // moment after the frame has changed (at most four times a second while it keeps
@@ -142,7 +144,8 @@ Item {
 
             objectName: "channel-switch-picture"
             anchors.fill: frameView
-            sourceItem: scene.crossfadeAllowed && !settingsLayer.presenting ? frameView : null
+            sourceItem: scene.crossfadeAllowed && !settingsLayer.presenting
+                        && GraphicsInfo.api !== GraphicsInfo.Software ? frameView : null
             live: false
             hideSource: false
             z: fading ? 0 : -1
@@ -584,9 +587,29 @@ Item {
     Component {
         id: conversationComponent
         ChannelConversationView {
+            id: conversationView
+
             objectName: "channel-conversation"
             conversation: scene.conversation
 
+            // Where the frame cannot be cross-faded (above), the new conversation fades in.
+            NumberAnimation {
+                id: channelFade
+                target: conversationView
+                property: "opacity"
+                from: 0
+                to: 1
+                duration: Theme.stateCrossfadeMs
+                easing.type: Easing.InOutQuad
+            }
+            Connections {
+                target: scene.mainFrame
+                function onSelectedChannelIdChanged() {
+                    if (scene.crossfadeAllowed && !settingsLayer.presenting
+                            && !channelSwitchPicture.visible)
+                        channelFade.restart()
+                }
+            }
         }
     }
     Component {
