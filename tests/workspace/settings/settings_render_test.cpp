@@ -22,6 +22,7 @@
 #include "tests/workspace/stepped_animations.h"
 #include "workspace/viewmodels/common/capability_gate_presentation.h"
 #include "workspace/viewmodels/settings/settings_view_model.h"
+#include "workspace/viewmodels/shell/main_frame_view_model.h"
 
 namespace velnor {
 namespace {
@@ -942,6 +943,26 @@ TEST_F(SettingsRenders, TheContentPanelMeetsTheNavigationAndKeepsEightPointsFrom
         EXPECT_NEAR(box.top(), 8, 1e-6);
         EXPECT_NEAR(canvas.width() - box.right(), 8, 1e-6);
         EXPECT_NEAR(canvas.height() - box.bottom(), 8, 1e-6);
+    }
+}
+
+// The page scales by the workspace frame's rule: for each size, the same scale and layout size
+// as the frame; a size that gives no positive scale lays out at the design size with a scale of 0.
+TEST_F(SettingsRenders, ThePageScalesByTheWorkspaceFramesRule) {
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    ShownPage shown(page);
+    ASSERT_NE(shown.page, nullptr);
+    auto* navigation = shown.find("settings-navigation");
+    ASSERT_NE(navigation, nullptr);
+    QQuickItem* canvas = navigation->parentItem();
+    for (const QSizeF size : {QSizeF(1518, 1036), QSizeF(759, 518), QSizeF(3036, 1036),
+                              QSizeF(1518, 2072), QSizeF(0, 0), QSizeF(0, 600)}) {
+        shown.page->setSize(size);
+        const auto rule = FrameScaling::forViewport(shown.page->width(), shown.page->height());
+        const std::string at = std::to_string(size.width()) + " x " + std::to_string(size.height());
+        EXPECT_DOUBLE_EQ(canvas->scale(), rule.scale) << at;
+        EXPECT_DOUBLE_EQ(canvas->width(), rule.layoutWidth) << at;
+        EXPECT_DOUBLE_EQ(canvas->height(), rule.layoutHeight) << at;
     }
 }
 

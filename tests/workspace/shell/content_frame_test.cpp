@@ -8,11 +8,14 @@
 #include <QAnimationDriver>
 #include <QCoreApplication>
 #include <QFont>
+#include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -825,34 +828,168 @@ TEST_F(ContentFrame, SearchAndTheProfileCardFadeAtNinetyEightPercentAboutTheCent
     }
 }
 
-TEST_F(ContentFrame, AChannelSwitchCrossFadesTheConversationAndReducedMotionDoesNot) {
+// Of the pixels of `area` (in the window's points) that tell `before` from `after` clearly, the
+// share that `middle` draws part one, part the other; -1 when none tells them apart.
+double blendedShare(const QImage& before, const QImage& middle, const QImage& after,
+                    const QRectF& area) {
+    const qreal dpr = before.devicePixelRatio();
+    const QRect pixels = QRectF(area.topLeft() * dpr, area.size() * dpr).toAlignedRect() &
+                         before.rect() & middle.rect() & after.rect();
+    int changed = 0, blended = 0;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            const int a = qGray(before.pixel(x, y)), m = qGray(middle.pixel(x, y)),
+                      b = qGray(after.pixel(x, y));
+            if (std::abs(a - b) < 60)
+                continue;
+            ++changed;
+            if (m > std::min(a, b) + 8 && m < std::max(a, b) - 8)
+                ++blended;
+        }
+    return changed < 20 ? -1 : double(blended) / changed;
+}
+
+struct ChannelSwitch : ContentFrame {
+    Uuid other;
+    QQuickItem* picture = nullptr;
+    ChannelSwitch() {
+        store->setSidebarCollapsed(false);
+        executor.runUntilIdle();
+        for (const auto& channel : store->channels())
+            if (channel.id != store->state().selectedChannelID &&
+                channel.kind == WorkspaceChannel::Kind::channel)
+                other = channel.id;
+        picture = find("channel-switch-picture");
+        frames.advanceBy(DesignTheme::sidebarSpringMs() + 64);
+    }
+    // The software renderer cannot take the frame's picture: there only the new conversation
+    // fades in.
+    bool software() const {
+        return window.rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+    }
+    QRectF inWindow(const char* name) const {
+        auto* item = find(name);
+        EXPECT_NE(item, nullptr) << name;
+        return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+    }
+    // How much of the frame before the switch is drawn over the frame: 0 once it has faded.
+    double oldShare() const {
+        return picture && picture->isVisible() && picture->property("fading").toBool()
+                   ? picture->opacity()
+                   : 0;
+    }
+    // Once nothing on screen moves any more, and the picture a switch would fade out is that of
+    // the frame as it stands (it is taken a moment after the frame last changed, in a frame the
+    // window draws when its event loop gets to it).
+    QImage settled() {
+        frames.advanceBy(DesignTheme::stateCrossfadeMs() + 160);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                frames.advanceBy(16);
+                return !picture || !picture->isVisible() || picture->property("current").toBool();
+            },
+            5000));
+        return window.grabWindow();
+    }
+};
+
+// A channel switch cross-fades what it changes in the frame: half-way through, the header's
+// title, the selected row in the sidebar and the conversation are each drawn part the old
+// channel's, part the new one's, and then the new one's alone. Under reduced motion it switches
+// at once.
+TEST_F(ChannelSwitch, CrossFadesTheHeaderTheSelectedRowAndTheConversation) {
     ASSERT_NE(scene, nullptr);
-    const auto& channels = store->channels();
-    ASSERT_GE(channels.size(), 2u);
-    std::vector<Uuid> others;
-    for (const auto& channel : channels)
-        if (channel.id != store->state().selectedChannelID)
-            others.push_back(channel.id);
+    ASSERT_NE(other, Uuid());
+    if (software()) {
+        auto* conversationItem = find("channel-conversation");
+        ASSERT_NE(conversationItem, nullptr);
+        store->openChannel(other);
+        executor.runUntilIdle();
+        EXPECT_LT(shownOpacity(conversationItem), 0.5) << "the new conversation fades in";
+        EXPECT_TRUE(frames.advanceUntil([&] { return shownOpacity(conversationItem) == 1.0; }));
+        GTEST_SKIP() << "the software renderer does not cross-fade the whole frame";
+    }
+    const QRectF header = inWindow("workspace-detail-header");
+    const QRectF sidebarArea = inWindow("sidebar-slot");
+    const QRectF conversationArea = inWindow("channel-conversation");
+    const Uuid first = *store->state().selectedChannelID;
+
+    const QImage before = settled();
+    store->openChannel(other);
+    executor.runUntilIdle();
+    frames.advanceBy(DesignTheme::stateCrossfadeMs() / 2);
+    const QImage middle = window.grabWindow();
+    ASSERT_TRUE(frames.advanceUntil([&] { return oldShare() == 0; }));
+    const QImage after = settled();
+    middle.save(QStringLiteral("/tmp/channel-switch-middle.png"));
+    for (const auto& [name, area] : {std::pair{"header", header}, std::pair{"sidebar", sidebarArea},
+                                     std::pair{"conversation", conversationArea}}) {
+        const double share = blendedShare(before, middle, after, area);
+        EXPECT_GT(share, 0.7) << name << ": the switch does not cross-fade it";
+    }
+    // The old channel's picture is gone once faded: the frame is the new channel's alone.
+    EXPECT_LT(blendedShare(before, window.grabWindow(), after, header), 0.05);
+
+    appearance.setReduceMotionOverride("on");
+    const QImage still = settled();
+    store->openChannel(first);
+    executor.runUntilIdle();
+    frames.advanceBy(16);
+    const QImage next = window.grabWindow();
+    const QImage done = settled();
+    EXPECT_EQ(oldShare(), 0.0);
+    for (const QRectF& area : {header, sidebarArea})
+        EXPECT_LT(blendedShare(still, next, done, area), 0.05) << "reduced motion still fades";
+}
+
+// The workspace's motion switch quiets the views that follow it, not the frame's fades: with it
+// off, search, the toast, the settings page and a channel switch still fade in.
+TEST_F(ChannelSwitch, TheFramesFadesRunWithTheMotionSwitchOff) {
+    ASSERT_NE(scene, nullptr);
+    store->setMotionEffectsEnabled(false);
+    executor.runUntilIdle();
+    ASSERT_FALSE(shell.motionEffectsActive());
+    const struct {
+        const char* layer;
+        std::function<void()> show;
+        std::function<void()> hide;
+    } rows[] = {
+        {"search-layer", [&] { store->presentSearch(); }, [&] { store->dismissSearch(); }},
+        {"toast-layer", [&] { store->showToast("Personalization saved"); },
+         [&] { executor.advance(WorkspaceStore::kToastDuration * 2); }},
+        {"settings-layer", [&] { openSettings(); }, [&] { closeSettings(); }},
+    };
+    for (const auto& row : rows) {
+        row.show();
+        executor.runUntilIdle();
+        auto* layer = find(row.layer);
+        ASSERT_NE(layer, nullptr) << row.layer;
+        frames.advanceBy(DesignTheme::stateCrossfadeMs() / 2);
+        EXPECT_GT(layer->opacity(), 0.0) << row.layer;
+        EXPECT_LT(layer->opacity(), 1.0) << row.layer;
+        ASSERT_TRUE(frames.advanceUntil([&] { return layer->opacity() == 1.0; })) << row.layer;
+        row.hide();
+        executor.runUntilIdle();
+        frames.advanceBy(DesignTheme::stateCrossfadeMs() / 2);
+        EXPECT_GT(layer->opacity(), 0.0) << row.layer << " leaves at once";
+        ASSERT_TRUE(frames.advanceUntil([&] { return layer->opacity() == 0.0; })) << row.layer;
+    }
+    ASSERT_NE(picture, nullptr);
     auto* conversationItem = find("channel-conversation");
     ASSERT_NE(conversationItem, nullptr);
-    ASSERT_TRUE(frames.advanceUntil([&] { return shownOpacity(conversationItem) == 1.0; }));
-
-    store->openChannel(others.at(0));
+    store->openChannel(other);
     executor.runUntilIdle();
-    EXPECT_LT(shownOpacity(conversationItem), 0.5) << "the new channel's conversation fades in";
-    ASSERT_TRUE(frames.advanceUntil([&] { return shownOpacity(conversationItem) == 1.0; }));
-
-    // Reduced motion: the switch shows the new conversation at once.
-    appearance.setReduceMotionOverride("on");
-    store->openChannel(others.at(1));
-    executor.runUntilIdle();
-    EXPECT_EQ(shownOpacity(conversationItem), 1.0);
+    frames.advanceBy(DesignTheme::stateCrossfadeMs() / 2);
+    const double shown = software() ? 1 - shownOpacity(conversationItem) : oldShare();
+    EXPECT_GT(shown, 0.0) << "the channel switch does not fade";
+    EXPECT_LT(shown, 1.0) << "the channel switch does not fade";
 }
 
 // News in the selected channel (a message sent, the answer that follows, the channel's activity
-// time with them) is no channel switch: the conversation stays drawn whole, composer and all.
-TEST_F(ContentFrame, AMessageSentInTheChannelDoesNotFadeTheConversation) {
+// time with them) is no channel switch: the frame is drawn as it is, composer and all.
+TEST_F(ChannelSwitch, AMessageSentInTheChannelDoesNotFadeTheFrame) {
     ASSERT_NE(scene, nullptr);
+    ASSERT_NE(picture, nullptr);
     auto* conversationItem = find("channel-conversation");
     ASSERT_NE(conversationItem, nullptr);
     ASSERT_TRUE(frames.advanceUntil([&] { return shownOpacity(conversationItem) == 1.0; }));
@@ -861,6 +998,7 @@ TEST_F(ContentFrame, AMessageSentInTheChannelDoesNotFadeTheConversation) {
     executor.advance(std::chrono::seconds(3));  // and the simulated answer, where there is one
     for (int frame = 0; frame < 20; ++frame) {
         EXPECT_EQ(shownOpacity(conversationItem), 1.0) << "frame " << frame;
+        EXPECT_EQ(oldShare(), 0.0) << "frame " << frame;
         frames.advanceBy(16);
     }
 }

@@ -210,15 +210,18 @@ TEST_F(ModalLayers, InviteWindowDimsTheWholeWindowIsAContainerAndEscapeKeepsIt) 
     // The workspace under it is gone from the tree: hidden, with no children to walk into.
     EXPECT_TRUE(state(behind).invisible);
     EXPECT_FALSE(state(behind).focusable);
+    // The frame that hides it is no element of its own: nothing named, no pane to land on.
     QQuickItem* covered = behind;
     while (covered && !covered->property("accessibleCovered").isValid())
         covered = covered->parentItem();
     ASSERT_NE(covered, nullptr);
+    EXPECT_TRUE(covered->property("accessibleCovered").toBool());
     QAccessibleInterface* workspace = QAccessible::queryAccessibleInterface(covered);
-    ASSERT_NE(workspace, nullptr);
-    EXPECT_EQ(workspace->role(), QAccessible::Pane);
-    EXPECT_EQ(workspace->childCount(), 0);
-    EXPECT_TRUE(workspace->state().invisible);
+    if (workspace) {
+        EXPECT_NE(workspace->role(), QAccessible::Pane);
+        EXPECT_EQ(workspace->text(QAccessible::Name), QString());
+    }
+    EXPECT_FALSE(contains(heard(), QStringLiteral("Channel options")));
 
     // No key closes the invite window; a click on the dimming does.
     QTest::keyClick(&window, Qt::Key_Escape);
@@ -229,7 +232,7 @@ TEST_F(ModalLayers, InviteWindowDimsTheWholeWindowIsAContainerAndEscapeKeepsIt) 
     QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(8, window.height() - 8));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas->invite()->property("presented").toBool(); }));
     EXPECT_FALSE(state(behind).invisible);
-    EXPECT_GT(workspace->childCount(), 0);
+    EXPECT_TRUE(contains(heard(), QStringLiteral("Channel options")));
 }
 
 TEST_F(ModalLayers, AccountMenuEntriesAreMenuItems) {
@@ -263,8 +266,10 @@ TEST_F(ModalLayers, AccountMenuEntriesAreMenuItems) {
 // menu's entries are menu items, the current workspace's selected.
 TEST_F(ModalLayers, MenusAndTheNewEventSheetHideTheWorkspaceBehindThem) {
     ASSERT_NE(root, nullptr);
-    const QString behind = QStringLiteral("Workspace");
+    // A control of the workspace's own: the frame around it is no element of the tree.
+    const QString behind = QStringLiteral("Channel options");
     ASSERT_TRUE(contains(heard(), behind));
+    EXPECT_FALSE(contains(heard(), QStringLiteral("Workspace")));
     const std::size_t open = heard().size();
 
     account.openMenu();

@@ -1,5 +1,5 @@
-// The toast moves only where motion is wanted: the desktop's reduce-motion setting and the
-// workspace's own motion switch each turn its movement off.
+// The toast moves only where motion is wanted: the desktop's reduce-motion setting turns its
+// movement off; the workspace's own motion switch does not (it quiets the layers' other motion).
 
 #include "workspace/viewmodels/common/workspace_store_access.h"
 
@@ -26,7 +26,7 @@
 namespace velnor {
 namespace {
 
-TEST(ToastMotion, ReduceMotionAndTheMotionSwitchStopTheToastsMovement) {
+TEST(ToastMotion, ReduceMotionStopsTheToastsMovementAndTheMotionSwitchDoesNot) {
     ManualMainExecutor executor;
     FixedWorkspaceDateProvider dates{testing_workspace::kReference};
     auto store = WorkspaceStore::create({
@@ -61,14 +61,17 @@ TEST(ToastMotion, ReduceMotionAndTheMotionSwitchStopTheToastsMovement) {
              {"shell", QVariant::fromValue(&shell)}}));
         ASSERT_TRUE(scene) << component.errorString().toStdString();
         appearance.setReduceMotionOverride("off");
+        EXPECT_TRUE(scene->property("crossfadeAllowed").toBool());
         EXPECT_TRUE(scene->property("motionAllowed").toBool());
         appearance.setReduceMotionOverride("on");
+        EXPECT_FALSE(scene->property("crossfadeAllowed").toBool());
         EXPECT_FALSE(scene->property("motionAllowed").toBool());
         appearance.setReduceMotionOverride("off");
         store->setMotionEffectsEnabled(false);
+        EXPECT_TRUE(scene->property("crossfadeAllowed").toBool());
         EXPECT_FALSE(scene->property("motionAllowed").toBool());
         store->setMotionEffectsEnabled(true);
-        EXPECT_TRUE(scene->property("motionAllowed").toBool());
+        EXPECT_TRUE(scene->property("crossfadeAllowed").toBool());
     }
 }
 

@@ -14,7 +14,12 @@ FocusScope {
 
     required property SettingsViewModel viewModel
 
-    readonly property real designScale: Math.min(width / 1518, height / 1036)
+    // The workspace frame's rule: a size that gives no positive, finite scale (and layout) lays
+    // out at the design size with a scale of 0.
+    readonly property real designScale: {
+        const s = Math.min(width / 1518, height / 1036)
+        return s > 0 && isFinite(width / s) && isFinite(height / s) ? s : 0
+    }
 
     objectName: "settings-page"
 
@@ -30,7 +35,7 @@ FocusScope {
         id: canvas
         width: page.designScale > 0 ? page.width / page.designScale : 1518
         height: page.designScale > 0 ? page.height / page.designScale : 1036
-        scale: page.designScale > 0 ? page.designScale : 1
+        scale: page.designScale
         transformOrigin: Item.TopLeft
 
         Column {

@@ -42,9 +42,13 @@ Item {
     Component.onCompleted: if (!settingsLayer.presenting) workspaceShown()
 
     // Motion the user did not ask to see is not shown: the desktop's reduce-motion setting and the
-    // workspace's own motion switch both turn the toast's movement off.
+    // workspace's own motion switch both turn the layers' movement off.
     readonly property bool motionAllowed: !Theme.reduceMotion
                                           && (!shell || shell.motionEffectsActive)
+    // The frame's own cross-fades (search, the toast, a channel switch, the settings page) stop
+    // only for the desktop's reduce-motion setting: the workspace's motion switch quiets the
+    // views that follow it, not these.
+    readonly property bool crossfadeAllowed: !Theme.reduceMotion
 
     // A modal layer is up: what it covers leaves the accessibility tree (it stays drawn).
     readonly property bool modalLayerShown: settingsLayer.presenting || inviteLayer.presented
@@ -76,16 +80,16 @@ Item {
         visible: opacity > 0
         enabled: !settingsLayer.presenting
         Behavior on opacity {
-            enabled: scene.motionAllowed
+            enabled: scene.crossfadeAllowed
             NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
         }
 
         MainFrame {
+            id: frameView
+
             // Read by the accessibility layer (services/accessible_item_states.h).
             property bool accessibleCovered: scene.modalLayerShown
             anchors.fill: parent
-            Accessible.role: Accessible.Pane
-            Accessible.name: qsTr("Workspace")
             viewModel: scene.mainFrame
             // Blurred while the passport is up: the blur is what marks it as modal.
             blurRadius: 9 * passportLayer.shown
@@ -104,6 +108,93 @@ Item {
             Connections {
                 target: scene.rail
                 function onSidebarToggleRequested() { scene.mainFrame.animateNextSidebarChange() }
+            }
+        }
+
+        // A channel switch cross-fades the whole frame: the frame as last drawn before the switch
+        // (its conversation, header and selected row) fades out over the new one as that comes
+        // in. Not under the software renderer: drawing the frame into a picture there leaves
+        // the frame's own layers (its buttons' and panels') drawn as they were, so that only the
+        // new conversation fades in (below). While nothing fades the picture is kept up with the frame, drawn under it (a
+        // picture that is not drawn is not taken), so it holds what was on screen when the
+        // switch comes. Taking it draws the whole frame once more, so it is taken again only a
+        // moment after the frame has changed (at most four times a second while it keeps
+        // changing), not on every frame. It takes no input and is not in the accessibility tree.
+        ShaderEffectSource {
+            id: channelSwitchPicture
+
+            readonly property bool fading: channelSwitchFade.running
+            // How much of the old frame shows over the new one.
+            property real share: 0
+            // Something was drawn since the picture was last taken.
+            property bool stale: true
+            // Asked for and not taken yet.
+            property bool taking: false
+            // Until then (Date.now()), the frames shown are those that taking it draws: the one
+            // it is taken in and the repaint of the new picture.
+            property real takenUntil: 0
+            // The picture shows the frame as it is drawn now.
+            readonly property bool current: !stale && !taking
+
+            function take() {
+                stale = false
+                taking = true
+                scheduleUpdate()
+            }
+
+            objectName: "channel-switch-picture"
+            anchors.fill: frameView
+            sourceItem: scene.crossfadeAllowed && !settingsLayer.presenting
+                        && GraphicsInfo.api !== GraphicsInfo.Software ? frameView : null
+            live: false
+            hideSource: false
+            z: fading ? 0 : -1
+            opacity: fading ? share : 1
+            visible: sourceItem !== null
+            onSourceItemChanged: stale = true
+            onScheduledUpdateCompleted: {
+                taking = false
+                takenUntil = Date.now() + 50
+            }
+
+            // A frame shown while the picture is being taken is in it, and so are the frames
+            // taking it draws. Any other frame may have changed something.
+            Connections {
+                target: channelSwitchPicture.visible ? scene.Window.window : null
+                function onFrameSwapped() {
+                    if (!channelSwitchPicture.taking
+                            && Date.now() > channelSwitchPicture.takenUntil)
+                        channelSwitchPicture.stale = true
+                }
+            }
+            // On the animation clock, as the fade is.
+            SequentialAnimation {
+                running: channelSwitchPicture.visible && channelSwitchPicture.stale
+                         && !channelSwitchPicture.fading
+                PauseAnimation { duration: 250 }
+                ScriptAction { script: channelSwitchPicture.take() }
+            }
+
+            NumberAnimation {
+                id: channelSwitchFade
+                target: channelSwitchPicture
+                property: "share"
+                to: 0
+                duration: Theme.stateCrossfadeMs
+                easing.type: Easing.InOutQuad
+            }
+            Connections {
+                target: scene.mainFrame
+                function onSelectedChannelIdChanged() {
+                    if (channelSwitchPicture.sourceItem === null)
+                        return
+                    // Another switch while one fades: the picture already held goes on fading
+                    // from where it stands.
+                    channelSwitchFade.from = channelSwitchFade.running
+                                             ? channelSwitchPicture.share : 1
+                    channelSwitchPicture.share = channelSwitchFade.from
+                    channelSwitchFade.restart()
+                }
             }
         }
 
@@ -136,11 +227,11 @@ Item {
             opacity: presented ? 1 : 0
             scale: presented ? 1 : 0.98
             Behavior on opacity {
-                enabled: scene.motionAllowed
+                enabled: scene.crossfadeAllowed
                 NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
             }
             Behavior on scale {
-                enabled: scene.motionAllowed
+                enabled: scene.crossfadeAllowed
                 NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
             }
             sourceComponent: SearchOverlayView {
@@ -277,11 +368,11 @@ Item {
             visible: opacity > 0
 
             Behavior on y {
-                enabled: scene.motionAllowed
+                enabled: scene.crossfadeAllowed
                 NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
             }
             Behavior on opacity {
-                enabled: scene.motionAllowed
+                enabled: scene.crossfadeAllowed
                 NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
             }
 
@@ -501,7 +592,7 @@ Item {
             objectName: "channel-conversation"
             conversation: scene.conversation
 
-            // A channel switch cross-fades the conversation it brings.
+            // Where the frame cannot be cross-faded (above), the new conversation fades in.
             NumberAnimation {
                 id: channelFade
                 target: conversationView
@@ -514,7 +605,8 @@ Item {
             Connections {
                 target: scene.mainFrame
                 function onSelectedChannelIdChanged() {
-                    if (scene.motionAllowed)
+                    if (scene.crossfadeAllowed && !settingsLayer.presenting
+                            && !channelSwitchPicture.visible)
                         channelFade.restart()
                 }
             }
@@ -552,7 +644,7 @@ Item {
         focus: presenting
         onPresentingChanged: if (!presenting) scene.workspaceShown()
         Behavior on opacity {
-            enabled: scene.motionAllowed
+            enabled: scene.crossfadeAllowed
             NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
         }
         onLoaded: if (presenting) item.forceActiveFocus(Qt.OtherFocusReason)
