@@ -218,6 +218,41 @@ TEST_F(WorkspaceMenuViews, TheHeaderTitleIsPlainTextNotAHeading) {
             });
 }
 
+// The tabs are plain buttons: held down they neither shrink nor fade, and none is heard as
+// selected (the current one is told by its look). The members chip is heard by what it shows, the
+// count, with "Channel members" only its help.
+TEST_F(WorkspaceMenuViews, TheHeaderTabsArePlainAndTheMembersChipIsHeardByItsCount) {
+    testing_workspace::ScreenReaderOn reader;
+    testing_render::SteppedAnimations animations;
+    store->selectTab(WorkspaceTab::channel);
+    capture(false, "qml/workspace_menu/WorkspaceHeaderView.qml",
+            {{"viewModel", QVariant::fromValue(canvas.header())},
+             {"refreshButton", QVariant::fromValue(canvas.refreshButton())}},
+            {1000, 500}, onPanel, [&](QQuickWindow& window, QQuickItem&) {
+                for (const char* id : {"channel", "files", "calendar", "signals"}) {
+                    auto* tab = drawn(window, QStringLiteral("workspace-tab-") + id);
+                    ASSERT_NE(tab, nullptr) << id;
+                    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(tab);
+                    ASSERT_NE(face, nullptr) << id;
+                    EXPECT_EQ(face->role(), QAccessible::Button) << id;
+                    EXPECT_FALSE(face->state().selected) << id;
+                }
+                auto* chip = drawn(window, QStringLiteral("workspace-header-members"));
+                ASSERT_NE(chip, nullptr);
+                QAccessibleInterface* said = QAccessible::queryAccessibleInterface(chip);
+                ASSERT_NE(said, nullptr);
+                EXPECT_EQ(said->role(), QAccessible::Button);
+                EXPECT_EQ(said->text(QAccessible::Name),
+                          QString::number(canvas.header()->memberCount()));
+                EXPECT_EQ(canvas.header()->membersHelp(), QStringLiteral("Channel members"));
+
+                auto* files = drawn(window, QStringLiteral("workspace-tab-files"));
+                ASSERT_NE(files, nullptr);
+                EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(window, *files, animations.driver));
+                EXPECT_EQ(store->state().selectedTab, WorkspaceTab::files);
+            });
+}
+
 // The workspace menu's "Workspaces" is plain text to assistive technology, heard once: neither a
 // heading nor also the name of the menu around it.
 TEST_F(WorkspaceMenuViews, TheMenuTitleIsPlainTextHeardOnce) {
