@@ -862,7 +862,6 @@ const std::map<QString, ViewFixture>& fixtures() {
          designRow({{"title", "Time zone"}, {"value", "Europe/Paris"}, {"width", 500}})},
         {QStringLiteral("qml/settings/PillTag.qml"),
          designRow({{"text", "Connected"}, {"symbol", "checkmark"}})},
-        {QStringLiteral("qml/settings/ProductMark.qml"), designRow({})},
         {QStringLiteral("qml/settings/SettingsCard.qml"), designRow({{"width", 500}})},
         {QStringLiteral("qml/settings/SettingsDivider.qml"), designRow({{"width", 500}})},
         {QStringLiteral("qml/settings/SettingsNotice.qml"),
@@ -2184,11 +2183,7 @@ const std::map<QString, ViewFixture>& fixtures() {
               EXPECT_DOUBLE_EQ(view.property("height").toDouble(), 44);
               s.appearance.setDark(true);
           }}},
-        {QStringLiteral("qml/entry/EntryLogoRow.qml"),
-         {[](Stores& s) {
-              return QVariantMap{{"appearance", QVariant::fromValue(&s.appearance)}};
-          },
-          [](Stores& s, QObject&) { s.appearance.setDark(true); }}},
+        {QStringLiteral("qml/entry/EntryLogoRow.qml"), designRow({{"width", 400}})},
         {QStringLiteral("qml/entry/EntrySurface.qml"),
          {[](Stores& s) {
               return QVariantMap{{"appearance", QVariant::fromValue(&s.appearance)}};
@@ -2210,11 +2205,6 @@ const std::map<QString, ViewFixture>& fixtures() {
               expectText(view, "configuration-blocked-support-code",
                          QStringLiteral("Support code: AUTH-CONFIG-001"));
           }}},
-        {QStringLiteral("qml/entry/GateLogoMark.qml"),
-         {[](Stores& s) {
-              return QVariantMap{{"appearance", QVariant::fromValue(&s.appearance)}};
-          },
-          [](Stores& s, QObject&) { s.appearance.setDark(true); }}},
         {QStringLiteral("qml/entry/EntryPrimaryButton.qml"),
          {[](Stores& s) {
               return QVariantMap{{"appearance", QVariant::fromValue(&s.appearance)},
@@ -2718,6 +2708,7 @@ const std::map<QString, ViewFixture>& fixtures() {
         {QStringLiteral("qml/design/RoundedPreview.qml"),
          designRow({{"width", 40}, {"height", 40}, {"radius", 11}})},
         {QStringLiteral("qml/design/MonogramTile.qml"), designRow({})},
+        {QStringLiteral("qml/design/VelnorLogoMark.qml"), designRow({})},
         {QStringLiteral("qml/design/RoundedBox.qml"),
          designRow({{"width", 38}, {"height", 38}, {"radius", 11}, {"color", "white"},
                     {"borderWidth", 1}, {"borderColor", "#17000000"}})},

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/platform/storage/user_defaults.h"
@@ -257,6 +258,47 @@ TEST(DesignMotion, ARemotePictureEasesInOverItsPlaceholder) {
     EXPECT_TRUE(placeholderShown()) << "the placeholder fades as the picture comes";
     ASSERT_TRUE(animations.driver.advanceUntil(
         [&] { return shown->opacity() == 1.0 && !placeholderShown(); }));
+}
+
+// A placeholder of another size than the avatar's is drawn at its own size, centred on the
+// avatar's square: not stretched over it. Both a legacy address and none keep it.
+TEST(DesignMotion, ARemoteAvatarsPlaceholderKeepsItsOwnSizeCentred) {
+    for (const char* address : {"", "portrait:ada"}) {
+        SCOPED_TRACE(address);
+        Scene scene(QByteArray(R"(
+            Rectangle {
+                width: 480; height: 360; color: "white"
+                RemoteAvatar {
+                    objectName: "avatar"
+                    x: 100; y: 100; size: 40
+                    address: ")") + address + R"("
+                    placeholder: Component {
+                        Rectangle { objectName: "initials"; width: 20; height: 12; color: "red" }
+                    }
+                }
+            })");
+        auto* avatar = qobject_cast<QQuickItem*>(scene.find("avatar"));
+        ASSERT_NE(avatar, nullptr);
+        auto* shown = avatar->findChild<QQuickItem*>("initials");
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->size(), QSizeF(20, 12));
+        QImage shot;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            shot = scene.window.grabWindow();
+            return QColor(shot.pixel(shot.width() * 120 / 480, shot.height() * 120 / 360)) ==
+                   QColor(Qt::red);
+        })) << "the placeholder is not drawn at the avatar's centre";
+        const double scale = shot.width() / 480.0;
+        const auto at = [&](double x, double y) {
+            return QColor(shot.pixel(static_cast<int>(x * scale), static_cast<int>(y * scale)));
+        };
+        // Its 20 x 12 about the centre (120, 120), and white beyond it within the avatar's 40.
+        EXPECT_EQ(at(111, 115), QColor(Qt::red));
+        EXPECT_EQ(at(129, 125), QColor(Qt::red));
+        for (const auto& [x, y] : {std::pair{102.0, 102.0}, {120.0, 103.0}, {105.0, 120.0},
+                                   {138.0, 138.0}, {120.0, 128.0}})
+            EXPECT_EQ(at(x, y), QColor(Qt::white)) << x << ", " << y;
+    }
 }
 
 // The colours the background's gradients are drawn with, in order, as 8-bit values: an eased

@@ -3,6 +3,7 @@
 // working folder. Runs under the X server of the test run.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QDir>
 #include <QFontMetricsF>
 #include <QImage>
@@ -11,20 +12,26 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <mutex>
+#include <string>
 
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/platform/json/iso8601.h"
 #include "core/platform/storage/user_defaults.h"
 #include "core/services/release/update_servicing.h"
 #include "tests/support/test_auth_store.h"
+#include "tests/workspace/design/logo_mark_check.h"
 #include "tests/workspace/render_capture.h"
+#include "tests/workspace/screen_reader_on.h"
+#include "tests/workspace/workspace_entry_fixtures.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_theme.h"
 #include "workspace/viewmodels/entry/configuration_blocked_gate_view_model.h"
 #include "workspace/viewmodels/entry/minimum_version_gate_view_model.h"
 #include "workspace/viewmodels/entry/sign_in_gate_view_model.h"
+#include "workspace/viewmodels/entry/workspace_entry_view_model.h"
 
 namespace velnor {
 namespace {
@@ -50,13 +57,22 @@ std::shared_ptr<AuthStore> authStore(ManualMainExecutor& executor,
     return testing::makeTestAuthStore(executor, std::move(configuration));
 }
 
-TEST(GateRenders, TheMinimumVersionGateInEachStateAndAppearance) {
+// The minimum-version gate over an admission store whose answers the test sets.
+struct VersionGate {
     ManualMainExecutor executor;
-    auto policies = std::make_shared<SetPolicies>();
-    auto admission = ClientVersionAdmissionStore::create(
+    std::shared_ptr<SetPolicies> policies = std::make_shared<SetPolicies>();
+    std::shared_ptr<ClientVersionAdmissionStore> admission = ClientVersionAdmissionStore::create(
         {.shortVersion = "0.1.0", .build = "1", .repository = policies, .executor = executor});
     UnavailableUpdateService updates;
-    MinimumVersionGateViewModel gate(admission, updates);
+    MinimumVersionGateViewModel gate{admission, updates};
+};
+
+TEST(GateRenders, TheMinimumVersionGateInEachStateAndAppearance) {
+    VersionGate scene;
+    auto& executor = scene.executor;
+    auto& policies = scene.policies;
+    auto& admission = scene.admission;
+    auto& gate = scene.gate;
     const QVariantMap properties{{"viewModel", QVariant::fromValue(&gate)}};
     auto run = [&] {
         admission->recheck();
@@ -253,6 +269,57 @@ TEST(GateRenders, TheLogoIsItsResourceTintedWhite) {
         }
     EXPECT_GT(bright, 200) << "the logo is drawn, in white";
     EXPECT_EQ(coloured, 0) << "nothing of the logo keeps a colour of its own";
+}
+
+// The gates and the entry screens show the product's logo mark scaled by 1.4 about its centre:
+// the "V" on the monogram's gradient tile, heard once, as "Velnor".
+TEST(GateRenders, TheGatesShowTheLogoMarkOnItsGradientTileHeardOnce) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    VersionGate version;
+    auto auth = authStore(version.executor,
+                          AuthConfigurationError{AuthConfigurationErrorCode::missingResource});
+    ConfigurationBlockedGateViewModel blocked(auth, version.updates);
+    WorkspaceEntryViewModel noWorkspace;
+    noWorkspace.setActions({}, [] {});
+    noWorkspace.apply(testing_entry::snapshotOf(AppRootState::noWorkspace()));
+    WorkspaceEntryViewModel opening;
+    opening.setActions({}, [] {});
+    opening.apply(
+        testing_entry::snapshotOf(AppRootState::activatingWorkspace(testing_entry::workspaceID(1))));
+    const struct {
+        const char* file;
+        QObject* viewModel;
+    } screens[] = {
+        {"qml/entry/MinimumVersionGateView.qml", &version.gate},
+        {"qml/entry/ConfigurationBlockedView.qml", &blocked},
+        {"qml/entry/WorkspaceEntryView.qml", &noWorkspace},
+        {"qml/entry/WorkspaceEntryView.qml", &opening},
+    };
+    for (const bool dark : {false, true})
+        for (const auto& screen : screens) {
+            SCOPED_TRACE(std::string(screen.file) + (dark ? ", dark" : ", light"));
+            capture(dark, screen.file, {{"viewModel", QVariant::fromValue(screen.viewModel)}},
+                    {960, 660}, {}, [&](QQuickWindow& window, QQuickItem&) {
+                        QQuickItem* mark = testing_render::logoMark(window.contentItem());
+                        ASSERT_NE(mark, nullptr);
+                        EXPECT_EQ(mark->size(), QSizeF(35, 35));
+                        EXPECT_DOUBLE_EQ(mark->scale(), 1.4);
+                        EXPECT_TRUE(testing_render::drawsTheMonogramGradient(window.grabWindow(),
+                                                                             *mark));
+                        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(mark);
+                        ASSERT_NE(face, nullptr);
+                        EXPECT_EQ(face->role(), QAccessible::Graphic);
+                        EXPECT_EQ(face->childCount(), 0);
+                        const auto heard = testing_workspace::heardUnder(
+                            QAccessible::queryAccessibleInterface(&window));
+                        EXPECT_EQ(std::ranges::count_if(heard,
+                                                        [](const auto& each) {
+                                                            return each.second ==
+                                                                   QStringLiteral("Velnor");
+                                                        }),
+                                  1);
+                    });
+        }
 }
 
 TEST(GateRenders, TheEntrySurfaceAndItsButtons) {

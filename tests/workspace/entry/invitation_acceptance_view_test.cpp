@@ -15,6 +15,7 @@
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTimeZone>
+#include <algorithm>
 
 #include "core/foundation/timestamp.h"
 #include "core/platform/concurrency/manual_main_executor.h"
@@ -23,6 +24,9 @@
 #include "core/tenancy/active_workspace_context.h"
 #include "tests/support/fake_team_access_repository.h"
 #include "tests/support/team_access_fixtures.h"
+#include "tests/workspace/design/logo_mark_check.h"
+#include "tests/workspace/render_capture.h"
+#include "tests/workspace/screen_reader_on.h"
 
 namespace velnor {
 namespace {
@@ -323,6 +327,30 @@ TEST(InvitationAcceptanceView, LoadsAndItsButtonsDriveTheStore) {
     ASSERT_TRUE(o.settleIn<Store::Accepted>());
     EXPECT_EQ(o.accepted.size(), 1u);
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+// Every phase shows the product's logo mark scaled by 1.2 about its centre: the "V" on the
+// monogram's gradient tile, heard once, as "Velnor".
+TEST(InvitationAcceptanceView, ShowsTheLogoMarkOnItsGradientTileHeardOnce) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    Overlay o;
+    o.openToReview();
+    for (const bool dark : {false, true})
+        testing_render::capture(
+            dark, "qml/entry/InvitationAcceptanceView.qml",
+            {{"viewModel", QVariant::fromValue(o.model.get())}}, {1200, 800}, {},
+            [&](QQuickWindow& window, QQuickItem&) {
+                QQuickItem* mark = testing_render::logoMark(window.contentItem());
+                ASSERT_NE(mark, nullptr);
+                EXPECT_EQ(mark->size(), QSizeF(35, 35));
+                EXPECT_DOUBLE_EQ(mark->scale(), 1.2);
+                EXPECT_TRUE(testing_render::drawsTheMonogramGradient(window.grabWindow(), *mark));
+                const auto heard =
+                    testing_workspace::heardUnder(QAccessible::queryAccessibleInterface(&window));
+                EXPECT_EQ(std::ranges::count_if(
+                              heard, [](const auto& each) { return each.second == "Velnor"; }),
+                          1);
+            });
 }
 
 }  // namespace

@@ -471,13 +471,13 @@ TEST_F(OverlayRenders, TheNewMessageHeaderRowAndItsOffParticipantChip) {
                 clickOn(window, chip);
                 EXPECT_TRUE(store->isNewMessageActive());
 
-                // The tabs are plain buttons, heard as buttons, "Channel" as the selected one.
+                // The tabs are plain buttons, heard as buttons with no selected state: "Channel"
+                // is the current one by its look only.
                 for (const char* name : {"new-message-tab-Channel", "new-message-tab-Files"}) {
                     QAccessibleInterface* tab = QAccessible::queryAccessibleInterface(drawn(name));
                     ASSERT_NE(tab, nullptr) << name;
                     EXPECT_EQ(tab->role(), QAccessible::Button) << name;
-                    EXPECT_EQ(tab->state().selected, name == std::string("new-message-tab-Channel"))
-                        << name;
+                    EXPECT_FALSE(tab->state().selected) << name;
                 }
                 // Held down, a tab neither shrinks nor fades.
                 auto* files = drawn("new-message-tab-Files");

@@ -10,6 +10,8 @@
 
 #include <QAccessible>
 #include <QEasingCurve>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QTranslator>
 
 #include "core/platform/text/date_time_format.h"
@@ -1712,6 +1714,49 @@ TEST_F(SettingsRenders, ACardsRowsAreHeardWithNoListAroundThem) {
                     EXPECT_NE(face.role(), QAccessible::List) << section;
                 }
             });
+    }
+}
+
+}  // namespace
+}  // namespace velnor
+
+namespace velnor {
+namespace {
+
+// The Billing and Subscriptions pane gives none of the elements it lays out an identifier, with
+// the plan closed (its notice) or open (the plan card).
+TEST_F(SettingsRenders, NoElementOfTheSubscriptionsPaneCarriesAnIdentifier) {
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    ShownPage shown(page);
+    ASSERT_NE(shown.page, nullptr);
+    for (const bool open : {false, true}) {
+        if (open)
+            openCapabilities();
+        for (const char* section : {"Billing", "Subscriptions"}) {
+            SCOPED_TRACE(std::string(section) + (open ? ", plan open" : ", plan closed"));
+            page.selectSection(QString::fromLatin1(section));
+            QCoreApplication::processEvents();
+            QQuickItem* loader = shown.find("settings-pane");
+            ASSERT_NE(loader, nullptr);
+            auto* pane = loader->property("item").value<QQuickItem*>();
+            ASSERT_NE(pane, nullptr);
+            ASSERT_EQ(pane->property("planClosed").toBool(), !open);
+            // The elements the pane itself lays out (the kit's components keep their inner
+            // names, which are no identifiers of the pane's).
+            EXPECT_TRUE(pane->objectName().isEmpty());
+            ASSERT_FALSE(pane->childItems().isEmpty());
+            const QQmlContext* inside = qmlContext(pane->childItems().front());
+            int own = 0;
+            for (QQuickItem* item : testing_render::itemTree(pane)) {
+                if (qmlContext(item) != inside)
+                    continue;
+                ++own;
+                EXPECT_TRUE(item->objectName().isEmpty())
+                    << item->objectName().toStdString() << " on "
+                    << item->metaObject()->className();
+            }
+            EXPECT_GT(own, 3);
+        }
     }
 }
 

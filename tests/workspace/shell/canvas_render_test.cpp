@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QTranslator>
 #include <map>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
@@ -150,6 +154,61 @@ TEST_F(CanvasRenders, TheCanvasViewsInEitherAppearance) {
                                     "canvas-account-menu" + suffix)),
              "canvas-account-menu" + suffix);
     }
+}
+
+// The detail column's panel clips its page to its 24-point rounded corners: content laid over the
+// whole page is not drawn in a corner, only inside the curve. (The software renderer, which draws
+// no shaders, clips to the panel's box.)
+TEST_F(CanvasRenders, TheDetailColumnClipsItsPageToTheRoundedCorners) {
+    store->selectTab(WorkspaceTab::files);
+    capture(false, "qml/shell/WorkspaceDetailView.qml", {{"canvas", QVariant::fromValue(&canvas)}},
+            {900, 600}, {}, [&](QQuickWindow& window, QQuickItem& root) {
+                QQuickItem* panel = nullptr;
+                for (QQuickItem* item : testing_render::itemTree(&root))
+                    if (!panel && QByteArrayView(item->metaObject()->className())
+                                      .startsWith("FloatingPanel"))
+                        panel = item;
+                ASSERT_NE(panel, nullptr);
+                // The holder of the panel's content: the panel's child the page's loader sits in.
+                QQuickItem* holder = nullptr;
+                for (QQuickItem* item : testing_render::itemTree(panel))
+                    if (!holder && item->inherits("QQuickLoader") &&
+                        item->parentItem()->parentItem() == panel)
+                        holder = item->parentItem();
+                ASSERT_NE(holder, nullptr);
+                QQmlComponent cover(qmlEngine(&root));
+                cover.setData("import QtQuick\nRectangle { anchors.fill: parent; z: 100; "
+                              "color: \"red\" }",
+                              QUrl());
+                std::unique_ptr<QObject> made(cover.create());
+                auto* red = qobject_cast<QQuickItem*>(made.get());
+                ASSERT_NE(red, nullptr) << cover.errorString().toStdString();
+                red->setParentItem(holder);
+                QImage shot;
+                const qreal ratio = window.devicePixelRatio();
+                // Whether the cover is what is drawn at (x, y) of the panel.
+                const auto at = [&](qreal x, qreal y) {
+                    const QRgb pixel =
+                        shot.pixel((panel->mapToScene(QPointF(x, y)) * ratio).toPoint());
+                    return qRed(pixel) > 230 && qGreen(pixel) < 25 && qBlue(pixel) < 25;
+                };
+                const qreal w = panel->width();
+                const qreal h = panel->height();
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    shot = window.grabWindow();
+                    return at(w / 2, h / 2);
+                })) << "the cover is not drawn";
+                // Inside the curve, near each corner.
+                for (const auto& [x, y] : {std::pair{12.0, 12.0}, {w - 12, 12.0}, {12.0, h - 12},
+                                           {w - 12, h - 12}})
+                    EXPECT_TRUE(at(x, y)) << x << ", " << y;
+                if (!DesignTheme::drawsShaders())
+                    return;
+                // Outside the curve, in each corner.
+                for (const auto& [x, y] : {std::pair{2.0, 2.0}, {w - 2, 2.0}, {2.0, h - 2},
+                                           {w - 2, h - 2}})
+                    EXPECT_FALSE(at(x, y)) << x << ", " << y;
+            });
 }
 
 // "Relaunch" lifts off the card on a shadow of the accent colour: just below its capsule the

@@ -22,6 +22,7 @@
 #include "core/stores/workspace/workspace_rail_store.h"
 #include "core/stores/workspace/workspace_spaces_store.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/workspace/design/logo_mark_check.h"
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/marked_translator.h"
 #include "tests/workspace/render_capture.h"
@@ -215,6 +216,41 @@ TEST_F(WorkspaceMenuViews, TheHeaderTitleIsPlainTextNotAHeading) {
                 ASSERT_NE(face, nullptr);
                 EXPECT_EQ(face->role(), QAccessible::StaticText);
                 EXPECT_EQ(face->text(QAccessible::Name), canvas.header()->titleAccessibleName());
+            });
+}
+
+// The tabs are plain buttons: held down they neither shrink nor fade, and none is heard as
+// selected (the current one is told by its look). The members chip is heard by what it shows, the
+// count, with "Channel members" only its help.
+TEST_F(WorkspaceMenuViews, TheHeaderTabsArePlainAndTheMembersChipIsHeardByItsCount) {
+    testing_workspace::ScreenReaderOn reader;
+    testing_render::SteppedAnimations animations;
+    store->selectTab(WorkspaceTab::channel);
+    capture(false, "qml/workspace_menu/WorkspaceHeaderView.qml",
+            {{"viewModel", QVariant::fromValue(canvas.header())},
+             {"refreshButton", QVariant::fromValue(canvas.refreshButton())}},
+            {1000, 500}, onPanel, [&](QQuickWindow& window, QQuickItem&) {
+                for (const char* id : {"channel", "files", "calendar", "signals"}) {
+                    auto* tab = drawn(window, QStringLiteral("workspace-tab-") + id);
+                    ASSERT_NE(tab, nullptr) << id;
+                    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(tab);
+                    ASSERT_NE(face, nullptr) << id;
+                    EXPECT_EQ(face->role(), QAccessible::Button) << id;
+                    EXPECT_FALSE(face->state().selected) << id;
+                }
+                auto* chip = drawn(window, QStringLiteral("workspace-header-members"));
+                ASSERT_NE(chip, nullptr);
+                QAccessibleInterface* said = QAccessible::queryAccessibleInterface(chip);
+                ASSERT_NE(said, nullptr);
+                EXPECT_EQ(said->role(), QAccessible::Button);
+                EXPECT_EQ(said->text(QAccessible::Name),
+                          QString::number(canvas.header()->memberCount()));
+                EXPECT_EQ(canvas.header()->membersHelp(), QStringLiteral("Channel members"));
+
+                auto* files = drawn(window, QStringLiteral("workspace-tab-files"));
+                ASSERT_NE(files, nullptr);
+                EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(window, *files, animations.driver));
+                EXPECT_EQ(store->state().selectedTab, WorkspaceTab::files);
             });
 }
 
@@ -1014,35 +1050,14 @@ TEST_F(WorkspaceMenuViews, TheRailTellsItsValuesAndItsMarkIsOneElement) {
                 EXPECT_GE(container->indexOfChild(element), 0);
                 EXPECT_EQ(element->role(), QAccessible::Button);
 
-                auto* mark = drawn(window, QStringLiteral("product-mark"));
+                auto* mark = testing_render::logoMark(window.contentItem());
                 ASSERT_NE(mark, nullptr);
                 auto* markElement = QAccessible::queryAccessibleInterface(mark);
                 ASSERT_NE(markElement, nullptr);
                 EXPECT_EQ(markElement->text(QAccessible::Name), "Velnor");
                 EXPECT_EQ(markElement->childCount(), 0);
-                // Sampled near two opposite corners of the diagonal, clear of the letter.
                 const QImage picture = window.grabWindow();
-                const qreal ratio = window.devicePixelRatio();
-                const auto at = [&](qreal offset) {
-                    const QPointF point = mark->mapToScene(QPointF(offset, offset)) * ratio;
-                    return QColor(picture.pixel(point.toPoint()));
-                };
-                const auto along = [](double t) {
-                    const auto& g = velnor_design::workspaceMonogramGradient;
-                    const std::size_t i = t < g[1].location ? 0 : 1;
-                    const double f = (t - g[i].location) / (g[i + 1].location - g[i].location);
-                    const auto mix = [&](double a, double b) { return a + (b - a) * f; };
-                    return std::array{mix(g[i].color.red, g[i + 1].color.red),
-                                      mix(g[i].color.green, g[i + 1].color.green),
-                                      mix(g[i].color.blue, g[i + 1].color.blue)};
-                };
-                for (const qreal offset : {6.0, 29.0}) {
-                    const QColor drawnColour = at(offset);
-                    const auto wanted = along(2 * offset / 70.0);
-                    EXPECT_NEAR(drawnColour.redF(), wanted[0], 0.05) << offset;
-                    EXPECT_NEAR(drawnColour.greenF(), wanted[1], 0.05) << offset;
-                    EXPECT_NEAR(drawnColour.blueF(), wanted[2], 0.05) << offset;
-                }
+                EXPECT_TRUE(testing_render::drawsTheMonogramGradient(picture, *mark));
                 save(picture, "icon-rail-values-light");
             });
 }

@@ -104,7 +104,6 @@ Item {
                         // A plain button: a press neither shrinks nor fades it.
                         pressFeedback: false
                         accessibleName: modelData
-                        Accessible.selected: index === 0
                         onClicked: view.viewModel.selectTab(modelData)
                         contentItem: Text {
                             id: tabText

@@ -16,12 +16,9 @@ Item {
     property bool hasFillOverride: false
     default property alias content: holder.data
     readonly property real cornerRadius: 24
-    // Content that may reach into the corners is clipped to them through an offscreen layer the
-    // panel's size (about 5 MB, and a pass of its own each frame). Content that keeps off the
-    // corners turns it off and is clipped to the panel's box instead, as is all content under the
-    // software renderer, which has no shaders.
-    property bool clipsToCorners: true
-    readonly property bool roundsContent: clipsToCorners && Theme.drawsShaders
+    // The content is clipped to the corners through an offscreen layer the panel's size; under
+    // the software renderer, which draws no shaders, it is clipped to the panel's box instead.
+    readonly property bool roundsContent: Theme.drawsShaders
 
     SoftShadow {
         anchors.fill: fill

@@ -33,9 +33,10 @@ Item {
                               easing.bezierCurve: root.phaseCurve }
         }
     }
+    // The caller's placeholder at the size it gives itself, centred: neither framed nor resized.
     Loader {
         objectName: "remote-avatar-placeholder"
-        anchors.fill: parent
+        anchors.centerIn: parent
         active: opacity > 0
         opacity: picture.ready ? 0 : 1
         sourceComponent: root.placeholder

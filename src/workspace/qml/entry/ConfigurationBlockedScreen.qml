@@ -34,17 +34,18 @@ Item {
         spacing: 22
         Accessible.role: Accessible.Grouping
 
+        // The mark scaled by 1.4 about its centre, with the room it then takes and 8 below.
         Item {
             width: parent.width
-            height: logo.height * logo.drawnScale + 8
+            height: logo.height * logo.scale + 8
 
-            GateLogoMark {
+            VelnorLogoMark {
                 id: logo
 
                 anchors.horizontalCenter: parent.horizontalCenter
                 anchors.top: parent.top
-                anchors.topMargin: (height * drawnScale - height) / 2
-                appearance: screen.appearance
+                anchors.topMargin: (height * scale - height) / 2
+                scale: 1.4
             }
         }
 

@@ -1,21 +1,20 @@
 import QtQuick
 import Velnor
+import "../design"
 
-// The logo mark at the top of an entry screen, drawn 1.4 times its size about its centre, with the
-// room the enlarged mark takes.
+// The logo mark at the top of an entry screen, scaled by 1.4 about its centre, with the room the
+// enlarged mark takes.
 //
-//   EntryLogoRow { width: parent.width; appearance: view.viewModel.appearance }
+//   EntryLogoRow { width: parent.width }
 Item {
     id: row
 
-    required property EntryAppearance appearance
+    height: logo.height * logo.scale
 
-    height: logo.height * logo.drawnScale
-
-    GateLogoMark {
+    VelnorLogoMark {
         id: logo
 
         anchors.centerIn: parent
-        appearance: row.appearance
+        scale: 1.4
     }
 }

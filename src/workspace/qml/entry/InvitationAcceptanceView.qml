@@ -48,16 +48,16 @@ Item {
             width: parent.width
             spacing: 22
 
+            // The mark scaled by 1.2 about its centre, with the room it then takes.
             Item {
                 width: parent.width
-                height: logo.height * logo.drawnScale
+                height: logo.height * logo.scale
 
-                GateLogoMark {
+                VelnorLogoMark {
                     id: logo
 
                     anchors.centerIn: parent
-                    drawnScale: 1.2
-                    appearance: view.appearance
+                    scale: 1.2
                 }
             }
 

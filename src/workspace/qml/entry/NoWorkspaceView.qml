@@ -17,7 +17,6 @@ EntrySurface {
 
         EntryLogoRow {
             width: parent.width
-            appearance: view.appearance
         }
         Text {
             objectName: "no-workspace-title"

@@ -21,7 +21,6 @@ EntrySurface {
 
         EntryLogoRow {
             width: parent.width
-            appearance: view.appearance
         }
         Spinner {
             anchors.horizontalCenter: parent.horizontalCenter

@@ -14,7 +14,7 @@ Column {
         width: pane.width
         Row {
             spacing: 16
-            ProductMark { anchors.verticalCenter: parent.verticalCenter }
+            VelnorLogoMark { anchors.verticalCenter: parent.verticalCenter }
             Column {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 4

@@ -62,7 +62,7 @@ FocusScope {
                     ToolTip.delay: 600
                     onClicked: page.viewModel.goHome()
                     // The button is heard by the mark it shows; the mark is not heard again inside it.
-                    contentItem: ProductMark { Accessible.ignored: true }
+                    contentItem: VelnorLogoMark { Accessible.ignored: true }
                 }
                 PlainButton {
                     id: backButton

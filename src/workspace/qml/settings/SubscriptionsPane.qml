@@ -34,7 +34,6 @@ Column {
     spacing: 0
 
     SettingsCard {
-        objectName: "settings-plan-card"
         width: pane.width
         SettingsNotice {
             width: parent.width

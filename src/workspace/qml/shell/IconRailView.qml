@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import Velnor
 import "../design"
-import "../settings"
 import "../workspace_menu"
 
 // The icon rail of the left column: the workspace menu trigger, the eight destinations, and the
@@ -121,7 +120,7 @@ Item {
 
     Component {
         id: productMark
-        ProductMark {}
+        VelnorLogoMark {}
     }
 
     Component {

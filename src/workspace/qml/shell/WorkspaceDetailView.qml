@@ -45,9 +45,6 @@ Item {
     FloatingPanel {
         anchors.fill: parent
         themeIndex: column.canvas.themeIndex
-        // Its pages keep their content off the rounded corners (the new-message surface rounds
-        // its own), so the panel draws them without an offscreen layer.
-        clipsToCorners: false
         hasFillOverride: column.canvas.newMessageActive
         fillOverride: Theme.newMessageSurface
 

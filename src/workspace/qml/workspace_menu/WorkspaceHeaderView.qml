@@ -119,8 +119,10 @@ Item {
                     objectName: "workspace-tab-" + model.tabID
                     width: Math.max(model.minimumWidth, tabTitle.implicitWidth + 16)
                     height: 44
+                    // A plain button: a press neither shrinks nor fades it, and the selected tab
+                    // is told by its look alone.
+                    pressFeedback: false
                     accessibleName: model.title
-                    Accessible.selected: model.selected
                     onClicked: header.viewModel.selectTab(index)
                     contentItem: Item {
                         Text {
@@ -165,7 +167,9 @@ Item {
 
                 objectName: "workspace-header-members"
                 width: membersRow.implicitWidth + 24
-                accessibleName: header.viewModel.membersAccessibleName
+                // Heard by what it shows, the count (the symbol says nothing); "Channel members"
+                // is only its help.
+                accessibleName: countText.text
                 ToolTip.visible: hovered
                 ToolTip.delay: 600
                 ToolTip.text: header.viewModel.membersHelp
@@ -208,6 +212,7 @@ Item {
                             color: Theme.primaryText
                         }
                         Text {
+                            id: countText
                             objectName: "workspace-header-member-count"
                             anchors.verticalCenter: parent.verticalCenter
                             text: header.viewModel.memberCount

@@ -189,10 +189,6 @@ QString WorkspaceHeaderViewModel::membersHelp() const {
     return tr("Channel members");
 }
 
-QString WorkspaceHeaderViewModel::membersAccessibleName() const {
-    return tr("Channel members, %1").arg(memberCount_);
-}
-
 QString WorkspaceHeaderViewModel::inviteHelp() const {
     return tr("Invite people to this workspace");
 }

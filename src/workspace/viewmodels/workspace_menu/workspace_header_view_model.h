@@ -123,7 +123,6 @@ class WorkspaceHeaderViewModel : public QObject {
     Q_PROPERTY(bool showsMemberControls READ showsMemberControls NOTIFY surfaceChanged)
     Q_PROPERTY(int memberCount READ memberCount NOTIFY membersChanged)
     Q_PROPERTY(QString membersHelp READ membersHelp CONSTANT)
-    Q_PROPERTY(QString membersAccessibleName READ membersAccessibleName NOTIFY membersChanged)
     Q_PROPERTY(QString inviteHelp READ inviteHelp CONSTANT)
     Q_PROPERTY(MembersPopoverViewModel* membersPopover READ membersPopover CONSTANT)
 
@@ -153,7 +152,6 @@ class WorkspaceHeaderViewModel : public QObject {
     bool showsMemberControls() const { return !isFullPageSurface(); }
     int memberCount() const { return memberCount_; }
     QString membersHelp() const;
-    QString membersAccessibleName() const;
     QString inviteHelp() const;
     MembersPopoverViewModel* membersPopover() { return &popover_; }
 

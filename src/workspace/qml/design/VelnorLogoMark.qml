@@ -1,11 +1,12 @@
-// The product mark: the "V" on the monogram's gradient tile, 35 points; one element for
-// assistive technology, named "Velnor".
+// The product's logo mark: the "V" on the monogram's gradient tile, 35 points square; one
+// element for assistive technology, named "Velnor". Callers that show it larger scale it about
+// its centre.
+//
+//   VelnorLogoMark { scale: 1.4 }
 import QtQuick
 import Velnor
-import "../design"
 
 MonogramTile {
-    objectName: "product-mark"
     Accessible.role: Accessible.Graphic
     Accessible.name: qsTr("Velnor")
     Text {
