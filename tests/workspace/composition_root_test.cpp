@@ -126,16 +126,18 @@ CompositionRoot::Dependencies withoutConfiguration(ManualMainExecutor& executor,
     };
 }
 
-// Defaults that tell whether anything read them (only the store reads the earlier domain's).
+// Defaults that tell whether anything read or wrote them (only the store reads the earlier
+// domain's).
 class WatchedDefaults final : public UserDefaults {
   public:
     std::optional<Json> value(std::string_view) const override {
         read = true;
         return std::nullopt;
     }
-    void setValue(std::string_view, Json) override {}
-    void removeValue(std::string_view) override {}
+    void setValue(std::string_view, Json) override { written = true; }
+    void removeValue(std::string_view) override { written = true; }
     mutable bool read = false;
+    bool written = false;
 };
 
 // The stored appearance is applied first: before the store, the sign-in configuration, the
@@ -501,7 +503,10 @@ TEST(CompositionRootLaunch, TheWorkspaceSavedAtQuitIsTheOneTheNextLaunchOpens) {
 // An internal-QA launch without a backend, whose settings file read with `issue`.
 std::unique_ptr<CompositionRoot> qaLaunch(
     ManualMainExecutor& executor,
-    std::optional<JsonFileUserDefaults::LoadIssue> issue = std::nullopt) {
+    std::optional<JsonFileUserDefaults::LoadIssue> issue = std::nullopt,
+    std::vector<std::string> arguments = {"velnor"},
+    std::shared_ptr<UserDefaults> defaults = std::make_shared<InMemoryUserDefaults>(),
+    std::shared_ptr<UserDefaults> legacyDefaults = nullptr) {
     return std::make_unique<CompositionRoot>(CompositionRoot::Dependencies{
         .executor = executor,
         .clock = executor.clock(),
@@ -511,8 +516,9 @@ std::unique_ptr<CompositionRoot> qaLaunch(
         .resolveConfiguration = [] { return AuthConfigurationUnconfigured{}; },
         .openURL = [](const std::string&) { return true; },
         .flavor = AuthBuildFlavor::internalQA,
-        .arguments = {"velnor"},
-        .defaults = std::make_shared<InMemoryUserDefaults>(),
+        .arguments = std::move(arguments),
+        .defaults = std::move(defaults),
+        .legacyDefaults = std::move(legacyDefaults),
         .defaultsLoadIssue = std::move(issue),
     });
 }
@@ -539,6 +545,26 @@ TEST(CompositionRootLaunch, ADamagedSavedWorkspaceIsToldInTheWindow) {
     const auto toast = root->workspaceStore()->toastMessage();
     ASSERT_TRUE(toast);
     EXPECT_NE(toast->find(kept.string()), std::string::npos) << *toast;
+}
+
+// The reference scene shows nothing of what earlier runs stored: the given user defaults are
+// neither read nor written, and a damaged settings file is not told.
+TEST(CompositionRootLaunch, TheReferenceSceneNeitherReadsNorWritesTheUserDefaults) {
+    ManualMainExecutor executor;
+    auto defaults = std::make_shared<WatchedDefaults>();
+    auto legacy = std::make_shared<WatchedDefaults>();
+    const auto root = qaLaunch(
+        executor,
+        JsonFileUserDefaults::LoadIssue{JsonFileUserDefaults::LoadIssue::Kind::corrupt,
+                                        "not a JSON object", std::nullopt},
+        {"velnor", "--golden-scene"}, defaults, legacy);
+    executor.runUntilIdle();
+    root->workspaceStore()->persist();
+    root->workspaceStore()->flushPersistence();
+    executor.runUntilIdle();
+    EXPECT_FALSE(root->workspaceStore()->toastMessage());
+    EXPECT_FALSE(defaults->read || defaults->written);
+    EXPECT_FALSE(legacy->read || legacy->written);
 }
 
 // A build on the session mount, whose bootstrap the backend cannot serve.

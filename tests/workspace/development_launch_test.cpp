@@ -93,7 +93,7 @@ TEST_F(DevelopmentLaunchTest, HooksApplyTabSearchSwatchAndSurfaceEachOnItsOwn) {
         dl::applyArgumentHooks(store, {"velnor", "--tab", "files", "--search",
                                        "--qa-background-swatch", "-2x", "--surface", "board"});
     EXPECT_TRUE(store.state().isSearchPresented);
-    EXPECT_EQ(store.state().backgroundSwatchIndex, kDefaultBackgroundSwatchIndex);
+    EXPECT_EQ(store.state().backgroundSwatchIndex, WorkspaceBackgroundTheme::defaultThemeIndex());
     EXPECT_EQ(store.selectedChannelID(), channelNamed("Issue tracking"));
     EXPECT_EQ(hooks.applied, (std::vector<std::string>{"tab files", "search", "surface board"}));
 }

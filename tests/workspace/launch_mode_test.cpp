@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/platform/storage/atomic_file.h"
 #include "core/platform/storage/json_file_user_defaults.h"
@@ -214,6 +216,44 @@ TEST(LaunchFlavourFiles, AProductionLaunchLeavesTheInternalQAWorkspaceAlone) {
         quit(*production.store);
     }
     EXPECT_EQ(readFileIfPresent(qaFile), before);
+}
+
+// The reference scene opens no settings file: a damaged one an earlier run left stays where it is,
+// unread and not set aside, and nothing the scene stores reaches the folder. A normal run over the
+// same folder reads it and sets it aside.
+TEST(LaunchFlavourFiles, TheReferenceSceneOpensNoSettingsFile) {
+    ManualMainExecutor executor;
+    testing::TempDir folder;
+    const auto file = folder.path() / (launch_mode::defaultsSuite(F::internalQA) + ".json");
+    writeFileAtomically(file, asBytes("{ damaged"));
+    const auto listing = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            names.insert(entry.path().filename().string());
+        return names;
+    };
+    const auto before = listing();
+
+    auto golden = launch_mode::openDefaults(M::goldenScene, F::internalQA, folder.path());
+    EXPECT_FALSE(golden.loadIssue);
+    EXPECT_FALSE(golden.legacyDefaults);
+    auto scene = launch_mode::makeStore(
+        M::goldenScene, {.userDefaults = golden.defaults,
+                         .executor = executor,
+                         .environmentPolicy = {RuntimeDataMode::qaFixtures("internal-qa"), true}});
+    golden.defaults->setString("appearance", "dark");
+    scene.store->persist();
+    scene.store->flushPersistence();
+    executor.runUntilIdle();
+    EXPECT_EQ(listing(), before);
+    EXPECT_EQ(readFileIfPresent(file), "{ damaged");
+
+    const auto normal = launch_mode::openDefaults(M::persistedWorkspace, F::internalQA,
+                                                  folder.path());
+    ASSERT_TRUE(normal.loadIssue);
+    EXPECT_EQ(normal.loadIssue->kind, JsonFileUserDefaults::LoadIssue::Kind::corrupt);
+    EXPECT_TRUE(normal.legacyDefaults);
+    EXPECT_NE(listing(), before);
 }
 
 TEST(LaunchFlavourFiles, ADamagedSavedWorkspaceIsToldWithWhereTheOldFileIs) {

@@ -136,8 +136,8 @@ std::unique_ptr<CompositionRoot> CompositionRoot::forApplication(
     std::map<std::string, std::string, std::less<>> connectorEnvironment;
     if (const char* proxy = std::getenv(ComposioConfig::environmentKey.data()))
         connectorEnvironment.emplace(ComposioConfig::environmentKey, proxy);
-    auto defaults = std::make_shared<JsonFileUserDefaults>(paths.configFolder(),
-                                                           launch_mode::defaultsSuite(flavor));
+    auto defaults = launch_mode::openDefaults(launch_mode::forLaunch(flavor, processArguments),
+                                              flavor, paths.configFolder());
     auto root = std::make_unique<CompositionRoot>(Dependencies{
         .executor = executor,
         .clock = SystemClock::shared(),
@@ -165,12 +165,11 @@ std::unique_ptr<CompositionRoot> CompositionRoot::forApplication(
                                  : std::nullopt,
         .modelEnvironment = LocalAgentModel::processEnvironment(),
         .applicationSupportFolder = paths.applicationSupportFolder(),
-        .defaults = defaults,
-        .legacyDefaults = std::make_shared<JsonFileUserDefaults>(
-            paths.configFolder(), LegacyWorkspacePersistenceCompatibility::applicationDomain),
+        .defaults = std::move(defaults.defaults),
+        .legacyDefaults = std::move(defaults.legacyDefaults),
         .appearancePortal = portal,
         .connectorEnvironment = connectorEnvironment,
-        .defaultsLoadIssue = defaults->loadIssue(),
+        .defaultsLoadIssue = std::move(defaults.loadIssue),
         .appearanceApplied =
             [appearanceApplied = std::move(appearanceApplied)](AppearanceController&) {
                 if (appearanceApplied)
@@ -190,7 +189,13 @@ CompositionRoot::CompositionRoot(Dependencies dependencies)
                   ? *deps_.environmentPolicy
                   : EnvironmentPolicy::resolve(deps_.flavor, deps_.environment, true)) {
     syncHealth_ = SyncHealth::create(deps_.executor, deps_.clock);
-    defaults_ = deps_.defaults ? deps_.defaults : std::make_shared<InMemoryUserDefaults>();
+    // The launch: which workspace opens, and whether the gates apply to it.
+    launchMode_ = launch_mode::forLaunch(deps_.flavor, deps_.arguments);
+    isGateEligible_ = launch_mode::isGateEligible(deps_.flavor, launchMode_, deps_.arguments);
+    // The reference scene takes nothing from what earlier runs stored, and stores nothing.
+    const bool isGoldenScene = launchMode_ == VelnorLaunchMode::goldenScene;
+    defaults_ = deps_.defaults && !isGoldenScene ? deps_.defaults
+                                                 : std::make_shared<InMemoryUserDefaults>();
     windowPlacement_ = std::make_unique<ScreenWindowPlacement>();
 
     // The stored appearance first: whatever the launch makes next is made in it.
@@ -206,9 +211,6 @@ CompositionRoot::CompositionRoot(Dependencies dependencies)
     if (deps_.appearanceApplied)
         deps_.appearanceApplied(*appearance_);
 
-    // The launch: which workspace opens, and whether the gates apply to it.
-    launchMode_ = launch_mode::forLaunch(deps_.flavor, deps_.arguments);
-    isGateEligible_ = launch_mode::isGateEligible(deps_.flavor, launchMode_, deps_.arguments);
     const auto& policy = policy_;
     // Without a backend there is no relay: the agents answer through a model this device is
     // configured for, where the data mode allows that (the reference scene stays simulated).
@@ -223,7 +225,7 @@ CompositionRoot::CompositionRoot(Dependencies dependencies)
     auto launched = launch_mode::makeStore(
         launchMode_, {
                          .userDefaults = defaults_,
-                         .legacyUserDefaults = deps_.legacyDefaults,
+                         .legacyUserDefaults = isGoldenScene ? nullptr : deps_.legacyDefaults,
                          .executor = deps_.executor,
                          .environmentPolicy = policy,
                          .agentProviderFactory = std::move(agentProviderFactory),
@@ -233,8 +235,8 @@ CompositionRoot::CompositionRoot(Dependencies dependencies)
                      });
     dateProvider_ = std::move(launched.dateProvider);
     store_ = std::move(launched.store);
-    if (auto notice = launch_mode::savedWorkspaceNotice(deps_.defaultsLoadIssue,
-                                                        store_->isRecoveryBlocked())) {
+    if (auto notice = launch_mode::savedWorkspaceNotice(
+            isGoldenScene ? std::nullopt : deps_.defaultsLoadIssue, store_->isRecoveryBlocked())) {
         log::warning("workspace", "{}", *notice);
         // Shown once the window is up: a toast made now would run out before the first frame.
         deps_.executor.post([store = std::weak_ptr(store_), notice = std::move(*notice)] {

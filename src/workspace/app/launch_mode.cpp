@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/models/golden_scene_contract.h"
+#include "core/persistence/workspace_state_repository.h"
 #include "core/platform/memory/freed_heap.h"
 #include "core/stores/workspace/local_workspace_store.h"
 #include "core/stores/workspace/workspace_store.h"
@@ -77,6 +78,18 @@ std::optional<std::string> savedWorkspaceNotice(
         return "Your saved workspace couldn't be read. It is kept as it was, and changes made now "
                "won't be saved.";
     return std::nullopt;
+}
+
+LaunchDefaults openDefaults(VelnorLaunchMode mode, AuthBuildFlavor flavor,
+                            const std::filesystem::path& configFolder) {
+    if (mode == VelnorLaunchMode::goldenScene)
+        return {.defaults = std::make_shared<InMemoryUserDefaults>()};
+    auto defaults = std::make_shared<JsonFileUserDefaults>(configFolder, defaultsSuite(flavor));
+    auto issue = defaults->loadIssue();
+    return {.defaults = std::move(defaults),
+            .legacyDefaults = std::make_shared<JsonFileUserDefaults>(
+                configFolder, LegacyWorkspacePersistenceCompatibility::applicationDomain),
+            .loadIssue = std::move(issue)};
 }
 
 LaunchStore makeStore(VelnorLaunchMode mode, StoreDependencies d) {

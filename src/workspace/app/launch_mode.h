@@ -6,6 +6,7 @@
 // turns the answers into objects.
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -69,6 +70,18 @@ std::string defaultsSuite(AuthBuildFlavor flavor);
 // cannot trust. None when the saved workspace opened as it was.
 std::optional<std::string> savedWorkspaceNotice(
     const std::optional<JsonFileUserDefaults::LoadIssue>& fileIssue, bool isRecoveryBlocked);
+
+// The user defaults of a launch. A normal run opens the flavour's settings file in
+// `configFolder` and the earlier application's domain beside it; the reference scene keeps its
+// defaults in memory only: no file is read, set aside or written, and there is no legacy suite
+// and no load issue.
+struct LaunchDefaults {
+    std::shared_ptr<UserDefaults> defaults;        // never null
+    std::shared_ptr<UserDefaults> legacyDefaults;  // may be absent
+    std::optional<JsonFileUserDefaults::LoadIssue> loadIssue;
+};
+LaunchDefaults openDefaults(VelnorLaunchMode mode, AuthBuildFlavor flavor,
+                            const std::filesystem::path& configFolder);
 
 struct StoreDependencies {
     std::shared_ptr<UserDefaults> userDefaults;        // never null

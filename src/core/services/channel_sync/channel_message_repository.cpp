@@ -52,12 +52,44 @@ bool optionalFlag(const json& object, std::string_view key) {
     return value->get<bool>();
 }
 
-// A function returning one row may answer with the object or with a one-element array.
-json envelope(std::string_view body) {
+bool isText(const json& object, std::string_view key) {
+    return textMember(object, key) != nullptr;
+}
+
+bool isFlagOrNull(const json& object, std::string_view key) {
+    const auto* value = member(object, key);
+    return !value || value->is_null() || value->is_boolean();
+}
+
+// The reply's shape, JSON types only: what the values mean is checked on the envelope used.
+bool isCreatedChannelEnvelope(const json& reply) {
+    if (!reply.is_object())
+        return false;
+    const auto* channel = member(reply, "channel");
+    return channel && channel->is_object() && isText(*channel, "id") &&
+           isText(*channel, "name") && isText(*channel, "visibility") &&
+           integer(*channel, "last_sequence") && isFlagOrNull(reply, "created") &&
+           isFlagOrNull(reply, "replayed");
+}
+
+bool isSentMessageEnvelope(const json& reply) {
+    if (!reply.is_object())
+        return false;
+    const auto* message = member(reply, "message");
+    return message && message->is_object() && isText(*message, "id") &&
+           isText(*message, "channel_id") && integer(*message, "sequence") &&
+           integer(*message, "version") && isText(*message, "created_at") &&
+           integer(reply, "workspace_sequence") && isFlagOrNull(reply, "replayed");
+}
+
+// A function returning one row may answer with the object or with an array of them, of which
+// the first is used; the array is read only when every element is such an envelope.
+json envelope(std::string_view body, bool (*isEnvelope)(const json&)) {
     auto parsed = json::parse(body, nullptr, false);
-    if (parsed.is_object())
+    if (isEnvelope(parsed))
         return parsed;
-    if (parsed.is_array() && !parsed.empty() && parsed.front().is_object())
+    if (parsed.is_array() && !parsed.empty() &&
+        std::all_of(parsed.begin(), parsed.end(), isEnvelope))
         return parsed.front();
     malformed();
 }
@@ -347,7 +379,7 @@ AgentInstallationRows SupabaseChannelMessageRepository::readInstallationRows(
 }
 
 CreatedChannel SupabaseChannelMessageRepository::decodeCreatedChannel(std::string_view body) {
-    const auto reply = envelope(body);
+    const auto reply = envelope(body, isCreatedChannelEnvelope);
     const auto* channel = member(reply, "channel");
     if (!channel || !channel->is_object())
         malformed();
@@ -371,7 +403,7 @@ CreatedChannel SupabaseChannelMessageRepository::decodeCreatedChannel(std::strin
 
 SentMessageReceipt SupabaseChannelMessageRepository::decodeSentMessageReceipt(
     std::string_view body) {
-    const auto reply = envelope(body);
+    const auto reply = envelope(body, isSentMessageEnvelope);
     const auto* message = member(reply, "message");
     if (!message || !message->is_object())
         malformed();

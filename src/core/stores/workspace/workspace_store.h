@@ -935,6 +935,9 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     // Closes the secondary pane of the mounted tenant; nothing when none is live.
     void dismissSecondarySurface();
     void clearEphemeralPresentation();
+    // The locally held channels are known in full: each with an entry starts verified for
+    // `tenant`, by its message count or as empty since its last activity.
+    void seedChannelMessageProjections(const SecondaryNavigationTenant& tenant);
     void syncPresentedPassportToRoute();
     std::optional<SecondaryNavigationReduction> adoptPassportPageReduction(
         const std::function<

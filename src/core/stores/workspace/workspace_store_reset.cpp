@@ -60,22 +60,9 @@ void WorkspaceStore::reset() {
         observable_.notify(
             WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::channelProjections));
     }
-    // Under a mounted tenant the seed's channels are known in full: each with an entry starts
-    // verified, by its message count or as empty since its last activity.
-    if (tenantPresentation_ && tenantPresentation_->isMounted()) {
-        const auto tenant = tenantPresentation_->tenant();
-        for (const auto& channel : state_.channels) {
-            const auto messages = state_.messagesByChannel.find(channel.id);
-            if (messages == state_.messagesByChannel.end())
-                continue;
-            recordChannelMessageProjection(
-                messages->second.empty()
-                    ? ChannelMessageProjectionState::verifiedEmpty(channel.lastActivityAt)
-                    : ChannelMessageProjectionState::verifiedPopulated(
-                          static_cast<std::int64_t>(messages->second.size())),
-                channel.id, tenant);
-        }
-    }
+    // Under a mounted tenant the seed's channels are known in full.
+    if (tenantPresentation_ && tenantPresentation_->isMounted())
+        seedChannelMessageProjections(tenantPresentation_->tenant());
 
     showToast(kResetToast);
     isRestoringPersistedState_ = false;

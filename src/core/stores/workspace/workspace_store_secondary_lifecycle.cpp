@@ -55,8 +55,24 @@ void WorkspaceStore::mountTenantPresentation(const SecondaryNavigationTenant& te
     if (!isTenantWorkActive_ || tenantPresentation_)
         return;
     setTenantPresentation(TenantPresentationState(tenant));
+    if (environmentPolicy_.allowsFixtureContent())
+        seedChannelMessageProjections(tenant);
     agentUsageRequestCoordinator_.outstanding.clear();
     agentUsageRequestCoordinator_.tenant = tenant;
+}
+
+void WorkspaceStore::seedChannelMessageProjections(const SecondaryNavigationTenant& tenant) {
+    for (const auto& channel : state_.channels) {
+        const auto messages = state_.messagesByChannel.find(channel.id);
+        if (messages == state_.messagesByChannel.end())
+            continue;
+        recordChannelMessageProjection(
+            messages->second.empty()
+                ? ChannelMessageProjectionState::verifiedEmpty(channel.lastActivityAt)
+                : ChannelMessageProjectionState::verifiedPopulated(
+                      static_cast<std::int64_t>(messages->second.size())),
+            channel.id, tenant);
+    }
 }
 
 std::optional<TenantPresentationInvalidationReduction>

@@ -78,7 +78,7 @@ bool WorkspaceStore::motionEffectsActive() const {
 void WorkspaceStore::setBackgroundSwatch(std::int64_t index) {
     VELNOR_ASSERT_ON_THREAD(thread_);
     if (index < 0 || index >= kBackgroundThemeCount)
-        index = kDefaultBackgroundSwatchIndex;
+        index = WorkspaceBackgroundTheme::defaultThemeIndex();
     set(&WorkspaceStoreState::backgroundSwatchIndex, index, WorkspaceStoreAspect::Kind::settings);
     touchSyncKey("backgroundSwatchIndex");
     pushUserStateToSync();

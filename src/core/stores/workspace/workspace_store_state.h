@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/design/background_theme.h"
 #include "core/design/motion_easing.h"
 #include "core/foundation/flat_set.h"
 #include "core/models/agent_usage_ledger.h"
@@ -86,8 +87,6 @@ constexpr auto enumNames(UserStateSyncFailure) {
                       std::pair{F::conflict, "conflict"}};
 }
 
-inline constexpr std::int64_t kDefaultBackgroundSwatchIndex = 0;
-
 // 0001-01-01T00:00:00Z counted in the Julian calendar, as the synced record writes an unstamped
 // date: the creation date of the default space, before any other space.
 inline constexpr Timestamp kDistantPast = Timestamp(std::chrono::milliseconds(-62'135'769'600'000));
@@ -141,7 +140,7 @@ struct WorkspaceStoreState {
     std::string personalizationNickname;
     std::string personalizationInstructions;
     bool memoryEnabled = false;
-    std::int64_t backgroundSwatchIndex = kDefaultBackgroundSwatchIndex;
+    std::int64_t backgroundSwatchIndex = WorkspaceBackgroundTheme::defaultThemeIndex();
     bool motionEffectsEnabled = true;
     MotionEasing motionEasing = MotionEasing::smooth;
     bool hasCompletedOnboarding = false;

@@ -74,38 +74,18 @@ Item {
     }
     // A layer created for a prompt already waiting shows it at once.
     Component.onCompleted: openPicker()
-    // A picker that cannot be made answers its question "no" and is said to the user, never
-    // opened.
+    // A picker that cannot be made is never opened: its question is answered "no", as a cancel.
     function openPicker() {
         if (layer.prompts.kind === DesktopPromptsViewModel.Attachments && !attachments.visible)
-            openOrTell(attachments, "FileDialog")
+            openIfMade(attachments, "FileDialog")
         else if (layer.prompts.kind === DesktopPromptsViewModel.Folder && !folder.visible)
-            openOrTell(folder, "FolderDialog")
+            openIfMade(folder, "FolderDialog")
     }
-    function openOrTell(dialog, type) {
+    function openIfMade(dialog, type) {
         const problem = Pickers.problem(type)
         if (problem.length > 0)
             layer.prompts.pickerFailed(problem)
         else
             dialog.open()
-    }
-
-    Dialog {
-        objectName: "picker-failure"
-        anchors.centerIn: parent
-        width: 420
-        modal: true
-        closePolicy: Popup.CloseOnEscape
-        visible: layer.prompts.failure.length > 0
-        title: layer.prompts.failure
-
-        footer: DialogButtonBox {
-            Button {
-                objectName: "picker-failure-ok"
-                text: qsTr("OK")
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            }
-        }
-        onClosed: layer.prompts.dismissFailure()
     }
 }

@@ -4,7 +4,7 @@
 // its own, Qt makes its own implementation from QML files of its dialogs module; when one of the
 // modules those files import is not installed, the dialog is left without an implementation and
 // Qt 6.4 dereferences it as soon as the dialog opens, which ends the process. The views ask here
-// first and tell the user when a picker cannot be made, instead of opening it.
+// first and never open a picker that cannot be made (the composer and the Files tab say so).
 //
 //   const problem = Pickers.problem("FileDialog")
 //   if (problem.length > 0) viewModel.pickerFailed(problem); else dialog.open()
@@ -26,7 +26,7 @@ class PickerSupport : public QObject {
     QML_SINGLETON
 
   public:
-    // What the user is told when a picker cannot be made.
+    // What the composer and the Files tab tell the user when a picker cannot be made.
     static constexpr const char* kUnavailableMessage = "The file picker could not be opened.";
     // Where Qt keeps the QML implementations of its dialogs.
     static const QUrl kQtImplementations;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "workspace/viewmodels/common/picker_support.h"
 
 namespace velnor {
 
@@ -136,19 +135,7 @@ void DesktopPromptsViewModel::pickerFailed(const QString& reason) {
         return;
     log::warning("desktop", "the {} picker could not be made: {}", kind().toStdString(),
                  reason.toStdString());
-    const QString told = tr(PickerSupport::kUnavailableMessage);
-    if (failure_ != told) {
-        failure_ = told;
-        emit failureChanged();
-    }
     answerFront(false, {});
-}
-
-void DesktopPromptsViewModel::dismissFailure() {
-    if (failure_.isEmpty())
-        return;
-    failure_.clear();
-    emit failureChanged();
 }
 
 void DesktopPromptsViewModel::answerFront(bool accepted, std::vector<std::string> paths) {

@@ -31,8 +31,6 @@ class DesktopPromptsViewModel : public DesktopPrompting {
     Q_PROPERTY(QString acceptText READ acceptText NOTIFY currentChanged)
     Q_PROPERTY(bool multipleSelection READ multipleSelection NOTIFY currentChanged)
     Q_PROPERTY(int pendingCount READ pendingCount NOTIFY currentChanged)
-    // Why the last picker could not be shown, for the user; empty when there is nothing to say.
-    Q_PROPERTY(QString failure READ failure NOTIFY failureChanged)
 
   public:
     // What is asked now, as QML tells them apart.
@@ -65,14 +63,11 @@ class DesktopPromptsViewModel : public DesktopPrompting {
     Q_INVOKABLE void choose(const QList<QUrl>& urls);
     Q_INVOKABLE void cancel() { refuse(); }
     // The picker in front could not be made (`reason` goes to the log): the question is answered
-    // "no" and the user is told.
+    // "no", as a cancel.
     Q_INVOKABLE void pickerFailed(const QString& reason);
-    QString failure() const { return failure_; }
-    Q_INVOKABLE void dismissFailure();
 
   signals:
     void currentChanged();
-    void failureChanged();
 
   private:
     void answerFront(bool accepted, std::vector<std::string> paths);
@@ -83,7 +78,6 @@ class DesktopPromptsViewModel : public DesktopPrompting {
     };
     std::deque<Entry> questions_;
     std::uint64_t nextTicket_ = 1;
-    QString failure_;
 };
 
 }  // namespace velnor

@@ -105,7 +105,9 @@ TEST_F(ChannelMessageRepositoryTest, CreatedChannelRepliesThatAreMalformed) {
         const char* body :
         {"", "[]", R"({"channel":{"id":"x","name":"a","visibility":"public","last_sequence":1}})",
          R"({"channel":{"id":"bbbbbbbb-0000-4000-8000-000000000002","name":"a","visibility":"secret","last_sequence":1}})",
-         R"({"channel":{"id":"bbbbbbbb-0000-4000-8000-000000000002","name":"a","visibility":"public","last_sequence":1},"created":"yes"})"})
+         R"({"channel":{"id":"bbbbbbbb-0000-4000-8000-000000000002","name":"a","visibility":"public","last_sequence":1},"created":"yes"})",
+         R"([{"channel":{"id":"bbbbbbbb-0000-4000-8000-000000000002","name":"a","visibility":"public","last_sequence":1}},5])",
+         R"([{"channel":{"id":"bbbbbbbb-0000-4000-8000-000000000002","name":"a","visibility":"public","last_sequence":1}},{"channel":1}])"})
         EXPECT_EQ(failureOf([&] { SupabaseChannelMessageRepository::decodeCreatedChannel(body); }),
                   Kind::malformedResponse)
             << body;
@@ -150,6 +152,18 @@ TEST_F(ChannelMessageRepositoryTest, SendCarriesMutationIDAndLeavesOutAbsentMess
                 R"({"message":{"id":"cccccccc-0000-4000-8000-000000000003","channel_id":"bbbbbbbb-0000-4000-8000-000000000002","sequence":1,"version":1,"created_at":"2025-03-01T10:15:30Z"}})");
         }),
         Kind::malformedResponse);
+    // An array reply is read whole: the first receipt counts only when every element is one.
+    const std::string envelope =
+        R"({"message":{"id":"cccccccc-0000-4000-8000-000000000003","channel_id":"bbbbbbbb-0000-4000-8000-000000000002","sequence":1,"version":1,"created_at":"2025-03-01T10:15:30Z"},"workspace_sequence":3})";
+    EXPECT_EQ(SupabaseChannelMessageRepository::decodeSentMessageReceipt(
+                  "[" + envelope + R"(,{"message":{"id":"x","channel_id":"y","sequence":2,"version":1,"created_at":"z"},"workspace_sequence":4}])")
+                  .workspaceSequence,
+              3);
+    EXPECT_EQ(failureOf([&] {
+                  SupabaseChannelMessageRepository::decodeSentMessageReceipt("[" + envelope +
+                                                                             ",5]");
+              }),
+              Kind::malformedResponse);
 }
 
 TEST_F(ChannelMessageRepositoryTest, FetchQueriesAfterTheCursorInOrder) {

@@ -344,15 +344,18 @@ TEST_F(ChannelSyncFixture, BlockedRecoveryPausesThePollAndLiftingItResumesIt) {
               WorkspaceChannel::productDeliveryPodID());
 }
 
-// Mounting the fixture workspace records no state, and each mount keeps its own.
-TEST_F(ChannelSyncFixture, FixtureMountRecordsNoStateAndEachMountHasItsOwn) {
+// Mounting the fixture workspace records what its channels hold, and each mount keeps its own.
+TEST_F(ChannelSyncFixture, FixtureMountRecordsWhatItHoldsAndEachMountHasItsOwn) {
     const auto pod = WorkspaceChannel::productDeliveryPodID();
-    ASSERT_FALSE(store->messages(pod).empty());
-    EXPECT_EQ(store->channelMessageProjection(pod, kTenant).kind, P::neverRequested);
+    const auto held = static_cast<std::int64_t>(store->messages(pod).size());
+    ASSERT_GT(held, 2);
+    EXPECT_EQ(store->channelMessageProjection(pod, kTenant),
+              ChannelMessageProjectionState::verifiedPopulated(held));
 
     store->recordChannelMessageProjection(ChannelMessageProjectionState::verifiedPopulated(2), pod,
                                           {kWorkspace, 4});
-    EXPECT_EQ(store->channelMessageProjection(pod, kTenant).kind, P::neverRequested);
+    EXPECT_EQ(store->channelMessageProjection(pod, kTenant),
+              ChannelMessageProjectionState::verifiedPopulated(held));
     EXPECT_EQ(store->channelMessageProjection(pod, {kWorkspace, 4}),
               ChannelMessageProjectionState::verifiedPopulated(2));
 }

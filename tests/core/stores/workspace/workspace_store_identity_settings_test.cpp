@@ -192,10 +192,11 @@ TEST_F(Settings, MemoryNeedsTheFeatureToSwitchOn) {
 
 TEST_F(Settings, SwatchesOutOfRangeTakeTheDefaultAndTheSidebarStampsOnlyOnChange) {
     const auto store = makeStore();
+    EXPECT_EQ(store->state().backgroundSwatchIndex, WorkspaceBackgroundTheme::defaultThemeIndex());
     for (const std::int64_t index : {-1L, WorkspaceStore::kBackgroundThemeCount}) {
         store->setBackgroundSwatch(3);
         store->setBackgroundSwatch(index);
-        EXPECT_EQ(store->state().backgroundSwatchIndex, kDefaultBackgroundSwatchIndex);
+        EXPECT_EQ(store->state().backgroundSwatchIndex, WorkspaceBackgroundTheme::defaultThemeIndex());
     }
     store->setSidebarCollapsed(false);
     EXPECT_FALSE(store->syncKeyStamps().contains("sidebarCollapsed"));

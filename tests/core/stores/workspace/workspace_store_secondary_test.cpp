@@ -45,16 +45,44 @@ struct SecondaryStore : WorkspaceStoreFixture {
     }
 };
 
-TEST_F(SecondaryStore, MountsOnceAndRecordsNoProjections) {
-    const auto first = presentation();
-    store->mountTenantPresentation(tenant(1, 2));
-    EXPECT_EQ(presentation(), first);
-    // Nothing is known of the server messages of the fixture workspace's channels until they are
-    // read, local messages or not.
-    for (const auto& channel : store->channels())
-        EXPECT_EQ(store->channelMessageProjection(channel.id, tenant()).kind,
-                  ChannelMessageProjectionState::Kind::neverRequested);
+TEST_F(SecondaryStore, MountsOnceAndSeedsTheFixtureChannelsProjections) {
+    // The fixture's local messages stand for the channels' server messages: each channel with an
+    // entry starts verified, by its count or as empty since its last activity; one without none.
+    const auto expected = [this](const WorkspaceChannel& channel) {
+        const auto& held = store->state().messagesByChannel;
+        const auto messages = held.find(channel.id);
+        if (messages == held.end())
+            return ChannelMessageProjectionState{};
+        return messages->second.empty()
+                   ? ChannelMessageProjectionState::verifiedEmpty(channel.lastActivityAt)
+                   : ChannelMessageProjectionState::verifiedPopulated(
+                         static_cast<std::int64_t>(messages->second.size()));
+    };
+    std::set<ChannelMessageProjectionState::Kind> kinds;
+    for (const auto& channel : store->channels()) {
+        const auto projection = store->channelMessageProjection(channel.id, tenant());
+        EXPECT_EQ(projection, expected(channel)) << channel.name;
+        kinds.insert(projection.kind);
+    }
+    EXPECT_TRUE(kinds.contains(ChannelMessageProjectionState::Kind::verifiedPopulated));
     EXPECT_EQ(store->agentUsageRequestCoordinator().tenant, tenant());
+
+    // A second mount, under any tenant, changes nothing: neither the presentation nor the
+    // projections nor the usage coordinator.
+    const auto first = presentation();
+    const auto pod = WorkspaceChannel::productDeliveryPodID();
+    store->recordChannelMessageProjection(ChannelMessageProjectionState::of(
+                                              ChannelMessageProjectionState::Kind::loading),
+                                          pod, tenant());
+    store->agentUsageRequestCoordinator().tenant = tenant(3, 4);
+    store->mountTenantPresentation(tenant(1, 2));
+    store->mountTenantPresentation(tenant());
+    EXPECT_EQ(presentation(), first);
+    EXPECT_EQ(store->channelMessageProjection(pod, tenant()).kind,
+              ChannelMessageProjectionState::Kind::loading);
+    EXPECT_EQ(store->channelMessageProjection(pod, tenant(1, 2)).kind,
+              ChannelMessageProjectionState::Kind::neverRequested);
+    EXPECT_EQ(store->agentUsageRequestCoordinator().tenant, tenant(3, 4));
 }
 
 TEST_F(SecondaryStore, ProductionMountsWriteNoProjectionsAndInactiveStoresDoNotMount) {
