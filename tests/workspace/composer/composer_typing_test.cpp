@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QtQuickTest/quicktest.h>
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QFile>
 #include <QQmlComponent>
@@ -29,6 +30,7 @@
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
+#include "tests/workspace/screen_reader_on.h"
 #include "tests/workspace/stepped_animations.h"
 #include "workspace/viewmodels/composer/composer_view_model.h"
 
@@ -697,6 +699,36 @@ TEST_F(ComposerTyping, AHeldKeysRepeatsGoToTheEditorNotTheSuggestions) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     view.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A screen reader finds the editor as an editable text carrying no name of its own, and what was
+// typed into it as its text.
+TEST_F(ComposerTyping, AScreenReaderFindsTheEditorUnnamed) {
+    const ScreenReaderOn reader;  // running before the view is made
+    auto store = makeStore();
+    ComposerViewModel composer(store);
+
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> view;
+    QQuickItem* editor = nullptr;
+    showComposer(engine, window, composer, view, editor);
+    ASSERT_NE(editor, nullptr);
+    type(window, "Hi");
+
+    QAccessibleInterface* heardEditor = nullptr;
+    eachAccessible(QAccessible::queryAccessibleInterface(&window), [&](QAccessibleInterface& node) {
+        if (node.object() == editor)
+            heardEditor = &node;
+    });
+    ASSERT_NE(heardEditor, nullptr) << "the editor is left out of the accessibility tree";
+    EXPECT_EQ(heardEditor->role(), QAccessible::EditableText);
+    EXPECT_EQ(heardEditor->text(QAccessible::Name), QString());
+    EXPECT_EQ(heardEditor->text(QAccessible::Value), QStringLiteral("Hi"));
+    const auto heard = heardUnder(QAccessible::queryAccessibleInterface(&window));
+    EXPECT_FALSE(std::any_of(heard.begin(), heard.end(), [](const auto& element) {
+        return element.second == QStringLiteral("Message");
+    }));
 }
 
 }  // namespace
