@@ -758,5 +758,34 @@ TEST_F(ComposerTyping, ASuggestionIsAPlainButtonHeardByItsLabel) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// A screen reader finds the editor as an editable text carrying no name of its own, and what was
+// typed into it as its text.
+TEST_F(ComposerTyping, AScreenReaderFindsTheEditorUnnamed) {
+    const ScreenReaderOn reader;  // running before the view is made
+    auto store = makeStore();
+    ComposerViewModel composer(store);
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> view;
+    QQuickItem* editor = nullptr;
+    showComposer(engine, window, composer, view, editor);
+    ASSERT_NE(editor, nullptr);
+    type(window, "Hi");
+
+    QAccessibleInterface* heardEditor = nullptr;
+    eachAccessible(QAccessible::queryAccessibleInterface(&window), [&](QAccessibleInterface& node) {
+        if (node.object() == editor)
+            heardEditor = &node;
+    });
+    ASSERT_NE(heardEditor, nullptr) << "the editor is left out of the accessibility tree";
+    EXPECT_EQ(heardEditor->role(), QAccessible::EditableText);
+    EXPECT_EQ(heardEditor->text(QAccessible::Name), QString());
+    EXPECT_EQ(heardEditor->text(QAccessible::Value), QStringLiteral("Hi"));
+    const auto heard = heardUnder(QAccessible::queryAccessibleInterface(&window));
+    EXPECT_FALSE(std::any_of(heard.begin(), heard.end(), [](const auto& element) {
+        return element.second == QStringLiteral("Message");
+    }));
+}
+
 }  // namespace
 }  // namespace velnor::testing_workspace

@@ -22,6 +22,7 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include "core/platform/storage/user_defaults.h"
 #include "core/services/templates/onboarding_template_catalog.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/support/build_slowdown.h"
@@ -29,6 +30,8 @@
 #include "tests/workspace/render_capture.h"
 #include "tests/workspace/screen_reader_on.h"
 #include "tests/workspace/stepped_animations.h"
+#include "workspace/viewmodels/design/appearance_controller.h"
+#include "workspace/viewmodels/design/design_theme.h"
 #include "workspace/viewmodels/onboarding/onboarding_view_model.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 
@@ -685,6 +688,101 @@ TEST_F(OnboardingRenders, ARoomLeavingTheFrontFadesOutWithItsRowsAndConversation
             return !testing_render::itemNamed(room, QStringLiteral("room-content"), true);
         })) << "the room's content never left";
     });
+}
+
+// Reduced motion leaves a room's own changes as they are: a picked channel's conversation still
+// comes in rising 6 points with a fade as the old one leaves, and the room leaving the front
+// fades its content out while the one coming in waits 0.12 s before fading in.
+TEST_F(OnboardingRenders, UnderReducedMotionARoomStillFadesAndAPickedChannelStillComesIn) {
+    const auto& catalogue = OnboardingTemplateCatalog::all();
+    store->setOnboardingPresented(true);
+    gallery.selectTemplate(0);
+    InMemoryUserDefaults defaults;
+    AppearanceController appearance(defaults);
+    appearance.setReduceMotionOverride(QStringLiteral("on"));
+    ASSERT_TRUE(appearance.reduceMotion());
+    testing_render::SteppedAnimations animations;
+    QQmlEngine engine;
+    DesignTheme::attach(engine, appearance);
+    QQuickWindow window;
+    window.resize(1400, 900);
+    QQmlComponent component(
+        &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/onboarding/OnboardingView.qml")));
+    std::unique_ptr<QObject> view(
+        component.createWithInitialProperties({{"viewModel", QVariant::fromValue(&gallery)}}));
+    auto* root = qobject_cast<QQuickItem*>(view.get());
+    ASSERT_NE(root, nullptr) << component.errorString().toStdString();
+    root->setParentItem(window.contentItem());
+    root->setSize(window.size());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const bool stepped = stepsTheClock(animations);
+    const qreal slack = stepped ? 0.15 : 0;
+
+    const auto roomNamed = [&](std::size_t index) {
+        return testing_render::itemNamed(root, QString::fromStdString("room:" + catalogue[index].id));
+    };
+    auto* room = roomNamed(0);
+    ASSERT_NE(room, nullptr);
+    auto* content = testing_render::itemNamed(room, QStringLiteral("room-content"));
+    ASSERT_NE(content, nullptr);
+    ASSERT_TRUE(until(stepped, animations, [&] {
+        return content->opacity() == 1 && named(*room, QStringLiteral("chat-rows"));
+    }));
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(&window));
+
+    // A channel other than the one shown.
+    QString other;
+    for (const auto& row : gallery.treeRows())
+        if (row.pickable && row.id.toStdString() != catalogue[0].defaultChannelID)
+            other = row.id;
+    ASSERT_FALSE(other.isEmpty());
+    gallery.pickChannel(other);
+    const auto halfway = [&] {
+        auto* leaving = named(*room, QStringLiteral("chat-rows-leaving"));
+        auto* coming = named(*room, QStringLiteral("chat-rows"));
+        return leaving && coming && partly(leaving->opacity(), slack, 1 - slack) &&
+               partly(coming->opacity(), slack, 1 - slack) &&
+               partly(offsetOf(coming), slack * 6, 6 - slack * 6);
+    };
+    ASSERT_NE(named(*room, QStringLiteral("chat-rows-leaving")), nullptr)
+        << "the old conversation vanished at once";
+    if (stepped)
+        animations.driver.advanceBy(128);  // about half of the 0.28 s change
+    EXPECT_TRUE(stepped ? halfway() : QTest::qWaitFor(halfway, 2000 * test_timing::kSlowdown))
+        << "the new conversation came in at once";
+    ASSERT_TRUE(until(stepped, animations, [&] {
+        auto* coming = named(*room, QStringLiteral("chat-rows"));
+        return coming && coming->opacity() == 1 && offsetOf(coming) == 0 &&
+               !named(*room, QStringLiteral("chat-rows-leaving"));
+    }));
+
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(&window));
+    click(window, testing_render::itemNamed(root, QString::fromStdString("pill:" + catalogue[1].id)));
+    ASSERT_EQ(gallery.selectedIndex(), 1);
+    auto* next = roomNamed(1);
+    ASSERT_NE(next, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return testing_render::itemNamed(next, QStringLiteral("room-content")) != nullptr; }));
+    auto* coming = testing_render::itemNamed(next, QStringLiteral("room-content"));
+    if (stepped) {
+        animations.driver.advanceBy(64);  // inside the coming room's 0.12 s wait
+        EXPECT_LT(content->opacity(), 1.0) << "the leaving room's content vanished or stayed";
+        EXPECT_GT(content->opacity(), 0.0) << "the leaving room's content vanished at once";
+        EXPECT_EQ(coming->opacity(), 0.0) << "the coming room's content did not wait";
+        animations.driver.advanceBy(128);
+        EXPECT_TRUE(partly(coming->opacity(), 0.0, 1.0)) << coming->opacity();
+    } else {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return partly(content->opacity(), 0.05, 0.95); },
+                                    2000 * test_timing::kSlowdown))
+            << "the leaving room's content vanished at once";
+    }
+    EXPECT_TRUE(until(stepped, animations, [&] {
+        return coming->opacity() == 1 &&
+               !testing_render::itemNamed(room, QStringLiteral("room-content"), true);
+    }));
+    view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // A new selection slides the pill highlight, and widening a room brings the start pill, on the

@@ -260,6 +260,61 @@ TEST_F(PassportPageViews, EachReadinessLineLaysOutItsOwnTwoChips) {
          QStringLiteral("passport-readiness"));
 }
 
+// The header's message and close circles are black 5 % in the light appearance and white 8 % in
+// the dark one, and each readiness chip is edged black 10 % / white 19 %: on the white page a
+// dark circle is drawn no darker than the page around it.
+TEST_F(PassportPageViews, TheHeaderCirclesAndChipEdgesFollowTheAppearance) {
+    askAndPresentTheAnsweringAgent();
+    finishTheAnswer();
+    for (const bool dark : {false, true})
+        save(capture(
+                 dark, "qml/passport/AgentPassportView.qml",
+                 {{"viewModel", QVariant::fromValue(&passport)}}, {720, 900}, {},
+                 [&](QQuickWindow& window, QQuickItem& root) {
+                     const auto expectInk = [&](const QColor& ink, double light, double darkAlpha,
+                                                const char* what) {
+                         EXPECT_EQ(ink.rgb() & 0xFFFFFF, dark ? 0xFFFFFFu : 0x000000u)
+                             << what << " dark " << dark;
+                         EXPECT_NEAR(ink.alphaF(), dark ? darkAlpha : light, 0.004)
+                             << what << " dark " << dark;
+                     };
+                     const QImage drawn = window.grabWindow();
+                     const qreal scale = drawn.width() / qreal(window.width());
+                     const auto gray = [&](QQuickItem* item, QPointF at) {
+                         const QPoint p = (item->mapToScene(at) * scale).toPoint();
+                         return qGray(drawn.pixel(p));
+                     };
+                     for (const char* name : {"agent-passport-message", "agent-passport-close"}) {
+                         QQuickItem* button = testing_render::itemNamed(&root, name, true);
+                         ASSERT_NE(button, nullptr) << name;
+                         auto* circle = button->property("background").value<QQuickItem*>();
+                         ASSERT_NE(circle, nullptr) << name;
+                         expectInk(circle->property("color").value<QColor>(), 0.05, 0.08, name);
+                         // Inside the circle beside the symbol, against the box's corner outside
+                         // it (the message button is drawn dimmed while it is unavailable).
+                         if (std::string_view(name) != "agent-passport-close")
+                             continue;
+                         const int inside = gray(button, {4, button->height() / 2});
+                         const int outside = gray(button, {0.5, 0.5});
+                         if (dark)
+                             EXPECT_GE(inside, outside - 1) << name;
+                         else
+                             EXPECT_LE(inside, outside - 8) << name;
+                     }
+                     for (const QString title : {"Agent runtime", "Direct message"}) {
+                         QQuickItem* chip =
+                             testing_render::itemNamed(&root, "agent-passport-chip:" + title, true);
+                         ASSERT_NE(chip, nullptr) << title.toStdString();
+                         expectInk(chip->property("border")
+                                       .value<QObject*>()
+                                       ->property("color")
+                                       .value<QColor>(),
+                                   0.10, 0.19, "chip edge");
+                     }
+                 }),
+             dark ? QStringLiteral("passport-header-dark") : QStringLiteral("passport-header"));
+}
+
 // A listed section is one container named by its announcement, holding its heading, message,
 // connector rows, next step and "Checked" line 8 apart; a row is title, detail and status 2
 // apart, read as one element that includes the status.

@@ -375,6 +375,35 @@ TEST_F(SettingsRenders, CodingTaskButtonsReportTheirOwnRowsTask) {
     EXPECT_EQ(cancelled, std::vector<std::string>{"t-1"});
 }
 
+// The notice and every task row stand in one stack 12 apart, each row keeping its own 8 above and
+// below inside it.
+TEST_F(SettingsRenders, CodingTaskRowsStandTwelveApart) {
+    LocalCodingActivityViewModel tasks([](const std::string&) {}, [](const std::string&) {});
+    const auto at = testing_workspace::kReference;
+    tasks.setItems({{"t-1", "running", "Codex", "velnor", "editing", at, true, false},
+                    {"t-2", "finished", "Codex", "velnor", "done", at, false, true},
+                    {"t-3", "queued", "Codex", "docs", "waiting", at, false, false}});
+    capture(false, "qml/settings/CodingTasksPane.qml", {{"viewModel", QVariant::fromValue(&tasks)}},
+            {900, 600}, {}, [&](QQuickWindow&, QQuickItem& root) {
+                const auto rows = testing_render::shownStartingWith(&root, "coding-task-row:");
+                ASSERT_EQ(rows.size(), 3u);
+                std::vector<QRectF> boxes;
+                for (QQuickItem* row : rows)
+                    boxes.push_back(testing_render::boxIn(&root, row));
+                std::sort(boxes.begin(), boxes.end(),
+                          [](const QRectF& a, const QRectF& b) { return a.top() < b.top(); });
+                // The notice is the stack's first child; the empty line is not shown.
+                QQuickItem* notice = root.childItems().value(0);
+                ASSERT_NE(notice, nullptr);
+                EXPECT_NEAR(boxes[0].top() - testing_render::boxIn(&root, notice).bottom(), 12,
+                            0.01);
+                for (std::size_t i = 1; i < boxes.size(); ++i)
+                    EXPECT_NEAR(boxes[i].top() - boxes[i - 1].bottom(), 12, 0.01) << i;
+                EXPECT_EQ(rows[0]->property("topPadding").toDouble(), 8);
+                EXPECT_EQ(rows[0]->property("bottomPadding").toDouble(), 8);
+            });
+}
+
 // The account pane's Save is a plain text button: held down it neither shrinks nor fades, and let
 // go it saves the drafts.
 TEST_F(SettingsRenders, TheAccountSaveButtonKeepsItsLookWhileHeld) {

@@ -1033,5 +1033,40 @@ TEST(SidebarRenders, TheCurrentFilterChipIsHeardSelected) {
     }
 }
 
+// A screen reader hears the channel list's rows with no list element of its own around them, and
+// hears "Channel options" only on the button, not again on the menu it opens.
+TEST(SidebarRenders, TheChannelListAndTheOptionsMenuCarryNoNameOfTheirOwn) {
+    const testing_workspace::ScreenReaderOn reader;  // running before the view is made
+    FixtureWorkspace workspace;
+    ChannelSidebarViewModel sidebar(workspace.store);
+    ShownSidebar view(false, sidebar);
+    ASSERT_TRUE(view.shown);
+    auto* button = view.object->findChild<QQuickItem*>(QStringLiteral("channelOptions"));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(&view.window, Qt::LeftButton, {},
+                      button->mapToScene(QPointF(button->width() / 2, button->height() / 2))
+                          .toPoint());
+    auto* archived = view.object->findChild<QObject*>(QStringLiteral("archivedMenuItem"));
+    ASSERT_NE(archived, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return archived->property("visible").toBool(); }));
+    QCoreApplication::processEvents();
+
+    auto* window = QAccessible::queryAccessibleInterface(&view.window);
+    const auto heard = testing_workspace::heardUnder(window);
+    EXPECT_EQ(testing_workspace::countRole(window, QAccessible::List), 0);
+    EXPECT_FALSE(heard.contains({QAccessible::List, QStringLiteral("Channels")}));
+    EXPECT_EQ(std::count_if(heard.begin(), heard.end(),
+                            [](const auto& element) {
+                                return element.second == QStringLiteral("Channel options");
+                            }),
+              1);
+    EXPECT_TRUE(heard.contains({QAccessible::Button, QStringLiteral("Channel options")}));
+    // The menu itself is there, unnamed, with its rows.
+    EXPECT_TRUE(heard.contains({QAccessible::PopupMenu, QString()}));
+    EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [](const auto& element) {
+        return element.second == QStringLiteral("Search channels");
+    }));
+}
+
 }  // namespace
 }  // namespace velnor

@@ -7,6 +7,8 @@
 
 #include <QAccessible>
 #include <QQmlExpression>
+#include <QQmlProperty>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -594,6 +596,50 @@ TEST_F(WorkspaceMenuViews, ReadOnlyRowsAreEntriesThatCannotBeChosen) {
                                   beta->mapToScene({beta->width() / 2, 22}).toPoint());
                 EXPECT_TRUE(actions.calls.empty());
                 EXPECT_FALSE(beta->hasActiveFocus());
+            });
+}
+
+// A screen reader hears the directory's rows as the menu's entries, with no list element of its
+// own around them (the spaces below are a list of their own, named by their title).
+TEST_F(WorkspaceMenuViews, TheDirectoryRowsStandInNoListOfTheirOwn) {
+    const testing_workspace::ScreenReaderOn reader;  // running before the view is made
+    trigger.toggle();
+    ASSERT_TRUE(trigger.menuPresented());
+    const QString beta = QStringLiteral("secure-workspace-row-") +
+                         QString::fromStdString(workspaceID('b').rawValue.lowercaseString());
+    capture(false, "qml/workspace_menu/SecureWorkspaceSwitcherPopover.qml",
+            {{"viewModel", QVariant::fromValue(trigger.switcher())}}, {252, 480}, onPanel,
+            [&](QQuickWindow& window, QQuickItem&) {
+                QQuickItem* directory = drawn(window, "secure-workspace-directory");
+                QQuickItem* row = drawn(window, beta);
+                ASSERT_NE(directory, nullptr);
+                ASSERT_NE(row, nullptr);
+                ASSERT_TRUE(directory->isVisible());
+                QAccessibleInterface* heardRow = nullptr;
+                testing_workspace::eachAccessible(
+                    QAccessible::queryAccessibleInterface(&window),
+                    [&](QAccessibleInterface& node) {
+                        if (node.role() == QAccessible::List) {
+                            EXPECT_EQ(node.text(QAccessible::Name), QStringLiteral("Spaces"));
+                        }
+                        if (node.object() == row)
+                            heardRow = &node;
+                    });
+                ASSERT_NE(heardRow, nullptr);
+                EXPECT_EQ(heardRow->role(), QAccessible::MenuItem);
+                for (QAccessibleInterface* up = heardRow->parent(); up; up = up->parent())
+                    EXPECT_NE(up->role(), QAccessible::List);
+                // Nor is the directory itself one, wherever the tree places it.
+                if (QAccessibleInterface* heardDirectory =
+                        QAccessible::queryAccessibleInterface(directory)) {
+                    EXPECT_NE(heardDirectory->role(), QAccessible::List);
+                }
+                // Qt 6.4 hears a scroll view as a pane whatever role it is given: the role asked
+                // for is read where the view sets it.
+                EXPECT_NE(QQmlProperty(directory, "Accessible.role", qmlContext(directory))
+                              .read()
+                              .toInt(),
+                          int(QAccessible::List));
             });
 }
 

@@ -195,7 +195,9 @@ Item {
                         leftPadding: 9
                         topPadding: 2
                         background: null
-                        Accessible.name: qsTr("Message")
+                        // Without its role Qt 6.4 leaves the editor out of the accessibility
+                        // tree when that is on before it is made.
+                        Accessible.role: Accessible.EditableText
                         // Heard as the focus lands here from a conversation just opened.
                         Accessible.description: root.composer.focusAnnouncement
                         onTextChanged: {

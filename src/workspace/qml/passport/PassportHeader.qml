@@ -14,6 +14,9 @@ Column {
     required property AgentPassportViewModel viewModel
     required property color ink
     required property color inkSecondary
+    // Adaptive: black in the light appearance, white in the dark one.
+    readonly property color buttonCircle: Theme.dark ? Theme.current.whiteInk(0.08)
+                                                     : Theme.current.blackInk(0.05)
 
     spacing: 0
 
@@ -112,7 +115,7 @@ Column {
                     ToolTip.visible: hovered
                     ToolTip.text: header.viewModel.messageHelp
                     onClicked: header.viewModel.activateMessage()
-                    background: Rectangle { radius: 14; color: Theme.current.blackInk(0.05) }
+                    background: Rectangle { radius: 14; color: header.buttonCircle }
                 }
             }
             PlainButton {
@@ -124,7 +127,7 @@ Column {
                 symbolColor: header.inkSecondary
                 accessibleName: qsTr("Close passport")
                 onClicked: header.viewModel.close()
-                background: Rectangle { radius: 14; color: Theme.current.blackInk(0.05) }
+                background: Rectangle { radius: 14; color: header.buttonCircle }
             }
         }
     }
@@ -197,7 +200,8 @@ Column {
                             radius: Theme.capsuleRadius(height)
                             color: header.viewModel.surfaceFill
                             border.width: 1
-                            border.color: Theme.current.blackInk(0.10)
+                            border.color: Theme.dark ? Theme.current.whiteInk(0.19)
+                                                      : Theme.current.blackInk(0.10)
                             Accessible.role: Accessible.StaticText
                             Accessible.name: chip.title
                             Accessible.description: chip.value

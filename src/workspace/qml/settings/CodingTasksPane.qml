@@ -28,13 +28,13 @@ Column {
         font: Theme.font("body")
         color: Theme.tertiaryText
     }
-    SettingsList {
+    // The rows are children of the pane itself, 12 apart as the notice and the empty line.
+    Repeater {
         objectName: "coding-tasks"
-        width: parent.width
-        visible: !pane.viewModel.empty
         model: pane.viewModel.tasks
         delegate: Column {
             id: task
+            objectName: "coding-task-row:" + taskID
             required property string taskID
             required property string taskState
             required property string detail

@@ -175,7 +175,6 @@ Item {
                         x: 0
                         y: optionsButton.height
                         width: 188
-                        accessibleName: qsTr("Channel options")
                         MenuRow {
                             objectName: "searchChannelsMenuItem"
                             width: 176
@@ -342,8 +341,6 @@ Item {
             }
             currentIndex: root.sidebar.selectedRow
             highlightFollowsCurrentItem: false
-            Accessible.role: Accessible.List
-            Accessible.name: qsTr("Channels")
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded; visible: false }
 
             function moveFocus(row) {

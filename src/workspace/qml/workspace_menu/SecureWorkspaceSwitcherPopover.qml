@@ -177,7 +177,6 @@ FocusScope {
             contentWidth: width
             ScrollBar.vertical.policy: rows.implicitHeight > 252 ? ScrollBar.AlwaysOn
                                                                  : ScrollBar.AsNeeded
-            Accessible.role: Accessible.List
 
             Column {
                 id: rows
