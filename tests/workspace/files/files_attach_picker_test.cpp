@@ -109,7 +109,8 @@ TEST_F(AttachPicker, AttachsHintGoesWithTheClickUntilThePointerLeaves) {
     EXPECT_TRUE(QTest::qWaitFor(hinted)) << "the hint comes back once the pointer returns";
 }
 
-TEST_F(AttachPicker, APickerThatCannotBeMadeIsSaidAndNeverOpened) {
+// As a cancelled picker: nothing opens, nothing is attached and nothing is said.
+TEST_F(AttachPicker, APickerThatCannotBeMadeChangesNothingVisibly) {
     testing_workspace::BrokenDialogImplementations implementations;
     ASSERT_TRUE(implementations.written);
     PickerSupport::useImplementations(engine, implementations.url());
@@ -117,8 +118,8 @@ TEST_F(AttachPicker, APickerThatCannotBeMadeIsSaidAndNeverOpened) {
     ASSERT_NE(root, nullptr);
     for (int click = 0; click < 2; ++click) {
         clickAttach(*root);
-        EXPECT_EQ(store->toastMessage(),
-                  std::optional<std::string>(PickerSupport::kUnavailableMessage));
+        EXPECT_EQ(store->toastMessage(), std::nullopt);
+        EXPECT_TRUE(store->state().attachments.empty());
         EXPECT_EQ(picker(*root), nullptr);
     }
 }

@@ -26,8 +26,6 @@ class PickerSupport : public QObject {
     QML_SINGLETON
 
   public:
-    // What the composer and the Files tab tell the user when a picker cannot be made.
-    static constexpr const char* kUnavailableMessage = "The file picker could not be opened.";
     // Where Qt keeps the QML implementations of its dialogs.
     static const QUrl kQtImplementations;
 

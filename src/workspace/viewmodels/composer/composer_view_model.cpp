@@ -16,7 +16,6 @@
 #include "core/models/workspace_reply_rules.h"
 #include "core/platform/text/text.h"
 #include "core/stores/workspace/truth_state.h"
-#include "workspace/viewmodels/common/picker_support.h"
 #include "workspace/viewmodels/common/qt_text.h"
 
 namespace velnor {
@@ -390,8 +389,8 @@ void ComposerViewModel::refreshAttachments() {
 }
 
 void ComposerViewModel::pickerFailed(const QString& reason) {
+    // Answered as a cancelled picker: nothing is attached and nothing is said.
     log::warning("composer", "the attachment picker could not be made: {}", reason.toStdString());
-    store_->showToast(PickerSupport::kUnavailableMessage, ToastTone::failure);
 }
 
 void ComposerViewModel::addAttachmentFiles(const QList<QUrl>& urls) {

@@ -14,7 +14,6 @@
 #define VELNOR_CORE_HEADER "core/stores/workspace/demo_fixtures.h"
 #include "workspace/viewmodels/common/core_header_access.h"
 
-#include "workspace/viewmodels/common/picker_support.h"
 #include "workspace/viewmodels/common/qt_text.h"
 #include "workspace/viewmodels/conversation/truth_state_presentation.h"
 
@@ -274,8 +273,8 @@ void FilesTabViewModel::attach(const QList<QUrl>& files) {
 }
 
 void FilesTabViewModel::pickerFailed(const QString& reason) {
+    // Answered as a cancelled picker: nothing in the tab fails visibly.
     log::warning("files", "the attach picker could not be made: {}", reason.toStdString());
-    store_->showToast(PickerSupport::kUnavailableMessage);
 }
 
 const WorkspaceFileItem* FilesTabViewModel::selectedItem() const {
