@@ -309,6 +309,15 @@ TEST_F(Commands, VoiceIsShownWhereOfferedAndStaysUnavailable) {
         << "nothing to turn on, so nothing asks for the microphone";
 }
 
+// As a cancelled picker: the draft and its files stay as they were and nothing is said.
+TEST_F(Commands, APickerThatCannotBeMadeChangesNothingVisibly) {
+    type(QStringLiteral("Notes"));
+    composer.pickerFailed(QStringLiteral("QtQuick.Dialogs is not installed"));
+    EXPECT_EQ(store->toastMessage(), std::nullopt);
+    EXPECT_TRUE(store->state().attachments.empty());
+    EXPECT_EQ(composer.draft(), QStringLiteral("Notes"));
+}
+
 TEST_F(Commands, TheLaunchArgumentPrefillsTheDraftOnce) {
     composer.applyLaunchArguments({"velnor", "--qa-compose"});
     EXPECT_TRUE(composer.draft().isEmpty());

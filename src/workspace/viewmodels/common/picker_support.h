@@ -4,7 +4,7 @@
 // its own, Qt makes its own implementation from QML files of its dialogs module; when one of the
 // modules those files import is not installed, the dialog is left without an implementation and
 // Qt 6.4 dereferences it as soon as the dialog opens, which ends the process. The views ask here
-// first and never open a picker that cannot be made (the composer and the Files tab say so).
+// first and never open a picker that cannot be made (that answers as a cancelled picker).
 //
 //   const problem = Pickers.problem("FileDialog")
 //   if (problem.length > 0) viewModel.pickerFailed(problem); else dialog.open()
