@@ -1,6 +1,5 @@
 #pragma once
 
-#include <compare>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -43,7 +42,6 @@ struct TenantID {
     std::string description() const { return rawValue.lowercaseString(); }
 
     bool operator==(const TenantID&) const = default;
-    auto operator<=>(const TenantID&) const = default;
 };
 
 // A resource identifier bound to the workspace that owns it.

@@ -19,6 +19,8 @@ static_assert(!std::equality_comparable_with<TenantID<WorkspaceScope>, TenantID<
 static_assert(!std::convertible_to<TenantID<WorkspaceScope>, TenantID<UserScope>>);
 static_assert(!std::assignable_from<TenantID<UserScope>&, TenantID<WorkspaceScope>>);
 static_assert(!std::convertible_to<Uuid, TenantID<UserScope>>);
+// Equality and hashing only: no order, so nothing can come to depend on one.
+static_assert(!std::totally_ordered<TenantID<WorkspaceScope>>);
 
 TEST(TenantID, ParsesEitherCaseAndEncodesLowerCase) {
     const auto id = TenantID<WorkspaceScope>::parse(kUpper);

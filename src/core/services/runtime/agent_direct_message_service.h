@@ -8,7 +8,7 @@
 
 #include <functional>
 #include <list>
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -168,9 +168,9 @@ class AgentDirectMessageService final
     SecondaryNavigationTenant tenant_;
     AgentExecutionValidityGate tenantValidity_;
     MainExecutor& mainExecutor_;
-    std::map<TenantID<AgentInstallationScope>, std::shared_ptr<Request>> inFlight_;
+    std::unordered_map<TenantID<AgentInstallationScope>, std::shared_ptr<Request>> inFlight_;
     std::list<std::shared_ptr<Request>> cancelled_;  // kept alive until their workers report back
-    std::map<TenantID<AgentInstallationScope>, AgentConversationDenial> refused_;
+    std::unordered_map<TenantID<AgentInstallationScope>, AgentConversationDenial> refused_;
     std::optional<AgentDirectMessageOutcome> lastOutcome_;
     std::optional<OpenedAgentConversation> lastOpened_;
     std::optional<AgentComposerFocusRequest> pendingComposerFocus_;

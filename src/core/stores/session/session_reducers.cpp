@@ -1,7 +1,7 @@
 #include "core/stores/session/session_reducers.h"
 
 #include <algorithm>
-#include <map>
+#include <unordered_map>
 
 #include "core/platform/text/text.h"
 #include "core/tenancy/v1_request_id.h"
@@ -124,7 +124,7 @@ std::optional<WorkspaceTenantNavigationSnapshot> navigationSnapshot(const Naviga
         return std::nullopt;
 
     std::vector<const WorkspaceMembership*> eligible;
-    std::map<TenantID<WorkspaceScope>, int> countByWorkspace;
+    std::unordered_map<TenantID<WorkspaceScope>, int> countByWorkspace;
     for (const auto& membership : boot.memberships) {
         if (!isEligibleForNavigation(membership, tenant.authUserID))
             continue;

@@ -21,7 +21,7 @@ struct ChannelMessageProjectionScope {
     bool operator==(const ChannelMessageProjectionScope&) const = default;
     bool operator<(const ChannelMessageProjectionScope& other) const {
         if (tenant.workspaceID != other.tenant.workspaceID)
-            return tenant.workspaceID < other.tenant.workspaceID;
+            return tenant.workspaceID.rawValue < other.tenant.workspaceID.rawValue;
         if (tenant.mountGeneration != other.tenant.mountGeneration)
             return tenant.mountGeneration < other.tenant.mountGeneration;
         return channelID < other.channelID;

@@ -18,6 +18,8 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "core/agents/agent_installation.h"
 #include "core/models/workspace_member.h"
@@ -51,11 +53,11 @@ class ChannelMessageSyncSession {
     std::map<Uuid, std::int64_t> cursors;
     std::map<Uuid, WorkspaceMember> authorDirectory;  // by authenticated user ID
     bool directoryLoaded = false;
-    std::map<AgentInstallationID, AgentInstallationRecord> agentDirectory;
+    std::unordered_map<AgentInstallationID, AgentInstallationRecord> agentDirectory;
     bool agentDirectoryLoaded = false;
     // Asked for and not found: never the reason for another load in this session, so a workspace
     // with deleted installations does not reload the directory on every poll.
-    std::set<AgentInstallationID> agentDirectoryMisses;
+    std::unordered_set<AgentInstallationID> agentDirectoryMisses;
     std::map<Uuid, AgentInstallationID> agentAuthors;        // by message
     std::map<Uuid, AgentAuthorRejection> rejectedAgentRows;  // by message
     std::set<Uuid> ensuredChannels;

@@ -19,6 +19,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -808,7 +809,7 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     void setOverlayPresented(WorkspaceOverlay overlay, bool presented);
     void setSettingsRequestedSection(std::optional<std::string> section);
     void setSearchPresented(bool presented);
-    const std::map<AgentInstallationID, WorkspaceMember>& passportDisplaySnapshots() const;
+    const std::unordered_map<AgentInstallationID, WorkspaceMember>& passportDisplaySnapshots() const;
     // Starts usage-projection work that the tenant's retirement cancels.
     void trackAgentUsageProjection(const Uuid& id, StoreTask task);
     std::size_t agentUsageProjectionCount() const;
@@ -1112,7 +1113,7 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     std::set<Uuid> activeAgentReplyMessageIDs_;
     std::optional<TenantPresentationState> tenantPresentation_;
     WorkspaceSecondaryPresentation secondary_;
-    std::map<AgentInstallationID, WorkspaceMember> passportDisplaySnapshots_;
+    std::unordered_map<AgentInstallationID, WorkspaceMember> passportDisplaySnapshots_;
     std::map<Uuid, StoreTask> agentUsageProjectionTasks_;
     std::optional<std::string> pendingSkillID_;
     bool isShipItPresented_ = false;
@@ -1219,7 +1220,11 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
         TenantID<WorkspaceScope> workspaceID;
         std::uint64_t mountGeneration = 0;
         WorkspaceTaskIdempotencyKey idempotencyKey;
-        auto operator<=>(const WorkspaceTaskLedgerKey&) const = default;
+        bool operator<(const WorkspaceTaskLedgerKey& other) const {
+            return std::tie(workspaceID.rawValue, mountGeneration, idempotencyKey) <
+                   std::tie(other.workspaceID.rawValue, other.mountGeneration,
+                            other.idempotencyKey);
+        }
     };
     struct WorkspaceTaskLedgerEntry {
         WorkspaceTaskCreateAttempt attempt;

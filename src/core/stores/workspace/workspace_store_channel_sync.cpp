@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "core/foundation/exception_description.h"
 #include "core/foundation/log.h"
@@ -547,7 +549,7 @@ class ChannelMessageSyncWork {
         }
         const auto needed = runOnMain(
             *c.hop, stop,
-            [c, messages, decoding]() -> std::optional<std::set<AgentInstallationID>> {
+            [c, messages, decoding]() -> std::optional<std::unordered_set<AgentInstallationID>> {
                 if (!live(c))
                     return std::nullopt;
                 auto& session = *c.session;
@@ -555,7 +557,7 @@ class ChannelMessageSyncWork {
                 held.merge(decoding);
                 session.agentAuthors = std::move(held.authors);
                 session.rejectedAgentRows = std::move(held.rejected);
-                std::set<AgentInstallationID> needed;
+                std::unordered_set<AgentInstallationID> needed;
                 for (const auto& message : messages)
                     if (message.claimsAgentAuthorship())
                         if (const auto it = session.agentAuthors.find(message.id);
@@ -567,15 +569,15 @@ class ChannelMessageSyncWork {
             refreshInstallations(c, *needed, stop);
     }
 
-    static void refreshInstallations(const Context& c, const std::set<AgentInstallationID>& needed,
+    static void refreshInstallations(const Context& c, const std::unordered_set<AgentInstallationID>& needed,
                                      std::stop_token stop) {
-        using Missing = std::optional<std::set<AgentInstallationID>>;
+        using Missing = std::optional<std::unordered_set<AgentInstallationID>>;
         const auto missing = runOnMain(*c.hop, stop, [c, needed]() -> Missing {
             auto store = live(c);
             if (!store || !c.session->configuration.repository->agentInstallationReader())
                 return std::nullopt;
             auto& session = *c.session;
-            std::set<AgentInstallationID> missing;
+            std::unordered_set<AgentInstallationID> missing;
             for (const auto& id : needed)
                 if (!session.agentDirectory.contains(id) &&
                     !session.agentDirectoryMisses.contains(id))
@@ -606,7 +608,7 @@ class ChannelMessageSyncWork {
             if (!store)
                 return false;
             auto& session = *c.session;
-            std::map<AgentInstallationID, AgentInstallationRecord> directory;
+            std::unordered_map<AgentInstallationID, AgentInstallationRecord> directory;
             for (const auto& record : records)
                 if (record.workspaceID == session.configuration.workspaceID)
                     directory.insert_or_assign(record.id, record);

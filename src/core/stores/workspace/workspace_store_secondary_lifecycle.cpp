@@ -21,7 +21,7 @@ const WorkspaceSecondaryPresentation& WorkspaceStore::secondaryPresentation() co
     return secondary_;
 }
 
-const std::map<AgentInstallationID, WorkspaceMember>& WorkspaceStore::passportDisplaySnapshots()
+const std::unordered_map<AgentInstallationID, WorkspaceMember>& WorkspaceStore::passportDisplaySnapshots()
     const {
     VELNOR_ASSERT_ON_THREAD(thread_);
     return passportDisplaySnapshots_;

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "core/agents/agent_installation.h"
 #include "core/agents/first_party_agent_catalog.h"
@@ -698,7 +699,7 @@ TEST_F(ChannelSyncFixture, AgentMessagesAreNamedFromEveryDirectoryPageAndAMissIs
     EXPECT_EQ(messages[3].author->id, Uuid());
     EXPECT_EQ(backend->locked([&] { return backend->directoryReads; }), 1);
     EXPECT_EQ(store->channelMessageSession()->agentDirectoryMisses,
-              (std::set{deleted, elsewhere.id}));
+              (std::unordered_set{deleted, elsewhere.id}));
 
     // The misses come back poll after poll, however long the session lasts, and are not read
     // for again.
