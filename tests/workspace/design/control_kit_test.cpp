@@ -13,10 +13,12 @@
 #include <QTest>
 #include <cmath>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "core/platform/storage/user_defaults.h"
 #include "tests/workspace/item_tree.h"
+#include "tests/workspace/screen_reader_on.h"
 #include "workspace/services/appearance_fonts.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_theme.h"
@@ -242,6 +244,48 @@ TEST(ControlKit, TabReachesEachEnabledControlWithARingAndTheKeysPressIt) {
     scene.press(Qt::Key_Enter);
     scene.press(Qt::Key_Space);
     EXPECT_EQ(scene.count("presses"), 3);
+}
+
+// A screen reader presses a button through its press action: each of the kit's buttons answers
+// it once, and an unavailable one not at all.
+TEST(ControlKit, AScreenReadersPressActionPressesEachButtonOnce) {
+    testing_workspace::ScreenReaderOn reader;
+    Scene scene(R"(
+        Column {
+            property int presses: 0
+            PrimaryButton { objectName: "primary"; text: "Create"; onClicked: parent.presses++ }
+            SecondaryButton { objectName: "secondary"; text: "Cancel"; onClicked: parent.presses++ }
+            IconButton { objectName: "icon"; symbol: "xmark"; accessibleName: "Close"
+                         onClicked: parent.presses++ }
+            PillButton { objectName: "pill"; text: "Folder"; onClicked: parent.presses++ }
+            PlainButton { objectName: "plain"; symbol: "xmark"; accessibleName: "Dismiss"
+                          onClicked: parent.presses++ }
+            ButtonBase { objectName: "base"; width: 40; height: 20
+                         Accessible.name: "Open"; onClicked: parent.presses++ }
+            PlainButton { objectName: "unavailable"; symbol: "xmark"; accessibleName: "Never"
+                          enabled: false; onClicked: parent.presses += 100 }
+            ToggleSwitch { objectName: "toggle"; text: "Dark" }
+        })");
+    int expected = 0;
+    for (const char* name : {"primary", "secondary", "icon", "pill", "plain", "base",
+                             "unavailable"}) {
+        auto* accessible = QAccessible::queryAccessibleInterface(scene.find(name));
+        ASSERT_NE(accessible, nullptr) << name;
+        auto* actions = accessible->actionInterface();
+        ASSERT_NE(actions, nullptr) << name;
+        ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()))
+            << name;
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        if (std::string_view(name) != "unavailable")
+            ++expected;
+        EXPECT_EQ(scene.count("presses"), expected) << name;
+    }
+    // A switch pressed so is flipped, as a click flips it.
+    auto* toggle = QAccessible::queryAccessibleInterface(scene.find("toggle"));
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_NE(toggle->actionInterface(), nullptr);
+    toggle->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(scene.find("toggle")->property("checked").toBool());
 }
 
 TEST(ControlKit, RowButtonCellsShowTheirRingInsideTheirBoundsAndTheKeysPressThem) {

@@ -51,6 +51,8 @@ AbstractButton {
     }
     Keys.onReturnPressed: activate()
     Keys.onEnterPressed: activate()
+    // Once a role is set, Qt 6.4 hands a screen reader's press to the attached object alone.
+    Accessible.onPressAction: activate()
 
     // What Return and Enter do: what Space does.
     function activate() {

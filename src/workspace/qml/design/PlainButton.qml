@@ -27,6 +27,8 @@ AbstractButton {
     Accessible.name: accessibleName
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
+    // Once a role is set, Qt 6.4 hands a screen reader's press to the attached object alone.
+    Accessible.onPressAction: if (enabled) clicked()
 
     contentItem: Icon {
         name: root.symbol
