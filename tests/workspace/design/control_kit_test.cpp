@@ -264,11 +264,14 @@ TEST(ControlKit, AScreenReadersPressActionPressesEachButtonOnce) {
                          Accessible.name: "Open"; onClicked: parent.presses++ }
             PlainButton { objectName: "unavailable"; symbol: "xmark"; accessibleName: "Never"
                           enabled: false; onClicked: parent.presses += 100 }
+            RowButton { objectName: "row"; text: "Gmail"; onClicked: parent.presses++ }
+            MenuRow { objectName: "menuRow"; text: "Settings"; onClicked: parent.presses++ }
+            ConnectPill { objectName: "connect"; text: "Connect"; onClicked: parent.presses++ }
             ToggleSwitch { objectName: "toggle"; text: "Dark" }
         })");
     int expected = 0;
-    for (const char* name : {"primary", "secondary", "icon", "pill", "plain", "base",
-                             "unavailable"}) {
+    for (const char* name : {"primary", "secondary", "icon", "pill", "plain", "base", "row",
+                             "menuRow", "connect", "unavailable"}) {
         auto* accessible = QAccessible::queryAccessibleInterface(scene.find(name));
         ASSERT_NE(accessible, nullptr) << name;
         auto* actions = accessible->actionInterface();

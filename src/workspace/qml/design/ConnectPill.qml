@@ -14,6 +14,8 @@ AbstractButton {
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
     Accessible.name: text
+    // Once a role is set, Qt 6.4 hands a screen reader's press to the attached object alone.
+    Accessible.onPressAction: if (enabled) clicked()
 
     background: Item {
         SoftShadow {

@@ -47,6 +47,8 @@ AbstractButton {
     Accessible.description: unavailable
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
+    // Once a role is set, Qt 6.4 hands a screen reader's press to the attached object alone.
+    Accessible.onPressAction: if (enabled) clicked()
     // An empty text: no tip.
     ToolTip.visible: hoverArea.hovered && toolTipText.length > 0
     ToolTip.delay: 600

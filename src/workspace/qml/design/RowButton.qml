@@ -58,6 +58,8 @@ AbstractButton {
     Accessible.selected: accessibleSelected
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
+    // Once a role is set, Qt 6.4 hands a screen reader's press to the attached object alone.
+    Accessible.onPressAction: if (enabled) clicked()
 
     background: Item {
         Rectangle {

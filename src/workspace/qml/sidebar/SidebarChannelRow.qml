@@ -65,7 +65,6 @@ RowButton {
     // label alone. The selection is drawn, not spoken.
     accessibleDescription: isDestination ? "" : accessibleValue
     accessibleSelected: false
-    Accessible.onPressAction: row.sidebar.openChannel(index)
     onClicked: row.sidebar.openChannel(index)
 
     contentItem: RowLayout {
