@@ -1,6 +1,6 @@
 // The desktop's pickers on screen: one that cannot be made (a desktop without a file dialog of
 // its own, and Qt's own implementation not installed) answers its question "no", as a cancel,
-// and shows nothing in its place.
+// and shows nothing in its place; the approval dialog is answered by its buttons and Escape.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -91,6 +91,48 @@ TEST_F(PromptsLayer, APickerThatCannotBeMadeAnswersNoAndShowsNothing) {
                  .answer = [](bool, std::vector<std::string>) {}});
     EXPECT_EQ(shownPopups(), std::vector<std::string>{"tool-approval"});
     prompts.refuse();
+}
+
+// The approval dialog as the user answers it: Approve allows the tool, Cancel and Escape refuse
+// it, and each answer is given once and takes the dialog away.
+TEST_F(PromptsLayer, TheApprovalDialogAnswersByItsButtonsAndEscape) {
+    ASSERT_NE(show(), nullptr);
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    enum class Ending { approve, cancel, escape };
+    for (const auto ending : {Ending::approve, Ending::cancel, Ending::escape}) {
+        int answers = 0;
+        bool allowed = ending != Ending::approve;
+        prompts.ask({.kind = DesktopPrompting::Kind::approval,
+                     .message = QStringLiteral("Run the tests?"),
+                     .answer = [&](bool yes, std::vector<std::string>) {
+                         ++answers;
+                         allowed = yes;
+                     }});
+        ASSERT_EQ(shownPopups(), std::vector<std::string>{"tool-approval"});
+        EXPECT_EQ(prompts.title(), "Allow this agent action?");
+        auto* dialog = layer->findChild<QObject*>("tool-approval");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }));
+        if (ending == Ending::escape) {
+            QTest::keyClick(&window, Qt::Key_Escape);
+        } else {
+            auto* button = layer->findChild<QQuickItem*>(ending == Ending::approve
+                                                             ? "tool-approval-approve"
+                                                             : "tool-approval-cancel");
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->property("text").toString(),
+                      ending == Ending::approve ? "Approve" : "Cancel");
+            const QPointF centre = button->mapToScene(
+                QPointF(button->width() / 2, button->height() / 2));
+            QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answers > 0; }));
+        EXPECT_EQ(answers, 1);
+        EXPECT_EQ(allowed, ending == Ending::approve);
+        EXPECT_EQ(prompts.pendingCount(), 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownPopups().empty(); }));
+        EXPECT_EQ(answers, 1);
+    }
 }
 
 }  // namespace
