@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -690,10 +691,12 @@ TEST_F(OnboardingRenders, ARoomLeavingTheFrontFadesOutWithItsRowsAndConversation
     });
 }
 
-// Reduced motion leaves a room's own changes as they are: a picked channel's conversation still
-// comes in rising 6 points with a fade as the old one leaves, and the room leaving the front
-// fades its content out while the one coming in waits 0.12 s before fading in.
-TEST_F(OnboardingRenders, UnderReducedMotionARoomStillFadesAndAPickedChannelStillComesIn) {
+// Reduced motion leaves the gallery's motion as it is: a picked channel's conversation still
+// comes in rising 6 points with a fade as the old one leaves, and the room it widens, the intro
+// panel and the start pill still move on the spring; a new template slides the rooms and the pill
+// highlight and changes the glow over its half second, while the room leaving the front fades
+// its content out and the one coming in waits 0.12 s before fading in.
+TEST_F(OnboardingRenders, UnderReducedMotionTheGalleryStillMovesAndARoomStillFades) {
     const auto& catalogue = OnboardingTemplateCatalog::all();
     store->setOnboardingPresented(true);
     gallery.selectTemplate(0);
@@ -737,20 +740,62 @@ TEST_F(OnboardingRenders, UnderReducedMotionARoomStillFadesAndAPickedChannelStil
         if (row.pickable && row.id.toStdString() != catalogue[0].defaultChannelID)
             other = row.id;
     ASSERT_FALSE(other.isEmpty());
+    // Each of these is on its way, neither where it was nor where it goes.
+    struct Move {
+        const char* what;
+        std::function<qreal()> value;
+        qreal from = 0;
+        std::function<qreal()> to;
+    };
+    const auto start = [](std::vector<Move>& moves) {
+        for (auto& move : moves)
+            move.from = move.value();
+    };
+    const auto onTheirWay = [](const std::vector<Move>& moves) {
+        return std::ranges::all_of(moves, [](const Move& move) {
+            const qreal span = move.to() - move.from;
+            const qreal done = std::abs(span) > 0.5 ? (move.value() - move.from) / span : -1;
+            return done > 0.05 && done < 0.95;
+        });
+    };
+    const auto stillOnTheirWay = [&](const std::vector<Move>& moves) {
+        std::string out;
+        for (const auto& move : moves)
+            if (!onTheirWay({move}))
+                out += std::string(move.what) + " from " + std::to_string(move.from) + " to " +
+                       std::to_string(move.to()) + " is at " + std::to_string(move.value()) + "; ";
+        return out;
+    };
+    auto* intro = testing_render::itemNamed(root, QStringLiteral("intro-panel"));
+    auto* startPill = testing_render::itemNamed(root, QStringLiteral("start-pill-fade"));
+    ASSERT_TRUE(intro && startPill);
+    std::vector<Move> widening{
+        {"the room's x", [&] { return room->x(); }, 0,
+         [&] { return room->property("cardX").toReal(); }},
+        {"the room's width", [&] { return room->width(); }, 0,
+         [&] { return room->property("cardWidth").toReal(); }},
+        {"the intro panel's x", [&] { return intro->x(); }, 0, [&] { return gallery.introX(); }},
+        {"the intro panel's opacity", [&] { return intro->opacity(); }, 0, [] { return 0.0; }},
+        {"the start pill's opacity", [&] { return startPill->opacity(); }, 0, [] { return 1.0; }},
+        {"the start pill's rise", [&] { return startPill->y(); }, 0,
+         [&] { return gallery.startPillY(); }},
+    };
+    start(widening);
     gallery.pickChannel(other);
+    ASSERT_TRUE(gallery.immersed());
     const auto halfway = [&] {
         auto* leaving = named(*room, QStringLiteral("chat-rows-leaving"));
         auto* coming = named(*room, QStringLiteral("chat-rows"));
         return leaving && coming && partly(leaving->opacity(), slack, 1 - slack) &&
                partly(coming->opacity(), slack, 1 - slack) &&
-               partly(offsetOf(coming), slack * 6, 6 - slack * 6);
+               partly(offsetOf(coming), slack * 6, 6 - slack * 6) && onTheirWay(widening);
     };
     ASSERT_NE(named(*room, QStringLiteral("chat-rows-leaving")), nullptr)
         << "the old conversation vanished at once";
     if (stepped)
         animations.driver.advanceBy(128);  // about half of the 0.28 s change
     EXPECT_TRUE(stepped ? halfway() : QTest::qWaitFor(halfway, 2000 * test_timing::kSlowdown))
-        << "the new conversation came in at once";
+        << "the new conversation came in at once, or " << stillOnTheirWay(widening);
     ASSERT_TRUE(until(stepped, animations, [&] {
         auto* coming = named(*room, QStringLiteral("chat-rows"));
         return coming && coming->opacity() == 1 && offsetOf(coming) == 0 &&
@@ -758,10 +803,47 @@ TEST_F(OnboardingRenders, UnderReducedMotionARoomStillFadesAndAPickedChannelStil
     }));
 
     ASSERT_TRUE(QQuickTest::qWaitForPolish(&window));
-    click(window, testing_render::itemNamed(root, QString::fromStdString("pill:" + catalogue[1].id)));
-    ASSERT_EQ(gallery.selectedIndex(), 1);
+    ASSERT_TRUE(until(stepped, animations, [&] {
+        return room->x() == room->property("cardX").toReal() && startPill->opacity() == 1 &&
+               intro->opacity() == 0;
+    }));
     auto* next = roomNamed(1);
-    ASSERT_NE(next, nullptr);
+    auto* highlight = testing_render::itemNamed(root, QStringLiteral("template-pill-highlight"));
+    auto* glow = testing_render::itemNamed(root, QStringLiteral("onboarding-glow"));
+    auto* secondPill =
+        testing_render::itemNamed(root, QString::fromStdString("pill:" + catalogue[1].id));
+    ASSERT_TRUE(next && highlight && glow && secondPill);
+    std::vector<Move> switching{
+        {"the next room's x", [&] { return next->x(); }, 0,
+         [&] { return next->property("cardX").toReal(); }},
+        {"the next room's width", [&] { return next->width(); }, 0,
+         [&] { return next->property("cardWidth").toReal(); }},
+        {"the pill highlight's x", [&] { return highlight->x(); }, 0,
+         [&] { return secondPill->x(); }},
+    };
+    start(switching);
+    // The glow's colour, as the share of the way made on the channel that changes most.
+    const auto channels = [](const QColor& c) {
+        return std::array<qreal, 4>{c.redF(), c.greenF(), c.blueF(), c.alphaF()};
+    };
+    const auto glowFrom = channels(glow->property("base").value<QColor>());
+    std::array<qreal, 4> glowTo{};
+    std::size_t most = 0;
+    switching.push_back({"the glow",
+                         [&] {
+                             const auto now = channels(glow->property("base").value<QColor>());
+                             return (now[most] - glowFrom[most]) / (glowTo[most] - glowFrom[most]);
+                         },
+                         0, [] { return 1.0; }});
+    click(window, secondPill);
+    ASSERT_EQ(gallery.selectedIndex(), 1);
+    QQmlExpression target(qmlContext(root), root,
+                          QStringLiteral("tinted(viewModel.tintBase, 0.34 * k)"));
+    glowTo = channels(target.evaluate().value<QColor>());
+    for (std::size_t i = 1; i < 4; ++i)
+        if (std::abs(glowTo[i] - glowFrom[i]) > std::abs(glowTo[most] - glowFrom[most]))
+            most = i;
+    ASSERT_GT(std::abs(glowTo[most] - glowFrom[most]), 0.02) << "the two tints glow alike";
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return testing_render::itemNamed(next, QStringLiteral("room-content")) != nullptr; }));
     auto* coming = testing_render::itemNamed(next, QStringLiteral("room-content"));
@@ -772,10 +854,16 @@ TEST_F(OnboardingRenders, UnderReducedMotionARoomStillFadesAndAPickedChannelStil
         EXPECT_EQ(coming->opacity(), 0.0) << "the coming room's content did not wait";
         animations.driver.advanceBy(128);
         EXPECT_TRUE(partly(coming->opacity(), 0.0, 1.0)) << coming->opacity();
+        // 192 ms in: three quarters of the spring's way, a third of the glow's ease.
+        EXPECT_TRUE(onTheirWay(switching)) << stillOnTheirWay(switching);
+        save(window.grabWindow(), "onboarding-reduced-motion-switching");
     } else {
         EXPECT_TRUE(QTest::qWaitFor([&] { return partly(content->opacity(), 0.05, 0.95); },
                                     2000 * test_timing::kSlowdown))
             << "the leaving room's content vanished at once";
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return onTheirWay(switching); }, 2000 * test_timing::kSlowdown))
+            << stillOnTheirWay(switching);
     }
     EXPECT_TRUE(until(stepped, animations, [&] {
         return coming->opacity() == 1 &&

@@ -3,6 +3,10 @@
 #include "workspace/viewmodels/common/workspace_store_access.h"
 #define VELNOR_CORE_HEADER "workspace/support/workspace_settings_store_adapter.h"
 #include "workspace/viewmodels/common/core_header_access.h"
+#define VELNOR_CORE_HEADER "core/stores/people_access_store.h"
+#include "workspace/viewmodels/common/core_header_access.h"
+#define VELNOR_CORE_HEADER "tests/support/fake_team_access_repository.h"
+#include "workspace/viewmodels/common/core_header_access.h"
 
 #include <gtest/gtest.h>
 
@@ -1529,6 +1533,61 @@ QStringList heardInside(ShownPage& shown, const char* name) {
                 texts << face.text(QAccessible::Name);
         });
     return texts;
+}
+
+// A roster row is one element, heard once as the member's name, role and access, in that order:
+// nothing drawn inside it is heard on its own, neither its texts nor its access pill.
+TEST_F(SettingsRenders, ARosterRowIsHeardOnceAsNameRoleAndAccess) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    auto teamAccess = std::make_shared<testing::FakeTeamAccessRepository>();
+    teamAccess->onListMembers = [](const auto&, const auto&) {
+        const auto member = [](std::string name, WorkspaceRole role,
+                               WorkspaceMembershipStatus status) {
+            WorkspaceRosterMember one;
+            one.membershipID = TenantID<MembershipScope>(Uuid::random());
+            one.displayName = std::move(name);
+            one.email = "hidden@example.com";
+            one.role = role;
+            one.status = status;
+            return one;
+        };
+        MemberPage page;
+        page.members = {member("Ada", WorkspaceRole::guest, WorkspaceMembershipStatus::active),
+                        member("Grace", WorkspaceRole::admin, WorkspaceMembershipStatus::invited)};
+        return page;
+    };
+    teamAccess->onListInvitations = [](const auto&, const auto&) { return InvitationPage{}; };
+    store->setPeopleAccess(
+        PeopleAccessStore::create({TenantID<WorkspaceScope>(Uuid::random()), teamAccess, executor,
+                                   executor.clock(), std::chrono::milliseconds(0)}));
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    page.selectSection(QStringLiteral("Members"));
+    ASSERT_TRUE(executor.runUntil([&] {
+        return page.membersPane()->content() == SettingsMembersViewModel::Content::Roster;
+    }));
+    ShownPage shown(page);
+    ASSERT_NE(shown.page, nullptr);
+    QCoreApplication::processEvents();
+    const auto rows = shown.findAll("settings-member-row");
+    ASSERT_EQ(rows.size(), 2u);
+    const QString expected[] = {QStringLiteral("Ada, Guest, Limited access"),
+                                QStringLiteral("Grace, Admin, Invited")};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        QStringList heard;
+        testing_workspace::eachAccessible(
+            QAccessible::queryAccessibleInterface(&shown.window), [&](QAccessibleInterface& face) {
+                auto* item = qobject_cast<QQuickItem*>(face.object());
+                if (item == rows[i])
+                    heard << QStringLiteral("row: ") + face.text(QAccessible::Name);
+                else if (item && rows[i]->isAncestorOf(item))
+                    heard << QStringLiteral("inside: ") + face.text(QAccessible::Name);
+            });
+        EXPECT_EQ(heard.join(QStringLiteral(" | ")).toStdString(),
+                  (QStringLiteral("row: ") + expected[i]).toStdString());
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(rows[i]);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->role(), QAccessible::StaticText);
+    }
 }
 
 // The home button is heard by its label, the product mark "Velnor" (its tooltip says "Home").

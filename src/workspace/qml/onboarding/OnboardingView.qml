@@ -14,10 +14,9 @@ FocusScope {
     id: root
 
     required property OnboardingViewModel viewModel
-    // Off, every change shows at once (still pictures).
+    // Off, every change shows at once (still pictures). Reduced motion leaves the gallery's
+    // spring and the glow's change as they are.
     property bool motion: true
-    // The gallery's own moves are left out under reduced motion; a room's fades are not.
-    readonly property bool galleryMotion: motion && !Theme.reduceMotion
     readonly property real k: Theme.dark ? 0.2 : 1.0
 
     objectName: "onboarding-view"
@@ -42,7 +41,7 @@ FocusScope {
     // Every change of the selection or of a room's widening moves the rooms, the intro panel,
     // the start pill and the pill highlight on one spring: response 0.45 s, critically damped
     // (no overshoot).
-    readonly property bool roomMotion: galleryMotion && !resizing
+    readonly property bool roomMotion: motion && !resizing
 
     // The spring's own curve: from rest, a critically damped spring of response 0.45 s (w =
     // 2 pi / 0.45, stiffness w^2, damping 2w) has covered 1 - (1 + wt)e^(-wt) of the way at t.
@@ -76,10 +75,11 @@ FocusScope {
     }
     Shape {
         id: glow
+        objectName: "onboarding-glow"
         anchors.fill: parent
         visible: !root.viewModel.showsFallback
         property color base: root.tinted(root.viewModel.tintBase, 0.34 * root.k)
-        Behavior on base { ColorAnimation { duration: root.galleryMotion ? 500 : 0; easing.type: Easing.InOutQuad } }
+        Behavior on base { ColorAnimation { duration: root.motion ? 500 : 0; easing.type: Easing.InOutQuad } }
         ShapePath {
             strokeWidth: -1
             fillGradient: RadialGradient {

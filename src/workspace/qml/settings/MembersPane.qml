@@ -65,11 +65,13 @@ Column {
                     // As tall as its tallest part (two lines of text outgrow the 30-point
                     // avatar) and 4 points more above and below.
                     height: Math.max(stack.implicitHeight, pill.implicitHeight) + 8
-                    // A roster row is read as one element (name, role, access); a local row
-                    // has no label of its own, its texts are read as drawn.
+                    // A roster row is read as one element (name, role, access), nothing in it
+                    // on its own; a local row has no label of its own, its texts are read as
+                    // drawn.
+                    readonly property bool combined: pane.content === SettingsMembersViewModel.Roster
                     Accessible.role: Accessible.StaticText
                     Accessible.name: member.accessibleName
-                    Accessible.ignored: pane.content !== SettingsMembersViewModel.Roster
+                    Accessible.ignored: !combined
                     Row {
                         id: stack
                         anchors.left: parent.left
@@ -111,6 +113,7 @@ Column {
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         text: member.pill
+                        Accessible.ignored: parent.combined
                     }
                 }
             }
