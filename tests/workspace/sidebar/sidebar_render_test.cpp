@@ -754,6 +754,25 @@ TEST(SidebarRenders, TheKebabKeepsItsLookWhileHeld) {
     EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(view.window, *kebab, animations.driver));
 }
 
+// "Clear search" under an empty search is a plain button too: held down it keeps its size and
+// opacity, and released it clears the search.
+TEST(SidebarRenders, ClearSearchKeepsItsLookWhileHeld) {
+    testing_render::SteppedAnimations animations;
+    FixtureWorkspace workspace;
+    ChannelSidebarViewModel sidebar(workspace.store);
+    ShownSidebar view(false, sidebar);
+    ASSERT_TRUE(view.shown);
+    workspace.store->setSearchText("zzz matches nothing");
+    auto* content = view.window.contentItem();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto* button = namedItem(content, QStringLiteral("clearSearch"));
+        return button && button->isVisible() && button->width() > 0;
+    }));
+    auto* clear = namedItem(content, QStringLiteral("clearSearch"));
+    EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(view.window, *clear, animations.driver));
+    EXPECT_EQ(workspace.store->state().searchText, "");
+}
+
 // A row's name runs to 6 points before the row's trailing padding (the trailing control lies
 // over the row); the room actions' rows put an 18-point symbol column 10 points before the
 // title and fill at 5 % under the pointer.

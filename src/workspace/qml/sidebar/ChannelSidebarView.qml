@@ -418,6 +418,7 @@ Item {
                 }
                 PlainButton {
                     objectName: "clearSearch"
+                    pressFeedback: false
                     anchors.horizontalCenter: parent.horizontalCenter
                     visible: root.sidebar.emptyOffersClearSearch
                     text: qsTr("Clear search")
