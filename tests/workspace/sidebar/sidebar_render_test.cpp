@@ -1001,7 +1001,8 @@ TEST(SidebarRenders, AMenuDrawsTheFocusRingOnItsFirstRowOnlyWhenOpenedFromTheKey
 }
 
 // A clicked filter chip becomes the current one, and a screen reader walking the window hears it
-// as the selected chip: selected, neither checkable nor checked; the two others are not selected.
+// as the selected chip, the active filter: selected, neither checkable nor checked; the two
+// others are not selected. Beside the new-message canvas no chip is.
 TEST(SidebarRenders, TheCurrentFilterChipIsHeardSelected) {
     const testing_workspace::ScreenReaderOn reader;  // running before the view is made
     FixtureWorkspace workspace;
@@ -1048,7 +1049,23 @@ TEST(SidebarRenders, TheCurrentFilterChipIsHeardSelected) {
             EXPECT_EQ(bool(face->state().selected), current) << picked << ": " << name.toStdString();
             EXPECT_FALSE(face->state().checkable) << name.toStdString();
             EXPECT_FALSE(face->state().checked) << name.toStdString();
+            EXPECT_EQ(face->text(QAccessible::Description),
+                      current ? QStringLiteral("Active filter") : QString())
+                << name.toStdString();
         }
+    }
+    // Beside the new-message canvas the same chips are heard by their titles alone: none
+    // selected, none described as the active filter, while the current one is still drawn so.
+    workspace.store->showNewMessage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar.isNewMessageActive(); }));
+    QCoreApplication::processEvents();
+    const auto chips = heardChips();
+    ASSERT_EQ(chips.size(), 3u);
+    for (QAccessibleInterface* face : chips) {
+        const QString name = face->object()->objectName();
+        EXPECT_FALSE(face->state().selected) << name.toStdString();
+        EXPECT_EQ(face->text(QAccessible::Description), QString()) << name.toStdString();
+        EXPECT_EQ(face->text(QAccessible::Name), face->object()->property("text").toString());
     }
 }
 

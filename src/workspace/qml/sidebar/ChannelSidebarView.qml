@@ -122,8 +122,10 @@ Item {
                         Keys.onBacktabPressed: (event) => root.chromeKey(event, chromeAnchor, false)
                         text: model.title
                         cornerRadius: 4
-                        Accessible.description: model.accessibleValue
-                        Accessible.selected: model.active
+                        // Beside the new-message canvas a chip is heard by its title alone.
+                        Accessible.description: root.sidebar.isNewMessageActive
+                                                ? "" : model.accessibleValue
+                        Accessible.selected: !root.sidebar.isNewMessageActive && model.active
                         onClicked: root.sidebar.selectFilter(model.key)
                         background: Item {}
                         contentItem: Text {
