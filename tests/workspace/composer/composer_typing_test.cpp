@@ -65,6 +65,13 @@ void showComposer(QQmlEngine& engine, QQuickWindow& window, ComposerViewModel& c
     editor->forceActiveFocus();
 }
 
+// An empty text file in `folder`, staged as the composer's pending attachment.
+void stageNotes(ComposerViewModel& composer, const QTemporaryDir& folder) {
+    const QString notes = folder.filePath(QStringLiteral("notes.txt"));
+    QFile(notes).open(QIODevice::WriteOnly);
+    composer.addAttachmentFiles({QUrl::fromLocalFile(notes)});
+}
+
 TEST_F(ComposerTyping, KeystrokesLandAtTheCaretAndReturnSends) {
     auto store = makeStore();  // the fixture workspace, a channel selected
     ComposerViewModel composer(store);
@@ -540,9 +547,7 @@ TEST_F(ComposerTyping, TheSuggestionsStandAboveTheEditorAtTheTriggerUnclamped) {
 
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QString notes = folder.filePath(QStringLiteral("notes.txt"));
-    QFile(notes).open(QIODevice::WriteOnly);
-    composer.addAttachmentFiles({QUrl::fromLocalFile(notes)});
+    stageNotes(composer, folder);
     ASSERT_EQ(composer.pendingAttachmentCount(), 1);
     type(window, "/");
     ASSERT_EQ(composer.suggestionCount(), 6);
@@ -754,6 +759,35 @@ TEST_F(ComposerTyping, ASuggestionIsAPlainButtonHeardByItsLabel) {
     EXPECT_EQ(composer.draft(), QStringLiteral("@Teku @Teku "));
 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A pending attachment's remove button is a plain button: held down it keeps its size and
+// opacity, and let go it removes the attachment.
+TEST_F(ComposerTyping, APendingAttachmentsRemoveButtonKeepsItsLookWhileHeld) {
+    testing_render::SteppedAnimations animations;
+    auto store = makeStore();
+    ComposerViewModel composer(store);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    stageNotes(composer, folder);
+    ASSERT_EQ(composer.pendingAttachmentCount(), 1);
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> view;
+    QQuickItem* editor = nullptr;
+    showComposer(engine, window, composer, view, editor);
+    ASSERT_NE(editor, nullptr);
+    auto* root = qobject_cast<QQuickItem*>(view.get());
+    QQuickItem* remove = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        remove =
+            testing_render::itemNamed(root, QStringLiteral("pending-attachment-remove"), true);
+        return remove && remove->width() > 0;
+    }));
+    EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(window, *remove, animations.driver));
+    EXPECT_EQ(composer.pendingAttachmentCount(), 0);
     view.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -14,7 +14,9 @@
 #include <QImage>
 #include <QLocale>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -242,9 +244,10 @@ TEST_F(ConversationAccessibility, DisabledControlsAreHeardAsUnavailable) {
     EXPECT_FALSE(state(send).disabled);
 }
 
-// The approval chip's menu is heard by the chip's name, and its entries say which mode is the
-// current one: checked, the others not, also after another mode is chosen.
-TEST_F(ConversationAccessibility, TheApprovalMenuIsNamedAndMarksTheCurrentMode) {
+// The approval chip carries its label; the menu it opens has no name of its own. Its entries are
+// plain menu items, neither checkable nor checked: only the current mode's shows the checkmark,
+// also after another mode is chosen.
+TEST_F(ConversationAccessibility, TheApprovalMenuIsUnnamedAndMarksTheCurrentModeWithACheckmark) {
     QAccessible::setActive(true);  // a screen reader that is on before the menu is made
     auto store = makeStore();
     ConversationViewModel conversation(store);
@@ -261,17 +264,22 @@ TEST_F(ConversationAccessibility, TheApprovalMenuIsNamedAndMarksTheCurrentMode) 
                 out.push_back(item);
         return out;
     };
-    const auto checkedTitles = [&] {
+    const auto markedTitles = [&] {
         QStringList titles;
         for (auto* item : entries()) {
+            const QString title = item->property("text").toString();
             QAccessibleInterface* face = QAccessible::queryAccessibleInterface(item);
             if (!face) {
-                ADD_FAILURE() << "not heard: " << item->property("text").toString().toStdString();
+                ADD_FAILURE() << "not heard: " << title.toStdString();
                 continue;
             }
-            EXPECT_TRUE(face->state().checkable) << item->property("text").toString().toStdString();
-            if (face->state().checked)
-                titles << face->text(QAccessible::Name);
+            EXPECT_EQ(face->role(), QAccessible::MenuItem) << title.toStdString();
+            EXPECT_EQ(face->text(QAccessible::Name), title);
+            EXPECT_FALSE(face->state().checkable) << title.toStdString();
+            EXPECT_FALSE(face->state().checked) << title.toStdString();
+            QQmlExpression icon(qmlContext(item), item, QStringLiteral("icon.source"));
+            if (!icon.evaluate().toUrl().isEmpty())
+                titles << title;
         }
         return titles;
     };
@@ -287,8 +295,8 @@ TEST_F(ConversationAccessibility, TheApprovalMenuIsNamedAndMarksTheCurrentMode) 
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(menu);
         ASSERT_NE(face, nullptr);
         EXPECT_EQ(face->role(), QAccessible::PopupMenu);
-        EXPECT_EQ(face->text(QAccessible::Name), conversation.composer()->approvalAccessibleName());
-        EXPECT_EQ(checkedTitles(), QStringList{approval.titleOf(mode)});
+        EXPECT_EQ(face->text(QAccessible::Name), QString());
+        EXPECT_EQ(markedTitles(), QStringList{approval.titleOf(mode)});
         QTest::keyClick(&shown.window, Qt::Key_Escape);
         ASSERT_TRUE(QTest::qWaitFor([&] { return entries().empty(); }));
     }

@@ -137,7 +137,7 @@ TEST_F(ConversationTabOrder, ArrowsMoveTheCurrentRowAndTabLeavesToTheComposer) {
     EXPECT_TRUE(onCurrentRow());
 }
 
-// For a screen reader the list says how to walk it, and every row on screen is one it can reach
+// For a screen reader the list, unnamed, says how to walk it, and every row on screen is one it can reach
 // (by the arrows), while Tab stops on one row only; the list's focused child follows the arrows.
 TEST_F(ConversationTabOrder, EveryRowIsReachableForAScreenReader) {
     QAccessible::setActive(true);
@@ -146,7 +146,7 @@ TEST_F(ConversationTabOrder, EveryRowIsReachableForAScreenReader) {
     QAccessibleInterface* heardList = QAccessible::queryAccessibleInterface(list);
     ASSERT_NE(heardList, nullptr);
     EXPECT_EQ(heardList->role(), QAccessible::List);
-    EXPECT_EQ(heardList->text(QAccessible::Name), QStringLiteral("Conversation"));
+    EXPECT_EQ(heardList->text(QAccessible::Name), QString()) << "a name of its own";
     EXPECT_TRUE(heardList->text(QAccessible::Description).contains(QStringLiteral("Up and Down")));
     auto* content = list->property("contentItem").value<QQuickItem*>();
     int rows = 0;

@@ -158,7 +158,9 @@ TEST_F(OverlayRenders, TheOverlayIsDrivenByArrowsReturnAndEscape) {
                 QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(row);
                 ASSERT_NE(heard, nullptr);
                 EXPECT_FALSE(heard->text(QAccessible::Name).isEmpty());
-                EXPECT_TRUE(heard->state().selected);
+                // A button like every row: the highlight is drawn, not heard as a selection.
+                EXPECT_EQ(heard->role(), QAccessible::Button);
+                EXPECT_FALSE(heard->state().selected);
                 // The row speaks for its channel's mark: the mark is not offered apart.
                 auto* mark = row->findChild<QQuickItem*>(QStringLiteral("search-channel-mark"));
                 ASSERT_NE(mark, nullptr);
@@ -756,6 +758,15 @@ TEST_F(OverlayRenders, AMatchingMessageThatArrivesWhileOpenIsListed) {
                 const auto face = age->property("font").value<QFont>();
                 EXPECT_EQ(face.pixelSize(), 12);
                 EXPECT_EQ(face.weight(), QFont::Medium);
+                // Heard as a button by its texts as they stand: channel, author, age, excerpt.
+                QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(drawnRow);
+                ASSERT_NE(heard, nullptr);
+                EXPECT_EQ(heard->role(), QAccessible::Button);
+                EXPECT_EQ(heard->text(QAccessible::Name),
+                          QString::fromStdString(store->selectedChannel()->name) +
+                              QStringLiteral(", ") + drawnRow->property("title").toString() +
+                              QStringLiteral(", ") + age->property("text").toString() +
+                              QStringLiteral(", the zebracorn brief is in"));
             });
 }
 

@@ -754,6 +754,25 @@ TEST(SidebarRenders, TheKebabKeepsItsLookWhileHeld) {
     EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(view.window, *kebab, animations.driver));
 }
 
+// "Clear search" under an empty search is a plain button too: held down it keeps its size and
+// opacity, and released it clears the search.
+TEST(SidebarRenders, ClearSearchKeepsItsLookWhileHeld) {
+    testing_render::SteppedAnimations animations;
+    FixtureWorkspace workspace;
+    ChannelSidebarViewModel sidebar(workspace.store);
+    ShownSidebar view(false, sidebar);
+    ASSERT_TRUE(view.shown);
+    workspace.store->setSearchText("zzz matches nothing");
+    auto* content = view.window.contentItem();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto* button = namedItem(content, QStringLiteral("clearSearch"));
+        return button && button->isVisible() && button->width() > 0;
+    }));
+    auto* clear = namedItem(content, QStringLiteral("clearSearch"));
+    EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(view.window, *clear, animations.driver));
+    EXPECT_EQ(workspace.store->state().searchText, "");
+}
+
 // A row's name runs to 6 points before the row's trailing padding (the trailing control lies
 // over the row); the room actions' rows put an 18-point symbol column 10 points before the
 // title and fill at 5 % under the pointer.
@@ -982,7 +1001,8 @@ TEST(SidebarRenders, AMenuDrawsTheFocusRingOnItsFirstRowOnlyWhenOpenedFromTheKey
 }
 
 // A clicked filter chip becomes the current one, and a screen reader walking the window hears it
-// as the selected chip: selected, neither checkable nor checked; the two others are not selected.
+// as the selected chip, the active filter: selected, neither checkable nor checked; the two
+// others are not selected. Beside the new-message canvas no chip is.
 TEST(SidebarRenders, TheCurrentFilterChipIsHeardSelected) {
     const testing_workspace::ScreenReaderOn reader;  // running before the view is made
     FixtureWorkspace workspace;
@@ -1029,7 +1049,23 @@ TEST(SidebarRenders, TheCurrentFilterChipIsHeardSelected) {
             EXPECT_EQ(bool(face->state().selected), current) << picked << ": " << name.toStdString();
             EXPECT_FALSE(face->state().checkable) << name.toStdString();
             EXPECT_FALSE(face->state().checked) << name.toStdString();
+            EXPECT_EQ(face->text(QAccessible::Description),
+                      current ? QStringLiteral("Active filter") : QString())
+                << name.toStdString();
         }
+    }
+    // Beside the new-message canvas the same chips are heard by their titles alone: none
+    // selected, none described as the active filter, while the current one is still drawn so.
+    workspace.store->showNewMessage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar.isNewMessageActive(); }));
+    QCoreApplication::processEvents();
+    const auto chips = heardChips();
+    ASSERT_EQ(chips.size(), 3u);
+    for (QAccessibleInterface* face : chips) {
+        const QString name = face->object()->objectName();
+        EXPECT_FALSE(face->state().selected) << name.toStdString();
+        EXPECT_EQ(face->text(QAccessible::Description), QString()) << name.toStdString();
+        EXPECT_EQ(face->text(QAccessible::Name), face->object()->property("text").toString());
     }
 }
 

@@ -70,10 +70,13 @@ Rectangle {
             font: Theme.roundedFont(11, "medium")
             color: Theme.primaryText
         }
+        // A plain button: a press neither shrinks nor fades it.
         ButtonBase {
+            objectName: "pending-attachment-remove"
             anchors.verticalCenter: parent.verticalCenter
             width: 14
             height: 14
+            pressFeedback: false
             accessibleName: chip.model.removeLabel
             onClicked: chip.composer.removeAttachment(chip.model.id)
             contentItem: Item {}

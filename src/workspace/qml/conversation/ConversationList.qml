@@ -127,8 +127,8 @@ ListView {
     // rows' controls are not stops. Shift+Tab comes back the same way. The list stays where
     // the reader left it: nothing scrolls but the moves the reader makes.
     activeFocusOnTab: true
+    // It carries the keys' description and no name of its own.
     Accessible.role: Accessible.List
-    Accessible.name: qsTr("Conversation")
     Accessible.description: qsTr("Up and Down move between messages.")
     // The index of the current row; -1 until the keyboard first reaches the list.
     property int keyRow: -1

@@ -122,8 +122,10 @@ Item {
                         Keys.onBacktabPressed: (event) => root.chromeKey(event, chromeAnchor, false)
                         text: model.title
                         cornerRadius: 4
-                        Accessible.description: model.accessibleValue
-                        Accessible.selected: model.active
+                        // Beside the new-message canvas a chip is heard by its title alone.
+                        Accessible.description: root.sidebar.isNewMessageActive
+                                                ? "" : model.accessibleValue
+                        Accessible.selected: !root.sidebar.isNewMessageActive && model.active
                         onClicked: root.sidebar.selectFilter(model.key)
                         background: Item {}
                         contentItem: Text {
@@ -418,6 +420,7 @@ Item {
                 }
                 PlainButton {
                     objectName: "clearSearch"
+                    pressFeedback: false
                     anchors.horizontalCenter: parent.horizontalCenter
                     visible: root.sidebar.emptyOffersClearSearch
                     text: qsTr("Clear search")

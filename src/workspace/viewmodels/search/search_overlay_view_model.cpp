@@ -283,9 +283,10 @@ void SearchOverlayViewModel::recompute() {
                 row.detailMarkup = markup(excerpt, query);
                 row.trailing =
                     toQString(workspace_search::relativeLabel(hit.message->timestamp, now));
-                row.accessibleName = row.title + QStringLiteral(" in #") +
-                                     toQString(hit.channel->name) + QStringLiteral(", ") +
-                                     row.detail;
+                // The row's texts as they stand: channel, author, age, excerpt.
+                row.accessibleName = toQString(hit.channel->name) + QStringLiteral(", ") +
+                                     row.title + QStringLiteral(", ") + row.trailing +
+                                     QStringLiteral(", ") + row.detail;
                 setMember(row, author);
                 break;
             }
