@@ -31,7 +31,7 @@ using testing_directory::FakeAgentPagesStore;
 // people.
 std::shared_ptr<FakeAgentPagesStore> thousandMembers() {
     auto store = std::make_shared<FakeAgentPagesStore>();
-    store->memberList = AgentOrgCatalog::members();
+    store->memberList = AgentOrgCatalog::members(store->policy);
     for (const auto& agent : FirstPartyAgentCatalog::all()) {
         WorkspaceMember m;
         m.id = agent.legacyRuntimeAgentID;

@@ -34,7 +34,8 @@ void BM_PixelSpriteCells(benchmark::State& state) {
 BENCHMARK(BM_PixelSpriteCells);
 
 void BM_AgentIdentityTintOfMember(benchmark::State& state) {
-    const auto member = velnor::AgentOrgCatalog::members()[200];
+    const auto member =
+        velnor::AgentOrgCatalog::members(velnor::EnvironmentPolicy::productionLike())[200];
     for (auto _ : state)
         benchmark::DoNotOptimize(velnor::AgentIdentityTint::color(member));
 }

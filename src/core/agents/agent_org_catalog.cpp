@@ -283,7 +283,7 @@ WorkspaceMember AgentOrgCatalog::workspaceMember(const AgentOrgMember& member) {
     return out;
 }
 
-std::vector<WorkspaceMember> AgentOrgCatalog::members() {
+std::vector<WorkspaceMember> AgentOrgCatalog::members(const EnvironmentPolicy&) {
     std::vector<WorkspaceMember> out;
     out.reserve(roster().memberCount());
     for (const auto& dep : departments())

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/agents/agent_org_roster_table.h"
+#include "core/models/environment_policy.h"
 #include "core/models/hashing.h"
 #include "core/models/workspace_member.h"
 #include "core/platform/crypto/uuid.h"
@@ -93,7 +94,7 @@ class AgentOrgRoster {
 };
 
 // Read-only lookups over the shipped roster. The roster is the same in every environment and
-// data mode, so nothing here takes one.
+// data mode; where a caller hands over its policy, it is not read.
 class AgentOrgCatalog {
   public:
     static constexpr std::string_view memberIDPrefix = "agent-org:";
@@ -105,7 +106,7 @@ class AgentOrgCatalog {
     // Every agent in roster order.
     static std::vector<AgentOrgMember> allMembers();
     // Every agent in roster order as the workspace member that stands for it.
-    static std::vector<WorkspaceMember> members();
+    static std::vector<WorkspaceMember> members(const EnvironmentPolicy& policy);
     // Stable id from the name, neutral avatar, the roster presence, an agent, no avatar URL.
     static WorkspaceMember workspaceMember(const AgentOrgMember& member);
     static const AgentOrgDepartment* department(std::string_view agentName);

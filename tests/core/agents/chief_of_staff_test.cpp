@@ -209,7 +209,7 @@ namespace {
 
 // The same operations over the workspace's own records and the roster's members.
 TEST(ChiefOfStaffIdentity, WorksOnWorkspaceRecords) {
-    const auto roster = AgentOrgCatalog::members();
+    const auto roster = AgentOrgCatalog::members(EnvironmentPolicy::productionLike());
     ASSERT_EQ(roster.size(), 363u);
     EXPECT_EQ(roster[0].name, "Oskel");
     EXPECT_EQ(roster[0].id, AgentOrgCatalog::stableUUID("agent-org:Oskel"));

@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "core/stores/workspace/demo_fixtures.h"
+#include "tests/support/value_hashing.h"
 
 namespace velnor {
 namespace {
@@ -183,6 +184,48 @@ TEST(DemoFixturesTest, AccessorsFollowTheFixtureRule) {
     EXPECT_EQ(WorkspaceFilesDemo::rows(qaRelease)[2].sharedByName, demoCastName("Data science"));
     EXPECT_EQ(enumFromName<AgentCatalogEntry::Category>("All"), AgentCatalogEntry::Category::all);
     EXPECT_EQ(enumFromName<AgentCatalogEntry::Category>("research"), std::nullopt);
+}
+
+TEST(DemoFixturesTest, CatalogueEntriesAndFileRowsHashEveryField) {
+    const EnvironmentPolicy qa{RuntimeDataMode::qaFixtures("q"), true};
+    const auto entry = AgentCatalogDemo::entries(qa).front();
+    auto id = entry, name = entry, blurb = entry, category = entry, icons = entry, added = entry;
+    id.id += "-2";
+    name.name += " II";
+    blurb.blurb += ".";
+    category.category = entry.category == AgentCatalogEntry::Category::creative
+                            ? AgentCatalogEntry::Category::research
+                            : AgentCatalogEntry::Category::creative;
+    icons.toolIcons.push_back("star");
+    added.isAdded = !entry.isAdded;
+    testing::expectEveryFieldHashed(entry, {{"id", id},
+                                            {"name", name},
+                                            {"blurb", blurb},
+                                            {"category", category},
+                                            {"toolIcons", icons},
+                                            {"isAdded", added}});
+
+    const auto row = WorkspaceFilesDemo::rows(qa).front();
+    auto rowID = row, rowName = row, kind = row, size = row, by = row, avatar = row, date = row,
+         image = row;
+    rowID.id += "-2";
+    rowName.name += " (copy)";
+    kind.kindLabel += "X";
+    size.sizeLabel += "0";
+    by.sharedByName += " Jr";
+    avatar.sharedByAvatar = row.sharedByAvatar == WorkspaceMember::AvatarStyle::pink
+                                ? WorkspaceMember::AvatarStyle::blue
+                                : WorkspaceMember::AvatarStyle::pink;
+    date.dateLabel += "!";
+    image.systemImageName += ".fill";
+    testing::expectEveryFieldHashed(row, {{"id", rowID},
+                                          {"name", rowName},
+                                          {"kindLabel", kind},
+                                          {"sizeLabel", size},
+                                          {"sharedByName", by},
+                                          {"sharedByAvatar", avatar},
+                                          {"dateLabel", date},
+                                          {"systemImageName", image}});
 }
 
 }  // namespace

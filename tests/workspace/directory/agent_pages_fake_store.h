@@ -20,6 +20,7 @@ class FakeAgentPagesStore final : public WorkspaceAgentPagesStore {
     using K = WorkspaceStoreAspect::Kind;
 
     std::vector<WorkspaceMember> memberList;
+    EnvironmentPolicy policy = EnvironmentPolicy::productionLike();
     std::set<std::string> resolvedNames;  // agents whose installation resolves
     bool tenant = true;
     bool snapshot = true;
@@ -42,6 +43,7 @@ class FakeAgentPagesStore final : public WorkspaceAgentPagesStore {
     }
     const WorkspaceStoreState& state() const override { return state_; }
     const std::vector<WorkspaceMember>& members() const override { return memberList; }
+    const EnvironmentPolicy& environmentPolicy() const override { return policy; }
     bool hasTenant() const override { return tenant; }
     bool hasInstallationSnapshot() const override { return snapshot; }
     InstallationRead installationRead() const override { return read; }

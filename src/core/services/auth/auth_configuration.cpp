@@ -272,13 +272,13 @@ AuthConfigurationResult resolve(AuthBuildFlavor flavor,
 }
 
 AuthConfigurationResult resolveForApplication(AuthBuildFlavor flavor,
-                                              const KeychainStoring& keychain) {
+                                              const KeychainStoring& keychain,
+                                              const VelnorResourceResolver& resources) {
     const ResourceBundle& bundle = ResourceBundle::application();
     std::optional<std::string> resource;
     std::optional<std::filesystem::path> configFile;
     if (flavor == AuthBuildFlavor::production) {
-        if (const auto path =
-                bundle.pathForResource(productionResourceName, productionResourceExtension)) {
+        if (const auto path = resources.url(productionResourceName, productionResourceExtension)) {
             try {
                 resource = readRegularFile(*path, maximumResourceBytes);
             } catch (const RegularFileError& e) {

@@ -17,6 +17,7 @@
 
 #include "core/platform/json/json_support.h"
 #include "core/platform/storage/property_list.h"
+#include "core/platform/storage/velnor_resource_resolver.h"
 #include "core/services/auth/supabase_config.h"
 
 namespace velnor {
@@ -134,10 +135,12 @@ inline constexpr std::string_view serviceRoleName = "service_role";
 inline constexpr std::string_view pemBeginMarker = "-----BEGIN";
 inline constexpr std::string_view projectDomainSuffix = ".supabase.co";
 
-// The application's own inputs: the configuration resource and information dictionary of the
-// application bundle, the machine file in the application-support folder, the given keychain.
-AuthConfigurationResult resolveForApplication(AuthBuildFlavor flavor,
-                                              const KeychainStoring& keychain);
+// The application's own inputs: the configuration resource found by `resources`, the
+// information dictionary of the application bundle, the machine file in the application-support
+// folder, the given keychain.
+AuthConfigurationResult resolveForApplication(
+    AuthBuildFlavor flavor, const KeychainStoring& keychain,
+    const VelnorResourceResolver& resources = VelnorResourceResolver::application());
 
 // The same decision with every input injected. The environment is accepted and never consulted:
 // no flavour takes its configuration from environment variables.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/models/environment_policy.h"
+#include "core/models/hashing.h"
 #include "core/models/issue_board.h"
 #include "core/models/workspace_member.h"
 
@@ -28,6 +29,7 @@ struct AgentCatalogEntry {
     bool isAdded = false;
 
     bool operator==(const AgentCatalogEntry&) const = default;
+    std::size_t hashValue() const;
 };
 
 constexpr auto enumNames(AgentCatalogEntry::Category) {
@@ -35,6 +37,17 @@ constexpr auto enumNames(AgentCatalogEntry::Category) {
     return std::array{std::pair{C::all, "All"}, std::pair{C::research, "Research"},
                       std::pair{C::engineering, "Engineering"},
                       std::pair{C::operations, "Operations"}, std::pair{C::creative, "Creative"}};
+}
+
+inline std::size_t AgentCatalogEntry::hashValue() const {
+    return Hasher()
+        .combine(id)
+        .combine(name)
+        .combine(blurb)
+        .combine(category)
+        .combine(toolIcons)
+        .combine(isAdded)
+        .value();
 }
 
 struct WorkspaceFileRow {
@@ -48,6 +61,18 @@ struct WorkspaceFileRow {
     std::string systemImageName;
 
     bool operator==(const WorkspaceFileRow&) const = default;
+    std::size_t hashValue() const {
+        return Hasher()
+            .combine(id)
+            .combine(name)
+            .combine(kindLabel)
+            .combine(sizeLabel)
+            .combine(sharedByName)
+            .combine(sharedByAvatar)
+            .combine(dateLabel)
+            .combine(systemImageName)
+            .value();
+    }
 };
 
 struct WorkspaceFixtures {

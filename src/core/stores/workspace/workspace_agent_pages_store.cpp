@@ -19,6 +19,9 @@ class StoreAgentPages final : public WorkspaceAgentPagesStore {
     }
     const WorkspaceStoreState& state() const override { return store_->state(); }
     const std::vector<WorkspaceMember>& members() const override { return store_->members(); }
+    const EnvironmentPolicy& environmentPolicy() const override {
+        return store_->environmentPolicy();
+    }
     bool hasTenant() const override {
         return store_->isTenantWorkActive() && store_->tenantPresentation().has_value();
     }

@@ -29,6 +29,7 @@ class WorkspaceAgentPagesStore : public virtual WorkspaceStoreReading {
     enum class InstallationRead { idle, reading, failed };
 
     virtual const std::vector<WorkspaceMember>& members() const = 0;
+    virtual const EnvironmentPolicy& environmentPolicy() const = 0;
     // A workspace is mounted for tenant work: installations can be read and installed.
     virtual bool hasTenant() const = 0;
     virtual bool hasInstallationSnapshot() const = 0;

@@ -95,7 +95,7 @@ const WorkspaceMember& WorkspaceSeed::currentUser() {
     return user;
 }
 
-WorkspaceSeed WorkspaceSeed::make(Timestamp ref, const EnvironmentPolicy&) {
+WorkspaceSeed WorkspaceSeed::make(Timestamp ref, const EnvironmentPolicy& policy) {
     WorkspaceSeed seed;
 
     const std::array<WorkspaceMember, 6> fixed{
@@ -129,7 +129,7 @@ WorkspaceSeed WorkspaceSeed::make(Timestamp ref, const EnvironmentPolicy&) {
                                       std::string(kExtraAgents[i].second), A::neutral,
                                       Presence::online, true));
     }
-    for (auto& agent : AgentOrgCatalog::members())
+    for (auto& agent : AgentOrgCatalog::members(policy))
         seed.members.push_back(std::move(agent));
 
     for (const auto& row : kChannels) {

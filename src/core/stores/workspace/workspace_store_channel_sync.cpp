@@ -780,10 +780,8 @@ void WorkspaceStore::recordChannelMessageProjection(ChannelMessageProjectionStat
                                                     const Uuid& channelID,
                                                     const SecondaryNavigationTenant& tenant) {
     VELNOR_ASSERT_ON_THREAD(thread_);
-    auto& held = channelMessageProjections_[{tenant, channelID}];
-    if (held == state)
-        return;
-    held = std::move(state);
+    // Told on every record, the state already held included.
+    channelMessageProjections_[{tenant, channelID}] = std::move(state);
     observable_.notify(WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::channelProjections));
 }
 

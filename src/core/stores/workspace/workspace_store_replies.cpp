@@ -322,7 +322,8 @@ void WorkspaceStore::scheduleReply(const WorkspaceMessage& message, const Uuid& 
         setAgentRuntimeUnavailable();
         return;
     }
-    auto skillID = std::exchange(pendingSkillID_, std::nullopt);
+    auto skillID = pendingSkillID_;
+    setPendingSkillID(std::nullopt);
     const auto now = dateProvider_.now();
     switch (plan.kind) {
         case P::shipIt:

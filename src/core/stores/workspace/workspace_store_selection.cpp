@@ -108,10 +108,11 @@ std::vector<WorkspaceAttachment> WorkspaceStore::workspaceAttachments() const {
         for (const auto& message : list)
             all.insert(all.end(), message.attachments.begin(), message.attachments.end());
     }
-    // The first copy gathered is the one kept; only then are they put newest first.
+    // Newest first, equal dates in the order gathered; of two copies of one ID the first in
+    // that order, so the newest, is the one kept.
+    std::ranges::stable_sort(all, std::greater<>{}, &WorkspaceAttachment::addedAt);
     std::set<Uuid> seen;
     std::erase_if(all, [&](const WorkspaceAttachment& a) { return !seen.insert(a.id).second; });
-    std::ranges::stable_sort(all, std::greater<>{}, &WorkspaceAttachment::addedAt);
     return all;
 }
 

@@ -30,7 +30,7 @@ std::optional<WorkspaceMessage> WorkspaceStore::sendMessage(
     using K = WorkspaceStoreAspect::Kind;
     if (!isTenantWorkActive_)
         return std::nullopt;
-    pendingSkillID_ = std::move(skillID);
+    setPendingSkillID(std::move(skillID));
     if (state_.activeSurface == WorkspaceSurface::newMessage) {
         showFailureToast(kChooseChannelToast);
         return std::nullopt;

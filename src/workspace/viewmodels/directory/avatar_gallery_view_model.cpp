@@ -16,12 +16,6 @@ QColor qcolor(const Color& c) {
                             static_cast<float>(c.blue), static_cast<float>(c.opacity));
 }
 
-// The roster is fixed for the process: its members are made once.
-const std::vector<WorkspaceMember>& rosterMembers() {
-    static const std::vector<WorkspaceMember> members = AgentOrgCatalog::members();
-    return members;
-}
-
 }  // namespace
 
 AvatarGalleryViewModel::AvatarGalleryViewModel(std::shared_ptr<WorkspaceAgentPagesStore> store,
@@ -83,8 +77,9 @@ void AvatarGalleryViewModel::refreshWearers() {
     std::vector<WearerRow> rows;
     wearerMembers_.clear();
     if (selected_) {
-        wearerMembers_ = AvatarGallery::wearers(store_->members(), rosterMembers(),
-                                                selected_->family, selected_->paletteName());
+        wearerMembers_ = AvatarGallery::wearers(
+            store_->members(), AgentOrgCatalog::members(store_->environmentPolicy()),
+            selected_->family, selected_->paletteName());
         for (const auto& m : wearerMembers_) {
             const auto name = toQString(m.name);
             rows.push_back({toQString(m.id.lowercaseString()), name, toQString(m.role),

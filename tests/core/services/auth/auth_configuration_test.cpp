@@ -165,6 +165,28 @@ TEST(AuthConfiguration, ShippedResourceIsAPlaceholderThatProductionBlocks) {
     EXPECT_EQ(std::get<AuthConfigurationError>(result).supportCode(), "AUTH-CONFIG-007");
 }
 
+// The application reads its resource through the resolver: the nested module copy first.
+TEST(AuthConfiguration, ApplicationReadsTheNestedResourceFirst) {
+    testing::TempDir dir;
+    InMemoryKeychainStore keychain;
+    const auto nested = dir / std::string(VelnorResourceResolver::nestedBundleName);
+    std::filesystem::create_directories(nested);
+    auto anon = goodValues();
+    anon["expectedAudience"] = "anon";
+    std::ofstream(dir / "VelnorAuthConfig.plist") << plist(anon);
+    const VelnorResourceResolver resources(dir.path());
+    const auto application = [&] {
+        return resolver::resolveForApplication(AuthBuildFlavor::production, keychain, resources);
+    };
+    EXPECT_EQ(application(), production(anon));
+    ASSERT_TRUE(std::holds_alternative<AuthConfigurationError>(application()));
+
+    std::ofstream(nested / "VelnorAuthConfig.plist") << plist(goodValues());
+    const auto result = application();
+    ASSERT_TRUE(std::holds_alternative<ValidatedAuthConfiguration>(result));
+    EXPECT_EQ(result, production(goodValues()));
+}
+
 TEST(AuthBuildFlavor, Detection) {
     using F = AuthBuildFlavor;
     namespace flavor = auth_build_flavor;

@@ -175,9 +175,9 @@ TEST_F(AttachmentsTest, ABlankOrOverlongDrivePathIsRefused) {
     }
 }
 
-// The workspace's attachments: the pending ones, then those of the messages, each ID once as
-// first gathered, then newest first with equal dates in the order gathered.
-TEST_F(AttachmentsTest, WorkspaceAttachmentsKeepTheFirstCopyThenPutTheNewestFirst) {
+// The workspace's attachments: the pending ones, then those of the messages, newest first with
+// equal dates in the order gathered, each ID kept once where it first comes in that order.
+TEST_F(AttachmentsTest, WorkspaceAttachmentsPutTheNewestFirstThenKeepEachIDOnce) {
     const auto at = [](int seconds) { return kReference + std::chrono::seconds(seconds); };
     const auto item = [&](std::string name, int seconds) {
         return WorkspaceAttachment{
@@ -204,8 +204,9 @@ TEST_F(AttachmentsTest, WorkspaceAttachmentsKeepTheFirstCopyThenPutTheNewestFirs
     std::vector<std::string> names;
     for (const auto& attachment : listed)
         names.push_back(attachment.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"notes.md", "photo.png", "plan.pdf"}));
-    EXPECT_EQ(listed.back().addedAt, plan.addedAt);
+    // The later copy of plan.pdf is kept, at its own date.
+    EXPECT_EQ(names, (std::vector<std::string>{"plan.pdf", "notes.md", "photo.png"}));
+    EXPECT_EQ(listed.front().addedAt, laterPlan.addedAt);
 }
 
 }  // namespace

@@ -284,6 +284,19 @@ TEST_F(ChannelSyncFixture, EmptyReadOfAnEmptyChannelIsVerifiedEmptyAndStopMakesI
     EXPECT_EQ(store->channelStartState().notEligible->kind, ChannelStartStateReason::Kind::stale);
 }
 
+// Every record of a projection is told, the same state recorded again as well.
+TEST_F(ChannelSyncFixture, EveryProjectionRecordIsTold) {
+    int told = 0;
+    auto token =
+        store->observe({WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::channelProjections)},
+                       [&] { ++told; });
+    const Uuid other = Uuid::random();
+    for (int i = 0; i < 2; ++i)
+        store->recordChannelMessageProjection(ChannelMessageProjectionState::verifiedPopulated(2),
+                                              other, {kWorkspace, 2});
+    EXPECT_EQ(told, 2);
+}
+
 // A page over the conversation holds its start back: only the four full pages do, each alone.
 TEST_F(ChannelSyncFixture, AFullPageOverTheConversationCoversItsStart) {
     start();

@@ -138,6 +138,16 @@ struct SendFixture : WorkspaceStoreFixture {
              .agentProviderFactory = WorkspaceStore::fixedAgentProvider(road),
              .coordinatorID = coordinator});
     }
+    // A store that opens on the new-message surface, where no channel takes a message.
+    std::shared_ptr<WorkspaceStore> makeOnNewMessage() {
+        return WorkspaceStore::create({.stateRepository = repository,
+                                       .executor = executor,
+                                       .dateProvider = dates,
+                                       .environmentPolicy = qaPolicy(),
+                                       .initialSurface = WorkspaceSurface::newMessage,
+                                       .toastDuration = WorkspaceStore::kToastDuration,
+                                       .stubReplyDelay = WorkspaceStore::kStubReplyDelay});
+    }
     static const Uuid& pod() { return WorkspaceChannel::productDeliveryPodID(); }
     static const WorkspaceChannel& channel(const WorkspaceStore& store, const Uuid& id) {
         return *std::ranges::find(store.channels(), id, &WorkspaceChannel::id);
@@ -387,15 +397,27 @@ TEST_F(Sending, RefusalsChangeNothingAndSayWhyWhenTheUserMustKnow) {
     EXPECT_TRUE(make()->sendMessage(atLimit));
 }
 
+// The skill a send asks for is told to observers when it changes: once when a refused send sets
+// it, not at all when it is already the one held, and again when a reply takes it.
+TEST_F(Sending, ThePendingSkillIsToldWhenASendSetsItAndAReplyTakesIt) {
+    const auto onNewMessage = makeOnNewMessage();
+    std::vector<std::optional<std::string>> told;
+    auto token = onNewMessage->observe({Aspect::of(Aspect::Kind::presentation)},
+                                       [&] { told.push_back(onNewMessage->pendingSkillID()); });
+    EXPECT_FALSE(onNewMessage->sendMessage("hi", {}, "skill-1"));
+    EXPECT_FALSE(onNewMessage->sendMessage("hi", {}, "skill-1"));
+    EXPECT_EQ(told, (std::vector<std::optional<std::string>>{"skill-1"}));
+
+    const auto store = make();
+    told.clear();
+    auto replies = store->observe({Aspect::of(Aspect::Kind::presentation)},
+                                  [&] { told.push_back(store->pendingSkillID()); });
+    ASSERT_TRUE(store->sendMessage("hello", {}, "skill-1"));
+    EXPECT_EQ(told, (std::vector<std::optional<std::string>>{"skill-1", std::nullopt}));
+}
+
 TEST_F(Sending, OnTheNewMessageSurfaceOrWithoutAChannelTheToastSaysWhatToDo) {
-    const auto onNewMessage =
-        WorkspaceStore::create({.stateRepository = repository,
-                                .executor = executor,
-                                .dateProvider = dates,
-                                .environmentPolicy = qaPolicy(),
-                                .initialSurface = WorkspaceSurface::newMessage,
-                                .toastDuration = WorkspaceStore::kToastDuration,
-                                .stubReplyDelay = WorkspaceStore::kStubReplyDelay});
+    const auto onNewMessage = makeOnNewMessage();
     EXPECT_FALSE(onNewMessage->sendMessage("hi", {}, "skill-1"));
     EXPECT_EQ(onNewMessage->toastMessage(), WorkspaceStore::kChooseChannelToast);
     EXPECT_EQ(onNewMessage->pendingSkillID(), "skill-1");
