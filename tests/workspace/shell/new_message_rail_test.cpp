@@ -19,6 +19,7 @@
 #include "core/platform/storage/user_defaults.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/item_tree.h"
+#include "tests/workspace/screen_reader_on.h"
 #include "tests/workspace/stepped_animations.h"
 #include "tests/workspace/workspace_menu/scripted_navigation.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
@@ -293,6 +294,20 @@ TEST_F(NewMessageRail, TheSidebarToggleShowsWhenThePointerComesNear) {
     EXPECT_NE(store->state().isSidebarCollapsed, collapsed);
     QTest::mouseMove(&window, QPoint(30, 40));
     EXPECT_EQ(drawnOpacity(glyph), 0.0);
+}
+
+// For assistive technology the toggle's zone is one container, as on the standard rail, and the
+// toggle an element of its own inside it.
+TEST_F(NewMessageRail, TheSidebarToggleZoneIsOneContainerHoldingTheToggle) {
+    const testing_workspace::ScreenReaderOn reader;
+    store->showNewMessage();
+    load();
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(rail.newMessageActive());
+    auto* zone = find("new-message-sidebar-toggle-zone");
+    auto* toggle = find("new-message-sidebar-toggle");
+    ASSERT_TRUE(zone && toggle);
+    EXPECT_TRUE(testing_workspace::groupsItsOwnButton(zone, toggle));
 }
 
 }  // namespace

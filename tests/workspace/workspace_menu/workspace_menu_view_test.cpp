@@ -1087,14 +1087,7 @@ TEST_F(WorkspaceMenuViews, TheRailTellsItsValuesAndCarriesTheMenuTriggerNotTheMa
 
                 auto* zone = drawn(window, QStringLiteral("sidebar-toggle-zone"));
                 ASSERT_NE(zone, nullptr);
-                auto* container = QAccessible::queryAccessibleInterface(zone);
-                auto* element = QAccessible::queryAccessibleInterface(toggle);
-                ASSERT_TRUE(container && element);
-                EXPECT_EQ(container->role(), QAccessible::Grouping);
-                ASSERT_NE(element->parent(), nullptr);
-                EXPECT_EQ(element->parent()->object(), zone);
-                EXPECT_GE(container->indexOfChild(element), 0);
-                EXPECT_EQ(element->role(), QAccessible::Button);
+                EXPECT_TRUE(testing_workspace::groupsItsOwnButton(zone, toggle));
 
                 // The trigger above the destinations, 2 right of the column's centre.
                 QQuickItem* head = nullptr;

@@ -221,8 +221,11 @@ Item {
                 onClicked: rail.viewModel.download()
             }
 
-            // The sidebar toggle's zone, as on the standard rail; here only the pointer reveals it.
+            // The sidebar toggle's zone, as on the standard rail (one container for assistive
+            // technology, the toggle an element of its own); here only the pointer reveals it.
             Item {
+                objectName: "new-message-sidebar-toggle-zone"
+                Accessible.role: Accessible.Grouping
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: 68
                 width: parent.width
