@@ -56,6 +56,15 @@ struct PassportPageViews : testing_workspace::WorkspaceStoreFixture {
                 store->setPresentedPassportAgent(member);
         ASSERT_TRUE(store->presentedPassportAgent().has_value());
     }
+    // Presents the first agent of the workspace on its profile card.
+    void presentTheFirstAgentsProfile() {
+        for (const auto& member : store->members())
+            if (member.isAgent) {
+                store->setPresentedAgentProfile(member);
+                return;
+            }
+        FAIL() << "no agent in the workspace";
+    }
     void finishTheAnswer() {
         road->feed("");
         ASSERT_TRUE(
@@ -455,13 +464,8 @@ TEST_F(PassportPageViews,
 // where it leads), and no element that joins a work figure to its label.
 TEST_F(PassportPageViews, TheCardsBadgeIsHeardAsAgentAndNoElementJoinsAFigureToItsLabel) {
     const testing_workspace::ScreenReaderOn screenReader;
-    std::optional<WorkspaceMember> agent;
-    for (const auto& member : store->members())
-        if (member.isAgent && !agent)
-            agent = member;
-    ASSERT_TRUE(agent.has_value());
     AgentProfileOverlayViewModel card(WorkspacePassportStore::over(store), nullptr, statistics);
-    store->setPresentedAgentProfile(*agent);
+    ASSERT_NO_FATAL_FAILURE(presentTheFirstAgentsProfile());
     capture(false, "qml/passport/AgentProfileOverlay.qml",
             {{"viewModel", QVariant::fromValue(&card)}}, {700, 620}, {},
             [&](QQuickWindow& window, QQuickItem& root) {
@@ -480,6 +484,80 @@ TEST_F(PassportPageViews, TheCardsBadgeIsHeardAsAgentAndNoElementJoinsAFigureToI
                     EXPECT_FALSE(name.endsWith(QStringLiteral(" Efforts"))) << name.toStdString();
                     EXPECT_FALSE(name.endsWith(QStringLiteral(" Tokens"))) << name.toStdString();
                 }
+            });
+}
+
+// The profile card is no element of its own for a screen reader (no dialog, no name): its
+// controls are heard as they are. Each work figure and its label sit on one baseline, 6 apart, as
+// drawn: the lowest row of ink of the figure and of the label (neither has a descender) is the
+// same row.
+TEST_F(PassportPageViews, TheProfileCardIsNoNamedElementAndEachFigureSitsOnItsLabelsBaseline) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    AgentProfileOverlayViewModel card(WorkspacePassportStore::over(store), nullptr, statistics);
+    ASSERT_NO_FATAL_FAILURE(presentTheFirstAgentsProfile());
+    ASSERT_NE(card.effortValue(), QStringLiteral("\u2014")) << "a figure without ink at its foot";
+    ASSERT_NE(card.tokensValue(), QStringLiteral("\u2014"));
+    for (const bool dark : {false, true})
+        capture(
+            dark, "qml/passport/AgentProfileOverlay.qml",
+            {{"viewModel", QVariant::fromValue(&card)}}, {700, 620}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                QQuickItem* cardItem = testing_render::itemNamed(&root, "agent-profile-card");
+                ASSERT_NE(cardItem, nullptr);
+                if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(cardItem)) {
+                    EXPECT_NE(face->role(), QAccessible::Dialog);
+                    EXPECT_EQ(face->text(QAccessible::Name), QString());
+                }
+                const QImage shot = window.grabWindow();
+                const qreal ratio = shot.devicePixelRatio();
+                const QColor paper = shot.pixelColor(
+                    (cardItem->mapToScene(QPointF(14, cardItem->height() - 14)) * ratio)
+                        .toPoint());
+                // The lowest pixel row, in scene points, where the text's box holds ink.
+                const auto inkFoot = [&](QQuickItem* text) {
+                    const QRect box =
+                        QRectF(text->mapToScene(QPointF()) * ratio,
+                               QSizeF(text->width(), text->height()) * ratio)
+                            .toAlignedRect()
+                            .intersected(shot.rect());
+                    for (int y = box.bottom(); y >= box.top(); --y)
+                        for (int x = box.left(); x <= box.right(); ++x) {
+                            const QColor c = shot.pixelColor(x, y);
+                            if (std::abs(c.lightness() - paper.lightness()) > 60)
+                                return y / ratio;
+                        }
+                    return -1.0;
+                };
+                for (const char* id : {"effort", "tokens"}) {
+                    SCOPED_TRACE(std::string(id) + (dark ? " dark" : " light"));
+                    QQuickItem* stat = testing_render::itemNamed(
+                        &root, QStringLiteral("agent-profile-stat-") + QString::fromUtf8(id));
+                    ASSERT_NE(stat, nullptr);
+                    QQuickItem* figure = nullptr;
+                    QQuickItem* label = nullptr;
+                    for (QQuickItem* child : stat->childItems()) {
+                        if (child->property("text").toString().isEmpty())
+                            continue;
+                        (figure ? label : figure) = child;
+                    }
+                    ASSERT_TRUE(figure && label);
+                    const auto baseline = [](QQuickItem* text) {
+                        return text->mapToScene(QPointF(0, text->baselineOffset())).y();
+                    };
+                    EXPECT_NEAR(baseline(label), baseline(figure), 0.01);
+                    const QPointF figureEnd = figure->mapToScene(QPointF(figure->width(), 0));
+                    EXPECT_NEAR(label->mapToScene(QPointF()).x() - figureEnd.x(), 6, 0.01);
+                    const double figureFoot = inkFoot(figure);
+                    const double labelFoot = inkFoot(label);
+                    ASSERT_GT(figureFoot, 0);
+                    ASSERT_GT(labelFoot, 0);
+                    EXPECT_LE(std::abs(figureFoot - labelFoot), 1.0 / ratio)
+                        << figure->property("text").toString().toStdString() << " at "
+                        << figureFoot << ", "
+                        << label->property("text").toString().toStdString() << " at "
+                        << labelFoot;
+                }
+                save(shot, QStringLiteral("agent-profile-figures-%1").arg(dark ? "dark" : "light"));
             });
 }
 
