@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -24,6 +26,8 @@
 #include "tests/workspace/render_capture.h"
 #include "tests/workspace/screen_reader_on.h"
 #include "tests/workspace/stepped_animations.h"
+#include "core/platform/storage/user_defaults.h"
+#include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_theme.h"
 #include "workspace/viewmodels/passport/agent_passport_view_model.h"
 #include "workspace/viewmodels/passport/agent_profile_overlay_view_model.h"
@@ -559,6 +563,79 @@ TEST_F(PassportPageViews, TheProfileCardIsNoNamedElementAndEachFigureSitsOnItsLa
                 }
                 save(shot, QStringLiteral("agent-profile-figures-%1").arg(dark ? "dark" : "light"));
             });
+}
+
+// The heatmap draws the grid it is given, whatever its size: here 3 rows of 5 days, one row per
+// week 3 apart, each day its square in the tint by its share of the busiest day, and each day
+// heard by its index counted row by row against the first row's length.
+TEST(PassportHeatmap, DrawsAGridOfAnySizeRowByRow) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    InMemoryUserDefaults defaults;
+    AppearanceController appearance(defaults);
+    QQmlEngine engine;
+    DesignTheme::attach(engine, appearance);
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        ActivityHeatmap {
+            x: 20
+            y: 20
+            grid: [[0, 0.5, 1, 0, 0], [0, 0, 0, 0, 0.25], [1, 0, 0, 0, 0]]
+            tint: "#0000ff"
+            label: "Three weeks"
+            dayLabel: index => "day " + index
+        })",
+                      QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/passport/HeatmapSample.qml")));
+    std::unique_ptr<QObject> object(component.create());
+    auto* heatmap = qobject_cast<QQuickItem*>(object.get());
+    ASSERT_NE(heatmap, nullptr) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(360, 200);
+    window.setColor(Qt::white);
+    heatmap->setParentItem(window.contentItem());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    std::vector<QQuickItem*> rows;
+    for (QQuickItem* item : testing_render::itemTree(heatmap))
+        if (item->objectName() == "agent-passport-heatmap-row")
+            rows.push_back(item);
+    ASSERT_EQ(rows.size(), 3u);
+    const double side = 312.0 / 17;
+    const QImage shot = window.grabWindow();
+    const qreal ratio = shot.devicePixelRatio();
+    const double values[3][5] = {{0, 0.5, 1, 0, 0}, {0, 0, 0, 0, 0.25}, {1, 0, 0, 0, 0}};
+    for (int row = 0; row < 3; ++row) {
+        std::vector<QQuickItem*> cells;
+        for (QQuickItem* item : rows[row]->childItems())
+            if (item->objectName() == "agent-passport-heatmap-cell")
+                cells.push_back(item);
+        ASSERT_EQ(cells.size(), 5u) << row;
+        EXPECT_NEAR(rows[row]->y(), row * (side + 3), 0.01);
+        for (int column = 0; column < 5; ++column) {
+            SCOPED_TRACE(testing::Message() << "row " << row << ", column " << column);
+            QQuickItem* cell = cells[column];
+            EXPECT_NEAR(cell->width(), side, 1e-9);
+            EXPECT_NEAR(cell->x(), column * (side + 3), 0.01);
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(cell);
+            ASSERT_NE(face, nullptr);
+            EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("day %1").arg(row * 5 + column));
+            // The middle of the square as drawn on white: the tint at 0.26 + 0.64 x the value, or
+            // the faint empty fill.
+            const QColor drawn = shot.pixelColor(
+                (cell->mapToScene(QPointF(side / 2, side / 2)) * ratio).toPoint());
+            const double v = values[row][column];
+            const double alpha = v > 0 ? 0.26 + 0.64 * v : 0.035;
+            const QColor ink = v > 0 ? QColor(0, 0, 255) : QColor(0, 0, 0);
+            EXPECT_NEAR(drawn.red(), 255 * (1 - alpha) + ink.red() * alpha, 3);
+            EXPECT_NEAR(drawn.blue(), 255 * (1 - alpha) + ink.blue() * alpha, 3);
+        }
+    }
+    QAccessibleInterface* group = QAccessible::queryAccessibleInterface(heatmap);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->role(), QAccessible::Grouping);
+    EXPECT_EQ(group->text(QAccessible::Name), QStringLiteral("Three weeks"));
+    save(shot, QStringLiteral("passport-heatmap-three-by-five"));
 }
 
 // What a popup or the page shows with this text, if anything.
