@@ -1530,7 +1530,13 @@ const std::map<QString, ViewFixture>& fixtures() {
         {QStringLiteral("qml/passport/PassportStats.qml"),
          passportSection(QStringLiteral("qml/passport/PassportStats.qml"))},
         {QStringLiteral("qml/passport/ActivityHeatmap.qml"),
-         passportSection(QStringLiteral("qml/passport/ActivityHeatmap.qml"))},
+         {[](Stores&) {
+              const QVariantList week{0.0, 0.5, 1.0};
+              return QVariantMap{{"grid", QVariantList{week, QVariantList{0.25}}},
+                                 {"tint", QColor(Qt::red)},
+                                 {"label", QStringLiteral("Rook <i>, activity heatmap")}};
+          },
+          [](Stores&, QObject& view) { EXPECT_GT(view.property("height").toReal(), 0); }}},
         {QStringLiteral("qml/passport/PassportTabBar.qml"),
          passportSection(QStringLiteral("qml/passport/PassportTabBar.qml"))},
         {QStringLiteral("qml/passport/RecentActivityList.qml"),

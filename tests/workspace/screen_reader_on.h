@@ -37,6 +37,16 @@ inline QList<std::pair<QAccessible::Role, QString>> heardUnder(QAccessibleInterf
     return heard;
 }
 
+// Whether `container` is heard as one grouping element that holds `button` as a button element of
+// its own.
+inline bool groupsItsOwnButton(QObject* container, QObject* button) {
+    QAccessibleInterface* group = QAccessible::queryAccessibleInterface(container);
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(button);
+    return group && element && group->role() == QAccessible::Grouping &&
+           element->role() == QAccessible::Button && element->parent() &&
+           element->parent()->object() == container && group->indexOfChild(element) >= 0;
+}
+
 // How many elements under `node` have the role.
 inline qsizetype countRole(QAccessibleInterface* node, QAccessible::Role role) {
     qsizetype count = 0;

@@ -38,6 +38,7 @@
 #include "workspace/app/qa_capture_people.h"
 #include "workspace/app/screen_window_placement.h"
 #include "workspace/app/workspace_canvas_factory.h"
+#include "workspace/support/workspace_navigation_source.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
 #include "workspace/viewmodels/conversation/new_message_canvas_view_model.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
@@ -51,6 +52,7 @@
 #include "workspace/viewmodels/shell/main_frame_view_model.h"
 #include "workspace/viewmodels/shell/shell_view_model.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
+#include "workspace/viewmodels/workspace_menu/workspace_menu_trigger_view_model.h"
 
 namespace velnor::qa_capture_runner {
 
@@ -166,7 +168,13 @@ class Capture {
         MainFrameViewModel frame(store);
         ChannelSidebarViewModel sidebar(store);
         ConversationViewModel conversation(store);
-        IconRailViewModel rail(store);
+        // The rail as the application's window builds it, the workspace menu trigger at its top;
+        // the picture has no session, so the trigger has no workspace to list.
+        IconRailViewModel rail(store, WorkspaceOnboardingStore::over(store),
+                               WorkspaceRailStore::over(store));
+        SessionNavigationSource navigation;
+        WorkspaceMenuTriggerViewModel menuTrigger({navigation, executor_});
+        rail.setMenuTrigger(&menuTrigger);
         DesktopPromptsViewModel prompts;
         UnavailableUpdateService updates;
         ScreenWindowPlacement placement;

@@ -322,6 +322,52 @@ TEST(GateRenders, TheGatesShowTheLogoMarkOnItsGradientTileHeardOnce) {
         }
 }
 
+// While busy, the entry button is heard by its title alone: its small spinner is part of that
+// label, not an element under it.
+TEST(GateRenders, TheBusyEntryButtonIsHeardByItsTitleAlone) {
+    const testing_workspace::ScreenReaderOn reader;
+    EntryAppearance appearance;
+    InMemoryUserDefaults defaults;
+    AppearanceController controller(defaults);
+    QQmlEngine engine;
+    DesignTheme::attach(engine, controller);
+    QQuickWindow window;
+    window.resize(400, 200);
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        import Velnor
+        EntrySurface {
+            id: surface
+            EntryPrimaryButton {
+                objectName: "busy-entry-button"
+                anchors.centerIn: parent
+                appearance: surface.appearance
+                title: "Create workspace"
+                busy: true
+            }
+        })",
+                      QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/entry/EntryBusySample.qml")));
+    std::unique_ptr<QObject> object(
+        component.createWithInitialProperties({{"appearance", QVariant::fromValue(&appearance)}}));
+    auto* item = qobject_cast<QQuickItem*>(object.get());
+    ASSERT_NE(item, nullptr) << component.errorString().toStdString();
+    item->setParentItem(window.contentItem());
+    item->setSize(window.size());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* button = item->findChild<QQuickItem*>(QStringLiteral("busy-entry-button"));
+    ASSERT_NE(button, nullptr);
+    auto* spinner = button->findChild<QQuickItem*>(QStringLiteral("spinner"));
+    ASSERT_NE(spinner, nullptr);
+    ASSERT_TRUE(spinner->isVisible()) << "the busy button shows no spinner";
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(testing_workspace::heardUnder(face),
+              (QList<std::pair<QAccessible::Role, QString>>{
+                  {QAccessible::Button, QStringLiteral("Create workspace")}}));
+}
+
 TEST(GateRenders, TheEntrySurfaceAndItsButtons) {
     for (const bool dark : {false, true}) {
         EntryAppearance appearance;

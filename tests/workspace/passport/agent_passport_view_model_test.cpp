@@ -76,7 +76,14 @@ TEST_F(PassportTest, FiguresAndTextsOfAnAgentWithoutRuns) {
     EXPECT_TRUE(passport->departmentLine().endsWith(" \u00b7 main agent"));
     EXPECT_EQ(passport->heatmapLabel(), "Activity heatmap. Per-day figures are not available.");
     EXPECT_EQ(passport->cellLabel(39), "Day figure not available");
-    EXPECT_TRUE(passport->cellEmpty(0));
+    // No day with tokens: the page draws 6 rows of 17 empty days.
+    const QVariantList empty = passport->heatmapGrid();
+    ASSERT_EQ(empty.size(), 6);
+    for (const QVariant& week : empty) {
+        ASSERT_EQ(week.toList().size(), 17);
+        for (const QVariant& day : week.toList())
+            EXPECT_EQ(day.toDouble(), 0.0);
+    }
 
     // Four chips in their order; no seam: the direct message is unknown and says why.
     ASSERT_EQ(passport->chips()->rowCount(), 4);
@@ -123,8 +130,9 @@ TEST_F(PassportTest, RunsFillTheHeatmapAndUnreportedTokensSayUnmeasured) {
     EXPECT_EQ(passport->tokensTitle(), "Token (unmeasured)");
     EXPECT_EQ(passport->sessionsValue(), "2");
     const int today = 6 * 17 - 1;
-    EXPECT_DOUBLE_EQ(passport->cellOpacity(today), 0.90);
-    EXPECT_FALSE(passport->cellEmpty(today));
+    const QVariantList grid = passport->heatmapGrid();
+    ASSERT_EQ(grid.size(), 6);
+    EXPECT_DOUBLE_EQ(grid.back().toList().back().toDouble(), 1.0);
     EXPECT_TRUE(passport->cellLabel(today).endsWith(", 100% of the busiest day"));
     EXPECT_TRUE(passport->heatmapLabel().startsWith("Stranger, activity heatmap. 102 days"));
 }

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -24,6 +26,8 @@
 #include "tests/workspace/render_capture.h"
 #include "tests/workspace/screen_reader_on.h"
 #include "tests/workspace/stepped_animations.h"
+#include "core/platform/storage/user_defaults.h"
+#include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_theme.h"
 #include "workspace/viewmodels/passport/agent_passport_view_model.h"
 #include "workspace/viewmodels/passport/agent_profile_overlay_view_model.h"
@@ -55,6 +59,15 @@ struct PassportPageViews : testing_workspace::WorkspaceStoreFixture {
             if (member.id == run->agentID)
                 store->setPresentedPassportAgent(member);
         ASSERT_TRUE(store->presentedPassportAgent().has_value());
+    }
+    // Presents the first agent of the workspace on its profile card.
+    void presentTheFirstAgentsProfile() {
+        for (const auto& member : store->members())
+            if (member.isAgent) {
+                store->setPresentedAgentProfile(member);
+                return;
+            }
+        FAIL() << "no agent in the workspace";
     }
     void finishTheAnswer() {
         road->feed("");
@@ -455,13 +468,8 @@ TEST_F(PassportPageViews,
 // where it leads), and no element that joins a work figure to its label.
 TEST_F(PassportPageViews, TheCardsBadgeIsHeardAsAgentAndNoElementJoinsAFigureToItsLabel) {
     const testing_workspace::ScreenReaderOn screenReader;
-    std::optional<WorkspaceMember> agent;
-    for (const auto& member : store->members())
-        if (member.isAgent && !agent)
-            agent = member;
-    ASSERT_TRUE(agent.has_value());
     AgentProfileOverlayViewModel card(WorkspacePassportStore::over(store), nullptr, statistics);
-    store->setPresentedAgentProfile(*agent);
+    ASSERT_NO_FATAL_FAILURE(presentTheFirstAgentsProfile());
     capture(false, "qml/passport/AgentProfileOverlay.qml",
             {{"viewModel", QVariant::fromValue(&card)}}, {700, 620}, {},
             [&](QQuickWindow& window, QQuickItem& root) {
@@ -481,6 +489,153 @@ TEST_F(PassportPageViews, TheCardsBadgeIsHeardAsAgentAndNoElementJoinsAFigureToI
                     EXPECT_FALSE(name.endsWith(QStringLiteral(" Tokens"))) << name.toStdString();
                 }
             });
+}
+
+// The profile card is no element of its own for a screen reader (no dialog, no name): its
+// controls are heard as they are. Each work figure and its label sit on one baseline, 6 apart, as
+// drawn: the lowest row of ink of the figure and of the label (neither has a descender) is the
+// same row.
+TEST_F(PassportPageViews, TheProfileCardIsNoNamedElementAndEachFigureSitsOnItsLabelsBaseline) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    AgentProfileOverlayViewModel card(WorkspacePassportStore::over(store), nullptr, statistics);
+    ASSERT_NO_FATAL_FAILURE(presentTheFirstAgentsProfile());
+    ASSERT_NE(card.effortValue(), QStringLiteral("\u2014")) << "a figure without ink at its foot";
+    ASSERT_NE(card.tokensValue(), QStringLiteral("\u2014"));
+    for (const bool dark : {false, true})
+        capture(
+            dark, "qml/passport/AgentProfileOverlay.qml",
+            {{"viewModel", QVariant::fromValue(&card)}}, {700, 620}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                QQuickItem* cardItem = testing_render::itemNamed(&root, "agent-profile-card");
+                ASSERT_NE(cardItem, nullptr);
+                if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(cardItem)) {
+                    EXPECT_NE(face->role(), QAccessible::Dialog);
+                    EXPECT_EQ(face->text(QAccessible::Name), QString());
+                }
+                const QImage shot = window.grabWindow();
+                const qreal ratio = shot.devicePixelRatio();
+                const QColor paper = shot.pixelColor(
+                    (cardItem->mapToScene(QPointF(14, cardItem->height() - 14)) * ratio)
+                        .toPoint());
+                // The lowest pixel row, in scene points, where the text's box holds ink.
+                const auto inkFoot = [&](QQuickItem* text) {
+                    const QRect box =
+                        QRectF(text->mapToScene(QPointF()) * ratio,
+                               QSizeF(text->width(), text->height()) * ratio)
+                            .toAlignedRect()
+                            .intersected(shot.rect());
+                    for (int y = box.bottom(); y >= box.top(); --y)
+                        for (int x = box.left(); x <= box.right(); ++x) {
+                            const QColor c = shot.pixelColor(x, y);
+                            if (std::abs(c.lightness() - paper.lightness()) > 60)
+                                return y / ratio;
+                        }
+                    return -1.0;
+                };
+                for (const char* id : {"effort", "tokens"}) {
+                    SCOPED_TRACE(std::string(id) + (dark ? " dark" : " light"));
+                    QQuickItem* stat = testing_render::itemNamed(
+                        &root, QStringLiteral("agent-profile-stat-") + QString::fromUtf8(id));
+                    ASSERT_NE(stat, nullptr);
+                    QQuickItem* figure = nullptr;
+                    QQuickItem* label = nullptr;
+                    for (QQuickItem* child : stat->childItems()) {
+                        if (child->property("text").toString().isEmpty())
+                            continue;
+                        (figure ? label : figure) = child;
+                    }
+                    ASSERT_TRUE(figure && label);
+                    const auto baseline = [](QQuickItem* text) {
+                        return text->mapToScene(QPointF(0, text->baselineOffset())).y();
+                    };
+                    EXPECT_NEAR(baseline(label), baseline(figure), 0.01);
+                    const QPointF figureEnd = figure->mapToScene(QPointF(figure->width(), 0));
+                    EXPECT_NEAR(label->mapToScene(QPointF()).x() - figureEnd.x(), 6, 0.01);
+                    const double figureFoot = inkFoot(figure);
+                    const double labelFoot = inkFoot(label);
+                    ASSERT_GT(figureFoot, 0);
+                    ASSERT_GT(labelFoot, 0);
+                    EXPECT_LE(std::abs(figureFoot - labelFoot), 1.0 / ratio)
+                        << figure->property("text").toString().toStdString() << " at "
+                        << figureFoot << ", "
+                        << label->property("text").toString().toStdString() << " at "
+                        << labelFoot;
+                }
+                save(shot, QStringLiteral("agent-profile-figures-%1").arg(dark ? "dark" : "light"));
+            });
+}
+
+// The heatmap draws the grid it is given, whatever its size: here 3 rows of 5 days, one row per
+// week 3 apart, each day its square in the tint by its share of the busiest day, and each day
+// heard by its index counted row by row against the first row's length.
+TEST(PassportHeatmap, DrawsAGridOfAnySizeRowByRow) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    InMemoryUserDefaults defaults;
+    AppearanceController appearance(defaults);
+    QQmlEngine engine;
+    DesignTheme::attach(engine, appearance);
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        ActivityHeatmap {
+            x: 20
+            y: 20
+            grid: [[0, 0.5, 1, 0, 0], [0, 0, 0, 0, 0.25], [1, 0, 0, 0, 0]]
+            tint: "#0000ff"
+            label: "Three weeks"
+            dayLabel: index => "day " + index
+        })",
+                      QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/passport/HeatmapSample.qml")));
+    std::unique_ptr<QObject> object(component.create());
+    auto* heatmap = qobject_cast<QQuickItem*>(object.get());
+    ASSERT_NE(heatmap, nullptr) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(360, 200);
+    window.setColor(Qt::white);
+    heatmap->setParentItem(window.contentItem());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    std::vector<QQuickItem*> rows;
+    for (QQuickItem* item : testing_render::itemTree(heatmap))
+        if (item->objectName() == "agent-passport-heatmap-row")
+            rows.push_back(item);
+    ASSERT_EQ(rows.size(), 3u);
+    const double side = 312.0 / 17;
+    const QImage shot = window.grabWindow();
+    const qreal ratio = shot.devicePixelRatio();
+    const double values[3][5] = {{0, 0.5, 1, 0, 0}, {0, 0, 0, 0, 0.25}, {1, 0, 0, 0, 0}};
+    for (int row = 0; row < 3; ++row) {
+        std::vector<QQuickItem*> cells;
+        for (QQuickItem* item : rows[row]->childItems())
+            if (item->objectName() == "agent-passport-heatmap-cell")
+                cells.push_back(item);
+        ASSERT_EQ(cells.size(), 5u) << row;
+        EXPECT_NEAR(rows[row]->y(), row * (side + 3), 0.01);
+        for (int column = 0; column < 5; ++column) {
+            SCOPED_TRACE(testing::Message() << "row " << row << ", column " << column);
+            QQuickItem* cell = cells[column];
+            EXPECT_NEAR(cell->width(), side, 1e-9);
+            EXPECT_NEAR(cell->x(), column * (side + 3), 0.01);
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(cell);
+            ASSERT_NE(face, nullptr);
+            EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("day %1").arg(row * 5 + column));
+            // The middle of the square as drawn on white: the tint at 0.26 + 0.64 x the value, or
+            // the faint empty fill.
+            const QColor drawn = shot.pixelColor(
+                (cell->mapToScene(QPointF(side / 2, side / 2)) * ratio).toPoint());
+            const double v = values[row][column];
+            const double alpha = v > 0 ? 0.26 + 0.64 * v : 0.035;
+            const QColor ink = v > 0 ? QColor(0, 0, 255) : QColor(0, 0, 0);
+            EXPECT_NEAR(drawn.red(), 255 * (1 - alpha) + ink.red() * alpha, 3);
+            EXPECT_NEAR(drawn.blue(), 255 * (1 - alpha) + ink.blue() * alpha, 3);
+        }
+    }
+    QAccessibleInterface* group = QAccessible::queryAccessibleInterface(heatmap);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->role(), QAccessible::Grouping);
+    EXPECT_EQ(group->text(QAccessible::Name), QStringLiteral("Three weeks"));
+    save(shot, QStringLiteral("passport-heatmap-three-by-five"));
 }
 
 // What a popup or the page shows with this text, if anything.

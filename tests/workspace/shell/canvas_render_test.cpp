@@ -9,15 +9,20 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QTranslator>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "core/platform/concurrency/manual_clock.h"
+#include "core/platform/concurrency/task.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
 #include "tests/workspace/screen_reader_on.h"
+#include "tests/workspace/stepped_animations.h"
 #include "workspace/app/screen_window_placement.h"
 #include "workspace/app/workspace_canvas_factory.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
@@ -72,6 +77,58 @@ struct CanvasRenders : testing_workspace::WorkspaceStoreFixture {
     }
     std::unique_ptr<WorkspaceCanvasViewModel> canvasOwner = makeCanvas();
     WorkspaceCanvasViewModel& canvas = *canvasOwner;
+};
+
+// A channel sync whose pulls wait while held: a refresh of the workspace runs until the test
+// lets go. Let go, and the store's work ended, when it goes.
+class HeldChannelSync final : public ChannelSyncing {
+  public:
+    void push(const Uuid&, const std::vector<WorkspaceMessage>&, std::stop_token) override {}
+    std::vector<WorkspaceMessage> pull(const Uuid&, std::stop_token stop) override {
+        std::unique_lock lock(mutex_);
+        ++pulls_;
+        changed_.notify_all();
+        changed_.wait(lock, stop, [&] { return !hold_; });
+        return {};
+    }
+    int pulls() {
+        std::lock_guard lock(mutex_);
+        return pulls_;
+    }
+    void hold(bool held) {
+        std::lock_guard lock(mutex_);
+        hold_ = held;
+        changed_.notify_all();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    int pulls_ = 0;
+    bool hold_ = false;
+};
+
+struct HeldRefreshes {
+    std::shared_ptr<WorkspaceStore> store;
+    ManualMainExecutor& executor;
+    std::shared_ptr<HeldChannelSync> sync = std::make_shared<HeldChannelSync>();
+    HeldRefreshes(std::shared_ptr<WorkspaceStore> s, ManualMainExecutor& e)
+        : store(std::move(s)), executor(e) {
+        store->startChannelSync(sync, std::chrono::seconds(60));
+        EXPECT_TRUE(executor.runUntil([&] { return sync->pulls() == 1; }));
+        executor.runUntilIdle();
+        sync->hold(true);
+    }
+    // The refresh's own pull has started and waits.
+    bool started() {
+        return executor.runUntil([&] { return sync->pulls() == 2; });
+    }
+    void release() { sync->hold(false); }
+    ~HeldRefreshes() {
+        sync->hold(false);
+        store->tearDownTenantWork();
+        joinAbandonedWorkers();
+    }
 };
 
 // Every text looked up in any catalogue comes back in guillemets. Installed for its lifetime.
@@ -305,6 +362,111 @@ TEST_F(CanvasRenders, TheRelaunchCapsuleKeepsItsLookWhilePressed) {
                 EXPECT_EQ(button->opacity(), 1);
                 QTest::mouseRelease(&window, Qt::LeftButton, {}, middle);
             });
+}
+
+// The toast is heard as what it shows, its text (the check has no name of its own): no alert
+// element of its own, named by its message.
+TEST_F(CanvasRenders, TheToastIsHeardByItsTextAndIsNoAlert) {
+    const testing_workspace::ScreenReaderOn reader;
+    capture(false, "qml/shell/ToastView.qml",
+            {{"message", QStringLiteral("Workspace refreshed")}}, {400, 120}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                EXPECT_EQ(testing_workspace::countRole(
+                              QAccessible::queryAccessibleInterface(&window),
+                              QAccessible::AlertMessage),
+                          0);
+                if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&root)) {
+                    EXPECT_EQ(face->text(QAccessible::Name), QString());
+                }
+                const auto heard =
+                    testing_workspace::heardUnder(QAccessible::queryAccessibleInterface(&window));
+                EXPECT_EQ(std::ranges::count(heard,
+                                             std::pair{QAccessible::StaticText,
+                                                       QStringLiteral("Workspace refreshed")}),
+                          1);
+            });
+}
+
+// Clicked, the button is disabled while the refresh runs, and "Refreshing…" is drawn under the
+// pointer that clicked it; once the refresh ends, "Refresh workspace".
+TEST_F(CanvasRenders, TheRefreshingButtonSaysSoUnderThePointer) {
+    auto& refresh = *canvas.refreshButton();
+    const auto shownTip = [](QQuickWindow& window, const QString& text) {
+        for (auto* item : testing_render::itemTree(window.contentItem()))
+            if (item->isVisible() && item->property("text").toString() == text)
+                return true;
+        return false;
+    };
+    capture(false, "qml/shell/WorkspaceRefreshButton.qml",
+            {{"viewModel", QVariant::fromValue(&refresh)}}, {400, 240},
+            [](QQuickItem& root) {
+                root.setSize({34, 34});
+                root.setPosition({40, 40});
+            },
+            [&](QQuickWindow& window, QQuickItem& root) {
+                QQuickItem* button = testing_render::itemNamed(&root, "workspace-refresh-button");
+                ASSERT_NE(button, nullptr);
+                HeldRefreshes held(store, executor);
+                const QPoint centre = button->mapToScene({17, 17}).toPoint();
+                QTest::mouseMove(&window, QPoint(300, 200));
+                QTest::mouseMove(&window, centre);
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] { return shownTip(window, QStringLiteral("Refresh workspace")); }, 2000));
+                QTest::mouseClick(&window, Qt::LeftButton, {}, centre);
+                ASSERT_TRUE(held.started());
+                ASSERT_TRUE(refresh.isRefreshing());
+                ASSERT_FALSE(button->isEnabled());
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [&] { return shownTip(window, QStringLiteral("Refreshing\u2026")); }, 2000))
+                    << "no tooltip over the disabled button";
+                save(window.grabWindow(), QStringLiteral("refresh-button-refreshing-tip"));
+                held.release();
+                ASSERT_TRUE(executor.runUntil([&] { return !refresh.isRefreshing(); }));
+                ASSERT_TRUE(button->isEnabled());
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [&] { return shownTip(window, QStringLiteral("Refresh workspace")); }, 2000));
+                QTest::mouseMove(&window, QPoint(300, 200));
+            });
+}
+
+// When the refresh ends the icon eases on to its resting angle over 0.22 s, also where reduce
+// motion was switched on while it turned.
+TEST_F(CanvasRenders, TheRefreshIconEasesToRestAlsoUnderReducedMotion) {
+    testing_render::SteppedAnimations animations;
+    ManualClock clock;
+    WorkspaceRefreshButtonViewModel refresh(store, clock);
+    InMemoryUserDefaults defaults;
+    AppearanceController appearance(defaults);
+    appearance.setReduceMotionOverride(QStringLiteral("off"));
+    QQmlEngine engine;
+    DesignTheme::attach(engine, appearance);
+    QQmlComponent component(
+        &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/shell/WorkspaceRefreshButton.qml")));
+    std::unique_ptr<QObject> view(
+        component.createWithInitialProperties({{"viewModel", QVariant::fromValue(&refresh)}}));
+    auto* root = qobject_cast<QQuickItem*>(view.get());
+    ASSERT_NE(root, nullptr) << component.errorString().toStdString();
+    QQuickItem* icon = testing_render::itemNamed(root, "refresh-icon");
+    ASSERT_NE(icon, nullptr);
+
+    HeldRefreshes held(store, executor);
+    refresh.refresh();
+    ASSERT_TRUE(held.started());
+    ASSERT_TRUE(refresh.spinning());
+    clock.advance(std::chrono::milliseconds(500));
+    refresh.tick();
+    animations.driver.advanceBy(16);
+    const double turned = icon->rotation();
+    EXPECT_DOUBLE_EQ(turned, 200);  // 400 degrees a second, following the ticks
+    appearance.setReduceMotionOverride(QStringLiteral("on"));
+    held.release();
+    ASSERT_TRUE(executor.runUntil([&] { return !refresh.isRefreshing(); }));
+    const double rest = refresh.angle();
+    ASSERT_GT(rest, turned);
+    animations.driver.advanceBy(112);
+    EXPECT_GT(icon->rotation(), turned) << "the icon did not move on";
+    EXPECT_LT(icon->rotation(), rest) << "the icon snapped to rest";
+    EXPECT_TRUE(animations.driver.advanceUntil([&] { return icon->rotation() == rest; }, 300));
 }
 
 // A click beside the card closes the overlay; a click on the card does not.

@@ -727,7 +727,7 @@ TEST_F(ContentFrame, TheSidebarToggleMovesTheSidebarOnItsSpring) {
         std::function<void()> toggle;
     } ways[] = {
         {"menu command", [&] { shell.toggleSidebar(); }},
-        // The rail button's action, with the keyboard on the button as after a click.
+        // The rail button's action, with the keyboard on the button (reached by Tab).
         {"rail button",
          [&] {
              toggle->forceActiveFocus();

@@ -19,6 +19,7 @@
 #include "core/platform/storage/user_defaults.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/item_tree.h"
+#include "tests/workspace/screen_reader_on.h"
 #include "tests/workspace/stepped_animations.h"
 #include "tests/workspace/workspace_menu/scripted_navigation.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
@@ -280,18 +281,33 @@ TEST_F(NewMessageRail, TheSidebarToggleShowsWhenThePointerComesNear) {
     QCoreApplication::processEvents();
     auto* toggle = find("new-message-sidebar-toggle");
     ASSERT_NE(toggle, nullptr);
-    EXPECT_EQ(toggle->opacity(), 0.0);
+    auto* glyph = testing_render::itemNamed(toggle, QStringLiteral("rail-glyph"));
+    ASSERT_NE(glyph, nullptr);
+    EXPECT_EQ(drawnOpacity(glyph), 0.0);
     const QPointF at = placed(toggle).center();
     EXPECT_DOUBLE_EQ(at.y(), window.height() - 68.0 - 22.0);
+    // It comes and goes at once, not animated.
     QTest::mouseMove(&window, at.toPoint());
-    const auto reached1 = [&] { return toggle->opacity() == 1.0; };
-    ASSERT_TRUE(animations.driver.advanceUntil(reached1) || QTest::qWaitFor(reached1));
+    EXPECT_EQ(drawnOpacity(glyph), 1.0);
     const bool collapsed = store->state().isSidebarCollapsed;
     QTest::mouseClick(&window, Qt::LeftButton, {}, at.toPoint());
     EXPECT_NE(store->state().isSidebarCollapsed, collapsed);
     QTest::mouseMove(&window, QPoint(30, 40));
-    const auto reached0 = [&] { return toggle->opacity() == 0.0; };
-    ASSERT_TRUE(animations.driver.advanceUntil(reached0) || QTest::qWaitFor(reached0));
+    EXPECT_EQ(drawnOpacity(glyph), 0.0);
+}
+
+// For assistive technology the toggle's zone is one container, as on the standard rail, and the
+// toggle an element of its own inside it.
+TEST_F(NewMessageRail, TheSidebarToggleZoneIsOneContainerHoldingTheToggle) {
+    const testing_workspace::ScreenReaderOn reader;
+    store->showNewMessage();
+    load();
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(rail.newMessageActive());
+    auto* zone = find("new-message-sidebar-toggle-zone");
+    auto* toggle = find("new-message-sidebar-toggle");
+    ASSERT_TRUE(zone && toggle);
+    EXPECT_TRUE(testing_workspace::groupsItsOwnButton(zone, toggle));
 }
 
 }  // namespace

@@ -1055,12 +1055,12 @@ TEST_F(WorkspaceMenuViews, UnavailableRailButtonsSayWhyAndTheOthersOpen) {
 
 // What assistive technology hears from the rail: an open destination says "Open", the sidebar
 // toggle its sidebar's state, and the toggle is an element of its own inside its zone's one
-// container. Without a menu trigger the rail shows the product mark: the monogram's diagonal
-// gradient, one element named "Velnor" whose "V" is not read out again.
-TEST_F(WorkspaceMenuViews, TheRailTellsItsValuesAndItsMarkIsOneElement) {
+// container. At its top the rail carries the workspace menu trigger, never the product mark.
+TEST_F(WorkspaceMenuViews, TheRailTellsItsValuesAndCarriesTheMenuTriggerNotTheMark) {
     testing_workspace::ScreenReaderOn reader;
     IconRailViewModel full(store, WorkspaceOnboardingStore::over(store),
                            WorkspaceRailStore::over(store));
+    full.setMenuTrigger(&trigger);
     capture(false, "qml/shell/IconRailView.qml", {{"viewModel", QVariant::fromValue(&full)}},
             {420, 760}, onPanel, [&](QQuickWindow& window, QQuickItem&) {
                 const auto center = [](QQuickItem* item) {
@@ -1087,24 +1087,98 @@ TEST_F(WorkspaceMenuViews, TheRailTellsItsValuesAndItsMarkIsOneElement) {
 
                 auto* zone = drawn(window, QStringLiteral("sidebar-toggle-zone"));
                 ASSERT_NE(zone, nullptr);
-                auto* container = QAccessible::queryAccessibleInterface(zone);
-                auto* element = QAccessible::queryAccessibleInterface(toggle);
-                ASSERT_TRUE(container && element);
-                EXPECT_EQ(container->role(), QAccessible::Grouping);
-                ASSERT_NE(element->parent(), nullptr);
-                EXPECT_EQ(element->parent()->object(), zone);
-                EXPECT_GE(container->indexOfChild(element), 0);
-                EXPECT_EQ(element->role(), QAccessible::Button);
+                EXPECT_TRUE(testing_workspace::groupsItsOwnButton(zone, toggle));
 
-                auto* mark = testing_render::logoMark(window.contentItem());
-                ASSERT_NE(mark, nullptr);
-                auto* markElement = QAccessible::queryAccessibleInterface(mark);
-                ASSERT_NE(markElement, nullptr);
-                EXPECT_EQ(markElement->text(QAccessible::Name), "Velnor");
-                EXPECT_EQ(markElement->childCount(), 0);
-                const QImage picture = window.grabWindow();
-                EXPECT_TRUE(testing_render::drawsTheMonogramGradient(picture, *mark));
-                save(picture, "icon-rail-values-light");
+                // The trigger above the destinations, 2 right of the column's centre.
+                QQuickItem* head = nullptr;
+                for (auto* item : testing_render::itemTree(window.contentItem()))
+                    if (QByteArrayView(item->metaObject()->className())
+                            .startsWith("WorkspaceMenuTrigger") &&
+                        item->isVisible())
+                        head = item;
+                ASSERT_NE(head, nullptr) << "no menu trigger at the top of the rail";
+                EXPECT_LT(head->mapToScene(QPointF()).y(), search->mapToScene(QPointF()).y());
+                EXPECT_NEAR(head->mapToScene(head->boundingRect().center()).x(),
+                            search->mapToScene(search->boundingRect().center()).x() + 2, 0.5);
+                EXPECT_EQ(testing_render::logoMark(window.contentItem()), nullptr);
+                save(window.grabWindow(), "icon-rail-values-light");
+            });
+    // Nor does a rail given no trigger show the mark in its place.
+    IconRailViewModel bare(store);
+    capture(false, "qml/shell/IconRailView.qml", {{"viewModel", QVariant::fromValue(&bare)}},
+            {420, 760}, onPanel, [&](QQuickWindow& window, QQuickItem&) {
+                ASSERT_NE(drawn(window, QStringLiteral("rail-Search")), nullptr);
+                EXPECT_EQ(testing_render::logoMark(window.contentItem()), nullptr);
+            });
+}
+
+// Keyboard focus alone rings a rail button and keeps the sidebar toggle shown: a button clicked
+// with the mouse takes no focus, shows no ring, and the toggle hides once the pointer leaves its
+// zone. Tab brings the ring, drawn, and the toggle with it.
+TEST_F(WorkspaceMenuViews, OnlyKeyboardFocusRingsARailButtonAndKeepsTheToggleShown) {
+    IconRailViewModel full(store, WorkspaceOnboardingStore::over(store),
+                           WorkspaceRailStore::over(store));
+    full.setMenuTrigger(&trigger);
+    capture(false, "qml/shell/IconRailView.qml", {{"viewModel", QVariant::fromValue(&full)}},
+            {420, 760}, onPanel, [&](QQuickWindow& window, QQuickItem&) {
+                window.requestActivate();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                const auto center = [](QQuickItem* item) {
+                    return item->mapToScene(item->boundingRect().center()).toPoint();
+                };
+                auto* files = drawn(window, QStringLiteral("rail-Files"));
+                auto* toggle = drawn(window, QStringLiteral("sidebar-toggle"));
+                ASSERT_TRUE(files && toggle);
+                auto* ring = drawn(*files, QStringLiteral("rail-focus-ring"));
+                ASSERT_NE(ring, nullptr);
+                auto* toggleGlyph = drawn(*toggle, QStringLiteral("rail-glyph"));
+                ASSERT_NE(toggleGlyph, nullptr);
+                // The glyph's box: drawn or not (the resting glyph's own 0.84 aside).
+                QQuickItem* toggleContent = toggleGlyph->parentItem();
+                // As drawn: its own opacity times that of every item it lies in.
+                const auto shown = [](const QQuickItem* item) {
+                    qreal opacity = 1;
+                    for (; item; item = item->parentItem())
+                        opacity *= item->opacity();
+                    return opacity;
+                };
+                const QPoint away(300, 300);
+                // A pixel on the ring's 2-point line, left of the button's square.
+                const auto ringPixel = [&] {
+                    const QImage shot = window.grabWindow();
+                    const qreal ratio = shot.devicePixelRatio();
+                    return shot.pixelColor(
+                        (ring->mapToScene(QPointF(1, ring->height() / 2)) * ratio).toPoint());
+                };
+                const QColor bare = ringPixel();
+
+                QTest::mouseMove(&window, away);
+                QTest::mouseClick(&window, Qt::LeftButton, {}, center(files));
+                ASSERT_EQ(store->state().selectedTab, WorkspaceTab::files);
+                QTest::mouseMove(&window, away);
+                EXPECT_FALSE(files->hasActiveFocus()) << "a click took the keyboard focus";
+                EXPECT_EQ(ring->property("border").value<QObject*>()->property("width"), 0);
+                EXPECT_EQ(ringPixel(), bare) << "a ring is drawn after a click";
+
+                QTest::mouseMove(&window, center(toggle));
+                EXPECT_EQ(shown(toggleContent), 1);
+                QTest::mouseClick(&window, Qt::LeftButton, {}, center(toggle));
+                QTest::mouseMove(&window, away);
+                EXPECT_FALSE(toggle->hasActiveFocus());
+                EXPECT_EQ(shown(toggleContent), 0) << "the clicked toggle stays shown";
+
+                // Tab along the window's chain to Files: its ring is drawn.
+                for (int step = 0; step < 20 && window.activeFocusItem() != files; ++step)
+                    QTest::keyClick(&window, Qt::Key_Tab);
+                ASSERT_EQ(window.activeFocusItem(), files);
+                EXPECT_EQ(ring->property("border").value<QObject*>()->property("width"), 2);
+                EXPECT_NE(ringPixel(), bare) << "no ring drawn for keyboard focus";
+                save(window.grabWindow(), "icon-rail-keyboard-ring");
+                // And on to the toggle: shown with the pointer away.
+                for (int step = 0; step < 20 && window.activeFocusItem() != toggle; ++step)
+                    QTest::keyClick(&window, Qt::Key_Tab);
+                ASSERT_EQ(window.activeFocusItem(), toggle);
+                EXPECT_EQ(shown(toggleContent), 1);
             });
 }
 

@@ -44,6 +44,8 @@ ButtonBase {
             size: 14
             color: button.appearance.capsuleText
             anchors.verticalCenter: parent.verticalCenter
+            // Part of the button's label, which the button speaks by its title.
+            Accessible.ignored: true
         }
         Text {
             text: button.title

@@ -133,7 +133,12 @@ Rectangle {
             inkTertiary: page.inkTertiary
         }
         Item { width: 1; height: 20 }
-        ActivityHeatmap { viewModel: page.viewModel }
+        ActivityHeatmap {
+            grid: page.viewModel.heatmapGrid
+            tint: page.viewModel.tint
+            label: page.viewModel.heatmapLabel
+            dayLabel: index => page.viewModel.cellLabel(index)
+        }
         Item { width: 1; height: 12 }
         PassportTabBar {
             width: body.width

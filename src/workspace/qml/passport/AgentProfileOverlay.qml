@@ -98,8 +98,6 @@ FocusScope {
         height: content.implicitHeight + 56
         radius: 24
         color: Theme.detailPanelFill
-        Accessible.role: Accessible.Dialog
-        Accessible.name: overlay.viewModel.cardAccessibleName
 
         // Clicks on the card stay on the card: they never reach the dimming.
         MouseArea {
@@ -259,21 +257,31 @@ FocusScope {
                         { value: overlay.viewModel.tokensValue, label: qsTr("Tokens"),
                           help: overlay.viewModel.tokensHelp, id: "tokens" }
                     ]
-                    delegate: Row {
+                    // The figure and its label side by side, 6 apart, on the figure's baseline.
+                    delegate: Item {
                         required property var modelData
 
                         objectName: "agent-profile-stat-" + modelData.id
-                        spacing: 6
+                        implicitWidth: label.x + label.implicitWidth
+                        implicitHeight: Math.max(figure.implicitHeight,
+                                                 label.y + label.implicitHeight)
 
                         Text {
+                            id: figure
+
+                            objectName: "agent-profile-stat-value"
                             text: modelData.value
                             textFormat: Text.PlainText
                             font: Theme.roundedFont(20, "bold")
                             color: Theme.primaryText
                         }
                         Text {
-                            // Level with the figure's baseline.
-                            topPadding: 6
+                            id: label
+
+                            objectName: "agent-profile-stat-label"
+                            anchors.left: figure.right
+                            anchors.leftMargin: 6
+                            anchors.baseline: figure.baseline
                             text: modelData.label
                             textFormat: Text.PlainText
                             font: Theme.roundedFont(15, "regular")

@@ -28,7 +28,7 @@ Item {
         // The trigger, then the toggle, then the destinations: the window's chain reaches the
         // toggle first, as the chrome's Tab order begins with it.
         Item {
-            // The workspace menu trigger; the product mark alone where there is none.
+            // The workspace menu trigger.
             Item {
                 id: head
 
@@ -42,7 +42,8 @@ Item {
 
                     anchors.horizontalCenter: parent.horizontalCenter
                     anchors.horizontalCenterOffset: 2
-                    sourceComponent: rail.viewModel.menuTrigger ? menuTrigger : productMark
+                    active: rail.viewModel.menuTrigger !== null
+                    sourceComponent: menuTrigger
                 }
             }
 
@@ -70,7 +71,7 @@ Item {
                     accessibilityValue: rail.viewModel.toggleValue
                     chromeAnchor: "toggle"
                     chromeNavigator: rail.chromeNavigator
-                    opacity: zoneHover.hovered || activeFocus ? 1 : 0
+                    revealOpacity: zoneHover.hovered || activeFocus ? 1 : 0
                     onClicked: rail.viewModel.toggleSidebar()
                 }
             }
@@ -116,11 +117,6 @@ Item {
     Component {
         id: menuTrigger
         WorkspaceMenuTrigger { viewModel: rail.viewModel.menuTrigger }
-    }
-
-    Component {
-        id: productMark
-        VelnorLogoMark {}
     }
 
     Component {
@@ -225,8 +221,11 @@ Item {
                 onClicked: rail.viewModel.download()
             }
 
-            // The sidebar toggle's zone, as on the standard rail; here only the pointer reveals it.
+            // The sidebar toggle's zone, as on the standard rail (one container for assistive
+            // technology, the toggle an element of its own); here only the pointer reveals it.
             Item {
+                objectName: "new-message-sidebar-toggle-zone"
+                Accessible.role: Accessible.Grouping
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: 68
                 width: parent.width
@@ -240,7 +239,7 @@ Item {
                     symbol: rail.viewModel.toggleSymbol
                     label: rail.viewModel.toggleLabel
                     accessibilityValue: rail.viewModel.toggleValue
-                    opacity: newMessageZoneHover.hovered ? 1 : 0
+                    revealOpacity: newMessageZoneHover.hovered ? 1 : 0
                     onClicked: rail.viewModel.toggleSidebar()
                 }
             }

@@ -34,6 +34,9 @@ ButtonBase {
 
     implicitWidth: 44
     implicitHeight: 44
+    // Keyboard focus only: a click runs the action and leaves the focus where it was, so neither
+    // the ring nor the sidebar toggle's reveal follows the mouse.
+    focusPolicy: Qt.TabFocus
     // A disabled destination is drawn as an enabled one; only its action is off.
     disabledOpacity: 1
     // Its own ring, around the 35-point square.
@@ -48,8 +51,13 @@ ButtonBase {
     Accessible.selected: presence === IconRailViewModel.Selected
 
     readonly property bool highContrast: Theme.increasedContrast
+    // How much of the button is drawn, for one that shows itself only at times (the sidebar
+    // toggle): it comes and goes at once, apart from the press feedback's fade.
+    property real revealOpacity: 1
 
     contentItem: Item {
+        opacity: button.revealOpacity
+
         Rectangle {
             anchors.centerIn: parent
             width: 35
@@ -71,6 +79,7 @@ ButtonBase {
             opacity: button.presence !== IconRailViewModel.Resting || button.pointerOver ? 1 : 0.84
         }
         Rectangle {
+            objectName: "rail-focus-ring"
             anchors.centerIn: parent
             width: 39
             height: 39

@@ -40,8 +40,9 @@ Item {
             textFormat: Text.PlainText
             font: Theme.roundedFont(13, "medium")
             color: Theme.primaryText
+            // Heard as the text it shows; the symbol before it says nothing of its own.
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
-    Accessible.role: Accessible.AlertMessage
-    Accessible.name: message
 }

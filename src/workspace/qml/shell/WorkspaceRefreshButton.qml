@@ -56,9 +56,10 @@ PlainButton {
             color: button.viewModel.usesAccentColor ? Theme.tiffanyBlueForeground
                                                     : Theme.secondaryText
             rotation: button.viewModel.angle
-            // Settling eases the icon on to its resting angle; turning follows the ticks.
+            // Settling eases the icon on to its resting angle, whatever the motion setting says
+            // (the spinner only starts where motion is allowed); turning follows the ticks.
             Behavior on rotation {
-                enabled: !button.viewModel.spinning && !Theme.reduceMotion
+                enabled: !button.viewModel.spinning
                 NumberAnimation { duration: 220; easing.type: Easing.OutQuad }
             }
         }

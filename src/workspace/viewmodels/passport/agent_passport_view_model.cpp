@@ -407,20 +407,21 @@ QStringList AgentPassportViewModel::tabs() const {
     return kTabs;
 }
 
-bool AgentPassportViewModel::cellEmpty(int index) const {
-    return cellOpacity(index) <= 0;
-}
-
-double AgentPassportViewModel::cellOpacity(int index) const {
-    const auto columns = static_cast<int>(AgentStats::gridColumns);
-    if (index < 0 || grid_.empty())
-        return 0;
-    const auto row = static_cast<std::size_t>(index / columns);
-    const auto column = static_cast<std::size_t>(index % columns);
-    if (row >= grid_.size() || column >= grid_[row].size())
-        return 0;
-    const double v = grid_[row][column];
-    return v <= 0 ? 0 : 0.26 + 0.64 * v;
+QVariantList AgentPassportViewModel::heatmapGrid() const {
+    QVariantList rows;
+    if (grid_.empty()) {
+        const QVariantList zeros(static_cast<qsizetype>(AgentStats::gridColumns), QVariant(0.0));
+        for (std::size_t row = 0; row < AgentStats::gridRows; ++row)
+            rows.append(QVariant(zeros));
+        return rows;
+    }
+    for (const auto& days : grid_) {
+        QVariantList row;
+        for (const double value : days)
+            row.append(value);
+        rows.append(QVariant(row));
+    }
+    return rows;
 }
 
 QString AgentPassportViewModel::cellLabel(int index) const {

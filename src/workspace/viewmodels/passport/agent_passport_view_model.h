@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
@@ -55,8 +56,9 @@ class AgentPassportViewModel : public QObject {
     Q_PROPERTY(QString tokensValue READ tokensValue NOTIFY statsChanged)
     Q_PROPERTY(QString tokensTitle READ tokensTitle NOTIFY statsChanged)
     Q_PROPERTY(QString sessionsValue READ sessionsValue NOTIFY statsChanged)
-    Q_PROPERTY(int gridRows READ gridRows CONSTANT)
-    Q_PROPERTY(int gridColumns READ gridColumns CONSTANT)
+    // The heatmap's days, rows of values in [0, 1], oldest first: the agent's grid, or 6 rows of
+    // 17 zero days while it has none.
+    Q_PROPERTY(QVariantList heatmapGrid READ heatmapGrid NOTIFY statsChanged)
     Q_PROPERTY(QString heatmapLabel READ heatmapLabel NOTIFY statsChanged)
     Q_PROPERTY(QStringList tabs READ tabs CONSTANT)
     Q_PROPERTY(QString tab READ tab NOTIFY tabChanged)
@@ -130,8 +132,7 @@ class AgentPassportViewModel : public QObject {
     QString tokensValue() const;
     QString tokensTitle() const;
     QString sessionsValue() const;
-    int gridRows() const { return static_cast<int>(AgentStats::gridRows); }
-    int gridColumns() const { return static_cast<int>(AgentStats::gridColumns); }
+    QVariantList heatmapGrid() const;
     QString heatmapLabel() const;
     QStringList tabs() const;
     QString tab() const { return tab_; }
@@ -164,10 +165,7 @@ class AgentPassportViewModel : public QObject {
     static QColor surfaceSecondaryText();
     static QColor surfaceTertiaryText();
 
-    // A heatmap square by its index, row by row: drawn empty (no fill of the tint), its tint
-    // opacity, and what it says.
-    Q_INVOKABLE bool cellEmpty(int index) const;
-    Q_INVOKABLE double cellOpacity(int index) const;
+    // What the heatmap's day at `index` (row by row) says.
     Q_INVOKABLE QString cellLabel(int index) const;
 
     // The truth-state notice of an authorization section that is not a list: its kind, its own

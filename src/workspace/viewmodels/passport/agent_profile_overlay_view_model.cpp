@@ -187,10 +187,6 @@ QString AgentProfileOverlayViewModel::avatarURL() const {
     return member ? toQString(member->avatarURL.value_or("")) : QString();
 }
 
-QString AgentProfileOverlayViewModel::cardAccessibleName() const {
-    return presented() ? name() + QStringLiteral(", agent profile") : QString();
-}
-
 QColor AgentProfileOverlayViewModel::badgeText() {
     // The same blue as the passport header's badge on the same pale fill.
     return QColor::fromRgbF(0.24f, 0.44f, 0.90f);

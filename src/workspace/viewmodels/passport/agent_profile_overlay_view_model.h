@@ -37,7 +37,6 @@ class AgentProfileOverlayViewModel : public QObject {
     Q_PROPERTY(bool isAgent READ isAgent NOTIFY profileChanged)
     Q_PROPERTY(QString avatarStyle READ avatarStyle NOTIFY profileChanged)
     Q_PROPERTY(QString avatarURL READ avatarURL NOTIFY profileChanged)
-    Q_PROPERTY(QString cardAccessibleName READ cardAccessibleName NOTIFY profileChanged)
     Q_PROPERTY(bool showsSkillsPill READ showsSkillsPill NOTIFY profileChanged)
     Q_PROPERTY(QString skillsPillText READ skillsPillText NOTIFY profileChanged)
     Q_PROPERTY(QString effortValue READ effortValue NOTIFY profileChanged)
@@ -72,7 +71,6 @@ class AgentProfileOverlayViewModel : public QObject {
     bool isAgent() const;
     QString avatarStyle() const;
     QString avatarURL() const;
-    QString cardAccessibleName() const;
     bool showsSkillsPill() const;
     QString skillsPillText() const;
     QString effortValue() const;
