@@ -317,7 +317,7 @@ void WorkspaceStore::scheduleReply(const WorkspaceMessage& message, const Uuid& 
     }
     if (plan.kind == P::ignored)
         return;
-    hasAttemptedAgentRun_ = true;
+    observable_.set(hasAttemptedAgentRun_, true, WorkspaceStoreAspect::of(K::agentRuntime));
     if (!responder) {
         setAgentRuntimeUnavailable();
         return;

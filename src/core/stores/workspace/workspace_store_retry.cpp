@@ -23,7 +23,8 @@ bool WorkspaceStore::respondAgain(const Uuid& messageID, const WorkspaceMember& 
         return false;
     // A copy: the answer is written into the same list.
     const WorkspaceMessage target = *message;
-    hasAttemptedAgentRun_ = true;
+    observable_.set(hasAttemptedAgentRun_, true,
+                    WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::agentRuntime));
     observable_.set(
         agentRuntimeState_,
         FeatureState<AgentRuntimeStatus>::ready({"Model provider", false, std::nullopt},

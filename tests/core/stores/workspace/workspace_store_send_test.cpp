@@ -610,6 +610,25 @@ TEST_F(SimulatedReplies, TheCoordinatorAnswersAfterTheDelay) {
     EXPECT_FALSE(store->isReplyPending(pod()));
 }
 
+// The first attempt at an agent run is itself told to the agent-runtime observers: the runtime
+// notice it unlocks must not wait for some later change of the runtime state.
+TEST_F(SimulatedReplies, TheFirstAttemptedRunIsToldToTheRuntimeObservers) {
+    const auto store = make();
+    // The runtime state read at start-up, as the app reads it: a run does not change it here.
+    store->refreshAgentRuntimeState();
+    std::vector<bool> heard;
+    auto token = store->observe({Aspect::of(Aspect::Kind::agentRuntime)},
+                                [&] { heard.push_back(store->hasAttemptedAgentRun()); });
+    ASSERT_TRUE(store->sendMessage("What is next?"));
+    ASSERT_FALSE(heard.empty());
+    EXPECT_TRUE(heard.front());
+    const auto told = heard.size();
+    ASSERT_TRUE(store->sendMessage("And after that?"));
+    executor.advance(5s);
+    // Attempted already: a second run tells nothing new about it.
+    EXPECT_EQ(std::count(heard.begin() + static_cast<std::ptrdiff_t>(told), heard.end(), false), 0);
+}
+
 TEST_F(SimulatedReplies, ASecondMessageWithinTheDelayGetsTheOnlyAnswer) {
     const auto store = make();
     store->sendMessage("first");
