@@ -3,11 +3,11 @@
 // What the store knows about a channel's server messages, per mounted tenant: the state the
 // channel's start view decides from.
 
-#include <compare>
 #include <cstdint>
 #include <optional>
 
 #include "core/foundation/timestamp.h"
+#include "core/models/hashing.h"
 #include "core/platform/crypto/uuid.h"
 #include "core/services/release/feature_state.h"
 #include "core/services/runtime/agent_conversation.h"
@@ -19,13 +19,7 @@ struct ChannelMessageProjectionScope {
     Uuid channelID;
 
     bool operator==(const ChannelMessageProjectionScope&) const = default;
-    bool operator<(const ChannelMessageProjectionScope& other) const {
-        if (tenant.workspaceID != other.tenant.workspaceID)
-            return tenant.workspaceID.rawValue < other.tenant.workspaceID.rawValue;
-        if (tenant.mountGeneration != other.tenant.mountGeneration)
-            return tenant.mountGeneration < other.tenant.mountGeneration;
-        return channelID < other.channelID;
-    }
+    std::size_t hashValue() const { return Hasher().combine(tenant).combine(channelID).value(); }
 };
 
 struct ChannelMessageProjectionState {

@@ -1250,7 +1250,7 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     bool hasSentInvite_ = false;
     // Channel messages on the server and snapshot polling.
     std::shared_ptr<ChannelMessageSyncSession> channelMessageSession_;
-    std::map<ChannelMessageProjectionScope, ChannelMessageProjectionState>
+    std::unordered_map<ChannelMessageProjectionScope, ChannelMessageProjectionState>
         channelMessageProjections_;
     struct SnapshotPolling {
         std::shared_ptr<ChannelSyncing> channelSync;

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <concepts>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -282,6 +283,19 @@ TEST_F(ChannelSyncFixture, EmptyReadOfAnEmptyChannelIsVerifiedEmptyAndStopMakesI
     EXPECT_EQ(store->channelMessageProjection(other, {kWorkspace, 2}).kind, P::verifiedPopulated);
     EXPECT_EQ(store->channelMessageSession(), nullptr);
     EXPECT_EQ(store->channelStartState().notEligible->kind, ChannelStartStateReason::Kind::stale);
+}
+
+// A projection's scope is a hashable value: equal scopes hash alike, and it has no order.
+static_assert(!std::totally_ordered<ChannelMessageProjectionScope>);
+TEST(ChannelMessageProjectionScopes, AreKeyedByTenantGenerationAndChannel) {
+    const Uuid channel = Uuid::random();
+    const ChannelMessageProjectionScope scope{{kWorkspace, 2}, channel};
+    std::unordered_set<ChannelMessageProjectionScope> scopes{
+        scope, {{kWorkspace, 2}, channel}, {{kWorkspace, 3}, channel},
+        {{kWorkspace, 2}, Uuid::random()}};
+    EXPECT_EQ(scopes.size(), 3u);
+    EXPECT_EQ(std::hash<ChannelMessageProjectionScope>{}(scope),
+              std::hash<ChannelMessageProjectionScope>{}({{kWorkspace, 2}, channel}));
 }
 
 // Every record of a projection is told, the same state recorded again as well.
