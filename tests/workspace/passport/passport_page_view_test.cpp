@@ -491,6 +491,39 @@ TEST_F(PassportPageViews, TheCardsBadgeIsHeardAsAgentAndNoElementJoinsAFigureToI
             });
 }
 
+// The card's round buttons take the pointer on their circle or capsule only: a click in a corner
+// of the passport button's box opens nothing, one inside its capsule opens the passport.
+TEST_F(PassportPageViews, TheCardsButtonsTakeThePointerOnTheirShapeAlone) {
+    AgentProfileOverlayViewModel card(WorkspacePassportStore::over(store), nullptr, statistics);
+    ASSERT_NO_FATAL_FAILURE(presentTheFirstAgentsProfile());
+    capture(false, "qml/passport/AgentProfileOverlay.qml",
+            {{"viewModel", QVariant::fromValue(&card)}}, {700, 620}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                for (const char* name : {"agent-profile-options", "agent-profile-badge",
+                                         "agent-profile-passport", "agent-profile-message"}) {
+                    SCOPED_TRACE(name);
+                    QQuickItem* button = testing_render::itemNamed(&root, name);
+                    ASSERT_NE(button, nullptr);
+                    ASSERT_GT(button->width(), 0);
+                    const qreal w = button->width();
+                    const qreal h = button->height();
+                    EXPECT_FALSE(button->contains({1, 1}));
+                    EXPECT_FALSE(button->contains({w - 1, h - 1}));
+                    EXPECT_TRUE(button->contains({w / 2, h / 2}));
+                    EXPECT_TRUE(button->contains({w / 2, 1}));
+                }
+                QQuickItem* passport = testing_render::itemNamed(&root, "agent-profile-passport");
+                QTest::mouseClick(&window, Qt::LeftButton, {},
+                                  passport->mapToScene(QPointF(2, 2)).toPoint());
+                EXPECT_FALSE(store->presentedPassportAgent());
+                QTest::mouseClick(
+                    &window, Qt::LeftButton, {},
+                    passport->mapToScene(QPointF(passport->width() / 2, passport->height() / 2))
+                        .toPoint());
+                EXPECT_TRUE(store->presentedPassportAgent());
+            });
+}
+
 // The profile card is no element of its own for a screen reader (no dialog, no name): its
 // controls are heard as they are. Each work figure and its label sit on one baseline, 6 apart, as
 // drawn: the lowest row of ink of the figure and of the label (neither has a descender) is the

@@ -145,7 +145,10 @@ FocusScope {
 
                     // A kit button, so that the kit's one unavailable rule is the one applied.
                     ButtonBase {
+                        id: options
+
                         objectName: "agent-profile-options"
+                        containmentMask: CapsuleHitShape { target: options }
                         Keys.onTabPressed: overlay.moveFocus(true)
                         Keys.onBacktabPressed: overlay.moveFocus(false)
                         anchors.fill: parent
@@ -178,6 +181,7 @@ FocusScope {
                     id: badge
 
                     objectName: "agent-profile-badge"
+                    containmentMask: CapsuleHitShape { target: badge }
                     Keys.onTabPressed: overlay.moveFocus(true)
                     Keys.onBacktabPressed: overlay.moveFocus(false)
                     anchors.verticalCenter: parent.verticalCenter
@@ -302,6 +306,7 @@ FocusScope {
                 id: passport
 
                 objectName: "agent-profile-passport"
+                containmentMask: CapsuleHitShape { target: passport }
                 Keys.onTabPressed: overlay.moveFocus(true)
                 Keys.onBacktabPressed: overlay.moveFocus(false)
                 width: content.width - 60
@@ -332,6 +337,7 @@ FocusScope {
                     id: message
 
                     objectName: "agent-profile-message"
+                    containmentMask: CapsuleHitShape { target: message }
                     Keys.onTabPressed: overlay.moveFocus(true)
                     Keys.onBacktabPressed: overlay.moveFocus(false)
                     width: 48
