@@ -691,6 +691,43 @@ TEST_F(OnboardingRenders, ARoomLeavingTheFrontFadesOutWithItsRowsAndConversation
     });
 }
 
+// The glow eases only when another template is chosen: switching the appearance while the
+// gallery is shown changes it at once, its first new colour being the new tint itself.
+TEST_F(OnboardingRenders, TheGlowTakesAnAppearanceChangeAtOnce) {
+    store->setOnboardingPresented(true);
+    gallery.selectTemplate(0);
+    InMemoryUserDefaults defaults;
+    AppearanceController appearance(defaults);
+    appearance.setMode(QStringLiteral("light"));
+    QQmlEngine engine;
+    DesignTheme::attach(engine, appearance);
+    QQuickWindow window;
+    window.resize(1400, 900);
+    QQmlComponent component(
+        &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/onboarding/OnboardingView.qml")));
+    std::unique_ptr<QObject> view(
+        component.createWithInitialProperties({{"viewModel", QVariant::fromValue(&gallery)}}));
+    auto* root = qobject_cast<QQuickItem*>(view.get());
+    ASSERT_NE(root, nullptr) << component.errorString().toStdString();
+    root->setParentItem(window.contentItem());
+    root->setSize(window.size());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* glow = testing_render::itemNamed(root, QStringLiteral("onboarding-glow"));
+    ASSERT_NE(glow, nullptr);
+    const auto glowNow = [&] { return glow->property("base").value<QColor>(); };
+    const QColor before = glowNow();
+    appearance.setMode(QStringLiteral("dark"));
+    QQmlExpression target(qmlContext(root), root,
+                          QStringLiteral("tinted(viewModel.tintBase, 0.34 * k)"));
+    const QColor after = target.evaluate().value<QColor>();
+    ASSERT_NE(after, before) << "the two appearances glow alike";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return glowNow() != before; }));
+    EXPECT_EQ(glowNow().rgba(), after.rgba()) << "the glow eased into the new appearance";
+    view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // Reduced motion leaves the gallery's motion as it is: a picked channel's conversation still
 // comes in rising 6 points with a fade as the old one leaves, and the room it widens, the intro
 // panel and the start pill still move on the spring; a new template slides the rooms and the pill

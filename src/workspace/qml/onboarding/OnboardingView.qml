@@ -78,8 +78,35 @@ FocusScope {
         objectName: "onboarding-glow"
         anchors.fill: parent
         visible: !root.viewModel.showsFallback
-        property color base: root.tinted(root.viewModel.tintBase, 0.34 * root.k)
-        Behavior on base { ColorAnimation { duration: root.motion ? 500 : 0; easing.type: Easing.InOutQuad } }
+        // Eased only when another template is chosen; any other change of the tint (the
+        // appearance) is taken at once.
+        readonly property color target: root.tinted(root.viewModel.tintBase, 0.34 * root.k)
+        property color base
+        property int easedFor: -1
+        Component.onCompleted: {
+            base = target
+            easedFor = root.viewModel.selectedIndex
+        }
+        onTargetChanged: Qt.callLater(glow.follow)
+        function follow() {
+            const chosen = root.viewModel.selectedIndex !== easedFor
+            easedFor = root.viewModel.selectedIndex
+            if (chosen && root.motion) {
+                glowEase.from = base
+                glowEase.to = target
+                glowEase.restart()
+            } else {
+                glowEase.stop()
+                base = target
+            }
+        }
+        ColorAnimation {
+            id: glowEase
+            target: glow
+            property: "base"
+            duration: 500
+            easing.type: Easing.InOutQuad
+        }
         ShapePath {
             strokeWidth: -1
             fillGradient: RadialGradient {
