@@ -5,9 +5,11 @@
 import QtQuick
 
 QtObject {
-    required property Item target
+    property Item target
 
     function contains(point: point): bool {
+        if (!target)
+            return false
         const w = target.width
         const h = target.height
         const r = Math.min(w, h) / 2
