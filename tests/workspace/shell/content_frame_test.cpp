@@ -120,9 +120,19 @@ struct ContentFrameBase : testing_workspace::WorkspaceStoreFixture {
         }
         root->setParentItem(window.contentItem());
         root->setSize(window.size());
+        // What the scene had made when its first frame reached the screen (after the scene's own
+        // handlers of that frame, connected as it was made).
+        QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [this] {
+            if (framesShown++ == 0)
+                galleryMadeByFirstFrame =
+                    find("onboarding-layer") &&
+                    find("onboarding-layer")->property("item").value<QObject*>();
+        });
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
+    int framesShown = 0;
+    bool galleryMadeByFirstFrame = false;
     ~ContentFrameBase() override {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         scene.reset();
@@ -178,6 +188,9 @@ TEST_F(FirstShow, AWorkspaceWhoseOnboardingIsNotDoneOpensOnTheGalleryEachTimeItS
     EXPECT_LT(layer->opacity(), 1.0);
     EXPECT_DOUBLE_EQ(layer->scale(), 1.0);
     ASSERT_TRUE(frames.advanceUntil([&] { return layer->opacity() == 1.0; }));
+    // The first frame, which would draw nothing of it, did not wait for the gallery to be made.
+    EXPECT_GT(framesShown, 0);
+    EXPECT_FALSE(galleryMadeByFirstFrame);
 
     // Closed without being done: the next showing brings it back.
     store->setOnboardingPresented(false);

@@ -32,6 +32,14 @@ Item {
     property Component railView: rail ? railComponent : null
     // Design-QA capture draws the scene as a picture and never shows it: false there.
     property bool shownOnScreen: true
+    // The scene's first frame is on screen. What that frame would not show (a layer that only
+    // begins to fade in) is made after it, so the frame waits only on what it draws.
+    property bool firstFrameShown: !shownOnScreen
+    Connections {
+        target: scene.firstFrameShown ? null : scene.Window.window
+        // Once the frame's own handlers have run: the frame is already on screen.
+        function onFrameSwapped() { Qt.callLater(() => { scene.firstFrameShown = true }) }
+    }
 
     // Each time the workspace comes on screen, at first and again when the settings page gives
     // it back, a workspace whose onboarding is not done opens on the template gallery.
@@ -303,8 +311,10 @@ Item {
 
             objectName: "onboarding-layer"
             anchors.fill: parent
-            active: presented || opacity > 0
-            opacity: presented ? 1 : 0
+            // Presented as the workspace first shows, the gallery is made once that first frame
+            // is up (it would draw nothing of it), and its fade begins once it is made.
+            active: (presented || opacity > 0) && scene.firstFrameShown
+            opacity: presented && status === Loader.Ready ? 1 : 0
             scale: presented ? 1 : 1.03
             visible: opacity > 0
             Behavior on opacity {
@@ -328,7 +338,10 @@ Item {
                 else if (scene.motionAllowed)
                     onboardingGrow.start()
             }
-            onLoaded: if (presented) forceActiveFocus()
+            // Made after the first frame, it takes the keyboard only if nothing took it from the
+            // layer since it was presented (the frame puts the focus it carries from the last
+            // workspace back on the chrome).
+            onLoaded: if (presented && activeFocus) forceActiveFocus()
             Component.onCompleted: setSource("../onboarding/OnboardingView.qml",
                                              { viewModel: Qt.binding(() => scene.canvas.onboarding) })
         }
