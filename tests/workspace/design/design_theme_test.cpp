@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QTextLayout>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -574,6 +575,28 @@ TEST(RemoteAvatarService, LoadsNothingButHttpsAndAnswersAFailureWithNoPicture) {
         EXPECT_TRUE(answer->isNull()) << address.toStdString();
     }
     EXPECT_EQ(plain.requestCount(), 0u) << "a picture is never fetched in the clear";
+}
+
+// The service is made at launch, before the first frame, which shows no fetched picture: its
+// workers (and Qt's image plugins) wait for the first picture asked for.
+TEST(RemoteAvatarService, StartsItsWorkersAtTheFirstPictureAskedFor) {
+    const auto threads = [] {
+        std::size_t count = 0;
+        for ([[maybe_unused]] const auto& entry :
+             std::filesystem::directory_iterator("/proc/self/task"))
+            ++count;
+        return count;
+    };
+    const std::size_t before = threads();
+    RemoteAvatarService service(std::make_shared<CurlHttpTransport>());
+    EXPECT_LT(threads(), before + RemoteAvatarService::kWorkers);
+    QObject receiver;
+    std::optional<QImage> answer;
+    service.load(QStringLiteral("http://127.0.0.1:9/a.png"), {16, 16}, &receiver,
+                 [&](QImage image) { answer = image; });
+    EXPECT_GE(threads(), before + RemoteAvatarService::kWorkers);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10000));
+    EXPECT_TRUE(answer->isNull());
 }
 
 // Receivers destroyed here while the workers answer them: the answer is dropped on this thread,

@@ -142,8 +142,13 @@ struct RemoteAvatarService::State {
 RemoteAvatarService::RemoteAvatarService(std::shared_ptr<HttpTransport> http)
     : state_(std::make_shared<State>()) {
     state_->http = std::move(http);
-    // Qt finds its image plugins on first use; done here, before the workers start, they do not
-    // both build Qt's plugin list at once (a hand-over under Qt's lock, which no tool can check).
+}
+
+void RemoteAvatarService::startWorkers() {
+    // Qt finds its image plugins on first use (loading every one of them); done here, before the
+    // workers start, they do not both build Qt's plugin list at once (a hand-over under Qt's
+    // lock, which no tool can check). Only at the first picture asked for: a launch whose first
+    // screen shows none does not wait on it.
     QImageReader::supportedImageFormats();
     for (int i = 0; i < kWorkers; ++i)
         state_->workers.emplace_back(
@@ -183,6 +188,8 @@ void RemoteAvatarService::load(const QString& address, QSize pixelSize, QObject*
         done(*hit);
         return;
     }
+    if (state_->workers.empty())
+        startWorkers();
     {
         std::lock_guard lock(state_->mutex);
         state_->jobs.push_back(

@@ -47,6 +47,7 @@ class RemoteAvatarService {
 
   private:
     struct State;
+    void startWorkers();
     std::shared_ptr<State> state_;
 };
 
