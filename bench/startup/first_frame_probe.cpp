@@ -282,6 +282,8 @@ int main(int argc, char* argv[]) {
             .defaults = defaults,
         });
         trace("composition root");
+        // As the application's window does: no file selector looks each view and icon up again.
+        velnor::dropFileSelector(engine);
         root.attachDesign(engine);
         engine.setInitialProperties(root.rootViewProperties());
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/shell/MainWindow.qml")));

@@ -5,13 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlAbstractUrlInterceptor>
-#include <QAccessible>
+#include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlExpression>
@@ -43,6 +44,7 @@
 #include "tests/support/test_auth_store.h"
 #include "tests/workspace/workspace_entry_fixtures.h"
 #include "tests/workspace/workspace_menu/scripted_navigation.h"
+#include "workspace/app/application.h"
 #include "workspace/app/screen_window_placement.h"
 #include "workspace/app/window_placement.h"
 #include "workspace/app/workspace_canvas_factory.h"
@@ -3042,6 +3044,16 @@ TEST(QmlLoad, TheWindowOpensCentredOnItsScreensVisibleArea) {
     EXPECT_NEAR(window->property("height").toDouble(), rule.height, 1);
     EXPECT_NEAR(window->property("x").toDouble(), rule.x, 1);
     EXPECT_NEAR(window->property("y").toDouble(), rule.y, 1);
+}
+
+// The window's engine looks no URL up again under "+selector" folders: the application engine
+// installs its file selector at its first load, which a removal made before that did not stop.
+TEST(QmlLoad, TheWindowsEngineHasNoFileSelectorAtItsFirstLoad) {
+    QQmlApplicationEngine engine;
+    dropFileSelector(engine);
+    engine.loadData("import QtQml\nQtObject {}");
+    ASSERT_EQ(engine.rootObjects().size(), 1);
+    EXPECT_TRUE(engine.urlInterceptors().isEmpty());
 }
 
 // The QML documents an engine is asked to compile, by their path in the module; the engine's

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QQmlApplicationEngine>
+#include <QQmlFileSelector>
 #include <QQuickWindow>
 #include <QUrl>
 #include <QWindow>
@@ -194,10 +195,7 @@ int Application::exec() {
 
 void Application::loadWindow() {
     engine_ = std::make_unique<QQmlApplicationEngine>();
-    // The engine's file selector looks every URL (each view, each icon) up again under
-    // "+selector" folders. Ours have none, and the look-ups cost the first frame milliseconds.
-    for (QQmlAbstractUrlInterceptor* interceptor : engine_->urlInterceptors())
-        engine_->removeUrlInterceptor(interceptor);
+    dropFileSelector(*engine_);
     root_->attachDesign(*engine_);
     root_->appearance().applyToApplication();
     engine_->setInitialProperties(root_->rootViewProperties());
@@ -213,6 +211,18 @@ void Application::loadWindow() {
         for (QObject* object : engine_->rootObjects())
             if (auto* window = qobject_cast<QQuickWindow*>(object))
                 rootScreenReport_->follow(*window, root_->shownStore() != root_->workspaceStore());
+}
+
+void dropFileSelector(QQmlApplicationEngine& engine) {
+    // The application engine installs its selector when it first loads; asked for it, it
+    // installs it now, so that it can be taken off before that load. Qt 6.4 has no other way to
+    // ask (the call is kept for compatibility).
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QQmlFileSelector::get(&engine);
+    QT_WARNING_POP
+    for (QQmlAbstractUrlInterceptor* interceptor : engine.urlInterceptors())
+        engine.removeUrlInterceptor(interceptor);
 }
 
 void configureSceneGraph() {

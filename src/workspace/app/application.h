@@ -49,6 +49,11 @@ class Application {
 // Settings of Qt's scene graph that must be in place before the Qt application exists.
 void configureSceneGraph();
 
+// Takes the file selector off an engine that has not loaded anything yet. It looks every URL
+// (each view, each icon) up again under "+selector" folders; ours have none, and the look-ups
+// cost the first frame milliseconds.
+void dropFileSelector(QQmlApplicationEngine& engine);
+
 // Starts the desktop application and runs its event loop; returns the process exit code.
 int runApplication(int argc, char* argv[]);
 
