@@ -384,9 +384,6 @@ void WorkspaceStore::setAgentRuntimeUnavailable() {
     const auto reason = availability.reasonWhenClosed().value_or(AvailabilityReason::notLaunched);
     observable_.set(agentRuntimeState_, FeatureState<AgentRuntimeStatus>::unavailable(reason),
                     WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::agentRuntime));
-    // The state may be the one the store started in, but that an agent was asked is new: the
-    // conversation's notice starts to show now.
-    observable_.notify(WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::agentRuntime));
 }
 
 void WorkspaceStore::setPresence(const Uuid& memberID, WorkspaceMember::Presence presence) {

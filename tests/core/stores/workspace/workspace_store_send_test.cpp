@@ -627,6 +627,17 @@ TEST_F(SimulatedReplies, TheFirstAttemptedRunIsToldToTheRuntimeObservers) {
     executor.advance(5s);
     // Attempted already: a second run tells nothing new about it.
     EXPECT_EQ(std::count(heard.begin() + static_cast<std::ptrdiff_t>(told), heard.end(), false), 0);
+
+    // With no way to answer, the runtime state read again and again is the same state: told once.
+    const auto unanswered = make(EnvironmentPolicy::productionLike());
+    int wakes = 0;
+    auto unansweredToken = unanswered->observe({Aspect::of(Aspect::Kind::agentRuntime)},
+                                               [&] { ++wakes; });
+    unanswered->refreshAgentRuntimeState();
+    const int first = wakes;
+    unanswered->refreshAgentRuntimeState();
+    unanswered->refreshAgentRuntimeState();
+    EXPECT_EQ(wakes, first);
 }
 
 TEST_F(SimulatedReplies, ASecondMessageWithinTheDelayGetsTheOnlyAnswer) {
