@@ -20,7 +20,9 @@ static_assert(!std::convertible_to<TenantID<WorkspaceScope>, TenantID<UserScope>
 static_assert(!std::assignable_from<TenantID<UserScope>&, TenantID<WorkspaceScope>>);
 static_assert(!std::convertible_to<Uuid, TenantID<UserScope>>);
 // Equality and hashing only: no order, so nothing can come to depend on one.
-static_assert(!std::totally_ordered<TenantID<WorkspaceScope>>);
+template <typename T>
+concept LessComparable = requires(const T& a) { a < a; };
+static_assert(!LessComparable<TenantID<WorkspaceScope>>);
 
 TEST(TenantID, ParsesEitherCaseAndEncodesLowerCase) {
     const auto id = TenantID<WorkspaceScope>::parse(kUpper);

@@ -286,7 +286,9 @@ TEST_F(ChannelSyncFixture, EmptyReadOfAnEmptyChannelIsVerifiedEmptyAndStopMakesI
 }
 
 // A projection's scope is a hashable value: equal scopes hash alike, and it has no order.
-static_assert(!std::totally_ordered<ChannelMessageProjectionScope>);
+template <typename T>
+concept LessComparable = requires(const T& a) { a < a; };
+static_assert(!LessComparable<ChannelMessageProjectionScope>);
 TEST(ChannelMessageProjectionScopes, AreKeyedByTenantGenerationAndChannel) {
     const Uuid channel = Uuid::random();
     const ChannelMessageProjectionScope scope{{kWorkspace, 2}, channel};
