@@ -63,8 +63,9 @@ struct RemoteUserState {
     Slot<std::vector<WorkspaceEvent>> customCalendarEvents;
     Slot<bool> hasCompletedOnboarding;
     Slot<bool> sidebarCollapsed;
-    Slot<std::vector<Uuid>> archivedChannelIDs;
-    Slot<std::vector<Uuid>> pinnedChannelIDs;
+    // Shared too: thousands of IDs in a large workspace, and a pin copied them into each copy.
+    Slot<SharedVector<Uuid>> archivedChannelIDs;
+    Slot<SharedVector<Uuid>> pinnedChannelIDs;
     Slot<std::vector<WorkspaceSpace>> workspaceSpaces;
     Slot<Uuid> activeSpaceID;
     Slot<AgentUsageLedger> agentUsageLedger;

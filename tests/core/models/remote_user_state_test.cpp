@@ -36,8 +36,8 @@ TEST(RemoteUserStateMerge, EntryByEntryLaterStampWinsAndTiesKeepLocal) {
     local.motionEasing = E<std::string>{"gentle", at(5)};         // absent remotely
     local.selectedChannelID = E<std::optional<Uuid>>{kA, at(0)};
     remote.selectedChannelID = E<std::optional<Uuid>>{std::nullopt, at(9)};  // cleared, later
-    local.archivedChannelIDs = E<std::vector<Uuid>>{{kA, kB}, at(0)};
-    remote.archivedChannelIDs = E<std::vector<Uuid>>{{kC}, at(1)};  // lists replace, never unite
+    local.archivedChannelIDs = E<SharedVector<Uuid>>{{kA, kB}, at(0)};
+    remote.archivedChannelIDs = E<SharedVector<Uuid>>{{kC}, at(1)};  // lists replace, never unite
     local.version = 2;
     remote.version = 7;
 
@@ -97,8 +97,8 @@ TEST(RemoteUserStateJson, EveryEntryRoundTripsAndAbsentEntriesAreOmitted) {
     full.customCalendarEvents = E<std::vector<WorkspaceEvent>>{{event(kA, "Sync")}, at(15)};
     full.hasCompletedOnboarding = E<bool>{true, at(16)};
     full.sidebarCollapsed = E<bool>{false, at(17)};
-    full.archivedChannelIDs = E<std::vector<Uuid>>{{kA}, at(18)};
-    full.pinnedChannelIDs = E<std::vector<Uuid>>{{kB, kC}, at(19)};
+    full.archivedChannelIDs = E<SharedVector<Uuid>>{{kA}, at(18)};
+    full.pinnedChannelIDs = E<SharedVector<Uuid>>{{kB, kC}, at(19)};
     full.workspaceSpaces =
         E<std::vector<WorkspaceSpace>>{{WorkspaceSpace{kC, "Launch", std::nullopt, at(0)}}, at(20)};
     full.activeSpaceID = E<Uuid>{kC, at(21)};
@@ -160,7 +160,7 @@ TEST(RemoteUserStateJson, TheDocumentReaderAgreesWithTheTreeReader) {
     full.customInstructions = E<std::string>{"Line\none \u00e9 \U0001F600", at(10)};
     full.backgroundSwatchIndex = E<std::int64_t>{-2, at(12)};
     full.customCalendarEvents = E<std::vector<WorkspaceEvent>>{{event(kA, "Sync")}, at(15)};
-    full.pinnedChannelIDs = E<std::vector<Uuid>>{{kB, kC}, at(19)};
+    full.pinnedChannelIDs = E<SharedVector<Uuid>>{{kB, kC}, at(19)};
     full.workspaceSpaces =
         E<std::vector<WorkspaceSpace>>{{WorkspaceSpace{kC, "Launch", "t1", at(0)}}, at(20)};
     AgentUsageLedger ledger;

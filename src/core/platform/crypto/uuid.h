@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -34,10 +36,24 @@ class Uuid {
     const Bytes& bytes() const { return bytes_; }
     bool isNil() const;
 
-    auto operator<=>(const Uuid&) const = default;
+    // The order of the bytes read left to right, as two big-endian words: the defaulted form
+    // called memcmp for each comparison, and the sorted ID lists and maps of a large workspace
+    // compare IDs tens of thousands of times a frame.
+    constexpr std::strong_ordering operator<=>(const Uuid& other) const {
+        if (const auto high = word(0) <=> other.word(0); high != 0)
+            return high;
+        return word(1) <=> other.word(1);
+    }
     bool operator==(const Uuid&) const = default;
 
   private:
+    // The first (0) or second (1) eight bytes, the first byte the most significant.
+    constexpr std::uint64_t word(std::size_t half) const {
+        auto value = std::bit_cast<std::array<std::uint64_t, 2>>(bytes_)[half];
+        if constexpr (std::endian::native == std::endian::little)
+            value = __builtin_bswap64(value);
+        return value;
+    }
     Bytes bytes_{};
 };
 

@@ -420,8 +420,13 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     bool canView(const WorkspaceChannel& channel) const;
     // Whether the Unread filter lists the channel (search aside); the inbox badge counts these.
     bool isListedUnread(const WorkspaceChannel& channel) const;
-    std::vector<WorkspaceChannel> listedChannels(bool searched) const;
-    std::vector<WorkspaceChannel> channelTree(std::vector<WorkspaceChannel> visible) const;
+    // The channels the sidebar lists, where they stand in the store, in list order (under the
+    // Recent filter the latest activity first).
+    std::vector<const WorkspaceChannel*> listedChannels(bool searched) const;
+    // The listed channels with pinned roots first and each root's children right after it, each
+    // copied once.
+    std::vector<WorkspaceChannel> channelTree(
+        const std::vector<const WorkspaceChannel*>& visible) const;
     std::string resolvedAccountUsername() const;
     // Trims and validates both; stores, stamps, confirms and pushes only a valid pair.
     std::optional<AccountProfileValidationError> saveAccountProfile(std::string_view username,

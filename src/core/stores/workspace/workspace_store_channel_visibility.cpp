@@ -2,9 +2,11 @@
 // space, and how a channel is marked.
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
+#include <functional>
+#include <limits>
 #include <ranges>
-#include <unordered_map>
 
 #include "core/models/channel_identity_projection.h"
 #include "core/models/sidebar_filter.h"
@@ -92,10 +94,13 @@ bool WorkspaceStore::isListedUnread(const WorkspaceChannel& channel) const {
 
 std::vector<WorkspaceChannel> WorkspaceStore::visibleChannels() const {
     VELNOR_ASSERT_ON_THREAD(thread_);
-    return listedChannels(true);
+    std::vector<WorkspaceChannel> out;
+    for (const auto* channel : listedChannels(true))
+        out.push_back(*channel);
+    return out;
 }
 
-std::vector<WorkspaceChannel> WorkspaceStore::listedChannels(bool searched) const {
+std::vector<const WorkspaceChannel*> WorkspaceStore::listedChannels(bool searched) const {
     const bool archivedOnly = showsArchivedChannels(state_.sidebarFilter);
     const auto query = searched ? text::trimmed(state_.searchText) : std::string();
     const auto foldedQuery = query.empty() ? std::string() : text::searchFolded(query);
@@ -136,10 +141,10 @@ std::vector<WorkspaceChannel> WorkspaceStore::listedChannels(bool searched) cons
     }
     if (state_.sidebarFilter == SidebarFilter::recent)
         std::ranges::stable_sort(kept, std::greater<>{}, &Entry::latest);
-    std::vector<WorkspaceChannel> out;
+    std::vector<const WorkspaceChannel*> out;
     out.reserve(kept.size());
     for (const auto& entry : kept)
-        out.push_back(*entry.channel);
+        out.push_back(entry.channel);
     return out;
 }
 
@@ -154,39 +159,63 @@ std::vector<WorkspaceChannel> WorkspaceStore::unsearchedSidebarChannelTree() con
 }
 
 std::vector<WorkspaceChannel> WorkspaceStore::channelTree(
-    std::vector<WorkspaceChannel> visible) const {
-    std::unordered_map<Uuid, std::vector<std::size_t>> children;
+    const std::vector<const WorkspaceChannel*>& visible) const {
+    // Positions into `visible` throughout; nothing is copied before the result. At 50,000
+    // channels a map of child lists per parent, a copy of every listed channel and a second
+    // vector to move them into were most of a select's time.
+    constexpr auto none = std::numeric_limits<std::size_t>::max();
+    const auto count = visible.size();
+    // Roots in list order, the pinned ones first.
     std::vector<std::size_t> roots;
-    for (std::size_t i = 0; i < visible.size(); ++i) {
-        if (visible[i].parentID)
-            children[*visible[i].parentID].push_back(i);
-        else
-            roots.push_back(i);
+    std::vector<std::size_t> unpinned;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (visible[i]->parentID)
+            continue;
+        (state_.pinnedChannelIDs.contains(visible[i]->id) ? roots : unpinned).push_back(i);
     }
-    // The iterator form: clang 14 cannot check the range form's result type over libstdc++ 12.
-    std::stable_partition(roots.begin(), roots.end(), [&](std::size_t i) {
-        return state_.pinnedChannelIDs.contains(visible[i].id);
-    });
-    std::vector<bool> placed(visible.size(), false);
-    std::vector<WorkspaceChannel> out;
-    out.reserve(visible.size());
-    // Moved: `visible` is this call's own copy, and each channel is placed once.
-    const auto place = [&](std::size_t i) {
-        placed[i] = true;
-        out.push_back(std::move(visible[i]));
+    roots.insert(roots.end(), unpinned.begin(), unpinned.end());
+    // Each root by its ID, in an open-addressed table at most half full.
+    const auto capacity = std::bit_ceil(2 * roots.size() + 1);
+    std::vector<std::size_t> slots(capacity, none);
+    const auto slotOf = [&](const Uuid& id) {
+        auto at = std::hash<Uuid>{}(id) & (capacity - 1);
+        while (slots[at] != none && visible[slots[at]]->id != id)
+            at = (at + 1) & (capacity - 1);
+        return at;
     };
     for (const auto root : roots) {
-        const auto rootID = visible[root].id;
+        if (const auto at = slotOf(visible[root]->id); slots[at] == none)
+            slots[at] = root;
+    }
+    // Each root's children in list order, as a chain: its first, and each child's next.
+    std::vector<std::size_t> first(count, none);
+    std::vector<std::size_t> last(count, none);
+    std::vector<std::size_t> next(count, none);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!visible[i]->parentID)
+            continue;
+        const auto parent = slots[slotOf(*visible[i]->parentID)];
+        if (parent == none)
+            continue;
+        (first[parent] == none ? first[parent] : next[last[parent]]) = i;
+        last[parent] = i;
+    }
+    std::vector<bool> placed(count, false);
+    std::vector<WorkspaceChannel> out;
+    out.reserve(count);
+    const auto place = [&](std::size_t i) {
+        placed[i] = true;
+        out.push_back(*visible[i]);
+    };
+    for (const auto root : roots) {
         place(root);
-        if (const auto it = children.find(rootID); it != children.end()) {
-            for (const auto child : it->second)
-                place(child);
-        }
+        for (auto child = first[root]; child != none; child = next[child])
+            place(child);
     }
     // Deeper descendants and sub-channels whose parent is not listed come last, in list order.
-    for (std::size_t i = 0; i < visible.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         if (!placed[i])
-            out.push_back(std::move(visible[i]));
+            out.push_back(*visible[i]);
     }
     return out;
 }

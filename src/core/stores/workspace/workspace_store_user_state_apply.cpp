@@ -108,8 +108,9 @@ RemoteUserState WorkspaceStore::currentRemoteUserState() const {
     r.hasCompletedOnboarding = entry(s.hasCompletedOnboarding, "hasCompletedOnboarding");
     r.sidebarCollapsed = entry(s.isSidebarCollapsed, "sidebarCollapsed");
     // In order, so two projections of an unchanged store are equal.
-    r.archivedChannelIDs = entry(s.archivedChannelIDs.vector(), "archivedChannelIDs");
-    r.pinnedChannelIDs = entry(s.pinnedChannelIDs.vector(), "pinnedChannelIDs");
+    r.archivedChannelIDs =
+        entry(SharedVector<Uuid>(s.archivedChannelIDs.vector()), "archivedChannelIDs");
+    r.pinnedChannelIDs = entry(SharedVector<Uuid>(s.pinnedChannelIDs.vector()), "pinnedChannelIDs");
     std::vector<WorkspaceSpace> spaces;
     for (const auto& space : s.workspaceSpaces)
         if (space.id != WorkspaceSpace::defaultID())

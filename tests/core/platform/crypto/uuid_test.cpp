@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <compare>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "core/platform/crypto/uuid.h"
 #include "core/platform/json/json_support.h"
@@ -76,6 +80,45 @@ TEST(Uuid, JsonRoundTripAndTypedErrors) {
     EXPECT_EQ(j.get<Uuid>(), id);
     EXPECT_THROW(Json(42).get<Uuid>(), DecodingError);
     EXPECT_THROW(Json("nope").get<Uuid>(), DecodingError);
+}
+
+// The order is that of the bytes read left to right (as stored lists and maps sort them), with
+// every byte unsigned: pairs that differ in one place by the values that end and begin a sign,
+// and random pairs, some sharing their first eight bytes.
+TEST(Uuid, OrdersByItsBytesLeftToRight) {
+    const auto byteOrder = [](const Uuid& a, const Uuid& b) {
+        return std::lexicographical_compare_three_way(a.bytes().begin(), a.bytes().end(),
+                                                      b.bytes().begin(), b.bytes().end());
+    };
+    std::vector<std::pair<Uuid, Uuid>> pairs;
+    const std::uint8_t values[] = {0x00, 0x01, 0x7F, 0x80, 0xFE, 0xFF};
+    for (std::size_t at = 0; at < 16; ++at)
+        for (const auto low : values)
+            for (const auto high : values) {
+                Uuid::Bytes a{};
+                Uuid::Bytes b{};
+                a.fill(0x80);
+                b.fill(0x80);
+                a[at] = low;
+                b[at] = high;
+                if (at > 0)
+                    b[at - 1] = low;  // an earlier place decides where it differs
+                pairs.emplace_back(Uuid(a), Uuid(b));
+            }
+    for (int i = 0; i < 500; ++i) {
+        const auto a = Uuid::random();
+        auto bytes = Uuid::random().bytes();
+        if (i % 2 == 0)
+            std::copy_n(a.bytes().begin(), 8, bytes.begin());
+        pairs.emplace_back(a, Uuid(bytes));
+    }
+    for (const auto& [a, b] : pairs) {
+        SCOPED_TRACE(a.uuidString() + " " + b.uuidString());
+        EXPECT_EQ(a <=> b, byteOrder(a, b));
+        EXPECT_EQ(b <=> a, byteOrder(b, a));
+        EXPECT_EQ(a == b, byteOrder(a, b) == 0);
+    }
+    static_assert(Uuid(Uuid::Bytes{0x01}) > Uuid(Uuid::Bytes{0x00, 0xFF}));
 }
 
 }  // namespace

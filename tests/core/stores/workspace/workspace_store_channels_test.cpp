@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+#include <set>
 
 #include "core/platform/text/search_fold.h"
 #include "core/platform/text/text.h"
@@ -228,6 +230,70 @@ TEST_F(ChannelsFixture, TreePutsPinnedRootsFirstChildrenUnderParentsAndOrphansLa
     store->togglePin(betaKid.id);  // pinning orders roots only
     EXPECT_EQ(treeNames(), (std::vector<std::string>{"beta", "beta kid", "alpha", "alpha kid",
                                                      "grand kid", "orphan"}));
+}
+
+// The tree against the plain form of its rule, over workspaces of mixed shapes under each
+// filter and a search: pinned roots first, in list order; each root's children right after it, in
+// list order; the rest (deeper descendants, sub-channels of an unlisted parent) last, in list order.
+TEST_F(ChannelsFixture, TreeFollowsItsRuleOverMixedWorkspaces) {
+    const auto byRule = [&](const std::vector<WorkspaceChannel>& listed) {
+        std::vector<const WorkspaceChannel*> roots;
+        std::vector<const WorkspaceChannel*> unpinned;
+        for (const auto& c : listed)
+            if (!c.parentID)
+                (store->isPinned(c.id) ? roots : unpinned).push_back(&c);
+        roots.insert(roots.end(), unpinned.begin(), unpinned.end());
+        std::set<Uuid> placed;
+        std::vector<std::string> out;
+        const auto place = [&](const WorkspaceChannel& c) {
+            out.push_back(c.name);
+            placed.insert(c.id);
+        };
+        for (const auto* root : roots) {
+            place(*root);
+            for (const auto& c : listed)
+                if (c.parentID == root->id)
+                    place(c);
+        }
+        for (const auto& c : listed)
+            if (!placed.contains(c.id))
+                out.push_back(c.name);
+        return out;
+    };
+    std::mt19937 random(105);
+    const auto chance = [&](unsigned in) { return random() % in == 0; };
+    makeProduction({});
+    for (int round = 0; round < 16; ++round) {
+        const auto size = round == 0 ? 0 : 1 + random() % 60;
+        std::vector<WorkspaceChannel> channels;
+        for (std::size_t i = 0; i < size; ++i) {
+            std::optional<Uuid> parent;
+            if (!channels.empty() && chance(2))
+                parent = channels[random() % channels.size()].id;  // a root or a sub-channel
+            else if (chance(8))
+                parent = Uuid::random();  // not in the workspace
+            auto c = channel("c" + std::to_string(i), Kind::channel, parent,
+                             std::chrono::hours(random() % 600));
+            c.unreadCount = chance(3) ? 2 : 0;
+            channels.push_back(std::move(c));
+        }
+        std::shuffle(channels.begin(), channels.end(), random);  // parents after children too
+        makeProduction(channels);
+        for (const auto& c : channels) {
+            if (chance(6))
+                store->archiveChannel(c.id);
+            else if (chance(3))
+                store->togglePin(c.id);  // roots and sub-channels
+        }
+        for (const auto filter : kAllSidebarFilters) {
+            for (const std::string search : {"", "1"}) {
+                SCOPED_TRACE(std::to_string(round) + " " + title(filter) + " '" + search + "'");
+                store->setSidebarFilter(filter);
+                store->setSearchText(search);
+                EXPECT_EQ(treeNames(), byRule(store->visibleChannels()));
+            }
+        }
+    }
 }
 
 TEST_F(ChannelsFixture, SearchFoldsCaseAndAccentsAndIgnoresBlankText) {

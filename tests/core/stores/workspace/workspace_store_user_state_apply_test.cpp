@@ -61,7 +61,7 @@ TEST_F(UserStateApply, ARecordTheStoredRecordWouldRefuseStillLeavesASavableStore
     record.memoryEnabled = at(true, 10);
     record.purchasedCredits = at(-5.0, 10);
     record.motionEasing = at(std::string("bouncy"), 10);
-    record.archivedChannelIDs = at(std::vector{remote.id, Uuid::random()}, 10);
+    record.archivedChannelIDs = at(SharedVector<Uuid>({remote.id, Uuid::random()}), 10);
     record.activeSpaceID = at(Uuid::random(), 10);
     store->applyRemoteUserState(record);
 
