@@ -44,6 +44,7 @@ SoftGlassCard {
             width: parent.width
             height: 30
             IconButton {
+                id: closeButton
                 objectName: "file-detail-close"
                 anchors.right: parent.right
                 width: 30
@@ -55,13 +56,7 @@ SoftGlassCard {
                 // takes the pointer.
                 hoverWash: 0
                 namesOnHover: false
-                containmentMask: QtObject {
-                    function contains(point: point): bool {
-                        const dx = point.x - 15
-                        const dy = point.y - 15
-                        return dx * dx + dy * dy <= 15 * 15
-                    }
-                }
+                containmentMask: CapsuleHitShape { target: closeButton }
                 accessibleName: qsTr("Close file details")
                 onClicked: panel.viewModel.closeDetail()
             }

@@ -233,16 +233,7 @@ FocusScope {
                         height: 34
                         implicitWidth: label.implicitWidth + 28
                         // Only the capsule takes the pointer.
-                        containmentMask: QtObject {
-                            function contains(point: point): bool {
-                                const r = pill.height / 2
-                                const cx = Math.min(Math.max(point.x, r), pill.width - r)
-                                const dx = point.x - cx
-                                const dy = point.y - r
-                                return point.y >= 0 && point.y <= pill.height
-                                       && dx * dx + dy * dy <= r * r
-                            }
-                        }
+                        containmentMask: CapsuleHitShape { target: pill }
                         background: Item {}
                         contentItem: Text {
                             id: label

@@ -164,15 +164,7 @@ Item {
             ToolTip.text: row.viewModel.updateHelpText
             onClicked: row.viewModel.update()
             // Only the capsule takes the pointer, not the corners of its box.
-            containmentMask: QtObject {
-                function contains(point: point): bool {
-                    const r = pill.height / 2
-                    const cx = Math.min(Math.max(point.x, r), pill.width - r)
-                    const dx = point.x - cx
-                    const dy = point.y - r
-                    return point.y >= 0 && point.y <= pill.height && dx * dx + dy * dy <= r * r
-                }
-            }
+            containmentMask: CapsuleHitShape { target: pill }
         }
     }
 }

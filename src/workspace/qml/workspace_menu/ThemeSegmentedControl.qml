@@ -42,16 +42,7 @@ Rectangle {
                 scale: 1
                 opacity: 1
                 // Only the capsule takes the pointer, selected or not.
-                containmentMask: QtObject {
-                    function contains(point: point): bool {
-                        const r = segment.height / 2
-                        const cx = Math.min(Math.max(point.x, r), segment.width - r)
-                        const dx = point.x - cx
-                        const dy = point.y - r
-                        return point.y >= 0 && point.y <= segment.height
-                               && dx * dx + dy * dy <= r * r
-                    }
-                }
+                containmentMask: CapsuleHitShape { target: segment }
                 ToolTip.visible: hovered
                 ToolTip.text: control.viewModel.themeSegmentToolTip(model.label, selected)
                 onClicked: Theme.appearance.mode = model.value
