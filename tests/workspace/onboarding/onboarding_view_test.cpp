@@ -71,6 +71,40 @@ struct OnboardingRenders : testing_workspace::WorkspaceStoreFixture {
                 });
     }
 
+    // The gallery in a window of its own, drawn on `appearance`, for the tests that change the
+    // appearance or step the clock while it shows (a stepped clock is made before this).
+    struct Shown {
+        QQmlEngine engine;
+        QQuickWindow window;
+        std::unique_ptr<QObject> view;
+        QQuickItem* root = nullptr;
+        ~Shown() {
+            view.reset();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    };
+    std::unique_ptr<Shown> show(AppearanceController& appearance) {
+        auto shown = std::make_unique<Shown>();
+        DesignTheme::attach(shown->engine, appearance);
+        shown->window.resize(1400, 900);
+        QQmlComponent component(
+            &shown->engine,
+            QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/onboarding/OnboardingView.qml")));
+        shown->view.reset(
+            component.createWithInitialProperties({{"viewModel", QVariant::fromValue(&gallery)}}));
+        shown->root = qobject_cast<QQuickItem*>(shown->view.get());
+        if (!shown->root) {
+            ADD_FAILURE() << component.errorString().toStdString();
+            return shown;
+        }
+        shown->root->setParentItem(shown->window.contentItem());
+        shown->root->setSize(shown->window.size());
+        shown->window.show();
+        if (!QTest::qWaitForWindowExposed(&shown->window))
+            ADD_FAILURE() << "the gallery's window was never exposed";
+        return shown;
+    }
+
     // The first shown item of that name, a Repeater's included.
     static QQuickItem* named(QQuickItem& root, const QString& name) {
         return testing_render::itemNamed(&root, name, true);
@@ -699,20 +733,9 @@ TEST_F(OnboardingRenders, TheGlowTakesAnAppearanceChangeAtOnce) {
     InMemoryUserDefaults defaults;
     AppearanceController appearance(defaults);
     appearance.setMode(QStringLiteral("light"));
-    QQmlEngine engine;
-    DesignTheme::attach(engine, appearance);
-    QQuickWindow window;
-    window.resize(1400, 900);
-    QQmlComponent component(
-        &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/onboarding/OnboardingView.qml")));
-    std::unique_ptr<QObject> view(
-        component.createWithInitialProperties({{"viewModel", QVariant::fromValue(&gallery)}}));
-    auto* root = qobject_cast<QQuickItem*>(view.get());
-    ASSERT_NE(root, nullptr) << component.errorString().toStdString();
-    root->setParentItem(window.contentItem());
-    root->setSize(window.size());
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto shown = show(appearance);
+    auto* root = shown->root;
+    ASSERT_NE(root, nullptr);
     auto* glow = testing_render::itemNamed(root, QStringLiteral("onboarding-glow"));
     ASSERT_NE(glow, nullptr);
     const auto glowNow = [&] { return glow->property("base").value<QColor>(); };
@@ -724,8 +747,6 @@ TEST_F(OnboardingRenders, TheGlowTakesAnAppearanceChangeAtOnce) {
     ASSERT_NE(after, before) << "the two appearances glow alike";
     ASSERT_TRUE(QTest::qWaitFor([&] { return glowNow() != before; }));
     EXPECT_EQ(glowNow().rgba(), after.rgba()) << "the glow eased into the new appearance";
-    view.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Reduced motion leaves the gallery's motion as it is: a picked channel's conversation still
@@ -742,20 +763,10 @@ TEST_F(OnboardingRenders, UnderReducedMotionTheGalleryStillMovesAndARoomStillFad
     appearance.setReduceMotionOverride(QStringLiteral("on"));
     ASSERT_TRUE(appearance.reduceMotion());
     testing_render::SteppedAnimations animations;
-    QQmlEngine engine;
-    DesignTheme::attach(engine, appearance);
-    QQuickWindow window;
-    window.resize(1400, 900);
-    QQmlComponent component(
-        &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/onboarding/OnboardingView.qml")));
-    std::unique_ptr<QObject> view(
-        component.createWithInitialProperties({{"viewModel", QVariant::fromValue(&gallery)}}));
-    auto* root = qobject_cast<QQuickItem*>(view.get());
-    ASSERT_NE(root, nullptr) << component.errorString().toStdString();
-    root->setParentItem(window.contentItem());
-    root->setSize(window.size());
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto shown = show(appearance);
+    auto* root = shown->root;
+    ASSERT_NE(root, nullptr);
+    auto& window = shown->window;
     const bool stepped = stepsTheClock(animations);
     const qreal slack = stepped ? 0.15 : 0;
 
@@ -906,8 +917,6 @@ TEST_F(OnboardingRenders, UnderReducedMotionTheGalleryStillMovesAndARoomStillFad
         return coming->opacity() == 1 &&
                !testing_render::itemNamed(room, QStringLiteral("room-content"), true);
     }));
-    view.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // A new selection slides the pill highlight, and widening a room brings the start pill, on the
