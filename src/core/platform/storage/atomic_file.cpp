@@ -121,8 +121,25 @@ bool ensurePrivateFolder(const fs::path& folder) noexcept {
     return true;
 }
 
-void writeFileAtomically(const fs::path& file, ByteView contents, mode_t mode,
-                         FileSystem& fileSystem) {
+namespace {
+
+FileStamp stampOf(const struct stat& info) {
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+            static_cast<std::int64_t>(info.st_size), static_cast<std::int64_t>(info.st_mtim.tv_sec),
+            static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+}
+
+}  // namespace
+
+std::optional<FileStamp> fileStampAt(const fs::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0)
+        return std::nullopt;
+    return stampOf(info);
+}
+
+FileStamp writeFileAtomically(const fs::path& file, ByteView contents, mode_t mode,
+                              FileSystem& fileSystem) {
     const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
     // Built by appending: GCC 12 at -O3 misreports `"." + string` as an overflow.
     std::string temporaryName = ".";
@@ -151,6 +168,10 @@ void writeFileAtomically(const fs::path& file, ByteView contents, mode_t mode,
     }
     if (fileSystem.syncFile(fd.get()) != 0)
         fail(FileErrorKind::write, "fsync", errno);
+    // A rename keeps all of this; only the file itself says what was written.
+    struct stat written {};
+    if (::fstat(fd.get(), &written) != 0)
+        fail(FileErrorKind::write, "stat", errno);
     if (fd.close() != 0)
         fail(FileErrorKind::write, "close", errno);
     if (fileSystem.rename(temporary, file) != 0)
@@ -159,6 +180,7 @@ void writeFileAtomically(const fs::path& file, ByteView contents, mode_t mode,
     // The rename is durable only once the folder's entry is on disk.
     if (fileSystem.syncFolder(folder) != 0)
         throw FileError(FileErrorKind::write, file, reason("fsync folder", errno));
+    return stampOf(written);
 }
 
 void writeAllAt(int fd, std::uint64_t offset, std::string_view bytes,

@@ -56,13 +56,29 @@ void createPrivateDirectories(const std::filesystem::path& folder);
 // there afterwards.
 bool ensurePrivateFolder(const std::filesystem::path& folder) noexcept;
 
+// What tells a file from another one put at its path since, or from itself written again (as
+// finely as the file system stamps modification times).
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of what `file` names now; nothing when it cannot be looked at (missing, mostly).
+std::optional<FileStamp> fileStampAt(const std::filesystem::path& file);
+
 // Replaces `file` so that readers see the old or the new contents, never a mix, even after a
 // crash: the contents go to a temporary file in the same folder (created with `mode`), which is
 // flushed to disk, renamed over `file`, and the folder is flushed so the rename itself persists.
 // The folder must exist. Throws FileError(write or rename); on failure `file` is unchanged and
 // the temporary file is removed. A failed folder flush is FileError(write) after the rename.
-void writeFileAtomically(const std::filesystem::path& file, ByteView contents, mode_t mode = 0600,
-                         FileSystem& fileSystem = FileSystem::real());
+// Returns the stamp of the file written, taken from that file before the rename: a path looked
+// at afterwards may already name someone else's file.
+FileStamp writeFileAtomically(const std::filesystem::path& file, ByteView contents,
+                              mode_t mode = 0600, FileSystem& fileSystem = FileSystem::real());
 
 // Writes all of `bytes` at `offset` of the open file `fd` through `fileSystem`'s writes, retrying
 // interrupted and short ones. Throws FileError(write) naming `path` and the failed step.

@@ -342,20 +342,10 @@ void JournaledFile::removeJournal() {
         ::close(std::exchange(journal_.fd, -1));
 }
 
-std::optional<JournaledFile::Identity> JournaledFile::identity() const {
-    struct stat info {};
-    if (::stat(file_.path().c_str(), &info) != 0)
-        return std::nullopt;
-    return Identity{
-        static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-        static_cast<std::int64_t>(info.st_size), static_cast<std::int64_t>(info.st_mtim.tv_sec),
-        static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
-}
-
 bool JournaledFile::writeFile(const std::string& bytes) {
-    if (!file_.write(bytes))
+    const auto written = file_.writeStamped(bytes);
+    if (!written)
         return false;
-    const auto written = identity();
     std::lock_guard lock(workMutex_);
     written_ = written;
     return true;
@@ -364,7 +354,7 @@ bool JournaledFile::writeFile(const std::string& bytes) {
 bool JournaledFile::replacedElsewhere() const {
     std::lock_guard lock(workMutex_);
     // A fold rewrites the file itself, and the journal begun on it applies to what it writes.
-    return !fold_ && written_ && identity() != written_;
+    return !fold_ && written_ && fileStampAt(file_.path()) != written_;
 }
 
 bool JournaledFile::append(std::string_view payload, const std::function<Base()>& base) {
@@ -584,13 +574,12 @@ void JournaledFile::work(std::stop_token stop) {
             // Until the file holds these bytes, the older journal is read before the newer one.
             std::optional<std::filesystem::path> retired;
             const std::string bytes = makeBytes();
-            const bool written = file_.write(bytes);
-            const auto now = written ? identity() : std::nullopt;
+            const auto written = file_.writeStamped(bytes);
             if (written)
                 retired = removeJournalsBefore(generation, true);
             lock.lock();
             if (written)
-                written_ = now;
+                written_ = written;
             fold_.reset();
             if (retired)
                 reusable_ = std::move(retired);

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "core/platform/crypto/sha256.h"
+#include "core/platform/storage/atomic_file.h"
 #include "core/services/people/json_list_file.h"
 
 namespace velnor {
@@ -136,15 +137,6 @@ class JournaledFile {
         std::function<std::string()> bytes;
         std::uint64_t generation;  // of the journal begun on these bytes
     };
-    struct Identity {
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-        std::int64_t size = 0;
-        std::int64_t modifiedSeconds = 0;
-        std::int64_t modifiedNanoseconds = 0;
-        bool operator==(const Identity&) const = default;
-    };
-    std::optional<Identity> identity() const;
     // Writes the file whole; on the worker or, with it idle, on the writer.
     bool writeFile(const std::string& bytes);
 
@@ -185,7 +177,7 @@ class JournaledFile {
     std::optional<OpenJournal> next_;                // a journal made ahead, its name on disk
     std::optional<std::filesystem::path> reusable_;  // a retired journal
     std::optional<Fold> fold_;
-    std::optional<Identity> written_;  // the file as last written here
+    std::optional<FileStamp> written_;  // the file as last written here
     std::jthread worker_;
 };
 

@@ -53,6 +53,10 @@ void JsonListFile::setAside(std::string_view why) {
 }
 
 bool JsonListFile::write(const std::string& bytes) {
+    return writeStamped(bytes).has_value();
+}
+
+std::optional<FileStamp> JsonListFile::writeStamped(const std::string& bytes) {
     if (writesHeld_) {
         std::error_code ec;
         if (std::filesystem::symlink_status(path_, ec).type() ==
@@ -61,16 +65,15 @@ bool JsonListFile::write(const std::string& bytes) {
         } else {
             setAside("still unreadable");
             if (writesHeld_)
-                return false;
+                return std::nullopt;
         }
     }
     try {
         createPrivateDirectories(path_.parent_path());
-        writeFileAtomically(path_, asBytes(bytes), 0600, *fileSystem_);
-        return true;
+        return writeFileAtomically(path_, asBytes(bytes), 0600, *fileSystem_);
     } catch (const FileError& e) {
         log::warning(logChannel_, "{} was not saved: {}", path_.filename().string(), e.detail());
-        return false;
+        return std::nullopt;
     }
 }
 

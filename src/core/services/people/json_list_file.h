@@ -14,6 +14,7 @@
 
 #include "core/foundation/timestamp.h"
 #include "core/platform/json/json_document.h"
+#include "core/platform/storage/atomic_file.h"
 #include "core/platform/storage/file_system.h"
 
 namespace velnor {
@@ -42,6 +43,9 @@ class JsonListFile {
     // Creates the folder (0700) and replaces the file atomically (0600). Failures are logged and
     // otherwise ignored: the previous file stays as it was. True when the bytes are on disk.
     bool write(const std::string& bytes);
+    // The same, answering with the stamp of the file written (see writeFileAtomically), or
+    // nothing when it was not written.
+    std::optional<FileStamp> writeStamped(const std::string& bytes);
 
   private:
     std::filesystem::path path_;

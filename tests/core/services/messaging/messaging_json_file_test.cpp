@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -283,6 +284,55 @@ TEST(MessagingJsonFile, AppendsAfterTheFirstFlushOnlyTheJournal) {
     EXPECT_EQ(names(file).size(), 12u);
     EXPECT_EQ(fileSystem.otherSteps, otherSteps);
     EXPECT_EQ(fileSystem.journalFlushes, journalFlushes + 11);
+}
+
+// Someone else's file put at the path the moment the log's own rename lands is read again, not
+// taken for the file the log wrote: whether it came by a rename of its own or was written over
+// the log's new file in place.
+TEST(MessagingJsonFile, AFileReplacedAsSoonAsTheLogWroteItIsReadAgain) {
+    struct ReplacingFileSystem final : FileSystem {
+        int syncFile(int fd) override { return FileSystem::real().syncFile(fd); }
+        int rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
+            const int result = FileSystem::real().rename(from, to);
+            if (result == 0 && to == target && armed.exchange(false))
+                replace(to);
+            return result;
+        }
+        int syncFolder(const std::filesystem::path& folder) override {
+            return FileSystem::real().syncFolder(folder);
+        }
+        std::filesystem::path target;
+        std::function<void(const std::filesystem::path&)> replace;
+        std::atomic<bool> armed = true;
+    };
+    const std::string theirs = "[" + element("theirs") + "]";
+    const struct {
+        const char* how;
+        std::function<void(const std::filesystem::path&)> replace;
+    } cases[] = {
+        {"in place", [&](const std::filesystem::path& path) { writeText(path, theirs); }},
+        {"by a rename",
+         [&](const std::filesystem::path& path) {
+             writeText(path.string() + ".theirs", theirs);
+             std::filesystem::rename(path.string() + ".theirs", path);
+         }},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const auto path = dir / "log.json";
+        ReplacingFileSystem fileSystem;
+        fileSystem.target = path;
+        fileSystem.replace = c.replace;
+        {
+            MessagingJsonFile file(path, fileSystem);
+            appendElement(file, "a");
+            ASSERT_FALSE(fileSystem.armed) << c.how;
+            EXPECT_EQ(names(file), std::vector<std::string>{"theirs"}) << c.how;
+            appendElement(file, "b");
+            EXPECT_EQ(names(file), (std::vector<std::string>{"theirs", "b"})) << c.how;
+        }
+        EXPECT_EQ(readText(path), "[" + element("theirs") + "," + element("b") + "]") << c.how;
+    }
 }
 
 TEST(CancellableMutex, AWaitEndsWhenItsCallerIsCancelled) {
