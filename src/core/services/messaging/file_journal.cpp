@@ -372,10 +372,14 @@ bool JournaledFile::append(std::string_view payload, const std::function<Base()>
     try {
         if (next) {
             // The next journal begins on the file as the disk holds it now; this record is its
-            // first, and the worker writes those bytes as the file meanwhile.
+            // first, and the worker writes those bytes as the file meanwhile, unless the file
+            // holds them already (nothing was appended since it was written whole): a rewrite
+            // then gains nothing and would only race whoever else writes the file.
             Base now = base();
-            const std::string header =
-                file_journal::headerLine(next->generation, now.digest, journalBase_);
+            const bool foldDue = now.digest != journalBase_;
+            const std::string header = file_journal::headerLine(
+                next->generation, now.digest,
+                foldDue ? std::optional<std::string_view>(journalBase_) : std::nullopt);
             writeAllAt(next->fd, 0, header + record, path, fileSystem_);
             syncData(fileSystem_, next->fd, path);
             ::close(journal_.fd);
@@ -385,11 +389,13 @@ bool JournaledFile::append(std::string_view payload, const std::function<Base()>
             headerBytes_ = header.size();
             journalBytes_ = header.size() + record.size();
             fileBytes_ = now.size;
-            {
-                std::lock_guard lock(workMutex_);
-                fold_ = Fold{std::move(now.bytes), next->generation};
+            if (foldDue) {
+                {
+                    std::lock_guard lock(workMutex_);
+                    fold_ = Fold{std::move(now.bytes), next->generation};
+                }
+                workChanged_.notify_all();
             }
-            workChanged_.notify_all();
         } else {
             writeAllAt(journal_.fd, journalBytes_, record, path, fileSystem_);
             syncData(fileSystem_, journal_.fd, path);

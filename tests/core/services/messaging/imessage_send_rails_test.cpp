@@ -197,6 +197,8 @@ TEST(JSONFileIMessageSendLog, RecordsAppendAndNeverExtendADamagedFile) {
               (std::vector<IMessageSendLogEntry>{
                   {"a", timestampFromMillis(978307200000), "replied"}, entry, entry}));
 
+    // A whole write and one record after it leave nothing to fold: no rewrite of the log's own
+    // is in flight when the file is damaged here.
     std::ofstream(path) << R"([{"recipientHash":"a","sentAt":0,"outcome":"replied"},{"x":1}])";
     log.record(entry);
     EXPECT_EQ(log.loadEntries(), std::vector<IMessageSendLogEntry>{entry});
