@@ -13,12 +13,14 @@
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QImage>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 #include <QtMath>
 #include <cstdlib>
 #include <memory>
@@ -69,8 +71,13 @@ struct FilesRenders : testing_workspace::WorkspaceStoreFixture {
     }
     // The drawn rows of the table, top first: the list's delegates are items, not children.
     static std::vector<QQuickItem*> rows(QQuickItem& root) {
-        // Rows the list let go of when it refilled are deleted later and still drawn until then:
-        // delete them first, so no row found here goes away under the test.
+        // The list applies a change of its model when it lays out, before the next frame: until
+        // then the rows of a filter that emptied the table stand where they were, cut off from
+        // the model, and go at that layout. Let it lay out, then delete the rows it let go of
+        // (deleted later, and still drawn until then), so no row found here goes away under the
+        // test.
+        if (!QQuickTest::qWaitForPolish(root.window()))
+            ADD_FAILURE() << "the window did not lay out";
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         std::vector<QQuickItem*> found;
         std::vector<QQuickItem*> pending{&root};
@@ -284,13 +291,14 @@ TEST_F(FilesRenders, TheDetailPanelEndsUnderDownloadAndClosesFromItsCircleOnly) 
 }
 
 // Pressing neither shrinks nor fades `button`: it keeps scale and opacity 1 for longer than the
-// kit's press feedback would take to show.
+// kit's press feedback would take to show. A button that goes away while pressed fails it.
 bool staysStillWhilePressed(QQuickWindow& window, QQuickItem& button) {
     const QPoint centre = button.mapToScene({button.width() / 2, button.height() / 2}).toPoint();
+    const QPointer<QQuickItem> held(&button);
     QTest::mousePress(&window, Qt::LeftButton, {}, centre);
     const bool moved = QTest::qWaitFor(
-        [&] { return button.scale() != 1 || button.opacity() != 1; }, 250);
-    const bool pressed = button.property("pressed").toBool();
+        [&] { return !held || held->scale() != 1 || held->opacity() != 1; }, 250);
+    const bool pressed = held && held->property("pressed").toBool();
     QTest::mouseRelease(&window, Qt::LeftButton, {}, centre);
     return pressed && !moved;
 }
