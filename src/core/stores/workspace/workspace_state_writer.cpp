@@ -1,5 +1,6 @@
 #include "core/stores/workspace/workspace_state_writer.h"
 
+#include <deque>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -8,7 +9,7 @@
 
 namespace velnor {
 
-struct WorkspaceStateWriter::Shared {
+struct WorkspaceStateWriter::Shared : std::enable_shared_from_this<Shared> {
     struct Job {
         std::function<std::string()> encode;
         bool removal = false;
@@ -25,11 +26,24 @@ struct WorkspaceStateWriter::Shared {
     // Saves replaced before they were written: released on the writer's thread, so the main
     // thread never pays for freeing a large record.
     std::vector<Job> replaced;
+    // Written but not yet handed to `completion`, oldest first. Each posted delivery hands over
+    // the oldest, so outcomes reach the owner in write order even when takeOutcomes() took some.
+    std::deque<Outcome> undelivered;
     bool hasPending = false;
     bool writing = false;
     bool closing = false;
     // The worker itself, until the owner hands it to the process at its release.
     std::jthread thread;
+
+    void deliverOldest() {
+        std::unique_lock lock(mutex);
+        if (undelivered.empty())
+            return;  // taken by takeOutcomes()
+        auto outcome = std::move(undelivered.front());
+        undelivered.pop_front();
+        lock.unlock();
+        completion(std::move(outcome));
+    }
 
     void run() {
         std::unique_lock lock(mutex);
@@ -67,7 +81,11 @@ struct WorkspaceStateWriter::Shared {
             if (executor) {
                 // Posted under the lock: the owner clears `executor` under the same lock, so
                 // nothing reaches an executor the owner no longer vouches for.
-                executor->post([completion = completion, outcome] { completion(outcome); });
+                undelivered.push_back(std::move(outcome));
+                executor->post([weak = weak_from_this()] {
+                    if (auto shared = weak.lock())
+                        shared->deliverOldest();
+                });
             }
             changed.notify_all();
         }
@@ -127,6 +145,13 @@ void WorkspaceStateWriter::remove(std::uint64_t generation) {
 void WorkspaceStateWriter::flush() {
     std::unique_lock lock(shared_->mutex);
     shared_->changed.wait(lock, [&] { return !shared_->hasPending && !shared_->writing; });
+}
+
+std::vector<WorkspaceStateWriter::Outcome> WorkspaceStateWriter::takeOutcomes() {
+    std::unique_lock lock(shared_->mutex);
+    shared_->changed.wait(lock, [&] { return !shared_->hasPending && !shared_->writing; });
+    auto taken = std::exchange(shared_->undelivered, {});
+    return {std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end())};
 }
 
 bool WorkspaceStateWriter::isBusy() const {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/foundation/bytes.h"
 #include "core/persistence/workspace_state_repository.h"
@@ -22,7 +23,9 @@ namespace velnor {
 //
 // Releasing the writer never waits: the worker finishes what is queued (so nothing handed over is
 // lost) and ends; from then on no outcome is posted. flush() waits for everything queued to be
-// written; it is for sign-out, workspace switch and quit.
+// written; it is for sign-out, workspace switch and quit. takeOutcomes() is the one way to learn
+// how a write went without waiting for the executor; outcomes are handed over in write order, each
+// once, whichever of the two delivers it.
 class WorkspaceStateWriter {
   public:
     struct Outcome {
@@ -48,6 +51,9 @@ class WorkspaceStateWriter {
     void remove(std::uint64_t generation);
     // Waits until nothing is queued or being written. Outcomes are posted, not run.
     void flush();
+    // flush(), then the outcomes not yet delivered, oldest first: their posted deliveries then do
+    // nothing. For the owner's thread, which handles them itself.
+    std::vector<Outcome> takeOutcomes();
     // True while something is queued or being written.
     bool isBusy() const;
 

@@ -31,6 +31,7 @@
 #include "core/models/channel_membership_event.h"
 #include "core/models/credit_account.h"
 #include "core/models/environment_policy.h"
+#include "core/models/hashing.h"
 #include "core/models/message_mention.h"
 #include "core/models/remote_user_state.h"
 #include "core/models/workspace_attachment.h"
@@ -120,6 +121,8 @@ class WorkspaceStoreDiagnostics {
 class UserStateSyncing;
 class UserStateSyncRun;
 struct UserStateSyncConnection;
+struct UserStateSave;
+enum class UserStateSaveOutcome;
 
 // View models see it through the narrow interface of their concern (the sidebar, the window's
 // presentation, the canvas, the conversation with its composer, replies and deliveries, the
@@ -542,6 +545,10 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     WorkspacePersistResult persistIfChanged();
     // persist(), then the user-state queue bookkeeping after a success.
     WorkspacePersistResult retryPersistence();
+    // persist(), then waits for the writer and handles its reports here, so the answer is the
+    // write's own: success means the record is on the device. For the rare operations that must
+    // undo a change the device did not take; it blocks the main thread for the write.
+    WorkspacePersistResult persistAndAwaitWrite();
     // Waits until every accepted record is written (sign-out, workspace switch, quit). The
     // outcomes reach the store through the executor, like any other.
     void flushPersistence();
@@ -919,6 +926,8 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     friend class ChannelMessageSyncWork;
     // Tests read the connector route check on states no operation builds; only they define this.
     friend struct ConnectorSelectionRouteProbe;
+    // Tests check the task ledger's key type, which is the store's own; only they define this.
+    friend struct WorkspaceTaskLedgerProbe;
     explicit WorkspaceStore(Dependencies& dependencies);
     // Whether the connectors page's list selection agrees with the route: the route shows the
     // connectors page with the selected connector, with none for no selection, or with none while
@@ -1064,8 +1073,13 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     // then blocks (the third of the run) or goes on to the next attempt.
     void countUserStateConflict(std::uint64_t epoch, std::shared_ptr<UserStateSyncRun> run,
                                 int attempt, int conflicts, std::function<void(bool)> end);
-    // Hands the write's outcome to a drain run waiting for it, if any.
+    // Ends a drain run waiting for a write, if any.
     void continueUserStateDrainAfterWrite();
+    // Keeps an accepted save of the queue until the writer reports it.
+    void watchUserStateSave(const WorkspacePersistResult& saved, UserStateSave save);
+    // The writer's report of the save `generation` (and of the older ones it skipped).
+    void settleUserStateSaves(std::uint64_t generation, UserStateSaveOutcome outcome);
+    void failUserStateSave(const UserStateSave& save, std::uint64_t generation);
     void handleUserStateAnswer(std::uint64_t epoch, std::shared_ptr<UserStateSyncRun> run,
                                int attempt, int conflicts, std::function<void(bool)> end,
                                const PersistedUserStateSyncEnvelope& envelope,
@@ -1077,7 +1091,9 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     void construct();
     void restorePersistedState();
     WorkspacePersistResult recordPersistenceFailure(WorkspacePersistenceFailure failure);
-    void handleWriteOutcome(const WorkspaceStateWriter::Outcome& outcome);
+    // The failure the outcome recorded, if it was one.
+    std::optional<WorkspacePersistenceFailure> handleWriteOutcome(
+        const WorkspaceStateWriter::Outcome& outcome);
     // Announces every aspect in which `next` differs from the current state, then adopts it.
     void apply(WorkspaceStoreState next);
     void notifyDifferences(const WorkspaceStoreState& before);
@@ -1225,10 +1241,14 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
         TenantID<WorkspaceScope> workspaceID;
         std::uint64_t mountGeneration = 0;
         WorkspaceTaskIdempotencyKey idempotencyKey;
-        bool operator<(const WorkspaceTaskLedgerKey& other) const {
-            return std::tie(workspaceID.rawValue, mountGeneration, idempotencyKey) <
-                   std::tie(other.workspaceID.rawValue, other.mountGeneration,
-                            other.idempotencyKey);
+        // A hashed key with no order: equal on, and hashed from, the three fields in turn.
+        bool operator==(const WorkspaceTaskLedgerKey&) const = default;
+        std::size_t hashValue() const {
+            return Hasher()
+                .combine(workspaceID)
+                .combine(mountGeneration)
+                .combine(idempotencyKey.rawValue)
+                .value();
         }
     };
     struct WorkspaceTaskLedgerEntry {
@@ -1237,7 +1257,7 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     };
     bool isLiveTenant(const SecondaryNavigationTenant& tenant,
                       const AgentExecutionValidityGate& validity) const;
-    std::map<WorkspaceTaskLedgerKey, WorkspaceTaskLedgerEntry> workspaceTaskLedger_;
+    std::unordered_map<WorkspaceTaskLedgerKey, WorkspaceTaskLedgerEntry> workspaceTaskLedger_;
     std::function<void(std::function<void()>)> workspaceTaskBeforeInsertObserver_;
     std::map<std::uint64_t, StoreTask> boardPushTasks_;  // by work ticket
     // Agent e-mail identities.

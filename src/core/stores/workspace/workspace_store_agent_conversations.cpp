@@ -49,19 +49,25 @@ WorkspaceStore::upsertServerConfirmedAgentConversationChannel(
     if (existing != state_.channels.end()) {
         if (existing->isSeeded)
             return A::rowUnavailable;
-        auto updated = *existing;
-        updated.name = std::move(name);
-        updated.kind = WorkspaceChannel::Kind::directMessage;
-        updated.lastActivityAt = std::max(updated.lastActivityAt, verifiedAt);
-        updated.memberCount = std::max<std::int64_t>(updated.memberCount, 2);
-        updated.isPublic = false;
-        updated.isBoard.reset();
-        updated.parentID.reset();
-        updated.identity = identity;
-        if (updated != *existing) {
-            *existing = std::move(updated);
+        // Field by field, each an announced change of its own, as observers of the channels
+        // expect; what is derived from the channels is made again after each.
+        const auto index = static_cast<std::size_t>(existing - state_.channels.begin());
+        const auto change = [&](auto&& edit) {
+            channelsMayChange();
+            edit(state_.channels[index]);
             notifyChannels();
-        }
+        };
+        change([&](WorkspaceChannel& c) { c.name = std::move(name); });
+        change([](WorkspaceChannel& c) { c.kind = WorkspaceChannel::Kind::directMessage; });
+        change([&](WorkspaceChannel& c) {
+            c.lastActivityAt = std::max(c.lastActivityAt, verifiedAt);
+        });
+        change(
+            [](WorkspaceChannel& c) { c.memberCount = std::max<std::int64_t>(c.memberCount, 2); });
+        change([](WorkspaceChannel& c) { c.isPublic = false; });
+        change([](WorkspaceChannel& c) { c.isBoard.reset(); });
+        change([](WorkspaceChannel& c) { c.parentID.reset(); });
+        change([&](WorkspaceChannel& c) { c.identity = identity; });
     } else {
         std::optional<Uuid> spaceID;
         if (state_.activeSpaceID != WorkspaceSpace::defaultID())
@@ -73,7 +79,8 @@ WorkspaceStore::upsertServerConfirmedAgentConversationChannel(
         notifyChannels();
     }
 
-    if (!persist().succeeded()) {
+    // The answer is the write's: a channel the device did not take is not shown.
+    if (!persistAndAwaitWrite().succeeded()) {
         set(&WorkspaceStoreState::channels, std::move(kept), WorkspaceStoreAspect::Kind::channels);
         if (!hadMessageList)
             state_.messagesByChannel.erase(channelID);

@@ -116,7 +116,8 @@ LocalWorkspaceTaskCommit WorkspaceStore::commitLocalWorkspaceTask(
     observable_.notify(WorkspaceStoreAspect::of(K::board));
     state_.boardStamp = dateProvider_.now();
 
-    const auto saved = persist();
+    // The answer is the write's: a task the device did not take is taken off the board again.
+    const auto saved = persistAndAwaitWrite();
     if (!saved.succeeded()) {
         set(&WorkspaceStoreState::issueColumns, std::move(keptColumns), K::board);
         state_.boardStamp = keptStamp;

@@ -17,6 +17,7 @@
 #include "core/stores/workspace/workspace_record_reducers.h"
 #include "core/stores/workspace/workspace_seed.h"
 #include "core/stores/workspace/workspace_store.h"
+#include "core/stores/workspace/workspace_store_user_state_sync.h"
 #include "core/tenancy/cache/tenant_cache_byte_store.h"
 
 namespace velnor {
@@ -221,11 +222,36 @@ WorkspacePersistResult WorkspaceStore::persist() {
     return {WorkspacePersistResult::Kind::accepted, std::nullopt, generation};
 }
 
-void WorkspaceStore::handleWriteOutcome(const WorkspaceStateWriter::Outcome& outcome) {
+WorkspacePersistResult WorkspaceStore::persistAndAwaitWrite() {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    // A failed write may block the store, and the block's handler may let go of it.
+    const auto keepAlive = shared_from_this();
+    const auto saved = persist();
+    if (saved.kind != WorkspacePersistResult::Kind::accepted)
+        return saved;
+    // Earlier reports not yet delivered are handled first, in order: an older failure handled
+    // after this save's success would mark a saved store unsaved.
+    std::optional<WorkspacePersistResult> answer;
+    for (const auto& outcome : writer_->takeOutcomes()) {
+        const auto failure = handleWriteOutcome(outcome);
+        if (outcome.generation == saved.generation)
+            answer = failure
+                         ? WorkspacePersistResult{WorkspacePersistResult::Kind::failed, failure, 0}
+                         : saved;
+    }
+    // Nothing else saves between the hand-over and the wait, so the writer cannot have skipped it.
+    assert(answer && "the awaited record reported");
+    return answer.value_or(saved);
+}
+
+std::optional<WorkspacePersistenceFailure> WorkspaceStore::handleWriteOutcome(
+    const WorkspaceStateWriter::Outcome& outcome) {
     VELNOR_ASSERT_ON_THREAD(thread_);
     using K = WorkspaceStoreAspect::Kind;
-    if (outcome.removal)
-        return;
+    if (outcome.removal) {
+        settleUserStateSaves(outcome.generation, UserStateSaveOutcome::removed);
+        return std::nullopt;
+    }
     const auto envelope = pendingEnvelopeGenerations_.find(outcome.generation);
     const auto envelopeGeneration =
         envelope == pendingEnvelopeGenerations_.end() ? std::nullopt : envelope->second;
@@ -236,31 +262,32 @@ void WorkspaceStore::handleWriteOutcome(const WorkspaceStateWriter::Outcome& out
     // The writer made the queued user-state entry as it encoded, whether or not the write held.
     settlePendingUserStatePayloadCheck();
     if (outcome.error) {
+        auto failure = WorkspacePersistenceFailure::repository;
         if (classifySaveError(outcome.error) == SaveErrorEffect::encoding) {
-            recordPersistenceFailure(WorkspacePersistenceFailure::encoding);
+            failure = WorkspacePersistenceFailure::encoding;
         } else if (classifySaveError(outcome.error) == SaveErrorEffect::blocksRecovery) {
             setBlockingRecoveryCondition(WorkspaceRecoveryCondition::recoveryRequired);
-            recordPersistenceFailure(WorkspacePersistenceFailure::recoveryBlocked);
-        } else {
-            recordPersistenceFailure(WorkspacePersistenceFailure::repository);
+            failure = WorkspacePersistenceFailure::recoveryBlocked;
         }
-        continueUserStateDrainAfterWrite();
-        return;
+        recordPersistenceFailure(failure);
+        settleUserStateSaves(outcome.generation, UserStateSaveOutcome::failed);
+        return failure;
     }
     durableGeneration_ = std::max(durableGeneration_, outcome.generation);
     set(&WorkspaceStoreState::durablePendingUserStateSyncGeneration, envelopeGeneration,
         K::indicators);
-    continueUserStateDrainAfterWrite();
+    settleUserStateSaves(outcome.generation, UserStateSaveOutcome::written);
     // A queued push may be sent once it is on the device.
     if (envelopeGeneration && state_.pendingUserStateSync &&
         state_.pendingUserStateSync->generation == *envelopeGeneration)
         resumeUserStateSyncForCurrentConnection();
     // A newer record is still on its way: the state is not saved until that one is.
     if (outcome.generation != persistGeneration_)
-        return;
+        return std::nullopt;
     set(&WorkspaceStoreState::hasUnsavedChanges, false, K::indicators);
     set(&WorkspaceStoreState::persistenceFailure, std::optional<WorkspacePersistenceFailure>(),
         K::indicators);
+    return std::nullopt;
 }
 
 WorkspacePersistResult WorkspaceStore::recordPersistenceFailure(

@@ -388,9 +388,11 @@ void WorkspaceStore::applyPulledUserState(std::uint64_t epoch,
             return;
         }
         if (!state_.pendingUserStateSync && snapshot->state == merged) {
-            if (persist().kind != WorkspacePersistResult::Kind::failed) {
+            const auto saved = persist();
+            if (saved.kind != WorkspacePersistResult::Kind::failed) {
                 set(&WorkspaceStoreState::hasUnsyncedUserState, false, K::indicators);
                 setUserStateFailure(std::nullopt);
+                watchUserStateSave(saved, {});
             } else {
                 setUserStateFailure(Failure::localPersistence);
             }
@@ -435,10 +437,12 @@ void WorkspaceStore::enqueueUserStateProjection(RemoteUserState projection,
             setUserStateFailure(std::nullopt);
     };
     if (reusingMatchingPending && state_.pendingUserStateSync && isPendingUserState(s)) {
-        if (persist().kind == WorkspacePersistResult::Kind::failed) {
+        const auto saved = persist();
+        if (saved.kind == WorkspacePersistResult::Kind::failed) {
             setUserStateFailure(Failure::localPersistence);
             return;
         }
+        watchUserStateSave(saved, {});
         if (pendingUserStatePayloadFailure()) {
             setUserStateFailure(Failure::payloadTooLarge);
             return;
@@ -472,10 +476,12 @@ void WorkspaceStore::enqueueUserStateProjection(RemoteUserState projection,
             PersistedUserStateSyncEnvelope{generation, SharedJson::deferred(std::move(source))}),
         K::indicators);
     set(&WorkspaceStoreState::hasUnsyncedUserState, true, K::indicators);
-    if (persist().kind == WorkspacePersistResult::Kind::failed) {
+    const auto saved = persist();
+    if (saved.kind == WorkspacePersistResult::Kind::failed) {
         setUserStateFailure(Failure::localPersistence);
         return;
     }
+    watchUserStateSave(saved, {});
     set(&WorkspaceStoreState::isUserStateQueueBlockedByInvalidMetadata, false, K::indicators);
     if (state_.userStateSyncFailure == Failure::localPersistence)
         setUserStateFailure(std::nullopt);
@@ -757,8 +763,11 @@ void WorkspaceStore::handleUserStateAnswer(std::uint64_t epoch,
         countUserStateConflict(epoch, run, attempt, conflicts, std::move(end));
         return;
     }
-    // The merged envelope is durable once the writer reports it; the run waits for that.
-    c.afterNextWrite = [weak = weak_from_this(), epoch, run, attempt, conflicts, end] {
+    // The merged envelope is durable once the writer reports the save that carries it (or a later
+    // one: the writer skips a save for a newer); the run waits for that report, not for the
+    // report of an earlier save still on its way.
+    c.afterWriteGeneration = persistGeneration_;
+    c.afterWrite = [weak = weak_from_this(), epoch, run, attempt, conflicts, end] {
         if (const auto self = weak.lock())
             self->countUserStateConflict(epoch, run, attempt, conflicts, end);
         else
@@ -788,9 +797,67 @@ void WorkspaceStore::countUserStateConflict(std::uint64_t epoch,
 }
 
 void WorkspaceStore::continueUserStateDrainAfterWrite() {
-    if (!userStateConnection_ || !userStateConnection_->afterNextWrite)
+    if (!userStateConnection_ || !userStateConnection_->afterWrite)
         return;
-    std::exchange(userStateConnection_->afterNextWrite, nullptr)();
+    std::exchange(userStateConnection_->afterWrite, nullptr)();
+}
+
+void WorkspaceStore::watchUserStateSave(const WorkspacePersistResult& saved, UserStateSave save) {
+    if (saved.kind != WorkspacePersistResult::Kind::accepted)
+        return;
+    save.pendingGeneration = state_.pendingUserStateSync
+                                 ? std::optional(state_.pendingUserStateSync->generation)
+                                 : std::nullopt;
+    save.lastGeneration = state_.lastUserStateSyncGeneration;
+    userStateConnection().saves[saved.generation] = std::move(save);
+}
+
+void WorkspaceStore::settleUserStateSaves(std::uint64_t generation, UserStateSaveOutcome outcome) {
+    if (!userStateConnection_)
+        return;
+    auto& c = *userStateConnection_;
+    // Saves the writer skipped for a newer one never report: this report is theirs too.
+    std::vector<UserStateSave> settled;
+    const auto last = c.saves.upper_bound(generation);
+    for (auto it = c.saves.begin(); it != last; ++it)
+        settled.push_back(std::move(it->second));
+    c.saves.erase(c.saves.begin(), last);
+    if (outcome == UserStateSaveOutcome::failed)
+        for (const auto& save : settled)
+            failUserStateSave(save, generation);
+    if (c.afterWrite && generation >= c.afterWriteGeneration)
+        continueUserStateDrainAfterWrite();
+}
+
+void WorkspaceStore::failUserStateSave(const UserStateSave& save, std::uint64_t generation) {
+    // A change queued since, or a reset, has a save of its own that decides.
+    if (state_.lastUserStateSyncGeneration != save.lastGeneration)
+        return;
+    if (!save.acknowledged) {
+        const auto pending = state_.pendingUserStateSync
+                                 ? std::optional(state_.pendingUserStateSync->generation)
+                                 : std::nullopt;
+        if (pending == save.pendingGeneration)
+            setUserStateFailure(Failure::localPersistence);
+        return;
+    }
+    if (state_.pendingUserStateSync)
+        return;
+    // The backend has the envelope but the device still holds it as queued: it goes back.
+    const auto kept = *save.acknowledged;
+    set(&WorkspaceStoreState::pendingUserStateSync, std::optional(kept), K::indicators);
+    set(&WorkspaceStoreState::durablePendingUserStateSyncGeneration,
+        std::optional(kept.generation), K::indicators);
+    set(&WorkspaceStoreState::hasUnsyncedUserState, true, K::indicators);
+    // Memory equals the disk again when everything before the acknowledgement was saved and
+    // nothing has been handed to the writer since.
+    if (!save.hadUnsavedChanges && generation == persistGeneration_ && !isRecoveryBlocked()) {
+        set(&WorkspaceStoreState::hasUnsavedChanges, false, K::indicators);
+        set(&WorkspaceStoreState::persistenceFailure, save.priorPersistenceFailure,
+            K::indicators);
+    }
+    setUserStateFailure(Failure::localPersistence);
+    showFailureToast(std::string(kUnsyncedUserStateToast));
 }
 
 bool WorkspaceStore::acknowledgeUserStateAttempt(const PersistedUserStateSyncEnvelope& envelope,
@@ -810,9 +877,11 @@ bool WorkspaceStore::acknowledgeUserStateAttempt(const PersistedUserStateSyncEnv
     auto kept = *state_.pendingUserStateSync;
     set(&WorkspaceStoreState::pendingUserStateSync, std::optional<PersistedUserStateSyncEnvelope>(),
         K::indicators);
-    if (persist().kind != WorkspacePersistResult::Kind::failed) {
+    const auto saved = persist();
+    if (saved.kind != WorkspacePersistResult::Kind::failed) {
         set(&WorkspaceStoreState::hasUnsyncedUserState, false, K::indicators);
         setUserStateFailure(std::nullopt);
+        watchUserStateSave(saved, {kept, {}, {}, hadUnsavedChanges, priorPersistenceFailure});
         return true;
     }
     const auto generation = kept.generation;

@@ -86,6 +86,21 @@ struct PendingUserStateMemo {
     std::shared_ptr<const UserStateEntrySource> source;
 };
 
+// A save the queue handed to the writer, kept by the save's generation until the writer reports
+// it: a failure reported then is the queue's failure too.
+struct UserStateSave {
+    // The envelope an acknowledgement took out of the queue with this save.
+    std::optional<PersistedUserStateSyncEnvelope> acknowledged;
+    // The queue as the save left it: a later change or a reset makes its failure moot.
+    std::optional<std::uint64_t> pendingGeneration;
+    std::optional<std::uint64_t> lastGeneration;
+    // The save state before an acknowledgement, put back when memory again equals the disk.
+    bool hadUnsavedChanges = false;
+    std::optional<WorkspacePersistenceFailure> priorPersistenceFailure;
+};
+
+enum class UserStateSaveOutcome { written, failed, removed };
+
 struct UserStateSyncConnection {
     // A store that goes away ends its runs: their late answers never reach it, and another store
     // of the same user must not wait for them forever.
@@ -100,8 +115,11 @@ struct UserStateSyncConnection {
     std::optional<std::string> userID;
     bool isWriteReady = false;
     std::optional<std::int64_t> observedRevision;
-    // The drain run waiting for the writer to report its merged envelope written (or not).
-    std::function<void()> afterNextWrite;
+    // The drain run waiting for the writer to report the save of its merged envelope (or a later
+    // one), written or not; and that save's generation.
+    std::function<void()> afterWrite;
+    std::uint64_t afterWriteGeneration = 0;
+    std::map<std::uint64_t, UserStateSave> saves;
     std::shared_ptr<UserStateSyncRun> pullTask;
     std::optional<std::uint64_t> pullTaskEpoch;
     std::shared_ptr<UserStateSyncRun> pushTask;

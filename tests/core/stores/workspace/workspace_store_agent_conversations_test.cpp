@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 
@@ -167,6 +168,64 @@ TEST_F(AgentConversationsTest, AFailedSaveLeavesTheChannelsAsTheyWere) {
     EXPECT_EQ(store->channels(), channels);
     EXPECT_TRUE(store->messages(opened.channelID.rawValue).empty());
     EXPECT_FALSE(store->syncKeyStamps().contains("customChannels"));
+}
+
+// The write itself fails, after the save was handed over: the adoption still answers from it.
+TEST_F(AgentConversationsTest, AnAdoptionWhoseSaveTheDiskRefusesIsUndone) {
+    const auto existingID = Uuid::random();
+    WorkspaceChannel existing(existingID, "old", WorkspaceChannel::Kind::channel, kReference,
+                              kReference, 3, 1, false, true, true, Uuid::random());
+    store->installSpace({Uuid::random(), "S", std::nullopt, kReference}, {existing}, {});
+    settle(*store);  // the disk fails only the adoption's own saves
+    repository->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
+    for (const auto& opened : {conversation("Scout"), conversation("New", existingID)}) {
+        SCOPED_TRACE(opened.name);
+        const auto channels = store->channels();
+        const auto stamps = store->syncKeyStamps();
+        const auto queued = store->state().pendingUserStateSync;
+        EXPECT_EQ(store->upsertServerConfirmedAgentConversationChannel(opened, kReference),
+                  Adoption::rowUnavailable);
+        const auto unchanged = [&] {
+            EXPECT_EQ(store->channels(), channels);
+            EXPECT_EQ(store->syncKeyStamps(), stamps);
+            EXPECT_EQ(store->state().pendingUserStateSync, queued);
+        };
+        unchanged();
+        EXPECT_EQ(store->state().persistenceFailure, WorkspacePersistenceFailure::repository);
+        EXPECT_TRUE(store->messages(opened.channelID.rawValue).empty());
+        executor.runUntilIdle();  // nothing of the failed save arrives later
+        unchanged();
+    }
+}
+
+// Each field of an existing channel is its own announced change, even when it keeps its value:
+// an observer sees the name change before the activity and the identity do.
+TEST_F(AgentConversationsTest, UpdatingAnExistingChannelAnnouncesEachField) {
+    const auto opened = conversation("Scout");
+    ASSERT_EQ(store->upsertServerConfirmedAgentConversationChannel(opened, kReference),
+              Adoption::updated);
+    auto renamed = opened;
+    renamed.name = "Scout II";
+    const auto later = kReference + std::chrono::hours(1);
+    std::vector<WorkspaceChannel> seen;
+    const auto token =
+        store->observe({WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::channels)},
+                       [&] { seen.push_back(*find(opened.channelID.rawValue)); });
+
+    ASSERT_EQ(store->upsertServerConfirmedAgentConversationChannel(renamed, later),
+              Adoption::updated);
+    ASSERT_EQ(seen.size(), 8u);
+    EXPECT_EQ(seen.front().name, "Scout II");
+    EXPECT_EQ(seen.front().lastActivityAt, kReference);
+    EXPECT_EQ(seen.front().identity->verifiedAt, kReference);
+    EXPECT_EQ(seen.back(), *find(opened.channelID.rawValue));
+    EXPECT_EQ(seen.back().identity->verifiedAt, later);
+
+    // The same answer again changes no value and is still announced field by field.
+    seen.clear();
+    ASSERT_EQ(store->upsertServerConfirmedAgentConversationChannel(renamed, later),
+              Adoption::updated);
+    EXPECT_EQ(seen.size(), 8u);
 }
 
 // ---- agent e-mail identities ----------------------------------------------------------------

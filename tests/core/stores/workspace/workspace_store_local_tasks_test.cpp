@@ -4,11 +4,21 @@
 #include <atomic>
 #include <numeric>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "core/models/issue_board_operations.h"
 #include "core/platform/text/text.h"
 #include "core/stores/workspace/workspace_board_store.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+
+namespace velnor {
+
+// The task ledger's key is the store's own type.
+struct WorkspaceTaskLedgerProbe {
+    using Key = WorkspaceStore::WorkspaceTaskLedgerKey;
+};
+
+}  // namespace velnor
 
 namespace velnor::testing_workspace {
 namespace {
@@ -80,7 +90,11 @@ struct LocalTasksTest : WorkspaceStoreFixture {
     std::shared_ptr<WorkspaceStore> store;
 
     // A QA store (with the demo board's columns), a board channel and a plain one, mounted.
-    void SetUp() override {
+    void SetUp() override { freshStore(); }
+
+    // Over a repository of its own.
+    void freshStore() {
+        repository = std::make_shared<FakeWorkspaceStateRepository>();
         store = makeStore();
         addChannels(*store);
         store->mountTenantPresentation(tenant);
@@ -238,6 +252,68 @@ TEST_F(LocalTasksTest, AFailedSaveUndoesTheInsertAndKeepsTheKeyFree) {
     EXPECT_EQ(result.failure, WorkspacePersistenceFailure::encoding);
     EXPECT_EQ(store->state().issueColumns, columns);
     EXPECT_EQ(store->state().boardStamp, kDistantPast);
+}
+
+// The write itself fails, after the save was handed over: the commit still answers from it.
+TEST_F(LocalTasksTest, ACommitWhoseSaveTheDiskRefusesIsUndone) {
+    struct Case {
+        WorkspaceStateRepositoryFailure disk;
+        WorkspacePersistenceFailure reported;
+    };
+    const Case cases[] = {
+        {WorkspaceStateRepositoryFailure::writeVerificationFailed,
+         WorkspacePersistenceFailure::repository},
+        {WorkspaceStateRepositoryFailure::restorationFailed,
+         WorkspacePersistenceFailure::recoveryBlocked},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.disk));
+        freshStore();
+        const auto columns = store->state().issueColumns;
+        repository->failSaves(c.disk);
+
+        const auto result = commit(attempt("Task"));
+        EXPECT_EQ(result.kind, CK::persistenceFailed);
+        EXPECT_EQ(result.failure, c.reported);
+        EXPECT_EQ(store->state().persistenceFailure, c.reported);
+        const auto unchanged = [&] {
+            EXPECT_EQ(store->state().issueColumns, columns);
+            EXPECT_EQ(store->state().boardStamp, kDistantPast);
+        };
+        unchanged();
+        executor.runUntilIdle();  // nothing of the failed save arrives later
+        unchanged();
+    }
+    // The refused attempt never reached the ledger: once the disk takes it, it is committed.
+    freshStore();
+    repository->failSaves(WorkspaceStateRepositoryFailure::sealingFailed);
+    ASSERT_EQ(commit(attempt("Task")).kind, CK::persistenceFailed);
+    repository->failSaves(std::nullopt);
+    const auto retried = commit(attempt("Task"));
+    EXPECT_EQ(retried.kind, CK::committed);
+    EXPECT_EQ(store->state().persistenceFailure, std::nullopt);
+    EXPECT_NE(repository->record()->issueBoardColumns->front().dump().find(retried.taskID),
+              std::string::npos)
+        << "committed means written";
+}
+
+// The ledger's key has no order and hashes its three parts: equal keys are one entry.
+template <class T>
+concept LessComparable = requires(const T& a) {
+    a < a;
+};
+static_assert(!LessComparable<WorkspaceTaskLedgerProbe::Key>);
+TEST(WorkspaceTaskLedgerKeys, AreTheWorkspaceTheMountGenerationAndTheKeyText) {
+    using Key = WorkspaceTaskLedgerProbe::Key;
+    const TenantID<WorkspaceScope> workspace(Uuid::random());
+    const Key key{workspace, 7, {"key-1"}};
+    const std::unordered_set<Key> keys{key,
+                                       {workspace, 7, {"key-1"}},
+                                       {TenantID<WorkspaceScope>(Uuid::random()), 7, {"key-1"}},
+                                       {workspace, 8, {"key-1"}},
+                                       {workspace, 7, {"key-2"}}};
+    EXPECT_EQ(keys.size(), 4u);
+    EXPECT_EQ(std::hash<Key>{}(key), std::hash<Key>{}(Key{workspace, 7, {"key-1"}}));
 }
 
 // A board with 9,999 tasks takes one more; with 10,000 it is full.

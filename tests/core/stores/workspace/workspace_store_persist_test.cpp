@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <thread>
 
 #include "core/platform/concurrency/task.h"
 #include "core/platform/storage/json_file_user_defaults.h"
@@ -182,6 +183,44 @@ TEST_F(Persist, TheWriterCoalescesToTheNewestStateAndOnlyItClearsTheFlag) {
     EXPECT_EQ(store->durableGeneration(), last.generation);
     EXPECT_FALSE(store->state().hasUnsavedChanges);
     EXPECT_EQ(repository->record()->userMessages.size(), 2u);
+}
+
+// A waiting save answers from its own write, handling the reports there and then: an older
+// report not yet delivered is handled first, and none is handled again later.
+TEST_F(Persist, AWaitingSaveAnswersFromItsWriteAndKeepsTheReportsInOrder) {
+    const auto store = makeStore();
+    repository->hold();
+    const auto first = store->persist();
+    repository->waitUntilInSave();
+    repository->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
+    // The first write fails; the awaited one, written after it, is let through and succeeds.
+    std::jthread disk([&] {
+        repository->releaseOne();
+        repository->waitUntilInSave(2);
+        repository->failSaves(std::nullopt);
+        repository->release();
+    });
+    const auto awaited = store->persistAndAwaitWrite();
+    disk.join();
+    EXPECT_EQ(awaited.kind, K::accepted);
+    EXPECT_GT(awaited.generation, first.generation);
+    const auto answered = [&] {
+        EXPECT_EQ(store->durableGeneration(), awaited.generation);
+        EXPECT_FALSE(store->state().hasUnsavedChanges);
+        EXPECT_EQ(store->state().persistenceFailure, std::nullopt);
+    };
+    answered();
+    executor.runUntilIdle();  // the posted deliveries find nothing left
+    answered();
+
+    // A write the disk refuses is the answer's failure, mapped as any report is.
+    repository->failSaves(WorkspaceStateRepositoryFailure::restorationFailed);
+    const auto refused = store->persistAndAwaitWrite();
+    EXPECT_EQ(refused.kind, K::failed);
+    EXPECT_EQ(refused.failure, WorkspacePersistenceFailure::recoveryBlocked);
+    EXPECT_TRUE(store->isRecoveryBlocked());
+    EXPECT_EQ(store->durableGeneration(), awaited.generation);
+    EXPECT_EQ(store->persistAndAwaitWrite().failure, WorkspacePersistenceFailure::recoveryBlocked);
 }
 
 // The writer encodes off the main thread; the bytes are exactly the record's encoding.

@@ -1,4 +1,6 @@
 #include <condition_variable>
+#include <functional>
+#include <limits>
 #include <mutex>
 
 #include "core/platform/http/curl_http_transport.h"
@@ -16,6 +18,8 @@ class ScriptedUserStateBackend final : public UserStateSyncing {
     VersionedRemoteUserState pullUserState(const std::string&, std::stop_token) override {
         std::lock_guard lock(mutex_);
         ++pulls_;
+        if (pullError_)
+            std::rethrow_exception(pullError_);
         return {state_, revision_};
     }
     UserStateCASResult compareAndSwapUserState(const std::string&, const RemoteUserState& state,
@@ -33,11 +37,12 @@ class ScriptedUserStateBackend final : public UserStateSyncing {
             state_ = other;
             ++revision_;
         }
-        if (expectedRevision != revision_)
+        if (expectedRevision != revision_ ||
+            revision_ == std::numeric_limits<std::int64_t>::max())
             return {UserStateCASResult::Conflict{{state_, revision_}}};
         state_ = state;
         ++revision_;
-        return {UserStateCASResult::Applied{revision_}};
+        return {UserStateCASResult::Applied{revision_ + appliedRevisionSkew_}};
     }
 
     // Writes wait inside the backend until released.
@@ -53,6 +58,20 @@ class ScriptedUserStateBackend final : public UserStateSyncing {
     void raceNextWrites(int count) {
         std::lock_guard lock(mutex_);
         racingWrites_ = count;
+    }
+    void failPulls(std::exception_ptr error) {
+        std::lock_guard lock(mutex_);
+        pullError_ = std::move(error);
+    }
+    // Applied answers name a revision this far past the one written.
+    void skewAppliedRevisions(std::int64_t skew) {
+        std::lock_guard lock(mutex_);
+        appliedRevisionSkew_ = skew;
+    }
+    void setRow(std::optional<RemoteUserState> state, std::int64_t revision) {
+        std::lock_guard lock(mutex_);
+        state_ = std::move(state);
+        revision_ = revision;
     }
     VersionedRemoteUserState row() {
         std::lock_guard lock(mutex_);
@@ -72,6 +91,8 @@ class ScriptedUserStateBackend final : public UserStateSyncing {
     int pulls_ = 0;
     int writes_ = 0;
     int racingWrites_ = 0;
+    std::int64_t appliedRevisionSkew_ = 0;
+    std::exception_ptr pullError_;
 };
 
 struct UserStateSync : WorkspaceStoreFixture {
@@ -80,8 +101,14 @@ struct UserStateSync : WorkspaceStoreFixture {
     std::shared_ptr<FakeWorkspaceStateRepository> otherDisk =
         std::make_shared<FakeWorkspaceStateRepository>();
 
-    std::shared_ptr<WorkspaceStore> device(std::shared_ptr<FakeWorkspaceStateRepository> disk) {
-        auto store = WorkspaceStore::create({.stateRepository = std::move(disk),
+    std::shared_ptr<WorkspaceStore> device(std::shared_ptr<FakeWorkspaceStateRepository> disk,
+                                           std::shared_ptr<ScriptedUserStateBackend> on = nullptr) {
+        auto store = unconnected(std::move(disk));
+        store->startUserStateSync(on ? on : backend, "E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+        return store;
+    }
+    std::shared_ptr<WorkspaceStore> unconnected(std::shared_ptr<FakeWorkspaceStateRepository> disk) {
+        return WorkspaceStore::create({.stateRepository = std::move(disk),
                                              .executor = executor,
                                              .dateProvider = dates,
                                              .environmentPolicy = qaPolicy(),
@@ -89,8 +116,6 @@ struct UserStateSync : WorkspaceStoreFixture {
                                              .toastDuration = WorkspaceStore::kToastDuration,
                                              .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
                                              .clock = executor.clock()});
-        store->startUserStateSync(backend, "E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
-        return store;
     }
 
     static bool settled(const WorkspaceStore& store) {
@@ -198,29 +223,260 @@ TEST_F(UserStateSync, AChangeQueuedDuringAWriteIsSentAfterIt) {
     EXPECT_EQ(backend->row().state->motionEasing->value, "snappy");
 }
 
-// The backend took the write but the device cannot save that it did: the envelope stays queued
-// as the device still holds it, and the user is told the change is not synced.
+// The backend took the write but the device cannot save that it did, whether the save is refused
+// at once or by the disk later: the envelope stays queued as the device still holds it, and the
+// user is told the change is not synced.
 TEST_F(UserStateSync, AFailedSaveOfAnAcknowledgementKeepsTheEnvelope) {
+    const struct {
+        const char* name;
+        std::function<void(WorkspaceStore&, FakeWorkspaceStateRepository&)> refuseNextSave;
+    } cases[] = {
+        {"a message no record may hold",
+         [](WorkspaceStore& store, FakeWorkspaceStateRepository&) {
+             ASSERT_TRUE(store.insertMessage(message(WorkspaceChannel::productDeliveryPodID(),
+                                                     std::string(100'001, 'x'), 1)));
+         }},
+        {"the disk refuses the write",
+         [](WorkspaceStore&, FakeWorkspaceStateRepository& disk) {
+             disk.failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+        const auto on = std::make_shared<ScriptedUserStateBackend>();
+        const auto a = device(disk, on);
+        ASSERT_TRUE(runUntilSettled({a}));
+        const auto written = on->writes();
+        on->holdWrites(true);
+        executor.advance(std::chrono::seconds(1));
+        a->savePersonalization("Kept", "");
+        ASSERT_TRUE(executor.runUntil([&] { return on->writes() == written + 1; }));
+        const auto envelope = *a->state().pendingUserStateSync;
+        c.refuseNextSave(*a, *disk);
+        on->holdWrites(false);
+        ASSERT_TRUE(executor.runUntil([&] {
+            return a->state().userStateSyncFailure == UserStateSyncFailure::localPersistence;
+        }));
+        settle(*a);
+        EXPECT_EQ(a->state().pendingUserStateSync, envelope);
+        EXPECT_EQ(a->state().durablePendingUserStateSyncGeneration, envelope.generation);
+        EXPECT_TRUE(a->state().hasUnsyncedUserState);
+        EXPECT_EQ(a->state().userStateSyncFailure, UserStateSyncFailure::localPersistence);
+        EXPECT_EQ(a->toastMessage(), WorkspaceStore::kUnsyncedUserStateToast);
+        // Memory equals the disk again: nothing is shown as unsaved.
+        EXPECT_FALSE(a->state().hasUnsavedChanges);
+        EXPECT_EQ(a->state().persistenceFailure, std::nullopt);
+    }
+}
+
+// Each save that carries the queue is durable only once the writer reports it written; a refusal
+// reported then is the queue's failure.
+TEST_F(UserStateSync, QueueingWhoseSaveTheDiskRefusesRecordsLocalPersistence) {
     const auto a = device(repository);
     ASSERT_TRUE(runUntilSettled({a}));
     const auto written = backend->writes();
-    backend->holdWrites(true);
+    repository->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
     executor.advance(std::chrono::seconds(1));
-    a->savePersonalization("Kept", "");
-    ASSERT_TRUE(executor.runUntil([&] { return backend->writes() == written + 1; }));
-    const auto envelope = *a->state().pendingUserStateSync;
-    // A message no record may hold makes the next save fail before anything is written.
-    ASSERT_TRUE(a->insertMessage(
-        message(WorkspaceChannel::productDeliveryPodID(), std::string(100'001, 'x'), 1)));
-    backend->holdWrites(false);
-    ASSERT_TRUE(executor.runUntil(
-        [&] { return a->state().userStateSyncFailure == UserStateSyncFailure::localPersistence; }));
-    EXPECT_EQ(a->state().pendingUserStateSync, envelope);
-    EXPECT_EQ(a->state().durablePendingUserStateSyncGeneration, envelope.generation);
+    a->savePersonalization("Refused", "");
+    settle(*a);
+    EXPECT_EQ(a->state().userStateSyncFailure, UserStateSyncFailure::localPersistence);
+    ASSERT_TRUE(a->state().pendingUserStateSync);
+    EXPECT_NE(a->state().durablePendingUserStateSyncGeneration,
+              a->state().pendingUserStateSync->generation);
     EXPECT_TRUE(a->state().hasUnsyncedUserState);
-    EXPECT_FALSE(a->state().hasUnsavedChanges);
-    EXPECT_EQ(a->state().persistenceFailure, std::nullopt);
-    EXPECT_EQ(a->toastMessage(), WorkspaceStore::kUnsyncedUserStateToast);
+    EXPECT_EQ(backend->writes(), written);
+
+    // The disk takes the next change: its save clears the failure and the queue is sent.
+    repository->failSaves(std::nullopt);
+    executor.advance(std::chrono::seconds(1));
+    a->savePersonalization("Taken", "");
+    ASSERT_TRUE(runUntilSettled({a}));
+    EXPECT_EQ(a->state().userStateSyncFailure, std::nullopt);
+    EXPECT_EQ(backend->row().state->nickname->value, "Taken");
+}
+
+// A pull that saves without queueing (the backend matches the store) and one that finds the
+// queued state again: a refusal the writer reports later is recorded as for queueing.
+TEST_F(UserStateSync, APullWhoseSaveTheDiskRefusesRecordsLocalPersistence) {
+    {
+        SCOPED_TRACE("the backend matches the store");
+        const auto a = device(repository);
+        ASSERT_TRUE(runUntilSettled({a}));
+        repository->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
+        bool pulled = false;
+        a->pullUserStateFromSync([&] { pulled = true; });
+        ASSERT_TRUE(executor.runUntil([&] { return pulled; }));
+        settle(*a);
+        EXPECT_FALSE(a->state().pendingUserStateSync);
+        EXPECT_EQ(a->state().userStateSyncFailure, UserStateSyncFailure::localPersistence);
+    }
+    {
+        SCOPED_TRACE("the pull finds the queued state");
+        const auto on = std::make_shared<ScriptedUserStateBackend>();
+        const auto a = unconnected(otherDisk);
+        executor.advance(std::chrono::seconds(1));
+        a->savePersonalization("Queued", "");
+        settle(*a);
+        ASSERT_TRUE(a->state().pendingUserStateSync);
+        const auto queued = *a->state().pendingUserStateSync;
+        otherDisk->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
+        // The drain the pull starts is held at the backend, so only the pull's save reports.
+        on->holdWrites(true);
+        a->startUserStateSync(on, "user");
+        ASSERT_TRUE(executor.runUntil([&] {
+            return a->state().userStateSyncFailure == UserStateSyncFailure::localPersistence;
+        }));
+        EXPECT_EQ(a->state().pendingUserStateSync, queued);
+        on->waitForWrites(1);
+        on->holdWrites(false);
+        // The backend takes it, the device cannot record that it did: still queued.
+        ASSERT_TRUE(executor.runUntil(
+            [&] { return a->toastMessage() == WorkspaceStore::kUnsyncedUserStateToast; }));
+        EXPECT_EQ(a->state().pendingUserStateSync, queued);
+        EXPECT_EQ(a->state().userStateSyncFailure, UserStateSyncFailure::localPersistence);
+        EXPECT_EQ(on->row().revision, 1);
+    }
+}
+
+// A save still on its way when a conflict's merge is queued reports first: the run goes on
+// waiting for the merge's own save, and counts the run's conflicts to the block.
+TEST_F(UserStateSync, AnEarlierSaveReportingDoesNotEndTheRunCountingConflicts) {
+    const auto a = device(repository);
+    ASSERT_TRUE(runUntilSettled({a}));
+    const auto written = backend->writes();
+    backend->raceNextWrites(3);
+    backend->holdWrites(true);
+    executor.advance(std::chrono::hours(1'000'000));
+    a->savePersonalization("Mine", "");
+    ASSERT_TRUE(executor.runUntil([&] { return backend->writes() == written + 1; }));
+    const auto sent = a->state().pendingUserStateSync->generation;
+    const auto saves = repository->saveCalls();
+    repository->hold();
+    ASSERT_TRUE(a->persist().succeeded());
+    repository->waitUntilInSave(saves + 1);
+    backend->holdWrites(false);
+    ASSERT_TRUE(executor.runUntil([&] {
+        return a->state().pendingUserStateSync &&
+               a->state().pendingUserStateSync->generation > sent;
+    }));
+    repository->release();
+    ASSERT_TRUE(executor.runUntil([&] { return a->isUserStateDrainBlockedByConflict(); }));
+    EXPECT_EQ(a->state().userStateSyncFailure, UserStateSyncFailure::conflict);
+    EXPECT_EQ(backend->writes(), written + 3);
+}
+
+// A revision the drain must not take as written, or cannot write against: each is `remoteRead`,
+// told with the toast, and the envelope stays queued.
+TEST_F(UserStateSync, AnswersThatDoNotFitTheWriteKeepTheEnvelope) {
+    const struct {
+        const char* name;
+        std::function<void(ScriptedUserStateBackend&)> script;
+        int writes;
+    } cases[] = {
+        {"an applied revision past the next",
+         [](ScriptedUserStateBackend& on) { on.skewAppliedRevisions(1); }, 1},
+        {"a row at the largest revision, which no write can follow",
+         [](ScriptedUserStateBackend& on) {
+             RemoteUserState row;
+             row.nickname = RemoteUserState::Entry<std::string>{"far", timestampFromMillis(1)};
+             on.setRow(row, std::numeric_limits<std::int64_t>::max());
+         },
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto on = std::make_shared<ScriptedUserStateBackend>();
+        c.script(*on);
+        // The first pull queues the merged state, and the drain sends it.
+        const auto a = device(std::make_shared<FakeWorkspaceStateRepository>(), on);
+        ASSERT_TRUE(executor.runUntil(
+            [&] { return a->state().userStateSyncFailure == UserStateSyncFailure::remoteRead; }));
+        settle(*a);
+        EXPECT_EQ(a->toastMessage(), WorkspaceStore::kUnsyncedUserStateToast);
+        EXPECT_TRUE(a->state().pendingUserStateSync);
+        EXPECT_TRUE(a->state().hasUnsyncedUserState);
+        EXPECT_EQ(on->writes(), c.writes);
+    }
+}
+
+// What a failed read is recorded as; no toast. A local change clears only a conflict, so it
+// leaves these failures in place.
+TEST_F(UserStateSync, AFailedPullRecordsItsFailureAndALocalChangeKeepsIt) {
+    using E = ChannelSyncError::Kind;
+    const struct {
+        std::exception_ptr error;
+        UserStateSyncFailure failure;
+    } cases[] = {
+        {std::make_exception_ptr(ChannelSyncError(E::notSignedIn)),
+         UserStateSyncFailure::authentication},
+        {std::make_exception_ptr(ChannelSyncError(E::unauthorized)),
+         UserStateSyncFailure::authentication},
+        {std::make_exception_ptr(ChannelSyncError(E::requestFailed)),
+         UserStateSyncFailure::transport},
+        {std::make_exception_ptr(ChannelSyncError(E::objectNotAddressable)),
+         UserStateSyncFailure::transport},
+        {std::make_exception_ptr(ChannelSyncError(E::payloadTooLarge)),
+         UserStateSyncFailure::payloadTooLarge},
+        {std::make_exception_ptr(ChannelSyncError(E::malformedRemoteUserState)),
+         UserStateSyncFailure::remoteRead},
+        {std::make_exception_ptr(std::runtime_error("socket closed")),
+         UserStateSyncFailure::transport},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.failure));
+        const auto on = std::make_shared<ScriptedUserStateBackend>();
+        on->failPulls(c.error);
+        const auto a = device(std::make_shared<FakeWorkspaceStateRepository>(), on);
+        ASSERT_TRUE(executor.runUntil([&] { return a->state().userStateSyncFailure.has_value(); }));
+        EXPECT_EQ(a->state().userStateSyncFailure, c.failure);
+        EXPECT_FALSE(a->toastMessage());
+        EXPECT_FALSE(a->isUserStateConnectionWriteReady());
+        a->savePersonalization("Changed", "");
+        EXPECT_EQ(a->state().userStateSyncFailure, c.failure);
+    }
+}
+
+// The queued envelope holds an entry newer than the store's own value: a local change keeps it.
+TEST_F(UserStateSync, ALocalChangeKeepsAPendingEntryNewerThanTheStores) {
+    PersistedWorkspaceState r;
+    r.personalizationNickname = "Local";
+    r.pendingUserStateSync = PersistedUserStateSyncEnvelope{
+        4, Json{{"version", 1},
+                {"nickname", {{"value", "Pending"}, {"updatedAt", 1'000'000'000'000'000}}}}};
+    r.lastUserStateSyncGeneration = 4;
+    repository->store(encodePersistedWorkspaceState(r));
+    const auto a = unconnected(repository);
+    ASSERT_EQ(a->state().personalizationNickname, "Local");
+    executor.advance(std::chrono::seconds(1));
+    a->setMotionEasing(MotionEasing::snappy);
+    settle(*a);
+    ASSERT_EQ(a->state().pendingUserStateSync->generation, 5u);
+    const Json queued = a->state().pendingUserStateSync->state.get();
+    EXPECT_EQ(queued.at("nickname").at("value"), "Pending");
+    EXPECT_EQ(queued.at("motionEasing").at("value"), "snappy");
+}
+
+// While recovery blocks the store a change neither lifts the conflict hold nor queues anything.
+TEST_F(UserStateSync, ALocalChangeWhileRecoveryBlocksTheStoreLeavesTheQueue) {
+    const auto a = device(repository);
+    ASSERT_TRUE(runUntilSettled({a}));
+    backend->raceNextWrites(3);
+    executor.advance(std::chrono::hours(1'000'000));
+    a->savePersonalization("Mine", "");
+    ASSERT_TRUE(executor.runUntil([&] { return a->isUserStateDrainBlockedByConflict(); }));
+    repository->failSaves(WorkspaceStateRepositoryFailure::restorationFailed);
+    ASSERT_TRUE(a->persist().succeeded());
+    settle(*a);
+    ASSERT_TRUE(a->isRecoveryBlocked());
+    const auto queued = a->state().pendingUserStateSync;
+
+    executor.advance(std::chrono::seconds(1));
+    a->setMotionEasing(MotionEasing::snappy);
+    executor.runUntilIdle();
+    EXPECT_TRUE(a->isUserStateDrainBlockedByConflict());
+    EXPECT_EQ(a->state().userStateSyncFailure, UserStateSyncFailure::conflict);
+    EXPECT_EQ(a->state().pendingUserStateSync, queued);
 }
 
 TEST_F(UserStateSync, ASecondStoreOfTheUserReadsOnlyAfterTheFirstStoresPush) {
@@ -233,14 +489,7 @@ TEST_F(UserStateSync, ASecondStoreOfTheUserReadsOnlyAfterTheFirstStoresPush) {
     ASSERT_TRUE(executor.runUntil([&] { return backend->writes() == written + 1; }));
 
     // Same user, other spelling of the ID: the same fence entry.
-    const auto b = WorkspaceStore::create({.stateRepository = otherDisk,
-                                           .executor = executor,
-                                           .dateProvider = dates,
-                                           .environmentPolicy = qaPolicy(),
-                                           .initialSurface = WorkspaceSurface::workspace,
-                                           .toastDuration = WorkspaceStore::kToastDuration,
-                                           .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
-                                           .clock = executor.clock()});
+    const auto b = unconnected(otherDisk);
     b->startUserStateSync(backend, " e621e1f8-c36c-495a-93fc-0c247a3e6e5f\n");
     executor.runUntilIdle();
     EXPECT_FALSE(b->isUserStateConnectionWriteReady());
@@ -300,22 +549,8 @@ TEST_F(UserStateSync, TwoStoresConvergeOverRealHttp) {
         std::make_shared<HttpPostgRESTTransport>(SupabaseConfig{server.baseUrl(), "anon"}, http),
         TenantID<WorkspaceScope>(Uuid::random()), credentials,
         std::make_shared<NoLegacyUserStateReader>());
-    const auto a = WorkspaceStore::create({.stateRepository = repository,
-                                           .executor = executor,
-                                           .dateProvider = dates,
-                                           .environmentPolicy = qaPolicy(),
-                                           .initialSurface = WorkspaceSurface::workspace,
-                                           .toastDuration = WorkspaceStore::kToastDuration,
-                                           .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
-                                           .clock = executor.clock()});
-    const auto b = WorkspaceStore::create({.stateRepository = otherDisk,
-                                           .executor = executor,
-                                           .dateProvider = dates,
-                                           .environmentPolicy = qaPolicy(),
-                                           .initialSurface = WorkspaceSurface::workspace,
-                                           .toastDuration = WorkspaceStore::kToastDuration,
-                                           .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
-                                           .clock = executor.clock()});
+    const auto a = unconnected(repository);
+    const auto b = unconnected(otherDisk);
     // Two devices are two processes: different fence keys keep them from sharing a process fence.
     a->startUserStateSync(repo, "user-a");
     b->startUserStateSync(repo, "user-b");
