@@ -1092,6 +1092,9 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     void restorePersistedState();
     WorkspacePersistResult recordPersistenceFailure(WorkspacePersistenceFailure failure);
     // The failure the outcome recorded, if it was one.
+    // Whether a written record of `generation` holds every change made so far.
+    bool isNewestSaveAttempt(std::uint64_t generation) const;
+    WorkspacePersistResult refuseSave(WorkspacePersistenceFailure failure);
     std::optional<WorkspacePersistenceFailure> handleWriteOutcome(
         const WorkspaceStateWriter::Outcome& outcome);
     // Announces every aspect in which `next` differs from the current state, then adopts it.
@@ -1207,6 +1210,10 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     std::uint64_t toastTicket_ = 0;
     SyncEpochs syncEpochs_;
     std::uint64_t persistGeneration_ = 0;  // of the newest record handed to the writer
+    // persistGeneration_ when a save was last refused before reaching the writer: a record handed
+    // over up to then does not hold the refused change, so its success does not make the store
+    // saved.
+    std::uint64_t refusedAfterGeneration_ = 0;
     // A digest of the bytes a save of the restored state writes (those read, where they are
     // those), not the record itself (it would hold each message twice); dropped at a save.
     std::optional<Sha256Digest> constructedRecordDigest_;
@@ -1260,6 +1267,8 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     std::unordered_map<WorkspaceTaskLedgerKey, WorkspaceTaskLedgerEntry> workspaceTaskLedger_;
     std::function<void(std::function<void()>)> workspaceTaskBeforeInsertObserver_;
     std::map<std::uint64_t, StoreTask> boardPushTasks_;  // by work ticket
+    // By work ticket, until answered; a store let go of answers the rest as stale.
+    std::map<std::uint64_t, std::function<void(LocalWorkspaceTaskPush)>> boardPushCompletions_;
     // Agent e-mail identities.
     std::map<Uuid, std::string> agentEmails_;
     // People access.

@@ -689,6 +689,12 @@ class ChannelMessageSyncWork {
 WorkspaceStore::~WorkspaceStore() {
     if (channelMessageSession_ && thread_.isCurrent())
         ChannelMessageSyncWork::endWork(*channelMessageSession_);
+    // Board pushes still on their way have no tenant left to land on; their callers hear so on
+    // the main thread, never from inside this destructor.
+    for (auto& [ticket, completion] : boardPushCompletions_)
+        executor_.post([completion = std::move(completion)] {
+            completion(LocalWorkspaceTaskPush::stale);
+        });
 }
 
 void WorkspaceStore::startChannelMessageSync(ChannelMessageSyncConfiguration configuration) {

@@ -145,10 +145,12 @@ void WorkspaceStore::pushLocalWorkspaceTaskBoard(
     }
     const auto epoch = syncEpochs_.board;
     const auto ticket = ++workTicket_;
+    // Held here, not by the worker, so that a store let go of during the push still answers it.
+    boardPushCompletions_[ticket] = std::move(completion);
     boardPushTasks_[ticket] = StoreTask::start(
         [boardSync, document = BoardDocument{state_.issueColumns, state_.boardStamp},
-         hop = hop_.get(), weak = weak_from_this(), tenantValidity, epoch, ticket,
-         completion = std::move(completion)](std::stop_token stop) mutable {
+         hop = hop_.get(), weak = weak_from_this(), tenantValidity, epoch,
+         ticket](std::stop_token stop) mutable {
             bool pushed = false;
             try {
                 boardSync->push(document, stop);
@@ -157,18 +159,20 @@ void WorkspaceStore::pushLocalWorkspaceTaskBoard(
                 // The board stays local and the task service says the update could not be sent.
                 log::warning("workspace", "board update not sent: {}", describeCurrentException());
             }
-            hop->post(
-                [weak, tenantValidity, epoch, ticket, pushed, completion = std::move(completion)] {
-                    auto self = weak.lock();
-                    if (!self)
-                        return;
-                    self->boardPushTasks_.erase(ticket);
-                    const bool current = tenantValidity.isValid() && self->isTenantWorkActive_ &&
-                                         self->syncEpochs_.board == epoch;
-                    completion(!current ? LocalWorkspaceTaskPush::stale
-                               : pushed ? LocalWorkspaceTaskPush::pushed
-                                        : LocalWorkspaceTaskPush::pushFailed);
-                });
+            hop->post([weak, tenantValidity, epoch, ticket, pushed] {
+                const auto self = weak.lock();
+                if (!self)
+                    return;
+                const auto waiting = self->boardPushCompletions_.extract(ticket);
+                self->boardPushTasks_.erase(ticket);
+                if (waiting.empty())
+                    return;
+                const bool current = tenantValidity.isValid() && self->isTenantWorkActive_ &&
+                                     self->syncEpochs_.board == epoch;
+                waiting.mapped()(!current ? LocalWorkspaceTaskPush::stale
+                                 : pushed ? LocalWorkspaceTaskPush::pushed
+                                          : LocalWorkspaceTaskPush::pushFailed);
+            });
         });
 }
 

@@ -18,6 +18,7 @@
 #include "core/stores/workspace/workspace_seed.h"
 #include "core/stores/workspace/workspace_store.h"
 #include "core/stores/workspace/workspace_store_user_state_sync.h"
+#include "core/stores/workspace/workspace_user_state_rules.h"
 #include "core/tenancy/cache/tenant_cache_byte_store.h"
 
 namespace velnor {
@@ -162,7 +163,7 @@ WorkspacePersistResult WorkspaceStore::persist() {
         return {WorkspacePersistResult::Kind::skipped, std::nullopt, 0};
     set(&WorkspaceStoreState::hasUnsavedChanges, true, K::indicators);
     if (isRecoveryBlocked())
-        return recordPersistenceFailure(WorkspacePersistenceFailure::recoveryBlocked);
+        return refuseSave(WorkspacePersistenceFailure::recoveryBlocked);
 
     // The record is checked before it is encoded, so the bytes need not be decoded again to know
     // that the store would read them back. Here only what changed is copied: the record but its
@@ -181,14 +182,14 @@ WorkspacePersistResult WorkspaceStore::persist() {
         assert(!PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(
                    workspace_record::makeRecordHead(state_, false), customChannelList()) &&
                "the count matches the validator's limit");
-        return recordPersistenceFailure(WorkspacePersistenceFailure::encoding);
+        return refuseSave(WorkspacePersistenceFailure::encoding);
     }
     // The user's channels too are shared with the writer, which copies them into the record.
     const auto channels = customChannelList();
     auto record =
         std::make_shared<PersistedWorkspaceState>(workspace_record::makeRecordHead(state_, false));
     if (!PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(*record, channels))
-        return recordPersistenceFailure(WorkspacePersistenceFailure::encoding);
+        return refuseSave(WorkspacePersistenceFailure::encoding);
     std::unordered_set<Uuid> customChannels;
     for (const auto& channel : channels)
         customChannels.insert(channel.id);
@@ -200,7 +201,7 @@ WorkspacePersistResult WorkspaceStore::persist() {
         !recordMessages_.isEachMessageValid(isKnownChannel) ||
         !workspace_record::isBoardWithinRecordLimits(state_.issueColumns) ||
         (record->purchasedCredits && !std::isfinite(*record->purchasedCredits)))
-        return recordPersistenceFailure(WorkspacePersistenceFailure::encoding);
+        return refuseSave(WorkspacePersistenceFailure::encoding);
 
     constructedRecordDigest_.reset();
     const auto generation = ++persistGeneration_;
@@ -281,13 +282,23 @@ std::optional<WorkspacePersistenceFailure> WorkspaceStore::handleWriteOutcome(
     if (envelopeGeneration && state_.pendingUserStateSync &&
         state_.pendingUserStateSync->generation == *envelopeGeneration)
         resumeUserStateSyncForCurrentConnection();
-    // A newer record is still on its way: the state is not saved until that one is.
-    if (outcome.generation != persistGeneration_)
+    // A newer record is still on its way, or a later save was refused: the state is not saved
+    // until a record holding everything is.
+    if (!isNewestSaveAttempt(outcome.generation))
         return std::nullopt;
     set(&WorkspaceStoreState::hasUnsavedChanges, false, K::indicators);
     set(&WorkspaceStoreState::persistenceFailure, std::optional<WorkspacePersistenceFailure>(),
         K::indicators);
     return std::nullopt;
+}
+
+bool WorkspaceStore::isNewestSaveAttempt(std::uint64_t generation) const {
+    return generation == persistGeneration_ && refusedAfterGeneration_ < generation;
+}
+
+WorkspacePersistResult WorkspaceStore::refuseSave(WorkspacePersistenceFailure failure) {
+    refusedAfterGeneration_ = persistGeneration_;
+    return recordPersistenceFailure(failure);
 }
 
 WorkspacePersistResult WorkspaceStore::recordPersistenceFailure(
@@ -317,10 +328,12 @@ WorkspacePersistResult WorkspaceStore::retryPersistence() {
         !state_.hasUnqueuedUserStateProjection)
         set(&WorkspaceStoreState::userStateSyncFailure, std::optional<UserStateSyncFailure>(),
             K::indicators);
+    // The queue's block is judged as a restore judges the record's queue, on the store's fields.
+    PersistedWorkspaceState queue;
+    queue.pendingUserStateSync = state_.pendingUserStateSync;
+    queue.lastUserStateSyncGeneration = state_.lastUserStateSyncGeneration;
     set(&WorkspaceStoreState::isUserStateQueueBlockedByInvalidMetadata,
-        state_.pendingUserStateSync &&
-            (state_.pendingUserStateSync->generation == 0 ||
-             state_.lastUserStateSyncGeneration != state_.pendingUserStateSync->generation),
+        queue.pendingUserStateSync && !workspace_user_state::trustedPendingUserState(queue),
         K::indicators);
     set(&WorkspaceStoreState::hasUnsyncedUserState,
         state_.pendingUserStateSync.has_value() || state_.hasUnqueuedUserStateProjection,

@@ -851,7 +851,7 @@ void WorkspaceStore::failUserStateSave(const UserStateSave& save, std::uint64_t 
     set(&WorkspaceStoreState::hasUnsyncedUserState, true, K::indicators);
     // Memory equals the disk again when everything before the acknowledgement was saved and
     // nothing has been handed to the writer since.
-    if (!save.hadUnsavedChanges && generation == persistGeneration_ && !isRecoveryBlocked()) {
+    if (!save.hadUnsavedChanges && isNewestSaveAttempt(generation) && !isRecoveryBlocked()) {
         set(&WorkspaceStoreState::hasUnsavedChanges, false, K::indicators);
         set(&WorkspaceStoreState::persistenceFailure, save.priorPersistenceFailure,
             K::indicators);

@@ -35,6 +35,7 @@ struct AgentConversationsTest : WorkspaceStoreFixture {
 TEST_F(AgentConversationsTest, ANewConversationBecomesASavedDirectChannel) {
     const auto opened = conversation("  Research Lead \n");
     const auto verified = kReference + std::chrono::minutes(3);
+    const auto queuedBefore = store->state().lastUserStateSyncGeneration;
     EXPECT_EQ(store->upsertServerConfirmedAgentConversationChannel(opened, verified),
               Adoption::updated);
     const auto* channel = find(opened.channelID.rawValue);
@@ -59,6 +60,12 @@ TEST_F(AgentConversationsTest, ANewConversationBecomesASavedDirectChannel) {
     EXPECT_TRUE(std::ranges::any_of(record->customChannels, [&](const WorkspaceChannel& c) {
         return c.id == opened.channelID.rawValue;
     }));
+    // The user's channels are queued for the other devices, and the queue is saved with them.
+    const auto queued = store->state().lastUserStateSyncGeneration;
+    ASSERT_TRUE(queued);
+    EXPECT_NE(queued, queuedBefore);
+    ASSERT_TRUE(record->pendingUserStateSync);
+    EXPECT_EQ(record->pendingUserStateSync->generation, *queued);
 }
 
 TEST_F(AgentConversationsTest, UpdatingKeepsLaterActivityAndLargerMembership) {

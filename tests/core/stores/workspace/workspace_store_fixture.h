@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -39,6 +40,8 @@ class FakeWorkspaceStateRepository final : public WorkspaceStateRepository {
         inSave_ = false;
         if (failure_)
             throw WorkspaceStateRepositoryError(*failure_);
+        if (otherFailure_)
+            std::rethrow_exception(otherFailure_);
         stored_ = Bytes(bytes.begin(), bytes.end());
         ++storedCount_;
         changed_.notify_all();
@@ -60,6 +63,11 @@ class FakeWorkspaceStateRepository final : public WorkspaceStateRepository {
     void failSaves(std::optional<WorkspaceStateRepositoryFailure> failure) {
         std::lock_guard lock(mutex_);
         failure_ = failure;
+    }
+    // Saves throw `error`, an error of another kind than the repository's own.
+    void failSavesWith(std::exception_ptr error) {
+        std::lock_guard lock(mutex_);
+        otherFailure_ = std::move(error);
     }
     void hold() {
         std::lock_guard lock(mutex_);
@@ -106,6 +114,7 @@ class FakeWorkspaceStateRepository final : public WorkspaceStateRepository {
     std::optional<Bytes> stored_;
     std::optional<WorkspaceStateLoadOutcome> loadOutcome_;
     std::optional<WorkspaceStateRepositoryFailure> failure_;
+    std::exception_ptr otherFailure_;
     bool holding_ = false;
     bool inSave_ = false;
     int saveCalls_ = 0;

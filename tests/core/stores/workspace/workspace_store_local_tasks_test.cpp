@@ -478,6 +478,22 @@ TEST_F(LocalTasksTest, APushSendsTheBoardAndReportsHowItWent) {
 }
 
 // Board sync stopped while the push was on its way: the push succeeded, but it is stale.
+// A store let go of while its board is sent answers the push as stale, on the main thread.
+TEST_F(LocalTasksTest, APushOutlivedByItsStoreIsStale) {
+    auto push = std::make_shared<FakeBoardSync>();
+    store->startBoardSync(push, std::chrono::hours(1));
+    push->hold();
+    std::optional<LocalWorkspaceTaskPush> outcome;
+    store->pushLocalWorkspaceTaskBoard(tenant, valid,
+                                       [&](LocalWorkspaceTaskPush p) { outcome = p; });
+    push->waitUntilEntered();
+    store.reset();
+    EXPECT_FALSE(outcome);
+    push->release();
+    ASSERT_TRUE(executor.runUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(outcome, LocalWorkspaceTaskPush::stale);
+}
+
 TEST_F(LocalTasksTest, APushOutlivedByItsBoardSyncIsStale) {
     auto push = std::make_shared<FakeBoardSync>();
     store->startBoardSync(push, std::chrono::hours(1));

@@ -1,11 +1,14 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <stdexcept>
 #include <thread>
 
+#include "core/foundation/exception_description.h"
 #include "core/platform/concurrency/task.h"
 #include "core/platform/storage/json_file_user_defaults.h"
 #include "core/stores/workspace/workspace_record_reducers.h"
+#include "core/tenancy/cache/tenant_cache_byte_store.h"
 #include "tests/core/platform/storage/recording_file_system.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -132,21 +135,36 @@ TEST_F(Persist, ARecordHoldsAThousandOfTheUsersChannelsAndRefusesOneMore) {
 
 TEST_F(Persist, RepositoryFailuresAreMappedWhenTheWriterReports) {
     struct Case {
-        WorkspaceStateRepositoryFailure failure;
+        std::exception_ptr error;
         WorkspacePersistenceFailure recorded;
         bool blocks;
     };
+    using F = WorkspaceStateRepositoryFailure;
+    const auto repositoryError = [](F failure) {
+        return std::make_exception_ptr(WorkspaceStateRepositoryError(failure));
+    };
+    const auto cacheError = [](TenantCacheReplacementFailure failure) {
+        return std::make_exception_ptr(TenantCacheReplacementError(failure));
+    };
     const Case cases[] = {
-        {WorkspaceStateRepositoryFailure::writeVerificationFailed,
-         WorkspacePersistenceFailure::repository, false},
-        {WorkspaceStateRepositoryFailure::sealingFailed, WorkspacePersistenceFailure::repository,
+        {repositoryError(F::writeVerificationFailed), WorkspacePersistenceFailure::repository,
          false},
-        {WorkspaceStateRepositoryFailure::restorationFailed,
+        {repositoryError(F::sealingFailed), WorkspacePersistenceFailure::repository, false},
+        {repositoryError(F::invalidState), WorkspacePersistenceFailure::repository, false},
+        {repositoryError(F::restorationFailed), WorkspacePersistenceFailure::recoveryBlocked, true},
+        {repositoryError(F::recoveryBlocked), WorkspacePersistenceFailure::recoveryBlocked, true},
+        // The cache could not put its previous copy back.
+        {cacheError(TenantCacheReplacementFailure::restoration),
          WorkspacePersistenceFailure::recoveryBlocked, true},
+        {cacheError(TenantCacheReplacementFailure::replacement),
+         WorkspacePersistenceFailure::repository, false},
+        {std::make_exception_ptr(std::runtime_error("disk gone")),
+         WorkspacePersistenceFailure::repository, false},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(describeException(c.error));
         repository = std::make_shared<FakeWorkspaceStateRepository>();
-        repository->failSaves(c.failure);
+        repository->failSavesWith(c.error);
         const auto store = makeStore();
         std::optional<WorkspaceRecoveryCondition> handled;
         store->setRecoveryBlockHandler(
@@ -183,6 +201,30 @@ TEST_F(Persist, TheWriterCoalescesToTheNewestStateAndOnlyItClearsTheFlag) {
     EXPECT_EQ(store->durableGeneration(), last.generation);
     EXPECT_FALSE(store->state().hasUnsavedChanges);
     EXPECT_EQ(repository->record()->userMessages.size(), 2u);
+}
+
+// A save refused before it reaches the writer leaves the store unsaved, even when an earlier
+// record, which lacks the refused change, is written after the refusal.
+TEST_F(Persist, ASaveRefusedAfterAnEarlierOneStaysUnsavedWhenTheEarlierIsWritten) {
+    const auto store = makeStore();
+    repository->hold();
+    const auto earlier = store->persist();
+    ASSERT_EQ(earlier.kind, K::accepted);
+    repository->waitUntilInSave();
+    store->setPurchasedCredits(std::numeric_limits<double>::infinity());
+    EXPECT_EQ(store->persist().failure, WorkspacePersistenceFailure::encoding);
+    repository->release();
+    settle(*store);
+    EXPECT_EQ(store->durableGeneration(), earlier.generation);
+    EXPECT_TRUE(store->state().hasUnsavedChanges);
+    EXPECT_EQ(store->state().persistenceFailure, WorkspacePersistenceFailure::encoding);
+
+    // A record that holds everything is what makes the store saved again.
+    store->setPurchasedCredits(12.5);
+    ASSERT_EQ(store->persist().kind, K::accepted);
+    settle(*store);
+    EXPECT_FALSE(store->state().hasUnsavedChanges);
+    EXPECT_EQ(store->state().persistenceFailure, std::nullopt);
 }
 
 // A waiting save answers from its own write, handling the reports there and then: an older

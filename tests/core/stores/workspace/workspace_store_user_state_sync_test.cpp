@@ -294,6 +294,9 @@ TEST_F(UserStateSync, QueueingWhoseSaveTheDiskRefusesRecordsLocalPersistence) {
     ASSERT_TRUE(runUntilSettled({a}));
     EXPECT_EQ(a->state().userStateSyncFailure, std::nullopt);
     EXPECT_EQ(backend->row().state->nickname->value, "Taken");
+    // The acknowledgement's save holds no queued push, and no generation is durable.
+    EXPECT_FALSE(a->state().pendingUserStateSync);
+    EXPECT_EQ(a->state().durablePendingUserStateSyncGeneration, std::nullopt);
 }
 
 // A pull that saves without queueing (the backend matches the store) and one that finds the
