@@ -352,6 +352,63 @@ TEST_F(Sending, SentMessagesComeBackFromTheFileWithTheirOwnAttachmentsOnly) {
     settle(*third);
 }
 
+TEST_F(Sending, ScratchMidSendUserStateChange) {
+    for (int which = 0; which < 4; ++which) {
+    testing::TempDir dir;
+    const auto file = [&](const char* name) {
+        std::ofstream(dir / name) << "contents";
+        return "file://" + (dir / name).string();
+    };
+    const auto report = file("report.pdf"), sketch = file("sketch.png");
+    const auto launch = [&] {
+        return LocalWorkspaceStore::create(
+            {std::make_shared<JsonFileUserDefaults>(dir.path(), "app"), nullptr, executor, dates,
+             qaPolicy(), WorkspaceSurface::workspace});
+    };
+    using Attachments = std::vector<WorkspaceAttachment>;
+    std::vector<std::pair<Uuid, Attachments>> sent;
+    {
+        const auto store = launch();
+        bool easing = false;
+        auto token = store->observe([&, raw = store.get()](WorkspaceStoreAspect a) {
+            const bool hit = (which == 0 && a.kind == WorkspaceStoreAspect::Kind::messages) ||
+                             (which == 1 && a == WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::attachments)) ||
+                             (which == 2 && a == WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::channels)) ||
+                             (which == 3 && a == WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::presentation));
+            if (hit) {
+                easing = !easing;
+                raw->setMotionEasing(easing ? MotionEasing::snappy : MotionEasing::gentle);
+            }
+        });
+        const auto send = [&](const char* text) {
+            const auto message = store->sendMessage(text);
+            ASSERT_TRUE(message);
+            sent.emplace_back(message->id, message->attachments);
+        };
+        send("nothing attached");
+        ASSERT_EQ(store->addAttachments(std::vector{report}).size(), 1u);
+        send("with the report");
+        ASSERT_TRUE(store->addAttachments(
+            attachment_policy::checkPicked({sketch}, dates.now()).attachments));
+        send("with the sketch");
+        settle(*store);
+        ASSERT_EQ(store->addAttachments(std::vector{report}).size(), 1u);
+        send("the report again");
+        send("nothing attached again");
+        store->persistIfChanged();
+        settle(*store);
+    }
+    const auto relaunched = launch();
+    std::vector<std::pair<Uuid, Attachments>> restored;
+    for (const auto& m : relaunched->messages(pod()))
+        if (!m.isSeeded && m.author && m.kind == WorkspaceMessage::Kind::message && std::ranges::any_of(sent, [&](auto& p){return p.first==m.id;}))
+            restored.emplace_back(m.id, m.attachments);
+    EXPECT_EQ(restored, sent) << which;
+    EXPECT_TRUE(relaunched->state().attachments.empty()) << which;
+    settle(*relaunched);
+    }
+}
+
 // A message the store cannot save at all (blocked on a damaged record) is not sent at once, and
 // sending it again does not pretend otherwise.
 TEST_F(Sending, AMessageABlockedStoreCannotSaveIsNotSent) {
