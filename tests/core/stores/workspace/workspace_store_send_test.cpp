@@ -352,60 +352,46 @@ TEST_F(Sending, SentMessagesComeBackFromTheFileWithTheirOwnAttachmentsOnly) {
     settle(*third);
 }
 
-TEST_F(Sending, ScratchMidSendUserStateChange) {
-    for (int which = 0; which < 4; ++which) {
+// A settings change that an observer makes as a send is told, at any of its announcements, is
+// saved at once with a record the store takes: the sent message with its attachment, nothing left
+// waiting. Told while its attachment still waited, the message would be saved with the attachment
+// twice, a record the writer refuses, and the user told that a saved workspace is not.
+TEST_F(Sending, ASettingsChangeMadeAsASendIsToldSavesTheSendWhole) {
     testing::TempDir dir;
-    const auto file = [&](const char* name) {
-        std::ofstream(dir / name) << "contents";
-        return "file://" + (dir / name).string();
-    };
-    const auto report = file("report.pdf"), sketch = file("sketch.png");
-    const auto launch = [&] {
-        return LocalWorkspaceStore::create(
-            {std::make_shared<JsonFileUserDefaults>(dir.path(), "app"), nullptr, executor, dates,
-             qaPolicy(), WorkspaceSurface::workspace});
-    };
-    using Attachments = std::vector<WorkspaceAttachment>;
-    std::vector<std::pair<Uuid, Attachments>> sent;
-    {
-        const auto store = launch();
-        bool easing = false;
-        auto token = store->observe([&, raw = store.get()](WorkspaceStoreAspect a) {
-            const bool hit = (which == 0 && a.kind == WorkspaceStoreAspect::Kind::messages) ||
-                             (which == 1 && a == WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::attachments)) ||
-                             (which == 2 && a == WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::channels)) ||
-                             (which == 3 && a == WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::presentation));
-            if (hit) {
-                easing = !easing;
-                raw->setMotionEasing(easing ? MotionEasing::snappy : MotionEasing::gentle);
+    std::ofstream(dir / "report.pdf") << "contents";
+    const auto report = "file://" + (dir / "report.pdf").string();
+    const Aspect announcements[] = {Aspect::messages(pod()), Aspect::of(Aspect::Kind::attachments),
+                                    Aspect::of(Aspect::Kind::channels)};
+    for (const auto& announcement : announcements) {
+        SCOPED_TRACE(static_cast<int>(announcement.kind));
+        repository = std::make_shared<FakeWorkspaceStateRepository>();
+        const auto store = makeStore();
+        ASSERT_EQ(store->addAttachments(std::vector{report}).size(), 1u);
+        settle(*store);
+        bool changed = false, refused = false;
+        std::optional<PersistedWorkspaceState> written;
+        const auto token = store->observe([&, raw = store.get()](Aspect aspect) {
+            if (aspect == announcement && !std::exchange(changed, true)) {
+                raw->setMotionEasing(MotionEasing::snappy);
+                raw->flushPersistence();  // its save is on the disk before the send goes on
+                written = repository->record();
             }
+            refused = refused || raw->state().persistenceFailure ||
+                      raw->state().userStateSyncFailure;
         });
-        const auto send = [&](const char* text) {
-            const auto message = store->sendMessage(text);
-            ASSERT_TRUE(message);
-            sent.emplace_back(message->id, message->attachments);
-        };
-        send("nothing attached");
-        ASSERT_EQ(store->addAttachments(std::vector{report}).size(), 1u);
-        send("with the report");
-        ASSERT_TRUE(store->addAttachments(
-            attachment_policy::checkPicked({sketch}, dates.now()).attachments));
-        send("with the sketch");
+        const auto sent = store->sendMessage("with the report");
+        ASSERT_TRUE(sent);
         settle(*store);
-        ASSERT_EQ(store->addAttachments(std::vector{report}).size(), 1u);
-        send("the report again");
-        send("nothing attached again");
-        store->persistIfChanged();
-        settle(*store);
-    }
-    const auto relaunched = launch();
-    std::vector<std::pair<Uuid, Attachments>> restored;
-    for (const auto& m : relaunched->messages(pod()))
-        if (!m.isSeeded && m.author && m.kind == WorkspaceMessage::Kind::message && std::ranges::any_of(sent, [&](auto& p){return p.first==m.id;}))
-            restored.emplace_back(m.id, m.attachments);
-    EXPECT_EQ(restored, sent) << which;
-    EXPECT_TRUE(relaunched->state().attachments.empty()) << which;
-    settle(*relaunched);
+        ASSERT_TRUE(changed);
+        EXPECT_FALSE(refused);
+        EXPECT_NE(store->toastMessage(), WorkspaceStore::kUnsavedToast);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(written->motionEasing, "snappy");
+        EXPECT_TRUE(written->pendingAttachments.empty());
+        const auto saved = std::ranges::find(written->userMessages, sent->id, &WorkspaceMessage::id);
+        ASSERT_NE(saved, written->userMessages.end());
+        ASSERT_EQ(saved->attachments.size(), 1u);
+        EXPECT_EQ(saved->attachments, sent->attachments);
     }
 }
 
