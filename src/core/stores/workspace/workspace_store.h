@@ -1039,8 +1039,6 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     void stopUserStateConnection();
     // A local change: the projection over the pending state, queued under a new generation.
     void queueLocalUserStateChange();
-    // The change pushUserStateToSync() posted, unless it ran already.
-    void queueCoalescedUserStateChange();
     bool isUserStateActive() const;
     void setUserStateFailure(std::optional<UserStateSyncFailure> failure);
     std::optional<UserStateSyncFailure> pendingUserStatePayloadFailure() const;
@@ -1203,7 +1201,6 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     bool isDeferringRemoteApplyPersistence_ = false;
     std::shared_ptr<UserStateSyncConnection> userStateConnection_;
     bool isUserStateDrainBlockedByConflict_ = false;
-    bool isLocalUserStateChangeQueued_ = false;  // posted, not yet queued
     bool isPersistenceDiscarded_ = false;
     std::function<void(WorkspaceRecoveryCondition)> recoveryBlockHandler_;
     std::function<void()> userStatePushHandler_;

@@ -311,7 +311,6 @@ WorkspacePersistResult WorkspaceStore::recordPersistenceFailure(
 
 WorkspacePersistResult WorkspaceStore::persistIfChanged() {
     VELNOR_ASSERT_ON_THREAD(thread_);
-    queueCoalescedUserStateChange();
     if (constructedRecordDigest_ && persistGeneration_ == 0 &&
         workspace_record::recordFingerprint(state_) == constructedRecordDigest_)
         return {WorkspacePersistResult::Kind::skipped, std::nullopt, 0};
@@ -344,8 +343,6 @@ WorkspacePersistResult WorkspaceStore::retryPersistence() {
 
 void WorkspaceStore::flushPersistence() {
     VELNOR_ASSERT_ON_THREAD(thread_);
-    // A change of this turn is saved with its user-state entry, not after the flush.
-    queueCoalescedUserStateChange();
     writer_->flush();
 }
 

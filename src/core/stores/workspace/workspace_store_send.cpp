@@ -2,6 +2,7 @@
 // message to the server with its retries.
 
 #include <algorithm>
+#include <utility>
 
 #include "core/foundation/exception_description.h"
 #include "core/foundation/log.h"
@@ -60,7 +61,11 @@ std::optional<WorkspaceMessage> WorkspaceStore::sendMessage(
     message.text = std::move(trimmed);
     message.timestamp = clock_.now();
     message.kind = WorkspaceMessage::Kind::message;
-    message.attachments = state_.attachments;
+    // The composer's attachments move into the message before either change is told: an
+    // observer that saves on hearing of the message (a settings change queues its save at once)
+    // would otherwise write each attachment twice, waiting and sent, a record the writer refuses.
+    message.attachments = std::exchange(state_.attachments, {});
+    const bool tookAttachments = !message.attachments.empty();
 
     auto& list = state_.messagesByChannel[channelID];
     list.push_back(message);
@@ -68,7 +73,8 @@ std::optional<WorkspaceMessage> WorkspaceStore::sendMessage(
     observable_.notify(WorkspaceStoreAspect::messages(channelID));
     recordHeldMessageProjection(channelID);
 
-    set(&WorkspaceStoreState::attachments, std::vector<WorkspaceAttachment>{}, K::attachments);
+    if (tookAttachments)
+        observable_.notify(WorkspaceStoreAspect::of(K::attachments));
     // Activity first, then read: two changes of the list, each told only when it changed. The
     // channel is looked up again for the second, since an observer of the first may have changed
     // the list.

@@ -26,24 +26,6 @@ void WorkspaceStore::pushUserStateToSync() {
             WorkspaceStoreAspect::Kind::indicators);
     if (userStatePushHandler_)
         userStatePushHandler_();
-    // Queued once for every change of this turn of the main thread (a bulk pin, a multi-select
-    // archive): each entry is the whole user state, and its save the whole record.
-    if (std::exchange(isLocalUserStateChangeQueued_, true))
-        return;
-    set(&WorkspaceStoreState::hasUnsavedChanges, true, WorkspaceStoreAspect::Kind::indicators);
-    executor_.post([weak = weak_from_this()] {
-        if (const auto self = weak.lock())
-            self->queueCoalescedUserStateChange();
-    });
-}
-
-void WorkspaceStore::queueCoalescedUserStateChange() {
-    VELNOR_ASSERT_ON_THREAD(thread_);
-    if (!std::exchange(isLocalUserStateChangeQueued_, false))
-        return;
-    // The store may have been torn down or blocked since the change.
-    if (!isTenantWorkActive_ || isRecoveryBlocked())
-        return;
     queueLocalUserStateChange();
 }
 

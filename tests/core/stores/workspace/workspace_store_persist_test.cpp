@@ -469,6 +469,20 @@ TEST_F(Persist, ADurableQueuedPushIsTheOneWritten) {
     EXPECT_EQ(repository->record()->pendingUserStateSync->generation, 7u);
 }
 
+// Each local change is queued as it is made, under its own generation, not later in the turn.
+TEST_F(Persist, EachLocalChangeIsQueuedAtOnce) {
+    const auto store = makeStore();
+    const auto before = store->state().lastUserStateSyncGeneration.value_or(0);
+    store->setMotionEasing(MotionEasing::snappy);
+    ASSERT_TRUE(store->state().pendingUserStateSync);
+    EXPECT_EQ(store->state().pendingUserStateSync->generation, before + 1);
+    store->setMotionEasing(MotionEasing::gentle);
+    EXPECT_EQ(store->state().pendingUserStateSync->generation, before + 2);
+    EXPECT_EQ(store->state().lastUserStateSyncGeneration, before + 2);
+    settle(*store);
+    EXPECT_EQ(repository->record()->pendingUserStateSync->generation, before + 2);
+}
+
 // The last generation of the counter is still handed out and read back; after it a change is
 // refused, not queued.
 TEST_F(Persist, TheLastGenerationIsHandedOutAndThenAChangeIsRefused) {

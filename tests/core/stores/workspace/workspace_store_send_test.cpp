@@ -352,6 +352,49 @@ TEST_F(Sending, SentMessagesComeBackFromTheFileWithTheirOwnAttachmentsOnly) {
     settle(*third);
 }
 
+// A settings change that an observer makes as a send is told, at any of its announcements, is
+// saved at once with a record the store takes: the sent message with its attachment, nothing left
+// waiting. Told while its attachment still waited, the message would be saved with the attachment
+// twice, a record the writer refuses, and the user told that a saved workspace is not.
+TEST_F(Sending, ASettingsChangeMadeAsASendIsToldSavesTheSendWhole) {
+    testing::TempDir dir;
+    std::ofstream(dir / "report.pdf") << "contents";
+    const auto report = "file://" + (dir / "report.pdf").string();
+    const Aspect announcements[] = {Aspect::messages(pod()), Aspect::of(Aspect::Kind::attachments),
+                                    Aspect::of(Aspect::Kind::channels)};
+    for (const auto& announcement : announcements) {
+        SCOPED_TRACE(static_cast<int>(announcement.kind));
+        repository = std::make_shared<FakeWorkspaceStateRepository>();
+        const auto store = makeStore();
+        ASSERT_EQ(store->addAttachments(std::vector{report}).size(), 1u);
+        settle(*store);
+        bool changed = false, refused = false;
+        std::optional<PersistedWorkspaceState> written;
+        const auto token = store->observe([&, raw = store.get()](Aspect aspect) {
+            if (aspect == announcement && !std::exchange(changed, true)) {
+                raw->setMotionEasing(MotionEasing::snappy);
+                raw->flushPersistence();  // its save is on the disk before the send goes on
+                written = repository->record();
+            }
+            refused = refused || raw->state().persistenceFailure ||
+                      raw->state().userStateSyncFailure;
+        });
+        const auto sent = store->sendMessage("with the report");
+        ASSERT_TRUE(sent);
+        settle(*store);
+        ASSERT_TRUE(changed);
+        EXPECT_FALSE(refused);
+        EXPECT_NE(store->toastMessage(), WorkspaceStore::kUnsavedToast);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(written->motionEasing, "snappy");
+        EXPECT_TRUE(written->pendingAttachments.empty());
+        const auto saved = std::ranges::find(written->userMessages, sent->id, &WorkspaceMessage::id);
+        ASSERT_NE(saved, written->userMessages.end());
+        ASSERT_EQ(saved->attachments.size(), 1u);
+        EXPECT_EQ(saved->attachments, sent->attachments);
+    }
+}
+
 // A message the store cannot save at all (blocked on a damaged record) is not sent at once, and
 // sending it again does not pretend otherwise.
 TEST_F(Sending, AMessageABlockedStoreCannotSaveIsNotSent) {
