@@ -1089,10 +1089,11 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     void construct();
     void restorePersistedState();
     WorkspacePersistResult recordPersistenceFailure(WorkspacePersistenceFailure failure);
-    // The failure the outcome recorded, if it was one.
     // Whether a written record of `generation` holds every change made so far.
     bool isNewestSaveAttempt(std::uint64_t generation) const;
+    // A save refused before it reached the writer.
     WorkspacePersistResult refuseSave(WorkspacePersistenceFailure failure);
+    // The failure the outcome recorded, if it was one.
     std::optional<WorkspacePersistenceFailure> handleWriteOutcome(
         const WorkspaceStateWriter::Outcome& outcome);
     // Announces every aspect in which `next` differs from the current state, then adopts it.

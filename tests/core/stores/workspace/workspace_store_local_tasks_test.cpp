@@ -477,7 +477,6 @@ TEST_F(LocalTasksTest, APushSendsTheBoardAndReportsHowItWent) {
     EXPECT_EQ(push->sentCount(), 2u);
 }
 
-// Board sync stopped while the push was on its way: the push succeeded, but it is stale.
 // A store let go of while its board is sent answers the push as stale, on the main thread.
 TEST_F(LocalTasksTest, APushOutlivedByItsStoreIsStale) {
     auto push = std::make_shared<FakeBoardSync>();
@@ -494,6 +493,7 @@ TEST_F(LocalTasksTest, APushOutlivedByItsStoreIsStale) {
     EXPECT_EQ(outcome, LocalWorkspaceTaskPush::stale);
 }
 
+// Board sync stopped while the push was on its way: the push succeeded, but it is stale.
 TEST_F(LocalTasksTest, APushOutlivedByItsBoardSyncIsStale) {
     auto push = std::make_shared<FakeBoardSync>();
     store->startBoardSync(push, std::chrono::hours(1));
