@@ -26,9 +26,16 @@ class ScriptedUserStateBackend final : public UserStateSyncing {
                                                std::int64_t expectedRevision,
                                                std::stop_token) override {
         std::unique_lock lock(mutex_);
-        ++writes_;
+        const int number = ++writes_;
         changed_.notify_all();
-        changed_.wait(lock, [&] { return !holding_; });
+        changed_.wait(lock, [&] { return !holding_ || number <= admitted_; });
+        if (nextConflict_)
+            return {UserStateCASResult::Conflict{*std::exchange(nextConflict_, std::nullopt)}};
+        if (std::exchange(landNextAsConflict_, false)) {
+            state_ = state;
+            ++revision_;
+            return {UserStateCASResult::Conflict{{state_, revision_}}};
+        }
         if (racingWrites_ > 0) {
             --racingWrites_;
             RemoteUserState other;
@@ -50,6 +57,23 @@ class ScriptedUserStateBackend final : public UserStateSyncing {
         std::lock_guard lock(mutex_);
         holding_ = hold;
         changed_.notify_all();
+    }
+    // While writes are held, the first `count` writes in all go through.
+    void admitWrites(int count) {
+        std::lock_guard lock(mutex_);
+        admitted_ = count;
+        changed_.notify_all();
+    }
+    // The next write is not taken; it is answered as a conflict with `snapshot`.
+    void answerNextWriteWithConflict(VersionedRemoteUserState snapshot) {
+        std::lock_guard lock(mutex_);
+        nextConflict_ = std::move(snapshot);
+    }
+    // The next write is taken, but answered as a conflict with the row it wrote, as when a first
+    // answer was lost and the write is found done.
+    void landNextWriteAsConflict() {
+        std::lock_guard lock(mutex_);
+        landNextAsConflict_ = true;
     }
     void waitForWrites(int count) {
         std::unique_lock lock(mutex_);
@@ -91,6 +115,9 @@ class ScriptedUserStateBackend final : public UserStateSyncing {
     int pulls_ = 0;
     int writes_ = 0;
     int racingWrites_ = 0;
+    int admitted_ = 0;
+    std::optional<VersionedRemoteUserState> nextConflict_;
+    bool landNextAsConflict_ = false;
     std::int64_t appliedRevisionSkew_ = 0;
     std::exception_ptr pullError_;
 };
@@ -214,7 +241,7 @@ TEST_F(UserStateSync, AChangeQueuedDuringAWriteIsSentAfterIt) {
     const auto sentGeneration = a->state().pendingUserStateSync->generation;
     executor.advance(std::chrono::seconds(1));
     a->setMotionEasing(MotionEasing::snappy);
-    executor.runUntilIdle();  // the turn ends: its changes are queued
+    executor.runUntilIdle();
     EXPECT_EQ(a->state().pendingUserStateSync->generation, sentGeneration + 1);
     backend->holdWrites(false);
     ASSERT_TRUE(runUntilSettled({a}));
@@ -295,6 +322,7 @@ TEST_F(UserStateSync, QueueingWhoseSaveTheDiskRefusesRecordsLocalPersistence) {
     EXPECT_EQ(a->state().userStateSyncFailure, std::nullopt);
     EXPECT_EQ(backend->row().state->nickname->value, "Taken");
     // The acknowledgement's save holds no queued push, and no generation is durable.
+    settle(*a);
     EXPECT_FALSE(a->state().pendingUserStateSync);
     EXPECT_EQ(a->state().durablePendingUserStateSyncGeneration, std::nullopt);
 }
@@ -306,6 +334,7 @@ TEST_F(UserStateSync, APullWhoseSaveTheDiskRefusesRecordsLocalPersistence) {
         SCOPED_TRACE("the backend matches the store");
         const auto a = device(repository);
         ASSERT_TRUE(runUntilSettled({a}));
+        settle(*a);  // the acknowledgement's save is written before the disk refuses
         repository->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
         bool pulled = false;
         a->pullUserStateFromSync([&] { pulled = true; });
@@ -369,6 +398,51 @@ TEST_F(UserStateSync, AnEarlierSaveReportingDoesNotEndTheRunCountingConflicts) {
     EXPECT_EQ(backend->writes(), written + 3);
 }
 
+// A conflict whose row already holds the sent state acknowledges the push and is no conflict of
+// the run: after two real conflicts it does not block the drain.
+TEST_F(UserStateSync, AConflictHoldingTheSentStateAcknowledgesItWithoutCounting) {
+    const auto a = device(repository);
+    ASSERT_TRUE(runUntilSettled({a}));
+    const auto written = backend->writes();
+    backend->raceNextWrites(2);
+    backend->holdWrites(true);
+    executor.advance(std::chrono::hours(1'000'000));
+    a->savePersonalization("Mine", "");
+    backend->admitWrites(written + 2);
+    ASSERT_TRUE(executor.runUntil([&] { return backend->writes() == written + 3; }));
+    backend->landNextWriteAsConflict();
+    backend->holdWrites(false);
+    ASSERT_TRUE(runUntilSettled({a}));
+    EXPECT_FALSE(a->isUserStateDrainBlockedByConflict());
+    EXPECT_EQ(a->state().userStateSyncFailure, std::nullopt);
+    EXPECT_FALSE(a->state().pendingUserStateSync);
+    EXPECT_EQ(backend->row().state->nickname->value, "Mine");
+    EXPECT_EQ(backend->writes(), written + 3);
+}
+
+// A run of three written attempts, each overtaken by a newer change, asks for another run, which
+// sends the change still queued.
+TEST_F(UserStateSync, ThreeWritesOvertakenByNewerChangesStartAnotherRun) {
+    const auto a = device(repository);
+    ASSERT_TRUE(runUntilSettled({a}));
+    const auto written = backend->writes();
+    backend->holdWrites(true);
+    backend->admitWrites(written);
+    for (int change = 1; change <= 4; ++change) {
+        executor.advance(std::chrono::seconds(1));
+        a->savePersonalization("Change " + std::to_string(change), "");
+        settle(*a);
+        if (change > 1)
+            backend->admitWrites(written + change - 1);
+        ASSERT_TRUE(executor.runUntil([&] { return backend->writes() == written + change; }))
+            << change;
+    }
+    backend->holdWrites(false);
+    ASSERT_TRUE(runUntilSettled({a}));
+    EXPECT_EQ(backend->row().state->nickname->value, "Change 4");
+    EXPECT_EQ(backend->writes(), written + 4);
+}
+
 // A revision the drain must not take as written, or cannot write against: each is `remoteRead`,
 // told with the toast, and the envelope stays queued.
 TEST_F(UserStateSync, AnswersThatDoNotFitTheWriteKeepTheEnvelope) {
@@ -386,6 +460,14 @@ TEST_F(UserStateSync, AnswersThatDoNotFitTheWriteKeepTheEnvelope) {
              on.setRow(row, std::numeric_limits<std::int64_t>::max());
          },
          0},
+        {"a conflict holding state at revision 0, which only a pull may take",
+         [](ScriptedUserStateBackend& on) {
+             RemoteUserState row;
+             row.nickname = RemoteUserState::Entry<std::string>{"row", timestampFromMillis(1)};
+             on.setRow(row, 5);
+             on.answerNextWriteWithConflict({row, 0});
+         },
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -443,10 +525,11 @@ TEST_F(UserStateSync, AFailedPullRecordsItsFailureAndALocalChangeKeepsIt) {
 // The queued envelope holds an entry newer than the store's own value: a local change keeps it.
 TEST_F(UserStateSync, ALocalChangeKeepsAPendingEntryNewerThanTheStores) {
     PersistedWorkspaceState r;
+    r.driveDisplayPath = "Google Drive";
     r.personalizationNickname = "Local";
     r.pendingUserStateSync = PersistedUserStateSyncEnvelope{
         4, Json{{"version", 1},
-                {"nickname", {{"value", "Pending"}, {"updatedAt", 1'000'000'000'000'000}}}}};
+                {"nickname", {{"value", "Pending"}, {"updatedAt", 4'000'000'000'000}}}}};
     r.lastUserStateSyncGeneration = 4;
     repository->store(encodePersistedWorkspaceState(r));
     const auto a = unconnected(repository);
