@@ -903,12 +903,18 @@ void WorkspaceStore::concludeReply(Uuid channelID) {
     auto cancelled =
         reply.writer ? reply.writer->cancelAs(*reply.runID, tell) : ReplyStreamWriter::Cancelled{};
     const auto& spent = cancelled.spent;
+    const auto savedBefore = persistGeneration_;
     finishAgentRun(*reply.runID, AgentRunRecord::Status::cancelled, spent.promptTokens,
                    spent.completionTokens);
     auto& list = state_.messagesByChannel[channelID];
     // Every message of its id goes.
-    if (std::erase_if(list, [&](const WorkspaceMessage& m) { return m.id == reply.messageID; }))
+    if (std::erase_if(list, [&](const WorkspaceMessage& m) { return m.id == reply.messageID; })) {
         observable_.notify(WorkspaceStoreAspect::messages(channelID));
+        // The run's ledger entry was saved with the stopped answer still in its list: without a
+        // save of the removal, a restart after a crash would bring the stopped answer back.
+        if (persistGeneration_ != savedBefore)
+            persist();
+    }
     releasePresence(reply.responder.id);
     concludeRunActivity(*reply.runID, AgentRunActivity::Outcome::cancelled);
     activeAgentReplyMessageIDs_.erase(reply.messageID);
