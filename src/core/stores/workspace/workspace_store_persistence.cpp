@@ -286,6 +286,10 @@ std::optional<WorkspacePersistenceFailure> WorkspaceStore::handleWriteOutcome(
     // until a record holding everything is.
     if (!isNewestSaveAttempt(outcome.generation))
         return std::nullopt;
+    // A record handed over before an earlier one blocked the store is still written, but the
+    // store stays as the block left it: refusing every save, its changes shown as not saved.
+    if (isRecoveryBlocked())
+        return std::nullopt;
     set(&WorkspaceStoreState::hasUnsavedChanges, false, K::indicators);
     set(&WorkspaceStoreState::persistenceFailure, std::optional<WorkspacePersistenceFailure>(),
         K::indicators);

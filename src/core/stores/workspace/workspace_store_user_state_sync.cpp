@@ -388,11 +388,12 @@ void WorkspaceStore::applyPulledUserState(std::uint64_t epoch,
             return;
         }
         if (!state_.pendingUserStateSync && snapshot->state == merged) {
+            const bool hadUnsynced = state_.hasUnsyncedUserState;
             const auto saved = persist();
             if (saved.kind != WorkspacePersistResult::Kind::failed) {
                 set(&WorkspaceStoreState::hasUnsyncedUserState, false, K::indicators);
                 setUserStateFailure(std::nullopt);
-                watchUserStateSave(saved, {});
+                watchUserStateSave(saved, {.priorHasUnsyncedUserState = hadUnsynced});
             } else {
                 setUserStateFailure(Failure::localPersistence);
             }
@@ -481,7 +482,8 @@ void WorkspaceStore::enqueueUserStateProjection(RemoteUserState projection,
         setUserStateFailure(Failure::localPersistence);
         return;
     }
-    watchUserStateSave(saved, {});
+    watchUserStateSave(saved,
+                       {.liftedInvalidMetadataBlock = state_.isUserStateQueueBlockedByInvalidMetadata});
     set(&WorkspaceStoreState::isUserStateQueueBlockedByInvalidMetadata, false, K::indicators);
     if (state_.userStateSyncFailure == Failure::localPersistence)
         setUserStateFailure(std::nullopt);
@@ -494,7 +496,10 @@ bool WorkspaceStore::isPendingUserState(const RemoteUserState& state) {
     // This store's own entry is its state's JSON: compare the states, without making it.
     if (memo && memo->generation == pending.generation && memo->source)
         return memo->state == state;
-    return pending.state == Json(state);
+    // A restored entry is compared as the state it reads as: keys it holds that this version
+    // does not read, or members spelt out as null, make it no other state.
+    const auto& restored = pendingMemo(userStateConnection(), pending).state;
+    return restored && *restored == state;
 }
 
 void WorkspaceStore::recordUserStateQueueFailure(UserStateSyncFailure failure,
@@ -837,8 +842,15 @@ void WorkspaceStore::failUserStateSave(const UserStateSave& save, std::uint64_t 
         const auto pending = state_.pendingUserStateSync
                                  ? std::optional(state_.pendingUserStateSync->generation)
                                  : std::nullopt;
-        if (pending == save.pendingGeneration)
-            setUserStateFailure(Failure::localPersistence);
+        if (pending != save.pendingGeneration)
+            return;
+        setUserStateFailure(Failure::localPersistence);
+        if (save.priorHasUnsyncedUserState)
+            set(&WorkspaceStoreState::hasUnsyncedUserState, *save.priorHasUnsyncedUserState,
+                K::indicators);
+        if (save.liftedInvalidMetadataBlock)
+            set(&WorkspaceStoreState::isUserStateQueueBlockedByInvalidMetadata, true,
+                K::indicators);
         return;
     }
     if (state_.pendingUserStateSync)

@@ -97,6 +97,10 @@ struct UserStateSave {
     // The save state before an acknowledgement, put back when memory again equals the disk.
     bool hadUnsavedChanges = false;
     std::optional<WorkspacePersistenceFailure> priorPersistenceFailure;
+    // What the save's hand-over changed as if it were written, put back when the disk refuses it:
+    // the unsynced flag a pull's save cleared, and the invalid-metadata block a queueing lifted.
+    std::optional<bool> priorHasUnsyncedUserState;
+    bool liftedInvalidMetadataBlock = false;
 };
 
 enum class UserStateSaveOutcome { written, failed, removed };

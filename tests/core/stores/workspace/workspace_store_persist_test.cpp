@@ -37,6 +37,11 @@ TEST_F(Persist, WritesOnlyUserMadeContentAndClearsTheFlagWhenWritten) {
     EXPECT_EQ(record->userMessages[0].text, "mine");
     EXPECT_TRUE(record->workspaceSpaces->empty());
     EXPECT_TRUE(record->archivedChannelIDs->empty());
+    // Written even when empty.
+    ASSERT_TRUE(record->pinnedChannelIDs);
+    EXPECT_TRUE(record->pinnedChannelIDs->empty());
+    ASSERT_TRUE(record->customCalendarEvents);
+    EXPECT_TRUE(record->customCalendarEvents->empty());
     EXPECT_EQ(record->motionEasing, "smooth");
 }
 
@@ -51,6 +56,32 @@ TEST_F(Persist, AfterTearDownNothingIsWrittenAndNothingChanges) {
     EXPECT_FALSE(store->state().hasUnsavedChanges);
     EXPECT_EQ(store->state().persistenceFailure, std::nullopt);
     EXPECT_EQ(repository->saveCalls(), 0);
+}
+
+// A write that blocks the store while a newer record is already on its way: the newer one is
+// still written, but the store stays blocked, its failure and its unsaved changes shown.
+TEST_F(Persist, ARecordWrittenAfterTheBlockDoesNotShowTheStoreSaved) {
+    const auto store = makeStore();
+    const auto pod = WorkspaceChannel::productDeliveryPodID();
+    settle(*store);
+    const auto before = repository->saveCalls();
+    repository->hold();
+    ASSERT_TRUE(store->insertMessage(message(pod, "one", 1)));
+    ASSERT_EQ(store->persist().kind, K::accepted);
+    repository->waitUntilInSave(before + 1);
+    repository->failSaves(WorkspaceStateRepositoryFailure::restorationFailed);
+    ASSERT_TRUE(store->insertMessage(message(pod, "two", 2)));
+    ASSERT_EQ(store->persist().kind, K::accepted);
+    repository->releaseOne();
+    repository->waitUntilInSave(before + 2);
+    repository->failSaves(std::nullopt);
+    repository->release();
+    settle(*store);
+    ASSERT_EQ(repository->saveCalls(), before + 2);
+    EXPECT_TRUE(store->isRecoveryBlocked());
+    EXPECT_EQ(store->state().persistenceFailure, WorkspacePersistenceFailure::recoveryBlocked);
+    EXPECT_TRUE(store->state().hasUnsavedChanges);
+    EXPECT_EQ(store->persist().failure, WorkspacePersistenceFailure::recoveryBlocked);
 }
 
 TEST_F(Persist, ABlockedStoreRefusesAndWritesNothing) {

@@ -543,6 +543,100 @@ TEST_F(UserStateSync, ALocalChangeKeepsAPendingEntryNewerThanTheStores) {
     EXPECT_EQ(queued.at("motionEasing").at("value"), "snappy");
 }
 
+// A restored envelope whose JSON holds a key this version does not read is still the same state:
+// a pull that finds it again reuses it instead of queueing a new generation.
+TEST_F(UserStateSync, ARestoredEnvelopeIsComparedAsTheStateItReadsAs) {
+    for (const bool extraKey : {false, true}) {
+        SCOPED_TRACE(extraKey);
+        const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+        {
+            const auto first = unconnected(disk);
+            executor.advance(std::chrono::seconds(1));
+            first->savePersonalization("Queued", "");
+            settle(*first);
+        }
+        auto record = disk->record();
+        ASSERT_TRUE(record && record->pendingUserStateSync);
+        const auto generation = record->pendingUserStateSync->generation;
+        if (extraKey) {
+            Json state = record->pendingUserStateSync->state.get();
+            state["addedByALaterVersion"] = {{"value", 1}, {"updatedAt", 1}};
+            record->pendingUserStateSync->state = std::move(state);
+        }
+        disk->store(encodePersistedWorkspaceState(*record));
+        const auto on = std::make_shared<ScriptedUserStateBackend>();
+        on->holdWrites(true);
+        const auto a = unconnected(disk);
+        a->startUserStateSync(on, "user");
+        ASSERT_TRUE(executor.runUntil([&] { return a->isUserStateConnectionWriteReady(); }));
+        settle(*a);
+        ASSERT_TRUE(a->state().pendingUserStateSync);
+        EXPECT_EQ(a->state().pendingUserStateSync->generation, generation);
+        on->holdWrites(false);
+        settle(*a);
+    }
+}
+
+// The disk refuses a save after its hand-over: what the hand-over changed as if it were written
+// goes back, the queue's invalid-metadata block and the unsynced flag a pull's save cleared.
+TEST_F(UserStateSync, ARefusedSavePutsBackWhatItsHandOverChanged) {
+    {
+        SCOPED_TRACE("the invalid-metadata block");
+        PersistedWorkspaceState r;
+        r.driveDisplayPath = "Google Drive";
+        r.pendingUserStateSync = PersistedUserStateSyncEnvelope{5, Json{{"version", 1}}};
+        r.lastUserStateSyncGeneration = 4;  // behind its own envelope: not trusted
+        const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+        disk->store(encodePersistedWorkspaceState(r));
+        const auto a = unconnected(disk);
+        ASSERT_TRUE(a->state().isUserStateQueueBlockedByInvalidMetadata);
+        disk->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
+        executor.advance(std::chrono::seconds(1));
+        a->setMotionEasing(MotionEasing::snappy);
+        settle(*a);
+        EXPECT_EQ(a->state().userStateSyncFailure, UserStateSyncFailure::localPersistence);
+        EXPECT_TRUE(a->state().isUserStateQueueBlockedByInvalidMetadata);
+    }
+    {
+        SCOPED_TRACE("the unsynced flag of a pull's save");
+        PersistedWorkspaceState r;
+        r.driveDisplayPath = "Google Drive";
+        r.lastUserStateSyncGeneration = std::numeric_limits<std::uint64_t>::max();
+        const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+        disk->store(encodePersistedWorkspaceState(r));
+        const auto a = unconnected(disk);
+        executor.advance(std::chrono::seconds(1));
+        a->setMotionEasing(MotionEasing::snappy);  // the counter is spent: not queued
+        settle(*a);
+        ASSERT_FALSE(a->state().pendingUserStateSync);
+        ASSERT_TRUE(a->state().hasUnsyncedUserState);
+        const auto on = std::make_shared<ScriptedUserStateBackend>();
+        on->setRow(a->currentRemoteUserState(), 3);
+        disk->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
+        a->startUserStateSync(on, "user");
+        ASSERT_TRUE(executor.runUntil([&] { return a->isUserStateConnectionWriteReady(); }));
+        settle(*a);
+        EXPECT_EQ(a->state().userStateSyncFailure, UserStateSyncFailure::localPersistence);
+        EXPECT_TRUE(a->state().hasUnsyncedUserState);
+        EXPECT_EQ(on->writes(), 0);
+    }
+}
+
+// While tenant work is inactive a settings change stamps nothing and queues nothing.
+TEST_F(UserStateSync, AChangeAfterTearDownStampsAndQueuesNothing) {
+    const auto a = unconnected(repository);
+    settle(*a);
+    const auto stamps = a->syncKeyStamps();
+    const auto generation = a->state().lastUserStateSyncGeneration;
+    a->tearDownTenantWork();
+    executor.advance(std::chrono::seconds(1));
+    a->setMotionEasing(MotionEasing::snappy);
+    settle(*a);
+    EXPECT_EQ(a->syncKeyStamps(), stamps);
+    EXPECT_EQ(a->state().lastUserStateSyncGeneration, generation);
+    EXPECT_FALSE(a->state().pendingUserStateSync);
+}
+
 // While recovery blocks the store a change neither lifts the conflict hold nor queues anything.
 TEST_F(UserStateSync, ALocalChangeWhileRecoveryBlocksTheStoreLeavesTheQueue) {
     const auto a = device(repository);
