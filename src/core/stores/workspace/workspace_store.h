@@ -122,6 +122,7 @@ class UserStateSyncing;
 class UserStateSyncRun;
 struct UserStateSyncConnection;
 struct UserStateSave;
+struct UserStateHandOver;
 enum class UserStateSaveOutcome;
 
 // View models see it through the narrow interface of their concern (the sidebar, the window's
@@ -1073,8 +1074,10 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
                                 int attempt, int conflicts, std::function<void(bool)> end);
     // Ends a drain run waiting for a write, if any.
     void continueUserStateDrainAfterWrite();
-    // Keeps an accepted save of the queue until the writer reports it.
-    void watchUserStateSave(const WorkspacePersistResult& saved, UserStateSave save);
+    // Keeps an accepted save of the queue until the writer reports it, with what its hand-over
+    // changed as if it were written.
+    void watchUserStateSave(const WorkspacePersistResult& saved, UserStateSave save,
+                            const UserStateHandOver& changed);
     // The writer's report of the save `generation` (and of the older ones it skipped).
     void settleUserStateSaves(std::uint64_t generation, UserStateSaveOutcome outcome);
     void failUserStateSave(const UserStateSave& save, std::uint64_t generation);

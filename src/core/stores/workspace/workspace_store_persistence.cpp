@@ -327,6 +327,9 @@ WorkspacePersistResult WorkspaceStore::retryPersistence() {
     const auto result = persist();
     if (!result.succeeded())
         return result;
+    const auto failureBefore = state_.userStateSyncFailure;
+    const bool blockedBefore = state_.isUserStateQueueBlockedByInvalidMetadata;
+    const bool unsyncedBefore = state_.hasUnsyncedUserState;
     if (state_.userStateSyncFailure == UserStateSyncFailure::localPersistence &&
         !state_.hasUnqueuedUserStateProjection)
         set(&WorkspaceStoreState::userStateSyncFailure, std::optional<UserStateSyncFailure>(),
@@ -341,6 +344,16 @@ WorkspacePersistResult WorkspaceStore::retryPersistence() {
     set(&WorkspaceStoreState::hasUnsyncedUserState,
         state_.pendingUserStateSync.has_value() || state_.hasUnqueuedUserStateProjection,
         K::indicators);
+    // Cleared as if the record were written: a refusal the writer reports later puts them back.
+    const UserStateHandOver changed{
+        .clearedUnsynced = unsyncedBefore && !state_.hasUnsyncedUserState,
+        .liftedInvalidMetadataBlock =
+            blockedBefore && !state_.isUserStateQueueBlockedByInvalidMetadata,
+        .clearedLocalPersistence = failureBefore == UserStateSyncFailure::localPersistence &&
+                                   !state_.userStateSyncFailure};
+    if (changed.clearedUnsynced || changed.liftedInvalidMetadataBlock ||
+        changed.clearedLocalPersistence)
+        watchUserStateSave(result, {}, changed);
     resumeUserStateSyncForCurrentConnection();
     return result;
 }

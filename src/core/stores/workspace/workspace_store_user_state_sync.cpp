@@ -393,7 +393,7 @@ void WorkspaceStore::applyPulledUserState(std::uint64_t epoch,
             if (saved.kind != WorkspacePersistResult::Kind::failed) {
                 set(&WorkspaceStoreState::hasUnsyncedUserState, false, K::indicators);
                 setUserStateFailure(std::nullopt);
-                watchUserStateSave(saved, {.priorHasUnsyncedUserState = hadUnsynced});
+                watchUserStateSave(saved, {}, {.clearedUnsynced = hadUnsynced});
             } else {
                 setUserStateFailure(Failure::localPersistence);
             }
@@ -443,7 +443,7 @@ void WorkspaceStore::enqueueUserStateProjection(RemoteUserState projection,
             setUserStateFailure(Failure::localPersistence);
             return;
         }
-        watchUserStateSave(saved, {});
+        watchUserStateSave(saved, {}, {});
         if (pendingUserStatePayloadFailure()) {
             setUserStateFailure(Failure::payloadTooLarge);
             return;
@@ -482,8 +482,8 @@ void WorkspaceStore::enqueueUserStateProjection(RemoteUserState projection,
         setUserStateFailure(Failure::localPersistence);
         return;
     }
-    watchUserStateSave(saved,
-                       {.liftedInvalidMetadataBlock = state_.isUserStateQueueBlockedByInvalidMetadata});
+    watchUserStateSave(
+        saved, {}, {.liftedInvalidMetadataBlock = state_.isUserStateQueueBlockedByInvalidMetadata});
     set(&WorkspaceStoreState::isUserStateQueueBlockedByInvalidMetadata, false, K::indicators);
     if (state_.userStateSyncFailure == Failure::localPersistence)
         setUserStateFailure(std::nullopt);
@@ -807,14 +807,24 @@ void WorkspaceStore::continueUserStateDrainAfterWrite() {
     std::exchange(userStateConnection_->afterWrite, nullptr)();
 }
 
-void WorkspaceStore::watchUserStateSave(const WorkspacePersistResult& saved, UserStateSave save) {
+void WorkspaceStore::watchUserStateSave(const WorkspacePersistResult& saved, UserStateSave save,
+                                        const UserStateHandOver& changed) {
     if (saved.kind != WorkspacePersistResult::Kind::accepted)
         return;
     save.pendingGeneration = state_.pendingUserStateSync
                                  ? std::optional(state_.pendingUserStateSync->generation)
                                  : std::nullopt;
     save.lastGeneration = state_.lastUserStateSyncGeneration;
-    userStateConnection().saves[saved.generation] = std::move(save);
+    auto& c = userStateConnection();
+    c.saves[saved.generation] = std::move(save);
+    // The first unwritten change is the one to undo: a later save found it already made.
+    const auto note = [&](std::optional<std::uint64_t>& at, bool made) {
+        if (made && !at)
+            at = saved.generation;
+    };
+    note(c.unwrittenHandOver.clearedUnsynced, changed.clearedUnsynced);
+    note(c.unwrittenHandOver.liftedInvalidMetadataBlock, changed.liftedInvalidMetadataBlock);
+    note(c.unwrittenHandOver.clearedLocalPersistence, changed.clearedLocalPersistence);
 }
 
 void WorkspaceStore::settleUserStateSaves(std::uint64_t generation, UserStateSaveOutcome outcome) {
@@ -830,6 +840,14 @@ void WorkspaceStore::settleUserStateSaves(std::uint64_t generation, UserStateSav
     if (outcome == UserStateSaveOutcome::failed)
         for (const auto& save : settled)
             failUserStateSave(save, generation);
+    // A written record holds every change handed over with it or before; once no save is left
+    // to report, a change not put back by now is moot.
+    auto& unwritten = c.unwrittenHandOver;
+    for (auto* at : {&unwritten.clearedUnsynced, &unwritten.liftedInvalidMetadataBlock,
+                     &unwritten.clearedLocalPersistence})
+        if (*at && (outcome != UserStateSaveOutcome::failed || c.saves.empty()) &&
+            **at <= generation)
+            at->reset();
     if (c.afterWrite && generation >= c.afterWriteGeneration)
         continueUserStateDrainAfterWrite();
 }
@@ -845,10 +863,15 @@ void WorkspaceStore::failUserStateSave(const UserStateSave& save, std::uint64_t 
         if (pending != save.pendingGeneration)
             return;
         setUserStateFailure(Failure::localPersistence);
-        if (save.priorHasUnsyncedUserState)
-            set(&WorkspaceStoreState::hasUnsyncedUserState, *save.priorHasUnsyncedUserState,
-                K::indicators);
-        if (save.liftedInvalidMetadataBlock)
+        // A save still to report holds the same changes and decides for them.
+        const auto& c = *userStateConnection_;
+        if (!c.saves.empty())
+            return;
+        const auto& unwritten = c.unwrittenHandOver;
+        if (unwritten.clearedUnsynced && *unwritten.clearedUnsynced <= generation)
+            set(&WorkspaceStoreState::hasUnsyncedUserState, true, K::indicators);
+        if (unwritten.liftedInvalidMetadataBlock &&
+            *unwritten.liftedInvalidMetadataBlock <= generation)
             set(&WorkspaceStoreState::isUserStateQueueBlockedByInvalidMetadata, true,
                 K::indicators);
         return;
@@ -893,7 +916,7 @@ bool WorkspaceStore::acknowledgeUserStateAttempt(const PersistedUserStateSyncEnv
     if (saved.kind != WorkspacePersistResult::Kind::failed) {
         set(&WorkspaceStoreState::hasUnsyncedUserState, false, K::indicators);
         setUserStateFailure(std::nullopt);
-        watchUserStateSave(saved, {kept, {}, {}, hadUnsavedChanges, priorPersistenceFailure});
+        watchUserStateSave(saved, {kept, {}, {}, hadUnsavedChanges, priorPersistenceFailure}, {});
         return true;
     }
     const auto generation = kept.generation;

@@ -97,10 +97,23 @@ struct UserStateSave {
     // The save state before an acknowledgement, put back when memory again equals the disk.
     bool hadUnsavedChanges = false;
     std::optional<WorkspacePersistenceFailure> priorPersistenceFailure;
-    // What the save's hand-over changed as if it were written, put back when the disk refuses it:
-    // the unsynced flag a pull's save cleared, and the invalid-metadata block a queueing lifted.
-    std::optional<bool> priorHasUnsyncedUserState;
+};
+
+// What a save's hand-over changed as if the save were written: the unsynced flag a pull's save
+// cleared, the invalid-metadata block a queueing or a persistence retry lifted, the
+// `localPersistence` failure a persistence retry cleared.
+struct UserStateHandOver {
+    bool clearedUnsynced = false;
     bool liftedInvalidMetadataBlock = false;
+    bool clearedLocalPersistence = false;
+};
+
+// The same changes while no record written since holds them, each by the generation of the first
+// save that made it: when that save and every save after it are refused, they go back.
+struct UnwrittenUserStateHandOver {
+    std::optional<std::uint64_t> clearedUnsynced;
+    std::optional<std::uint64_t> liftedInvalidMetadataBlock;
+    std::optional<std::uint64_t> clearedLocalPersistence;
 };
 
 enum class UserStateSaveOutcome { written, failed, removed };
@@ -124,6 +137,7 @@ struct UserStateSyncConnection {
     std::function<void()> afterWrite;
     std::uint64_t afterWriteGeneration = 0;
     std::map<std::uint64_t, UserStateSave> saves;
+    UnwrittenUserStateHandOver unwrittenHandOver;
     std::shared_ptr<UserStateSyncRun> pullTask;
     std::optional<std::uint64_t> pullTaskEpoch;
     std::shared_ptr<UserStateSyncRun> pushTask;

@@ -182,24 +182,34 @@ TEST_F(UserStateSync, ChangesOnTwoDevicesConverge) {
     EXPECT_EQ(a->currentRemoteUserState(), b->currentRemoteUserState());
 }
 
-TEST_F(UserStateSync, ThreeConflictsBlockTheDrainAndANewChangeLiftsIt) {
-    const auto a = device(repository);
-    ASSERT_TRUE(runUntilSettled({a}));
-    backend->raceNextWrites(3);
-    executor.advance(std::chrono::hours(1'000'000));
-    a->savePersonalization("Mine", "");
-    ASSERT_TRUE(executor.runUntil([&] { return a->isUserStateDrainBlockedByConflict(); }));
-    EXPECT_EQ(a->state().userStateSyncFailure, UserStateSyncFailure::conflict);
-    EXPECT_TRUE(a->state().hasUnsyncedUserState);
-    EXPECT_EQ(a->toastMessage(), WorkspaceStore::kUnsyncedUserStateToast);
+TEST_F(UserStateSync, ThreeConflictsBlockTheDrainAndANewChangeOrARetryLiftsIt) {
+    for (const bool retry : {false, true}) {
+        SCOPED_TRACE(retry ? "a retry" : "a new change");
+        const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+        const auto a = device(disk);
+        ASSERT_TRUE(runUntilSettled({a}));
+        backend->raceNextWrites(3);
+        executor.advance(std::chrono::hours(1'000'000));
+        a->savePersonalization("Mine", "");
+        ASSERT_TRUE(executor.runUntil([&] { return a->isUserStateDrainBlockedByConflict(); }));
+        EXPECT_EQ(a->state().userStateSyncFailure, UserStateSyncFailure::conflict);
+        EXPECT_TRUE(a->state().hasUnsyncedUserState);
+        EXPECT_EQ(a->toastMessage(), WorkspaceStore::kUnsyncedUserStateToast);
 
-    executor.advance(std::chrono::seconds(1));
-    a->setMotionEasing(MotionEasing::snappy);
-    ASSERT_TRUE(runUntilSettled({a}));
-    EXPECT_FALSE(a->isUserStateDrainBlockedByConflict());
-    EXPECT_EQ(a->state().userStateSyncFailure, std::nullopt);
-    EXPECT_EQ(backend->row().state->nickname->value, "Mine");
-    EXPECT_EQ(backend->row().state->motionEasing->value, "snappy");
+        executor.advance(std::chrono::seconds(1));
+        if (retry)
+            a->retryUserStateSync();
+        else
+            a->setMotionEasing(MotionEasing::snappy);
+        ASSERT_TRUE(runUntilSettled({a}));
+        EXPECT_FALSE(a->isUserStateDrainBlockedByConflict());
+        EXPECT_EQ(a->state().userStateSyncFailure, std::nullopt);
+        EXPECT_FALSE(a->state().hasUnsyncedUserState);
+        EXPECT_EQ(backend->row().state->nickname->value, "Mine");
+        if (!retry) {
+            EXPECT_EQ(backend->row().state->motionEasing->value, "snappy");
+        }
+    }
 }
 
 TEST_F(UserStateSync, AStopDuringAWriteAcknowledgesNothing) {
@@ -578,21 +588,27 @@ TEST_F(UserStateSync, ARestoredEnvelopeIsComparedAsTheStateItReadsAs) {
 }
 
 // The disk refuses a save after its hand-over: what the hand-over changed as if it were written
-// goes back, the queue's invalid-metadata block and the unsynced flag a pull's save cleared.
+// goes back, the queue's invalid-metadata block and the unsynced flag a pull's save cleared, also
+// when a later save found the change already made and the disk refuses that one too.
 TEST_F(UserStateSync, ARefusedSavePutsBackWhatItsHandOverChanged) {
-    {
-        SCOPED_TRACE("the invalid-metadata block");
+    const auto untrustedQueue = [] {
         PersistedWorkspaceState r;
         r.driveDisplayPath = "Google Drive";
         r.pendingUserStateSync = PersistedUserStateSyncEnvelope{5, Json{{"version", 1}}};
         r.lastUserStateSyncGeneration = 4;  // behind its own envelope: not trusted
+        return encodePersistedWorkspaceState(r);
+    };
+    for (const int changes : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "the invalid-metadata block, changes: " << changes);
         const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
-        disk->store(encodePersistedWorkspaceState(r));
+        disk->store(untrustedQueue());
         const auto a = unconnected(disk);
         ASSERT_TRUE(a->state().isUserStateQueueBlockedByInvalidMetadata);
         disk->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
-        executor.advance(std::chrono::seconds(1));
-        a->setMotionEasing(MotionEasing::snappy);
+        for (int i = 0; i < changes; ++i) {
+            executor.advance(std::chrono::seconds(1));
+            a->setMotionEasing(i == 0 ? MotionEasing::snappy : MotionEasing::gentle);
+        }
         settle(*a);
         EXPECT_EQ(a->state().userStateSyncFailure, UserStateSyncFailure::localPersistence);
         EXPECT_TRUE(a->state().isUserStateQueueBlockedByInvalidMetadata);
@@ -619,6 +635,31 @@ TEST_F(UserStateSync, ARefusedSavePutsBackWhatItsHandOverChanged) {
         EXPECT_EQ(a->state().userStateSyncFailure, UserStateSyncFailure::localPersistence);
         EXPECT_TRUE(a->state().hasUnsyncedUserState);
         EXPECT_EQ(on->writes(), 0);
+    }
+}
+
+// A persistence retry clears the local failure and lifts the block as if its record were written:
+// the disk refusing it puts both back; the disk taking it leaves them cleared.
+TEST_F(UserStateSync, APersistenceRetryTheDiskRefusesPutsBackTheBlockAndTheLocalFailure) {
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "refused" : "written");
+        PersistedWorkspaceState r;
+        r.driveDisplayPath = "Google Drive";
+        r.lastUserStateSyncGeneration = 0;  // no envelope at generation 0: blocked
+        const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+        disk->store(encodePersistedWorkspaceState(r));
+        const auto a = unconnected(disk);
+        ASSERT_TRUE(a->state().isUserStateQueueBlockedByInvalidMetadata);
+        ASSERT_EQ(a->state().userStateSyncFailure, UserStateSyncFailure::localPersistence);
+        if (refused)
+            disk->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
+        EXPECT_EQ(a->retryPersistence().kind, WorkspacePersistResult::Kind::accepted);
+        settle(*a);
+        EXPECT_EQ(a->state().persistenceFailure,
+                  refused ? std::optional(WorkspacePersistenceFailure::repository) : std::nullopt);
+        EXPECT_EQ(a->state().userStateSyncFailure,
+                  refused ? std::optional(UserStateSyncFailure::localPersistence) : std::nullopt);
+        EXPECT_EQ(a->state().isUserStateQueueBlockedByInvalidMetadata, refused);
     }
 }
 
