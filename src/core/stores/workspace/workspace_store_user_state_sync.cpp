@@ -837,19 +837,42 @@ void WorkspaceStore::settleUserStateSaves(std::uint64_t generation, UserStateSav
     for (auto it = c.saves.begin(); it != last; ++it)
         settled.push_back(std::move(it->second));
     c.saves.erase(c.saves.begin(), last);
-    if (outcome == UserStateSaveOutcome::failed)
-        for (const auto& save : settled)
-            failUserStateSave(save, generation);
-    // A written record holds every change handed over with it or before; once no save is left
-    // to report, a change not put back by now is moot.
-    auto& unwritten = c.unwrittenHandOver;
-    for (auto* at : {&unwritten.clearedUnsynced, &unwritten.liftedInvalidMetadataBlock,
-                     &unwritten.clearedLocalPersistence})
-        if (*at && (outcome != UserStateSaveOutcome::failed || c.saves.empty()) &&
-            **at <= generation)
-            at->reset();
+    const bool laterRecordOnItsWay = generation < persistGeneration_;
+    if (outcome == UserStateSaveOutcome::failed) {
+        c.refusedSaves.insert(c.refusedSaves.end(), std::make_move_iterator(settled.begin()),
+                              std::make_move_iterator(settled.end()));
+        if (!laterRecordOnItsWay) {
+            for (const auto& save : std::exchange(c.refusedSaves, {}))
+                failUserStateSave(save, generation);
+            putBackUnwrittenUserStateHandOver(generation);
+        }
+    } else {
+        // Written, or the record removed: memory and the disk agree on what these saves held.
+        c.refusedSaves.clear();
+    }
+    // A written record holds every change handed over with it or before.
+    if (outcome != UserStateSaveOutcome::failed || !laterRecordOnItsWay) {
+        auto& unwritten = c.unwrittenHandOver;
+        for (auto* at : {&unwritten.clearedUnsynced, &unwritten.liftedInvalidMetadataBlock,
+                         &unwritten.clearedLocalPersistence})
+            if (*at && **at <= generation)
+                at->reset();
+    }
     if (c.afterWrite && generation >= c.afterWriteGeneration)
         continueUserStateDrainAfterWrite();
+}
+
+void WorkspaceStore::putBackUnwrittenUserStateHandOver(std::uint64_t generation) {
+    const auto& unwritten = userStateConnection_->unwrittenHandOver;
+    const auto madeBy = [&](const std::optional<std::uint64_t>& at) {
+        return at && *at <= generation;
+    };
+    if (madeBy(unwritten.clearedUnsynced))
+        set(&WorkspaceStoreState::hasUnsyncedUserState, true, K::indicators);
+    if (madeBy(unwritten.liftedInvalidMetadataBlock))
+        set(&WorkspaceStoreState::isUserStateQueueBlockedByInvalidMetadata, true, K::indicators);
+    if (madeBy(unwritten.clearedLocalPersistence))
+        setUserStateFailure(Failure::localPersistence);
 }
 
 void WorkspaceStore::failUserStateSave(const UserStateSave& save, std::uint64_t generation) {
@@ -860,20 +883,8 @@ void WorkspaceStore::failUserStateSave(const UserStateSave& save, std::uint64_t 
         const auto pending = state_.pendingUserStateSync
                                  ? std::optional(state_.pendingUserStateSync->generation)
                                  : std::nullopt;
-        if (pending != save.pendingGeneration)
-            return;
-        setUserStateFailure(Failure::localPersistence);
-        // A save still to report holds the same changes and decides for them.
-        const auto& c = *userStateConnection_;
-        if (!c.saves.empty())
-            return;
-        const auto& unwritten = c.unwrittenHandOver;
-        if (unwritten.clearedUnsynced && *unwritten.clearedUnsynced <= generation)
-            set(&WorkspaceStoreState::hasUnsyncedUserState, true, K::indicators);
-        if (unwritten.liftedInvalidMetadataBlock &&
-            *unwritten.liftedInvalidMetadataBlock <= generation)
-            set(&WorkspaceStoreState::isUserStateQueueBlockedByInvalidMetadata, true,
-                K::indicators);
+        if (pending == save.pendingGeneration)
+            setUserStateFailure(Failure::localPersistence);
         return;
     }
     if (state_.pendingUserStateSync)

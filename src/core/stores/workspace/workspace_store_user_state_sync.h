@@ -109,7 +109,7 @@ struct UserStateHandOver {
 };
 
 // The same changes while no record written since holds them, each by the generation of the first
-// save that made it: when that save and every save after it are refused, they go back.
+// save that made it: when that save and every record after it are refused, they go back.
 struct UnwrittenUserStateHandOver {
     std::optional<std::uint64_t> clearedUnsynced;
     std::optional<std::uint64_t> liftedInvalidMetadataBlock;
@@ -137,6 +137,9 @@ struct UserStateSyncConnection {
     std::function<void()> afterWrite;
     std::uint64_t afterWriteGeneration = 0;
     std::map<std::uint64_t, UserStateSave> saves;
+    // Saves the disk refused while a later record was still on its way: that record holds what
+    // they held, and its report decides for them too.
+    std::vector<UserStateSave> refusedSaves;
     UnwrittenUserStateHandOver unwrittenHandOver;
     std::shared_ptr<UserStateSyncRun> pullTask;
     std::optional<std::uint64_t> pullTaskEpoch;

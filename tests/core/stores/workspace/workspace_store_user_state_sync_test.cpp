@@ -638,6 +638,86 @@ TEST_F(UserStateSync, ARefusedSavePutsBackWhatItsHandOverChanged) {
     }
 }
 
+// A save the disk refuses while a later record is on its way is decided by that record: written,
+// it holds what the refused one held, and nothing goes back.
+TEST_F(UserStateSync, ARefusedSaveIsDecidedByTheRecordOnItsWayAfterIt) {
+    for (const bool acknowledgement : {true, false}) {
+        SCOPED_TRACE(acknowledgement ? "an acknowledgement's save" : "a queueing's save");
+        const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+        const auto on = std::make_shared<ScriptedUserStateBackend>();
+        const auto a = device(disk, on);
+        ASSERT_TRUE(runUntilSettled({a}));
+        const auto written = on->writes();
+        if (acknowledgement) {
+            on->holdWrites(true);
+            executor.advance(std::chrono::seconds(1));
+            a->savePersonalization("Kept", "");
+            ASSERT_TRUE(executor.runUntil([&] { return on->writes() == written + 1; }));
+            settle(*a);
+        } else {
+            a->stopUserStateSync();
+        }
+        const auto calls = disk->saveCalls();
+        disk->hold();
+        if (acknowledgement) {
+            on->holdWrites(false);
+            ASSERT_TRUE(executor.runUntil([&] { return !a->state().pendingUserStateSync; }));
+        } else {
+            executor.advance(std::chrono::seconds(1));
+            a->savePersonalization("Kept", "");
+        }
+        disk->waitUntilInSave(calls + 1);
+        disk->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
+        EXPECT_EQ(a->persist().kind, WorkspacePersistResult::Kind::accepted);
+        disk->releaseOne();  // the first is refused
+        disk->waitUntilInSave(calls + 2);
+        disk->failSaves(std::nullopt);
+        disk->release();  // the later one is written
+        settle(*a);
+        const auto record = disk->record();
+        ASSERT_TRUE(record);
+        EXPECT_EQ(a->state().pendingUserStateSync.has_value(),
+                  record->pendingUserStateSync.has_value());
+        EXPECT_EQ(a->state().durablePendingUserStateSyncGeneration,
+                  a->state().pendingUserStateSync
+                      ? std::optional(a->state().pendingUserStateSync->generation)
+                      : std::nullopt);
+        EXPECT_EQ(a->state().userStateSyncFailure, std::nullopt);
+        EXPECT_EQ(a->state().hasUnsyncedUserState, !acknowledgement);
+        EXPECT_FALSE(a->state().hasUnsavedChanges);
+    }
+}
+
+// The queueing that lifted the invalid-metadata block is refused by the disk, and the one after it
+// was refused at hand-over: no queueing succeeded, so the block goes back.
+TEST_F(UserStateSync, TheBlockGoesBackWhenEveryQueueingSinceItWasLiftedIsRefused) {
+    PersistedWorkspaceState r;
+    r.driveDisplayPath = "Google Drive";
+    r.pendingUserStateSync = PersistedUserStateSyncEnvelope{5, Json{{"version", 1}}};
+    r.lastUserStateSyncGeneration = 4;  // behind its own envelope: not trusted
+    const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+    disk->store(encodePersistedWorkspaceState(r));
+    const auto a = unconnected(disk);
+    ASSERT_TRUE(a->state().isUserStateQueueBlockedByInvalidMetadata);
+    const auto calls = disk->saveCalls();
+    disk->hold();
+    disk->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
+    executor.advance(std::chrono::seconds(1));
+    a->setMotionEasing(MotionEasing::snappy);  // handed over: lifts the block
+    disk->waitUntilInSave(calls + 1);
+    ASSERT_FALSE(a->state().isUserStateQueueBlockedByInvalidMetadata);
+    // A message no record may hold: every save from here is refused at hand-over.
+    ASSERT_TRUE(a->insertMessage(
+        message(WorkspaceChannel::productDeliveryPodID(), std::string(100'001, 'x'), 1)));
+    executor.advance(std::chrono::seconds(1));
+    a->setMotionEasing(MotionEasing::gentle);
+    disk->release();
+    settle(*a);
+    EXPECT_EQ(disk->saveCalls(), calls + 1);
+    EXPECT_EQ(a->state().userStateSyncFailure, UserStateSyncFailure::localPersistence);
+    EXPECT_TRUE(a->state().isUserStateQueueBlockedByInvalidMetadata);
+}
+
 // A persistence retry clears the local failure and lifts the block as if its record were written:
 // the disk refusing it puts both back; the disk taking it leaves them cleared.
 TEST_F(UserStateSync, APersistenceRetryTheDiskRefusesPutsBackTheBlockAndTheLocalFailure) {
