@@ -971,6 +971,7 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
         std::optional<Uuid> runID;
         bool isSimulated = false;
         bool hasText = false;      // something other than white space arrived
+        std::int64_t keptCharacters = 0;  // of the text received, those the answer holds
         bool isCancelled = false;  // stopped: it ends as cancelled at its next hop
         std::shared_ptr<ReplyStreamWriter> writer;
         StoreTask task;

@@ -334,13 +334,12 @@ WorkspacePersistResult WorkspaceStore::retryPersistence() {
         !state_.hasUnqueuedUserStateProjection)
         set(&WorkspaceStoreState::userStateSyncFailure, std::optional<UserStateSyncFailure>(),
             K::indicators);
-    // The queue's block is judged as a restore judges the record's queue, on the store's fields.
+    // The queue's block is judged by the queue-metadata rule, on the store's own fields.
     PersistedWorkspaceState queue;
     queue.pendingUserStateSync = state_.pendingUserStateSync;
     queue.lastUserStateSyncGeneration = state_.lastUserStateSyncGeneration;
     set(&WorkspaceStoreState::isUserStateQueueBlockedByInvalidMetadata,
-        queue.pendingUserStateSync && !workspace_user_state::trustedPendingUserState(queue),
-        K::indicators);
+        !workspace_user_state::followsQueueMetadataRule(queue), K::indicators);
     set(&WorkspaceStoreState::hasUnsyncedUserState,
         state_.pendingUserStateSync.has_value() || state_.hasUnqueuedUserStateProjection,
         K::indicators);

@@ -716,31 +716,34 @@ void WorkspaceStore::applyReplyBatch(const Uuid& channelID, std::uint64_t genera
         message = std::ranges::find(list, reply->messageID, &WorkspaceMessage::id);
     // Every chunk makes the message read the whole reply so far, and counts its own characters.
     for (auto& chunk : batch.chunks) {
-        // An answer keeps what the record can save; text past the limit is dropped.
+        const auto characters = static_cast<std::int64_t>(text::graphemeCount(chunk));
+        // An answer keeps what the record can save; text past the limit is dropped, though it
+        // was received all the same.
         const auto room = static_cast<std::int64_t>(reply_rules::kMaxMessageCharacters) -
-                          run->second.charactersReceived;
-        auto characters = static_cast<std::int64_t>(text::graphemeCount(chunk));
+                          reply->keptCharacters;
+        auto kept = characters;
         if (characters > room) {
-            chunk = room > 0 ? text::prefixGraphemes(chunk, static_cast<std::size_t>(room))
+            kept = std::max<std::int64_t>(room, 0);
+            chunk = kept > 0 ? text::prefixGraphemes(chunk, static_cast<std::size_t>(kept))
                              : std::string();
-            characters = std::max<std::int64_t>(room, 0);
             // The message says it keeps only its first part.
             if (message != list.end() && message->isCutAtLimit != true) {
                 message->isCutAtLimit = true;
                 messageChanged = true;
             }
         }
-        if (chunk.empty())
-            continue;
-        if (!reply->hasText)
-            reply->hasText = !text::trimmed(chunk).empty();
-        if (message != list.end()) {
-            // The first text replaces the placeholder; the message holds the reply so far.
-            if (run->second.charactersReceived == 0)
-                message->text = std::move(chunk);
-            else
-                message->text += chunk;
-            messageChanged = true;
+        if (!chunk.empty()) {
+            if (!reply->hasText)
+                reply->hasText = !text::trimmed(chunk).empty();
+            if (message != list.end()) {
+                // The first text replaces the placeholder; the message holds the reply so far.
+                if (reply->keptCharacters == 0)
+                    message->text = std::move(chunk);
+                else
+                    message->text += chunk;
+                messageChanged = true;
+            }
+            reply->keptCharacters += kept;
         }
         // Both changes of the chunk are in place before anyone hears of either.
         noteRunActivityOutput(runID, characters);

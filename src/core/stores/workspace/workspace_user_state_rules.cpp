@@ -27,21 +27,22 @@ std::string fenceKey(std::string_view userID) {
     return text::lowercased(trimmed);
 }
 
-bool queueMetadataIsConsistent(const PersistedWorkspaceState& record) {
+bool followsQueueMetadataRule(const PersistedWorkspaceState& record) {
     if (!record.pendingUserStateSync)
-        return true;
+        return record.lastUserStateSyncGeneration != 0u;
     const auto generation = record.pendingUserStateSync->generation;
-    return generation != 0 && record.lastUserStateSyncGeneration == generation;
+    if (generation == 0 || record.lastUserStateSyncGeneration != generation)
+        return false;
+    const Json& state = record.pendingUserStateSync->state;
+    const auto version = state.is_object() ? state.find("version") : state.end();
+    return state.is_object() && version != state.end() && version->is_number_integer() &&
+           *version == 1;
 }
 
 std::optional<Json> trustedPendingUserState(const PersistedWorkspaceState& record) {
-    if (!record.pendingUserStateSync || !queueMetadataIsConsistent(record))
+    if (!record.pendingUserStateSync || !followsQueueMetadataRule(record))
         return std::nullopt;
     const Json& state = record.pendingUserStateSync->state;
-    const auto version = state.is_object() ? state.find("version") : state.end();
-    if (!state.is_object() || version == state.end() || !version->is_number_integer() ||
-        *version != 1)
-        return std::nullopt;
     // Calendar events no record may keep make the whole queued state untrusted.
     if (const auto entry = state.find("customCalendarEvents");
         entry != state.end() && !entry->is_null()) {

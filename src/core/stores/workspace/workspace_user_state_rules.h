@@ -19,9 +19,9 @@ inline constexpr std::size_t kMaxPayloadBytes = 1'048'576;
 std::optional<UserStateSyncFailure> payloadFailure(const Json& state);
 // The trimmed ID, as a lower-case canonical UUID when it is one, else lower-cased.
 std::string fenceKey(std::string_view userID);
-// A queued push and its generation are consistent: the generation is not 0 and the record's last
-// generation equals it.
-bool queueMetadataIsConsistent(const PersistedWorkspaceState& record);
+// The queue-metadata rule: with a queued push, its generation is not 0, its state's version is 1
+// and the last generation equals the push's; without one, the last generation is absent or not 0.
+bool followsQueueMetadataRule(const PersistedWorkspaceState& record);
 // The queued state of the record when its metadata checks out; nothing otherwise.
 std::optional<Json> trustedPendingUserState(const PersistedWorkspaceState& record);
 // Re-arms the queue from the record, or blocks it when the record's metadata is untrustworthy.

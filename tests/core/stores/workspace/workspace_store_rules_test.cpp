@@ -89,9 +89,11 @@ TEST(WorkspaceUserStateRulesTest, QueueRestoreRules) {
         bool adopted;
         bool blocked;
         std::optional<std::uint64_t> lastAfter;
+        int version = 1;
     };
     const Case cases[] = {
         {5, 5, true, false, 5},
+        {5, 5, false, true, 5, 2},
         {5, 4, false, true, 4},
         {0, 0, false, true, std::nullopt},
         {std::nullopt, 0, false, true, std::nullopt},
@@ -102,8 +104,10 @@ TEST(WorkspaceUserStateRulesTest, QueueRestoreRules) {
         PersistedWorkspaceState record;
         if (c.envelope)
             record.pendingUserStateSync =
-                PersistedUserStateSyncEnvelope{*c.envelope, Json{{"version", 1}}};
+                PersistedUserStateSyncEnvelope{*c.envelope, Json{{"version", c.version}}};
         record.lastUserStateSyncGeneration = c.last;
+        // These bodies pass every other check: only the metadata rule blocks them.
+        EXPECT_EQ(workspace_user_state::followsQueueMetadataRule(record), !c.blocked);
         WorkspaceStoreState state;
         workspace_user_state::restoreQueue(state, record);
         EXPECT_EQ(state.pendingUserStateSync.has_value(), c.adopted);

@@ -896,10 +896,14 @@ TEST_F(RoadReplies, AnAnswerKeepsOnlyWhatTheRecordCanSave) {
     ASSERT_TRUE(driven->waitStarted(1));
     driven->feed(DrivenRoad::Text{std::string(reply_rules::kMaxMessageCharacters - 1, 'a')});
     driven->feed(DrivenRoad::Text{"\xC3\xA9\xC3\xA9 and more"});
+    driven->feed(DrivenRoad::Text{"!!!"});
     driven->feed(DrivenRoad::End{});
     ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
     const auto& answer = store->messages(pod()).back().text;
     EXPECT_EQ(answer.size(), reply_rules::kMaxMessageCharacters + 1);  // the last is é
+    // The run counts every character received, also those the answer could not keep.
+    EXPECT_EQ(store->lastConcludedAgentRuns().at(pod()).charactersReceived,
+              static_cast<std::int64_t>(reply_rules::kMaxMessageCharacters) + 13);
     EXPECT_EQ(store->state().persistenceFailure, std::nullopt);
     settle(*store);
     EXPECT_EQ(store->state().persistenceFailure, std::nullopt);
