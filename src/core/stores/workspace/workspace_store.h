@@ -1081,7 +1081,7 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
                             const UserStateHandOver& changed);
     // The writer's report of the save `generation` (and of the older ones it skipped).
     void settleUserStateSaves(std::uint64_t generation, UserStateSaveOutcome outcome);
-    void failUserStateSave(const UserStateSave& save, std::uint64_t generation);
+    void failUserStateSave(const UserStateSave& save);
     // Every record since the hand-overs was refused: what they changed as if written goes back.
     void putBackUnwrittenUserStateHandOver(std::uint64_t generation);
     void handleUserStateAnswer(std::uint64_t epoch, std::shared_ptr<UserStateSyncRun> run,

@@ -815,6 +815,7 @@ void WorkspaceStore::watchUserStateSave(const WorkspacePersistResult& saved, Use
                                  ? std::optional(state_.pendingUserStateSync->generation)
                                  : std::nullopt;
     save.lastGeneration = state_.lastUserStateSyncGeneration;
+    save.generation = saved.generation;
     auto& c = userStateConnection();
     c.saves[saved.generation] = std::move(save);
     // The first unwritten change is the one to undo: a later save found it already made.
@@ -843,7 +844,7 @@ void WorkspaceStore::settleUserStateSaves(std::uint64_t generation, UserStateSav
                               std::make_move_iterator(settled.end()));
         if (!laterRecordOnItsWay) {
             for (const auto& save : std::exchange(c.refusedSaves, {}))
-                failUserStateSave(save, generation);
+                failUserStateSave(save);
             putBackUnwrittenUserStateHandOver(generation);
         }
     } else {
@@ -875,7 +876,7 @@ void WorkspaceStore::putBackUnwrittenUserStateHandOver(std::uint64_t generation)
         setUserStateFailure(Failure::localPersistence);
 }
 
-void WorkspaceStore::failUserStateSave(const UserStateSave& save, std::uint64_t generation) {
+void WorkspaceStore::failUserStateSave(const UserStateSave& save) {
     // A change queued since, or a reset, has a save of its own that decides.
     if (state_.lastUserStateSyncGeneration != save.lastGeneration)
         return;
@@ -897,7 +898,7 @@ void WorkspaceStore::failUserStateSave(const UserStateSave& save, std::uint64_t 
     set(&WorkspaceStoreState::hasUnsyncedUserState, true, K::indicators);
     // Memory equals the disk again when everything before the acknowledgement was saved and
     // nothing has been handed to the writer since.
-    if (!save.hadUnsavedChanges && isNewestSaveAttempt(generation) && !isRecoveryBlocked()) {
+    if (!save.hadUnsavedChanges && isNewestSaveAttempt(save.generation) && !isRecoveryBlocked()) {
         set(&WorkspaceStoreState::hasUnsavedChanges, false, K::indicators);
         set(&WorkspaceStoreState::persistenceFailure, save.priorPersistenceFailure,
             K::indicators);

@@ -97,6 +97,9 @@ struct UserStateSave {
     // The save state before an acknowledgement, put back when memory again equals the disk.
     bool hadUnsavedChanges = false;
     std::optional<WorkspacePersistenceFailure> priorPersistenceFailure;
+    // The save's own generation: a refusal decided by a later record's report still asks whether
+    // anything was handed over after this save.
+    std::uint64_t generation = 0;
 };
 
 // What a save's hand-over changed as if the save were written: the unsynced flag a pull's save

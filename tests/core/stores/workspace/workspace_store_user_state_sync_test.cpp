@@ -688,6 +688,40 @@ TEST_F(UserStateSync, ARefusedSaveIsDecidedByTheRecordOnItsWayAfterIt) {
     }
 }
 
+// An acknowledgement's save and the record after it, holding a new message, are both refused: the
+// envelope goes back, and the message the disk lacks is still shown unsaved.
+TEST_F(UserStateSync, ARefusedAcknowledgementLeavesTheRefusedRecordAfterItUnsaved) {
+    const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+    const auto on = std::make_shared<ScriptedUserStateBackend>();
+    const auto a = device(disk, on);
+    ASSERT_TRUE(runUntilSettled({a}));
+    const auto written = on->writes();
+    on->holdWrites(true);
+    executor.advance(std::chrono::seconds(1));
+    a->savePersonalization("Kept", "");
+    ASSERT_TRUE(executor.runUntil([&] { return on->writes() == written + 1; }));
+    settle(*a);
+    ASSERT_FALSE(a->state().hasUnsavedChanges);
+    const auto calls = disk->saveCalls();
+    disk->hold();
+    on->holdWrites(false);
+    ASSERT_TRUE(executor.runUntil([&] { return !a->state().pendingUserStateSync; }));
+    disk->waitUntilInSave(calls + 1);  // the acknowledgement's save
+    const auto later = message(WorkspaceChannel::productDeliveryPodID(), "later", 5);
+    ASSERT_TRUE(a->insertMessage(later));
+    EXPECT_EQ(a->persist().kind, WorkspacePersistResult::Kind::accepted);
+    disk->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
+    disk->release();
+    settle(*a);
+    const auto record = disk->record();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(std::ranges::count(record->userMessages, later.id, &WorkspaceMessage::id), 0);
+    EXPECT_TRUE(a->state().pendingUserStateSync.has_value());
+    EXPECT_EQ(a->state().userStateSyncFailure, UserStateSyncFailure::localPersistence);
+    EXPECT_TRUE(a->state().hasUnsavedChanges);
+    EXPECT_EQ(a->state().persistenceFailure, WorkspacePersistenceFailure::repository);
+}
+
 // The queueing that lifted the invalid-metadata block is refused by the disk, and the one after it
 // was refused at hand-over: no queueing succeeded, so the block goes back.
 TEST_F(UserStateSync, TheBlockGoesBackWhenEveryQueueingSinceItWasLiftedIsRefused) {
