@@ -152,6 +152,14 @@ struct UserStateSync : WorkspaceStoreFixture {
         return executor.runUntil(
             [&] { return std::ranges::all_of(stores, [](const auto& s) { return settled(*s); }); });
     }
+    // A personalization change whose push the backend has taken and holds the answer to.
+    void holdTheAnswerToAPush(WorkspaceStore& a, ScriptedUserStateBackend& on) {
+        const auto written = on.writes();
+        on.holdWrites(true);
+        executor.advance(std::chrono::seconds(1));
+        a.savePersonalization("Kept", "");
+        ASSERT_TRUE(executor.runUntil([&] { return on.writes() == written + 1; }));
+    }
 };
 
 TEST_F(UserStateSync, ChangesOnTwoDevicesConverge) {
@@ -284,11 +292,7 @@ TEST_F(UserStateSync, AFailedSaveOfAnAcknowledgementKeepsTheEnvelope) {
         const auto on = std::make_shared<ScriptedUserStateBackend>();
         const auto a = device(disk, on);
         ASSERT_TRUE(runUntilSettled({a}));
-        const auto written = on->writes();
-        on->holdWrites(true);
-        executor.advance(std::chrono::seconds(1));
-        a->savePersonalization("Kept", "");
-        ASSERT_TRUE(executor.runUntil([&] { return on->writes() == written + 1; }));
+        holdTheAnswerToAPush(*a, *on);
         const auto envelope = *a->state().pendingUserStateSync;
         c.refuseNextSave(*a, *disk);
         on->holdWrites(false);
@@ -695,11 +699,7 @@ TEST_F(UserStateSync, ARefusedAcknowledgementLeavesTheRefusedRecordAfterItUnsave
     const auto on = std::make_shared<ScriptedUserStateBackend>();
     const auto a = device(disk, on);
     ASSERT_TRUE(runUntilSettled({a}));
-    const auto written = on->writes();
-    on->holdWrites(true);
-    executor.advance(std::chrono::seconds(1));
-    a->savePersonalization("Kept", "");
-    ASSERT_TRUE(executor.runUntil([&] { return on->writes() == written + 1; }));
+    holdTheAnswerToAPush(*a, *on);
     settle(*a);
     ASSERT_FALSE(a->state().hasUnsavedChanges);
     const auto calls = disk->saveCalls();
