@@ -600,6 +600,8 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     bool isUserStateConnectionWriteReady() const;
     std::optional<std::int64_t> observedUserStateRevision() const;
     bool isUserStateDrainBlockedByConflict() const;
+    // A pull or a drain run of the connection is under way.
+    bool isUserStateSyncRunning() const;
 
     // ---- tenant work -------------------------------------------------------------------------
     bool isTenantWorkActive() const;
@@ -1048,8 +1050,9 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     // not known.
     bool isPendingUserStatePayloadCheckWaiting() const;
     void checkPendingUserStatePayloadNow();
-    // Takes the writer's size check of the queued entry into the indicators once it is known.
-    void settlePendingUserStatePayloadCheck();
+    // Takes the writer's size check of the queued entry into the indicators once it is known,
+    // and lets the queue go on when `resuming` (the write held).
+    void settlePendingUserStatePayloadCheck(bool resuming);
     // The queued entry is `state`'s.
     bool isPendingUserState(const RemoteUserState& state);
     std::shared_ptr<UserStateSyncRun> scheduleUserStatePull(

@@ -260,8 +260,9 @@ std::optional<WorkspacePersistenceFailure> WorkspaceStore::handleWriteOutcome(
     pendingEnvelopeGenerations_.erase(pendingEnvelopeGenerations_.begin(),
                                       pendingEnvelopeGenerations_.upper_bound(outcome.generation));
     settleSavedDeliveries(outcome.generation, !outcome.error);
-    // The writer made the queued user-state entry as it encoded, whether or not the write held.
-    settlePendingUserStatePayloadCheck();
+    // The writer made the queued user-state entry as it encoded, whether or not the write held;
+    // only a write that held lets the queue go on.
+    settlePendingUserStatePayloadCheck(!outcome.error);
     if (outcome.error) {
         auto failure = WorkspacePersistenceFailure::repository;
         if (classifySaveError(outcome.error) == SaveErrorEffect::encoding) {
@@ -275,11 +276,14 @@ std::optional<WorkspacePersistenceFailure> WorkspaceStore::handleWriteOutcome(
         return failure;
     }
     durableGeneration_ = std::max(durableGeneration_, outcome.generation);
+    const bool newlyDurable =
+        envelopeGeneration && state_.durablePendingUserStateSyncGeneration != envelopeGeneration;
     set(&WorkspaceStoreState::durablePendingUserStateSyncGeneration, envelopeGeneration,
         K::indicators);
     settleUserStateSaves(outcome.generation, UserStateSaveOutcome::written);
-    // A queued push may be sent once it is on the device.
-    if (envelopeGeneration && state_.pendingUserStateSync &&
+    // A queued push may be sent once it is on the device; a later record holding it again moves
+    // nothing.
+    if (newlyDurable && state_.pendingUserStateSync &&
         state_.pendingUserStateSync->generation == *envelopeGeneration)
         resumeUserStateSyncForCurrentConnection();
     // A newer record is still on its way, or a later save was refused: the state is not saved

@@ -200,6 +200,11 @@ bool WorkspaceStore::isUserStateConnectionWriteReady() const {
     return userStateConnection_ && userStateConnection_->isWriteReady;
 }
 
+bool WorkspaceStore::isUserStateSyncRunning() const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return userStateConnection_ && (userStateConnection_->pullTask || userStateConnection_->pushTask);
+}
+
 std::optional<std::int64_t> WorkspaceStore::observedUserStateRevision() const {
     VELNOR_ASSERT_ON_THREAD(thread_);
     return userStateConnection_ ? userStateConnection_->observedRevision : std::nullopt;
@@ -233,7 +238,7 @@ void WorkspaceStore::checkPendingUserStatePayloadNow() {
         (void)state_.pendingUserStateSync->state.get();
 }
 
-void WorkspaceStore::settlePendingUserStatePayloadCheck() {
+void WorkspaceStore::settlePendingUserStatePayloadCheck(bool resuming) {
     if (!state_.pendingUserStateSync || !userStateConnection_)
         return;
     auto& memo = userStateConnection_->pendingMemo;
@@ -250,7 +255,8 @@ void WorkspaceStore::settlePendingUserStatePayloadCheck() {
     }
     if (state_.userStateSyncFailure == Failure::payloadTooLarge)
         setUserStateFailure(std::nullopt);
-    resumeUserStateSyncForCurrentConnection();
+    if (resuming)
+        resumeUserStateSyncForCurrentConnection();
 }
 
 void WorkspaceStore::startUserStateSync(std::shared_ptr<UserStateSyncing> repository,

@@ -29,6 +29,8 @@ class ScriptedUserStateBackend final : public UserStateSyncing {
         const int number = ++writes_;
         changed_.notify_all();
         changed_.wait(lock, [&] { return !holding_ || number <= admitted_; });
+        if (writeError_)
+            std::rethrow_exception(writeError_);
         if (nextConflict_)
             return {UserStateCASResult::Conflict{*std::exchange(nextConflict_, std::nullopt)}};
         if (std::exchange(landNextAsConflict_, false)) {
@@ -87,6 +89,10 @@ class ScriptedUserStateBackend final : public UserStateSyncing {
         std::lock_guard lock(mutex_);
         pullError_ = std::move(error);
     }
+    void failWrites(std::exception_ptr error) {
+        std::lock_guard lock(mutex_);
+        writeError_ = std::move(error);
+    }
     // Applied answers name a revision this far past the one written.
     void skewAppliedRevisions(std::int64_t skew) {
         std::lock_guard lock(mutex_);
@@ -105,6 +111,10 @@ class ScriptedUserStateBackend final : public UserStateSyncing {
         std::lock_guard lock(mutex_);
         return writes_;
     }
+    int pulls() {
+        std::lock_guard lock(mutex_);
+        return pulls_;
+    }
 
   private:
     std::mutex mutex_;
@@ -120,6 +130,7 @@ class ScriptedUserStateBackend final : public UserStateSyncing {
     bool landNextAsConflict_ = false;
     std::int64_t appliedRevisionSkew_ = 0;
     std::exception_ptr pullError_;
+    std::exception_ptr writeError_;
 };
 
 struct UserStateSync : WorkspaceStoreFixture {
@@ -720,6 +731,54 @@ TEST_F(UserStateSync, ARefusedAcknowledgementLeavesTheRefusedRecordAfterItUnsave
     EXPECT_EQ(a->state().userStateSyncFailure, UserStateSyncFailure::localPersistence);
     EXPECT_TRUE(a->state().hasUnsavedChanges);
     EXPECT_EQ(a->state().persistenceFailure, WorkspacePersistenceFailure::repository);
+}
+
+// The engine moves only on its own triggers: after a failed run, a save that makes nothing newly
+// durable sends nothing, and a queueing the disk refuses reads nothing.
+TEST_F(UserStateSync, AnUnrelatedSaveOrARefusedQueueingMovesNothing) {
+    const auto failure = std::make_exception_ptr(ChannelSyncError(ChannelSyncError::Kind::requestFailed));
+    {
+        SCOPED_TRACE("a message saved after a failed write");
+        const auto a = device(repository);
+        ASSERT_TRUE(runUntilSettled({a}));
+        backend->failWrites(failure);
+        executor.advance(std::chrono::seconds(1));
+        a->savePersonalization("Mine", "");
+        ASSERT_TRUE(executor.runUntil([&] {
+            return a->state().userStateSyncFailure == UserStateSyncFailure::transport &&
+                   !a->isUserStateSyncRunning();
+        }));
+        settle(*a);
+        const auto writes = backend->writes();
+        ASSERT_TRUE(a->insertMessage(message(WorkspaceChannel::productDeliveryPodID(), "hi", 5)));
+        EXPECT_EQ(a->persist().kind, WorkspacePersistResult::Kind::accepted);
+        settle(*a);
+        // A run started now would be under way, or would have written already.
+        EXPECT_FALSE(a->isUserStateSyncRunning());
+        EXPECT_EQ(backend->writes(), writes);
+        EXPECT_EQ(a->state().userStateSyncFailure, UserStateSyncFailure::transport);
+        backend->failWrites(nullptr);
+    }
+    {
+        SCOPED_TRACE("a queueing the disk refuses after a failed pull");
+        const auto on = std::make_shared<ScriptedUserStateBackend>();
+        on->failPulls(failure);
+        const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+        const auto a = device(disk, on);
+        ASSERT_TRUE(executor.runUntil([&] {
+            return a->state().userStateSyncFailure == UserStateSyncFailure::transport &&
+                   !a->isUserStateSyncRunning();
+        }));
+        settle(*a);
+        const auto pulls = on->pulls();
+        disk->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
+        executor.advance(std::chrono::seconds(1));
+        a->savePersonalization("Mine", "");
+        settle(*a);
+        EXPECT_FALSE(a->isUserStateSyncRunning());
+        EXPECT_EQ(on->pulls(), pulls);
+        EXPECT_EQ(a->state().userStateSyncFailure, UserStateSyncFailure::localPersistence);
+    }
 }
 
 // The queueing that lifted the invalid-metadata block is refused by the disk, and the one after it
