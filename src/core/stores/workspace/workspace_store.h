@@ -1082,8 +1082,9 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     // changed as if it were written.
     void watchUserStateSave(const WorkspacePersistResult& saved, UserStateSave save,
                             const UserStateHandOver& changed);
-    // The writer's report of the save `generation` (and of the older ones it skipped).
-    void settleUserStateSaves(std::uint64_t generation, UserStateSaveOutcome outcome);
+    // The writer's report of the save `generation` (and of the older ones it skipped); true when
+    // it wrote a save of the queue and no drain run waited for it, so the queue may go on.
+    bool settleUserStateSaves(std::uint64_t generation, UserStateSaveOutcome outcome);
     void failUserStateSave(const UserStateSave& save);
     // Every record since the hand-overs was refused: what they changed as if written goes back.
     void putBackUnwrittenUserStateHandOver(std::uint64_t generation);

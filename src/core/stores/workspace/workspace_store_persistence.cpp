@@ -276,14 +276,12 @@ std::optional<WorkspacePersistenceFailure> WorkspaceStore::handleWriteOutcome(
         return failure;
     }
     durableGeneration_ = std::max(durableGeneration_, outcome.generation);
-    const bool newlyDurable =
-        envelopeGeneration && state_.durablePendingUserStateSyncGeneration != envelopeGeneration;
     set(&WorkspaceStoreState::durablePendingUserStateSyncGeneration, envelopeGeneration,
         K::indicators);
-    settleUserStateSaves(outcome.generation, UserStateSaveOutcome::written);
-    // A queued push may be sent once it is on the device; a later record holding it again moves
-    // nothing.
-    if (newlyDurable && state_.pendingUserStateSync &&
+    // A queued push may be sent once the queue's own save is on the device: a record that only
+    // holds it again moves nothing, and a drain run waiting for this record goes on by itself.
+    if (settleUserStateSaves(outcome.generation, UserStateSaveOutcome::written) &&
+        envelopeGeneration && state_.pendingUserStateSync &&
         state_.pendingUserStateSync->generation == *envelopeGeneration)
         resumeUserStateSyncForCurrentConnection();
     // A newer record is still on its way, or a later save was refused: the state is not saved

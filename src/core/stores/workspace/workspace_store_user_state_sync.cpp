@@ -458,7 +458,7 @@ void WorkspaceStore::enqueueUserStateProjection(RemoteUserState projection,
             clearQueueFailures();
         else if (state_.userStateSyncFailure == Failure::localPersistence)
             setUserStateFailure(std::nullopt);
-        resumeUserStateSyncForCurrentConnection();
+        // The queue goes on when the writer reports this save written, not before.
         return;
     }
     const auto last = state_.lastUserStateSyncGeneration.value_or(0);
@@ -834,9 +834,9 @@ void WorkspaceStore::watchUserStateSave(const WorkspacePersistResult& saved, Use
     note(c.unwrittenHandOver.clearedLocalPersistence, changed.clearedLocalPersistence);
 }
 
-void WorkspaceStore::settleUserStateSaves(std::uint64_t generation, UserStateSaveOutcome outcome) {
+bool WorkspaceStore::settleUserStateSaves(std::uint64_t generation, UserStateSaveOutcome outcome) {
     if (!userStateConnection_)
-        return;
+        return false;
     auto& c = *userStateConnection_;
     // Saves the writer skipped for a newer one never report: this report is theirs too.
     std::vector<UserStateSave> settled;
@@ -865,8 +865,11 @@ void WorkspaceStore::settleUserStateSaves(std::uint64_t generation, UserStateSav
             if (*at && **at <= generation)
                 at->reset();
     }
-    if (c.afterWrite && generation >= c.afterWriteGeneration)
+    if (c.afterWrite && generation >= c.afterWriteGeneration) {
         continueUserStateDrainAfterWrite();
+        return false;
+    }
+    return outcome == UserStateSaveOutcome::written && !settled.empty();
 }
 
 void WorkspaceStore::putBackUnwrittenUserStateHandOver(std::uint64_t generation) {

@@ -378,21 +378,17 @@ TEST_F(UserStateSync, APullWhoseSaveTheDiskRefusesRecordsLocalPersistence) {
         ASSERT_TRUE(a->state().pendingUserStateSync);
         const auto queued = *a->state().pendingUserStateSync;
         otherDisk->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
-        // The drain the pull starts is held at the backend, so only the pull's save reports.
-        on->holdWrites(true);
         a->startUserStateSync(on, "user");
         ASSERT_TRUE(executor.runUntil([&] {
-            return a->state().userStateSyncFailure == UserStateSyncFailure::localPersistence;
+            return a->state().userStateSyncFailure == UserStateSyncFailure::localPersistence &&
+                   !a->isUserStateSyncRunning();
         }));
-        EXPECT_EQ(a->state().pendingUserStateSync, queued);
-        on->waitForWrites(1);
-        on->holdWrites(false);
-        // The backend takes it, the device cannot record that it did: still queued.
-        ASSERT_TRUE(executor.runUntil(
-            [&] { return a->toastMessage() == WorkspaceStore::kUnsyncedUserStateToast; }));
+        settle(*a);
+        // The pull's save of the queue was refused: the queued push is not sent.
+        EXPECT_FALSE(a->isUserStateSyncRunning());
         EXPECT_EQ(a->state().pendingUserStateSync, queued);
         EXPECT_EQ(a->state().userStateSyncFailure, UserStateSyncFailure::localPersistence);
-        EXPECT_EQ(on->row().revision, 1);
+        EXPECT_EQ(on->writes(), 0);
     }
 }
 
@@ -778,6 +774,26 @@ TEST_F(UserStateSync, AnUnrelatedSaveOrARefusedQueueingMovesNothing) {
         EXPECT_FALSE(a->isUserStateSyncRunning());
         EXPECT_EQ(on->pulls(), pulls);
         EXPECT_EQ(a->state().userStateSyncFailure, UserStateSyncFailure::localPersistence);
+    }
+    {
+        SCOPED_TRACE("a message saved after a refused queueing");
+        const auto on = std::make_shared<ScriptedUserStateBackend>();
+        const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+        const auto a = device(disk, on);
+        ASSERT_TRUE(runUntilSettled({a}));
+        disk->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
+        executor.advance(std::chrono::seconds(1));
+        a->savePersonalization("Mine", "");
+        settle(*a);
+        ASSERT_EQ(a->state().userStateSyncFailure, UserStateSyncFailure::localPersistence);
+        const auto writes = on->writes();
+        disk->failSaves(std::nullopt);
+        ASSERT_TRUE(a->insertMessage(message(WorkspaceChannel::productDeliveryPodID(), "hi", 5)));
+        EXPECT_EQ(a->persist().kind, WorkspacePersistResult::Kind::accepted);
+        settle(*a);
+        EXPECT_FALSE(a->isUserStateSyncRunning());
+        EXPECT_EQ(on->writes(), writes);
+        EXPECT_TRUE(a->state().pendingUserStateSync);
     }
 }
 
