@@ -355,6 +355,9 @@ WorkspacePersistResult WorkspaceStore::retryPersistence() {
     if (changed.clearedUnsynced || changed.liftedInvalidMetadataBlock ||
         changed.clearedLocalPersistence)
         watchUserStateSave(result, {}, changed);
+    // The queue may not be on the device until this record is: its report resumes again.
+    if (result.kind == WorkspacePersistResult::Kind::accepted)
+        userStateConnection().retryAwaitingWrite = result.generation;
     resumeUserStateSyncForCurrentConnection();
     return result;
 }

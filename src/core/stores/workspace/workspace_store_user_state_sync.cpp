@@ -845,6 +845,15 @@ bool WorkspaceStore::settleUserStateSaves(std::uint64_t generation, UserStateSav
         settled.push_back(std::move(it->second));
     c.saves.erase(c.saves.begin(), last);
     const bool laterRecordOnItsWay = generation < persistGeneration_;
+    const bool written = outcome == UserStateSaveOutcome::written;
+    // Refusals this record overturns: the queueings they refused succeeded after all.
+    const bool overturned = written && !c.refusedSaves.empty();
+    bool retried = false;
+    if (c.retryAwaitingWrite && *c.retryAwaitingWrite <= generation &&
+        (outcome != UserStateSaveOutcome::failed || !laterRecordOnItsWay)) {
+        retried = written;
+        c.retryAwaitingWrite.reset();
+    }
     if (outcome == UserStateSaveOutcome::failed) {
         c.refusedSaves.insert(c.refusedSaves.end(), std::make_move_iterator(settled.begin()),
                               std::make_move_iterator(settled.end()));
@@ -869,7 +878,7 @@ bool WorkspaceStore::settleUserStateSaves(std::uint64_t generation, UserStateSav
         continueUserStateDrainAfterWrite();
         return false;
     }
-    return outcome == UserStateSaveOutcome::written && !settled.empty();
+    return written && (!settled.empty() || overturned || retried);
 }
 
 void WorkspaceStore::putBackUnwrittenUserStateHandOver(std::uint64_t generation) {

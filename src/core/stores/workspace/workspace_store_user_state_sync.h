@@ -143,6 +143,8 @@ struct UserStateSyncConnection {
     // Saves the disk refused while a later record was still on its way: that record holds what
     // they held, and its report decides for them too.
     std::vector<UserStateSave> refusedSaves;
+    // The save of a persistence retry, whose written report lets the queue go on.
+    std::optional<std::uint64_t> retryAwaitingWrite;
     UnwrittenUserStateHandOver unwrittenHandOver;
     std::shared_ptr<UserStateSyncRun> pullTask;
     std::optional<std::uint64_t> pullTaskEpoch;

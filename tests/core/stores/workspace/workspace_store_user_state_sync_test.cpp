@@ -797,6 +797,52 @@ TEST_F(UserStateSync, AnUnrelatedSaveOrARefusedQueueingMovesNothing) {
     }
 }
 
+// A queueing whose refusal the record after it overturns, and a persistence retry that first writes
+// the queue, each let the queue go on: the push is sent.
+TEST_F(UserStateSync, AQueueOnTheDeviceAtLastIsSent) {
+    for (const bool retry : {false, true}) {
+        SCOPED_TRACE(retry ? "a persistence retry writes the queue" : "a later record overturns the refusal");
+        const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+        const auto on = std::make_shared<ScriptedUserStateBackend>();
+        const auto a = device(disk, on);
+        ASSERT_TRUE(runUntilSettled({a}));
+        const auto written = on->writes();
+        if (retry) {
+            disk->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
+            executor.advance(std::chrono::seconds(1));
+            a->savePersonalization("Kept", "");
+            settle(*a);
+            ASSERT_EQ(a->state().userStateSyncFailure, UserStateSyncFailure::localPersistence);
+            disk->failSaves(std::nullopt);
+            // A failed pull replaces the failure: the retry then clears nothing of its own.
+            on->failPulls(
+                std::make_exception_ptr(ChannelSyncError(ChannelSyncError::Kind::requestFailed)));
+            bool pulled = false;
+            a->pullUserStateFromSync([&] { pulled = true; });
+            ASSERT_TRUE(executor.runUntil([&] { return pulled; }));
+            settle(*a);
+            ASSERT_EQ(a->state().userStateSyncFailure, UserStateSyncFailure::transport);
+            on->failPulls(nullptr);
+            EXPECT_TRUE(a->retryPersistence().succeeded());
+        } else {
+            const auto calls = disk->saveCalls();
+            disk->hold();
+            executor.advance(std::chrono::seconds(1));
+            a->savePersonalization("Kept", "");
+            disk->waitUntilInSave(calls + 1);
+            disk->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
+            EXPECT_EQ(a->persist().kind, WorkspacePersistResult::Kind::accepted);
+            disk->releaseOne();  // the queueing's save is refused
+            disk->waitUntilInSave(calls + 2);
+            disk->failSaves(std::nullopt);
+            disk->release();  // the record after it is written
+        }
+        ASSERT_TRUE(executor.runUntil([&] { return on->writes() > written; }));
+        ASSERT_TRUE(runUntilSettled({a}));
+        EXPECT_EQ(on->row().state->nickname->value, "Kept");
+    }
+}
+
 // The queueing that lifted the invalid-metadata block is refused by the disk, and the one after it
 // was refused at hand-over: no queueing succeeded, so the block goes back.
 TEST_F(UserStateSync, TheBlockGoesBackWhenEveryQueueingSinceItWasLiftedIsRefused) {
