@@ -355,8 +355,9 @@ WorkspacePersistResult WorkspaceStore::retryPersistence() {
     if (changed.clearedUnsynced || changed.liftedInvalidMetadataBlock ||
         changed.clearedLocalPersistence)
         watchUserStateSave(result, {}, changed);
-    // The queue may not be on the device until this record is: its report resumes again.
-    if (result.kind == WorkspacePersistResult::Kind::accepted)
+    // A queue not yet on the device is once this record is: its report resumes again.
+    if (result.kind == WorkspacePersistResult::Kind::accepted && state_.pendingUserStateSync &&
+        state_.pendingUserStateSync->generation != state_.durablePendingUserStateSyncGeneration)
         userStateConnection().retryAwaitingWrite = result.generation;
     resumeUserStateSyncForCurrentConnection();
     return result;

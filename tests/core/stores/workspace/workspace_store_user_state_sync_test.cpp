@@ -733,18 +733,22 @@ TEST_F(UserStateSync, ARefusedAcknowledgementLeavesTheRefusedRecordAfterItUnsave
 // durable sends nothing, and a queueing the disk refuses reads nothing.
 TEST_F(UserStateSync, AnUnrelatedSaveOrARefusedQueueingMovesNothing) {
     const auto failure = std::make_exception_ptr(ChannelSyncError(ChannelSyncError::Kind::requestFailed));
+    // A change whose push the backend fails to take: the run ends with `transport`.
+    const auto failAWrite = [&](WorkspaceStore& a, ScriptedUserStateBackend& on) {
+        on.failWrites(failure);
+        executor.advance(std::chrono::seconds(1));
+        a.savePersonalization("Mine", "");
+        EXPECT_TRUE(executor.runUntil([&] {
+            return a.state().userStateSyncFailure == UserStateSyncFailure::transport &&
+                   !a.isUserStateSyncRunning();
+        }));
+        settle(a);
+    };
     {
         SCOPED_TRACE("a message saved after a failed write");
         const auto a = device(repository);
         ASSERT_TRUE(runUntilSettled({a}));
-        backend->failWrites(failure);
-        executor.advance(std::chrono::seconds(1));
-        a->savePersonalization("Mine", "");
-        ASSERT_TRUE(executor.runUntil([&] {
-            return a->state().userStateSyncFailure == UserStateSyncFailure::transport &&
-                   !a->isUserStateSyncRunning();
-        }));
-        settle(*a);
+        failAWrite(*a, *backend);
         const auto writes = backend->writes();
         ASSERT_TRUE(a->insertMessage(message(WorkspaceChannel::productDeliveryPodID(), "hi", 5)));
         EXPECT_EQ(a->persist().kind, WorkspacePersistResult::Kind::accepted);
@@ -794,6 +798,25 @@ TEST_F(UserStateSync, AnUnrelatedSaveOrARefusedQueueingMovesNothing) {
         EXPECT_FALSE(a->isUserStateSyncRunning());
         EXPECT_EQ(on->writes(), writes);
         EXPECT_TRUE(a->state().pendingUserStateSync);
+    }
+    {
+        SCOPED_TRACE("a persistence retry's record, the queue on the device already");
+        const auto on = std::make_shared<ScriptedUserStateBackend>();
+        const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+        const auto a = device(disk, on);
+        ASSERT_TRUE(runUntilSettled({a}));
+        failAWrite(*a, *on);
+        const auto writes = on->writes();
+        // The retry's own drain fails while its record is held; the record's report then moves
+        // nothing more.
+        disk->hold();
+        EXPECT_TRUE(a->retryPersistence().succeeded());
+        ASSERT_TRUE(executor.runUntil(
+            [&] { return on->writes() == writes + 1 && !a->isUserStateSyncRunning(); }));
+        disk->release();
+        settle(*a);
+        EXPECT_FALSE(a->isUserStateSyncRunning());
+        EXPECT_EQ(on->writes(), writes + 1);
     }
 }
 
