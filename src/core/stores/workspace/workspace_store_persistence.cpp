@@ -280,8 +280,9 @@ std::optional<WorkspacePersistenceFailure> WorkspaceStore::handleWriteOutcome(
         K::indicators);
     // A queued push may be sent once the queue's own save is on the device: a record that only
     // holds it again moves nothing, and a drain run waiting for this record goes on by itself.
+    // Before the connection may write, the pull the queueing's own resume started is all it asks.
     if (settleUserStateSaves(outcome.generation, UserStateSaveOutcome::written) &&
-        envelopeGeneration && state_.pendingUserStateSync &&
+        isUserStateConnectionWriteReady() && envelopeGeneration && state_.pendingUserStateSync &&
         state_.pendingUserStateSync->generation == *envelopeGeneration)
         resumeUserStateSyncForCurrentConnection();
     // A newer record is still on its way, or a later save was refused: the state is not saved
@@ -355,8 +356,10 @@ WorkspacePersistResult WorkspaceStore::retryPersistence() {
     if (changed.clearedUnsynced || changed.liftedInvalidMetadataBlock ||
         changed.clearedLocalPersistence)
         watchUserStateSave(result, {}, changed);
-    // A queue not yet on the device is once this record is: its report resumes again.
-    if (result.kind == WorkspacePersistResult::Kind::accepted && state_.pendingUserStateSync &&
+    // A queue not yet on the device is once this record is: its report resumes again. Before
+    // the connection may write, the pull this resume starts is all the retry asks for.
+    if (result.kind == WorkspacePersistResult::Kind::accepted && isUserStateConnectionWriteReady() &&
+        state_.pendingUserStateSync &&
         state_.pendingUserStateSync->generation != state_.durablePendingUserStateSyncGeneration)
         userStateConnection().retryAwaitingWrite = result.generation;
     resumeUserStateSyncForCurrentConnection();

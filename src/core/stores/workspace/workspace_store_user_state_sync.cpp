@@ -167,6 +167,7 @@ void WorkspaceStore::stopUserStateConnection() {
         c.pushTask->cancel();
     continueUserStateDrainAfterWrite();  // a run waiting on the writer ends now
     c.isWriteReady = false;
+    c.retryAwaitingWrite.reset();
     c.observedRevision.reset();
     c.repository.reset();
     c.userID.reset();
@@ -280,6 +281,7 @@ void WorkspaceStore::startUserStateSync(std::shared_ptr<UserStateSyncing> reposi
     c.repository = std::move(repository);
     c.userID = std::move(userID);
     c.isWriteReady = false;
+    c.retryAwaitingWrite.reset();  // a retry made for the last connection asks nothing of this one
     isUserStateDrainBlockedByConflict_ = false;
     c.priorLocalPush = std::move(priorLocal);
     c.priorProcessPush = std::move(priorProcess);

@@ -163,6 +163,16 @@ struct UserStateSync : WorkspaceStoreFixture {
         return executor.runUntil(
             [&] { return std::ranges::all_of(stores, [](const auto& s) { return settled(*s); }); });
     }
+    // A personalization change whose queueing the disk refuses; the disk then takes saves again.
+    void refuseAQueueing(WorkspaceStore& a, FakeWorkspaceStateRepository& disk,
+                         const std::string& nickname) {
+        disk.failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
+        executor.advance(std::chrono::seconds(1));
+        a.savePersonalization(nickname, "");
+        settle(a);
+        disk.failSaves(std::nullopt);
+        ASSERT_EQ(a.state().userStateSyncFailure, UserStateSyncFailure::localPersistence);
+    }
     // A personalization change whose push the backend has taken and holds the answer to.
     void holdTheAnswerToAPush(WorkspaceStore& a, ScriptedUserStateBackend& on) {
         const auto written = on.writes();
@@ -785,13 +795,8 @@ TEST_F(UserStateSync, AnUnrelatedSaveOrARefusedQueueingMovesNothing) {
         const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
         const auto a = device(disk, on);
         ASSERT_TRUE(runUntilSettled({a}));
-        disk->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
-        executor.advance(std::chrono::seconds(1));
-        a->savePersonalization("Mine", "");
-        settle(*a);
-        ASSERT_EQ(a->state().userStateSyncFailure, UserStateSyncFailure::localPersistence);
+        ASSERT_NO_FATAL_FAILURE(refuseAQueueing(*a, *disk, "Mine"));
         const auto writes = on->writes();
-        disk->failSaves(std::nullopt);
         ASSERT_TRUE(a->insertMessage(message(WorkspaceChannel::productDeliveryPodID(), "hi", 5)));
         EXPECT_EQ(a->persist().kind, WorkspacePersistResult::Kind::accepted);
         settle(*a);
@@ -831,12 +836,7 @@ TEST_F(UserStateSync, AQueueOnTheDeviceAtLastIsSent) {
         ASSERT_TRUE(runUntilSettled({a}));
         const auto written = on->writes();
         if (retry) {
-            disk->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
-            executor.advance(std::chrono::seconds(1));
-            a->savePersonalization("Kept", "");
-            settle(*a);
-            ASSERT_EQ(a->state().userStateSyncFailure, UserStateSyncFailure::localPersistence);
-            disk->failSaves(std::nullopt);
+            ASSERT_NO_FATAL_FAILURE(refuseAQueueing(*a, *disk, "Kept"));
             // A failed pull replaces the failure: the retry then clears nothing of its own.
             on->failPulls(
                 std::make_exception_ptr(ChannelSyncError(ChannelSyncError::Kind::requestFailed)));
@@ -863,6 +863,46 @@ TEST_F(UserStateSync, AQueueOnTheDeviceAtLastIsSent) {
         ASSERT_TRUE(executor.runUntil([&] { return on->writes() > written; }));
         ASSERT_TRUE(runUntilSettled({a}));
         EXPECT_EQ(on->row().state->nickname->value, "Kept");
+    }
+}
+
+// A persistence retry on a connection that may not write yet starts the pull it needs and no
+// more; nor does a retry made for a connection that has since been replaced: the record's report
+// pulls nothing again.
+TEST_F(UserStateSync, APersistenceRetryBeforeTheConnectionMayWritePullsOnce) {
+    const std::string user = "E621E1F8-C36C-495A-93FC-0C247A3E6E5F";
+    const auto pullFailure =
+        std::make_exception_ptr(ChannelSyncError(ChannelSyncError::Kind::requestFailed));
+    for (const bool reconnect : {false, true}) {
+        SCOPED_TRACE(reconnect ? "a new connection after the retry" : "the first pull failed");
+        const auto on = std::make_shared<ScriptedUserStateBackend>();
+        const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+        const auto a = unconnected(disk);
+        if (!reconnect)
+            on->failPulls(pullFailure);
+        a->startUserStateSync(on, user);
+        ASSERT_TRUE(executor.runUntil(
+            [&] { return on->pulls() == 1 && !a->isUserStateSyncRunning(); }));
+        ASSERT_EQ(a->isUserStateConnectionWriteReady(), reconnect);
+        // A queueing the disk refuses, then the retry, its record held.
+        ASSERT_NO_FATAL_FAILURE(refuseAQueueing(*a, *disk, "Kept"));
+        disk->hold();
+        EXPECT_TRUE(a->retryPersistence().succeeded());
+        if (reconnect) {
+            on->failPulls(pullFailure);
+            a->stopUserStateSync();
+            a->startUserStateSync(on, user);
+        }
+        const bool pulledOnce = executor.runUntil(
+            [&] { return on->pulls() == 2 && !a->isUserStateSyncRunning(); });
+        disk->release();
+        ASSERT_TRUE(pulledOnce);
+        ASSERT_FALSE(a->isUserStateConnectionWriteReady());
+        settle(*a);
+        EXPECT_FALSE(a->isUserStateSyncRunning());
+        EXPECT_EQ(on->pulls(), 2);
+        EXPECT_EQ(on->writes(), 0);
+        EXPECT_TRUE(a->state().hasUnsyncedUserState);
     }
 }
 
