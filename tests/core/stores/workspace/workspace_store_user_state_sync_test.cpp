@@ -878,14 +878,19 @@ TEST_F(UserStateSync, APersistenceRetryBeforeTheConnectionMayWritePullsOnce) {
         const auto on = std::make_shared<ScriptedUserStateBackend>();
         const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
         const auto a = unconnected(disk);
-        if (!reconnect)
+        // A queueing the disk refuses, made where no pull can follow it at its hand-over.
+        if (!reconnect) {
+            ASSERT_NO_FATAL_FAILURE(refuseAQueueing(*a, *disk, "Kept"));
             on->failPulls(pullFailure);
+        }
         a->startUserStateSync(on, user);
         ASSERT_TRUE(executor.runUntil(
             [&] { return on->pulls() == 1 && !a->isUserStateSyncRunning(); }));
         ASSERT_EQ(a->isUserStateConnectionWriteReady(), reconnect);
-        // A queueing the disk refuses, then the retry, its record held.
-        ASSERT_NO_FATAL_FAILURE(refuseAQueueing(*a, *disk, "Kept"));
+        if (reconnect) {
+            ASSERT_NO_FATAL_FAILURE(refuseAQueueing(*a, *disk, "Kept"));
+        }
+        // The retry, its record held.
         disk->hold();
         EXPECT_TRUE(a->retryPersistence().succeeded());
         if (reconnect) {
