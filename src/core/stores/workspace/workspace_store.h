@@ -1050,9 +1050,11 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     // not known.
     bool isPendingUserStatePayloadCheckWaiting() const;
     void checkPendingUserStatePayloadNow();
-    // Takes the writer's size check of the queued entry into the indicators once it is known,
-    // and lets the queue go on when `resuming` (the write held).
-    void settlePendingUserStatePayloadCheck(bool resuming);
+    // Takes the writer's size check of the queued entry into the indicators once it is known.
+    void settlePendingUserStatePayloadCheck();
+    // Goes on with the queue once `saved` is on the device: now, or at the writer's report of it
+    // written while the connection it was made under lasts.
+    void resumeUserStateSyncAfterWrite(const WorkspacePersistResult& saved);
     // The queued entry is `state`'s.
     bool isPendingUserState(const RemoteUserState& state);
     std::shared_ptr<UserStateSyncRun> scheduleUserStatePull(

@@ -260,9 +260,8 @@ std::optional<WorkspacePersistenceFailure> WorkspaceStore::handleWriteOutcome(
     pendingEnvelopeGenerations_.erase(pendingEnvelopeGenerations_.begin(),
                                       pendingEnvelopeGenerations_.upper_bound(outcome.generation));
     settleSavedDeliveries(outcome.generation, !outcome.error);
-    // The writer made the queued user-state entry as it encoded, whether or not the write held;
-    // only a write that held lets the queue go on.
-    settlePendingUserStatePayloadCheck(!outcome.error);
+    // The writer made the queued user-state entry as it encoded, whether or not the write held.
+    settlePendingUserStatePayloadCheck();
     if (outcome.error) {
         auto failure = WorkspacePersistenceFailure::repository;
         if (classifySaveError(outcome.error) == SaveErrorEffect::encoding) {
@@ -278,12 +277,10 @@ std::optional<WorkspacePersistenceFailure> WorkspaceStore::handleWriteOutcome(
     durableGeneration_ = std::max(durableGeneration_, outcome.generation);
     set(&WorkspaceStoreState::durablePendingUserStateSyncGeneration, envelopeGeneration,
         K::indicators);
-    // A queued push may be sent once the queue's own save is on the device: a record that only
-    // holds it again moves nothing, and a drain run waiting for this record goes on by itself.
-    // Before the connection may write, the pull the queueing's own resume started is all it asks.
-    if (settleUserStateSaves(outcome.generation, UserStateSaveOutcome::written) &&
-        isUserStateConnectionWriteReady() && envelopeGeneration && state_.pendingUserStateSync &&
-        state_.pendingUserStateSync->generation == *envelopeGeneration)
+    // A step whose save this record holds goes on with the queue now, once; a record that only
+    // holds the queue again moves nothing, and a drain run waiting for this record goes on by
+    // itself.
+    if (settleUserStateSaves(outcome.generation, UserStateSaveOutcome::written))
         resumeUserStateSyncForCurrentConnection();
     // A newer record is still on its way, or a later save was refused: the state is not saved
     // until a record holding everything is.
@@ -356,13 +353,7 @@ WorkspacePersistResult WorkspaceStore::retryPersistence() {
     if (changed.clearedUnsynced || changed.liftedInvalidMetadataBlock ||
         changed.clearedLocalPersistence)
         watchUserStateSave(result, {}, changed);
-    // A queue not yet on the device is once this record is: its report resumes again. Before
-    // the connection may write, the pull this resume starts is all the retry asks for.
-    if (result.kind == WorkspacePersistResult::Kind::accepted && isUserStateConnectionWriteReady() &&
-        state_.pendingUserStateSync &&
-        state_.pendingUserStateSync->generation != state_.durablePendingUserStateSyncGeneration)
-        userStateConnection().retryAwaitingWrite = result.generation;
-    resumeUserStateSyncForCurrentConnection();
+    resumeUserStateSyncAfterWrite(result);
     return result;
 }
 

@@ -167,7 +167,6 @@ void WorkspaceStore::stopUserStateConnection() {
         c.pushTask->cancel();
     continueUserStateDrainAfterWrite();  // a run waiting on the writer ends now
     c.isWriteReady = false;
-    c.retryAwaitingWrite.reset();
     c.observedRevision.reset();
     c.repository.reset();
     c.userID.reset();
@@ -239,7 +238,7 @@ void WorkspaceStore::checkPendingUserStatePayloadNow() {
         (void)state_.pendingUserStateSync->state.get();
 }
 
-void WorkspaceStore::settlePendingUserStatePayloadCheck(bool resuming) {
+void WorkspaceStore::settlePendingUserStatePayloadCheck() {
     if (!state_.pendingUserStateSync || !userStateConnection_)
         return;
     auto& memo = userStateConnection_->pendingMemo;
@@ -256,8 +255,6 @@ void WorkspaceStore::settlePendingUserStatePayloadCheck(bool resuming) {
     }
     if (state_.userStateSyncFailure == Failure::payloadTooLarge)
         setUserStateFailure(std::nullopt);
-    if (resuming)
-        resumeUserStateSyncForCurrentConnection();
 }
 
 void WorkspaceStore::startUserStateSync(std::shared_ptr<UserStateSyncing> repository,
@@ -281,7 +278,6 @@ void WorkspaceStore::startUserStateSync(std::shared_ptr<UserStateSyncing> reposi
     c.repository = std::move(repository);
     c.userID = std::move(userID);
     c.isWriteReady = false;
-    c.retryAwaitingWrite.reset();  // a retry made for the last connection asks nothing of this one
     isUserStateDrainBlockedByConflict_ = false;
     c.priorLocalPush = std::move(priorLocal);
     c.priorProcessPush = std::move(priorProcess);
@@ -460,7 +456,7 @@ void WorkspaceStore::enqueueUserStateProjection(RemoteUserState projection,
             clearQueueFailures();
         else if (state_.userStateSyncFailure == Failure::localPersistence)
             setUserStateFailure(std::nullopt);
-        // The queue goes on when the writer reports this save written, not before.
+        resumeUserStateSyncAfterWrite(saved);
         return;
     }
     const auto last = state_.lastUserStateSyncGeneration.value_or(0);
@@ -495,7 +491,16 @@ void WorkspaceStore::enqueueUserStateProjection(RemoteUserState projection,
     set(&WorkspaceStoreState::isUserStateQueueBlockedByInvalidMetadata, false, K::indicators);
     if (state_.userStateSyncFailure == Failure::localPersistence)
         setUserStateFailure(std::nullopt);
-    resumeUserStateSyncForCurrentConnection();
+    resumeUserStateSyncAfterWrite(saved);
+}
+
+void WorkspaceStore::resumeUserStateSyncAfterWrite(const WorkspacePersistResult& saved) {
+    // A record the writer still holds is not on the device: the queue goes on at its report.
+    if (saved.kind == WorkspacePersistResult::Kind::accepted)
+        userStateConnection().resumesAwaitingWrite[saved.generation] =
+            syncEpochs_.userStateConnection;
+    else
+        resumeUserStateSyncForCurrentConnection();
 }
 
 bool WorkspaceStore::isPendingUserState(const RemoteUserState& state) {
@@ -846,16 +851,23 @@ bool WorkspaceStore::settleUserStateSaves(std::uint64_t generation, UserStateSav
     for (auto it = c.saves.begin(); it != last; ++it)
         settled.push_back(std::move(it->second));
     c.saves.erase(c.saves.begin(), last);
+    std::vector<std::uint64_t> resumes;
+    const auto lastResume = c.resumesAwaitingWrite.upper_bound(generation);
+    for (auto it = c.resumesAwaitingWrite.begin(); it != lastResume; ++it)
+        resumes.push_back(it->second);
+    c.resumesAwaitingWrite.erase(c.resumesAwaitingWrite.begin(), lastResume);
     const bool laterRecordOnItsWay = generation < persistGeneration_;
     const bool written = outcome == UserStateSaveOutcome::written;
-    // Refusals this record overturns: the queueings they refused succeeded after all.
-    const bool overturned = written && !c.refusedSaves.empty();
-    bool retried = false;
-    if (c.retryAwaitingWrite && *c.retryAwaitingWrite <= generation &&
-        (outcome != UserStateSaveOutcome::failed || !laterRecordOnItsWay)) {
-        retried = written;
-        c.retryAwaitingWrite.reset();
-    }
+    // Resumes whose records this one holds, refusals it overturns among them; a refused record
+    // resumes nothing, and a step made for an earlier connection asks nothing of this one.
+    if (outcome == UserStateSaveOutcome::failed && laterRecordOnItsWay)
+        c.refusedResumes.insert(c.refusedResumes.end(), resumes.begin(), resumes.end());
+    else if (written)
+        resumes.insert(resumes.end(), c.refusedResumes.begin(), c.refusedResumes.end());
+    if (outcome != UserStateSaveOutcome::failed || !laterRecordOnItsWay)
+        c.refusedResumes.clear();
+    const bool resumesNow =
+        written && std::ranges::find(resumes, syncEpochs_.userStateConnection) != resumes.end();
     if (outcome == UserStateSaveOutcome::failed) {
         c.refusedSaves.insert(c.refusedSaves.end(), std::make_move_iterator(settled.begin()),
                               std::make_move_iterator(settled.end()));
@@ -880,7 +892,7 @@ bool WorkspaceStore::settleUserStateSaves(std::uint64_t generation, UserStateSav
         continueUserStateDrainAfterWrite();
         return false;
     }
-    return written && (!settled.empty() || overturned || retried);
+    return resumesNow;
 }
 
 void WorkspaceStore::putBackUnwrittenUserStateHandOver(std::uint64_t generation) {

@@ -143,8 +143,13 @@ struct UserStateSyncConnection {
     // Saves the disk refused while a later record was still on its way: that record holds what
     // they held, and its report decides for them too.
     std::vector<UserStateSave> refusedSaves;
-    // The save of a persistence retry, whose written report lets the queue go on.
-    std::optional<std::uint64_t> retryAwaitingWrite;
+    // Saves whose step goes on with the queue once the writer reports them written, as the step
+    // would at once had its save been on the device when it returned: each by the generation of
+    // its record, with the connection epoch it was made under.
+    std::map<std::uint64_t, std::uint64_t> resumesAwaitingWrite;
+    // Such resumes whose record the disk refused while a later record was on its way: that
+    // record's report decides for them too.
+    std::vector<std::uint64_t> refusedResumes;
     UnwrittenUserStateHandOver unwrittenHandOver;
     std::shared_ptr<UserStateSyncRun> pullTask;
     std::optional<std::uint64_t> pullTaskEpoch;

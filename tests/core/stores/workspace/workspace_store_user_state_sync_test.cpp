@@ -812,13 +812,15 @@ TEST_F(UserStateSync, AnUnrelatedSaveOrARefusedQueueingMovesNothing) {
         ASSERT_TRUE(runUntilSettled({a}));
         failAWrite(*a, *on);
         const auto writes = on->writes();
-        // The retry's own drain fails while its record is held; the record's report then moves
-        // nothing more.
+        // The retry goes on with the queue once its record is written, and only then: one run,
+        // which fails again.
         disk->hold();
         EXPECT_TRUE(a->retryPersistence().succeeded());
+        executor.runUntilIdle();
+        EXPECT_EQ(on->writes(), writes);
+        disk->release();
         ASSERT_TRUE(executor.runUntil(
             [&] { return on->writes() == writes + 1 && !a->isUserStateSyncRunning(); }));
-        disk->release();
         settle(*a);
         EXPECT_FALSE(a->isUserStateSyncRunning());
         EXPECT_EQ(on->writes(), writes + 1);
@@ -866,47 +868,105 @@ TEST_F(UserStateSync, AQueueOnTheDeviceAtLastIsSent) {
     }
 }
 
-// A persistence retry on a connection that may not write yet starts the pull it needs and no
-// more; nor does a retry made for a connection that has since been replaced: the record's report
-// pulls nothing again.
-TEST_F(UserStateSync, APersistenceRetryBeforeTheConnectionMayWritePullsOnce) {
+// A queueing, a pull's reuse of the queue and a persistence retry each go on with the queue once,
+// when the writer reports their record written, and only on the connection they were made under.
+TEST_F(UserStateSync, AStepGoesOnWithTheQueueOnceItsRecordIsWrittenOnItsConnection) {
     const std::string user = "E621E1F8-C36C-495A-93FC-0C247A3E6E5F";
-    const auto pullFailure =
+    const auto failure =
         std::make_exception_ptr(ChannelSyncError(ChannelSyncError::Kind::requestFailed));
-    for (const bool reconnect : {false, true}) {
-        SCOPED_TRACE(reconnect ? "a new connection after the retry" : "the first pull failed");
+    const auto idle = [&](WorkspaceStore& a, ScriptedUserStateBackend& on, int pulls) {
+        return executor.runUntil(
+            [&] { return on.pulls() == pulls && !a.isUserStateSyncRunning(); });
+    };
+    // Its record held in the writer, which then takes no later record into it.
+    const auto queueWhileDetached = [&](WorkspaceStore& a, FakeWorkspaceStateRepository& disk) {
+        const auto calls = disk.saveCalls();
+        disk.hold();
+        executor.advance(std::chrono::seconds(1));
+        a.savePersonalization("Kept", "");
+        disk.waitUntilInSave(calls + 1);
+    };
+    {
+        SCOPED_TRACE("a retry after a failed pull: its pull, then one run");
         const auto on = std::make_shared<ScriptedUserStateBackend>();
         const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
         const auto a = unconnected(disk);
-        // A queueing the disk refuses, made where no pull can follow it at its hand-over.
-        if (!reconnect) {
-            ASSERT_NO_FATAL_FAILURE(refuseAQueueing(*a, *disk, "Kept"));
-            on->failPulls(pullFailure);
-        }
+        ASSERT_NO_FATAL_FAILURE(refuseAQueueing(*a, *disk, "Kept"));
+        on->failPulls(failure);
         a->startUserStateSync(on, user);
-        ASSERT_TRUE(executor.runUntil(
-            [&] { return on->pulls() == 1 && !a->isUserStateSyncRunning(); }));
-        ASSERT_EQ(a->isUserStateConnectionWriteReady(), reconnect);
-        if (reconnect) {
-            ASSERT_NO_FATAL_FAILURE(refuseAQueueing(*a, *disk, "Kept"));
-        }
-        // The retry, its record held.
+        ASSERT_TRUE(idle(*a, *on, 1));
         disk->hold();
         EXPECT_TRUE(a->retryPersistence().succeeded());
-        if (reconnect) {
-            on->failPulls(pullFailure);
-            a->stopUserStateSync();
-            a->startUserStateSync(on, user);
-        }
-        const bool pulledOnce = executor.runUntil(
-            [&] { return on->pulls() == 2 && !a->isUserStateSyncRunning(); });
+        EXPECT_FALSE(a->isUserStateSyncRunning());  // nothing before the record is on the device
+        on->failPulls(nullptr);
+        on->failWrites(failure);
         disk->release();
-        ASSERT_TRUE(pulledOnce);
-        ASSERT_FALSE(a->isUserStateConnectionWriteReady());
+        ASSERT_TRUE(executor.runUntil([&] { return on->writes() == 1 && !a->isUserStateSyncRunning(); }));
+        settle(*a);
+        EXPECT_EQ(on->pulls(), 2);
+        EXPECT_EQ(on->writes(), 1);
+    }
+    {
+        SCOPED_TRACE("a queueing made while detached, then a start whose pull fails");
+        const auto on = std::make_shared<ScriptedUserStateBackend>();
+        const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+        const auto a = unconnected(disk);
+        queueWhileDetached(*a, *disk);
+        on->failPulls(failure);
+        a->startUserStateSync(on, user);
+        const bool pulled = idle(*a, *on, 1);
+        disk->release();
+        ASSERT_TRUE(pulled);
+        settle(*a);
+        EXPECT_FALSE(a->isUserStateSyncRunning());
+        EXPECT_EQ(on->pulls(), 1);
+    }
+    {
+        SCOPED_TRACE("a queueing made while detached, then a start whose pull reuses the queue");
+        const auto on = std::make_shared<ScriptedUserStateBackend>();
+        const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+        const auto a = unconnected(disk);
+        const auto calls = disk->saveCalls();
+        queueWhileDetached(*a, *disk);
+        on->failWrites(failure);
+        a->startUserStateSync(on, user);
+        const bool pulled = idle(*a, *on, 1);
+        // The queueing's record is written before the pull's: it was made for no connection.
+        disk->releaseOne();
+        disk->waitUntilInSave(calls + 2);
+        const bool idleBetween = executor.runUntil([&] { return !a->isUserStateSyncRunning(); });
+        const auto writesBetween = on->writes();
+        disk->release();
+        ASSERT_TRUE(pulled);
+        ASSERT_TRUE(idleBetween);
+        EXPECT_EQ(writesBetween, 0);
+        ASSERT_TRUE(executor.runUntil([&] { return on->writes() == 1 && !a->isUserStateSyncRunning(); }));
+        settle(*a);
+        EXPECT_EQ(on->writes(), 1);
+        EXPECT_EQ(a->state().userStateSyncFailure, UserStateSyncFailure::transport);
+    }
+    {
+        SCOPED_TRACE("a retry, then a new connection whose pull fails");
+        const auto on = std::make_shared<ScriptedUserStateBackend>();
+        const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+        const auto a = unconnected(disk);
+        a->startUserStateSync(on, user);
+        ASSERT_TRUE(runUntilSettled({a}));
+        settle(*a);
+        const auto writes = on->writes();
+        ASSERT_NO_FATAL_FAILURE(refuseAQueueing(*a, *disk, "Kept"));
+        disk->hold();
+        EXPECT_TRUE(a->retryPersistence().succeeded());
+        on->failPulls(failure);
+        a->stopUserStateSync();
+        a->startUserStateSync(on, user);
+        const bool pulled = idle(*a, *on, 2);
+        disk->release();
+        ASSERT_TRUE(pulled);
         settle(*a);
         EXPECT_FALSE(a->isUserStateSyncRunning());
         EXPECT_EQ(on->pulls(), 2);
-        EXPECT_EQ(on->writes(), 0);
+        EXPECT_EQ(on->writes(), writes);
         EXPECT_TRUE(a->state().hasUnsyncedUserState);
     }
 }
