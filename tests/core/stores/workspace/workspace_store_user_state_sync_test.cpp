@@ -1083,6 +1083,32 @@ TEST_F(UserStateSync, ASecondStoreOfTheUserReadsOnlyAfterTheFirstStoresPush) {
     EXPECT_EQ(b->state().personalizationNickname, "First");
 }
 
+// A drain that finds another store's push of the user under way reads the row again after it, so
+// its own push lands on the revision that push left.
+TEST_F(UserStateSync, ADrainThatFindsAnotherStoresPushPullsAgainAfterIt) {
+    const auto a = device(repository);
+    const auto b = device(otherDisk);
+    ASSERT_TRUE(runUntilSettled({a, b}));
+    settle(*a);
+    settle(*b);
+    const auto written = backend->writes();
+    backend->holdWrites(true);
+    executor.advance(std::chrono::seconds(1));
+    b->savePersonalization("Bee", "");
+    ASSERT_TRUE(executor.runUntil([&] { return backend->writes() == written + 1; }));
+    const auto pulls = backend->pulls();
+    executor.advance(std::chrono::seconds(1));
+    a->setMotionEasing(MotionEasing::gentle);
+    ASSERT_TRUE(executor.runUntil([&] { return a->isUserStateSyncRunning(); }));
+    EXPECT_FALSE(a->isUserStateConnectionWriteReady());
+    backend->holdWrites(false);
+    ASSERT_TRUE(runUntilSettled({a, b}));
+    EXPECT_EQ(backend->pulls(), pulls + 1);
+    EXPECT_EQ(backend->writes(), written + 2);  // no conflict on the way
+    EXPECT_EQ(backend->row().state->nickname->value, "Bee");
+    EXPECT_EQ(backend->row().state->motionEasing->value, "gentle");
+}
+
 TEST_F(UserStateSync, AnOversizedChangeIsHeldBackUntilAChangeThatFits) {
     const auto a = device(repository);
     ASSERT_TRUE(runUntilSettled({a}));
