@@ -124,6 +124,7 @@ struct UserStateSyncConnection;
 struct UserStateSave;
 struct UserStateHandOver;
 enum class UserStateSaveOutcome;
+enum class UserStateResumeKind;
 
 // View models see it through the narrow interface of their concern (the sidebar, the window's
 // presentation, the canvas, the conversation with its composer, replies and deliveries, the
@@ -1086,7 +1087,11 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
                             const UserStateHandOver& changed);
     // The writer's report of the save `generation` (and of the older ones it skipped); true when
     // it wrote a save of the queue and no drain run waited for it, so the queue may go on.
-    bool settleUserStateSaves(std::uint64_t generation, UserStateSaveOutcome outcome);
+    std::optional<UserStateResumeKind> settleUserStateSaves(std::uint64_t generation,
+                                                            UserStateSaveOutcome outcome);
+    void payOwedUserStateResume(UserStateResumeKind kind);
+    // A record handed to the writer and not yet reported holds the queued envelope.
+    bool isPendingUserStateRecordOnItsWay() const;
     void failUserStateSave(const UserStateSave& save);
     // Every record since the hand-overs was refused: what they changed as if written goes back.
     void putBackUnwrittenUserStateHandOver(std::uint64_t generation);

@@ -280,8 +280,8 @@ std::optional<WorkspacePersistenceFailure> WorkspaceStore::handleWriteOutcome(
     // A step whose save this record holds goes on with the queue now, once; a record that only
     // holds the queue again moves nothing, and a drain run waiting for this record goes on by
     // itself.
-    if (settleUserStateSaves(outcome.generation, UserStateSaveOutcome::written))
-        resumeUserStateSyncForCurrentConnection();
+    if (const auto owed = settleUserStateSaves(outcome.generation, UserStateSaveOutcome::written))
+        payOwedUserStateResume(*owed);
     // A newer record is still on its way, or a later save was refused: the state is not saved
     // until a record holding everything is.
     if (!isNewestSaveAttempt(outcome.generation))
@@ -367,6 +367,13 @@ void WorkspaceStore::discardPendingPersistence() {
     if (std::exchange(isPersistenceDiscarded_, true))
         return;
     writer_->remove(++persistGeneration_);
+}
+
+bool WorkspaceStore::isPendingUserStateRecordOnItsWay() const {
+    return state_.pendingUserStateSync &&
+           std::ranges::any_of(pendingEnvelopeGenerations_, [&](const auto& record) {
+               return record.second == state_.pendingUserStateSync->generation;
+           });
 }
 
 std::uint64_t WorkspaceStore::durableGeneration() const {

@@ -495,12 +495,33 @@ void WorkspaceStore::enqueueUserStateProjection(RemoteUserState projection,
 }
 
 void WorkspaceStore::resumeUserStateSyncAfterWrite(const WorkspacePersistResult& saved) {
-    // A record the writer still holds is not on the device: the queue goes on at its report.
-    if (saved.kind == WorkspacePersistResult::Kind::accepted)
-        userStateConnection().resumesAwaitingWrite[saved.generation] =
-            syncEpochs_.userStateConnection;
-    else
+    if (saved.kind != WorkspacePersistResult::Kind::accepted) {
         resumeUserStateSyncForCurrentConnection();
+        return;
+    }
+    // A record the writer still holds is not on the device: the queue goes on at its report.
+    auto& c = userStateConnection();
+    const auto epoch = syncEpochs_.userStateConnection;
+    if (!isUserStateActive() || !c.repository || !c.userID || isUserStateDrainBlockedByConflict_ ||
+        state_.isUserStateQueueBlockedByInvalidMetadata)
+        return;
+    if (c.isWriteReady) {
+        if (!(c.pushTask && c.pushTaskEpoch == epoch))
+            c.resumesAwaitingWrite[saved.generation] = {epoch, UserStateResumeKind::drain};
+    } else if (!(c.pullTask && c.pullTaskEpoch == epoch)) {
+        c.resumesAwaitingWrite[saved.generation] = {epoch, UserStateResumeKind::pull};
+    }
+}
+
+void WorkspaceStore::payOwedUserStateResume(UserStateResumeKind kind) {
+    // A pull made the connection write-ready since the step: its own follow-up went on with the
+    // queue. The read the step asked for waits for no size check.
+    if (kind == UserStateResumeKind::pull) {
+        if (isUserStateConnectionWriteReady())
+            return;
+        checkPendingUserStatePayloadNow();
+    }
+    resumeUserStateSyncForCurrentConnection();
 }
 
 bool WorkspaceStore::isPendingUserState(const RemoteUserState& state) {
@@ -649,6 +670,19 @@ void WorkspaceStore::drainUserStateQueue(std::uint64_t epoch, std::shared_ptr<Us
     }
     auto& c = userStateConnection();
     const auto& pending = state_.pendingUserStateSync;
+    // A change queued while the run was under way is on its way to the device: the attempt waits
+    // for the writer's report of it, and is made then on what the disk holds.
+    if (pending && pending->generation != state_.durablePendingUserStateSyncGeneration &&
+        isPendingUserStateRecordOnItsWay()) {
+        c.afterWriteGeneration = persistGeneration_;
+        c.afterWrite = [weak = weak_from_this(), epoch, run, attempt, conflicts, end] {
+            if (const auto self = weak.lock())
+                self->drainUserStateQueue(epoch, run, attempt, conflicts, end);
+            else
+                end(false);
+        };
+        return;
+    }
     if (pending && pending->generation == state_.durablePendingUserStateSyncGeneration)
         checkPendingUserStatePayloadNow();
     if (!pending || pending->generation != state_.durablePendingUserStateSyncGeneration ||
@@ -841,9 +875,10 @@ void WorkspaceStore::watchUserStateSave(const WorkspacePersistResult& saved, Use
     note(c.unwrittenHandOver.clearedLocalPersistence, changed.clearedLocalPersistence);
 }
 
-bool WorkspaceStore::settleUserStateSaves(std::uint64_t generation, UserStateSaveOutcome outcome) {
+std::optional<UserStateResumeKind> WorkspaceStore::settleUserStateSaves(
+    std::uint64_t generation, UserStateSaveOutcome outcome) {
     if (!userStateConnection_)
-        return false;
+        return std::nullopt;
     auto& c = *userStateConnection_;
     // Saves the writer skipped for a newer one never report: this report is theirs too.
     std::vector<UserStateSave> settled;
@@ -851,7 +886,7 @@ bool WorkspaceStore::settleUserStateSaves(std::uint64_t generation, UserStateSav
     for (auto it = c.saves.begin(); it != last; ++it)
         settled.push_back(std::move(it->second));
     c.saves.erase(c.saves.begin(), last);
-    std::vector<std::uint64_t> resumes;
+    std::vector<OwedUserStateResume> resumes;
     const auto lastResume = c.resumesAwaitingWrite.upper_bound(generation);
     for (auto it = c.resumesAwaitingWrite.begin(); it != lastResume; ++it)
         resumes.push_back(it->second);
@@ -866,8 +901,12 @@ bool WorkspaceStore::settleUserStateSaves(std::uint64_t generation, UserStateSav
         resumes.insert(resumes.end(), c.refusedResumes.begin(), c.refusedResumes.end());
     if (outcome != UserStateSaveOutcome::failed || !laterRecordOnItsWay)
         c.refusedResumes.clear();
-    const bool resumesNow =
-        written && std::ranges::find(resumes, syncEpochs_.userStateConnection) != resumes.end();
+    std::optional<UserStateResumeKind> resumesNow;
+    if (written)
+        for (const auto& owed : resumes)
+            if (owed.epoch == syncEpochs_.userStateConnection &&
+                (!resumesNow || owed.kind == UserStateResumeKind::drain))
+                resumesNow = owed.kind;
     if (outcome == UserStateSaveOutcome::failed) {
         c.refusedSaves.insert(c.refusedSaves.end(), std::make_move_iterator(settled.begin()),
                               std::make_move_iterator(settled.end()));
@@ -890,7 +929,7 @@ bool WorkspaceStore::settleUserStateSaves(std::uint64_t generation, UserStateSav
     }
     if (c.afterWrite && generation >= c.afterWriteGeneration) {
         continueUserStateDrainAfterWrite();
-        return false;
+        return std::nullopt;
     }
     return resumesNow;
 }

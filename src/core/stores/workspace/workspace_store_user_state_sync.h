@@ -121,6 +121,16 @@ struct UnwrittenUserStateHandOver {
 
 enum class UserStateSaveOutcome { written, failed, removed };
 
+// What a step's resume would have done had its save been on the device at once: read the row
+// (the connection not yet write-ready, no pull under way), or start a drain (no run under way).
+// A resume that would have found its pull or run already going owes nothing: that pull or run
+// takes the step's queue up itself.
+enum class UserStateResumeKind { pull, drain };
+struct OwedUserStateResume {
+    std::uint64_t epoch = 0;
+    UserStateResumeKind kind = UserStateResumeKind::pull;
+};
+
 struct UserStateSyncConnection {
     // A store that goes away ends its runs: their late answers never reach it, and another store
     // of the same user must not wait for them forever.
@@ -145,11 +155,11 @@ struct UserStateSyncConnection {
     std::vector<UserStateSave> refusedSaves;
     // Saves whose step goes on with the queue once the writer reports them written, as the step
     // would at once had its save been on the device when it returned: each by the generation of
-    // its record, with the connection epoch it was made under.
-    std::map<std::uint64_t, std::uint64_t> resumesAwaitingWrite;
+    // its record, with the connection epoch it was made under and what the step's resume does.
+    std::map<std::uint64_t, OwedUserStateResume> resumesAwaitingWrite;
     // Such resumes whose record the disk refused while a later record was on its way: that
     // record's report decides for them too.
-    std::vector<std::uint64_t> refusedResumes;
+    std::vector<OwedUserStateResume> refusedResumes;
     UnwrittenUserStateHandOver unwrittenHandOver;
     std::shared_ptr<UserStateSyncRun> pullTask;
     std::optional<std::uint64_t> pullTaskEpoch;

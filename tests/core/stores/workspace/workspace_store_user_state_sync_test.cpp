@@ -173,6 +173,24 @@ struct UserStateSync : WorkspaceStoreFixture {
         disk.failSaves(std::nullopt);
         ASSERT_EQ(a.state().userStateSyncFailure, UserStateSyncFailure::localPersistence);
     }
+    // A change queued, its record held by the disk, while the backend holds the answer to the
+    // write of the change before it; the writes made before both.
+    int queueAChangeDuringAHeldWrite(WorkspaceStore& a, ScriptedUserStateBackend& on,
+                                     FakeWorkspaceStateRepository& disk) {
+        EXPECT_TRUE(runUntilSettled({a.shared_from_this()}));
+        settle(a);
+        const auto written = on.writes();
+        on.holdWrites(true);
+        executor.advance(std::chrono::seconds(1));
+        a.savePersonalization("First", "");
+        EXPECT_TRUE(executor.runUntil([&] { return on.writes() == written + 1; }));
+        const auto calls = disk.saveCalls();
+        disk.hold();
+        executor.advance(std::chrono::seconds(1));
+        a.setMotionEasing(MotionEasing::snappy);
+        disk.waitUntilInSave(calls + 1);
+        return written;
+    }
     // A personalization change whose push the backend has taken and holds the answer to.
     void holdTheAnswerToAPush(WorkspaceStore& a, ScriptedUserStateBackend& on) {
         const auto written = on.writes();
@@ -969,6 +987,138 @@ TEST_F(UserStateSync, AStepGoesOnWithTheQueueOnceItsRecordIsWrittenOnItsConnecti
         EXPECT_EQ(on->writes(), writes);
         EXPECT_TRUE(a->state().hasUnsyncedUserState);
     }
+}
+
+// A queueing or a persistence retry made while the connection's first pull is under way leaves the
+// queue to that pull: only its reuse of the queue, once written, starts a run.
+TEST_F(UserStateSync, AStepWhileAPullIsUnderWayLeavesTheQueueToThePullsReuse) {
+    const std::string user = "E621E1F8-C36C-495A-93FC-0C247A3E6E5F";
+    const auto failure =
+        std::make_exception_ptr(ChannelSyncError(ChannelSyncError::Kind::requestFailed));
+    for (const bool retry : {false, true}) {
+        for (const bool refuseReuse : {true, false}) {
+            SCOPED_TRACE(std::string(retry ? "retry" : "queueing") +
+                         (refuseReuse ? ", reuse refused" : ", reuse written, CAS fails"));
+            const auto on = std::make_shared<ScriptedUserStateBackend>();
+            const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+            const auto a = unconnected(disk);
+            if (retry) {
+                ASSERT_NO_FATAL_FAILURE(refuseAQueueing(*a, *disk, "Kept"));
+            }
+            if (!refuseReuse)
+                on->failWrites(failure);
+            executor.advance(std::chrono::seconds(1));
+            a->startUserStateSync(on, user);  // the pull's answer waits in the executor
+            const auto calls = disk->saveCalls();
+            disk->hold();
+            if (retry) {
+                ASSERT_TRUE(a->retryPersistence().succeeded());
+            } else {
+                a->savePersonalization("Kept", "");
+            }
+            disk->waitUntilInSave(calls + 1);
+            ASSERT_TRUE(executor.runUntil([&] { return a->isUserStateConnectionWriteReady(); }));
+            executor.runUntilIdle();
+            EXPECT_EQ(on->writes(), 0);
+            disk->releaseOne();  // the step's record is written
+            disk->waitUntilInSave(calls + 2);  // the pull's reuse record, held
+            if (refuseReuse)
+                disk->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
+            executor.runUntilIdle();  // the step's record is reported
+            const bool ranBeforeReuseWritten = a->isUserStateSyncRunning() || on->writes() > 0;
+            disk->release();
+            settle(*a);
+            ASSERT_TRUE(executor.runUntil([&] { return !a->isUserStateSyncRunning(); }));
+            settle(*a);
+            EXPECT_FALSE(ranBeforeReuseWritten);
+            EXPECT_EQ(on->writes(), refuseReuse ? 0 : 1);
+        }
+    }
+}
+
+// A change queued while a run's write is under way is the run's to take up: when that write fails,
+// nothing starts another run.
+TEST_F(UserStateSync, AChangeDuringAFailingWriteStartsNoOtherRun) {
+    const auto failure =
+        std::make_exception_ptr(ChannelSyncError(ChannelSyncError::Kind::requestFailed));
+    const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+    const auto on = std::make_shared<ScriptedUserStateBackend>();
+    const auto a = device(disk, on);
+    const int written = queueAChangeDuringAHeldWrite(*a, *on, *disk);
+    on->failWrites(failure);
+    on->holdWrites(false);
+    ASSERT_TRUE(executor.runUntil([&] { return !a->isUserStateSyncRunning(); }));
+    EXPECT_EQ(a->state().userStateSyncFailure, UserStateSyncFailure::transport);
+    disk->release();
+    settle(*a);
+    ASSERT_TRUE(executor.runUntil([&] { return !a->isUserStateSyncRunning(); }));
+    settle(*a);
+    EXPECT_EQ(on->writes(), written + 1);
+}
+
+// A drain that reads the row again after another store's push reuses the queue in its own pull:
+// when its write then fails, that reuse's record starts no other run.
+TEST_F(UserStateSync, ADrainsOwnPullReusingTheQueueStartsNoOtherRun) {
+    const auto failure =
+        std::make_exception_ptr(ChannelSyncError(ChannelSyncError::Kind::requestFailed));
+    const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+    const auto on = std::make_shared<ScriptedUserStateBackend>();
+    const auto b = device(otherDisk, on);
+    const auto a = device(disk, on);
+    ASSERT_TRUE(runUntilSettled({a, b}));
+    for (const auto& store : {a, b}) {
+        bool pulled = false;
+        store->pullUserStateFromSync([&] { pulled = true; });
+        ASSERT_TRUE(executor.runUntil([&] { return pulled; }));
+        settle(*store);
+    }
+    ASSERT_TRUE(runUntilSettled({a, b}));
+    const auto w = on->writes();
+    on->holdWrites(true);
+    on->admitWrites(w);
+    executor.advance(std::chrono::seconds(1));
+    b->savePersonalization("Older", "");
+    ASSERT_TRUE(executor.runUntil([&] { return on->writes() == w + 1; }));
+    executor.advance(std::chrono::seconds(1));
+    a->savePersonalization("Newer", "");
+    settle(*a);
+    ASSERT_TRUE(a->isUserStateSyncRunning());
+    ASSERT_FALSE(a->isUserStateConnectionWriteReady());
+    const auto calls = disk->saveCalls();
+    disk->hold();
+    on->admitWrites(w + 1);
+    ASSERT_TRUE(executor.runUntil([&] { return !b->state().pendingUserStateSync; }));
+    on->failWrites(failure);
+    ASSERT_TRUE(executor.runUntil([&] { return a->isUserStateConnectionWriteReady(); }));
+    disk->waitUntilInSave(calls + 1);  // the pull's reuse record
+    on->holdWrites(false);
+    ASSERT_TRUE(executor.runUntil([&] { return on->writes() == w + 2 && !a->isUserStateSyncRunning(); }));
+    EXPECT_EQ(a->state().userStateSyncFailure, UserStateSyncFailure::transport);
+    disk->release();
+    settle(*a);
+    EXPECT_FALSE(a->isUserStateSyncRunning());
+    EXPECT_EQ(on->writes(), w + 2);
+}
+
+// A change queued while a run's write is under way, whose write then lands: the run waits for the
+// change's record and sends it on the next attempt.
+TEST_F(UserStateSync, AChangeDuringALandingWriteIsSentByTheSameRunOnceWritten) {
+    const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+    const auto on = std::make_shared<ScriptedUserStateBackend>();
+    const auto a = device(disk, on);
+    const int written = queueAChangeDuringAHeldWrite(*a, *on, *disk);
+    const auto revision = a->observedUserStateRevision();
+    on->holdWrites(false);
+    // The first write's answer is in; the next attempt waits for the change's record.
+    ASSERT_TRUE(executor.runUntil([&] { return a->observedUserStateRevision() != revision; }));
+    executor.runUntilIdle();
+    EXPECT_EQ(on->writes(), written + 1);
+    EXPECT_TRUE(a->isUserStateSyncRunning());
+    disk->release();
+    ASSERT_TRUE(runUntilSettled({a}));
+    EXPECT_EQ(on->writes(), written + 2);
+    EXPECT_EQ(on->row().state->nickname->value, "First");
+    EXPECT_EQ(on->row().state->motionEasing->value, "snappy");
 }
 
 // The queueing that lifted the invalid-metadata block is refused by the disk, and the one after it
