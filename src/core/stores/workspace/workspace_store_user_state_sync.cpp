@@ -658,6 +658,23 @@ bool WorkspaceStore::userStateDrainMayContinue(std::uint64_t epoch) const {
 void WorkspaceStore::drainUserStateQueue(std::uint64_t epoch, std::shared_ptr<UserStateSyncRun> run,
                                          int attempt, int conflicts,
                                          std::function<void(bool)> end) {
+    // A change queued while the run was under way is on its way to the device: the next attempt,
+    // or the end-of-run rule, waits for the writer's report of it and is made then on what the
+    // disk holds.
+    if (!run->isCancelled() && isCurrentUserStateConnection(epoch) &&
+        state_.pendingUserStateSync &&
+        state_.pendingUserStateSync->generation != state_.durablePendingUserStateSyncGeneration &&
+        isPendingUserStateRecordOnItsWay()) {
+        auto& connection = userStateConnection();
+        connection.afterWriteGeneration = persistGeneration_;
+        connection.afterWrite = [weak = weak_from_this(), epoch, run, attempt, conflicts, end] {
+            if (const auto self = weak.lock())
+                self->drainUserStateQueue(epoch, run, attempt, conflicts, end);
+            else
+                end(false);
+        };
+        return;
+    }
     if (attempt == kDrainAttempts) {
         const auto& pending = state_.pendingUserStateSync;
         end(pending && pending->generation == state_.durablePendingUserStateSyncGeneration &&
@@ -670,19 +687,6 @@ void WorkspaceStore::drainUserStateQueue(std::uint64_t epoch, std::shared_ptr<Us
     }
     auto& c = userStateConnection();
     const auto& pending = state_.pendingUserStateSync;
-    // A change queued while the run was under way is on its way to the device: the attempt waits
-    // for the writer's report of it, and is made then on what the disk holds.
-    if (pending && pending->generation != state_.durablePendingUserStateSyncGeneration &&
-        isPendingUserStateRecordOnItsWay()) {
-        c.afterWriteGeneration = persistGeneration_;
-        c.afterWrite = [weak = weak_from_this(), epoch, run, attempt, conflicts, end] {
-            if (const auto self = weak.lock())
-                self->drainUserStateQueue(epoch, run, attempt, conflicts, end);
-            else
-                end(false);
-        };
-        return;
-    }
     if (pending && pending->generation == state_.durablePendingUserStateSyncGeneration)
         checkPendingUserStatePayloadNow();
     if (!pending || pending->generation != state_.durablePendingUserStateSyncGeneration ||

@@ -1121,6 +1121,46 @@ TEST_F(UserStateSync, AChangeDuringALandingWriteIsSentByTheSameRunOnceWritten) {
     EXPECT_EQ(on->row().state->motionEasing->value, "snappy");
 }
 
+// A change queued during a run's third write, its record not yet written when the answer lands:
+// the end of the run waits for the record, and the run that follows sends the change.
+TEST_F(UserStateSync, AChangeOnItsWayAtTheEndOfARunIsSentByTheNextRun) {
+    const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+    const auto on = std::make_shared<ScriptedUserStateBackend>();
+    const auto a = device(disk, on);
+    ASSERT_TRUE(runUntilSettled({a}));
+    settle(*a);
+    const int w = on->writes();
+    on->holdWrites(true);
+    on->admitWrites(w);
+    executor.advance(std::chrono::seconds(1));
+    a->savePersonalization("One", "");
+    ASSERT_TRUE(executor.runUntil([&] { return on->writes() == w + 1; }));
+    // Each later change is queued while the write before it is held: one run, three attempts.
+    for (const auto easing : {MotionEasing::gentle, MotionEasing::snappy}) {
+        executor.advance(std::chrono::seconds(1));
+        a->setMotionEasing(easing);
+        settle(*a);
+        const int admitted = on->writes();
+        on->admitWrites(admitted);
+        ASSERT_TRUE(executor.runUntil([&] { return on->writes() == admitted + 1; }));
+    }
+    const auto calls = disk->saveCalls();
+    disk->hold();
+    executor.advance(std::chrono::seconds(1));
+    a->savePersonalization("Four", "");
+    disk->waitUntilInSave(calls + 1);
+    const auto revision = a->observedUserStateRevision();
+    on->admitWrites(w + 3);
+    ASSERT_TRUE(executor.runUntil([&] { return a->observedUserStateRevision() != revision; }));
+    executor.runUntilIdle();
+    EXPECT_EQ(on->writes(), w + 3);
+    disk->release();
+    on->holdWrites(false);
+    ASSERT_TRUE(runUntilSettled({a}));
+    EXPECT_EQ(on->writes(), w + 4);
+    EXPECT_EQ(on->row().state->nickname->value, "Four");
+}
+
 // The queueing that lifted the invalid-metadata block is refused by the disk, and the one after it
 // was refused at hand-over: no queueing succeeded, so the block goes back.
 TEST_F(UserStateSync, TheBlockGoesBackWhenEveryQueueingSinceItWasLiftedIsRefused) {
