@@ -177,8 +177,17 @@ void AuthStore::signOut() {
     VELNOR_ASSERT_ON_THREAD(thread_);
     ++authEpoch_;
     if (auto controller = sessionController_) {
-        startBackground(
-            [controller](std::stop_token stop) { controller->signOut(signOutTimeout, stop); });
+        auto ended = std::make_shared<std::promise<void>>();
+        signOutEnded_ = ended->get_future().share();
+        startBackground([controller, ended](std::stop_token stop) {
+            try {
+                controller->signOut(signOutTimeout, stop);
+            } catch (...) {
+                ended->set_value();
+                throw;
+            }
+            ended->set_value();
+        });
     }
     if (transactionStore_)
         transactionStore_->clear();

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -182,6 +183,9 @@ class AuthStore : public std::enable_shared_from_this<AuthStore> {
     std::uint64_t watchdogGeneration_ = 0;  // a watchdog fires only while it is the newest one
     std::chrono::milliseconds browserFlowTimeout_ = defaultBrowserFlowTimeout;
     std::vector<Task<void>> background_;
+    // The last sign-out's ending of the session on its worker: a sign-in made after it exchanges
+    // its code only once that has run, or the late sign-out would supersede the new session.
+    std::shared_future<void> signOutEnded_;
 };
 
 }  // namespace velnor

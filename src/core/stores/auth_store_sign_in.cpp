@@ -112,12 +112,14 @@ void AuthStore::handleCallback(const std::string& url) {
     }
     const SecretString code(std::get<AuthorizationCodePayload>(*payload).code);
     startBackground([weak = weak_from_this(), controller = sessionController_, epoch = authEpoch_,
-                     hop = hop_.get(), code,
-                     verifier = transaction->codeVerifier](std::stop_token stop) {
+                     hop = hop_.get(), code, verifier = transaction->codeVerifier,
+                     signOutEnded = signOutEnded_](std::stop_token stop) {
         std::optional<SignedInIdentity> identity;
         std::string errorCode;
         int status = 0;
         try {
+            if (signOutEnded.valid())
+                signOutEnded.wait();  // bounded by the sign-out's own timeout
             identity = controller->completeAuthorization(code, verifier, stop);
         } catch (const AuthTransportError& e) {
             errorCode = e.code();
