@@ -676,6 +676,11 @@ void WorkspaceStore::drainUserStateQueue(std::uint64_t epoch, std::shared_ptr<Us
         return;
     }
     if (attempt == kDrainAttempts) {
+        // A run stopped or outlived by its connection while it waited asks for no other.
+        if (run->isCancelled() || !isCurrentUserStateConnection(epoch)) {
+            end(false);
+            return;
+        }
         const auto& pending = state_.pendingUserStateSync;
         end(pending && pending->generation == state_.durablePendingUserStateSyncGeneration &&
             !isUserStateDrainBlockedByConflict_ && !state_.userStateSyncFailure);

@@ -173,6 +173,45 @@ struct UserStateSync : WorkspaceStoreFixture {
         disk.failSaves(std::nullopt);
         ASSERT_EQ(a.state().userStateSyncFailure, UserStateSyncFailure::localPersistence);
     }
+    // One run sends a change and then, one at a time, two changes queued while the write before
+    // each was held; a fourth change is queued during the third write, its record held by the
+    // disk (with `laterRecord`, a persistence retry's record on its way after it), and the third
+    // write is answered. Returns the writes made before the run and the disk's saves before the
+    // fourth change.
+    std::pair<int, int> queueDuringARunsLastWrite(WorkspaceStore& a, ScriptedUserStateBackend& on,
+                                                  FakeWorkspaceStateRepository& disk,
+                                                  bool laterRecord) {
+        EXPECT_TRUE(runUntilSettled({a.shared_from_this()}));
+        settle(a);
+        const int w = on.writes();
+        on.holdWrites(true);
+        on.admitWrites(w);
+        executor.advance(std::chrono::seconds(1));
+        a.savePersonalization("One", "");
+        EXPECT_TRUE(executor.runUntil([&] { return on.writes() == w + 1; }));
+        for (const auto easing : {MotionEasing::gentle, MotionEasing::snappy}) {
+            executor.advance(std::chrono::seconds(1));
+            a.setMotionEasing(easing);
+            settle(a);
+            const int admitted = on.writes();
+            on.admitWrites(admitted);
+            EXPECT_TRUE(executor.runUntil([&] { return on.writes() == admitted + 1; }));
+        }
+        const auto calls = disk.saveCalls();
+        disk.hold();
+        executor.advance(std::chrono::seconds(1));
+        a.savePersonalization("Four", "");
+        disk.waitUntilInSave(calls + 1);
+        if (laterRecord) {
+            EXPECT_TRUE(a.retryPersistence().succeeded());
+        }
+        const auto revision = a.observedUserStateRevision();
+        on.admitWrites(w + 3);
+        EXPECT_TRUE(executor.runUntil([&] { return a.observedUserStateRevision() != revision; }));
+        executor.runUntilIdle();
+        EXPECT_EQ(on.writes(), w + 3);
+        return {w, calls};
+    }
     // A change queued, its record held by the disk, while the backend holds the answer to the
     // write of the change before it; the writes made before both.
     int queueAChangeDuringAHeldWrite(WorkspaceStore& a, ScriptedUserStateBackend& on,
@@ -1127,38 +1166,72 @@ TEST_F(UserStateSync, AChangeOnItsWayAtTheEndOfARunIsSentByTheNextRun) {
     const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
     const auto on = std::make_shared<ScriptedUserStateBackend>();
     const auto a = device(disk, on);
-    ASSERT_TRUE(runUntilSettled({a}));
-    settle(*a);
-    const int w = on->writes();
-    on->holdWrites(true);
-    on->admitWrites(w);
-    executor.advance(std::chrono::seconds(1));
-    a->savePersonalization("One", "");
-    ASSERT_TRUE(executor.runUntil([&] { return on->writes() == w + 1; }));
-    // Each later change is queued while the write before it is held: one run, three attempts.
-    for (const auto easing : {MotionEasing::gentle, MotionEasing::snappy}) {
-        executor.advance(std::chrono::seconds(1));
-        a->setMotionEasing(easing);
-        settle(*a);
-        const int admitted = on->writes();
-        on->admitWrites(admitted);
-        ASSERT_TRUE(executor.runUntil([&] { return on->writes() == admitted + 1; }));
-    }
-    const auto calls = disk->saveCalls();
-    disk->hold();
-    executor.advance(std::chrono::seconds(1));
-    a->savePersonalization("Four", "");
-    disk->waitUntilInSave(calls + 1);
-    const auto revision = a->observedUserStateRevision();
-    on->admitWrites(w + 3);
-    ASSERT_TRUE(executor.runUntil([&] { return a->observedUserStateRevision() != revision; }));
-    executor.runUntilIdle();
-    EXPECT_EQ(on->writes(), w + 3);
+    const int w = queueDuringARunsLastWrite(*a, *on, *disk, false).first;
     disk->release();
     on->holdWrites(false);
     ASSERT_TRUE(runUntilSettled({a}));
     EXPECT_EQ(on->writes(), w + 4);
     EXPECT_EQ(on->row().state->nickname->value, "Four");
+}
+
+// The run's end waits for the retry's record after the change's own, already written: a stop or
+// a new connection ends the run there, and the old backend is sent nothing more.
+TEST_F(UserStateSync, AStopOrAStartWhileARunsEndWaitsEndsTheRunThere) {
+    const std::string user = "E621E1F8-C36C-495A-93FC-0C247A3E6E5F";
+    for (const bool start : {false, true}) {
+        SCOPED_TRACE(start ? "start" : "stop");
+        const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+        const auto on = std::make_shared<ScriptedUserStateBackend>();
+        const auto other = std::make_shared<ScriptedUserStateBackend>();
+        const auto a = device(disk, on);
+        const auto [w, calls] = queueDuringARunsLastWrite(*a, *on, *disk, true);
+        disk->releaseOne();  // the change's record is written; the retry's is held
+        ASSERT_TRUE(executor.runUntil([&] {
+            return a->state().durablePendingUserStateSyncGeneration ==
+                   a->state().pendingUserStateSync->generation;
+        }));
+        disk->waitUntilInSave(calls + 2);
+        executor.runUntilIdle();
+        ASSERT_TRUE(a->isUserStateSyncRunning());
+        if (start) {
+            a->startUserStateSync(other, user);
+        } else {
+            a->stopUserStateSync();
+            executor.runUntilIdle();
+            EXPECT_FALSE(a->isUserStateSyncRunning());
+        }
+        disk->release();
+        on->holdWrites(false);
+        if (start) {
+            ASSERT_TRUE(runUntilSettled({a}));
+            EXPECT_EQ(other->writes(), 1);
+            EXPECT_EQ(other->row().state->nickname->value, "Four");
+        }
+        ASSERT_TRUE(executor.runUntil([&] { return !a->isUserStateSyncRunning(); }));
+        settle(*a);
+        EXPECT_EQ(on->writes(), w + 3);
+    }
+}
+
+// A step made while a pull is under way owes no read of its own, even when that pull fails.
+TEST_F(UserStateSync, AStepDuringAPullThatFailsReadsNothingMore) {
+    const auto on = std::make_shared<ScriptedUserStateBackend>();
+    on->failPulls(std::make_exception_ptr(ChannelSyncError(ChannelSyncError::Kind::requestFailed)));
+    const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+    const auto a = unconnected(disk);
+    // The clock moves first: moving it later could let the pull's answer in before the step.
+    executor.advance(std::chrono::seconds(1));
+    a->startUserStateSync(on, "E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+    const auto calls = disk->saveCalls();
+    disk->hold();
+    a->savePersonalization("Kept", "");
+    disk->waitUntilInSave(calls + 1);
+    ASSERT_TRUE(executor.runUntil(
+        [&] { return a->state().userStateSyncFailure == UserStateSyncFailure::transport; }));
+    disk->release();
+    settle(*a);
+    ASSERT_TRUE(executor.runUntil([&] { return !a->isUserStateSyncRunning(); }));
+    EXPECT_EQ(on->pulls(), 1);
 }
 
 // The queueing that lifted the invalid-metadata block is refused by the disk, and the one after it
