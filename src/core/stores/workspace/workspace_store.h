@@ -1075,10 +1075,14 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     bool userStateDrainMayContinue(std::uint64_t epoch) const;
     void drainUserStateQueue(std::uint64_t epoch, std::shared_ptr<UserStateSyncRun> run,
                              int attempt, int conflicts, std::function<void(bool)> end);
-    // After a conflict's merge is queued: counts the conflict once the envelope is on the device,
-    // then blocks (the third of the run) or goes on to the next attempt.
+    // After a conflict's merge is queued: counts the conflict once the envelope (and any change
+    // queued since) is on the device, then blocks (the third of the run) or goes on to the next
+    // attempt.
     void countUserStateConflict(std::uint64_t epoch, std::shared_ptr<UserStateSyncRun> run,
                                 int attempt, int conflicts, std::function<void(bool)> end);
+    // While the queued envelope is not on the device and a record holding it is on its way,
+    // leaves `then` for the writer's report of the last record handed over, and answers true.
+    bool awaitPendingUserStateRecord(std::function<void()> then);
     // Ends a drain run waiting for a write, if any.
     void continueUserStateDrainAfterWrite();
     // Keeps an accepted save of the queue until the writer reports it, with what its hand-over

@@ -662,19 +662,13 @@ void WorkspaceStore::drainUserStateQueue(std::uint64_t epoch, std::shared_ptr<Us
     // or the end-of-run rule, waits for the writer's report of it and is made then on what the
     // disk holds.
     if (!run->isCancelled() && isCurrentUserStateConnection(epoch) &&
-        state_.pendingUserStateSync &&
-        state_.pendingUserStateSync->generation != state_.durablePendingUserStateSyncGeneration &&
-        isPendingUserStateRecordOnItsWay()) {
-        auto& connection = userStateConnection();
-        connection.afterWriteGeneration = persistGeneration_;
-        connection.afterWrite = [weak = weak_from_this(), epoch, run, attempt, conflicts, end] {
+        awaitPendingUserStateRecord([weak = weak_from_this(), epoch, run, attempt, conflicts, end] {
             if (const auto self = weak.lock())
                 self->drainUserStateQueue(epoch, run, attempt, conflicts, end);
             else
                 end(false);
-        };
+        }))
         return;
-    }
     if (attempt == kDrainAttempts) {
         // A run stopped or outlived by its connection while it waited asks for no other.
         if (run->isCancelled() || !isCurrentUserStateConnection(epoch)) {
@@ -820,25 +814,23 @@ void WorkspaceStore::handleUserStateAnswer(std::uint64_t epoch,
         end(false);
         return;
     }
-    if (pending->generation == state_.durablePendingUserStateSyncGeneration) {
-        countUserStateConflict(epoch, run, attempt, conflicts, std::move(end));
-        return;
-    }
-    // The merged envelope is durable once the writer reports the save that carries it (or a later
-    // one: the writer skips a save for a newer); the run waits for that report, not for the
-    // report of an earlier save still on its way.
-    c.afterWriteGeneration = persistGeneration_;
-    c.afterWrite = [weak = weak_from_this(), epoch, run, attempt, conflicts, end] {
-        if (const auto self = weak.lock())
-            self->countUserStateConflict(epoch, run, attempt, conflicts, end);
-        else
-            end(false);
-    };
+    countUserStateConflict(epoch, run, attempt, conflicts, std::move(end));
 }
 
 void WorkspaceStore::countUserStateConflict(std::uint64_t epoch,
                                             std::shared_ptr<UserStateSyncRun> run, int attempt,
                                             int conflicts, std::function<void(bool)> end) {
+    // The merged envelope is durable once the writer reports the record that carries it (or a
+    // later one: the writer skips a record for a newer), and so is a change queued since; the
+    // count waits for the report of the last such record on its way.
+    if (!run->isCancelled() && isCurrentUserStateConnection(epoch) &&
+        awaitPendingUserStateRecord([weak = weak_from_this(), epoch, run, attempt, conflicts, end] {
+            if (const auto self = weak.lock())
+                self->countUserStateConflict(epoch, run, attempt, conflicts, end);
+            else
+                end(false);
+        }))
+        return;
     const auto& pending = state_.pendingUserStateSync;
     if (run->isCancelled() || !isCurrentUserStateConnection(epoch) || !pending ||
         pending->generation != state_.durablePendingUserStateSyncGeneration ||
@@ -855,6 +847,17 @@ void WorkspaceStore::countUserStateConflict(std::uint64_t epoch,
         return;
     }
     drainUserStateQueue(epoch, run, attempt + 1, conflicts + 1, std::move(end));
+}
+
+bool WorkspaceStore::awaitPendingUserStateRecord(std::function<void()> then) {
+    const auto& pending = state_.pendingUserStateSync;
+    if (!pending || pending->generation == state_.durablePendingUserStateSyncGeneration ||
+        !isPendingUserStateRecordOnItsWay())
+        return false;
+    auto& c = userStateConnection();
+    c.afterWriteGeneration = persistGeneration_;
+    c.afterWrite = std::move(then);
+    return true;
 }
 
 void WorkspaceStore::continueUserStateDrainAfterWrite() {

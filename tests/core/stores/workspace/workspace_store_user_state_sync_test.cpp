@@ -1213,6 +1213,49 @@ TEST_F(UserStateSync, AStopOrAStartWhileARunsEndWaitsEndsTheRunThere) {
     }
 }
 
+// A step made while the run waits for its conflict merge's record: a change queued meanwhile is
+// sent by the next attempt, and so is the merge when the disk refuses its record and takes a
+// persistence retry's after it.
+TEST_F(UserStateSync, AStepDuringAConflictMergesWriteIsSentByTheNextAttempt) {
+    for (const bool retry : {false, true}) {
+        SCOPED_TRACE(retry ? "a retry, the merge's record refused" : "a change");
+        const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+        const auto on = std::make_shared<ScriptedUserStateBackend>();
+        const auto a = device(disk, on);
+        ASSERT_TRUE(runUntilSettled({a}));
+        const auto written = on->writes();
+        on->raceNextWrites(1);
+        on->holdWrites(true);
+        executor.advance(std::chrono::seconds(1));
+        a->savePersonalization("Mine", "");
+        ASSERT_TRUE(executor.runUntil([&] { return on->writes() == written + 1; }));
+        const auto sent = a->state().pendingUserStateSync->generation;
+        const auto saves = disk->saveCalls();
+        disk->hold();
+        on->holdWrites(false);  // a conflict: the merge is queued, its record held by the disk
+        ASSERT_TRUE(executor.runUntil(
+            [&] { return a->state().pendingUserStateSync->generation > sent; }));
+        disk->waitUntilInSave(saves + 1);
+        if (retry) {
+            ASSERT_TRUE(a->retryPersistence().succeeded());
+            disk->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
+            disk->releaseOne();
+            disk->waitUntilInSave(saves + 2);
+            disk->failSaves(std::nullopt);
+        } else {
+            executor.advance(std::chrono::seconds(1));
+            a->setMotionEasing(MotionEasing::snappy);
+        }
+        disk->release();
+        ASSERT_TRUE(runUntilSettled({a}));
+        EXPECT_EQ(on->writes(), written + 2);
+        EXPECT_EQ(on->row().state->nickname->value, "Mine");
+        if (!retry) {
+            EXPECT_EQ(on->row().state->motionEasing->value, "snappy");
+        }
+    }
+}
+
 // A step made while a pull is under way owes no read of its own, even when that pull fails.
 TEST_F(UserStateSync, AStepDuringAPullThatFailsReadsNothingMore) {
     const auto on = std::make_shared<ScriptedUserStateBackend>();
