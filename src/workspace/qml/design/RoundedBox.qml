@@ -31,7 +31,8 @@ Item {
     }
     Loader {
         anchors.fill: parent
-        active: !Theme.drawsShaders
+        // Nothing to draw (a row's fill while it is not selected): no path is made for it.
+        active: !Theme.drawsShaders && (box.color.a > 0 || box.borderWidth > 0)
         sourceComponent: Shape {
             antialiasing: true
 
