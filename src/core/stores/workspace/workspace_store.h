@@ -1079,7 +1079,8 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     // queued since) is on the device, then blocks (the third of the run) or goes on to the next
     // attempt.
     void countUserStateConflict(std::uint64_t epoch, std::shared_ptr<UserStateSyncRun> run,
-                                int attempt, int conflicts, std::function<void(bool)> end);
+                                int attempt, int conflicts, std::uint64_t liftsAtMerge,
+                                std::function<void(bool)> end);
     // While the queued envelope is not on the device and a record holding it is on its way,
     // leaves `then` for the writer's report of the last record handed over, and answers true.
     bool awaitPendingUserStateRecord(std::function<void()> then);
@@ -1096,6 +1097,11 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     void payOwedUserStateResume(UserStateResumeKind kind);
     // A record handed to the writer and not yet reported holds the queued envelope.
     bool isPendingUserStateRecordOnItsWay() const;
+    // The first such record.
+    std::optional<std::uint64_t> firstPendingUserStateRecord() const;
+    // A resume that would go on now waits for the writer's report of `record` written instead;
+    // one that would find the connection's pull or run under way, or the engine blocked, is none.
+    void oweUserStateResume(std::uint64_t record);
     void failUserStateSave(const UserStateSave& save);
     // Every record since the hand-overs was refused: what they changed as if written goes back.
     void putBackUnwrittenUserStateHandOver(std::uint64_t generation);
@@ -1223,6 +1229,8 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     bool isDeferringRemoteApplyPersistence_ = false;
     std::shared_ptr<UserStateSyncConnection> userStateConnection_;
     bool isUserStateDrainBlockedByConflict_ = false;
+    // Counts the local changes and retries that lift that block.
+    std::uint64_t userStateBlockLifts_ = 0;
     bool isPersistenceDiscarded_ = false;
     std::function<void(WorkspaceRecoveryCondition)> recoveryBlockHandler_;
     std::function<void()> userStatePushHandler_;

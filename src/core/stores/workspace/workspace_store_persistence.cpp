@@ -370,10 +370,17 @@ void WorkspaceStore::discardPendingPersistence() {
 }
 
 bool WorkspaceStore::isPendingUserStateRecordOnItsWay() const {
-    return state_.pendingUserStateSync &&
-           std::ranges::any_of(pendingEnvelopeGenerations_, [&](const auto& record) {
-               return record.second == state_.pendingUserStateSync->generation;
-           });
+    return firstPendingUserStateRecord().has_value();
+}
+
+std::optional<std::uint64_t> WorkspaceStore::firstPendingUserStateRecord() const {
+    if (!state_.pendingUserStateSync)
+        return std::nullopt;
+    const auto record = std::ranges::find_if(pendingEnvelopeGenerations_, [&](const auto& entry) {
+        return entry.second == state_.pendingUserStateSync->generation;
+    });
+    return record == pendingEnvelopeGenerations_.end() ? std::nullopt
+                                                        : std::optional(record->first);
 }
 
 std::uint64_t WorkspaceStore::durableGeneration() const {

@@ -21,6 +21,7 @@ void WorkspaceStore::pushUserStateToSync() {
         return;
     // A new local change lifts the hold a compare-and-swap conflict put on the queue.
     isUserStateDrainBlockedByConflict_ = false;
+    ++userStateBlockLifts_;
     if (state_.userStateSyncFailure == UserStateSyncFailure::conflict)
         set(&WorkspaceStoreState::userStateSyncFailure, std::optional<UserStateSyncFailure>(),
             WorkspaceStoreAspect::Kind::indicators);

@@ -500,6 +500,10 @@ void WorkspaceStore::resumeUserStateSyncAfterWrite(const WorkspacePersistResult&
         return;
     }
     // A record the writer still holds is not on the device: the queue goes on at its report.
+    oweUserStateResume(saved.generation);
+}
+
+void WorkspaceStore::oweUserStateResume(std::uint64_t record) {
     auto& c = userStateConnection();
     const auto epoch = syncEpochs_.userStateConnection;
     if (!isUserStateActive() || !c.repository || !c.userID || isUserStateDrainBlockedByConflict_ ||
@@ -507,9 +511,9 @@ void WorkspaceStore::resumeUserStateSyncAfterWrite(const WorkspacePersistResult&
         return;
     if (c.isWriteReady) {
         if (!(c.pushTask && c.pushTaskEpoch == epoch))
-            c.resumesAwaitingWrite[saved.generation] = {epoch, UserStateResumeKind::drain};
+            c.resumesAwaitingWrite[record] = {epoch, UserStateResumeKind::drain};
     } else if (!(c.pullTask && c.pullTaskEpoch == epoch)) {
-        c.resumesAwaitingWrite[saved.generation] = {epoch, UserStateResumeKind::pull};
+        c.resumesAwaitingWrite[record] = {epoch, UserStateResumeKind::pull};
     }
 }
 
@@ -551,6 +555,14 @@ void WorkspaceStore::resumeUserStateSyncForCurrentConnection() {
     if (!isUserStateActive() || !c.repository || !c.userID || isUserStateDrainBlockedByConflict_ ||
         state_.isUserStateQueueBlockedByInvalidMetadata)
         return;
+    // The queued envelope is not on the device yet (a change queued while a run was under way
+    // that has ended since): the resume is made once the record holding it is written.
+    if (const auto& pending = state_.pendingUserStateSync;
+        pending && pending->generation != state_.durablePendingUserStateSyncGeneration)
+        if (const auto record = firstPendingUserStateRecord()) {
+            oweUserStateResume(*record);
+            return;
+        }
     // A queued entry goes nowhere before its size is known: the write's outcome resumes.
     if (isPendingUserStatePayloadCheckWaiting())
         return;
@@ -590,6 +602,7 @@ void WorkspaceStore::retryUserStateSync() {
     if (!isUserStateActive())
         return;
     isUserStateDrainBlockedByConflict_ = false;
+    ++userStateBlockLifts_;
     if (state_.userStateSyncFailure == Failure::conflict)
         setUserStateFailure(std::nullopt);
     resumeUserStateSyncForCurrentConnection();
@@ -814,22 +827,25 @@ void WorkspaceStore::handleUserStateAnswer(std::uint64_t epoch,
         end(false);
         return;
     }
-    countUserStateConflict(epoch, run, attempt, conflicts, std::move(end));
+    countUserStateConflict(epoch, run, attempt, conflicts, userStateBlockLifts_, std::move(end));
 }
 
 void WorkspaceStore::countUserStateConflict(std::uint64_t epoch,
                                             std::shared_ptr<UserStateSyncRun> run, int attempt,
-                                            int conflicts, std::function<void(bool)> end) {
+                                            int conflicts, std::uint64_t liftsAtMerge,
+                                            std::function<void(bool)> end) {
     // The merged envelope is durable once the writer reports the record that carries it (or a
     // later one: the writer skips a record for a newer), and so is a change queued since; the
     // count waits for the report of the last such record on its way.
     if (!run->isCancelled() && isCurrentUserStateConnection(epoch) &&
-        awaitPendingUserStateRecord([weak = weak_from_this(), epoch, run, attempt, conflicts, end] {
-            if (const auto self = weak.lock())
-                self->countUserStateConflict(epoch, run, attempt, conflicts, end);
-            else
-                end(false);
-        }))
+        awaitPendingUserStateRecord(
+            [weak = weak_from_this(), epoch, run, attempt, conflicts, liftsAtMerge, end] {
+                if (const auto self = weak.lock())
+                    self->countUserStateConflict(epoch, run, attempt, conflicts, liftsAtMerge,
+                                                 end);
+                else
+                    end(false);
+            }))
         return;
     const auto& pending = state_.pendingUserStateSync;
     if (run->isCancelled() || !isCurrentUserStateConnection(epoch) || !pending ||
@@ -839,6 +855,14 @@ void WorkspaceStore::countUserStateConflict(std::uint64_t epoch,
         return;
     }
     if (conflicts + 1 >= kConflictsBeforeBlock) {
+        // The block came with the merge's save: a local change or a retry made while its record
+        // was on its way came after it, lifted it again and asked for the queue to go on.
+        if (userStateBlockLifts_ != liftsAtMerge) {
+            set(&WorkspaceStoreState::hasUnsyncedUserState, true, K::indicators);
+            showFailureToast(std::string(kUnsyncedUserStateToast));
+            end(true);
+            return;
+        }
         isUserStateDrainBlockedByConflict_ = true;
         set(&WorkspaceStoreState::hasUnsyncedUserState, true, K::indicators);
         setUserStateFailure(Failure::conflict);

@@ -1256,6 +1256,70 @@ TEST_F(UserStateSync, AStepDuringAConflictMergesWriteIsSentByTheNextAttempt) {
     }
 }
 
+// The third conflict's merge blocks the queue as it is saved: a local change or a retry made
+// while its record is on its way comes after the block, lifts it and has the queue sent.
+TEST_F(UserStateSync, AStepDuringTheThirdConflictsMergeWriteLiftsTheBlock) {
+    for (const bool retry : {false, true}) {
+        SCOPED_TRACE(retry ? "a retry" : "a change");
+        const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+        const auto on = std::make_shared<ScriptedUserStateBackend>();
+        const auto a = device(disk, on);
+        ASSERT_TRUE(runUntilSettled({a}));
+        const auto written = on->writes();
+        on->raceNextWrites(3);
+        on->holdWrites(true);
+        on->admitWrites(written + 2);
+        executor.advance(std::chrono::seconds(1));
+        a->savePersonalization("Mine", "");
+        ASSERT_TRUE(executor.runUntil([&] { return on->writes() == written + 3; }));
+        executor.runUntilIdle();
+        const auto saves = disk->saveCalls();
+        disk->hold();
+        const auto sent = a->state().pendingUserStateSync->generation;
+        on->admitWrites(written + 3);  // the third conflict: its merge's record held
+        ASSERT_TRUE(executor.runUntil(
+            [&] { return a->state().pendingUserStateSync->generation > sent; }));
+        disk->waitUntilInSave(saves + 1);
+        executor.runUntilIdle();
+        ASSERT_TRUE(a->isUserStateSyncRunning());
+        executor.advance(std::chrono::seconds(1));
+        if (retry) {
+            a->retryUserStateSync();
+        } else {
+            a->setMotionEasing(MotionEasing::snappy);
+        }
+        disk->release();
+        on->holdWrites(false);
+        ASSERT_TRUE(runUntilSettled({a}));
+        ASSERT_TRUE(executor.runUntil([&] { return !a->isUserStateSyncRunning(); }));
+        EXPECT_FALSE(a->isUserStateDrainBlockedByConflict());
+        EXPECT_EQ(a->state().userStateSyncFailure, std::nullopt);
+        EXPECT_EQ(on->writes(), written + 4);
+        EXPECT_EQ(on->row().state->nickname->value, "Mine");
+    }
+}
+
+// A write fails while a change queued during it is still on its way to the device: a retry made
+// then sends the change once its record is written.
+TEST_F(UserStateSync, ARetryWhileAChangesRecordIsOnItsWaySendsItOnceWritten) {
+    const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+    const auto on = std::make_shared<ScriptedUserStateBackend>();
+    const auto a = device(disk, on);
+    const int written = queueAChangeDuringAHeldWrite(*a, *on, *disk);
+    on->failWrites(std::make_exception_ptr(ChannelSyncError(ChannelSyncError::Kind::requestFailed)));
+    on->holdWrites(false);
+    ASSERT_TRUE(executor.runUntil([&] { return !a->isUserStateSyncRunning(); }));
+    ASSERT_EQ(a->state().userStateSyncFailure, UserStateSyncFailure::transport);
+    on->failWrites(nullptr);
+    a->retryUserStateSync();
+    executor.runUntilIdle();
+    EXPECT_EQ(on->writes(), written + 1);  // not before the change is on the device
+    disk->release();
+    ASSERT_TRUE(runUntilSettled({a}));
+    EXPECT_EQ(on->writes(), written + 2);
+    EXPECT_EQ(on->row().state->motionEasing->value, "snappy");
+}
+
 // A step made while a pull is under way owes no read of its own, even when that pull fails.
 TEST_F(UserStateSync, AStepDuringAPullThatFailsReadsNothingMore) {
     const auto on = std::make_shared<ScriptedUserStateBackend>();
