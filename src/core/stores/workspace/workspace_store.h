@@ -1099,9 +1099,10 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     bool isPendingUserStateRecordOnItsWay() const;
     // The first such record.
     std::optional<std::uint64_t> firstPendingUserStateRecord() const;
-    // A resume that would go on now waits for the writer's report of `record` written instead;
-    // one that would find the connection's pull or run under way, or the engine blocked, is none.
-    void oweUserStateResume(std::uint64_t record);
+    // A resume that would go on now waits for the writer's report of `record` written instead
+    // (`evenIfRefused`: for its report whatever it says); one that would find the connection's
+    // pull or run under way, or the engine blocked, is none.
+    void oweUserStateResume(std::uint64_t record, bool evenIfRefused = false);
     void failUserStateSave(const UserStateSave& save);
     // Every record since the hand-overs was refused: what they changed as if written goes back.
     void putBackUnwrittenUserStateHandOver(std::uint64_t generation);

@@ -271,7 +271,8 @@ std::optional<WorkspacePersistenceFailure> WorkspaceStore::handleWriteOutcome(
             failure = WorkspacePersistenceFailure::recoveryBlocked;
         }
         recordPersistenceFailure(failure);
-        settleUserStateSaves(outcome.generation, UserStateSaveOutcome::failed);
+        if (const auto owed = settleUserStateSaves(outcome.generation, UserStateSaveOutcome::failed))
+            payOwedUserStateResume(*owed);
         return failure;
     }
     durableGeneration_ = std::max(durableGeneration_, outcome.generation);

@@ -503,18 +503,27 @@ void WorkspaceStore::resumeUserStateSyncAfterWrite(const WorkspacePersistResult&
     oweUserStateResume(saved.generation);
 }
 
-void WorkspaceStore::oweUserStateResume(std::uint64_t record) {
+void WorkspaceStore::oweUserStateResume(std::uint64_t record, bool evenIfRefused) {
     auto& c = userStateConnection();
     const auto epoch = syncEpochs_.userStateConnection;
     if (!isUserStateActive() || !c.repository || !c.userID || isUserStateDrainBlockedByConflict_ ||
         state_.isUserStateQueueBlockedByInvalidMetadata)
         return;
+    std::optional<UserStateResumeKind> kind;
     if (c.isWriteReady) {
         if (!(c.pushTask && c.pushTaskEpoch == epoch))
-            c.resumesAwaitingWrite[record] = {epoch, UserStateResumeKind::drain};
+            kind = UserStateResumeKind::drain;
     } else if (!(c.pullTask && c.pullTaskEpoch == epoch)) {
-        c.resumesAwaitingWrite[record] = {epoch, UserStateResumeKind::pull};
+        kind = UserStateResumeKind::pull;
     }
+    if (!kind)
+        return;
+    // A step's save and a retry waiting on the same record: the retry's resume still stands if
+    // the record is refused.
+    const auto owed = c.resumesAwaitingWrite.find(record);
+    const bool refusedToo =
+        evenIfRefused || (owed != c.resumesAwaitingWrite.end() && owed->second.evenIfRefused);
+    c.resumesAwaitingWrite[record] = {epoch, *kind, refusedToo};
 }
 
 void WorkspaceStore::payOwedUserStateResume(UserStateResumeKind kind) {
@@ -560,7 +569,7 @@ void WorkspaceStore::resumeUserStateSyncForCurrentConnection() {
     if (const auto& pending = state_.pendingUserStateSync;
         pending && pending->generation != state_.durablePendingUserStateSyncGeneration)
         if (const auto record = firstPendingUserStateRecord()) {
-            oweUserStateResume(*record);
+            oweUserStateResume(*record, true);
             return;
         }
     // A queued entry goes nowhere before its size is known: the write's outcome resumes.
@@ -929,18 +938,20 @@ std::optional<UserStateResumeKind> WorkspaceStore::settleUserStateSaves(
     c.resumesAwaitingWrite.erase(c.resumesAwaitingWrite.begin(), lastResume);
     const bool laterRecordOnItsWay = generation < persistGeneration_;
     const bool written = outcome == UserStateSaveOutcome::written;
+    const bool refusedAtLast = outcome == UserStateSaveOutcome::failed && !laterRecordOnItsWay;
     // Resumes whose records this one holds, refusals it overturns among them; a refused record
-    // resumes nothing, and a step made for an earlier connection asks nothing of this one.
+    // resumes only what waited for its report whatever it said, and a step made for an earlier
+    // connection asks nothing of this one.
     if (outcome == UserStateSaveOutcome::failed && laterRecordOnItsWay)
         c.refusedResumes.insert(c.refusedResumes.end(), resumes.begin(), resumes.end());
-    else if (written)
+    else if (written || refusedAtLast)
         resumes.insert(resumes.end(), c.refusedResumes.begin(), c.refusedResumes.end());
     if (outcome != UserStateSaveOutcome::failed || !laterRecordOnItsWay)
         c.refusedResumes.clear();
     std::optional<UserStateResumeKind> resumesNow;
-    if (written)
+    if (written || refusedAtLast)
         for (const auto& owed : resumes)
-            if (owed.epoch == syncEpochs_.userStateConnection &&
+            if (owed.epoch == syncEpochs_.userStateConnection && (written || owed.evenIfRefused) &&
                 (!resumesNow || owed.kind == UserStateResumeKind::drain))
                 resumesNow = owed.kind;
     if (outcome == UserStateSaveOutcome::failed) {

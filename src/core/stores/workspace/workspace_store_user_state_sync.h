@@ -129,6 +129,9 @@ enum class UserStateResumeKind { pull, drain };
 struct OwedUserStateResume {
     std::uint64_t epoch = 0;
     UserStateResumeKind kind = UserStateResumeKind::pull;
+    // A resume that only waited for the record (a retry's), not one that followed its save: it
+    // is made at the record's report even when the disk refuses it.
+    bool evenIfRefused = false;
 };
 
 struct UserStateSyncConnection {

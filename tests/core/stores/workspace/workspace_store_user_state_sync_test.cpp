@@ -1320,6 +1320,40 @@ TEST_F(UserStateSync, ARetryWhileAChangesRecordIsOnItsWaySendsItOnceWritten) {
     EXPECT_EQ(on->row().state->motionEasing->value, "snappy");
 }
 
+// A retry after a failed pull, made while a queued change's record is on its way, reads the row
+// once that record is reported, also when the disk refuses it: the read's reuse of the queue
+// saves the change again and sends it.
+TEST_F(UserStateSync, ARetryWaitingOnARecordTheDiskRefusesStillReads) {
+    const auto on = std::make_shared<ScriptedUserStateBackend>();
+    on->failPulls(std::make_exception_ptr(ChannelSyncError(ChannelSyncError::Kind::requestFailed)));
+    const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+    const auto a = device(disk, on);
+    ASSERT_TRUE(executor.runUntil([&] {
+        return a->state().userStateSyncFailure == UserStateSyncFailure::transport &&
+               !a->isUserStateSyncRunning();
+    }));
+    settle(*a);
+    ASSERT_EQ(on->pulls(), 1);
+    on->failPulls(nullptr);
+    const auto calls = disk->saveCalls();
+    disk->hold();
+    executor.advance(std::chrono::seconds(1));
+    a->savePersonalization("Kept", "");
+    disk->waitUntilInSave(calls + 1);
+    disk->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
+    a->retryUserStateSync();
+    disk->releaseOne();  // the change's record, refused
+    ASSERT_TRUE(executor.runUntil([&] {
+        return a->state().userStateSyncFailure == UserStateSyncFailure::localPersistence ||
+               a->isUserStateSyncRunning();
+    }));
+    disk->failSaves(std::nullopt);
+    disk->release();
+    ASSERT_TRUE(runUntilSettled({a}));
+    EXPECT_EQ(on->pulls(), 2);
+    EXPECT_EQ(on->row().state->nickname->value, "Kept");
+}
+
 // A step made while a pull is under way owes no read of its own, even when that pull fails.
 TEST_F(UserStateSync, AStepDuringAPullThatFailsReadsNothingMore) {
     const auto on = std::make_shared<ScriptedUserStateBackend>();
