@@ -122,6 +122,7 @@ class UserStateSyncing;
 class UserStateSyncRun;
 struct UserStateSyncConnection;
 struct UserStateSave;
+struct UserStateMergeMarks;
 struct UserStateHandOver;
 enum class UserStateSaveOutcome;
 enum class UserStateResumeKind;
@@ -1079,7 +1080,7 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     // queued since) is on the device, then blocks (the third of the run) or goes on to the next
     // attempt.
     void countUserStateConflict(std::uint64_t epoch, std::shared_ptr<UserStateSyncRun> run,
-                                int attempt, int conflicts, std::uint64_t liftsAtMerge,
+                                int attempt, int conflicts, UserStateMergeMarks atMerge,
                                 std::function<void(bool)> end);
     // While the queued envelope is not on the device and a record holding it is on its way,
     // leaves `then` for the writer's report of the last record handed over, and answers true.

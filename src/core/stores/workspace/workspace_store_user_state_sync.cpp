@@ -836,46 +836,52 @@ void WorkspaceStore::handleUserStateAnswer(std::uint64_t epoch,
         end(false);
         return;
     }
-    countUserStateConflict(epoch, run, attempt, conflicts, userStateBlockLifts_, std::move(end));
+    countUserStateConflict(epoch, run, attempt, conflicts, {userStateBlockLifts_, toastTicket_},
+                           std::move(end));
 }
 
 void WorkspaceStore::countUserStateConflict(std::uint64_t epoch,
                                             std::shared_ptr<UserStateSyncRun> run, int attempt,
-                                            int conflicts, std::uint64_t liftsAtMerge,
+                                            int conflicts, UserStateMergeMarks atMerge,
                                             std::function<void(bool)> end) {
     // The merged envelope is durable once the writer reports the record that carries it (or a
     // later one: the writer skips a record for a newer), and so is a change queued since; the
     // count waits for the report of the last such record on its way.
     if (!run->isCancelled() && isCurrentUserStateConnection(epoch) &&
         awaitPendingUserStateRecord(
-            [weak = weak_from_this(), epoch, run, attempt, conflicts, liftsAtMerge, end] {
+            [weak = weak_from_this(), epoch, run, attempt, conflicts, atMerge, end] {
                 if (const auto self = weak.lock())
-                    self->countUserStateConflict(epoch, run, attempt, conflicts, liftsAtMerge,
-                                                 end);
+                    self->countUserStateConflict(epoch, run, attempt, conflicts, atMerge, end);
                 else
                     end(false);
             }))
         return;
+    // The merge's own queueing was checked as it was made; a change queued since that could not
+    // be queued is the next attempt's to meet.
     const auto& pending = state_.pendingUserStateSync;
     if (run->isCancelled() || !isCurrentUserStateConnection(epoch) || !pending ||
         pending->generation != state_.durablePendingUserStateSyncGeneration ||
-        state_.hasUnqueuedUserStateProjection || pendingUserStatePayloadFailure()) {
+        pendingUserStatePayloadFailure()) {
         end(false);
         return;
     }
     if (conflicts + 1 >= kConflictsBeforeBlock) {
-        // The block came with the merge's save: a local change or a retry made while its record
-        // was on its way came after it, lifted it again and asked for the queue to go on.
-        if (userStateBlockLifts_ != liftsAtMerge) {
+        // The block came with the merge's save, and so did its toast: a toast shown since stands
+        // over it. A local change or a retry made while the merge's record was on its way came
+        // after the block, lifted it again and asked for the queue to go on.
+        const bool toastStands = toastTicket_ == atMerge.toasts;
+        if (userStateBlockLifts_ != atMerge.blockLifts) {
             set(&WorkspaceStoreState::hasUnsyncedUserState, true, K::indicators);
-            showFailureToast(std::string(kUnsyncedUserStateToast));
+            if (toastStands)
+                showFailureToast(std::string(kUnsyncedUserStateToast));
             end(true);
             return;
         }
         isUserStateDrainBlockedByConflict_ = true;
         set(&WorkspaceStoreState::hasUnsyncedUserState, true, K::indicators);
         setUserStateFailure(Failure::conflict);
-        showFailureToast(std::string(kUnsyncedUserStateToast));
+        if (toastStands)
+            showFailureToast(std::string(kUnsyncedUserStateToast));
         end(false);
         return;
     }

@@ -126,6 +126,13 @@ enum class UserStateSaveOutcome { written, failed, removed };
 // A resume that would have found its pull or run already going owes nothing: that pull or run
 // takes the step's queue up itself.
 enum class UserStateResumeKind { pull, drain };
+// What a conflict's merge saw as it was saved: the block its count sets counts as set then, so
+// a later change or retry lifts it, and a later toast stands over its toast.
+struct UserStateMergeMarks {
+    std::uint64_t blockLifts = 0;
+    std::uint64_t toasts = 0;
+};
+
 struct OwedUserStateResume {
     std::uint64_t epoch = 0;
     UserStateResumeKind kind = UserStateResumeKind::pull;

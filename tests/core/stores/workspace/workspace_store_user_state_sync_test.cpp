@@ -1257,7 +1257,8 @@ TEST_F(UserStateSync, AStepDuringAConflictMergesWriteIsSentByTheNextAttempt) {
 }
 
 // The third conflict's merge blocks the queue as it is saved: a local change or a retry made
-// while its record is on its way comes after the block, lifts it and has the queue sent.
+// while its record is on its way comes after the block, lifts it and has the queue sent; the
+// block's toast is the one shown unless the change showed its own after it.
 TEST_F(UserStateSync, AStepDuringTheThirdConflictsMergeWriteLiftsTheBlock) {
     for (const bool retry : {false, true}) {
         SCOPED_TRACE(retry ? "a retry" : "a change");
@@ -1286,7 +1287,7 @@ TEST_F(UserStateSync, AStepDuringTheThirdConflictsMergeWriteLiftsTheBlock) {
         if (retry) {
             a->retryUserStateSync();
         } else {
-            a->setMotionEasing(MotionEasing::snappy);
+            a->savePersonalization("Mine again", "");
         }
         disk->release();
         on->holdWrites(false);
@@ -1295,7 +1296,9 @@ TEST_F(UserStateSync, AStepDuringTheThirdConflictsMergeWriteLiftsTheBlock) {
         EXPECT_FALSE(a->isUserStateDrainBlockedByConflict());
         EXPECT_EQ(a->state().userStateSyncFailure, std::nullopt);
         EXPECT_EQ(on->writes(), written + 4);
-        EXPECT_EQ(on->row().state->nickname->value, "Mine");
+        EXPECT_EQ(on->row().state->nickname->value, retry ? "Mine" : "Mine again");
+        EXPECT_EQ(a->toastMessage(), retry ? std::string(WorkspaceStore::kUnsyncedUserStateToast)
+                                           : std::string("Personalization saved"));
     }
 }
 
@@ -1321,8 +1324,8 @@ TEST_F(UserStateSync, ARetryWhileAChangesRecordIsOnItsWaySendsItOnceWritten) {
 }
 
 // A retry after a failed pull, made while a queued change's record is on its way, reads the row
-// once that record is reported, also when the disk refuses it: the read's reuse of the queue
-// saves the change again and sends it.
+// once that record is reported, also when the disk refuses it (the Part's retry after a refused
+// queueing).
 TEST_F(UserStateSync, ARetryWaitingOnARecordTheDiskRefusesStillReads) {
     const auto on = std::make_shared<ScriptedUserStateBackend>();
     on->failPulls(std::make_exception_ptr(ChannelSyncError(ChannelSyncError::Kind::requestFailed)));
@@ -1342,16 +1345,45 @@ TEST_F(UserStateSync, ARetryWaitingOnARecordTheDiskRefusesStillReads) {
     disk->waitUntilInSave(calls + 1);
     disk->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
     a->retryUserStateSync();
-    disk->releaseOne();  // the change's record, refused
-    ASSERT_TRUE(executor.runUntil([&] {
-        return a->state().userStateSyncFailure == UserStateSyncFailure::localPersistence ||
-               a->isUserStateSyncRunning();
-    }));
+    disk->release();  // the change's record refused, and any the writer had not folded into it
+    EXPECT_TRUE(
+        executor.runUntil([&] { return on->pulls() == 2 && !a->isUserStateSyncRunning(); }));
     disk->failSaves(std::nullopt);
-    disk->release();
+    settle(*a);
+}
+
+// The generations run out with the conflict's merge: a change made while its record is on its
+// way cannot be queued, and the next attempt still sends the merge.
+TEST_F(UserStateSync, AChangeThatCannotBeQueuedDuringAMergesWriteLeavesTheMergeToBeSent) {
+    PersistedWorkspaceState r;
+    r.driveDisplayPath = "Google Drive";
+    r.lastUserStateSyncGeneration = std::numeric_limits<std::uint64_t>::max() - 3;
+    const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+    disk->store(encodePersistedWorkspaceState(r));
+    const auto on = std::make_shared<ScriptedUserStateBackend>();
+    const auto a = device(disk, on);
     ASSERT_TRUE(runUntilSettled({a}));
-    EXPECT_EQ(on->pulls(), 2);
-    EXPECT_EQ(on->row().state->nickname->value, "Kept");
+    const auto written = on->writes();
+    on->raceNextWrites(1);
+    on->holdWrites(true);
+    executor.advance(std::chrono::seconds(1));
+    a->savePersonalization("Mine", "");
+    ASSERT_TRUE(executor.runUntil([&] { return on->writes() == written + 1; }));
+    const auto saves = disk->saveCalls();
+    disk->hold();
+    on->holdWrites(false);  // a conflict: the merge takes the last generation
+    ASSERT_TRUE(executor.runUntil([&] {
+        return a->state().pendingUserStateSync->generation ==
+               std::numeric_limits<std::uint64_t>::max();
+    }));
+    disk->waitUntilInSave(saves + 1);
+    executor.advance(std::chrono::seconds(1));
+    a->setMotionEasing(MotionEasing::snappy);
+    ASSERT_TRUE(a->state().hasUnqueuedUserStateProjection);
+    disk->release();
+    ASSERT_TRUE(executor.runUntil([&] { return on->writes() == written + 2; }));
+    ASSERT_TRUE(executor.runUntil([&] { return !a->isUserStateSyncRunning(); }));
+    EXPECT_EQ(on->row().state->nickname->value, "Mine");
 }
 
 // A step made while a pull is under way owes no read of its own, even when that pull fails.
