@@ -518,12 +518,9 @@ void WorkspaceStore::oweUserStateResume(std::uint64_t record, bool evenIfRefused
     }
     if (!kind)
         return;
-    // A step's save and a retry waiting on the same record: the retry's resume still stands if
-    // the record is refused.
-    const auto owed = c.resumesAwaitingWrite.find(record);
-    const bool refusedToo =
-        evenIfRefused || (owed != c.resumesAwaitingWrite.end() && owed->second.evenIfRefused);
-    c.resumesAwaitingWrite[record] = {epoch, *kind, refusedToo};
+    // A step's save is a record of its own, so a retry may only come to owe on it later: the
+    // retry's owing is the one that stands.
+    c.resumesAwaitingWrite[record] = {epoch, *kind, evenIfRefused};
 }
 
 void WorkspaceStore::payOwedUserStateResume(UserStateResumeKind kind) {
