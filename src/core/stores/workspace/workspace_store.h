@@ -1076,17 +1076,21 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     bool userStateDrainMayContinue(std::uint64_t epoch) const;
     void drainUserStateQueue(std::uint64_t epoch, std::shared_ptr<UserStateSyncRun> run,
                              int attempt, int conflicts, std::function<void(bool)> end);
-    // After a conflict's merge is queued: counts the conflict once the envelope (and any change
-    // queued since) is on the device, then blocks (the third of the run) or goes on to the next
-    // attempt.
+    // After a conflict's merge is queued and the writer has reported the record carrying it
+    // (`written` or not): counts the conflict, then blocks (the third of the run) or goes on to
+    // the next attempt.
     void countUserStateConflict(std::uint64_t epoch, std::shared_ptr<UserStateSyncRun> run,
-                                int attempt, int conflicts, UserStateMergeMarks atMerge,
+                                int attempt, int conflicts, std::uint64_t mergeGeneration,
+                                UserStateMergeMarks atMerge, bool written,
                                 std::function<void(bool)> end);
     // While the queued envelope is not on the device and a record holding it is on its way,
     // leaves `then` for the writer's report of the last record handed over, and answers true.
     bool awaitPendingUserStateRecord(std::function<void()> then);
+    // Leaves `then` for the writer's report of `record` (or of a later one it skipped it for),
+    // told whether that record was written.
+    void awaitUserStateRecord(std::uint64_t record, std::function<void(bool written)> then);
     // Ends a drain run waiting for a write, if any.
-    void continueUserStateDrainAfterWrite();
+    void continueUserStateDrainAfterWrite(bool written = false);
     // Keeps an accepted save of the queue until the writer reports it, with what its hand-over
     // changed as if it were written.
     void watchUserStateSave(const WorkspacePersistResult& saved, UserStateSave save,
@@ -1105,7 +1109,8 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     // pull or run under way, or the engine blocked, is none.
     void oweUserStateResume(std::uint64_t record, bool evenIfRefused = false);
     void failUserStateSave(const UserStateSave& save);
-    // Every record since the hand-overs was refused: what they changed as if written goes back.
+    // The record `generation` was refused: what the saves it carried changed as if written goes
+    // back, unless a later save on its way made the same change again.
     void putBackUnwrittenUserStateHandOver(std::uint64_t generation);
     void handleUserStateAnswer(std::uint64_t epoch, std::shared_ptr<UserStateSyncRun> run,
                                int attempt, int conflicts, std::function<void(bool)> end,
@@ -1231,8 +1236,10 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     bool isDeferringRemoteApplyPersistence_ = false;
     std::shared_ptr<UserStateSyncConnection> userStateConnection_;
     bool isUserStateDrainBlockedByConflict_ = false;
-    // Counts the local changes and retries that lift that block.
+    // Counts the local changes and retries that lift that block, and the steps that asked the
+    // queue to go on (a queueing or a persistence retry that saved, a retry, a resume).
     std::uint64_t userStateBlockLifts_ = 0;
+    std::uint64_t userStateResumeAsks_ = 0;
     bool isPersistenceDiscarded_ = false;
     std::function<void(WorkspaceRecoveryCondition)> recoveryBlockHandler_;
     std::function<void()> userStatePushHandler_;

@@ -495,6 +495,7 @@ void WorkspaceStore::enqueueUserStateProjection(RemoteUserState projection,
 }
 
 void WorkspaceStore::resumeUserStateSyncAfterWrite(const WorkspacePersistResult& saved) {
+    ++userStateResumeAsks_;
     if (saved.kind != WorkspacePersistResult::Kind::accepted) {
         resumeUserStateSyncForCurrentConnection();
         return;
@@ -557,6 +558,7 @@ void WorkspaceStore::recordUserStateQueueFailure(UserStateSyncFailure failure,
 
 void WorkspaceStore::resumeUserStateSyncForCurrentConnection() {
     VELNOR_ASSERT_ON_THREAD(thread_);
+    ++userStateResumeAsks_;
     auto& c = userStateConnection();
     if (!isUserStateActive() || !c.repository || !c.userID || isUserStateDrainBlockedByConflict_ ||
         state_.isUserStateQueueBlockedByInvalidMetadata)
@@ -833,45 +835,62 @@ void WorkspaceStore::handleUserStateAnswer(std::uint64_t epoch,
         end(false);
         return;
     }
-    countUserStateConflict(epoch, run, attempt, conflicts, {userStateBlockLifts_, toastTicket_},
+    // The count is made at the report of the record carrying the merge, as if the queueing had
+    // saved at once: a change or retry made meanwhile comes after it.
+    const UserStateMergeMarks atMerge{userStateBlockLifts_, toastTicket_, userStateResumeAsks_};
+    const auto mergeGeneration = pending->generation;
+    if (pending->generation != state_.durablePendingUserStateSyncGeneration) {
+        const auto record = firstPendingUserStateRecord();
+        if (!record) {
+            end(false);
+            return;
+        }
+        awaitUserStateRecord(*record, [weak = weak_from_this(), epoch, run, attempt, conflicts,
+                                       mergeGeneration, atMerge, end](bool written) {
+            if (const auto self = weak.lock())
+                self->countUserStateConflict(epoch, run, attempt, conflicts, mergeGeneration,
+                                             atMerge, written, end);
+            else
+                end(false);
+        });
+        return;
+    }
+    countUserStateConflict(epoch, run, attempt, conflicts, mergeGeneration, atMerge, true,
                            std::move(end));
 }
 
 void WorkspaceStore::countUserStateConflict(std::uint64_t epoch,
                                             std::shared_ptr<UserStateSyncRun> run, int attempt,
-                                            int conflicts, UserStateMergeMarks atMerge,
+                                            int conflicts, std::uint64_t mergeGeneration,
+                                            UserStateMergeMarks atMerge, bool written,
                                             std::function<void(bool)> end) {
-    // The merged envelope is durable once the writer reports the record that carries it (or a
-    // later one: the writer skips a record for a newer), and so is a change queued since; the
-    // count waits for the report of the last such record on its way.
-    if (!run->isCancelled() && isCurrentUserStateConnection(epoch) &&
-        awaitPendingUserStateRecord(
-            [weak = weak_from_this(), epoch, run, attempt, conflicts, atMerge, end] {
-                if (const auto self = weak.lock())
-                    self->countUserStateConflict(epoch, run, attempt, conflicts, atMerge, end);
-                else
-                    end(false);
-            }))
+    if (run->isCancelled() || !isCurrentUserStateConnection(epoch)) {
+        end(false);
         return;
-    // The merge's own queueing was checked as it was made; a change queued since that could not
-    // be queued is the next attempt's to meet.
+    }
+    // A step made while the merge's record was on its way came after the run's end, and a step
+    // that asked for the queue to go on asks it of the run's end.
+    const bool askedSinceMerge = userStateResumeAsks_ != atMerge.resumeAsks;
+    if (!written) {
+        end(askedSinceMerge);
+        return;
+    }
+    // A change queued since is checked by the next attempt, as one queued during it would be.
     const auto& pending = state_.pendingUserStateSync;
-    if (run->isCancelled() || !isCurrentUserStateConnection(epoch) || !pending ||
-        pending->generation != state_.durablePendingUserStateSyncGeneration ||
-        pendingUserStatePayloadFailure()) {
+    if (!pending || (pending->generation == mergeGeneration && pendingUserStatePayloadFailure())) {
         end(false);
         return;
     }
     if (conflicts + 1 >= kConflictsBeforeBlock) {
         // The block came with the merge's save, and so did its toast: a toast shown since stands
         // over it. A local change or a retry made while the merge's record was on its way came
-        // after the block, lifted it again and asked for the queue to go on.
+        // after the block and lifted it again.
         const bool toastStands = toastTicket_ == atMerge.toasts;
         if (userStateBlockLifts_ != atMerge.blockLifts) {
             set(&WorkspaceStoreState::hasUnsyncedUserState, true, K::indicators);
             if (toastStands)
                 showFailureToast(std::string(kUnsyncedUserStateToast));
-            end(true);
+            end(askedSinceMerge);
             return;
         }
         isUserStateDrainBlockedByConflict_ = true;
@@ -890,16 +909,21 @@ bool WorkspaceStore::awaitPendingUserStateRecord(std::function<void()> then) {
     if (!pending || pending->generation == state_.durablePendingUserStateSyncGeneration ||
         !isPendingUserStateRecordOnItsWay())
         return false;
-    auto& c = userStateConnection();
-    c.afterWriteGeneration = persistGeneration_;
-    c.afterWrite = std::move(then);
+    awaitUserStateRecord(persistGeneration_, [then = std::move(then)](bool) { then(); });
     return true;
 }
 
-void WorkspaceStore::continueUserStateDrainAfterWrite() {
+void WorkspaceStore::awaitUserStateRecord(std::uint64_t record,
+                                          std::function<void(bool written)> then) {
+    auto& c = userStateConnection();
+    c.afterWriteGeneration = record;
+    c.afterWrite = std::move(then);
+}
+
+void WorkspaceStore::continueUserStateDrainAfterWrite(bool written) {
     if (!userStateConnection_ || !userStateConnection_->afterWrite)
         return;
-    std::exchange(userStateConnection_->afterWrite, nullptr)();
+    std::exchange(userStateConnection_->afterWrite, nullptr)(written);
 }
 
 void WorkspaceStore::watchUserStateSave(const WorkspacePersistResult& saved, UserStateSave save,
@@ -913,9 +937,9 @@ void WorkspaceStore::watchUserStateSave(const WorkspacePersistResult& saved, Use
     save.generation = saved.generation;
     auto& c = userStateConnection();
     c.saves[saved.generation] = std::move(save);
-    // The first unwritten change is the one to undo: a later save found it already made.
+    // The last save that made a change decides it: it was made again after something undid it.
     const auto note = [&](std::optional<std::uint64_t>& at, bool made) {
-        if (made && !at)
+        if (made)
             at = saved.generation;
     };
     note(c.unwrittenHandOver.clearedUnsynced, changed.clearedUnsynced);
@@ -928,7 +952,9 @@ std::optional<UserStateResumeKind> WorkspaceStore::settleUserStateSaves(
     if (!userStateConnection_)
         return std::nullopt;
     auto& c = *userStateConnection_;
-    // Saves the writer skipped for a newer one never report: this report is theirs too.
+    // Saves the writer skipped for a newer one never report: this report is theirs too. Each
+    // report decides for its own saves, as a save made at once would have: a later record that
+    // holds the same state overturns nothing.
     std::vector<UserStateSave> settled;
     const auto last = c.saves.upper_bound(generation);
     for (auto it = c.saves.begin(); it != last; ++it)
@@ -939,46 +965,28 @@ std::optional<UserStateResumeKind> WorkspaceStore::settleUserStateSaves(
     for (auto it = c.resumesAwaitingWrite.begin(); it != lastResume; ++it)
         resumes.push_back(it->second);
     c.resumesAwaitingWrite.erase(c.resumesAwaitingWrite.begin(), lastResume);
-    const bool laterRecordOnItsWay = generation < persistGeneration_;
     const bool written = outcome == UserStateSaveOutcome::written;
-    const bool refusedAtLast = outcome == UserStateSaveOutcome::failed && !laterRecordOnItsWay;
-    // Resumes whose records this one holds, refusals it overturns among them; a refused record
-    // resumes only what waited for its report whatever it said, and a step made for an earlier
-    // connection asks nothing of this one.
-    if (outcome == UserStateSaveOutcome::failed && laterRecordOnItsWay)
-        c.refusedResumes.insert(c.refusedResumes.end(), resumes.begin(), resumes.end());
-    else if (written || refusedAtLast)
-        resumes.insert(resumes.end(), c.refusedResumes.begin(), c.refusedResumes.end());
-    if (outcome != UserStateSaveOutcome::failed || !laterRecordOnItsWay)
-        c.refusedResumes.clear();
+    const bool refused = outcome == UserStateSaveOutcome::failed;
+    // A refused record resumes only what waited for its report whatever it said; a step made for
+    // an earlier connection asks nothing of this one.
     std::optional<UserStateResumeKind> resumesNow;
-    if (written || refusedAtLast)
-        for (const auto& owed : resumes)
-            if (owed.epoch == syncEpochs_.userStateConnection && (written || owed.evenIfRefused) &&
-                (!resumesNow || owed.kind == UserStateResumeKind::drain))
-                resumesNow = owed.kind;
-    if (outcome == UserStateSaveOutcome::failed) {
-        c.refusedSaves.insert(c.refusedSaves.end(), std::make_move_iterator(settled.begin()),
-                              std::make_move_iterator(settled.end()));
-        if (!laterRecordOnItsWay) {
-            for (const auto& save : std::exchange(c.refusedSaves, {}))
-                failUserStateSave(save);
-            putBackUnwrittenUserStateHandOver(generation);
-        }
-    } else {
-        // Written, or the record removed: memory and the disk agree on what these saves held.
-        c.refusedSaves.clear();
+    for (const auto& owed : resumes)
+        if (owed.epoch == syncEpochs_.userStateConnection &&
+            (written || (refused && owed.evenIfRefused)) &&
+            (!resumesNow || owed.kind == UserStateResumeKind::drain))
+            resumesNow = owed.kind;
+    if (refused) {
+        for (const auto& save : settled)
+            failUserStateSave(save);
+        putBackUnwrittenUserStateHandOver(generation);
     }
-    // A written record holds every change handed over with it or before.
-    if (outcome != UserStateSaveOutcome::failed || !laterRecordOnItsWay) {
-        auto& unwritten = c.unwrittenHandOver;
-        for (auto* at : {&unwritten.clearedUnsynced, &unwritten.liftedInvalidMetadataBlock,
-                         &unwritten.clearedLocalPersistence})
-            if (*at && **at <= generation)
-                at->reset();
-    }
+    auto& unwritten = c.unwrittenHandOver;
+    for (auto* at : {&unwritten.clearedUnsynced, &unwritten.liftedInvalidMetadataBlock,
+                     &unwritten.clearedLocalPersistence})
+        if (*at && **at <= generation)
+            at->reset();
     if (c.afterWrite && generation >= c.afterWriteGeneration) {
-        continueUserStateDrainAfterWrite();
+        continueUserStateDrainAfterWrite(written);
         return std::nullopt;
     }
     return resumesNow;
@@ -1018,8 +1026,11 @@ void WorkspaceStore::failUserStateSave(const UserStateSave& save) {
         std::optional(kept.generation), K::indicators);
     set(&WorkspaceStoreState::hasUnsyncedUserState, true, K::indicators);
     // Memory equals the disk again when everything before the acknowledgement was saved and
-    // nothing has been handed to the writer since.
-    if (!save.hadUnsavedChanges && isNewestSaveAttempt(save.generation) && !isRecoveryBlocked()) {
+    // nothing has been handed to the writer since. A record handed over since lacks the envelope
+    // the disk still holds: one more carries it again.
+    if (!isNewestSaveAttempt(save.generation))
+        persist();
+    else if (!save.hadUnsavedChanges && !isRecoveryBlocked()) {
         set(&WorkspaceStoreState::hasUnsavedChanges, false, K::indicators);
         set(&WorkspaceStoreState::persistenceFailure, save.priorPersistenceFailure,
             K::indicators);

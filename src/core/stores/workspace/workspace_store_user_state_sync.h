@@ -97,8 +97,7 @@ struct UserStateSave {
     // The save state before an acknowledgement, put back when memory again equals the disk.
     bool hadUnsavedChanges = false;
     std::optional<WorkspacePersistenceFailure> priorPersistenceFailure;
-    // The save's own generation: a refusal decided by a later record's report still asks whether
-    // anything was handed over after this save.
+    // The save's own generation: a refusal asks whether anything was handed over after it.
     std::uint64_t generation = 0;
 };
 
@@ -111,8 +110,8 @@ struct UserStateHandOver {
     bool clearedLocalPersistence = false;
 };
 
-// The same changes while no record written since holds them, each by the generation of the first
-// save that made it: when that save and every record after it are refused, they go back.
+// The same changes while the writer has not reported them, each by the generation of the last save
+// that made it: when that save's record is refused, the change goes back.
 struct UnwrittenUserStateHandOver {
     std::optional<std::uint64_t> clearedUnsynced;
     std::optional<std::uint64_t> liftedInvalidMetadataBlock;
@@ -131,6 +130,7 @@ enum class UserStateResumeKind { pull, drain };
 struct UserStateMergeMarks {
     std::uint64_t blockLifts = 0;
     std::uint64_t toasts = 0;
+    std::uint64_t resumeAsks = 0;
 };
 
 struct OwedUserStateResume {
@@ -155,21 +155,15 @@ struct UserStateSyncConnection {
     std::optional<std::string> userID;
     bool isWriteReady = false;
     std::optional<std::int64_t> observedRevision;
-    // The drain run waiting for the writer to report the save of its merged envelope (or a later
-    // one), written or not; and that save's generation.
-    std::function<void()> afterWrite;
+    // The drain run waiting for the writer to report a record (or a later one), told whether it
+    // was written; and that record's generation.
+    std::function<void(bool)> afterWrite;
     std::uint64_t afterWriteGeneration = 0;
     std::map<std::uint64_t, UserStateSave> saves;
-    // Saves the disk refused while a later record was still on its way: that record holds what
-    // they held, and its report decides for them too.
-    std::vector<UserStateSave> refusedSaves;
     // Saves whose step goes on with the queue once the writer reports them written, as the step
     // would at once had its save been on the device when it returned: each by the generation of
     // its record, with the connection epoch it was made under and what the step's resume does.
     std::map<std::uint64_t, OwedUserStateResume> resumesAwaitingWrite;
-    // Such resumes whose record the disk refused while a later record was on its way: that
-    // record's report decides for them too.
-    std::vector<OwedUserStateResume> refusedResumes;
     UnwrittenUserStateHandOver unwrittenHandOver;
     std::shared_ptr<UserStateSyncRun> pullTask;
     std::optional<std::uint64_t> pullTaskEpoch;

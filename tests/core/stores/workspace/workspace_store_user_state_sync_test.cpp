@@ -716,24 +716,24 @@ TEST_F(UserStateSync, ARefusedSavePutsBackWhatItsHandOverChanged) {
     }
 }
 
-// A save the disk refuses while a later record is on its way is decided by that record: written,
-// it holds what the refused one held, and nothing goes back.
-TEST_F(UserStateSync, ARefusedSaveIsDecidedByTheRecordOnItsWayAfterIt) {
+// A save the disk refuses is decided at its own report, as a save refused at once would be,
+// though the record after it is written holding the same queue: the queueing's failure stands and
+// sends nothing; the acknowledged envelope goes back, and the disk is given it again.
+TEST_F(UserStateSync, ARefusedSaveIsDecidedAtItsOwnReport) {
     for (const bool acknowledgement : {true, false}) {
         SCOPED_TRACE(acknowledgement ? "an acknowledgement's save" : "a queueing's save");
         const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
         const auto on = std::make_shared<ScriptedUserStateBackend>();
         const auto a = device(disk, on);
         ASSERT_TRUE(runUntilSettled({a}));
-        const auto written = on->writes();
+        auto written = on->writes();
         if (acknowledgement) {
             on->holdWrites(true);
             executor.advance(std::chrono::seconds(1));
             a->savePersonalization("Kept", "");
             ASSERT_TRUE(executor.runUntil([&] { return on->writes() == written + 1; }));
             settle(*a);
-        } else {
-            a->stopUserStateSync();
+            written = on->writes();
         }
         const auto calls = disk->saveCalls();
         disk->hold();
@@ -744,25 +744,34 @@ TEST_F(UserStateSync, ARefusedSaveIsDecidedByTheRecordOnItsWayAfterIt) {
             executor.advance(std::chrono::seconds(1));
             a->savePersonalization("Kept", "");
         }
+        // The change's own save comes first and the queueing's after it: both refused.
+        const int queueSave = acknowledgement ? 1 : 2;
         disk->waitUntilInSave(calls + 1);
         disk->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
+        if (!acknowledgement) {
+            disk->releaseOne();
+            disk->waitUntilInSave(calls + 2);
+        }
         EXPECT_EQ(a->persist().kind, WorkspacePersistResult::Kind::accepted);
-        disk->releaseOne();  // the first is refused
-        disk->waitUntilInSave(calls + 2);
+        disk->releaseOne();  // the queue's save is refused
+        disk->waitUntilInSave(calls + queueSave + 1);
         disk->failSaves(std::nullopt);
         disk->release();  // the later one is written
         settle(*a);
+        EXPECT_EQ(a->state().userStateSyncFailure, UserStateSyncFailure::localPersistence);
+        EXPECT_TRUE(a->state().hasUnsyncedUserState);
+        EXPECT_EQ(a->toastMessage() == WorkspaceStore::kUnsyncedUserStateToast, acknowledgement);
+        settle(*a);
         const auto record = disk->record();
         ASSERT_TRUE(record);
-        EXPECT_EQ(a->state().pendingUserStateSync.has_value(),
-                  record->pendingUserStateSync.has_value());
+        ASSERT_TRUE(a->state().pendingUserStateSync);
+        ASSERT_TRUE(record->pendingUserStateSync);
+        EXPECT_EQ(record->pendingUserStateSync->generation,
+                  a->state().pendingUserStateSync->generation);
         EXPECT_EQ(a->state().durablePendingUserStateSyncGeneration,
-                  a->state().pendingUserStateSync
-                      ? std::optional(a->state().pendingUserStateSync->generation)
-                      : std::nullopt);
-        EXPECT_EQ(a->state().userStateSyncFailure, std::nullopt);
-        EXPECT_EQ(a->state().hasUnsyncedUserState, !acknowledgement);
+                  a->state().pendingUserStateSync->generation);
         EXPECT_FALSE(a->state().hasUnsavedChanges);
+        EXPECT_EQ(on->writes(), written);
     }
 }
 
@@ -884,11 +893,13 @@ TEST_F(UserStateSync, AnUnrelatedSaveOrARefusedQueueingMovesNothing) {
     }
 }
 
-// A queueing whose refusal the record after it overturns, and a persistence retry that first writes
-// the queue, each let the queue go on: the push is sent.
+// A queueing whose record the writer folds into a later one that it writes (the change's own save
+// before it refused), and a persistence retry that first writes the queue, each let the queue go
+// on: the push is sent.
 TEST_F(UserStateSync, AQueueOnTheDeviceAtLastIsSent) {
     for (const bool retry : {false, true}) {
-        SCOPED_TRACE(retry ? "a persistence retry writes the queue" : "a later record overturns the refusal");
+        SCOPED_TRACE(retry ? "a persistence retry writes the queue"
+                           : "the queueing's record folded into a written one");
         const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
         const auto on = std::make_shared<ScriptedUserStateBackend>();
         const auto a = device(disk, on);
@@ -914,10 +925,10 @@ TEST_F(UserStateSync, AQueueOnTheDeviceAtLastIsSent) {
             disk->waitUntilInSave(calls + 1);
             disk->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
             EXPECT_EQ(a->persist().kind, WorkspacePersistResult::Kind::accepted);
-            disk->releaseOne();  // the queueing's save is refused
+            disk->releaseOne();  // the change's own save is refused
             disk->waitUntilInSave(calls + 2);
             disk->failSaves(std::nullopt);
-            disk->release();  // the record after it is written
+            disk->release();  // the newest record, holding the queueing, is written
         }
         ASSERT_TRUE(executor.runUntil([&] { return on->writes() > written; }));
         ASSERT_TRUE(runUntilSettled({a}));
@@ -1214,8 +1225,8 @@ TEST_F(UserStateSync, AStopOrAStartWhileARunsEndWaitsEndsTheRunThere) {
 }
 
 // A step made while the run waits for its conflict merge's record: a change queued meanwhile is
-// sent by the next attempt, and so is the merge when the disk refuses its record and takes a
-// persistence retry's after it.
+// sent by the next attempt; when the disk refuses the merge's record and takes a persistence
+// retry's after it, the run ends there and the run the retry asks for sends the merge.
 TEST_F(UserStateSync, AStepDuringAConflictMergesWriteIsSentByTheNextAttempt) {
     for (const bool retry : {false, true}) {
         SCOPED_TRACE(retry ? "a retry, the merge's record refused" : "a change");
@@ -1323,9 +1334,105 @@ TEST_F(UserStateSync, ARetryWhileAChangesRecordIsOnItsWaySendsItOnceWritten) {
     EXPECT_EQ(on->row().state->motionEasing->value, "snappy");
 }
 
+// The disk refuses the second conflict's merge while a change made meanwhile is on its way: the
+// run ends there, as it would at a queueing refused at once, and the change, coming after that
+// end, starts the next run, whose count begins again: no block, everything sent.
+TEST_F(UserStateSync, AConflictMergeTheDiskRefusesEndsTheRunAndAChangeMadeMeanwhileGoesOn) {
+    const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+    const auto on = std::make_shared<ScriptedUserStateBackend>();
+    const auto a = device(disk, on);
+    ASSERT_TRUE(runUntilSettled({a}));
+    const auto written = on->writes();
+    on->raceNextWrites(3);
+    on->holdWrites(true);
+    on->admitWrites(written + 1);
+    executor.advance(std::chrono::seconds(1));
+    a->savePersonalization("Mine", "");
+    ASSERT_TRUE(executor.runUntil([&] { return on->writes() == written + 2; }));
+    executor.runUntilIdle();
+    const auto saves = disk->saveCalls();
+    disk->hold();
+    const auto sent = a->state().pendingUserStateSync->generation;
+    on->admitWrites(written + 2);  // the second conflict: its merge's record held
+    ASSERT_TRUE(
+        executor.runUntil([&] { return a->state().pendingUserStateSync->generation > sent; }));
+    disk->waitUntilInSave(saves + 1);
+    executor.runUntilIdle();
+    executor.advance(std::chrono::seconds(1));
+    a->setMotionEasing(MotionEasing::snappy);
+    disk->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
+    disk->releaseOne();  // the merge's record refused
+    disk->waitUntilInSave(saves + 2);
+    disk->failSaves(std::nullopt);
+    disk->release();  // the change's record written
+    on->holdWrites(false);
+    ASSERT_TRUE(runUntilSettled({a}));
+    ASSERT_TRUE(executor.runUntil([&] { return !a->isUserStateSyncRunning(); }));
+    EXPECT_FALSE(a->isUserStateDrainBlockedByConflict());
+    EXPECT_EQ(a->state().userStateSyncFailure, std::nullopt);
+    EXPECT_FALSE(a->state().hasUnsyncedUserState);
+    EXPECT_EQ(on->writes(), written + 4);
+    EXPECT_EQ(on->row().state->nickname->value, "Mine");
+    EXPECT_EQ(on->row().state->motionEasing->value, "snappy");
+}
+
+// The generations run out with the third conflict's merge: a change made while its record is on
+// its way lifts the block but cannot be queued, and so asks for no other run; a toast shown
+// meanwhile by anything else stands over the block's when the block holds.
+TEST_F(UserStateSync, WhatIsMadeDuringTheThirdMergesWriteDecidesTheBlockAndItsToast) {
+    for (const bool change : {true, false}) {
+        SCOPED_TRACE(change ? "a change that cannot be queued" : "another toast");
+        PersistedWorkspaceState r;
+        r.driveDisplayPath = "Google Drive";
+        r.lastUserStateSyncGeneration = std::numeric_limits<std::uint64_t>::max() - 5;
+        const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+        disk->store(encodePersistedWorkspaceState(r));
+        const auto on = std::make_shared<ScriptedUserStateBackend>();
+        const auto a = device(disk, on);
+        ASSERT_TRUE(runUntilSettled({a}));
+        const auto written = on->writes();
+        on->raceNextWrites(3);
+        on->holdWrites(true);
+        on->admitWrites(written + 2);
+        executor.advance(std::chrono::seconds(1));
+        a->savePersonalization("Mine", "");
+        ASSERT_TRUE(executor.runUntil([&] { return on->writes() == written + 3; }));
+        executor.runUntilIdle();
+        const auto saves = disk->saveCalls();
+        disk->hold();
+        on->admitWrites(written + 3);  // the third conflict: its merge takes the last generation
+        ASSERT_TRUE(executor.runUntil([&] {
+            return a->state().pendingUserStateSync->generation ==
+                   std::numeric_limits<std::uint64_t>::max();
+        }));
+        disk->waitUntilInSave(saves + 1);
+        executor.runUntilIdle();
+        executor.advance(std::chrono::seconds(1));
+        if (change) {
+            a->setMotionEasing(MotionEasing::snappy);
+            ASSERT_TRUE(a->state().hasUnqueuedUserStateProjection);
+        } else {
+            a->showToast("Channel renamed");
+        }
+        disk->release();
+        on->holdWrites(false);
+        ASSERT_TRUE(executor.runUntil([&] { return !a->isUserStateSyncRunning(); }));
+        settle(*a);
+        EXPECT_FALSE(a->isUserStateSyncRunning());
+        EXPECT_EQ(on->writes(), written + 3);
+        EXPECT_EQ(a->isUserStateDrainBlockedByConflict(), !change);
+        EXPECT_EQ(a->state().userStateSyncFailure,
+                  change ? UserStateSyncFailure::localPersistence : UserStateSyncFailure::conflict);
+        EXPECT_TRUE(a->state().hasUnsyncedUserState);
+        if (!change) {
+            EXPECT_EQ(a->toastMessage(), std::string("Channel renamed"));
+        }
+    }
+}
+
 // A retry after a failed pull, made while a queued change's record is on its way, reads the row
-// once that record is reported, also when the disk refuses it (the Part's retry after a refused
-// queueing).
+// once that record is reported, also when the disk refuses it, as a retry after a queueing refused
+// at once would.
 TEST_F(UserStateSync, ARetryWaitingOnARecordTheDiskRefusesStillReads) {
     const auto on = std::make_shared<ScriptedUserStateBackend>();
     on->failPulls(std::make_exception_ptr(ChannelSyncError(ChannelSyncError::Kind::requestFailed)));
