@@ -735,26 +735,25 @@ TEST_F(UserStateSync, ARefusedSaveIsDecidedAtItsOwnReport) {
             settle(*a);
             written = on->writes();
         }
-        const auto calls = disk->saveCalls();
+        auto calls = disk->saveCalls();
         disk->hold();
         if (acknowledgement) {
             on->holdWrites(false);
             ASSERT_TRUE(executor.runUntil([&] { return !a->state().pendingUserStateSync; }));
         } else {
+            // The writer is held inside a save as the change and its queueing are handed over:
+            // it then takes the queueing's record, the newest, alone.
+            a->persist();
+            disk->waitUntilInSave(++calls);
             executor.advance(std::chrono::seconds(1));
             a->savePersonalization("Kept", "");
+            disk->releaseOne();
         }
-        // The change's own save comes first and the queueing's after it: both refused.
-        const int queueSave = acknowledgement ? 1 : 2;
         disk->waitUntilInSave(calls + 1);
         disk->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
-        if (!acknowledgement) {
-            disk->releaseOne();
-            disk->waitUntilInSave(calls + 2);
-        }
         EXPECT_EQ(a->persist().kind, WorkspacePersistResult::Kind::accepted);
         disk->releaseOne();  // the queue's save is refused
-        disk->waitUntilInSave(calls + queueSave + 1);
+        disk->waitUntilInSave(calls + 2);
         disk->failSaves(std::nullopt);
         disk->release();  // the later one is written
         settle(*a);
@@ -918,14 +917,17 @@ TEST_F(UserStateSync, AQueueOnTheDeviceAtLastIsSent) {
             on->failPulls(nullptr);
             EXPECT_TRUE(a->retryPersistence().succeeded());
         } else {
+            // The writer is held inside a save as the change and its queueing are handed over,
+            // and a later record after them: it then takes that one alone.
             const auto calls = disk->saveCalls();
             disk->hold();
+            a->persist();
+            disk->waitUntilInSave(calls + 1);
             executor.advance(std::chrono::seconds(1));
             a->savePersonalization("Kept", "");
-            disk->waitUntilInSave(calls + 1);
-            disk->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
             EXPECT_EQ(a->persist().kind, WorkspacePersistResult::Kind::accepted);
-            disk->releaseOne();  // the change's own save is refused
+            disk->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
+            disk->releaseOne();  // the save before them is refused
             disk->waitUntilInSave(calls + 2);
             disk->failSaves(std::nullopt);
             disk->release();  // the newest record, holding the queueing, is written
