@@ -123,6 +123,7 @@ class UserStateSyncRun;
 struct UserStateSyncConnection;
 struct UserStateSave;
 struct UserStateMergeMarks;
+struct UserStateMergeEntry;
 struct UserStateHandOver;
 enum class UserStateSaveOutcome;
 enum class UserStateResumeKind;
@@ -1080,7 +1081,7 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     // (`written` or not): counts the conflict, then blocks (the third of the run) or goes on to
     // the next attempt.
     void countUserStateConflict(std::uint64_t epoch, std::shared_ptr<UserStateSyncRun> run,
-                                int attempt, int conflicts, std::uint64_t mergeGeneration,
+                                int attempt, int conflicts, UserStateMergeEntry merge,
                                 UserStateMergeMarks atMerge, bool written,
                                 std::function<void(bool)> end);
     // While the queued envelope is not on the device and a record holding it is on its way,

@@ -88,6 +88,13 @@ std::optional<std::optional<UserStateSyncFailure>> UserStateEntrySource::payload
     return payloadFailure_;
 }
 
+std::optional<UserStateSyncFailure> UserStateEntrySource::sizeFailure() const {
+    // A record the writer skipped for a newer one never made it: it is made here.
+    if (!payloadCheck())
+        (void)make();
+    return payloadCheck().value_or(std::nullopt);
+}
+
 void UserStateSyncRun::whenDone(std::function<void()> next) {
     if (done_)
         next();
@@ -571,9 +578,9 @@ void WorkspaceStore::resumeUserStateSyncForCurrentConnection() {
             oweUserStateResume(*record, true);
             return;
         }
-    // A queued entry goes nowhere before its size is known: the write's outcome resumes.
-    if (isPendingUserStatePayloadCheckWaiting())
-        return;
+    // No record on its way carries the queued entry (its save was refused as it was handed
+    // over): nothing will make it but this.
+    checkPendingUserStatePayloadNow();
     if (pendingUserStatePayloadFailure()) {
         setUserStateFailure(Failure::payloadTooLarge);
         return;
@@ -839,6 +846,10 @@ void WorkspaceStore::handleUserStateAnswer(std::uint64_t epoch,
     // saved at once: a change or retry made meanwhile comes after it.
     const UserStateMergeMarks atMerge{userStateBlockLifts_, toastTicket_, userStateResumeAsks_};
     const auto mergeGeneration = pending->generation;
+    // The merge's own entry, whose size check comes with its record's report.
+    const auto mergeEntry = c.pendingMemo && c.pendingMemo->generation == mergeGeneration
+                                ? c.pendingMemo->source
+                                : nullptr;
     if (pending->generation != state_.durablePendingUserStateSyncGeneration) {
         const auto record = firstPendingUserStateRecord();
         if (!record) {
@@ -846,22 +857,22 @@ void WorkspaceStore::handleUserStateAnswer(std::uint64_t epoch,
             return;
         }
         awaitUserStateRecord(*record, [weak = weak_from_this(), epoch, run, attempt, conflicts,
-                                       mergeGeneration, atMerge, end](bool written) {
+                                       mergeGeneration, mergeEntry, atMerge, end](bool written) {
             if (const auto self = weak.lock())
-                self->countUserStateConflict(epoch, run, attempt, conflicts, mergeGeneration,
-                                             atMerge, written, end);
+                self->countUserStateConflict(epoch, run, attempt, conflicts,
+                                             {mergeGeneration, mergeEntry}, atMerge, written, end);
             else
                 end(false);
         });
         return;
     }
-    countUserStateConflict(epoch, run, attempt, conflicts, mergeGeneration, atMerge, true,
-                           std::move(end));
+    countUserStateConflict(epoch, run, attempt, conflicts, {mergeGeneration, mergeEntry}, atMerge,
+                           true, std::move(end));
 }
 
 void WorkspaceStore::countUserStateConflict(std::uint64_t epoch,
                                             std::shared_ptr<UserStateSyncRun> run, int attempt,
-                                            int conflicts, std::uint64_t mergeGeneration,
+                                            int conflicts, UserStateMergeEntry merge,
                                             UserStateMergeMarks atMerge, bool written,
                                             std::function<void(bool)> end) {
     if (run->isCancelled() || !isCurrentUserStateConnection(epoch)) {
@@ -871,13 +882,16 @@ void WorkspaceStore::countUserStateConflict(std::uint64_t epoch,
     // A step made while the merge's record was on its way came after the run's end, and a step
     // that asked for the queue to go on asks it of the run's end.
     const bool askedSinceMerge = userStateResumeAsks_ != atMerge.resumeAsks;
-    if (!written) {
+    // Not saved, or over the size limit: the run ends at the merge, as its queueing would end it.
+    const auto& pending = state_.pendingUserStateSync;
+    const bool mergeIsPending = pending && pending->generation == merge.generation;
+    if (!written || (mergeIsPending ? pendingUserStatePayloadFailure().has_value()
+                                    : merge.entry && merge.entry->sizeFailure().has_value())) {
         end(askedSinceMerge);
         return;
     }
     // A change queued since is checked by the next attempt, as one queued during it would be.
-    const auto& pending = state_.pendingUserStateSync;
-    if (!pending || (pending->generation == mergeGeneration && pendingUserStatePayloadFailure())) {
+    if (!pending) {
         end(false);
         return;
     }
@@ -1006,9 +1020,14 @@ void WorkspaceStore::putBackUnwrittenUserStateHandOver(std::uint64_t generation)
 }
 
 void WorkspaceStore::failUserStateSave(const UserStateSave& save) {
-    // A change queued since, or a reset, has a save of its own that decides.
-    if (state_.lastUserStateSyncGeneration != save.lastGeneration)
+    // A change queued since, or a reset, has a save of its own that decides the queue; the
+    // acknowledgement's refusal came before that change, and was said then.
+    if (state_.lastUserStateSyncGeneration != save.lastGeneration) {
+        if (save.acknowledged && state_.lastUserStateSyncGeneration && save.lastGeneration &&
+            *state_.lastUserStateSyncGeneration > *save.lastGeneration)
+            showFailureToast(std::string(kUnsyncedUserStateToast));
         return;
+    }
     if (!save.acknowledged) {
         const auto pending = state_.pendingUserStateSync
                                  ? std::optional(state_.pendingUserStateSync->generation)

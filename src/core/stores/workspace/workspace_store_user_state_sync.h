@@ -67,6 +67,9 @@ class UserStateEntrySource final : public SharedJson::Source {
     Json make() const override;
     // The size check's answer once the JSON is made; nothing before.
     std::optional<std::optional<UserStateSyncFailure>> payloadCheck() const;
+    // The size check's answer, the JSON made now if it is not yet. Only once no writer can be
+    // making it: its record reported, or skipped.
+    std::optional<UserStateSyncFailure> sizeFailure() const;
 
   private:
     const RemoteUserState state_;  // shares its channel list with the store's
@@ -131,6 +134,12 @@ struct UserStateMergeMarks {
     std::uint64_t blockLifts = 0;
     std::uint64_t toasts = 0;
     std::uint64_t resumeAsks = 0;
+};
+
+// A conflict's merge as it was queued: its generation, and its entry while the writer makes it.
+struct UserStateMergeEntry {
+    std::uint64_t generation = 0;
+    std::shared_ptr<const UserStateEntrySource> entry;
 };
 
 struct OwedUserStateResume {

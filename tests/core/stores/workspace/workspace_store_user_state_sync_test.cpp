@@ -774,6 +774,36 @@ TEST_F(UserStateSync, ARefusedSaveIsDecidedAtItsOwnReport) {
     }
 }
 
+// The disk refuses an acknowledgement's record after a change was queued behind it: the change
+// decides the queue and is sent, and the user is still told that changes are not synced, as the
+// refusal came before the change.
+TEST_F(UserStateSync, ARefusedAcknowledgementBehindAChangeIsStillTold) {
+    const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+    const auto on = std::make_shared<ScriptedUserStateBackend>();
+    const auto a = device(disk, on);
+    ASSERT_TRUE(runUntilSettled({a}));
+    holdTheAnswerToAPush(*a, *on);
+    settle(*a);
+    const auto calls = disk->saveCalls();
+    disk->hold();
+    on->holdWrites(false);
+    ASSERT_TRUE(executor.runUntil([&] { return !a->state().pendingUserStateSync; }));
+    disk->waitUntilInSave(calls + 1);
+    executor.advance(std::chrono::seconds(1));
+    a->setMotionEasing(MotionEasing::snappy);
+    disk->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
+    disk->releaseOne();  // the acknowledgement's record is refused
+    disk->waitUntilInSave(calls + 2);
+    disk->failSaves(std::nullopt);
+    disk->release();  // the change's is written
+    settle(*a);
+    EXPECT_EQ(a->toastMessage(), WorkspaceStore::kUnsyncedUserStateToast);
+    ASSERT_TRUE(runUntilSettled({a}));
+    ASSERT_TRUE(executor.runUntil([&] { return !a->isUserStateSyncRunning(); }));
+    EXPECT_EQ(on->row().state->motionEasing->value, "snappy");
+    EXPECT_EQ(a->state().userStateSyncFailure, std::nullopt);
+}
+
 // An acknowledgement's save and the record after it, holding a new message, are both refused: the
 // envelope goes back, and the message the disk lacks is still shown unsaved.
 TEST_F(UserStateSync, ARefusedAcknowledgementLeavesTheRefusedRecordAfterItUnsaved) {
@@ -1430,6 +1460,75 @@ TEST_F(UserStateSync, WhatIsMadeDuringTheThirdMergesWriteDecidesTheBlockAndItsTo
             EXPECT_EQ(a->toastMessage(), std::string("Channel renamed"));
         }
     }
+}
+
+// A conflict's merge over the size limit, its record on its way while a change that fits is queued
+// behind it: the run ends at the merge, as its queueing would end it, and the change starts the
+// next run, whose count begins again.
+TEST_F(UserStateSync, AConflictMergeOverTheLimitEndsTheRunThoughAChangeFollowsIt) {
+    const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+    const auto on = std::make_shared<ScriptedUserStateBackend>();
+    const auto a = device(disk, on);
+    ASSERT_TRUE(runUntilSettled({a}));
+    const auto written = on->writes();
+    on->holdWrites(true);
+    on->admitWrites(written);
+    executor.advance(std::chrono::seconds(1));
+    a->savePersonalization("Mine", std::string(600'000, 'i'));
+    ASSERT_TRUE(executor.runUntil([&] { return on->writes() == written + 1; }));
+    // The row another device wrote meanwhile: with it, the merge is over the limit.
+    RemoteUserState row;
+    row.nickname = RemoteUserState::Entry<std::string>{std::string(600'000, 'n'),
+                                                       timestampFromMillis(4'000'000'000'000)};
+    on->setRow(row, on->row().revision + 1);
+    const auto saves = disk->saveCalls();
+    disk->hold();
+    const auto sent = a->state().pendingUserStateSync->generation;
+    on->admitWrites(written + 1);  // the conflict: its merge's record held
+    ASSERT_TRUE(
+        executor.runUntil([&] { return a->state().pendingUserStateSync->generation > sent; }));
+    disk->waitUntilInSave(saves + 1);
+    executor.runUntilIdle();
+    on->raceNextWrites(2);
+    executor.advance(std::chrono::seconds(1));
+    a->savePersonalization("Mine", "");
+    disk->release();
+    on->holdWrites(false);
+    ASSERT_TRUE(runUntilSettled({a}));
+    ASSERT_TRUE(executor.runUntil([&] { return !a->isUserStateSyncRunning(); }));
+    EXPECT_FALSE(a->isUserStateDrainBlockedByConflict());
+    EXPECT_EQ(a->state().userStateSyncFailure, std::nullopt);
+    EXPECT_EQ(on->writes(), written + 4);
+    EXPECT_EQ(on->row().state->customInstructions->value, "");
+}
+
+// A retry after a failed pull, the queued change's save refused as it was handed over (no record
+// carries it): the retry reads the row and applies it.
+TEST_F(UserStateSync, ARetryAfterAQueueingRefusedAtOnceReadsTheRow) {
+    const auto on = std::make_shared<ScriptedUserStateBackend>();
+    on->failPulls(std::make_exception_ptr(ChannelSyncError(ChannelSyncError::Kind::requestFailed)));
+    const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+    const auto a = device(disk, on);
+    ASSERT_TRUE(executor.runUntil([&] {
+        return a->state().userStateSyncFailure == UserStateSyncFailure::transport &&
+               !a->isUserStateSyncRunning();
+    }));
+    settle(*a);
+    on->failPulls(nullptr);
+    RemoteUserState row;
+    row.nickname =
+        RemoteUserState::Entry<std::string>{"Remote", timestampFromMillis(4'000'000'000'000)};
+    on->setRow(row, 3);
+    // A message no record may hold: every save is refused as it is handed over.
+    ASSERT_TRUE(a->insertMessage(
+        message(WorkspaceChannel::productDeliveryPodID(), std::string(100'001, 'x'), 1)));
+    executor.advance(std::chrono::seconds(1));
+    a->setMotionEasing(MotionEasing::snappy);
+    ASSERT_EQ(a->state().userStateSyncFailure, UserStateSyncFailure::localPersistence);
+    a->retryUserStateSync();
+    ASSERT_TRUE(
+        executor.runUntil([&] { return on->pulls() == 2 && !a->isUserStateSyncRunning(); }));
+    EXPECT_EQ(a->state().personalizationNickname, "Remote");
 }
 
 // A retry after a failed pull, made while a queued change's record is on its way, reads the row
