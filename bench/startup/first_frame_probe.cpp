@@ -250,6 +250,7 @@ int main(int argc, char* argv[]) {
     velnor::AgentOrgCatalog::roster();
     velnor::AgentSecretScanner::patterns();
     trace("catalogs");
+    velnor::warmUpSharedQtServices();
     velnor::AppearanceFonts::load();
     trace("fonts");
     velnor::QtMainExecutor executor;

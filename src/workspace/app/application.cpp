@@ -1,10 +1,13 @@
 #include "workspace/app/application.h"
 
+#include <QDBusConnection>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QMetaObject>
 #include <QQmlApplicationEngine>
 #include <QQmlFileSelector>
 #include <QQuickWindow>
+#include <QThreadPool>
 #include <QUrl>
 #include <QWindow>
 #include <cstdio>
@@ -83,6 +86,7 @@ int Application::exec() {
     auto launch = SignInServices::handOverToRunningInstance(QCoreApplication::arguments());
     if (launch.exitCode)
         return *launch.exitCode;
+    warmUpSharedQtServices();
     AppearanceFonts::load();
     termination_ = std::make_unique<QuitOnTerminationSignals>();
     // The diagnostics session begins once the stored appearance is applied, before the
@@ -223,6 +227,13 @@ void dropFileSelector(QQmlApplicationEngine& engine) {
     QT_WARNING_POP
     for (QQmlAbstractUrlInterceptor* interceptor : engine.urlInterceptors())
         engine.removeUrlInterceptor(interceptor);
+}
+
+void warmUpSharedQtServices() {
+    QThreadPool::globalInstance()->start([] {
+        QDBusConnection::sessionBus();
+        QImageReader::supportedImageFormats();
+    });
 }
 
 void configureSceneGraph() {

@@ -49,6 +49,14 @@ class Application {
 // Settings of Qt's scene graph that must be in place before the Qt application exists.
 void configureSceneGraph();
 
+// Starts, on a worker of Qt's pool, what the first frame waits on inside Qt and needs nothing
+// of ours: the session bus connection (Qt's accessibility bridge asks for it while the window is
+// made, and without a running bus the desktop starts one) and the image format plugins (loaded
+// when the window's first picture file is read). Each is made once per process and shared; the
+// main thread takes what the worker has made, or waits with it for what is on its way, instead
+// of making it alone later. Called once the Qt application exists.
+void warmUpSharedQtServices();
+
 // Takes the file selector off an engine that has not loaded anything yet. It looks every URL
 // (each view, each icon) up again under "+selector" folders; ours have none, and the look-ups
 // cost the first frame milliseconds.
