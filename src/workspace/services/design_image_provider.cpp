@@ -94,15 +94,17 @@ std::vector<float> coverage(const QImage& image) {
 QImage paintCoverage(const std::vector<float>& alpha, QSize size, const QColor& color) {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     const double a = color.alphaF();
+    // The colour's components once, not per pixel.
+    const float red = color.redF();
+    const float green = color.greenF();
+    const float blue = color.blueF();
     for (int y = 0; y < size.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const float* coverage = alpha.data() + static_cast<std::ptrdiff_t>(y) * size.width();
         for (int x = 0; x < size.width(); ++x) {
-            const double c =
-                a * std::clamp(
-                        static_cast<double>(alpha[static_cast<std::size_t>(y * size.width() + x)]),
-                        0.0, 1.0);
-            line[x] = qRgba(qRound(color.redF() * c * 255), qRound(color.greenF() * c * 255),
-                            qRound(color.blueF() * c * 255), qRound(c * 255));
+            const double c = a * std::clamp(static_cast<double>(coverage[x]), 0.0, 1.0);
+            line[x] = qRgba(qRound(red * c * 255), qRound(green * c * 255), qRound(blue * c * 255),
+                            qRound(c * 255));
         }
     }
     return image;
