@@ -268,6 +268,48 @@ TEST_F(OnboardingTest, ARoomComingToTheFrontIsMadeOverEmptyLists) {
     EXPECT_EQ(gallery->conversationKey(), "one/scenes");
 }
 
+// Presented as the workspace first shows, the gallery reads its templates and fills its lists
+// only when something of it is first read (its view, made after that first frame), whether it was
+// presented before or after the view model was made; that first fill announces nothing, no one
+// having read anything before it. Once read, every later presentation starts afresh at once and says so.
+TEST_F(OnboardingTest, TemplatesAreReadWhenTheGalleryIsFirstReadNotWhenPresented) {
+    for (const bool presentedFirst : {false, true}) {
+        SCOPED_TRACE(presentedFirst ? "presented before the view model" : "presented after");
+        store = makeStore();
+        int reads = 0;
+        const auto source = [&]() -> const std::vector<OnboardingTemplate>& {
+            ++reads;
+            return templates;
+        };
+        if (presentedFirst)
+            store->setOnboardingPresented(true);
+        OnboardingViewModel gallery(
+            OnboardingViewModel::Dependencies{WorkspaceOnboardingStore::over(store), source});
+        QSignalSpy presented(&gallery, &OnboardingViewModel::presentedChanged);
+        QSignalSpy selection(&gallery, &OnboardingViewModel::selectionChanged);
+        if (!presentedFirst)
+            store->setOnboardingPresented(true);
+        EXPECT_TRUE(gallery.presented());
+        EXPECT_EQ(presented.count(), presentedFirst ? 0 : 1);
+        EXPECT_EQ(reads, 0);
+
+        EXPECT_EQ(gallery.title(), "One");
+        EXPECT_EQ(reads, 1);
+        EXPECT_EQ(gallery.pills()->rowCount(), 2);
+        EXPECT_EQ(gallery.conversationTitle(), "hq");
+        EXPECT_EQ(selection.count(), 0);
+
+        gallery.selectTemplate(1);
+        store->setOnboardingPresented(false);
+        selection.clear();
+        store->setOnboardingPresented(true);
+        EXPECT_GE(selection.count(), 1);
+        EXPECT_EQ(gallery.selectedIndex(), 0);
+        EXPECT_EQ(gallery.title(), "One");
+        EXPECT_EQ(reads, 1);
+    }
+}
+
 TEST_F(OnboardingTest, StartingASpaceAddsItAndClosesTheGallery) {
     templates = {OnboardingTemplateCatalog::all().front()};
     auto gallery = makeGallery();

@@ -8,6 +8,7 @@
 #include "workspace/viewmodels/common/core_header_access.h"
 
 #include <QQmlEngine>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <type_traits>
 
@@ -134,11 +135,20 @@ OnboardingViewModel::OnboardingViewModel(Dependencies dependencies, QObject* par
     bridge_.on(WorkspaceStoreAspect::of(K::presentation), [this] { refreshPresented(); });
     bridge_.attach(*store_);
     wasPresented_ = presented();
-    if (wasPresented_)
-        refreshAll();
+    contentOwed_ = wasPresented_;
+}
+
+void OnboardingViewModel::ensureContent() const {
+    if (!contentOwed_)
+        return;
+    auto& self = const_cast<OnboardingViewModel&>(*this);
+    self.contentOwed_ = false;
+    const QSignalBlocker quiet(self);
+    self.refreshAll();
 }
 
 const std::vector<OnboardingTemplate>& OnboardingViewModel::list() {
+    ensureContent();
     if (!templates_)
         templates_ = source_ ? &source_()
                              : &OnboardingTemplateCatalog::templates(store_->environmentPolicy());
@@ -159,7 +169,10 @@ void OnboardingViewModel::refreshPresented() {
     // Each presentation starts afresh: the first room, nothing picked, nothing widened.
     if (now) {
         state_ = {};
-        refreshAll();
+        if (templates_)
+            refreshAll();
+        else
+            contentOwed_ = true;
     }
     emit presentedChanged();
 }
@@ -242,6 +255,7 @@ QAbstractItemModel* OnboardingViewModel::roomChannelTree(int index) {
 }
 
 const std::vector<OnboardingTreeRow>& OnboardingViewModel::treeRows() const {
+    ensureContent();
     const auto index = static_cast<std::size_t>(selectedIndex());
     return templates_ && index < trees_.size() && trees_[index] ? trees_[index]->rows()
                                                                 : noTree_.rows();
@@ -250,6 +264,7 @@ const std::vector<OnboardingTreeRow>& OnboardingViewModel::treeRows() const {
 QAbstractItemModel* OnboardingViewModel::conversationRowsFor(QObject* owner) const {
     if (!owner)
         return nullptr;
+    ensureContent();
     auto* rows = new KeyedRowsModel<OnboardingChatRowItem>(kOnboardingChatRowRoles, owner);
     rows->apply(std::vector<OnboardingChatRowItem>(chat_.rows()));
     QQmlEngine::setObjectOwnership(rows, QQmlEngine::CppOwnership);
@@ -323,10 +338,12 @@ QString OnboardingViewModel::agentOverflowText() const {
 }
 
 bool OnboardingViewModel::hasConversation() const {
+    ensureContent();
     return listedNode_ != nullptr;
 }
 
 QString OnboardingViewModel::conversationTitle() const {
+    ensureContent();
     if (!listedNode_)
         return {};
     return toQString(listedNode_->chatTitle ? *listedNode_->chatTitle : listedNode_->name);

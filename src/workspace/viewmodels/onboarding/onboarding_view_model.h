@@ -95,18 +95,33 @@ class OnboardingViewModel : public QObject {
     ~OnboardingViewModel() override;
 
     bool presented() const;
-    bool showsFallback() const { return templates_ && templates_->empty(); }
-    QAbstractItemModel* pills() { return &pills_; }
-    QAbstractItemModel* rooms() { return &rooms_; }
+    bool showsFallback() const {
+        ensureContent();
+        return templates_ && templates_->empty();
+    }
+    QAbstractItemModel* pills() {
+        ensureContent();
+        return &pills_;
+    }
+    QAbstractItemModel* rooms() {
+        ensureContent();
+        return &rooms_;
+    }
     QAbstractItemModel* channelTree() { return roomChannelTree(selectedIndex()); }
     // The channel tree of room `index`. A room that leaves the front keeps its rows, so that it
     // can fade them out; it gets them again when it comes back.
     Q_INVOKABLE QAbstractItemModel* roomChannelTree(int index);
-    QAbstractItemModel* chatRows() { return &chat_; }
+    QAbstractItemModel* chatRows() {
+        ensureContent();
+        return &chat_;
+    }
     // The rows of the conversation shown now, copied into a list of `owner`'s, gone with it: each
     // view of a conversation keeps its rows while it leaves, however many come after it.
     Q_INVOKABLE QAbstractItemModel* conversationRowsFor(QObject* owner) const;
-    QAbstractItemModel* connectors() { return &connectors_; }
+    QAbstractItemModel* connectors() {
+        ensureContent();
+        return &connectors_;
+    }
 
     int selectedIndex() const { return static_cast<int>(state_.selectedIndex()); }
     QString title() const;
@@ -121,17 +136,23 @@ class OnboardingViewModel : public QObject {
     QStringList agentSeeds() const;
     QString agentOverflowText() const;
 
-    bool immersed() const { return templates_ && state_.isImmersed(*templates_); }
-    double cardTop() const { return layout_.cardTop; }
-    double cardHeight() const { return layout_.cardHeight; }
-    double introX() const { return layout_.introX; }
-    double introOpacity() const { return layout_.introOpacity; }
-    double startPillY() const { return layout_.startPillY; }
+    bool immersed() const {
+        ensureContent();
+        return templates_ && state_.isImmersed(*templates_);
+    }
+    double cardTop() const { return layout().cardTop; }
+    double cardHeight() const { return layout().cardHeight; }
+    double introX() const { return layout().introX; }
+    double introOpacity() const { return layout().introOpacity; }
+    double startPillY() const { return layout().startPillY; }
 
     bool hasConversation() const;
     QString conversationTitle() const;
     QString conversationKey() const;
-    bool conversationReplaces() const { return replaces_; }
+    bool conversationReplaces() const {
+        ensureContent();
+        return replaces_;
+    }
 
     static QColor startFill();
     static QColor startText();
@@ -162,8 +183,14 @@ class OnboardingViewModel : public QObject {
     Q_INVOKABLE void workspaceShown();
 
     const std::vector<OnboardingTreeRow>& treeRows() const;
-    const std::vector<OnboardingRoomRow>& roomRows() const { return rooms_.rows(); }
-    const std::vector<OnboardingChatRowItem>& chatRowItems() const { return chat_.rows(); }
+    const std::vector<OnboardingRoomRow>& roomRows() const {
+        ensureContent();
+        return rooms_.rows();
+    }
+    const std::vector<OnboardingChatRowItem>& chatRowItems() const {
+        ensureContent();
+        return chat_.rows();
+    }
 
   signals:
     void presentedChanged();
@@ -173,7 +200,17 @@ class OnboardingViewModel : public QObject {
 
   private:
     const OnboardingTemplate* selected() const {
+        ensureContent();
         return templates_ ? state_.selectedTemplate(*templates_) : nullptr;
+    }
+    // The gallery's lists are filled, and the catalogue read, the first time anything of the
+    // gallery is read or done after it is first presented, not as it is presented: the workspace
+    // presents it as it first shows, and its view is made after that first frame. Until then no
+    // one has seen its content, so the first fill announces nothing but the lists' own rows.
+    void ensureContent() const;
+    const OnboardingGalleryLayout& layout() const {
+        ensureContent();
+        return layout_;
     }
     // The templates, read on first need.
     const std::vector<OnboardingTemplate>& list();
@@ -194,6 +231,8 @@ class OnboardingViewModel : public QObject {
     double width_ = 1400;
     double height_ = 900;
     bool wasPresented_ = false;
+    // Presented, and nothing of its content filled or read yet.
+    bool contentOwed_ = false;
     // The node whose rows the conversation lists now, so a redraw with the same node keeps them.
     const OnboardingChannel* listedNode_ = nullptr;
     KeyedRowsModel<OnboardingPillRow> pills_{kOnboardingPillRoles};
