@@ -271,7 +271,8 @@ TEST_F(OnboardingTest, ARoomComingToTheFrontIsMadeOverEmptyLists) {
 // Presented as the workspace first shows, the gallery reads its templates and fills its lists
 // only when something of it is first read (its view, made after that first frame), whether it was
 // presented before or after the view model was made; that first fill announces nothing, no one
-// having read anything before it. Once read, every later presentation starts afresh at once and says so.
+// having read anything before it. Once read, every later presentation starts afresh at once and
+// says so.
 TEST_F(OnboardingTest, TemplatesAreReadWhenTheGalleryIsFirstReadNotWhenPresented) {
     for (const bool presentedFirst : {false, true}) {
         SCOPED_TRACE(presentedFirst ? "presented before the view model" : "presented after");
