@@ -17,6 +17,12 @@ Item {
     // Icons are decorative unless given a name for assistive technology.
     property string accessibleName: ""
 
+    // The picture is drawn when the icon is first shown: a hidden icon (a row's hover buttons, a
+    // state's mark not shown yet) draws nothing until then, and keeps its picture once drawn.
+    property bool pictured: false
+    onVisibleChanged: if (visible) pictured = true
+    Component.onCompleted: if (visible) pictured = true
+
     implicitWidth: size
     implicitHeight: size
     Accessible.role: Accessible.Graphic
@@ -28,8 +34,8 @@ Item {
         anchors.centerIn: parent
         width: root.size
         height: root.size
-        source: root.name.length > 0 ? DesignImages.symbol(Theme.symbolSource(root.name), root.color)
-                                     : ""
+        source: (root.pictured || root.visible) && root.name.length > 0
+                ? DesignImages.symbol(Theme.symbolSource(root.name), root.color) : ""
         sourceSize: Qt.size(Math.ceil(root.size * 2), Math.ceil(root.size * 2))
         fillMode: Image.PreserveAspectFit
         smooth: true

@@ -18,8 +18,13 @@ Item {
     property int paletteIndex: -1
     readonly property bool given: familyIndex >= 0 && paletteIndex >= 0
     readonly property var avatar: Theme.zaviAvatar(seed)
-    // True once the picture is on screen.
-    readonly property bool drawn: picture.status === Image.Ready
+    // The picture is drawn when the avatar is first shown: a hidden one draws nothing until then,
+    // and keeps its picture once drawn.
+    property bool pictured: false
+    onVisibleChanged: if (visible) pictured = true
+    Component.onCompleted: if (visible) pictured = true
+    // True once the picture is on screen, and for a hidden avatar, which has none to wait for.
+    readonly property bool drawn: !(pictured || visible) || picture.status === Image.Ready
 
     implicitWidth: size
     implicitHeight: size
@@ -30,8 +35,9 @@ Item {
     Image {
         id: picture
         anchors.fill: parent
-        source: root.given ? DesignImages.zavi(root.familyIndex, root.paletteIndex)
-                           : DesignImages.zavi(root.avatar.familyIndex, root.avatar.paletteIndex)
+        source: !(root.pictured || root.visible) ? ""
+                : root.given ? DesignImages.zavi(root.familyIndex, root.paletteIndex)
+                : DesignImages.zavi(root.avatar.familyIndex, root.avatar.paletteIndex)
         sourceSize: Qt.size(Math.ceil(root.size * 2), Math.ceil(root.size * 2))
         smooth: true
         mipmap: true
