@@ -804,6 +804,92 @@ TEST_F(UserStateSync, ARefusedAcknowledgementBehindAChangeIsStillTold) {
     EXPECT_EQ(a->state().userStateSyncFailure, std::nullopt);
 }
 
+// A step made after a save's hand-over and before the disk's refusal of it came after that
+// refusal, as a save refused at once would have it: a second read that matches the backend, a
+// read that finds the backend holding what a refused acknowledgement took out of the queue, and a
+// persistence retry each leave no failure.
+TEST_F(UserStateSync, AStepMadeBeforeARefusalIsReportedOverrulesIt) {
+    const auto pull = [&](WorkspaceStore& a) {
+        bool pulled = false;
+        a.pullUserStateFromSync([&] { pulled = true; });
+        return executor.runUntil([&] { return pulled; });
+    };
+    {
+        SCOPED_TRACE("two reads that match the backend, the first one's record refused");
+        const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+        const auto on = std::make_shared<ScriptedUserStateBackend>();
+        const auto a = device(disk, on);
+        ASSERT_TRUE(runUntilSettled({a}));
+        ASSERT_FALSE(a->state().pendingUserStateSync);
+        const auto calls = disk->saveCalls();
+        disk->hold();
+        ASSERT_TRUE(pull(*a));
+        disk->waitUntilInSave(calls + 1);
+        ASSERT_TRUE(pull(*a));
+        disk->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
+        disk->releaseOne();
+        disk->waitUntilInSave(calls + 2);
+        disk->failSaves(std::nullopt);
+        disk->release();
+        settle(*a);
+        EXPECT_EQ(a->state().userStateSyncFailure, std::nullopt);
+    }
+    {
+        SCOPED_TRACE("a read while a refused acknowledgement's record is on its way");
+        const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+        const auto on = std::make_shared<ScriptedUserStateBackend>();
+        const auto a = device(disk, on);
+        ASSERT_TRUE(runUntilSettled({a}));
+        holdTheAnswerToAPush(*a, *on);
+        settle(*a);
+        const auto written = on->writes();
+        const auto calls = disk->saveCalls();
+        disk->hold();
+        on->holdWrites(false);
+        ASSERT_TRUE(executor.runUntil(
+            [&] { return !a->state().pendingUserStateSync && !a->isUserStateSyncRunning(); }));
+        disk->waitUntilInSave(calls + 1);
+        ASSERT_TRUE(pull(*a));
+        disk->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
+        disk->releaseOne();  // the acknowledgement's record is refused
+        disk->waitUntilInSave(calls + 2);
+        disk->failSaves(std::nullopt);
+        disk->release();
+        settle(*a);
+        EXPECT_EQ(a->toastMessage(), WorkspaceStore::kUnsyncedUserStateToast);
+        settle(*a);
+        EXPECT_FALSE(a->state().pendingUserStateSync);
+        EXPECT_FALSE(a->state().hasUnsyncedUserState);
+        EXPECT_EQ(a->state().userStateSyncFailure, std::nullopt);
+        a->retryUserStateSync();
+        ASSERT_TRUE(runUntilSettled({a}));
+        EXPECT_EQ(on->writes(), written);
+    }
+    {
+        SCOPED_TRACE("a persistence retry while a queueing's record is on its way");
+        const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+        const auto a = unconnected(disk);
+        settle(*a);
+        const auto calls = disk->saveCalls();
+        disk->hold();
+        a->persist();
+        disk->waitUntilInSave(calls + 1);
+        executor.advance(std::chrono::seconds(1));
+        a->setMotionEasing(MotionEasing::snappy);
+        disk->releaseOne();
+        disk->waitUntilInSave(calls + 2);  // the queueing's record, the newest
+        ASSERT_TRUE(a->retryPersistence().succeeded());
+        disk->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
+        disk->releaseOne();  // the queueing's record is refused
+        disk->waitUntilInSave(calls + 3);
+        disk->failSaves(std::nullopt);
+        disk->release();  // the retry's is written
+        settle(*a);
+        EXPECT_EQ(a->state().userStateSyncFailure, std::nullopt);
+        EXPECT_TRUE(a->state().hasUnsyncedUserState);
+    }
+}
+
 // An acknowledgement's save and the record after it, holding a new message, are both refused: the
 // envelope goes back, and the message the disk lacks is still shown unsaved.
 TEST_F(UserStateSync, ARefusedAcknowledgementLeavesTheRefusedRecordAfterItUnsaved) {
