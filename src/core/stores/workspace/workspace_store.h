@@ -1048,9 +1048,6 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     void queueLocalUserStateChange();
     bool isUserStateActive() const;
     void setUserStateFailure(std::optional<UserStateSyncFailure> failure);
-    // The step's own writes of those flags, counted.
-    void setUnsyncedUserState(bool unsynced);
-    void setUserStateQueueBlock(bool blocked);
     std::optional<UserStateSyncFailure> pendingUserStatePayloadFailure() const;
     // The queued entry is this store's own and the writer has not made it yet, so its size is
     // not known.
@@ -1244,7 +1241,6 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     // queue to go on (a queueing or a persistence retry that saved, a retry, a resume).
     std::uint64_t userStateBlockLifts_ = 0;
     std::uint64_t userStateResumeAsks_ = 0;
-    UserStateFlagWrites userStateWrites_;
     bool isPersistenceDiscarded_ = false;
     std::function<void(WorkspaceRecoveryCondition)> recoveryBlockHandler_;
     std::function<void()> userStatePushHandler_;

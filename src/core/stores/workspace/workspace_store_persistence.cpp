@@ -324,27 +324,26 @@ WorkspacePersistResult WorkspaceStore::persistIfChanged() {
 
 WorkspacePersistResult WorkspaceStore::retryPersistence() {
     VELNOR_ASSERT_ON_THREAD(thread_);
+    using K = WorkspaceStoreAspect::Kind;
     const auto result = persist();
     if (!result.succeeded())
         return result;
     const auto failureBefore = state_.userStateSyncFailure;
     const bool blockedBefore = state_.isUserStateQueueBlockedByInvalidMetadata;
     const bool unsyncedBefore = state_.hasUnsyncedUserState;
-    // With nothing unqueued the retry decides the local failure, also one a save still on its
-    // way would record when refused: that refusal came before this retry.
-    if (!state_.hasUnqueuedUserStateProjection) {
-        if (state_.userStateSyncFailure == UserStateSyncFailure::localPersistence)
-            setUserStateFailure(std::nullopt);
-        else
-            ++userStateWrites_.failure;
-    }
+    if (state_.userStateSyncFailure == UserStateSyncFailure::localPersistence &&
+        !state_.hasUnqueuedUserStateProjection)
+        set(&WorkspaceStoreState::userStateSyncFailure, std::optional<UserStateSyncFailure>(),
+            K::indicators);
     // The queue's block is judged by the queue-metadata rule, on the store's own fields.
     PersistedWorkspaceState queue;
     queue.pendingUserStateSync = state_.pendingUserStateSync;
     queue.lastUserStateSyncGeneration = state_.lastUserStateSyncGeneration;
-    setUserStateQueueBlock(!workspace_user_state::followsQueueMetadataRule(queue));
-    setUnsyncedUserState(state_.pendingUserStateSync.has_value() ||
-                         state_.hasUnqueuedUserStateProjection);
+    set(&WorkspaceStoreState::isUserStateQueueBlockedByInvalidMetadata,
+        !workspace_user_state::followsQueueMetadataRule(queue), K::indicators);
+    set(&WorkspaceStoreState::hasUnsyncedUserState,
+        state_.pendingUserStateSync.has_value() || state_.hasUnqueuedUserStateProjection,
+        K::indicators);
     // Cleared as if the record were written: a refusal the writer reports later puts them back.
     const UserStateHandOver changed{
         .clearedUnsynced = unsyncedBefore && !state_.hasUnsyncedUserState,

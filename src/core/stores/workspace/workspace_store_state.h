@@ -100,16 +100,6 @@ inline WorkspaceSpace defaultWorkspaceSpace() {
 
 // The plain state of one workspace store: what the views read and what is saved. Pure reducers
 // take and return it; the store owns the one instance and announces its changes by aspect.
-// How often the user-state sync's steps have written the flags a refused save may set again, and
-// how often a read found the backend holding the store's state: a step made after a save's
-// hand-over came after its refusal, and overrules it.
-struct UserStateFlagWrites {
-    std::uint64_t unsynced = 0;
-    std::uint64_t queueBlock = 0;
-    std::uint64_t failure = 0;
-    std::uint64_t backendMatches = 0;
-};
-
 struct WorkspaceStoreState {
     // Content.
     std::vector<WorkspaceChannel> channels;  // every space

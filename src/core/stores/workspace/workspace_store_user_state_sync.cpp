@@ -223,18 +223,7 @@ bool WorkspaceStore::isUserStateDrainBlockedByConflict() const {
 }
 
 void WorkspaceStore::setUserStateFailure(std::optional<UserStateSyncFailure> failure) {
-    ++userStateWrites_.failure;
     set(&WorkspaceStoreState::userStateSyncFailure, failure, K::indicators);
-}
-
-void WorkspaceStore::setUnsyncedUserState(bool unsynced) {
-    ++userStateWrites_.unsynced;
-    set(&WorkspaceStoreState::hasUnsyncedUserState, unsynced, K::indicators);
-}
-
-void WorkspaceStore::setUserStateQueueBlock(bool blocked) {
-    ++userStateWrites_.queueBlock;
-    set(&WorkspaceStoreState::isUserStateQueueBlockedByInvalidMetadata, blocked, K::indicators);
 }
 
 std::optional<UserStateSyncFailure> WorkspaceStore::pendingUserStatePayloadFailure() const {
@@ -267,14 +256,12 @@ void WorkspaceStore::settlePendingUserStatePayloadCheck() {
         return;
     memo->payloadFailure = *check;
     memo->source.reset();
-    // The queueing's own check, come with its record: no later step's word on the failure.
     if (*check) {
-        set(&WorkspaceStoreState::userStateSyncFailure, std::optional(Failure::payloadTooLarge),
-            K::indicators);
+        setUserStateFailure(Failure::payloadTooLarge);
         return;
     }
     if (state_.userStateSyncFailure == Failure::payloadTooLarge)
-        set(&WorkspaceStoreState::userStateSyncFailure, std::optional<Failure>(), K::indicators);
+        setUserStateFailure(std::nullopt);
 }
 
 void WorkspaceStore::startUserStateSync(std::shared_ptr<UserStateSyncing> repository,
@@ -415,9 +402,8 @@ void WorkspaceStore::applyPulledUserState(std::uint64_t epoch,
             const bool hadUnsynced = state_.hasUnsyncedUserState;
             const auto saved = persist();
             if (saved.kind != WorkspacePersistResult::Kind::failed) {
-                setUnsyncedUserState(false);
+                set(&WorkspaceStoreState::hasUnsyncedUserState, false, K::indicators);
                 setUserStateFailure(std::nullopt);
-                ++userStateWrites_.backendMatches;
                 watchUserStateSave(saved, {}, {.clearedUnsynced = hadUnsynced});
             } else {
                 setUserStateFailure(Failure::localPersistence);
@@ -468,16 +454,15 @@ void WorkspaceStore::enqueueUserStateProjection(RemoteUserState projection,
             setUserStateFailure(Failure::localPersistence);
             return;
         }
+        watchUserStateSave(saved, {}, {});
         if (pendingUserStatePayloadFailure()) {
             setUserStateFailure(Failure::payloadTooLarge);
-            watchUserStateSave(saved, {}, {});
             return;
         }
         if (!isPendingUserStatePayloadCheckWaiting())
             clearQueueFailures();
         else if (state_.userStateSyncFailure == Failure::localPersistence)
             setUserStateFailure(std::nullopt);
-        watchUserStateSave(saved, {}, {});
         resumeUserStateSyncAfterWrite(saved);
         return;
     }
@@ -502,17 +487,17 @@ void WorkspaceStore::enqueueUserStateProjection(RemoteUserState projection,
         std::optional(
             PersistedUserStateSyncEnvelope{generation, SharedJson::deferred(std::move(source))}),
         K::indicators);
-    setUnsyncedUserState(true);
+    set(&WorkspaceStoreState::hasUnsyncedUserState, true, K::indicators);
     const auto saved = persist();
     if (saved.kind == WorkspacePersistResult::Kind::failed) {
         setUserStateFailure(Failure::localPersistence);
         return;
     }
-    const bool liftedBlock = state_.isUserStateQueueBlockedByInvalidMetadata;
-    setUserStateQueueBlock(false);
+    watchUserStateSave(
+        saved, {}, {.liftedInvalidMetadataBlock = state_.isUserStateQueueBlockedByInvalidMetadata});
+    set(&WorkspaceStoreState::isUserStateQueueBlockedByInvalidMetadata, false, K::indicators);
     if (state_.userStateSyncFailure == Failure::localPersistence)
         setUserStateFailure(std::nullopt);
-    watchUserStateSave(saved, {}, {.liftedInvalidMetadataBlock = liftedBlock});
     resumeUserStateSyncAfterWrite(saved);
 }
 
@@ -572,7 +557,7 @@ bool WorkspaceStore::isPendingUserState(const RemoteUserState& state) {
 void WorkspaceStore::recordUserStateQueueFailure(UserStateSyncFailure failure,
                                                  bool workspaceIsDirty) {
     setUserStateFailure(failure);
-    setUnsyncedUserState(true);
+    set(&WorkspaceStoreState::hasUnsyncedUserState, true, K::indicators);
     set(&WorkspaceStoreState::hasUnqueuedUserStateProjection, true, K::indicators);
     if (workspaceIsDirty)
         set(&WorkspaceStoreState::hasUnsavedChanges, true, K::indicators);
@@ -803,7 +788,7 @@ void WorkspaceStore::handleUserStateAnswer(std::uint64_t epoch,
     }
     auto& c = userStateConnection();
     if (std::holds_alternative<UserStateCASResult::PayloadTooLarge>(answer->outcome)) {
-        setUnsyncedUserState(true);
+        set(&WorkspaceStoreState::hasUnsyncedUserState, true, K::indicators);
         fail(Failure::payloadTooLarge);
         return;
     }
@@ -916,14 +901,14 @@ void WorkspaceStore::countUserStateConflict(std::uint64_t epoch,
         // after the block and lifted it again.
         const bool toastStands = toastTicket_ == atMerge.toasts;
         if (userStateBlockLifts_ != atMerge.blockLifts) {
-            setUnsyncedUserState(true);
+            set(&WorkspaceStoreState::hasUnsyncedUserState, true, K::indicators);
             if (toastStands)
                 showFailureToast(std::string(kUnsyncedUserStateToast));
             end(askedSinceMerge);
             return;
         }
         isUserStateDrainBlockedByConflict_ = true;
-        setUnsyncedUserState(true);
+        set(&WorkspaceStoreState::hasUnsyncedUserState, true, K::indicators);
         setUserStateFailure(Failure::conflict);
         if (toastStands)
             showFailureToast(std::string(kUnsyncedUserStateToast));
@@ -964,7 +949,6 @@ void WorkspaceStore::watchUserStateSave(const WorkspacePersistResult& saved, Use
                                  : std::nullopt;
     save.lastGeneration = state_.lastUserStateSyncGeneration;
     save.generation = saved.generation;
-    save.writes = userStateWrites_;
     auto& c = userStateConnection();
     c.saves[saved.generation] = std::move(save);
     // The last save that made a change decides it: it was made again after something undid it.
@@ -1028,9 +1012,9 @@ void WorkspaceStore::putBackUnwrittenUserStateHandOver(std::uint64_t generation)
         return at && *at <= generation;
     };
     if (madeBy(unwritten.clearedUnsynced))
-        setUnsyncedUserState(true);
+        set(&WorkspaceStoreState::hasUnsyncedUserState, true, K::indicators);
     if (madeBy(unwritten.liftedInvalidMetadataBlock))
-        setUserStateQueueBlock(true);
+        set(&WorkspaceStoreState::isUserStateQueueBlockedByInvalidMetadata, true, K::indicators);
     if (madeBy(unwritten.clearedLocalPersistence))
         setUserStateFailure(Failure::localPersistence);
 }
@@ -1044,32 +1028,22 @@ void WorkspaceStore::failUserStateSave(const UserStateSave& save) {
             showFailureToast(std::string(kUnsyncedUserStateToast));
         return;
     }
-    // A step made since that wrote the failure (a read that matched the backend, a persistence
-    // retry, an answer) came after this refusal and overrules it.
-    const bool failureWrittenSince = userStateWrites_.failure != save.writes.failure;
     if (!save.acknowledged) {
         const auto pending = state_.pendingUserStateSync
                                  ? std::optional(state_.pendingUserStateSync->generation)
                                  : std::nullopt;
-        if (pending == save.pendingGeneration && !failureWrittenSince)
+        if (pending == save.pendingGeneration)
             setUserStateFailure(Failure::localPersistence);
         return;
     }
     if (state_.pendingUserStateSync)
         return;
-    // A read made since found the backend holding the store's state: it would have confirmed
-    // the envelope put back, and so took it up.
-    if (userStateWrites_.backendMatches != save.writes.backendMatches) {
-        showFailureToast(std::string(kUnsyncedUserStateToast));
-        return;
-    }
     // The backend has the envelope but the device still holds it as queued: it goes back.
     const auto kept = *save.acknowledged;
     set(&WorkspaceStoreState::pendingUserStateSync, std::optional(kept), K::indicators);
     set(&WorkspaceStoreState::durablePendingUserStateSyncGeneration,
         std::optional(kept.generation), K::indicators);
-    if (userStateWrites_.unsynced == save.writes.unsynced)
-        setUnsyncedUserState(true);
+    set(&WorkspaceStoreState::hasUnsyncedUserState, true, K::indicators);
     // Memory equals the disk again when everything before the acknowledgement was saved and
     // nothing has been handed to the writer since. A record handed over since lacks the envelope
     // the disk still holds: one more carries it again.
@@ -1080,8 +1054,7 @@ void WorkspaceStore::failUserStateSave(const UserStateSave& save) {
         set(&WorkspaceStoreState::persistenceFailure, save.priorPersistenceFailure,
             K::indicators);
     }
-    if (!failureWrittenSince)
-        setUserStateFailure(Failure::localPersistence);
+    setUserStateFailure(Failure::localPersistence);
     showFailureToast(std::string(kUnsyncedUserStateToast));
 }
 
@@ -1104,7 +1077,7 @@ bool WorkspaceStore::acknowledgeUserStateAttempt(const PersistedUserStateSyncEnv
         K::indicators);
     const auto saved = persist();
     if (saved.kind != WorkspacePersistResult::Kind::failed) {
-        setUnsyncedUserState(false);
+        set(&WorkspaceStoreState::hasUnsyncedUserState, false, K::indicators);
         setUserStateFailure(std::nullopt);
         watchUserStateSave(saved, {kept, {}, {}, hadUnsavedChanges, priorPersistenceFailure}, {});
         return true;
@@ -1113,7 +1086,7 @@ bool WorkspaceStore::acknowledgeUserStateAttempt(const PersistedUserStateSyncEnv
     set(&WorkspaceStoreState::pendingUserStateSync, std::optional(std::move(kept)), K::indicators);
     set(&WorkspaceStoreState::durablePendingUserStateSyncGeneration, std::optional(generation),
         K::indicators);
-    setUnsyncedUserState(true);
+    set(&WorkspaceStoreState::hasUnsyncedUserState, true, K::indicators);
     set(&WorkspaceStoreState::hasUnsavedChanges, hadUnsavedChanges, K::indicators);
     set(&WorkspaceStoreState::persistenceFailure, priorPersistenceFailure, K::indicators);
     setUserStateFailure(Failure::localPersistence);

@@ -102,8 +102,6 @@ struct UserStateSave {
     std::optional<WorkspacePersistenceFailure> priorPersistenceFailure;
     // The save's own generation: a refusal asks whether anything was handed over after it.
     std::uint64_t generation = 0;
-    // The flags' writes as the step that made the save left them.
-    UserStateFlagWrites writes;
 };
 
 // What a save's hand-over changed as if the save were written: the unsynced flag a pull's save
