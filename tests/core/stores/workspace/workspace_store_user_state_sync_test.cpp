@@ -1503,32 +1503,47 @@ TEST_F(UserStateSync, AConflictMergeOverTheLimitEndsTheRunThoughAChangeFollowsIt
 }
 
 // A retry after a failed pull, the queued change's save refused as it was handed over (no record
-// carries it): the retry reads the row and applies it.
-TEST_F(UserStateSync, ARetryAfterAQueueingRefusedAtOnceReadsTheRow) {
-    const auto on = std::make_shared<ScriptedUserStateBackend>();
-    on->failPulls(std::make_exception_ptr(ChannelSyncError(ChannelSyncError::Kind::requestFailed)));
-    const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
-    const auto a = device(disk, on);
-    ASSERT_TRUE(executor.runUntil([&] {
-        return a->state().userStateSyncFailure == UserStateSyncFailure::transport &&
-               !a->isUserStateSyncRunning();
-    }));
-    settle(*a);
-    on->failPulls(nullptr);
-    RemoteUserState row;
-    row.nickname =
-        RemoteUserState::Entry<std::string>{"Remote", timestampFromMillis(4'000'000'000'000)};
-    on->setRow(row, 3);
-    // A message no record may hold: every save is refused as it is handed over.
-    ASSERT_TRUE(a->insertMessage(
-        message(WorkspaceChannel::productDeliveryPodID(), std::string(100'001, 'x'), 1)));
-    executor.advance(std::chrono::seconds(1));
-    a->setMotionEasing(MotionEasing::snappy);
-    ASSERT_EQ(a->state().userStateSyncFailure, UserStateSyncFailure::localPersistence);
-    a->retryUserStateSync();
-    ASSERT_TRUE(
-        executor.runUntil([&] { return on->pulls() == 2 && !a->isUserStateSyncRunning(); }));
-    EXPECT_EQ(a->state().personalizationNickname, "Remote");
+// carries it, so nothing else checks its size): a change that fits has the row read and applied;
+// one over the size limit stops the retry with `payloadTooLarge`, and nothing is read.
+TEST_F(UserStateSync, ARetryAfterAQueueingRefusedAtOnceChecksTheSizeAndReadsTheRow) {
+    for (const bool oversized : {false, true}) {
+        SCOPED_TRACE(oversized ? "a change over the size limit" : "a change that fits");
+        const auto on = std::make_shared<ScriptedUserStateBackend>();
+        on->failPulls(
+            std::make_exception_ptr(ChannelSyncError(ChannelSyncError::Kind::requestFailed)));
+        const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+        const auto a = device(disk, on);
+        ASSERT_TRUE(executor.runUntil([&] {
+            return a->state().userStateSyncFailure == UserStateSyncFailure::transport &&
+                   !a->isUserStateSyncRunning();
+        }));
+        settle(*a);
+        on->failPulls(nullptr);
+        RemoteUserState row;
+        row.nickname =
+            RemoteUserState::Entry<std::string>{"Remote", timestampFromMillis(4'000'000'000'000)};
+        on->setRow(row, 3);
+        // A message no record may hold: every save is refused as it is handed over.
+        ASSERT_TRUE(a->insertMessage(
+            message(WorkspaceChannel::productDeliveryPodID(), std::string(100'001, 'x'), 1)));
+        executor.advance(std::chrono::seconds(1));
+        if (oversized)
+            a->savePersonalization("Mine", std::string(1'100'000, 'i'));
+        else
+            a->setMotionEasing(MotionEasing::snappy);
+        ASSERT_EQ(a->state().userStateSyncFailure, UserStateSyncFailure::localPersistence);
+        a->retryUserStateSync();
+        if (oversized) {
+            executor.runUntilIdle();
+            EXPECT_EQ(a->state().userStateSyncFailure, UserStateSyncFailure::payloadTooLarge);
+            EXPECT_FALSE(a->isUserStateSyncRunning());
+            EXPECT_EQ(on->pulls(), 1);
+        } else {
+            ASSERT_TRUE(executor.runUntil(
+                [&] { return on->pulls() == 2 && !a->isUserStateSyncRunning(); }));
+            EXPECT_EQ(a->state().personalizationNickname, "Remote");
+        }
+    }
 }
 
 // A retry after a failed pull, made while a queued change's record is on its way, reads the row
