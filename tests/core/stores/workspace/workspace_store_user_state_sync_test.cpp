@@ -173,6 +173,30 @@ struct UserStateSync : WorkspaceStoreFixture {
         disk.failSaves(std::nullopt);
         ASSERT_EQ(a.state().userStateSyncFailure, UserStateSyncFailure::localPersistence);
     }
+    // A change whose push meets `races` racing writes, the `held`-th conflict's merge queued and
+    // its record held inside the disk's save. Returns the backend's writes before the change, or
+    // -1 when the run did not get there.
+    int holdAConflictMergesRecord(WorkspaceStore& a, ScriptedUserStateBackend& on,
+                                  FakeWorkspaceStateRepository& disk, int races, int held) {
+        const int written = on.writes();
+        on.raceNextWrites(races);
+        on.holdWrites(true);
+        on.admitWrites(written + held - 1);
+        executor.advance(std::chrono::seconds(1));
+        a.savePersonalization("Mine", "");
+        if (!executor.runUntil([&] { return on.writes() == written + held; }))
+            return -1;
+        executor.runUntilIdle();
+        const auto saves = disk.saveCalls();
+        disk.hold();
+        const auto sent = a.state().pendingUserStateSync->generation;
+        on.admitWrites(written + held);
+        if (!executor.runUntil([&] { return a.state().pendingUserStateSync->generation > sent; }))
+            return -1;
+        disk.waitUntilInSave(saves + 1);
+        executor.runUntilIdle();
+        return written;
+    }
     // One run sends a change and then, one at a time, two changes queued while the write before
     // each was held; a fourth change is queued during the third write, its record held by the
     // disk (with `laterRecord`, a persistence retry's record on its way after it), and the third
@@ -1309,22 +1333,8 @@ TEST_F(UserStateSync, AStepDuringTheThirdConflictsMergeWriteLiftsTheBlock) {
         const auto on = std::make_shared<ScriptedUserStateBackend>();
         const auto a = device(disk, on);
         ASSERT_TRUE(runUntilSettled({a}));
-        const auto written = on->writes();
-        on->raceNextWrites(3);
-        on->holdWrites(true);
-        on->admitWrites(written + 2);
-        executor.advance(std::chrono::seconds(1));
-        a->savePersonalization("Mine", "");
-        ASSERT_TRUE(executor.runUntil([&] { return on->writes() == written + 3; }));
-        executor.runUntilIdle();
-        const auto saves = disk->saveCalls();
-        disk->hold();
-        const auto sent = a->state().pendingUserStateSync->generation;
-        on->admitWrites(written + 3);  // the third conflict: its merge's record held
-        ASSERT_TRUE(executor.runUntil(
-            [&] { return a->state().pendingUserStateSync->generation > sent; }));
-        disk->waitUntilInSave(saves + 1);
-        executor.runUntilIdle();
+        const int written = holdAConflictMergesRecord(*a, *on, *disk, 3, 3);
+        ASSERT_GE(written, 0);
         ASSERT_TRUE(a->isUserStateSyncRunning());
         executor.advance(std::chrono::seconds(1));
         if (retry) {
@@ -1374,27 +1384,14 @@ TEST_F(UserStateSync, AConflictMergeTheDiskRefusesEndsTheRunAndAChangeMadeMeanwh
     const auto on = std::make_shared<ScriptedUserStateBackend>();
     const auto a = device(disk, on);
     ASSERT_TRUE(runUntilSettled({a}));
-    const auto written = on->writes();
-    on->raceNextWrites(3);
-    on->holdWrites(true);
-    on->admitWrites(written + 1);
-    executor.advance(std::chrono::seconds(1));
-    a->savePersonalization("Mine", "");
-    ASSERT_TRUE(executor.runUntil([&] { return on->writes() == written + 2; }));
-    executor.runUntilIdle();
-    const auto saves = disk->saveCalls();
-    disk->hold();
-    const auto sent = a->state().pendingUserStateSync->generation;
-    on->admitWrites(written + 2);  // the second conflict: its merge's record held
-    ASSERT_TRUE(
-        executor.runUntil([&] { return a->state().pendingUserStateSync->generation > sent; }));
-    disk->waitUntilInSave(saves + 1);
-    executor.runUntilIdle();
+    const int written = holdAConflictMergesRecord(*a, *on, *disk, 3, 2);  // the second conflict's
+    ASSERT_GE(written, 0);
+    const auto saves = disk->saveCalls();  // the merge's save among them
     executor.advance(std::chrono::seconds(1));
     a->setMotionEasing(MotionEasing::snappy);
     disk->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
     disk->releaseOne();  // the merge's record refused
-    disk->waitUntilInSave(saves + 2);
+    disk->waitUntilInSave(saves + 1);
     disk->failSaves(std::nullopt);
     disk->release();  // the change's record written
     on->holdWrites(false);
@@ -1422,23 +1419,11 @@ TEST_F(UserStateSync, WhatIsMadeDuringTheThirdMergesWriteDecidesTheBlockAndItsTo
         const auto on = std::make_shared<ScriptedUserStateBackend>();
         const auto a = device(disk, on);
         ASSERT_TRUE(runUntilSettled({a}));
-        const auto written = on->writes();
-        on->raceNextWrites(3);
-        on->holdWrites(true);
-        on->admitWrites(written + 2);
-        executor.advance(std::chrono::seconds(1));
-        a->savePersonalization("Mine", "");
-        ASSERT_TRUE(executor.runUntil([&] { return on->writes() == written + 3; }));
-        executor.runUntilIdle();
-        const auto saves = disk->saveCalls();
-        disk->hold();
-        on->admitWrites(written + 3);  // the third conflict: its merge takes the last generation
-        ASSERT_TRUE(executor.runUntil([&] {
-            return a->state().pendingUserStateSync->generation ==
-                   std::numeric_limits<std::uint64_t>::max();
-        }));
-        disk->waitUntilInSave(saves + 1);
-        executor.runUntilIdle();
+        const int written = holdAConflictMergesRecord(*a, *on, *disk, 3, 3);
+        ASSERT_GE(written, 0);
+        // The third conflict's merge took the last generation.
+        ASSERT_EQ(a->state().pendingUserStateSync->generation,
+                  std::numeric_limits<std::uint64_t>::max());
         executor.advance(std::chrono::seconds(1));
         if (change) {
             a->setMotionEasing(MotionEasing::snappy);
