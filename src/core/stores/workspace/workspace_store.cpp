@@ -270,8 +270,11 @@ void WorkspaceStore::apply(WorkspaceStoreState next) {
     // channels therefore announce nothing.
     searchIndex_.markListsMoved();
     // A restored or reset record may hold another envelope under a generation the sync has seen.
-    if (isRestoringPersistedState_ && userStateConnection_)
+    // Its flags too are the record's now, whatever saves on their way wrote.
+    if (isRestoringPersistedState_ && userStateConnection_) {
         userStateConnection_->pendingMemo.reset();
+        forgetUnwrittenUserStateFlags();
+    }
     notifyDifferences(before);
 }
 

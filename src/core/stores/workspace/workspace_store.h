@@ -122,9 +122,11 @@ class UserStateSyncing;
 class UserStateSyncRun;
 struct UserStateSyncConnection;
 struct UserStateSave;
+class UserStateEntrySource;
+template <typename T>
+class UnwrittenUserStateWrites;
 struct UserStateMergeMarks;
 struct UserStateMergeEntry;
-struct UserStateHandOver;
 enum class UserStateSaveOutcome;
 enum class UserStateResumeKind;
 
@@ -1057,7 +1059,10 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     void settlePendingUserStatePayloadCheck();
     // Goes on with the queue once `saved` is on the device: now, or at the writer's report of it
     // written while the connection it was made under lasts.
-    void resumeUserStateSyncAfterWrite(const WorkspacePersistResult& saved);
+    // `entry`: the queued entry whose size check the step waits for; over the limit, the step
+    // stops there and resumes nothing.
+    void resumeUserStateSyncAfterWrite(const WorkspacePersistResult& saved,
+                                       std::shared_ptr<const UserStateEntrySource> entry = nullptr);
     // The queued entry is `state`'s.
     bool isPendingUserState(const RemoteUserState& state);
     std::shared_ptr<UserStateSyncRun> scheduleUserStatePull(
@@ -1092,10 +1097,33 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     void awaitUserStateRecord(std::uint64_t record, std::function<void(bool written)> then);
     // Ends a drain run waiting for a write, if any.
     void continueUserStateDrainAfterWrite(bool written = false);
-    // Keeps an accepted save of the queue until the writer reports it, with what its hand-over
-    // changed as if it were written.
-    void watchUserStateSave(const WorkspacePersistResult& saved, UserStateSave save,
-                            const UserStateHandOver& changed);
+    // Keeps an accepted save of the queue until the writer reports it.
+    void watchUserStateSave(const WorkspacePersistResult& saved, UserStateSave save);
+    // A step's write of a queue flag with its save: as written while the writer holds the save,
+    // `ifRefused` in its place if the writer refuses it; each is given the flag as it stands before
+    // the step.
+    // step). A save that is not on its way (skipped) makes the write at once.
+    using UserStateFailureWrite = std::function<std::optional<UserStateSyncFailure>(
+        const std::optional<UserStateSyncFailure>&)>;
+    void handOverUserStateFailure(const WorkspacePersistResult& saved,
+                                  UserStateFailureWrite ifWritten, UserStateFailureWrite ifRefused);
+    using UserStateFlagWrite = std::function<bool(const bool&)>;
+    void handOverUnsyncedUserState(const WorkspacePersistResult& saved,
+                                   UserStateFlagWrite ifWritten, UserStateFlagWrite ifRefused);
+    void handOverUserStateQueueBlock(const WorkspacePersistResult& saved,
+                                     UserStateFlagWrite ifWritten, UserStateFlagWrite ifRefused);
+    void handOverUserStateFlag(bool WorkspaceStoreState::*flag,
+                               UnwrittenUserStateWrites<bool>& writes,
+                               const WorkspacePersistResult& saved, UserStateFlagWrite ifWritten,
+                               UserStateFlagWrite ifRefused);
+    // A write made now that depends on the failure before it, which saves on their way may
+    // still change.
+    void updateUserStateFailure(UserStateFailureWrite write);
+    void setUnsyncedUserState(bool unsynced);
+    void setUserStateQueueBlock(bool blocked);
+    // The writer reported every record up to `record`.
+    void settleUnwrittenUserStateFlags(std::uint64_t record, bool written);
+    void forgetUnwrittenUserStateFlags();
     // The writer's report of the save `generation` (and of the older ones it skipped); true when
     // it wrote a save of the queue and no drain run waited for it, so the queue may go on.
     std::optional<UserStateResumeKind> settleUserStateSaves(std::uint64_t generation,
@@ -1108,11 +1136,9 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     // A resume that would go on now waits for the writer's report of `record` written instead
     // (`evenIfRefused`: for its report whatever it says); one that would find the connection's
     // pull or run under way, or the engine blocked, is none.
-    void oweUserStateResume(std::uint64_t record, bool evenIfRefused = false);
+    void oweUserStateResume(std::uint64_t record, bool evenIfRefused = false,
+                            std::shared_ptr<const UserStateEntrySource> entry = nullptr);
     void failUserStateSave(const UserStateSave& save);
-    // The record `generation` was refused: what the saves it carried changed as if written goes
-    // back, unless a later save on its way made the same change again.
-    void putBackUnwrittenUserStateHandOver(std::uint64_t generation);
     void handleUserStateAnswer(std::uint64_t epoch, std::shared_ptr<UserStateSyncRun> run,
                                int attempt, int conflicts, std::function<void(bool)> end,
                                const PersistedUserStateSyncEnvelope& envelope,

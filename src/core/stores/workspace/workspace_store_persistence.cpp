@@ -324,36 +324,36 @@ WorkspacePersistResult WorkspaceStore::persistIfChanged() {
 
 WorkspacePersistResult WorkspaceStore::retryPersistence() {
     VELNOR_ASSERT_ON_THREAD(thread_);
-    using K = WorkspaceStoreAspect::Kind;
     const auto result = persist();
     if (!result.succeeded())
         return result;
-    const auto failureBefore = state_.userStateSyncFailure;
-    const bool blockedBefore = state_.isUserStateQueueBlockedByInvalidMetadata;
-    const bool unsyncedBefore = state_.hasUnsyncedUserState;
-    if (state_.userStateSyncFailure == UserStateSyncFailure::localPersistence &&
-        !state_.hasUnqueuedUserStateProjection)
-        set(&WorkspaceStoreState::userStateSyncFailure, std::optional<UserStateSyncFailure>(),
-            K::indicators);
-    // The queue's block is judged by the queue-metadata rule, on the store's own fields.
-    PersistedWorkspaceState queue;
-    queue.pendingUserStateSync = state_.pendingUserStateSync;
-    queue.lastUserStateSyncGeneration = state_.lastUserStateSyncGeneration;
-    set(&WorkspaceStoreState::isUserStateQueueBlockedByInvalidMetadata,
-        !workspace_user_state::followsQueueMetadataRule(queue), K::indicators);
-    set(&WorkspaceStoreState::hasUnsyncedUserState,
-        state_.pendingUserStateSync.has_value() || state_.hasUnqueuedUserStateProjection,
-        K::indicators);
-    // Cleared as if the record were written: a refusal the writer reports later puts them back.
-    const UserStateHandOver changed{
-        .clearedUnsynced = unsyncedBefore && !state_.hasUnsyncedUserState,
-        .liftedInvalidMetadataBlock =
-            blockedBefore && !state_.isUserStateQueueBlockedByInvalidMetadata,
-        .clearedLocalPersistence = failureBefore == UserStateSyncFailure::localPersistence &&
-                                   !state_.userStateSyncFailure};
-    if (changed.clearedUnsynced || changed.liftedInvalidMetadataBlock ||
-        changed.clearedLocalPersistence)
-        watchUserStateSave(result, {}, changed);
+    // Written as the record's report decides; each is judged, when it is, on the store's own
+    // fields: a refusal reported meanwhile may have put an envelope back.
+    handOverUserStateFailure(
+        result,
+        [this](const std::optional<UserStateSyncFailure>& before) {
+            return before == UserStateSyncFailure::localPersistence &&
+                           !state_.hasUnqueuedUserStateProjection
+                       ? std::nullopt
+                       : before;
+        },
+        [](const std::optional<UserStateSyncFailure>& before) { return before; });
+    // The queue's block is judged by the queue-metadata rule.
+    handOverUserStateQueueBlock(
+        result,
+        [this](const bool&) {
+            PersistedWorkspaceState queue;
+            queue.pendingUserStateSync = state_.pendingUserStateSync;
+            queue.lastUserStateSyncGeneration = state_.lastUserStateSyncGeneration;
+            return !workspace_user_state::followsQueueMetadataRule(queue);
+        },
+        [](const bool& before) { return before; });
+    handOverUnsyncedUserState(
+        result,
+        [this](const bool&) {
+            return state_.pendingUserStateSync.has_value() || state_.hasUnqueuedUserStateProjection;
+        },
+        [](const bool& before) { return before; });
     resumeUserStateSyncAfterWrite(result);
     return result;
 }

@@ -22,9 +22,9 @@ void WorkspaceStore::pushUserStateToSync() {
     // A new local change lifts the hold a compare-and-swap conflict put on the queue.
     isUserStateDrainBlockedByConflict_ = false;
     ++userStateBlockLifts_;
-    if (state_.userStateSyncFailure == UserStateSyncFailure::conflict)
-        set(&WorkspaceStoreState::userStateSyncFailure, std::optional<UserStateSyncFailure>(),
-            WorkspaceStoreAspect::Kind::indicators);
+    updateUserStateFailure([](const std::optional<UserStateSyncFailure>& before) {
+        return before == UserStateSyncFailure::conflict ? std::nullopt : before;
+    });
     if (userStatePushHandler_)
         userStatePushHandler_();
     queueLocalUserStateChange();

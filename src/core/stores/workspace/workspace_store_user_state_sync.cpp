@@ -73,6 +73,30 @@ bool isPayloadCheckWaiting(const PendingUserStateMemo& memo) {
     return memo.source && !memo.source->payloadCheck();
 }
 
+const auto keepFailure = [](const std::optional<Failure>& before) { return before; };
+const auto noFailure = [](const std::optional<Failure>&) { return std::optional<Failure>(); };
+const auto localPersistenceFailure = [](const std::optional<Failure>&) {
+    return std::optional(Failure::localPersistence);
+};
+const auto keepFlag = [](const bool& before) { return before; };
+const auto setFlag = [](const bool&) { return true; };
+const auto clearFlag = [](const bool&) { return false; };
+
+// A queueing's saved follow-up: an entry over the size limit says so; one that fits clears a
+// `localPersistence` or `payloadTooLarge` failure, others stay. `entry` is the queued entry while
+// the writer makes it; until it has, only `localPersistence` is known to go.
+std::function<std::optional<Failure>(const std::optional<Failure>&)> clearedQueueFailure(
+    std::shared_ptr<const UserStateEntrySource> entry, std::optional<Failure> knownFailure) {
+    return [entry = std::move(entry), knownFailure](const std::optional<Failure>& before) {
+        const auto check = entry ? entry->payloadCheck() : std::optional(knownFailure);
+        if (check && *check)
+            return std::optional(Failure::payloadTooLarge);
+        if (before == Failure::localPersistence || (check && before == Failure::payloadTooLarge))
+            return std::optional<Failure>();
+        return before;
+    };
+}
+
 }  // namespace
 
 Json UserStateEntrySource::make() const {
@@ -223,7 +247,101 @@ bool WorkspaceStore::isUserStateDrainBlockedByConflict() const {
 }
 
 void WorkspaceStore::setUserStateFailure(std::optional<UserStateSyncFailure> failure) {
+    if (userStateConnection_)
+        userStateConnection_->unwritten.failure.clear();
     set(&WorkspaceStoreState::userStateSyncFailure, failure, K::indicators);
+}
+
+void WorkspaceStore::setUnsyncedUserState(bool unsynced) {
+    if (userStateConnection_)
+        userStateConnection_->unwritten.unsynced.clear();
+    set(&WorkspaceStoreState::hasUnsyncedUserState, unsynced, K::indicators);
+}
+
+void WorkspaceStore::setUserStateQueueBlock(bool blocked) {
+    if (userStateConnection_)
+        userStateConnection_->unwritten.queueBlock.clear();
+    set(&WorkspaceStoreState::isUserStateQueueBlockedByInvalidMetadata, blocked, K::indicators);
+}
+
+void WorkspaceStore::updateUserStateFailure(UserStateFailureWrite write) {
+    if (userStateConnection_ && !userStateConnection_->unwritten.failure.empty())
+        userStateConnection_->unwritten.failure.addMade(write);
+    set(&WorkspaceStoreState::userStateSyncFailure, write(state_.userStateSyncFailure),
+        K::indicators);
+}
+
+void WorkspaceStore::handOverUserStateFailure(const WorkspacePersistResult& saved,
+                                              UserStateFailureWrite ifWritten,
+                                              UserStateFailureWrite ifRefused) {
+    if (saved.kind != WorkspacePersistResult::Kind::accepted) {
+        updateUserStateFailure(std::move(ifWritten));
+        return;
+    }
+    auto& writes = userStateConnection().unwritten.failure;
+    writes.add(state_.userStateSyncFailure, saved.generation, std::move(ifWritten),
+               std::move(ifRefused));
+    set(&WorkspaceStoreState::userStateSyncFailure, writes.value(), K::indicators);
+}
+
+void WorkspaceStore::handOverUnsyncedUserState(const WorkspacePersistResult& saved,
+                                               UserStateFlagWrite ifWritten,
+                                               UserStateFlagWrite ifRefused) {
+    handOverUserStateFlag(&WorkspaceStoreState::hasUnsyncedUserState,
+                          userStateConnection().unwritten.unsynced, saved, std::move(ifWritten),
+                          std::move(ifRefused));
+}
+
+void WorkspaceStore::handOverUserStateQueueBlock(const WorkspacePersistResult& saved,
+                                                 UserStateFlagWrite ifWritten,
+                                                 UserStateFlagWrite ifRefused) {
+    handOverUserStateFlag(&WorkspaceStoreState::isUserStateQueueBlockedByInvalidMetadata,
+                          userStateConnection().unwritten.queueBlock, saved, std::move(ifWritten),
+                          std::move(ifRefused));
+}
+
+void WorkspaceStore::handOverUserStateFlag(bool WorkspaceStoreState::*flag,
+                                           UnwrittenUserStateWrites<bool>& writes,
+                                           const WorkspacePersistResult& saved,
+                                           UserStateFlagWrite ifWritten,
+                                           UserStateFlagWrite ifRefused) {
+    if (saved.kind != WorkspacePersistResult::Kind::accepted) {
+        if (!writes.empty())
+            writes.addMade(ifWritten);
+        set(flag, ifWritten(state_.*flag), K::indicators);
+        return;
+    }
+    writes.add(state_.*flag, saved.generation, std::move(ifWritten), std::move(ifRefused));
+    set(flag, writes.value(), K::indicators);
+}
+
+void WorkspaceStore::settleUnwrittenUserStateFlags(std::uint64_t record, bool written) {
+    if (!userStateConnection_)
+        return;
+    auto& unwritten = userStateConnection_->unwritten;
+    // Each flag is what its steps wrote, in their order, each as its own record's report said.
+    if (!unwritten.failure.empty()) {
+        unwritten.failure.settle(record, written);
+        set(&WorkspaceStoreState::userStateSyncFailure, unwritten.failure.value(), K::indicators);
+    }
+    if (!unwritten.unsynced.empty()) {
+        unwritten.unsynced.settle(record, written);
+        set(&WorkspaceStoreState::hasUnsyncedUserState, unwritten.unsynced.value(), K::indicators);
+    }
+    if (!unwritten.queueBlock.empty()) {
+        unwritten.queueBlock.settle(record, written);
+        set(&WorkspaceStoreState::isUserStateQueueBlockedByInvalidMetadata,
+            unwritten.queueBlock.value(), K::indicators);
+    }
+}
+
+void WorkspaceStore::forgetUnwrittenUserStateFlags() {
+    if (!userStateConnection_)
+        return;
+    auto& unwritten = userStateConnection_->unwritten;
+    unwritten.failure.clear();
+    unwritten.unsynced.clear();
+    unwritten.queueBlock.clear();
 }
 
 std::optional<UserStateSyncFailure> WorkspaceStore::pendingUserStatePayloadFailure() const {
@@ -256,6 +374,10 @@ void WorkspaceStore::settlePendingUserStatePayloadCheck() {
         return;
     memo->payloadFailure = *check;
     memo->source.reset();
+    // A save still on its way wrote the failure: the queueing's write reads the check itself, in
+    // its place among the steps.
+    if (!userStateConnection_->unwritten.failure.empty())
+        return;
     if (*check) {
         setUserStateFailure(Failure::payloadTooLarge);
         return;
@@ -399,12 +521,17 @@ void WorkspaceStore::applyPulledUserState(std::uint64_t epoch,
             return;
         }
         if (!state_.pendingUserStateSync && snapshot->state == merged) {
-            const bool hadUnsynced = state_.hasUnsyncedUserState;
+            const bool takesUp =
+                !state_.hasUnqueuedUserStateProjection &&
+                std::ranges::any_of(c.saves, [&](const auto& entry) {
+                    const auto& acknowledged = entry.second.acknowledged;
+                    return acknowledged && decoded(acknowledged->state) == snapshot->state;
+                });
             const auto saved = persist();
             if (saved.kind != WorkspacePersistResult::Kind::failed) {
-                set(&WorkspaceStoreState::hasUnsyncedUserState, false, K::indicators);
-                setUserStateFailure(std::nullopt);
-                watchUserStateSave(saved, {}, {.clearedUnsynced = hadUnsynced});
+                handOverUnsyncedUserState(saved, clearFlag, keepFlag);
+                handOverUserStateFailure(saved, noFailure, localPersistenceFailure);
+                watchUserStateSave(saved, {.takesUpAcknowledged = takesUp});
             } else {
                 setUserStateFailure(Failure::localPersistence);
             }
@@ -443,27 +570,19 @@ void WorkspaceStore::enqueueUserStateProjection(RemoteUserState projection,
         recordUserStateQueueFailure(Failure::localPersistence, true);
         return;
     }
-    const auto clearQueueFailures = [&] {
-        if (state_.userStateSyncFailure == Failure::localPersistence ||
-            state_.userStateSyncFailure == Failure::payloadTooLarge)
-            setUserStateFailure(std::nullopt);
-    };
     if (reusingMatchingPending && state_.pendingUserStateSync && isPendingUserState(s)) {
         const auto saved = persist();
         if (saved.kind == WorkspacePersistResult::Kind::failed) {
             setUserStateFailure(Failure::localPersistence);
             return;
         }
-        watchUserStateSave(saved, {}, {});
-        if (pendingUserStatePayloadFailure()) {
-            setUserStateFailure(Failure::payloadTooLarge);
-            return;
-        }
-        if (!isPendingUserStatePayloadCheckWaiting())
-            clearQueueFailures();
-        else if (state_.userStateSyncFailure == Failure::localPersistence)
-            setUserStateFailure(std::nullopt);
-        resumeUserStateSyncAfterWrite(saved);
+        watchUserStateSave(saved, {});
+        const auto& memo = pendingMemo(userStateConnection(), *state_.pendingUserStateSync);
+        const bool tooLarge = pendingUserStatePayloadFailure().has_value();
+        handOverUserStateFailure(saved, clearedQueueFailure(memo.source, memo.payloadFailure),
+                                 localPersistenceFailure);
+        if (!tooLarge)
+            resumeUserStateSyncAfterWrite(saved, memo.source);
         return;
     }
     const auto last = state_.lastUserStateSyncGeneration.value_or(0);
@@ -478,6 +597,7 @@ void WorkspaceStore::enqueueUserStateProjection(RemoteUserState projection,
     // (every entry round-trips), so the queue decodes nothing.
     const auto generation = last + 1;
     auto source = std::make_shared<const UserStateEntrySource>(s);
+    const auto entry = source;
     set(&WorkspaceStoreState::hasUnqueuedUserStateProjection, false, K::indicators);
     set(&WorkspaceStoreState::lastUserStateSyncGeneration, std::optional(generation),
         K::indicators);
@@ -487,31 +607,32 @@ void WorkspaceStore::enqueueUserStateProjection(RemoteUserState projection,
         std::optional(
             PersistedUserStateSyncEnvelope{generation, SharedJson::deferred(std::move(source))}),
         K::indicators);
-    set(&WorkspaceStoreState::hasUnsyncedUserState, true, K::indicators);
+    setUnsyncedUserState(true);
     const auto saved = persist();
     if (saved.kind == WorkspacePersistResult::Kind::failed) {
         setUserStateFailure(Failure::localPersistence);
         return;
     }
-    watchUserStateSave(
-        saved, {}, {.liftedInvalidMetadataBlock = state_.isUserStateQueueBlockedByInvalidMetadata});
-    set(&WorkspaceStoreState::isUserStateQueueBlockedByInvalidMetadata, false, K::indicators);
-    if (state_.userStateSyncFailure == Failure::localPersistence)
-        setUserStateFailure(std::nullopt);
-    resumeUserStateSyncAfterWrite(saved);
+    watchUserStateSave(saved, {});
+    handOverUserStateQueueBlock(saved, clearFlag, keepFlag);
+    handOverUserStateFailure(saved, clearedQueueFailure(entry, std::nullopt),
+                             localPersistenceFailure);
+    resumeUserStateSyncAfterWrite(saved, entry);
 }
 
-void WorkspaceStore::resumeUserStateSyncAfterWrite(const WorkspacePersistResult& saved) {
+void WorkspaceStore::resumeUserStateSyncAfterWrite(
+    const WorkspacePersistResult& saved, std::shared_ptr<const UserStateEntrySource> entry) {
     ++userStateResumeAsks_;
     if (saved.kind != WorkspacePersistResult::Kind::accepted) {
         resumeUserStateSyncForCurrentConnection();
         return;
     }
     // A record the writer still holds is not on the device: the queue goes on at its report.
-    oweUserStateResume(saved.generation);
+    oweUserStateResume(saved.generation, false, std::move(entry));
 }
 
-void WorkspaceStore::oweUserStateResume(std::uint64_t record, bool evenIfRefused) {
+void WorkspaceStore::oweUserStateResume(std::uint64_t record, bool evenIfRefused,
+                                        std::shared_ptr<const UserStateEntrySource> entry) {
     auto& c = userStateConnection();
     const auto epoch = syncEpochs_.userStateConnection;
     if (!isUserStateActive() || !c.repository || !c.userID || isUserStateDrainBlockedByConflict_ ||
@@ -528,7 +649,7 @@ void WorkspaceStore::oweUserStateResume(std::uint64_t record, bool evenIfRefused
         return;
     // A step's save is a record of its own, so a retry may only come to owe on it later: the
     // retry's owing is the one that stands.
-    c.resumesAwaitingWrite[record] = {epoch, *kind, evenIfRefused};
+    c.resumesAwaitingWrite[record] = {epoch, *kind, evenIfRefused, std::move(entry)};
 }
 
 void WorkspaceStore::payOwedUserStateResume(UserStateResumeKind kind) {
@@ -557,7 +678,7 @@ bool WorkspaceStore::isPendingUserState(const RemoteUserState& state) {
 void WorkspaceStore::recordUserStateQueueFailure(UserStateSyncFailure failure,
                                                  bool workspaceIsDirty) {
     setUserStateFailure(failure);
-    set(&WorkspaceStoreState::hasUnsyncedUserState, true, K::indicators);
+    setUnsyncedUserState(true);
     set(&WorkspaceStoreState::hasUnqueuedUserStateProjection, true, K::indicators);
     if (workspaceIsDirty)
         set(&WorkspaceStoreState::hasUnsavedChanges, true, K::indicators);
@@ -618,8 +739,9 @@ void WorkspaceStore::retryUserStateSync() {
         return;
     isUserStateDrainBlockedByConflict_ = false;
     ++userStateBlockLifts_;
-    if (state_.userStateSyncFailure == Failure::conflict)
-        setUserStateFailure(std::nullopt);
+    updateUserStateFailure([](const std::optional<Failure>& before) {
+        return before == Failure::conflict ? std::nullopt : before;
+    });
     resumeUserStateSyncForCurrentConnection();
 }
 
@@ -788,7 +910,7 @@ void WorkspaceStore::handleUserStateAnswer(std::uint64_t epoch,
     }
     auto& c = userStateConnection();
     if (std::holds_alternative<UserStateCASResult::PayloadTooLarge>(answer->outcome)) {
-        set(&WorkspaceStoreState::hasUnsyncedUserState, true, K::indicators);
+        setUnsyncedUserState(true);
         fail(Failure::payloadTooLarge);
         return;
     }
@@ -901,14 +1023,14 @@ void WorkspaceStore::countUserStateConflict(std::uint64_t epoch,
         // after the block and lifted it again.
         const bool toastStands = toastTicket_ == atMerge.toasts;
         if (userStateBlockLifts_ != atMerge.blockLifts) {
-            set(&WorkspaceStoreState::hasUnsyncedUserState, true, K::indicators);
+            setUnsyncedUserState(true);
             if (toastStands)
                 showFailureToast(std::string(kUnsyncedUserStateToast));
             end(askedSinceMerge);
             return;
         }
         isUserStateDrainBlockedByConflict_ = true;
-        set(&WorkspaceStoreState::hasUnsyncedUserState, true, K::indicators);
+        setUnsyncedUserState(true);
         setUserStateFailure(Failure::conflict);
         if (toastStands)
             showFailureToast(std::string(kUnsyncedUserStateToast));
@@ -940,25 +1062,12 @@ void WorkspaceStore::continueUserStateDrainAfterWrite(bool written) {
     std::exchange(userStateConnection_->afterWrite, nullptr)(written);
 }
 
-void WorkspaceStore::watchUserStateSave(const WorkspacePersistResult& saved, UserStateSave save,
-                                        const UserStateHandOver& changed) {
+void WorkspaceStore::watchUserStateSave(const WorkspacePersistResult& saved, UserStateSave save) {
     if (saved.kind != WorkspacePersistResult::Kind::accepted)
         return;
-    save.pendingGeneration = state_.pendingUserStateSync
-                                 ? std::optional(state_.pendingUserStateSync->generation)
-                                 : std::nullopt;
     save.lastGeneration = state_.lastUserStateSyncGeneration;
     save.generation = saved.generation;
-    auto& c = userStateConnection();
-    c.saves[saved.generation] = std::move(save);
-    // The last save that made a change decides it: it was made again after something undid it.
-    const auto note = [&](std::optional<std::uint64_t>& at, bool made) {
-        if (made)
-            at = saved.generation;
-    };
-    note(c.unwrittenHandOver.clearedUnsynced, changed.clearedUnsynced);
-    note(c.unwrittenHandOver.liftedInvalidMetadataBlock, changed.liftedInvalidMetadataBlock);
-    note(c.unwrittenHandOver.clearedLocalPersistence, changed.clearedLocalPersistence);
+    userStateConnection().saves[saved.generation] = std::move(save);
 }
 
 std::optional<UserStateResumeKind> WorkspaceStore::settleUserStateSaves(
@@ -987,18 +1096,13 @@ std::optional<UserStateResumeKind> WorkspaceStore::settleUserStateSaves(
     for (const auto& owed : resumes)
         if (owed.epoch == syncEpochs_.userStateConnection &&
             (written || (refused && owed.evenIfRefused)) &&
+            !(owed.entry && owed.entry->sizeFailure()) &&
             (!resumesNow || owed.kind == UserStateResumeKind::drain))
             resumesNow = owed.kind;
-    if (refused) {
+    if (refused)
         for (const auto& save : settled)
             failUserStateSave(save);
-        putBackUnwrittenUserStateHandOver(generation);
-    }
-    auto& unwritten = c.unwrittenHandOver;
-    for (auto* at : {&unwritten.clearedUnsynced, &unwritten.liftedInvalidMetadataBlock,
-                     &unwritten.clearedLocalPersistence})
-        if (*at && **at <= generation)
-            at->reset();
+    settleUnwrittenUserStateFlags(generation, !refused);
     if (c.afterWrite && generation >= c.afterWriteGeneration) {
         continueUserStateDrainAfterWrite(written);
         return std::nullopt;
@@ -1006,44 +1110,41 @@ std::optional<UserStateResumeKind> WorkspaceStore::settleUserStateSaves(
     return resumesNow;
 }
 
-void WorkspaceStore::putBackUnwrittenUserStateHandOver(std::uint64_t generation) {
-    const auto& unwritten = userStateConnection_->unwrittenHandOver;
-    const auto madeBy = [&](const std::optional<std::uint64_t>& at) {
-        return at && *at <= generation;
-    };
-    if (madeBy(unwritten.clearedUnsynced))
-        set(&WorkspaceStoreState::hasUnsyncedUserState, true, K::indicators);
-    if (madeBy(unwritten.liftedInvalidMetadataBlock))
-        set(&WorkspaceStoreState::isUserStateQueueBlockedByInvalidMetadata, true, K::indicators);
-    if (madeBy(unwritten.clearedLocalPersistence))
-        setUserStateFailure(Failure::localPersistence);
-}
-
 void WorkspaceStore::failUserStateSave(const UserStateSave& save) {
+    // The queue's flags go back by the steps' own refused writes; what is left is the envelope an
+    // acknowledgement took out of the queue.
+    if (!save.acknowledged)
+        return;
     // A change queued since, or a reset, has a save of its own that decides the queue; the
     // acknowledgement's refusal came before that change, and was said then.
     if (state_.lastUserStateSyncGeneration != save.lastGeneration) {
-        if (save.acknowledged && state_.lastUserStateSyncGeneration && save.lastGeneration &&
+        if (state_.lastUserStateSyncGeneration && save.lastGeneration &&
             *state_.lastUserStateSyncGeneration > *save.lastGeneration)
             showFailureToast(std::string(kUnsyncedUserStateToast));
         return;
     }
-    if (!save.acknowledged) {
-        const auto pending = state_.pendingUserStateSync
-                                 ? std::optional(state_.pendingUserStateSync->generation)
-                                 : std::nullopt;
-        if (pending == save.pendingGeneration)
-            setUserStateFailure(Failure::localPersistence);
-        return;
-    }
     if (state_.pendingUserStateSync)
         return;
+    // A read made since found the backend holding the envelope: after this refusal it would have
+    // taken the envelope up itself, and its own record now decides it.
+    auto& saves = userStateConnection_->saves;
+    const auto takenUp =
+        std::ranges::find_if(saves.upper_bound(save.generation), saves.end(),
+                             [](const auto& entry) { return entry.second.takesUpAcknowledged; });
+    if (takenUp != saves.end()) {
+        auto& reader = takenUp->second;
+        reader.acknowledged = save.acknowledged;
+        reader.hadUnsavedChanges = save.hadUnsavedChanges;
+        reader.priorPersistenceFailure = save.priorPersistenceFailure;
+        reader.takesUpAcknowledged = false;
+        showFailureToast(std::string(kUnsyncedUserStateToast));
+        return;
+    }
     // The backend has the envelope but the device still holds it as queued: it goes back.
     const auto kept = *save.acknowledged;
     set(&WorkspaceStoreState::pendingUserStateSync, std::optional(kept), K::indicators);
-    set(&WorkspaceStoreState::durablePendingUserStateSyncGeneration,
-        std::optional(kept.generation), K::indicators);
-    set(&WorkspaceStoreState::hasUnsyncedUserState, true, K::indicators);
+    set(&WorkspaceStoreState::durablePendingUserStateSyncGeneration, std::optional(kept.generation),
+        K::indicators);
     // Memory equals the disk again when everything before the acknowledgement was saved and
     // nothing has been handed to the writer since. A record handed over since lacks the envelope
     // the disk still holds: one more carries it again.
@@ -1054,7 +1155,6 @@ void WorkspaceStore::failUserStateSave(const UserStateSave& save) {
         set(&WorkspaceStoreState::persistenceFailure, save.priorPersistenceFailure,
             K::indicators);
     }
-    setUserStateFailure(Failure::localPersistence);
     showFailureToast(std::string(kUnsyncedUserStateToast));
 }
 
@@ -1077,16 +1177,18 @@ bool WorkspaceStore::acknowledgeUserStateAttempt(const PersistedUserStateSyncEnv
         K::indicators);
     const auto saved = persist();
     if (saved.kind != WorkspacePersistResult::Kind::failed) {
-        set(&WorkspaceStoreState::hasUnsyncedUserState, false, K::indicators);
-        setUserStateFailure(std::nullopt);
-        watchUserStateSave(saved, {kept, {}, {}, hadUnsavedChanges, priorPersistenceFailure}, {});
+        handOverUnsyncedUserState(saved, clearFlag, setFlag);
+        handOverUserStateFailure(saved, noFailure, localPersistenceFailure);
+        watchUserStateSave(saved, {.acknowledged = kept,
+                                   .hadUnsavedChanges = hadUnsavedChanges,
+                                   .priorPersistenceFailure = priorPersistenceFailure});
         return true;
     }
     const auto generation = kept.generation;
     set(&WorkspaceStoreState::pendingUserStateSync, std::optional(std::move(kept)), K::indicators);
     set(&WorkspaceStoreState::durablePendingUserStateSyncGeneration, std::optional(generation),
         K::indicators);
-    set(&WorkspaceStoreState::hasUnsyncedUserState, true, K::indicators);
+    setUnsyncedUserState(true);
     set(&WorkspaceStoreState::hasUnsavedChanges, hadUnsavedChanges, K::indicators);
     set(&WorkspaceStoreState::persistenceFailure, priorPersistenceFailure, K::indicators);
     setUserStateFailure(Failure::localPersistence);

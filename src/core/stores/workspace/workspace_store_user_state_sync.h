@@ -94,31 +94,76 @@ struct PendingUserStateMemo {
 struct UserStateSave {
     // The envelope an acknowledgement took out of the queue with this save.
     std::optional<PersistedUserStateSyncEnvelope> acknowledged;
-    // The queue as the save left it: a later change or a reset makes its failure moot.
-    std::optional<std::uint64_t> pendingGeneration;
+    // The queue as the save left it: a later change or a reset makes its refusal moot.
     std::optional<std::uint64_t> lastGeneration;
     // The save state before an acknowledgement, put back when memory again equals the disk.
     bool hadUnsavedChanges = false;
     std::optional<WorkspacePersistenceFailure> priorPersistenceFailure;
     // The save's own generation: a refusal asks whether anything was handed over after it.
     std::uint64_t generation = 0;
+    // A read that found the backend holding what an acknowledgement on its way took out of the
+    // queue: had that acknowledgement's save been refused at once, the read would have taken the
+    // envelope up itself, so its record decides the envelope in the acknowledgement's place.
+    bool takesUpAcknowledged = false;
 };
 
-// What a save's hand-over changed as if the save were written: the unsynced flag a pull's save
-// cleared, the invalid-metadata block a queueing or a persistence retry lifted, the
-// `localPersistence` failure a persistence retry cleared.
-struct UserStateHandOver {
-    bool clearedUnsynced = false;
-    bool liftedInvalidMetadataBlock = false;
-    bool clearedLocalPersistence = false;
+// One flag of the queue (the failure, the unsynced flag, the invalid-metadata block) as the steps
+// whose saves the writer has not reported yet wrote it, in the order the steps were made. Each
+// step's write stands once its record is written; a refused record puts the step's refused branch
+// in its place, and a later step's write still stands over it, as that step came after it. A
+// write made at once ends the list.
+template <typename T>
+class UnwrittenUserStateWrites {
+  public:
+    using Write = std::function<T(const T& before)>;
+
+    bool empty() const { return writes_.empty(); }
+    void clear() { writes_.clear(); }
+    // A step's write with its save's record; `current` is the flag as it stands.
+    void add(const T& current, std::uint64_t record, Write ifWritten, Write ifRefused) {
+        if (writes_.empty())
+            before_ = current;
+        writes_.push_back({record, std::move(ifWritten), std::move(ifRefused), std::nullopt});
+    }
+    // A write made at once that depends on the flag before it (clear a failure of one kind),
+    // behind the writes on their way. Only while the list is not empty.
+    void addMade(Write made) { writes_.push_back({0, made, made, true}); }
+    // The writer reported every record up to `record`.
+    void settle(std::uint64_t record, bool written) {
+        for (auto& write : writes_)
+            if (!write.written && write.record <= record)
+                write.written = written;
+        while (!writes_.empty() && writes_.front().written) {
+            before_ = apply(writes_.front(), before_);
+            writes_.erase(writes_.begin());
+        }
+    }
+    // The flag with every write on its way taken as written.
+    T value() const {
+        auto value = before_;
+        for (const auto& write : writes_)
+            value = apply(write, value);
+        return value;
+    }
+
+  private:
+    struct Entry {
+        std::uint64_t record = 0;
+        Write ifWritten;
+        Write ifRefused;
+        std::optional<bool> written;
+    };
+    static T apply(const Entry& write, const T& before) {
+        return write.written && !*write.written ? write.ifRefused(before) : write.ifWritten(before);
+    }
+    T before_{};
+    std::vector<Entry> writes_;
 };
 
-// The same changes while the writer has not reported them, each by the generation of the last save
-// that made it: when that save's record is refused, the change goes back.
-struct UnwrittenUserStateHandOver {
-    std::optional<std::uint64_t> clearedUnsynced;
-    std::optional<std::uint64_t> liftedInvalidMetadataBlock;
-    std::optional<std::uint64_t> clearedLocalPersistence;
+struct UnwrittenUserStateFlags {
+    UnwrittenUserStateWrites<std::optional<UserStateSyncFailure>> failure;
+    UnwrittenUserStateWrites<bool> unsynced;
+    UnwrittenUserStateWrites<bool> queueBlock;
 };
 
 enum class UserStateSaveOutcome { written, failed, removed };
@@ -148,6 +193,9 @@ struct OwedUserStateResume {
     // A resume that only waited for the record (a retry's), not one that followed its save: it
     // is made at the record's report even when the disk refuses it.
     bool evenIfRefused = false;
+    // The step's queued entry, while its size check is the writer's: over the limit, the step
+    // stops at its check and resumes nothing.
+    std::shared_ptr<const UserStateEntrySource> entry;
 };
 
 struct UserStateSyncConnection {
@@ -173,7 +221,7 @@ struct UserStateSyncConnection {
     // would at once had its save been on the device when it returned: each by the generation of
     // its record, with the connection epoch it was made under and what the step's resume does.
     std::map<std::uint64_t, OwedUserStateResume> resumesAwaitingWrite;
-    UnwrittenUserStateHandOver unwrittenHandOver;
+    UnwrittenUserStateFlags unwritten;
     std::shared_ptr<UserStateSyncRun> pullTask;
     std::optional<std::uint64_t> pullTaskEpoch;
     std::shared_ptr<UserStateSyncRun> pushTask;

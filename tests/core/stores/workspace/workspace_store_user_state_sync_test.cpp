@@ -163,6 +163,20 @@ struct UserStateSync : WorkspaceStoreFixture {
         return executor.runUntil(
             [&] { return std::ranges::all_of(stores, [](const auto& s) { return settled(*s); }); });
     }
+    // A store whose generation counter is spent, with a change that could not be queued: unsynced,
+    // with nothing in the queue.
+    std::shared_ptr<WorkspaceStore> unsyncedWithNothingQueued(
+        std::shared_ptr<FakeWorkspaceStateRepository> disk) {
+        PersistedWorkspaceState r;
+        r.driveDisplayPath = "Google Drive";
+        r.lastUserStateSyncGeneration = std::numeric_limits<std::uint64_t>::max();
+        disk->store(encodePersistedWorkspaceState(r));
+        const auto a = unconnected(std::move(disk));
+        executor.advance(std::chrono::seconds(1));
+        a->setMotionEasing(MotionEasing::snappy);
+        settle(*a);
+        return a;
+    }
     // A personalization change whose queueing the disk refuses; the disk then takes saves again.
     void refuseAQueueing(WorkspaceStore& a, FakeWorkspaceStateRepository& disk,
                          const std::string& nickname) {
@@ -717,15 +731,8 @@ TEST_F(UserStateSync, ARefusedSavePutsBackWhatItsHandOverChanged) {
     }
     {
         SCOPED_TRACE("the unsynced flag of a pull's save");
-        PersistedWorkspaceState r;
-        r.driveDisplayPath = "Google Drive";
-        r.lastUserStateSyncGeneration = std::numeric_limits<std::uint64_t>::max();
         const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
-        disk->store(encodePersistedWorkspaceState(r));
-        const auto a = unconnected(disk);
-        executor.advance(std::chrono::seconds(1));
-        a->setMotionEasing(MotionEasing::snappy);  // the counter is spent: not queued
-        settle(*a);
+        const auto a = unsyncedWithNothingQueued(disk);
         ASSERT_FALSE(a->state().pendingUserStateSync);
         ASSERT_TRUE(a->state().hasUnsyncedUserState);
         const auto on = std::make_shared<ScriptedUserStateBackend>();
@@ -856,6 +863,152 @@ TEST_F(UserStateSync, ARefusedAcknowledgementLeavesTheRefusedRecordAfterItUnsave
     EXPECT_EQ(a->state().userStateSyncFailure, UserStateSyncFailure::localPersistence);
     EXPECT_TRUE(a->state().hasUnsavedChanges);
     EXPECT_EQ(a->state().persistenceFailure, WorkspacePersistenceFailure::repository);
+}
+
+// A step made after a save was handed over and before the disk's refusal of it is reported came
+// after that refusal: what it wrote stands over the refusal once its own record is written, and
+// when the disk refuses that record too, the refusals stand.
+TEST_F(UserStateSync, AStepMadeBeforeARefusalIsReportedOverrulesItOnceItsOwnRecordIsWritten) {
+    using F = UserStateSyncFailure;
+    for (const bool laterWritten : {true, false}) {
+        SCOPED_TRACE(laterWritten ? "the later record written" : "the later record refused too");
+        // The writer is inside the first record's save (the disk's `calls + 1`-th) and the later
+        // step's record waits behind it: the first is refused, the later one as the case has it.
+        const auto refuseTheFirst = [&](FakeWorkspaceStateRepository& disk, int calls) {
+            disk.failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
+            disk.releaseOne();
+            disk.waitUntilInSave(calls + 2);
+            if (laterWritten)
+                disk.failSaves(std::nullopt);
+            disk.release();
+        };
+        {
+            SCOPED_TRACE("a second read that matched the backend");
+            const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+            const auto a = unsyncedWithNothingQueued(disk);
+            ASSERT_TRUE(a->state().hasUnsyncedUserState);
+            const auto on = std::make_shared<ScriptedUserStateBackend>();
+            on->setRow(a->currentRemoteUserState(), 3);
+            const auto calls = disk->saveCalls();
+            disk->hold();
+            a->startUserStateSync(on, "user");
+            ASSERT_TRUE(executor.runUntil([&] { return a->isUserStateConnectionWriteReady(); }));
+            disk->waitUntilInSave(calls + 1);
+            a->pullUserStateFromSync();
+            ASSERT_TRUE(executor.runUntil([&] { return on->pulls() == 2; }));
+            executor.runUntilIdle();
+            refuseTheFirst(*disk, calls);
+            settle(*a);
+            EXPECT_EQ(a->state().userStateSyncFailure,
+                      laterWritten ? std::nullopt : std::optional(F::localPersistence));
+            EXPECT_EQ(a->state().hasUnsyncedUserState, !laterWritten);
+            EXPECT_EQ(on->writes(), 0);
+        }
+        {
+            SCOPED_TRACE("a read during an acknowledgement's write takes the envelope up");
+            const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+            const auto on = std::make_shared<ScriptedUserStateBackend>();
+            const auto a = device(disk, on);
+            ASSERT_TRUE(runUntilSettled({a}));
+            holdTheAnswerToAPush(*a, *on);
+            settle(*a);
+            const auto written = on->writes();
+            const auto generation = a->state().pendingUserStateSync->generation;
+            const auto calls = disk->saveCalls();
+            disk->hold();
+            on->holdWrites(false);
+            ASSERT_TRUE(executor.runUntil([&] { return !a->state().pendingUserStateSync; }));
+            disk->waitUntilInSave(calls + 1);  // the acknowledgement's record
+            ASSERT_TRUE(executor.runUntil([&] { return !a->isUserStateSyncRunning(); }));
+            const auto pulls = on->pulls();
+            a->pullUserStateFromSync();
+            ASSERT_TRUE(executor.runUntil([&] { return on->pulls() == pulls + 1; }));
+            executor.runUntilIdle();
+            refuseTheFirst(*disk, calls);
+            settle(*a);
+            settle(*a);
+            EXPECT_EQ(a->toastMessage(), WorkspaceStore::kUnsyncedUserStateToast);
+            const auto record = disk->record();
+            ASSERT_TRUE(record);
+            if (laterWritten) {
+                EXPECT_FALSE(a->state().pendingUserStateSync);
+                EXPECT_FALSE(record->pendingUserStateSync);
+                EXPECT_EQ(a->state().userStateSyncFailure, std::nullopt);
+                EXPECT_FALSE(a->state().hasUnsyncedUserState);
+            } else {
+                ASSERT_TRUE(a->state().pendingUserStateSync);
+                EXPECT_EQ(a->state().pendingUserStateSync->generation, generation);
+                EXPECT_EQ(a->state().durablePendingUserStateSyncGeneration, generation);
+                ASSERT_TRUE(record->pendingUserStateSync);
+                EXPECT_EQ(record->pendingUserStateSync->generation, generation);
+                EXPECT_EQ(a->state().userStateSyncFailure, F::localPersistence);
+                EXPECT_TRUE(a->state().hasUnsyncedUserState);
+            }
+            EXPECT_EQ(on->writes(), written);
+        }
+        {
+            SCOPED_TRACE("a persistence retry during a queueing's write");
+            const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+            const auto on = std::make_shared<ScriptedUserStateBackend>();
+            const auto a = device(disk, on);
+            ASSERT_TRUE(runUntilSettled({a}));
+            settle(*a);
+            const auto written = on->writes();
+            on->holdWrites(true);
+            const auto calls = disk->saveCalls();
+            disk->hold();
+            // Held in an earlier save while the change is handed over, the writer then takes the
+            // queueing's record, the newest, alone.
+            a->persist();
+            disk->waitUntilInSave(calls + 1);
+            executor.advance(std::chrono::seconds(1));
+            a->savePersonalization("Kept", "");
+            disk->releaseOne();
+            disk->waitUntilInSave(calls + 2);  // the queueing's record
+            EXPECT_TRUE(a->retryPersistence().succeeded());
+            refuseTheFirst(*disk, calls + 1);
+            settle(*a);
+            if (laterWritten) {
+                EXPECT_EQ(a->state().userStateSyncFailure, std::nullopt);
+                ASSERT_TRUE(executor.runUntil([&] { return on->writes() == written + 1; }));
+                on->holdWrites(false);
+                ASSERT_TRUE(runUntilSettled({a}));
+                EXPECT_EQ(on->row().state->nickname->value, "Kept");
+            } else {
+                EXPECT_EQ(a->state().userStateSyncFailure, F::localPersistence);
+                EXPECT_EQ(on->writes(), written);
+            }
+        }
+    }
+    {
+        SCOPED_TRACE("an earlier queueing's size verdict, reported first, under a later refusal");
+        const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+        const auto on = std::make_shared<ScriptedUserStateBackend>();
+        const auto a = device(disk, on);
+        ASSERT_TRUE(runUntilSettled({a}));
+        settle(*a);
+        const auto written = on->writes();
+        const auto calls = disk->saveCalls();
+        disk->hold();
+        a->persist();
+        disk->waitUntilInSave(calls + 1);
+        executor.advance(std::chrono::seconds(1));
+        a->savePersonalization("", std::string(1'100'000, 'x'));  // over the size limit
+        disk->releaseOne();
+        disk->waitUntilInSave(calls + 2);  // the oversized queueing's record
+        executor.advance(std::chrono::seconds(1));
+        a->setMotionEasing(MotionEasing::snappy);  // merged over it: still over the limit
+        disk->releaseOne();                        // written
+        disk->waitUntilInSave(calls + 3);          // the change's record
+        executor.runUntilIdle();
+        ASSERT_EQ(a->state().userStateSyncFailure, F::payloadTooLarge);
+        disk->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
+        disk->release();
+        settle(*a);
+        disk->failSaves(std::nullopt);
+        EXPECT_EQ(a->state().userStateSyncFailure, F::localPersistence);
+        EXPECT_EQ(on->writes(), written);
+    }
 }
 
 // The engine moves only on its own triggers: after a failed run, a save that makes nothing newly
