@@ -13,6 +13,9 @@ void WorkspaceStore::reset() {
     isRestoringPersistedState_ = true;
     // After any write already handed over, so no older record lands after the removal.
     writer_->remove(++persistGeneration_);
+    // Records already handed over hold the old queue: their reports say nothing of the new one,
+    // whose generations start again.
+    pendingEnvelopeGenerations_.clear();
 
     auto next = state_;
     next.hasUnsavedChanges = false;

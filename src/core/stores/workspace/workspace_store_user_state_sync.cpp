@@ -374,9 +374,8 @@ void WorkspaceStore::settlePendingUserStatePayloadCheck() {
         return;
     memo->payloadFailure = *check;
     memo->source.reset();
-    // A save still on its way wrote the failure: the queueing's write reads the check itself, in
-    // its place among the steps.
-    if (!userStateConnection_->unwritten.failure.empty())
+    // The queueing's write of the failure reads the check itself, in its place among the steps.
+    if (memo->isVerdictAStepsWrite || !userStateConnection_->unwritten.failure.empty())
         return;
     if (*check) {
         setUserStateFailure(Failure::payloadTooLarge);
@@ -521,17 +520,16 @@ void WorkspaceStore::applyPulledUserState(std::uint64_t epoch,
             return;
         }
         if (!state_.pendingUserStateSync && snapshot->state == merged) {
-            const bool takesUp =
-                !state_.hasUnqueuedUserStateProjection &&
-                std::ranges::any_of(c.saves, [&](const auto& entry) {
-                    const auto& acknowledged = entry.second.acknowledged;
-                    return acknowledged && decoded(acknowledged->state) == snapshot->state;
-                });
+            const bool acknowledging = std::ranges::any_of(
+                c.saves, [](const auto& entry) { return entry.second.acknowledged.has_value(); });
             const auto saved = persist();
             if (saved.kind != WorkspacePersistResult::Kind::failed) {
                 handOverUnsyncedUserState(saved, clearFlag, keepFlag);
                 handOverUserStateFailure(saved, noFailure, localPersistenceFailure);
-                watchUserStateSave(saved, {.takesUpAcknowledged = takesUp});
+                watchUserStateSave(
+                    saved,
+                    {.readMerge = acknowledging ? std::make_shared<const RemoteUserState>(merged)
+                                                : nullptr});
             } else {
                 setUserStateFailure(Failure::localPersistence);
             }
@@ -577,10 +575,13 @@ void WorkspaceStore::enqueueUserStateProjection(RemoteUserState projection,
             return;
         }
         watchUserStateSave(saved, {});
-        const auto& memo = pendingMemo(userStateConnection(), *state_.pendingUserStateSync);
+        auto& c = userStateConnection();
+        const auto& memo = pendingMemo(c, *state_.pendingUserStateSync);
         const bool tooLarge = pendingUserStatePayloadFailure().has_value();
         handOverUserStateFailure(saved, clearedQueueFailure(memo.source, memo.payloadFailure),
                                  localPersistenceFailure);
+        if (saved.kind == WorkspacePersistResult::Kind::accepted)
+            c.pendingMemo->isVerdictAStepsWrite = true;
         if (!tooLarge)
             resumeUserStateSyncAfterWrite(saved, memo.source);
         return;
@@ -614,6 +615,8 @@ void WorkspaceStore::enqueueUserStateProjection(RemoteUserState projection,
         return;
     }
     watchUserStateSave(saved, {});
+    if (saved.kind == WorkspacePersistResult::Kind::accepted)
+        userStateConnection().pendingMemo->isVerdictAStepsWrite = true;
     handOverUserStateQueueBlock(saved, clearFlag, keepFlag);
     handOverUserStateFailure(saved, clearedQueueFailure(entry, std::nullopt),
                              localPersistenceFailure);
@@ -1125,20 +1128,24 @@ void WorkspaceStore::failUserStateSave(const UserStateSave& save) {
     }
     if (state_.pendingUserStateSync)
         return;
-    // A read made since found the backend holding the envelope: after this refusal it would have
-    // taken the envelope up itself, and its own record now decides it.
+    // A read made since matched the backend: after this refusal it would have found the envelope
+    // back and confirmed it, its own record now deciding it, or queued what it merged.
     auto& saves = userStateConnection_->saves;
-    const auto takenUp =
+    const auto read =
         std::ranges::find_if(saves.upper_bound(save.generation), saves.end(),
-                             [](const auto& entry) { return entry.second.takesUpAcknowledged; });
-    if (takenUp != saves.end()) {
-        auto& reader = takenUp->second;
-        reader.acknowledged = save.acknowledged;
-        reader.hadUnsavedChanges = save.hadUnsavedChanges;
-        reader.priorPersistenceFailure = save.priorPersistenceFailure;
-        reader.takesUpAcknowledged = false;
-        showFailureToast(std::string(kUnsyncedUserStateToast));
-        return;
+                             [](const auto& entry) { return entry.second.readMerge != nullptr; });
+    std::shared_ptr<const RemoteUserState> readMerge;
+    if (read != saves.end()) {
+        auto& reader = read->second;
+        readMerge = std::exchange(reader.readMerge, nullptr);
+        if (!state_.hasUnqueuedUserStateProjection &&
+            *readMerge == decoded(save.acknowledged->state)) {
+            reader.acknowledged = save.acknowledged;
+            reader.hadUnsavedChanges = save.hadUnsavedChanges;
+            reader.priorPersistenceFailure = save.priorPersistenceFailure;
+            showFailureToast(std::string(kUnsyncedUserStateToast));
+            return;
+        }
     }
     // The backend has the envelope but the device still holds it as queued: it goes back.
     const auto kept = *save.acknowledged;
@@ -1156,6 +1163,8 @@ void WorkspaceStore::failUserStateSave(const UserStateSave& save) {
             K::indicators);
     }
     showFailureToast(std::string(kUnsyncedUserStateToast));
+    if (readMerge)
+        enqueueUserStateProjection(*readMerge, true);
 }
 
 bool WorkspaceStore::acknowledgeUserStateAttempt(const PersistedUserStateSyncEnvelope& envelope,

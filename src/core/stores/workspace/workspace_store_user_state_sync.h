@@ -87,6 +87,9 @@ struct PendingUserStateMemo {
     // While set, the entry is this store's own and its size check is the source's, unknown until
     // the writer has made it (`payloadFailure` says nothing meanwhile).
     std::shared_ptr<const UserStateEntrySource> source;
+    // A step whose save is on its way writes the check's verdict with its own write of the
+    // failure (or a later write made at once stands over it): its arrival writes nothing more.
+    bool isVerdictAStepsWrite = false;
 };
 
 // A save the queue handed to the writer, kept by the save's generation until the writer reports
@@ -101,10 +104,11 @@ struct UserStateSave {
     std::optional<WorkspacePersistenceFailure> priorPersistenceFailure;
     // The save's own generation: a refusal asks whether anything was handed over after it.
     std::uint64_t generation = 0;
-    // A read that found the backend holding what an acknowledgement on its way took out of the
-    // queue: had that acknowledgement's save been refused at once, the read would have taken the
-    // envelope up itself, so its record decides the envelope in the acknowledgement's place.
-    bool takesUpAcknowledged = false;
+    // A read that matched the backend while an acknowledgement's save was on its way, and what it
+    // merged: had that save been refused at once, the read would have found the envelope back.
+    // Merging to the envelope's own state, it would have confirmed it, so its record decides the
+    // envelope in the acknowledgement's place; merging to another, it would have queued that.
+    std::shared_ptr<const RemoteUserState> readMerge;
 };
 
 // One flag of the queue (the failure, the unsynced flag, the invalid-metadata block) as the steps

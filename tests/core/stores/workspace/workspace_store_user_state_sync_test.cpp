@@ -268,6 +268,17 @@ struct UserStateSync : WorkspaceStoreFixture {
         disk.waitUntilInSave(calls + 1);
         return written;
     }
+    // The held answer to a push let through, and the acknowledgement's record held inside the
+    // disk's save; the disk's saves before it.
+    int holdAnAcknowledgementsRecord(WorkspaceStore& a, ScriptedUserStateBackend& on,
+                                     FakeWorkspaceStateRepository& disk) {
+        const auto calls = disk.saveCalls();
+        disk.hold();
+        on.holdWrites(false);
+        EXPECT_TRUE(executor.runUntil([&] { return !a.state().pendingUserStateSync; }));
+        disk.waitUntilInSave(calls + 1);
+        return calls;
+    }
     // A personalization change whose push the backend has taken and holds the answer to.
     void holdTheAnswerToAPush(WorkspaceStore& a, ScriptedUserStateBackend& on) {
         const auto written = on.writes();
@@ -815,11 +826,7 @@ TEST_F(UserStateSync, ARefusedAcknowledgementBehindAChangeIsStillTold) {
     ASSERT_TRUE(runUntilSettled({a}));
     holdTheAnswerToAPush(*a, *on);
     settle(*a);
-    const auto calls = disk->saveCalls();
-    disk->hold();
-    on->holdWrites(false);
-    ASSERT_TRUE(executor.runUntil([&] { return !a->state().pendingUserStateSync; }));
-    disk->waitUntilInSave(calls + 1);
+    const auto calls = holdAnAcknowledgementsRecord(*a, *on, *disk);
     executor.advance(std::chrono::seconds(1));
     a->setMotionEasing(MotionEasing::snappy);
     disk->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
@@ -914,11 +921,7 @@ TEST_F(UserStateSync, AStepMadeBeforeARefusalIsReportedOverrulesItOnceItsOwnReco
             settle(*a);
             const auto written = on->writes();
             const auto generation = a->state().pendingUserStateSync->generation;
-            const auto calls = disk->saveCalls();
-            disk->hold();
-            on->holdWrites(false);
-            ASSERT_TRUE(executor.runUntil([&] { return !a->state().pendingUserStateSync; }));
-            disk->waitUntilInSave(calls + 1);  // the acknowledgement's record
+            const auto calls = holdAnAcknowledgementsRecord(*a, *on, *disk);
             ASSERT_TRUE(executor.runUntil([&] { return !a->isUserStateSyncRunning(); }));
             const auto pulls = on->pulls();
             a->pullUserStateFromSync();
@@ -945,6 +948,38 @@ TEST_F(UserStateSync, AStepMadeBeforeARefusalIsReportedOverrulesItOnceItsOwnReco
                 EXPECT_TRUE(a->state().hasUnsyncedUserState);
             }
             EXPECT_EQ(on->writes(), written);
+        }
+        {
+            SCOPED_TRACE("a read during an acknowledgement's write finds the row moved on");
+            const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+            const auto on = std::make_shared<ScriptedUserStateBackend>();
+            const auto a = device(disk, on);
+            ASSERT_TRUE(runUntilSettled({a}));
+            holdTheAnswerToAPush(*a, *on);
+            settle(*a);
+            const auto calls = holdAnAcknowledgementsRecord(*a, *on, *disk);
+            ASSERT_TRUE(executor.runUntil([&] { return !a->isUserStateSyncRunning(); }));
+            const auto row = on->row();
+            auto newer = *row.state;
+            newer.nickname = RemoteUserState::Entry<std::string>{
+                "Other", row.state->nickname->updatedAt + std::chrono::seconds(5)};
+            on->setRow(newer, row.revision + 1);
+            const auto written = on->writes();
+            a->pullUserStateFromSync();
+            ASSERT_TRUE(
+                executor.runUntil([&] { return a->state().personalizationNickname == "Other"; }));
+            executor.runUntilIdle();
+            refuseTheFirst(*disk, calls);
+            if (laterWritten) {
+                ASSERT_TRUE(runUntilSettled({a}));
+            }
+            settle(*a);
+            // Refused at once, the acknowledgement would have left its envelope for the read to
+            // merge over and queue; the read's own refusal leaves that queued on the device.
+            EXPECT_EQ(a->state().pendingUserStateSync.has_value(), !laterWritten);
+            EXPECT_EQ(a->state().hasUnsyncedUserState, !laterWritten);
+            EXPECT_EQ(on->writes(), written + (laterWritten ? 1 : 0));
+            EXPECT_EQ(on->row().state->nickname->value, "Other");
         }
         {
             SCOPED_TRACE("a persistence retry during a queueing's write");
@@ -981,6 +1016,29 @@ TEST_F(UserStateSync, AStepMadeBeforeARefusalIsReportedOverrulesItOnceItsOwnReco
         }
     }
     {
+        SCOPED_TRACE("an answer that came meanwhile stands over a queueing's size verdict");
+        const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+        const auto on = std::make_shared<ScriptedUserStateBackend>();
+        const auto a = device(disk, on);
+        ASSERT_TRUE(runUntilSettled({a}));
+        holdTheAnswerToAPush(*a, *on);
+        settle(*a);
+        const auto written = on->writes();
+        const auto calls = disk->saveCalls();
+        disk->hold();
+        executor.advance(std::chrono::seconds(1));
+        a->savePersonalization("", std::string(1'100'000, 'x'));  // over the size limit
+        disk->waitUntilInSave(calls + 1);                         // its entry made, not reported
+        on->failWrites(std::make_exception_ptr(std::runtime_error("socket closed")));
+        on->holdWrites(false);
+        ASSERT_TRUE(
+            executor.runUntil([&] { return a->state().userStateSyncFailure == F::transport; }));
+        disk->release();
+        settle(*a);
+        EXPECT_EQ(a->state().userStateSyncFailure, F::transport);
+        EXPECT_EQ(on->writes(), written);
+    }
+    {
         SCOPED_TRACE("an earlier queueing's size verdict, reported first, under a later refusal");
         const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
         const auto on = std::make_shared<ScriptedUserStateBackend>();
@@ -1009,6 +1067,44 @@ TEST_F(UserStateSync, AStepMadeBeforeARefusalIsReportedOverrulesItOnceItsOwnReco
         EXPECT_EQ(a->state().userStateSyncFailure, F::localPersistence);
         EXPECT_EQ(on->writes(), written);
     }
+}
+
+// A reset empties the queue: a record handed over before it and reported after it says nothing
+// of the new queue, whose first change, its record still on its way, is not sent.
+TEST_F(UserStateSync, ARecordReportedAfterAResetLeavesTheNewQueueUnsent) {
+    const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+    const auto on = std::make_shared<ScriptedUserStateBackend>();
+    const auto a = unconnected(disk);
+    settle(*a);
+    // Held in an earlier save while a change is handed over: the queueing's record comes next.
+    const auto queueWithItsRecordHeld = [&](const std::string& nickname) {
+        const auto calls = disk->saveCalls();
+        disk->hold();
+        a->persist();
+        disk->waitUntilInSave(calls + 1);
+        executor.advance(std::chrono::seconds(1));
+        a->savePersonalization(nickname, "");
+        disk->releaseOne();
+        disk->waitUntilInSave(calls + 2);
+    };
+    queueWithItsRecordHeld("Before");
+    ASSERT_EQ(a->state().pendingUserStateSync->generation, 1u);
+    a->reset();
+    disk->release();
+    settle(*a);
+    EXPECT_FALSE(a->state().durablePendingUserStateSyncGeneration);
+    queueWithItsRecordHeld("After");
+    ASSERT_EQ(a->state().pendingUserStateSync->generation, 1u);
+    EXPECT_FALSE(a->state().durablePendingUserStateSyncGeneration);
+    a->startUserStateSync(on, "user");
+    ASSERT_TRUE(executor.runUntil([&] { return a->isUserStateConnectionWriteReady(); }));
+    a->retryUserStateSync();
+    executor.runUntilIdle();
+    EXPECT_EQ(on->writes(), 0);
+    disk->release();
+    ASSERT_TRUE(executor.runUntil([&] { return on->writes() == 1; }));
+    ASSERT_TRUE(runUntilSettled({a}));
+    EXPECT_EQ(on->row().state->nickname->value, "After");
 }
 
 // The engine moves only on its own triggers: after a failed run, a save that makes nothing newly
