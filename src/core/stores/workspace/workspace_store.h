@@ -1106,7 +1106,8 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     using UserStateFailureWrite = std::function<std::optional<UserStateSyncFailure>(
         const std::optional<UserStateSyncFailure>&)>;
     void handOverUserStateFailure(const WorkspacePersistResult& saved,
-                                  UserStateFailureWrite ifWritten, UserStateFailureWrite ifRefused);
+                                  UserStateFailureWrite ifWritten, UserStateFailureWrite ifRefused,
+                                  UserStateFailureWrite onItsWay = nullptr);
     using UserStateFlagWrite = std::function<bool(const bool&)>;
     void handOverUnsyncedUserState(const WorkspacePersistResult& saved,
                                    UserStateFlagWrite ifWritten, UserStateFlagWrite ifRefused);

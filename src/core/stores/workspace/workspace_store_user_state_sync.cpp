@@ -78,20 +78,23 @@ const auto noFailure = [](const std::optional<Failure>&) { return std::optional<
 const auto localPersistenceFailure = [](const std::optional<Failure>&) {
     return std::optional(Failure::localPersistence);
 };
+// Until then only `localPersistence` is known to go.
+const auto clearedLocalPersistence = [](const std::optional<Failure>& before) {
+    return before == Failure::localPersistence ? std::nullopt : before;
+};
 const auto keepFlag = [](const bool& before) { return before; };
 const auto setFlag = [](const bool&) { return true; };
 const auto clearFlag = [](const bool&) { return false; };
 
 // A queueing's saved follow-up: an entry over the size limit says so; one that fits clears a
 // `localPersistence` or `payloadTooLarge` failure, others stay. `entry` is the queued entry while
-// the writer makes it; until it has, only `localPersistence` is known to go.
+// the writer makes it; the check is read at its record's report.
 std::function<std::optional<Failure>(const std::optional<Failure>&)> clearedQueueFailure(
     std::shared_ptr<const UserStateEntrySource> entry, std::optional<Failure> knownFailure) {
     return [entry = std::move(entry), knownFailure](const std::optional<Failure>& before) {
-        const auto check = entry ? entry->payloadCheck() : std::optional(knownFailure);
-        if (check && *check)
+        if (entry ? entry->sizeFailure() : knownFailure)
             return std::optional(Failure::payloadTooLarge);
-        if (before == Failure::localPersistence || (check && before == Failure::payloadTooLarge))
+        if (before == Failure::localPersistence || before == Failure::payloadTooLarge)
             return std::optional<Failure>();
         return before;
     };
@@ -273,14 +276,15 @@ void WorkspaceStore::updateUserStateFailure(UserStateFailureWrite write) {
 
 void WorkspaceStore::handOverUserStateFailure(const WorkspacePersistResult& saved,
                                               UserStateFailureWrite ifWritten,
-                                              UserStateFailureWrite ifRefused) {
+                                              UserStateFailureWrite ifRefused,
+                                              UserStateFailureWrite onItsWay) {
     if (saved.kind != WorkspacePersistResult::Kind::accepted) {
         updateUserStateFailure(std::move(ifWritten));
         return;
     }
     auto& writes = userStateConnection().unwritten.failure;
     writes.add(state_.userStateSyncFailure, saved.generation, std::move(ifWritten),
-               std::move(ifRefused));
+               std::move(ifRefused), std::move(onItsWay));
     set(&WorkspaceStoreState::userStateSyncFailure, writes.value(), K::indicators);
 }
 
@@ -579,7 +583,8 @@ void WorkspaceStore::enqueueUserStateProjection(RemoteUserState projection,
         const auto& memo = pendingMemo(c, *state_.pendingUserStateSync);
         const bool tooLarge = pendingUserStatePayloadFailure().has_value();
         handOverUserStateFailure(saved, clearedQueueFailure(memo.source, memo.payloadFailure),
-                                 localPersistenceFailure);
+                                 localPersistenceFailure,
+                                 memo.source ? clearedLocalPersistence : UserStateFailureWrite());
         if (saved.kind == WorkspacePersistResult::Kind::accepted)
             c.pendingMemo->isVerdictAStepsWrite = true;
         if (!tooLarge)
@@ -619,7 +624,7 @@ void WorkspaceStore::enqueueUserStateProjection(RemoteUserState projection,
         userStateConnection().pendingMemo->isVerdictAStepsWrite = true;
     handOverUserStateQueueBlock(saved, clearFlag, keepFlag);
     handOverUserStateFailure(saved, clearedQueueFailure(entry, std::nullopt),
-                             localPersistenceFailure);
+                             localPersistenceFailure, clearedLocalPersistence);
     resumeUserStateSyncAfterWrite(saved, entry);
 }
 

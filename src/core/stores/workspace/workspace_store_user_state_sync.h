@@ -123,15 +123,21 @@ class UnwrittenUserStateWrites {
 
     bool empty() const { return writes_.empty(); }
     void clear() { writes_.clear(); }
-    // A step's write with its save's record; `current` is the flag as it stands.
-    void add(const T& current, std::uint64_t record, Write ifWritten, Write ifRefused) {
+    // A step's write with its save's record; `current` is the flag as it stands. While the
+    // record is on its way the flag reads `onItsWay`, when given: what the step knows before its
+    // report (a size check the writer makes as it encodes).
+    void add(const T& current, std::uint64_t record, Write ifWritten, Write ifRefused,
+             Write onItsWay = nullptr) {
         if (writes_.empty())
             before_ = current;
-        writes_.push_back({record, std::move(ifWritten), std::move(ifRefused), std::nullopt});
+        if (!onItsWay)
+            onItsWay = ifWritten;
+        writes_.push_back({record, std::move(ifWritten), std::move(ifRefused), std::move(onItsWay),
+                           std::nullopt});
     }
     // A write made at once that depends on the flag before it (clear a failure of one kind),
     // behind the writes on their way. Only while the list is not empty.
-    void addMade(Write made) { writes_.push_back({0, made, made, true}); }
+    void addMade(Write made) { writes_.push_back({0, made, made, made, true}); }
     // The writer reported every record up to `record`.
     void settle(std::uint64_t record, bool written) {
         for (auto& write : writes_)
@@ -142,7 +148,7 @@ class UnwrittenUserStateWrites {
             writes_.erase(writes_.begin());
         }
     }
-    // The flag with every write on its way taken as written.
+    // The flag with every write on its way taken as written, as far as it is known.
     T value() const {
         auto value = before_;
         for (const auto& write : writes_)
@@ -155,10 +161,13 @@ class UnwrittenUserStateWrites {
         std::uint64_t record = 0;
         Write ifWritten;
         Write ifRefused;
+        Write onItsWay;
         std::optional<bool> written;
     };
     static T apply(const Entry& write, const T& before) {
-        return write.written && !*write.written ? write.ifRefused(before) : write.ifWritten(before);
+        if (!write.written)
+            return write.onItsWay(before);
+        return *write.written ? write.ifWritten(before) : write.ifRefused(before);
     }
     T before_{};
     std::vector<Entry> writes_;

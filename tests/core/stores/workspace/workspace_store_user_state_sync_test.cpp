@@ -901,9 +901,9 @@ TEST_F(UserStateSync, AStepMadeBeforeARefusalIsReportedOverrulesItOnceItsOwnReco
             a->startUserStateSync(on, "user");
             ASSERT_TRUE(executor.runUntil([&] { return a->isUserStateConnectionWriteReady(); }));
             disk->waitUntilInSave(calls + 1);
-            a->pullUserStateFromSync();
-            ASSERT_TRUE(executor.runUntil([&] { return on->pulls() == 2; }));
-            executor.runUntilIdle();
+            bool pulled = false;
+            a->pullUserStateFromSync([&] { pulled = true; });
+            ASSERT_TRUE(executor.runUntil([&] { return pulled; }));
             refuseTheFirst(*disk, calls);
             settle(*a);
             EXPECT_EQ(a->state().userStateSyncFailure,
@@ -923,10 +923,9 @@ TEST_F(UserStateSync, AStepMadeBeforeARefusalIsReportedOverrulesItOnceItsOwnReco
             const auto generation = a->state().pendingUserStateSync->generation;
             const auto calls = holdAnAcknowledgementsRecord(*a, *on, *disk);
             ASSERT_TRUE(executor.runUntil([&] { return !a->isUserStateSyncRunning(); }));
-            const auto pulls = on->pulls();
-            a->pullUserStateFromSync();
-            ASSERT_TRUE(executor.runUntil([&] { return on->pulls() == pulls + 1; }));
-            executor.runUntilIdle();
+            bool pulled = false;
+            a->pullUserStateFromSync([&] { pulled = true; });
+            ASSERT_TRUE(executor.runUntil([&] { return pulled; }));
             refuseTheFirst(*disk, calls);
             settle(*a);
             settle(*a);
@@ -965,10 +964,10 @@ TEST_F(UserStateSync, AStepMadeBeforeARefusalIsReportedOverrulesItOnceItsOwnReco
                 "Other", row.state->nickname->updatedAt + std::chrono::seconds(5)};
             on->setRow(newer, row.revision + 1);
             const auto written = on->writes();
-            a->pullUserStateFromSync();
-            ASSERT_TRUE(
-                executor.runUntil([&] { return a->state().personalizationNickname == "Other"; }));
-            executor.runUntilIdle();
+            bool pulled = false;
+            a->pullUserStateFromSync([&] { pulled = true; });
+            ASSERT_TRUE(executor.runUntil([&] { return pulled; }));
+            ASSERT_EQ(a->state().personalizationNickname, "Other");
             refuseTheFirst(*disk, calls);
             if (laterWritten) {
                 ASSERT_TRUE(runUntilSettled({a}));
