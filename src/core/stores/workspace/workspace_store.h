@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -1076,7 +1077,10 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     void applyDeferringPersistence(const RemoteUserState& state);
     std::optional<UserStateSyncFailure> userStateSnapshotFailure(
         const VersionedRemoteUserState& snapshot, bool permitsLegacyStateAtRevisionZero) const;
-    void enqueueUserStateProjection(RemoteUserState projection, bool reusingMatchingPending);
+    // `saveRefused`: the step's save was already refused (a read whose record the disk refused
+    // queues what it merged as it would have then): nothing is handed to the writer.
+    void enqueueUserStateProjection(RemoteUserState projection, bool reusingMatchingPending,
+                                    bool saveRefused = false);
     void recordUserStateQueueFailure(UserStateSyncFailure failure, bool workspaceIsDirty);
     void startUserStateDrainIfPossible();
     bool userStateDrainMayContinue(std::uint64_t epoch) const;
@@ -1139,7 +1143,8 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     // pull or run under way, or the engine blocked, is none.
     void oweUserStateResume(std::uint64_t record, bool evenIfRefused = false,
                             std::shared_ptr<const UserStateEntrySource> entry = nullptr);
-    void failUserStateSave(const UserStateSave& save);
+    // `alsoRefused`: the saves after it that the same report refused.
+    void failUserStateSave(const UserStateSave& save, std::span<const UserStateSave> alsoRefused);
     void handleUserStateAnswer(std::uint64_t epoch, std::shared_ptr<UserStateSyncRun> run,
                                int attempt, int conflicts, std::function<void(bool)> end,
                                const PersistedUserStateSyncEnvelope& envelope,

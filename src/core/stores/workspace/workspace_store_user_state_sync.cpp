@@ -5,6 +5,7 @@
 #include "core/stores/workspace/workspace_store_user_state_sync.h"
 
 #include <limits>
+#include <ranges>
 
 #include "core/foundation/exception_description.h"
 #include "core/foundation/log.h"
@@ -565,7 +566,15 @@ std::optional<UserStateSyncFailure> WorkspaceStore::userStateSnapshotFailure(
 }
 
 void WorkspaceStore::enqueueUserStateProjection(RemoteUserState projection,
-                                                bool reusingMatchingPending) {
+                                                bool reusingMatchingPending, bool saveRefused) {
+    const auto save = [&] {
+        if (!saveRefused)
+            return persist();
+        // Memory now holds what the disk lacks.
+        set(&WorkspaceStoreState::hasUnsavedChanges, true, K::indicators);
+        return WorkspacePersistResult{WorkspacePersistResult::Kind::failed,
+                                      WorkspacePersistenceFailure::repository, 0};
+    };
     // Moved along, never copied: it holds every channel of the workspace.
     auto s = sanitizingCalendarEvents(std::move(projection));
     if (s.version != RemoteUserState::currentVersion) {
@@ -573,7 +582,7 @@ void WorkspaceStore::enqueueUserStateProjection(RemoteUserState projection,
         return;
     }
     if (reusingMatchingPending && state_.pendingUserStateSync && isPendingUserState(s)) {
-        const auto saved = persist();
+        const auto saved = save();
         if (saved.kind == WorkspacePersistResult::Kind::failed) {
             setUserStateFailure(Failure::localPersistence);
             return;
@@ -614,7 +623,7 @@ void WorkspaceStore::enqueueUserStateProjection(RemoteUserState projection,
             PersistedUserStateSyncEnvelope{generation, SharedJson::deferred(std::move(source))}),
         K::indicators);
     setUnsyncedUserState(true);
-    const auto saved = persist();
+    const auto saved = save();
     if (saved.kind == WorkspacePersistResult::Kind::failed) {
         setUserStateFailure(Failure::localPersistence);
         return;
@@ -707,6 +716,17 @@ void WorkspaceStore::resumeUserStateSyncForCurrentConnection() {
             oweUserStateResume(*record, true);
             return;
         }
+    // The envelope went out with an acknowledgement whose record is on its way: refused, it
+    // comes back to be sent, and the resume is made at that report, as after a refusal at once.
+    if (!state_.pendingUserStateSync) {
+        const auto acknowledging = std::ranges::find_if(
+            c.saves | std::views::reverse,
+            [](const auto& entry) { return entry.second.acknowledged.has_value(); });
+        if (acknowledging != (c.saves | std::views::reverse).end()) {
+            oweUserStateResume(acknowledging->first, true);
+            return;
+        }
+    }
     // No record on its way carries the queued entry (its save was refused as it was handed
     // over): nothing will make it but this.
     checkPendingUserStatePayloadNow();
@@ -1108,8 +1128,8 @@ std::optional<UserStateResumeKind> WorkspaceStore::settleUserStateSaves(
             (!resumesNow || owed.kind == UserStateResumeKind::drain))
             resumesNow = owed.kind;
     if (refused)
-        for (const auto& save : settled)
-            failUserStateSave(save);
+        for (std::size_t i = 0; i < settled.size(); ++i)
+            failUserStateSave(settled[i], std::span(settled).subspan(i + 1));
     settleUnwrittenUserStateFlags(generation, !refused);
     if (c.afterWrite && generation >= c.afterWriteGeneration) {
         continueUserStateDrainAfterWrite(written);
@@ -1118,7 +1138,8 @@ std::optional<UserStateResumeKind> WorkspaceStore::settleUserStateSaves(
     return resumesNow;
 }
 
-void WorkspaceStore::failUserStateSave(const UserStateSave& save) {
+void WorkspaceStore::failUserStateSave(const UserStateSave& save,
+                                       std::span<const UserStateSave> alsoRefused) {
     // The queue's flags go back by the steps' own refused writes; what is left is the envelope an
     // acknowledgement took out of the queue.
     if (!save.acknowledged)
@@ -1134,22 +1155,31 @@ void WorkspaceStore::failUserStateSave(const UserStateSave& save) {
     if (state_.pendingUserStateSync)
         return;
     // A read made since matched the backend: after this refusal it would have found the envelope
-    // back and confirmed it, its own record now deciding it, or queued what it merged.
-    auto& saves = userStateConnection_->saves;
-    const auto read =
-        std::ranges::find_if(saves.upper_bound(save.generation), saves.end(),
-                             [](const auto& entry) { return entry.second.readMerge != nullptr; });
+    // back and confirmed it, its own record now deciding it, or queued what it merged. A read
+    // whose record this report refused too queued it as its save failed.
     std::shared_ptr<const RemoteUserState> readMerge;
-    if (read != saves.end()) {
-        auto& reader = read->second;
-        readMerge = std::exchange(reader.readMerge, nullptr);
-        if (!state_.hasUnqueuedUserStateProjection &&
-            *readMerge == decoded(save.acknowledged->state)) {
-            reader.acknowledged = save.acknowledged;
-            reader.hadUnsavedChanges = save.hadUnsavedChanges;
-            reader.priorPersistenceFailure = save.priorPersistenceFailure;
-            showFailureToast(std::string(kUnsyncedUserStateToast));
-            return;
+    bool readRefused = false;
+    if (const auto read = std::ranges::find_if(
+            alsoRefused, [](const UserStateSave& later) { return later.readMerge != nullptr; });
+        read != alsoRefused.end()) {
+        readMerge = read->readMerge;
+        readRefused = true;
+    } else {
+        auto& saves = userStateConnection_->saves;
+        const auto later = std::ranges::find_if(
+            saves.upper_bound(save.generation), saves.end(),
+            [](const auto& entry) { return entry.second.readMerge != nullptr; });
+        if (later != saves.end()) {
+            auto& reader = later->second;
+            readMerge = std::exchange(reader.readMerge, nullptr);
+            if (!state_.hasUnqueuedUserStateProjection &&
+                *readMerge == decoded(save.acknowledged->state)) {
+                reader.acknowledged = save.acknowledged;
+                reader.hadUnsavedChanges = save.hadUnsavedChanges;
+                reader.priorPersistenceFailure = save.priorPersistenceFailure;
+                showFailureToast(std::string(kUnsyncedUserStateToast));
+                return;
+            }
         }
     }
     // The backend has the envelope but the device still holds it as queued: it goes back.
@@ -1169,7 +1199,7 @@ void WorkspaceStore::failUserStateSave(const UserStateSave& save) {
     }
     showFailureToast(std::string(kUnsyncedUserStateToast));
     if (readMerge)
-        enqueueUserStateProjection(*readMerge, true);
+        enqueueUserStateProjection(*readMerge, true, readRefused);
 }
 
 bool WorkspaceStore::acknowledgeUserStateAttempt(const PersistedUserStateSyncEnvelope& envelope,

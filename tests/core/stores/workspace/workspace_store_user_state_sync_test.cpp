@@ -268,6 +268,18 @@ struct UserStateSync : WorkspaceStoreFixture {
         disk.waitUntilInSave(calls + 1);
         return written;
     }
+    // Another device writes a later nickname to the row, and the store reads it.
+    bool anotherDeviceMovesTheRowOnAndItIsRead(WorkspaceStore& a, ScriptedUserStateBackend& on) {
+        const auto row = on.row();
+        auto newer = *row.state;
+        newer.nickname = RemoteUserState::Entry<std::string>{
+            "Other", row.state->nickname->updatedAt + std::chrono::seconds(5)};
+        on.setRow(newer, row.revision + 1);
+        bool pulled = false;
+        a.pullUserStateFromSync([&] { pulled = true; });
+        return executor.runUntil([&] { return pulled; }) &&
+               a.state().personalizationNickname == "Other";
+    }
     // The held answer to a push let through, and the acknowledgement's record held inside the
     // disk's save; the disk's saves before it.
     int holdAnAcknowledgementsRecord(WorkspaceStore& a, ScriptedUserStateBackend& on,
@@ -958,16 +970,8 @@ TEST_F(UserStateSync, AStepMadeBeforeARefusalIsReportedOverrulesItOnceItsOwnReco
             settle(*a);
             const auto calls = holdAnAcknowledgementsRecord(*a, *on, *disk);
             ASSERT_TRUE(executor.runUntil([&] { return !a->isUserStateSyncRunning(); }));
-            const auto row = on->row();
-            auto newer = *row.state;
-            newer.nickname = RemoteUserState::Entry<std::string>{
-                "Other", row.state->nickname->updatedAt + std::chrono::seconds(5)};
-            on->setRow(newer, row.revision + 1);
             const auto written = on->writes();
-            bool pulled = false;
-            a->pullUserStateFromSync([&] { pulled = true; });
-            ASSERT_TRUE(executor.runUntil([&] { return pulled; }));
-            ASSERT_EQ(a->state().personalizationNickname, "Other");
+            ASSERT_TRUE(anotherDeviceMovesTheRowOnAndItIsRead(*a, *on));
             refuseTheFirst(*disk, calls);
             if (laterWritten) {
                 ASSERT_TRUE(runUntilSettled({a}));
@@ -1013,6 +1017,62 @@ TEST_F(UserStateSync, AStepMadeBeforeARefusalIsReportedOverrulesItOnceItsOwnReco
                 EXPECT_EQ(on->writes(), written);
             }
         }
+    }
+    {
+        SCOPED_TRACE("the writer skips an acknowledgement's record for a read's and refuses it");
+        const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+        const auto on = std::make_shared<ScriptedUserStateBackend>();
+        const auto a = device(disk, on);
+        ASSERT_TRUE(runUntilSettled({a}));
+        holdTheAnswerToAPush(*a, *on);
+        settle(*a);
+        const auto calls = disk->saveCalls();
+        disk->hold();
+        a->persist();
+        disk->waitUntilInSave(calls + 1);  // the writer is inside an unrelated save
+        on->holdWrites(false);
+        ASSERT_TRUE(executor.runUntil([&] { return !a->state().pendingUserStateSync; }));
+        ASSERT_TRUE(executor.runUntil([&] { return !a->isUserStateSyncRunning(); }));
+        ASSERT_TRUE(anotherDeviceMovesTheRowOnAndItIsRead(*a, *on));
+        disk->releaseOne();
+        disk->waitUntilInSave(calls + 2);  // the read's record, the acknowledgement's skipped
+        disk->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
+        disk->release();
+        settle(*a);
+        disk->failSaves(std::nullopt);
+        // The read queued what it merged, its save refused: not sent until a retry saves it.
+        ASSERT_TRUE(a->state().pendingUserStateSync);
+        EXPECT_NE(a->state().pendingUserStateSync->generation,
+                  a->state().durablePendingUserStateSyncGeneration);
+        EXPECT_EQ(a->state().userStateSyncFailure, F::localPersistence);
+        EXPECT_TRUE(a->retryPersistence().succeeded());
+        ASSERT_TRUE(runUntilSettled({a}));
+        EXPECT_EQ(on->row().state->nickname->value, "Other");
+    }
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "a retry during an acknowledgement's write the disk refuses"
+                             : "a retry during an acknowledgement's write the disk takes");
+        const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+        const auto on = std::make_shared<ScriptedUserStateBackend>();
+        const auto a = device(disk, on);
+        ASSERT_TRUE(runUntilSettled({a}));
+        holdTheAnswerToAPush(*a, *on);
+        settle(*a);
+        const auto written = on->writes();
+        (void)holdAnAcknowledgementsRecord(*a, *on, *disk);
+        ASSERT_TRUE(executor.runUntil([&] { return !a->isUserStateSyncRunning(); }));
+        a->retryUserStateSync();
+        executor.runUntilIdle();
+        if (refused)
+            disk->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
+        disk->releaseOne();
+        settle(*a);
+        disk->failSaves(std::nullopt);
+        disk->release();
+        // Refused, the envelope came back before the retry, which sends it again.
+        ASSERT_TRUE(runUntilSettled({a}));
+        EXPECT_EQ(on->writes(), written + (refused ? 1 : 0));
+        EXPECT_FALSE(a->state().pendingUserStateSync);
     }
     {
         SCOPED_TRACE("an answer that came meanwhile stands over a queueing's size verdict");
