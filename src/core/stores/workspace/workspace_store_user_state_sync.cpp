@@ -4,8 +4,8 @@
 
 #include "core/stores/workspace/workspace_store_user_state_sync.h"
 
+#include <algorithm>
 #include <limits>
-#include <ranges>
 
 #include "core/foundation/exception_description.h"
 #include "core/foundation/log.h"
@@ -74,7 +74,6 @@ bool isPayloadCheckWaiting(const PendingUserStateMemo& memo) {
     return memo.source && !memo.source->payloadCheck();
 }
 
-const auto keepFailure = [](const std::optional<Failure>& before) { return before; };
 const auto noFailure = [](const std::optional<Failure>&) { return std::optional<Failure>(); };
 const auto localPersistenceFailure = [](const std::optional<Failure>&) {
     return std::optional(Failure::localPersistence);
@@ -719,10 +718,10 @@ void WorkspaceStore::resumeUserStateSyncForCurrentConnection() {
     // The envelope went out with an acknowledgement whose record is on its way: refused, it
     // comes back to be sent, and the resume is made at that report, as after a refusal at once.
     if (!state_.pendingUserStateSync) {
-        const auto acknowledging = std::ranges::find_if(
-            c.saves | std::views::reverse,
-            [](const auto& entry) { return entry.second.acknowledged.has_value(); });
-        if (acknowledging != (c.saves | std::views::reverse).end()) {
+        const auto acknowledging =
+            std::find_if(c.saves.rbegin(), c.saves.rend(),
+                         [](const auto& entry) { return entry.second.acknowledged.has_value(); });
+        if (acknowledging != c.saves.rend()) {
             oweUserStateResume(acknowledging->first, true);
             return;
         }
