@@ -1075,6 +1075,29 @@ TEST_F(UserStateSync, AStepMadeBeforeARefusalIsReportedOverrulesItOnceItsOwnReco
         EXPECT_FALSE(a->state().pendingUserStateSync);
     }
     {
+        SCOPED_TRACE("a persistence retry during an acknowledgement's write the disk refuses");
+        const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+        const auto on = std::make_shared<ScriptedUserStateBackend>();
+        const auto a = device(disk, on);
+        ASSERT_TRUE(runUntilSettled({a}));
+        holdTheAnswerToAPush(*a, *on);
+        settle(*a);
+        const auto written = on->writes();
+        const auto calls = holdAnAcknowledgementsRecord(*a, *on, *disk);
+        ASSERT_TRUE(executor.runUntil([&] { return !a->isUserStateSyncRunning(); }));
+        EXPECT_TRUE(a->retryPersistence().succeeded());
+        disk->failSaves(WorkspaceStateRepositoryFailure::writeVerificationFailed);
+        disk->releaseOne();                // the acknowledgement's record, refused
+        disk->waitUntilInSave(calls + 2);  // the retry's
+        disk->failSaves(std::nullopt);
+        disk->release();
+        // The envelope came back before the retry, whose record holds it and whose resume sends it.
+        ASSERT_TRUE(runUntilSettled({a}));
+        EXPECT_EQ(on->writes(), written + 1);
+        EXPECT_FALSE(a->state().pendingUserStateSync);
+        EXPECT_EQ(a->state().userStateSyncFailure, std::nullopt);
+    }
+    {
         SCOPED_TRACE("an answer that came meanwhile stands over a queueing's size verdict");
         const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
         const auto on = std::make_shared<ScriptedUserStateBackend>();
