@@ -280,6 +280,23 @@ struct UserStateSync : WorkspaceStoreFixture {
         return executor.runUntil([&] { return pulled; }) &&
                a.state().personalizationNickname == "Other";
     }
+    struct ConnectedDevice {
+        std::shared_ptr<FakeWorkspaceStateRepository> disk;
+        std::shared_ptr<ScriptedUserStateBackend> on;
+        std::shared_ptr<WorkspaceStore> a;  // null when it did not get there
+    };
+    // A device that settled with its backend, then pushed a change whose answer the backend holds.
+    ConnectedDevice aDeviceHoldingTheAnswerToAPush() {
+        ConnectedDevice d{std::make_shared<FakeWorkspaceStateRepository>(),
+                          std::make_shared<ScriptedUserStateBackend>(), nullptr};
+        const auto a = device(d.disk, d.on);
+        if (!runUntilSettled({a}))
+            return d;
+        holdTheAnswerToAPush(*a, *d.on);
+        settle(*a);
+        d.a = a;
+        return d;
+    }
     // The held answer to a push let through, and the acknowledgement's record held inside the
     // disk's save; the disk's saves before it.
     int holdAnAcknowledgementsRecord(WorkspaceStore& a, ScriptedUserStateBackend& on,
@@ -832,12 +849,8 @@ TEST_F(UserStateSync, ARefusedSaveIsDecidedAtItsOwnReport) {
 // decides the queue and is sent, and the user is still told that changes are not synced, as the
 // refusal came before the change.
 TEST_F(UserStateSync, ARefusedAcknowledgementBehindAChangeIsStillTold) {
-    const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
-    const auto on = std::make_shared<ScriptedUserStateBackend>();
-    const auto a = device(disk, on);
-    ASSERT_TRUE(runUntilSettled({a}));
-    holdTheAnswerToAPush(*a, *on);
-    settle(*a);
+    const auto [disk, on, a] = aDeviceHoldingTheAnswerToAPush();
+    ASSERT_TRUE(a);
     const auto calls = holdAnAcknowledgementsRecord(*a, *on, *disk);
     executor.advance(std::chrono::seconds(1));
     a->setMotionEasing(MotionEasing::snappy);
@@ -857,12 +870,8 @@ TEST_F(UserStateSync, ARefusedAcknowledgementBehindAChangeIsStillTold) {
 // An acknowledgement's save and the record after it, holding a new message, are both refused: the
 // envelope goes back, and the message the disk lacks is still shown unsaved.
 TEST_F(UserStateSync, ARefusedAcknowledgementLeavesTheRefusedRecordAfterItUnsaved) {
-    const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
-    const auto on = std::make_shared<ScriptedUserStateBackend>();
-    const auto a = device(disk, on);
-    ASSERT_TRUE(runUntilSettled({a}));
-    holdTheAnswerToAPush(*a, *on);
-    settle(*a);
+    const auto [disk, on, a] = aDeviceHoldingTheAnswerToAPush();
+    ASSERT_TRUE(a);
     ASSERT_FALSE(a->state().hasUnsavedChanges);
     const auto calls = disk->saveCalls();
     disk->hold();
@@ -925,12 +934,8 @@ TEST_F(UserStateSync, AStepMadeBeforeARefusalIsReportedOverrulesItOnceItsOwnReco
         }
         {
             SCOPED_TRACE("a read during an acknowledgement's write takes the envelope up");
-            const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
-            const auto on = std::make_shared<ScriptedUserStateBackend>();
-            const auto a = device(disk, on);
-            ASSERT_TRUE(runUntilSettled({a}));
-            holdTheAnswerToAPush(*a, *on);
-            settle(*a);
+            const auto [disk, on, a] = aDeviceHoldingTheAnswerToAPush();
+            ASSERT_TRUE(a);
             const auto written = on->writes();
             const auto generation = a->state().pendingUserStateSync->generation;
             const auto calls = holdAnAcknowledgementsRecord(*a, *on, *disk);
@@ -962,12 +967,8 @@ TEST_F(UserStateSync, AStepMadeBeforeARefusalIsReportedOverrulesItOnceItsOwnReco
         }
         {
             SCOPED_TRACE("a read during an acknowledgement's write finds the row moved on");
-            const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
-            const auto on = std::make_shared<ScriptedUserStateBackend>();
-            const auto a = device(disk, on);
-            ASSERT_TRUE(runUntilSettled({a}));
-            holdTheAnswerToAPush(*a, *on);
-            settle(*a);
+            const auto [disk, on, a] = aDeviceHoldingTheAnswerToAPush();
+            ASSERT_TRUE(a);
             const auto calls = holdAnAcknowledgementsRecord(*a, *on, *disk);
             ASSERT_TRUE(executor.runUntil([&] { return !a->isUserStateSyncRunning(); }));
             const auto written = on->writes();
@@ -1020,12 +1021,8 @@ TEST_F(UserStateSync, AStepMadeBeforeARefusalIsReportedOverrulesItOnceItsOwnReco
     }
     {
         SCOPED_TRACE("the writer skips an acknowledgement's record for a read's and refuses it");
-        const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
-        const auto on = std::make_shared<ScriptedUserStateBackend>();
-        const auto a = device(disk, on);
-        ASSERT_TRUE(runUntilSettled({a}));
-        holdTheAnswerToAPush(*a, *on);
-        settle(*a);
+        const auto [disk, on, a] = aDeviceHoldingTheAnswerToAPush();
+        ASSERT_TRUE(a);
         const auto calls = disk->saveCalls();
         disk->hold();
         a->persist();
@@ -1052,12 +1049,8 @@ TEST_F(UserStateSync, AStepMadeBeforeARefusalIsReportedOverrulesItOnceItsOwnReco
     for (const bool refused : {true, false}) {
         SCOPED_TRACE(refused ? "a retry during an acknowledgement's write the disk refuses"
                              : "a retry during an acknowledgement's write the disk takes");
-        const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
-        const auto on = std::make_shared<ScriptedUserStateBackend>();
-        const auto a = device(disk, on);
-        ASSERT_TRUE(runUntilSettled({a}));
-        holdTheAnswerToAPush(*a, *on);
-        settle(*a);
+        const auto [disk, on, a] = aDeviceHoldingTheAnswerToAPush();
+        ASSERT_TRUE(a);
         const auto written = on->writes();
         (void)holdAnAcknowledgementsRecord(*a, *on, *disk);
         ASSERT_TRUE(executor.runUntil([&] { return !a->isUserStateSyncRunning(); }));
@@ -1076,12 +1069,8 @@ TEST_F(UserStateSync, AStepMadeBeforeARefusalIsReportedOverrulesItOnceItsOwnReco
     }
     {
         SCOPED_TRACE("a persistence retry during an acknowledgement's write the disk refuses");
-        const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
-        const auto on = std::make_shared<ScriptedUserStateBackend>();
-        const auto a = device(disk, on);
-        ASSERT_TRUE(runUntilSettled({a}));
-        holdTheAnswerToAPush(*a, *on);
-        settle(*a);
+        const auto [disk, on, a] = aDeviceHoldingTheAnswerToAPush();
+        ASSERT_TRUE(a);
         const auto written = on->writes();
         const auto calls = holdAnAcknowledgementsRecord(*a, *on, *disk);
         ASSERT_TRUE(executor.runUntil([&] { return !a->isUserStateSyncRunning(); }));
@@ -1099,12 +1088,8 @@ TEST_F(UserStateSync, AStepMadeBeforeARefusalIsReportedOverrulesItOnceItsOwnReco
     }
     {
         SCOPED_TRACE("an answer that came meanwhile stands over a queueing's size verdict");
-        const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
-        const auto on = std::make_shared<ScriptedUserStateBackend>();
-        const auto a = device(disk, on);
-        ASSERT_TRUE(runUntilSettled({a}));
-        holdTheAnswerToAPush(*a, *on);
-        settle(*a);
+        const auto [disk, on, a] = aDeviceHoldingTheAnswerToAPush();
+        ASSERT_TRUE(a);
         const auto written = on->writes();
         const auto calls = disk->saveCalls();
         disk->hold();
