@@ -324,19 +324,15 @@ void WorkspaceStore::settleUnwrittenUserStateFlags(std::uint64_t record, bool wr
         return;
     auto& unwritten = userStateConnection_->unwritten;
     // Each flag is what its steps wrote, in their order, each as its own record's report said.
-    if (!unwritten.failure.empty()) {
-        unwritten.failure.settle(record, written);
-        set(&WorkspaceStoreState::userStateSyncFailure, unwritten.failure.value(), K::indicators);
-    }
-    if (!unwritten.unsynced.empty()) {
-        unwritten.unsynced.settle(record, written);
-        set(&WorkspaceStoreState::hasUnsyncedUserState, unwritten.unsynced.value(), K::indicators);
-    }
-    if (!unwritten.queueBlock.empty()) {
-        unwritten.queueBlock.settle(record, written);
-        set(&WorkspaceStoreState::isUserStateQueueBlockedByInvalidMetadata,
-            unwritten.queueBlock.value(), K::indicators);
-    }
+    const auto settle = [&](auto field, auto& writes) {
+        if (writes.empty())
+            return;
+        writes.settle(record, written);
+        set(field, writes.value(), K::indicators);
+    };
+    settle(&WorkspaceStoreState::userStateSyncFailure, unwritten.failure);
+    settle(&WorkspaceStoreState::hasUnsyncedUserState, unwritten.unsynced);
+    settle(&WorkspaceStoreState::isUserStateQueueBlockedByInvalidMetadata, unwritten.queueBlock);
 }
 
 void WorkspaceStore::forgetUnwrittenUserStateFlags() {

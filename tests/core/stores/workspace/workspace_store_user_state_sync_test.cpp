@@ -268,6 +268,21 @@ struct UserStateSync : WorkspaceStoreFixture {
         disk.waitUntilInSave(calls + 1);
         return written;
     }
+    // `change` handed over while the writer is held in an earlier save, so that it then takes the
+    // change's queueing record, the newest, alone; returns with that record held inside the disk's
+    // save, and the disk's saves before the earlier one.
+    int queueWithItsRecordHeld(WorkspaceStore& a, FakeWorkspaceStateRepository& disk,
+                               const std::function<void()>& change) {
+        const auto calls = disk.saveCalls();
+        disk.hold();
+        a.persist();
+        disk.waitUntilInSave(calls + 1);
+        executor.advance(std::chrono::seconds(1));
+        change();
+        disk.releaseOne();
+        disk.waitUntilInSave(calls + 2);
+        return calls;
+    }
     // Another device writes a later nickname to the row, and the store reads it.
     bool anotherDeviceMovesTheRowOnAndItIsRead(WorkspaceStore& a, ScriptedUserStateBackend& on) {
         const auto row = on.row();
@@ -994,16 +1009,8 @@ TEST_F(UserStateSync, AStepMadeBeforeARefusalIsReportedOverrulesItOnceItsOwnReco
             settle(*a);
             const auto written = on->writes();
             on->holdWrites(true);
-            const auto calls = disk->saveCalls();
-            disk->hold();
-            // Held in an earlier save while the change is handed over, the writer then takes the
-            // queueing's record, the newest, alone.
-            a->persist();
-            disk->waitUntilInSave(calls + 1);
-            executor.advance(std::chrono::seconds(1));
-            a->savePersonalization("Kept", "");
-            disk->releaseOne();
-            disk->waitUntilInSave(calls + 2);  // the queueing's record
+            const auto calls =
+                queueWithItsRecordHeld(*a, *disk, [&] { a->savePersonalization("Kept", ""); });
             EXPECT_TRUE(a->retryPersistence().succeeded());
             refuseTheFirst(*disk, calls + 1);
             settle(*a);
@@ -1113,14 +1120,9 @@ TEST_F(UserStateSync, AStepMadeBeforeARefusalIsReportedOverrulesItOnceItsOwnReco
         ASSERT_TRUE(runUntilSettled({a}));
         settle(*a);
         const auto written = on->writes();
-        const auto calls = disk->saveCalls();
-        disk->hold();
-        a->persist();
-        disk->waitUntilInSave(calls + 1);
-        executor.advance(std::chrono::seconds(1));
-        a->savePersonalization("", std::string(1'100'000, 'x'));  // over the size limit
-        disk->releaseOne();
-        disk->waitUntilInSave(calls + 2);  // the oversized queueing's record
+        const auto calls = queueWithItsRecordHeld(*a, *disk, [&] {
+            a->savePersonalization("", std::string(1'100'000, 'x'));  // over the size limit
+        });
         executor.advance(std::chrono::seconds(1));
         a->setMotionEasing(MotionEasing::snappy);  // merged over it: still over the limit
         disk->releaseOne();                        // written
@@ -1143,24 +1145,13 @@ TEST_F(UserStateSync, ARecordReportedAfterAResetLeavesTheNewQueueUnsent) {
     const auto on = std::make_shared<ScriptedUserStateBackend>();
     const auto a = unconnected(disk);
     settle(*a);
-    // Held in an earlier save while a change is handed over: the queueing's record comes next.
-    const auto queueWithItsRecordHeld = [&](const std::string& nickname) {
-        const auto calls = disk->saveCalls();
-        disk->hold();
-        a->persist();
-        disk->waitUntilInSave(calls + 1);
-        executor.advance(std::chrono::seconds(1));
-        a->savePersonalization(nickname, "");
-        disk->releaseOne();
-        disk->waitUntilInSave(calls + 2);
-    };
-    queueWithItsRecordHeld("Before");
+    queueWithItsRecordHeld(*a, *disk, [&] { a->savePersonalization("Before", ""); });
     ASSERT_EQ(a->state().pendingUserStateSync->generation, 1u);
     a->reset();
     disk->release();
     settle(*a);
     EXPECT_FALSE(a->state().durablePendingUserStateSyncGeneration);
-    queueWithItsRecordHeld("After");
+    queueWithItsRecordHeld(*a, *disk, [&] { a->savePersonalization("After", ""); });
     ASSERT_EQ(a->state().pendingUserStateSync->generation, 1u);
     EXPECT_FALSE(a->state().durablePendingUserStateSyncGeneration);
     a->startUserStateSync(on, "user");
