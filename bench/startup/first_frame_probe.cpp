@@ -35,8 +35,6 @@
 #include <string>
 #include <vector>
 
-#include "core/agents/agent_org_catalog.h"
-#include "core/agents/agent_secret_scanner.h"
 #include "core/platform/concurrency/manual_clock.h"
 #include "core/platform/concurrency/task.h"
 #include "core/platform/http/curl_http_transport.h"
@@ -48,6 +46,7 @@
 #include "workspace/app/composition_root.h"
 #include "workspace/app/launch_mode.h"
 #include "workspace/app/qt_main_executor.h"
+#include "workspace/app/window_engine.h"
 #include "workspace/services/appearance_fonts.h"
 #include "workspace/viewmodels/entry/launch_gate_view_model.h"
 // After the Qt headers through the one header that sets their keywords aside.
@@ -225,9 +224,9 @@ int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "sidebar") == 0)
         return sidebarFirstFrame(app);
-    QQmlApplicationEngine engine;
 
     if (!gate) {
+        QQmlApplicationEngine engine;
         engine.loadData(R"(
             import QtQuick
             import QtQuick.Controls
@@ -247,10 +246,10 @@ int main(int argc, char* argv[]) {
     // a build that has a backend and nobody signed in, so the sign-in gate is what shows; or, for
     // the workspace, an internal-QA build without one, which opens the saved workspace.
     trace("main");
-    velnor::AgentOrgCatalog::roster();
-    velnor::AgentSecretScanner::patterns();
-    trace("catalogs");
     velnor::warmUpSharedQtServices();
+    velnor::WindowEngine engine;
+    engine.prepareWindow();
+    trace("prepared");
     velnor::AppearanceFonts::load();
     trace("fonts");
     velnor::QtMainExecutor executor;
@@ -283,11 +282,9 @@ int main(int argc, char* argv[]) {
             .defaults = defaults,
         });
         trace("composition root");
-        // As the application's window does: no file selector looks each view and icon up again.
-        velnor::dropFileSelector(engine);
         root.attachDesign(engine);
         engine.setInitialProperties(root.rootViewProperties());
-        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/shell/MainWindow.qml")));
+        engine.load(QUrl(QString::fromLatin1(velnor::WindowEngine::windowUrl())));
         trace("window loaded");
         auto* window = firstWindow(engine);
         if (!window)

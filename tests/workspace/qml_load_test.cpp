@@ -46,6 +46,7 @@
 #include "tests/workspace/workspace_menu/scripted_navigation.h"
 #include "workspace/app/application.h"
 #include "workspace/app/screen_window_placement.h"
+#include "workspace/app/window_engine.h"
 #include "workspace/app/window_placement.h"
 #include "workspace/app/workspace_canvas_factory.h"
 #include "workspace/services/inbound_listener_keeper.h"
@@ -3049,11 +3050,14 @@ TEST(QmlLoad, TheWindowOpensCentredOnItsScreensVisibleArea) {
 // The window's engine looks no URL up again under "+selector" folders: the application engine
 // installs its file selector at its first load, which a removal made before that did not stop.
 TEST(QmlLoad, TheWindowsEngineHasNoFileSelectorAtItsFirstLoad) {
-    QQmlApplicationEngine engine;
-    dropFileSelector(engine);
-    engine.loadData("import QtQml\nQtObject {}");
-    ASSERT_EQ(engine.rootObjects().size(), 1);
-    EXPECT_TRUE(engine.urlInterceptors().isEmpty());
+    for (const bool prepared : {false, true}) {
+        WindowEngine engine;
+        if (prepared)
+            engine.prepareWindow();
+        engine.loadData("import QtQml\nQtObject {}");
+        ASSERT_EQ(engine.rootObjects().size(), 1);
+        EXPECT_TRUE(engine.urlInterceptors().isEmpty()) << "prepared: " << prepared;
+    }
 }
 
 // The QML documents an engine is asked to compile, by their path in the module; the engine's
@@ -3076,6 +3080,42 @@ class RequestedDocuments final : public QQmlAbstractUrlInterceptor {
     mutable std::mutex mutex_;
     QSet<QString> files_;
 };
+
+// The window's engine compiles the window and every screen it can show before the window is
+// made: the window at once, the screens in the background. Each screen's view is one the window
+// loads, and every one compiles. An engine that goes while the screens still compile lets them
+// finish first.
+TEST(QmlLoad, TheWindowsEngineCompilesTheWindowAndEachScreenAheadOfTheWindow) {
+    QFile window(QStringLiteral(":/qt/qml/Velnor/qml/shell/MainWindow.qml"));
+    ASSERT_TRUE(window.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(window.readAll());
+    static const QRegularExpression source(QStringLiteral(R"re(source = "([^"]+\.qml)")re"));
+    const QUrl windowUrl(QString::fromLatin1(WindowEngine::windowUrl()));
+    QSet<QString> loaded;
+    for (auto match = source.globalMatch(text); match.hasNext();)
+        loaded.insert(windowUrl.resolved(QUrl(match.next().captured(1))).toString());
+    QSet<QString> prepared;
+    for (const char* view : WindowEngine::screenViewUrls())
+        prepared.insert(QString::fromLatin1(view));
+    EXPECT_EQ(prepared, loaded);
+    EXPECT_EQ(loaded.size(), 5);
+
+    {
+        WindowEngine engine;
+        engine.prepareWindow();
+    }
+
+    WindowEngine engine;
+    RequestedDocuments requested;
+    engine.addUrlInterceptor(&requested);
+    engine.prepareWindow();
+    EXPECT_TRUE(requested.has(QStringLiteral("qml/shell/MainWindow.qml")));
+    for (const QString& view : prepared) {
+        QQmlComponent component(&engine, QUrl(view));
+        EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
+    }
+    engine.removeUrlInterceptor(&requested);
+}
 
 // The window's first frame waits for every view its scene compiles: the scene compiles what it
 // shows, and a page, layer, sheet or menu the first time it is shown.

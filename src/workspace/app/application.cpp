@@ -33,6 +33,7 @@
 #include "workspace/app/root_screen_report.h"
 #include "workspace/app/scene_graph_backend.h"
 #include "workspace/app/thread_sanitizer_support.h"
+#include "workspace/app/window_engine.h"
 #include "workspace/app/workspace_key_commands.h"
 #include "workspace/services/accessible_item_states.h"
 #include "workspace/services/appearance_fonts.h"
@@ -62,12 +63,6 @@ MainExecutor& Application::mainExecutor() {
 }
 
 int Application::exec() {
-    // The compiled roster is indexed now, off the first conversation's road; the credential
-    // patterns are checked now, so a broken build stops at launch instead of at the first
-    // conversation that needs them.
-    AgentOrgCatalog::roster();
-    AgentSecretScanner::patterns();
-
     // Design-QA capture owns the process: it renders, writes and ends, before anything else of a
     // launch happens. Production builds do not offer it.
     std::vector<std::string> arguments;
@@ -76,6 +71,8 @@ int Application::exec() {
     if (launch_mode::effectiveFlavor(auth_build_flavor::current(), std::getenv("VELNOR_FLAVOR")) !=
             AuthBuildFlavor::production &&
         qa_capture::isRequested(arguments)) {
+        AgentOrgCatalog::roster();
+        AgentSecretScanner::patterns();
         AppearanceFonts::load();
         return qa_capture_runner::run(QCoreApplication::arguments(), *mainExecutor_);
     }
@@ -87,6 +84,11 @@ int Application::exec() {
     if (launch.exitCode)
         return *launch.exitCode;
     warmUpSharedQtServices();
+    // The compiled roster is indexed now, off the first conversation's road; the credential
+    // patterns are checked now, so a broken build stops at launch instead of at the first
+    // conversation that needs them. Both while the window's QML compiles.
+    engine_ = std::make_unique<WindowEngine>();
+    engine_->prepareWindow();
     AppearanceFonts::load();
     termination_ = std::make_unique<QuitOnTerminationSignals>();
     // The diagnostics session begins once the stored appearance is applied, before the
@@ -198,8 +200,8 @@ int Application::exec() {
 }
 
 void Application::loadWindow() {
-    engine_ = std::make_unique<QQmlApplicationEngine>();
-    dropFileSelector(*engine_);
+    if (!engine_)
+        engine_ = std::make_unique<WindowEngine>();
     root_->attachDesign(*engine_);
     root_->appearance().applyToApplication();
     engine_->setInitialProperties(root_->rootViewProperties());
@@ -210,7 +212,7 @@ void Application::loadWindow() {
             QCoreApplication::exit(1);
         },
         Qt::QueuedConnection);
-    engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/shell/MainWindow.qml")));
+    engine_->load(QUrl(QString::fromLatin1(WindowEngine::windowUrl())));
     if (rootScreenReport_)
         for (QObject* object : engine_->rootObjects())
             if (auto* window = qobject_cast<QQuickWindow*>(object))

@@ -14,6 +14,7 @@ class CompositionRoot;
 class QtMainExecutor;
 class QuitOnTerminationSignals;
 class RootScreenReport;
+class WindowEngine;
 
 // The desktop application: owns the Qt application object, the main executor every store and
 // view model is given, the composition root and the QML engine. One per process, created on the
@@ -31,7 +32,8 @@ class Application {
     MainExecutor& mainExecutor();
 
   private:
-    // Loads the main window over the composition root's current view models.
+    // Loads the main window over the composition root's current view models, on the engine
+    // made for it (a new one when there is none).
     void loadWindow();
 
     // Declaration order is teardown order in reverse: the engine (and every view) goes first,
@@ -41,7 +43,7 @@ class Application {
     std::unique_ptr<QuitOnTerminationSignals> termination_;
     std::unique_ptr<ApplicationDelegate> delegate_;
     std::unique_ptr<CompositionRoot> root_;
-    std::unique_ptr<QQmlApplicationEngine> engine_;
+    std::unique_ptr<WindowEngine> engine_;
     // Launch tests' view of the window; none unless asked for.
     std::unique_ptr<RootScreenReport> rootScreenReport_;
 };

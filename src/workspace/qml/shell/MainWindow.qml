@@ -78,8 +78,9 @@ ApplicationWindow {
         }
     }
 
-    // Each screen's views are compiled and created when that screen is shown, so the first frame
-    // waits only on the views it draws (a gate does not load the workspace's).
+    // Each screen's views are created when that screen is shown, so the first frame waits only
+    // on the views it draws (a gate does not make the workspace's). The window's engine has
+    // compiled them in the background, the gates' first.
     Loader {
         id: screen
 
