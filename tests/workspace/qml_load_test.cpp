@@ -2052,7 +2052,8 @@ const std::map<QString, ViewFixture>& fixtures() {
                       << name;
                   if (s.workspaceEntry.screenName() == "canvas") {
                       EXPECT_NE(view.findChild<QObject*>("workspace-canvas"), nullptr) << name;
-                      EXPECT_NE(view.findChild<QObject*>("search-overlay"), nullptr) << name;
+                      // The overlay itself is made once a window shows the scene's first frame.
+                      EXPECT_NE(view.findChild<QObject*>("search-layer"), nullptr) << name;
                   }
               }
           }}},

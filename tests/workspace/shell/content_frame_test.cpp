@@ -123,16 +123,19 @@ struct ContentFrameBase : testing_workspace::WorkspaceStoreFixture {
         // What the scene had made when its first frame reached the screen (after the scene's own
         // handlers of that frame, connected as it was made).
         QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [this] {
-            if (framesShown++ == 0)
+            if (framesShown++ == 0) {
                 galleryMadeByFirstFrame =
                     find("onboarding-layer") &&
                     find("onboarding-layer")->property("item").value<QObject*>();
+                searchMadeByFirstFrame = find("search-overlay") != nullptr;
+            }
         });
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
     int framesShown = 0;
     bool galleryMadeByFirstFrame = false;
+    bool searchMadeByFirstFrame = false;
     ~ContentFrameBase() override {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         scene.reset();
@@ -794,9 +797,13 @@ TEST_F(ContentFrame, TheInviteWindowEasesOutBothWays) {
 }
 
 // Search and the agent profile card come and go the same way: a fade at 98 % of their size
-// about the centre, still drawn while they fade out.
+// about the centre, still drawn while they fade out. The search overlay, which holds the
+// shortcut that opens it, is made once the first frame is up (that frame draws nothing of it).
 TEST_F(ContentFrame, SearchAndTheProfileCardFadeAtNinetyEightPercentAboutTheCentre) {
     ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(frames.advanceUntil([&] { return find("search-overlay") != nullptr; }));
+    EXPECT_GT(framesShown, 0);
+    EXPECT_FALSE(searchMadeByFirstFrame);
     std::optional<WorkspaceMember> agent;
     for (const auto& member : store->members())
         if (member.isAgent && !agent)

@@ -221,8 +221,9 @@ Item {
         }
 
         // Search, over the frame and under every other layer: it fades in and out at 98 % of
-        // its size about the centre. The overlay stays made while hidden: it holds the
-        // shortcut that opens it.
+        // its size about the centre. The overlay is made once the scene's first frame is up
+        // (it draws nothing of that frame), and stays made while hidden: it holds the shortcut
+        // that opens it.
         Loader {
             id: searchLayer
 
@@ -231,7 +232,7 @@ Item {
 
             objectName: "search-layer"
             anchors.fill: parent
-            active: scene.searchOverlay !== null
+            active: scene.searchOverlay !== null && scene.firstFrameShown
             opacity: presented ? 1 : 0
             scale: presented ? 1 : 0.98
             Behavior on opacity {
