@@ -3119,7 +3119,8 @@ TEST(QmlLoad, TheWindowsEngineCompilesTheWindowAndEachScreenAheadOfTheWindow) {
 }
 
 // The window's first frame waits for every view its scene compiles: the scene compiles what it
-// shows, and a page, layer, sheet or menu the first time it is shown.
+// shows, and a page, layer, sheet or menu the first time it is shown (search once the first
+// frame is up).
 TEST(QmlLoad, TheSceneCompilesAPageOrALayerWhenItIsFirstShown) {
     Stores stores;
     // A workspace past its onboarding: the gallery would be shown, and so compiled, at once.
@@ -3157,6 +3158,7 @@ TEST(QmlLoad, TheSceneCompilesAPageOrALayerWhenItIsFirstShown) {
              "qml/workspace_menu/SecureWorkspaceSwitcherPopover.qml",
              "qml/conversation/StartTaskEditor.qml",
              "qml/conversation/ShipItModalView.qml",
+             "qml/search/SearchOverlayView.qml",
          })
         EXPECT_FALSE(requested.has(QString::fromUtf8(hidden))) << hidden;
 

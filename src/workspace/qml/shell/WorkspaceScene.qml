@@ -221,9 +221,9 @@ Item {
         }
 
         // Search, over the frame and under every other layer: it fades in and out at 98 % of
-        // its size about the centre. The overlay is made once the scene's first frame is up
-        // (it draws nothing of that frame), and stays made while hidden: it holds the shortcut
-        // that opens it.
+        // its size about the centre. The overlay is made (and compiled) once the scene's first
+        // frame is up, which draws nothing of it, and stays made while hidden: it holds the
+        // shortcut that opens it.
         Loader {
             id: searchLayer
 
@@ -243,10 +243,13 @@ Item {
                 enabled: scene.crossfadeAllowed
                 NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
             }
-            sourceComponent: SearchOverlayView {
-                viewModel: scene.searchOverlay
-                // Drawn until it has faded out.
-                drawn: searchLayer.presented || searchLayer.opacity > 0
+            // Drawn until it has faded out.
+            Component.onCompleted: {
+                if (scene.searchOverlay !== null)
+                    setSource("../search/SearchOverlayView.qml", {
+                        viewModel: scene.searchOverlay,
+                        drawn: Qt.binding(() => searchLayer.presented || searchLayer.opacity > 0)
+                    })
             }
         }
 
