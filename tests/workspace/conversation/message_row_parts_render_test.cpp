@@ -333,6 +333,54 @@ TEST_F(RowParts, AMembershipEventIsOneElementWithItsChildrenIgnored) {
     EXPECT_TRUE(stops.isEmpty()) << "a Tab stop inside the row";
 }
 
+// A membership event stands on one line where the column has room for it, and on two only where
+// it has not: the two-line layout is made only then, with every token on it.
+TEST_F(RowParts, AMembershipEventTakesTwoLinesOnlyWhereOneDoesNotFit) {
+    make(qaPolicy());
+    const auto& members = store->members();
+    const auto human = std::ranges::find_if(members, [](const auto& m) { return !m.isAgent; });
+    ASSERT_NE(human, members.end());
+    std::vector<WorkspaceMember> agents;
+    for (const auto& member : members)
+        if (member.isAgent && agents.size() < 3)
+            agents.push_back(member);
+    ASSERT_EQ(agents.size(), 3u);
+    auto joined = message(WorkspaceMessage::Kind::system, "");
+    joined.channelMembershipEvent =
+        ChannelMembershipEvent{ChannelMembershipEvent::Action::added, *human, agents};
+    ASSERT_TRUE(store->insertMessage(joined));
+    const struct {
+        int width;
+        bool twoLines;
+    } cases[] = {{1000, false}, {420, true}};
+    for (const auto& [width, twoLines] : cases) {
+        ConversationViewModel conversation(store);
+        ConversationWindow ui(conversation, QSize(width, 760));
+        ASSERT_NE(ui.shown("conversation-list"), nullptr);
+        QQuickItem* full = childNamed(ui.root, QStringLiteral("event-full-line"));
+        QQuickItem* split = childNamed(ui.root, QStringLiteral("event-two-lines"));
+        ASSERT_NE(full, nullptr);
+        ASSERT_NE(split, nullptr);
+        ASSERT_TRUE(QQuickTest::qWaitForPolish(&ui.window));
+        auto* made = split->property("item").value<QQuickItem*>();
+        EXPECT_EQ(made != nullptr, twoLines) << width;
+        EXPECT_EQ(split->isVisible(), twoLines) << width;
+        EXPECT_EQ(full->opacity() == 1.0, !twoLines) << width;
+        if (!made)
+            continue;
+        int tokens = 0;
+        const std::function<void(QQuickItem*)> count = [&](QQuickItem* item) {
+            for (auto* child : item->childItems()) {
+                tokens += child->objectName() == QStringLiteral("event-token-press");
+                count(child);
+            }
+        };
+        count(made);
+        EXPECT_EQ(tokens, 4) << "the person and each agent";
+        EXPECT_GT(made->height(), full->height());
+    }
+}
+
 // A plain system line is one element too: its text and its time, heard once, not again from the
 // two texts drawn.
 TEST_F(RowParts, APlainSystemLineIsOneElementWithItsTextsIgnored) {

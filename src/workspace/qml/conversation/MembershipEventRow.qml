@@ -115,39 +115,43 @@ MessageRowFrame {
         }
     }
 
-    Column {
+    // Made only where the full line does not fit: most events fit on one.
+    Loader {
         id: twoLines
         objectName: "event-two-lines"
         anchors.horizontalCenter: parent.horizontalCenter
-        visible: !row.fitsOneLine
-        spacing: 7
-        Row {
-            anchors.horizontalCenter: parent.horizontalCenter
-            spacing: 8
-            MemberToken {
-                anchors.verticalCenter: parent.verticalCenter
-                conversation: row.conversation
-                entry: row.eventTokens.length > 0 ? row.eventTokens[0] : ({})
-            }
-            Words { anchors.verticalCenter: parent.verticalCenter; text: row.eventVerb }
-        }
-        Row {
-            anchors.horizontalCenter: parent.horizontalCenter
-            spacing: 8
-            Repeater {
-                model: row.eventTokens.slice(1)
-                delegate: MemberToken {
-                    required property var modelData
+        active: !row.fitsOneLine
+        visible: active
+        sourceComponent: Column {
+            spacing: 7
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 8
+                MemberToken {
                     anchors.verticalCenter: parent.verticalCenter
                     conversation: row.conversation
-                    entry: modelData
+                    entry: row.eventTokens.length > 0 ? row.eventTokens[0] : ({})
                 }
+                Words { anchors.verticalCenter: parent.verticalCenter; text: row.eventVerb }
             }
-            Words { anchors.verticalCenter: parent.verticalCenter; text: row.eventDestination }
-            Words {
-                anchors.verticalCenter: parent.verticalCenter
-                text: row.timeText
-                color: Theme.tertiaryText
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 8
+                Repeater {
+                    model: row.eventTokens.slice(1)
+                    delegate: MemberToken {
+                        required property var modelData
+                        anchors.verticalCenter: parent.verticalCenter
+                        conversation: row.conversation
+                        entry: modelData
+                    }
+                }
+                Words { anchors.verticalCenter: parent.verticalCenter; text: row.eventDestination }
+                Words {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.timeText
+                    color: Theme.tertiaryText
+                }
             }
         }
     }
