@@ -243,11 +243,11 @@ Item {
                 enabled: scene.crossfadeAllowed
                 NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
             }
-            // Drawn until it has faded out.
             Component.onCompleted: {
                 if (scene.searchOverlay !== null)
                     setSource("../search/SearchOverlayView.qml", {
                         viewModel: scene.searchOverlay,
+                        // Drawn until it has faded out.
                         drawn: Qt.binding(() => searchLayer.presented || searchLayer.opacity > 0)
                     })
             }
