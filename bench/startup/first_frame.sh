@@ -15,13 +15,16 @@ runs=${2:-15}
 if [[ -z "${DISPLAY:-}" && -z "${VELNOR_UNDER_XVFB:-}" ]]; then
     exec env VELNOR_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1600x1100x24" "$0" "$probe" "$runs"
 fi
-export XDG_CONFIG_HOME XDG_DATA_HOME
+# The cache folder lives across the launches, as a user's does across theirs: the warm-up launch
+# leaves the first frame's warm-up list that each measured launch finds.
+export XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME
 XDG_CONFIG_HOME=$(mktemp -d)
 XDG_DATA_HOME=$(mktemp -d)
-trap 'rm -rf "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"' EXIT
+XDG_CACHE_HOME=$(mktemp -d)
+trap 'rm -rf "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"' EXIT
 
 settings=$(mktemp -d)
-trap 'rm -rf "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$settings"' EXIT
+trap 'rm -rf "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$settings"' EXIT
 
 measure() {  # bare|workspace -> "milliseconds kib"
     local start out frame rss

@@ -31,6 +31,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,6 +49,7 @@
 #include "workspace/app/qt_main_executor.h"
 #include "workspace/app/window_engine.h"
 #include "workspace/services/appearance_fonts.h"
+#include "workspace/services/first_frame_warm_up.h"
 #include "workspace/viewmodels/entry/launch_gate_view_model.h"
 // After the Qt headers through the one header that sets their keywords aside.
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
@@ -247,6 +249,9 @@ int main(int argc, char* argv[]) {
     // the workspace, an internal-QA build without one, which opens the saved workspace.
     trace("main");
     velnor::warmUpSharedQtServices();
+    std::unique_ptr<velnor::FirstFrameWarmUp> warmUp;
+    if (const auto file = velnor::FirstFrameWarmUp::defaultFile(); !file.empty())
+        warmUp = std::make_unique<velnor::FirstFrameWarmUp>(file);
     velnor::WindowEngine engine;
     engine.prepareWindow();
     trace("prepared");
@@ -282,6 +287,9 @@ int main(int argc, char* argv[]) {
             .defaults = defaults,
         });
         trace("composition root");
+        if (warmUp)
+            warmUp->loadFonts();
+        trace("fonts loaded");
         root.attachDesign(engine);
         engine.setInitialProperties(root.rootViewProperties());
         engine.load(QUrl(QString::fromLatin1(velnor::WindowEngine::windowUrl())));
@@ -289,6 +297,8 @@ int main(int argc, char* argv[]) {
         auto* window = firstWindow(engine);
         if (!window)
             return 1;
+        if (warmUp)
+            warmUp->finishAtFirstFrame(*window);
         auto& launch = root.launchGate();
         QObject::connect(
             window, &QQuickWindow::frameSwapped, window, [window, &launch, &root, workspace] {

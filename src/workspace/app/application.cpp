@@ -37,6 +37,7 @@
 #include "workspace/app/workspace_key_commands.h"
 #include "workspace/services/accessible_item_states.h"
 #include "workspace/services/appearance_fonts.h"
+#include "workspace/services/first_frame_warm_up.h"
 #include "workspace/services/sign_in_services.h"
 #include "workspace/services/signed_update_service.h"
 #include "workspace/services/single_instance.h"
@@ -84,6 +85,8 @@ int Application::exec() {
     if (launch.exitCode)
         return *launch.exitCode;
     warmUpSharedQtServices();
+    if (const auto warmUpFile = FirstFrameWarmUp::defaultFile(); !warmUpFile.empty())
+        warmUp_ = std::make_unique<FirstFrameWarmUp>(warmUpFile);
     // The compiled roster is indexed now, off the first conversation's road; the credential
     // patterns are checked now, so a broken build stops at launch instead of at the first
     // conversation that needs them. Both while the window's QML compiles.
@@ -168,7 +171,15 @@ int Application::exec() {
         [root = root_.get()] { return root->launchGate().screenName() == "workspace"; },
         app_.get()));
 
+    // While the window's views finish compiling: the fonts, once the application's own and their
+    // substitutions are in place.
+    if (warmUp_)
+        warmUp_->loadFonts();
     loadWindow();
+    if (warmUp_)
+        for (QObject* object : engine_->rootObjects())
+            if (auto* window = qobject_cast<QQuickWindow*>(object))
+                warmUp_->finishAtFirstFrame(*window);
     // Another workspace mounted: a new window over the new view models takes the place of the
     // old one, which goes before the old view models do. There is always a window, so the
     // application never sees its last window close.

@@ -11,6 +11,7 @@ namespace velnor {
 
 class ApplicationDelegate;
 class CompositionRoot;
+class FirstFrameWarmUp;
 class QtMainExecutor;
 class QuitOnTerminationSignals;
 class RootScreenReport;
@@ -44,6 +45,8 @@ class Application {
     std::unique_ptr<ApplicationDelegate> delegate_;
     std::unique_ptr<CompositionRoot> root_;
     std::unique_ptr<WindowEngine> engine_;
+    // The fonts and pictures the last launch's first frame asked for, made ahead of this one's.
+    std::unique_ptr<FirstFrameWarmUp> warmUp_;
     // Launch tests' view of the window; none unless asked for.
     std::unique_ptr<RootScreenReport> rootScreenReport_;
 };

@@ -1,6 +1,7 @@
 #include "workspace/services/design_image_provider.h"
 
 #include "core/platform/storage/velnor_resource_resolver.h"
+#include "workspace/services/first_frame_warm_up.h"
 
 #include <QCache>
 #include <QConicalGradient>
@@ -469,29 +470,46 @@ void DesignImageProvider::install(QQmlEngine& engine) {
 
 QImage DesignImageProvider::requestImage(const QString& id, QSize* size,
                                          const QSize& requestedSize) {
-    const QString key = id + QLatin1Char('@') + QString::number(requestedSize.width()) +
-                        QLatin1Char('x') + QString::number(requestedSize.height());
+    FirstFrameWarmUp::notePicture(id, requestedSize);
+    QImage image = picture(id, requestedSize);
+    if (size)
+        *size = image.size();
+    return image;
+}
+
+void DesignImageProvider::drawAhead(const QString& id, QSize requestedSize) {
+    picture(id, requestedSize);
+}
+
+bool DesignImageProvider::isDrawn(const QString& id, QSize requestedSize) {
+    auto& drawn = drawnPictures();
+    QMutexLocker lock(&drawn.mutex);
+    return drawn.cache.contains(key(id, requestedSize));
+}
+
+QString DesignImageProvider::key(const QString& id, QSize requestedSize) {
+    return id + QLatin1Char('@') + QString::number(requestedSize.width()) + QLatin1Char('x') +
+           QString::number(requestedSize.height());
+}
+
+QImage DesignImageProvider::picture(const QString& id, QSize requestedSize) {
+    const QString drawnKey = key(id, requestedSize);
     auto& drawn = drawnPictures();
     {
         QMutexLocker lock(&drawn.mutex);
-        if (const QImage* cached = drawn.cache.object(key)) {
-            if (size)
-                *size = cached->size();
+        if (const QImage* cached = drawn.cache.object(drawnKey))
             return *cached;
-        }
     }
     QImage image = draw(id, requestedSize);
-    if (size)
-        *size = image.size();
     if (!image.isNull()) {
         QMutexLocker lock(&drawn.mutex);
-        drawn.cache.insert(key, new QImage(image),
+        drawn.cache.insert(drawnKey, new QImage(image),
                            std::max<qsizetype>(1, image.sizeInBytes() / 1024));
     }
     return image;
 }
 
-QImage DesignImageProvider::draw(const QString& id, const QSize& requestedSize) const {
+QImage DesignImageProvider::draw(const QString& id, const QSize& requestedSize) {
     using namespace design_drawing;
     const QStringList parts = id.split(QLatin1Char('/'));
     const QString kind = parts.value(0);

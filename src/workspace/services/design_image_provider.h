@@ -85,8 +85,16 @@ class DesignImageProvider : public QQuickImageProvider {
 
     QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
 
+    // Draws the picture QML would ask for by `id` at `requestedSize` into the pictures kept
+    // drawn, unless it is there already. Any thread.
+    static void drawAhead(const QString& id, QSize requestedSize);
+    // Whether that picture is among the pictures kept drawn.
+    static bool isDrawn(const QString& id, QSize requestedSize);
+
   private:
-    QImage draw(const QString& id, const QSize& requestedSize) const;
+    static QString key(const QString& id, QSize requestedSize);
+    static QImage picture(const QString& id, QSize requestedSize);
+    static QImage draw(const QString& id, const QSize& requestedSize);
 };
 
 }  // namespace velnor

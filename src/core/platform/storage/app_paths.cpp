@@ -46,8 +46,10 @@ fs::path homeFolder(const AppPaths::EnvironmentLookup& environment) {
 
 }  // namespace
 
-AppPaths::AppPaths(fs::path applicationSupportFolder, fs::path configFolder)
-    : applicationSupport_(std::move(applicationSupportFolder)), config_(std::move(configFolder)) {}
+AppPaths::AppPaths(fs::path applicationSupportFolder, fs::path configFolder, fs::path cacheFolder)
+    : applicationSupport_(std::move(applicationSupportFolder)),
+      config_(std::move(configFolder)),
+      cache_(std::move(cacheFolder)) {}
 
 AppPaths AppPaths::fromEnvironment() {
     return fromEnvironment(processEnvironment);
@@ -56,6 +58,7 @@ AppPaths AppPaths::fromEnvironment() {
 AppPaths AppPaths::fromEnvironment(const EnvironmentLookup& environment) {
     auto data = absoluteVariable(environment, "XDG_DATA_HOME");
     auto config = absoluteVariable(environment, "XDG_CONFIG_HOME");
+    auto cache = absoluteVariable(environment, "XDG_CACHE_HOME");
     if (!data || !config) {
         const fs::path home = homeFolder(environment);
         if (!data)
@@ -63,7 +66,16 @@ AppPaths AppPaths::fromEnvironment(const EnvironmentLookup& environment) {
         if (!config)
             config = home / ".config";
     }
-    return AppPaths(*data / "Velnor", *config / "velnor");
+    // Without a cache folder of its own the application keeps no cache; that alone is no
+    // reason to refuse a launch that has its other folders.
+    if (!cache) {
+        try {
+            cache = homeFolder(environment) / ".cache";
+        } catch (const FileError&) {
+            return AppPaths(*data / "Velnor", *config / "velnor");
+        }
+    }
+    return AppPaths(*data / "Velnor", *config / "velnor", *cache / "velnor");
 }
 
 fs::path AppPaths::ensureApplicationSupportFolder() const {

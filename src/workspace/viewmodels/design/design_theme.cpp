@@ -20,6 +20,7 @@
 #include "core/foundation/enum_names.h"
 #include "core/platform/storage/user_defaults.h"
 #include "workspace/services/appearance_fonts.h"
+#include "workspace/services/first_frame_warm_up.h"
 #include "workspace/viewmodels/common/qt_text.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 
@@ -73,6 +74,7 @@ QFont qtFont(const FontToken& token) {
     // Sizes are in points of the design, which are logical pixels on screen.
     font.setPixelSize(static_cast<int>(std::lround(token.size)));
     font.setWeight(qtWeight(token.weight));
+    FirstFrameWarmUp::noteFont(font);
     return font;
 }
 

@@ -35,29 +35,41 @@ TEST(AppPaths, FollowsXdgVariablesWithHomeFallbacks) {
         std::map<std::string, std::string> variables;
         const char* support;
         const char* config;
+        const char* cache;
     };
     const Case cases[] = {
         {"xdg set",
-         {{"HOME", "/home/ann"}, {"XDG_DATA_HOME", "/data"}, {"XDG_CONFIG_HOME", "/cfg"}},
+         {{"HOME", "/home/ann"},
+          {"XDG_DATA_HOME", "/data"},
+          {"XDG_CONFIG_HOME", "/cfg"},
+          {"XDG_CACHE_HOME", "/cache"}},
          "/data/Velnor",
-         "/cfg/velnor"},
+         "/cfg/velnor",
+         "/cache/velnor"},
         {"defaults",
          {{"HOME", "/home/ann"}},
          "/home/ann/.local/share/Velnor",
-         "/home/ann/.config/velnor"},
+         "/home/ann/.config/velnor",
+         "/home/ann/.cache/velnor"},
         {"empty and relative xdg ignored",
-         {{"HOME", "/home/ann"}, {"XDG_DATA_HOME", ""}, {"XDG_CONFIG_HOME", "relative/cfg"}},
+         {{"HOME", "/home/ann"},
+          {"XDG_DATA_HOME", ""},
+          {"XDG_CONFIG_HOME", "relative/cfg"},
+          {"XDG_CACHE_HOME", "cache"}},
          "/home/ann/.local/share/Velnor",
-         "/home/ann/.config/velnor"},
+         "/home/ann/.config/velnor",
+         "/home/ann/.cache/velnor"},
         {"xdg without home",
-         {{"XDG_DATA_HOME", "/data"}, {"XDG_CONFIG_HOME", "/cfg"}},
+         {{"XDG_DATA_HOME", "/data"}, {"XDG_CONFIG_HOME", "/cfg"}, {"XDG_CACHE_HOME", "/cache"}},
          "/data/Velnor",
-         "/cfg/velnor"},
+         "/cfg/velnor",
+         "/cache/velnor"},
     };
     for (const auto& c : cases) {
         const AppPaths paths = AppPaths::fromEnvironment(environment(c.variables));
         EXPECT_EQ(paths.applicationSupportFolder(), fs::path(c.support)) << c.name;
         EXPECT_EQ(paths.configFolder(), fs::path(c.config)) << c.name;
+        EXPECT_EQ(paths.cacheFolder(), fs::path(c.cache)) << c.name;
     }
     // Without HOME the password database still names a home folder.
     const AppPaths fallback = AppPaths::fromEnvironment(environment({}));
