@@ -135,7 +135,8 @@ void startupToFirstFrame(benchmark::State& state, std::vector<std::string> appli
     std::vector<double> appSeconds, bareSeconds, appMegabytes, bareMegabytes;
     for (auto _ : state) {
         // Each launch on an empty settings folder: the fixture workspace as a first launch shows
-        // it, not as the previous launch saved it.
+        // it, not as the previous launch saved it. The cache folder under the home stays, as a
+        // user's does: the first launch leaves the first frame's warm-up list for the others.
         std::filesystem::remove_all(settings);
         std::filesystem::create_directories(settings);
         const Run bare = measure(VELNOR_BARE_QUICK_WINDOW, {}, {}, "first frame");
