@@ -1,7 +1,10 @@
 // Process start to the first frame of the internal-QA fixture workspace (what `make run` shows),
-// and the process's peak memory, against a bare Qt Quick window measured in the same run. The
-// ratios are the counters to read: the workspace should stay within 1.2 times the bare window's
-// time and 1.3 times its memory.
+// and the process's peak memory, against two bare windows measured in the same run: a Qt Quick
+// Controls window (an application window with a label) and a plain Qt Quick window (a text).
+// The ratios are the counters to read: the workspace should stay within 1.2 times the Controls
+// window's time (time_ratio_controls) and 1.3 times the plain window's memory (memory_ratio).
+// time_ratio, against the plain window, also counts what importing the Controls costs, which the
+// application pays as any Controls application does.
 //
 // The workspace is started by the start-up probe (bench/startup/first_frame_probe.cpp), which
 // starts as the application does (data checks, fonts, composition root, main window) in the
@@ -132,7 +135,7 @@ void startupToFirstFrame(benchmark::State& state, std::vector<std::string> appli
         "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home / "no-bus").string()};
     isolated.insert(isolated.end(), applicationEnvironment.begin(), applicationEnvironment.end());
     const auto settings = home / "settings";
-    std::vector<double> appSeconds, bareSeconds, appMegabytes, bareMegabytes;
+    std::vector<double> appSeconds, bareSeconds, controlsSeconds, appMegabytes, bareMegabytes;
     for (auto _ : state) {
         // Each launch on an empty settings folder: the fixture workspace as a first launch shows
         // it, not as the previous launch saved it. The cache folder under the home stays, as a
@@ -140,10 +143,11 @@ void startupToFirstFrame(benchmark::State& state, std::vector<std::string> appli
         std::filesystem::remove_all(settings);
         std::filesystem::create_directories(settings);
         const Run bare = measure(VELNOR_BARE_QUICK_WINDOW, {}, {}, "first frame");
+        const Run controls = measure(VELNOR_BARE_QUICK_WINDOW, {"controls"}, {}, "first frame");
         std::string written;
         const Run app = measure(VELNOR_FIRST_FRAME_PROBE, {"workspace", settings.string()},
                                 isolated, "first_frame_ns=", &written);
-        if (!bare.ok || !app.ok) {
+        if (!bare.ok || !controls.ok || !app.ok) {
             state.SkipWithError("a program did not report its first frame");
             break;
         }
@@ -154,6 +158,7 @@ void startupToFirstFrame(benchmark::State& state, std::vector<std::string> appli
         state.SetIterationTime(app.secondsToFirstFrame);
         appSeconds.push_back(app.secondsToFirstFrame);
         bareSeconds.push_back(bare.secondsToFirstFrame);
+        controlsSeconds.push_back(controls.secondsToFirstFrame);
         appMegabytes.push_back(app.peakMegabytes);
         bareMegabytes.push_back(bare.peakMegabytes);
     }
@@ -162,11 +167,14 @@ void startupToFirstFrame(benchmark::State& state, std::vector<std::string> appli
         return;
     // Medians: on a shared machine one slow start of either program would move a mean, and the
     // ratio with it.
-    const double app = median(appSeconds), bare = median(bareSeconds);
+    const double app = median(appSeconds), bare = median(bareSeconds),
+                 controls = median(controlsSeconds);
     const double appMB = median(appMegabytes), bareMB = median(bareMegabytes);
     state.counters["app_ms"] = 1000 * app;
     state.counters["bare_ms"] = 1000 * bare;
     state.counters["time_ratio"] = app / bare;
+    state.counters["controls_ms"] = 1000 * controls;
+    state.counters["time_ratio_controls"] = app / controls;
     state.counters["app_MB"] = appMB;
     state.counters["bare_MB"] = bareMB;
     state.counters["memory_ratio"] = appMB / bareMB;
