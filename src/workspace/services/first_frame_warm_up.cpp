@@ -54,6 +54,15 @@ QString pictureKey(const QString& id, QSize size) {
            QLatin1Char(' ') + id;
 }
 
+// Adds `entry` under `key` unless the key is there already or the list is full.
+template <typename Entry>
+void addOnce(std::vector<Entry>& list, QSet<QString>& keys, const QString& key, Entry entry) {
+    if (list.size() >= FirstFrameWarmUp::kMaxEntries || keys.contains(key))
+        return;
+    keys.insert(key);
+    list.push_back(std::move(entry));
+}
+
 // The font as the design makes it from a family, a pixel size and a weight.
 QFont designFont(const QString& family, int pixelSize, int weight) {
     QFont font(family);
@@ -193,10 +202,9 @@ void FirstFrameWarmUp::noteFont(const QFont& font) {
     if (key.contains(QLatin1Char('\n')))
         return;
     QMutexLocker lock(&shared.mutex);
-    if (!shared.on || shared.list.fonts.size() >= kMaxEntries || shared.fonts.contains(key))
-        return;
-    shared.fonts.insert(key);
-    shared.list.fonts.push_back(designFont(font.family(), font.pixelSize(), font.weight()));
+    if (shared.on)
+        addOnce(shared.list.fonts, shared.fonts, key,
+                designFont(font.family(), font.pixelSize(), font.weight()));
 }
 
 void FirstFrameWarmUp::notePicture(const QString& id, QSize requestedSize) {
@@ -207,10 +215,8 @@ void FirstFrameWarmUp::notePicture(const QString& id, QSize requestedSize) {
     if (key.contains(QLatin1Char('\n')))
         return;
     QMutexLocker lock(&shared.mutex);
-    if (!shared.on || shared.list.pictures.size() >= kMaxEntries || shared.pictures.contains(key))
-        return;
-    shared.pictures.insert(key);
-    shared.list.pictures.push_back({id, requestedSize});
+    if (shared.on)
+        addOnce(shared.list.pictures, shared.pictures, key, Picture{id, requestedSize});
 }
 
 FirstFrameWarmUp::List FirstFrameWarmUp::parse(const std::string& text) {
@@ -226,29 +232,21 @@ FirstFrameWarmUp::List FirstFrameWarmUp::parse(const std::string& text) {
             int pixelSize = 0;
             int weight = 0;
             if (!takeNumber(rest, 1, kMaxPixelSize, pixelSize) ||
-                !takeNumber(rest, QFont::Thin, QFont::Black, weight) || rest.empty() ||
-                list.fonts.size() >= kMaxEntries)
+                !takeNumber(rest, QFont::Thin, QFont::Black, weight) || rest.empty())
                 continue;
             const QFont font =
                 designFont(QString::fromUtf8(rest.data(), rest.size()), pixelSize, weight);
-            if (!fonts.contains(fontKey(font))) {
-                fonts.insert(fontKey(font));
-                list.fonts.push_back(font);
-            }
+            addOnce(list.fonts, fonts, fontKey(font), font);
         } else if (rest.starts_with("picture ")) {
             rest.remove_prefix(8);
             int width = 0;
             int height = 0;
             if (!takeNumber(rest, -1, kMaxPictureSide, width) ||
-                !takeNumber(rest, -1, kMaxPictureSide, height) || rest.empty() ||
-                list.pictures.size() >= kMaxEntries)
+                !takeNumber(rest, -1, kMaxPictureSide, height) || rest.empty())
                 continue;
             const QString id = QString::fromUtf8(rest.data(), rest.size());
             const QSize size(width, height);
-            if (!pictures.contains(pictureKey(id, size))) {
-                pictures.insert(pictureKey(id, size));
-                list.pictures.push_back({id, size});
-            }
+            addOnce(list.pictures, pictures, pictureKey(id, size), Picture{id, size});
         }
     }
     return list;

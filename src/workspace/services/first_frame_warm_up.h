@@ -21,7 +21,7 @@ namespace velnor {
 // records afresh.
 //
 // The list is a text file of at most kMaxEntries lines of each kind:
-//   font <pixel size> <weight> <italic 0|1> <family>
+//   font <pixel size> <weight> <family>
 //   picture <requested width> <requested height> <id>
 // A line that does not read so is passed over; a file that cannot be read is an empty list.
 class FirstFrameWarmUp {
@@ -44,7 +44,7 @@ class FirstFrameWarmUp {
     std::vector<QFont> loadFonts() const;
 
     // Ends the recording at `window`'s first frame and writes the list when it differs from the
-    // one read. The window must outlive the warm-up or show its first frame before it goes.
+    // one read. A window that goes before its first frame ends nothing: nothing is written.
     void finishAtFirstFrame(QQuickWindow& window);
     // Ends the recording now, writing as above; false when this warm-up was not recording
     // (another one was, or it had ended).

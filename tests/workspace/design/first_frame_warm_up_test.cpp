@@ -37,7 +37,7 @@ struct Scene {
     std::unique_ptr<QObject> root;
     QQuickWindow window;
 
-    explicit Scene(const char* content) {
+    explicit Scene(const QString& content) {
         QQmlComponent component(&engine);
         component.setData(
             QStringLiteral("import QtQuick\n"
@@ -49,7 +49,7 @@ struct Scene {
                            "      Text { text: 'Later'; font: Theme.roundedFont(22, 'bold') }\n"
                            "      Icon { name: 'gearshape'; size: 20 } } }\n"
                            "}\n")
-                .arg(QString::fromLatin1(content))
+                .arg(content)
                 .toUtf8(),
             QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/design/WarmUpProbe.qml")));
         EXPECT_FALSE(component.isError()) << component.errorString().toStdString();
@@ -75,13 +75,10 @@ struct Scene {
     bool drawn = false;
 };
 
-constexpr const char* kFonts =
+const QString kFonts = QStringLiteral(
     "Text { objectName: 'title'; text: 'Title'; font: Theme.roundedFont(17, 'semibold') }\n"
-    "Text { objectName: 'body'; text: 'Body'; font: Theme.roundedFont(13, 'regular') }\n";
-constexpr const char* kFontsAndIcon =
-    "Text { objectName: 'title'; text: 'Title'; font: Theme.roundedFont(17, 'semibold') }\n"
-    "Text { objectName: 'body'; text: 'Body'; font: Theme.roundedFont(13, 'regular') }\n"
-    "Icon { name: 'gearshape'; size: 18 }\n";
+    "Text { objectName: 'body'; text: 'Body'; font: Theme.roundedFont(13, 'regular') }\n");
+const QString kFontsAndIcon = kFonts + QStringLiteral("Icon { name: 'gearshape'; size: 18 }\n");
 
 // The fonts' pixel sizes and weights, in order.
 std::vector<std::pair<int, int>> sizesAndWeights(std::vector<QFont> fonts) {
@@ -139,7 +136,7 @@ TEST(FirstFrameWarmUp, AFirstFrameLeavesWhatItAskedForAndTheNextLaunchMakesItAhe
     {
         // A first frame that asks for another font: the list follows it.
         FirstFrameWarmUp warmUp(file);
-        Scene scene("Text { text: 'Other'; font: Theme.roundedFont(21, 'bold') }");
+        Scene scene(QStringLiteral("Text { text: 'Other'; font: Theme.roundedFont(21, 'bold') }"));
         scene.showUntilFirstFrame(warmUp);
     }
     EXPECT_EQ(sizesAndWeights(FirstFrameWarmUp::parse(readAll(file)).fonts),

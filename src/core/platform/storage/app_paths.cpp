@@ -59,18 +59,19 @@ AppPaths AppPaths::fromEnvironment(const EnvironmentLookup& environment) {
     auto data = absoluteVariable(environment, "XDG_DATA_HOME");
     auto config = absoluteVariable(environment, "XDG_CONFIG_HOME");
     auto cache = absoluteVariable(environment, "XDG_CACHE_HOME");
+    std::optional<fs::path> home;
     if (!data || !config) {
-        const fs::path home = homeFolder(environment);
+        home = homeFolder(environment);
         if (!data)
-            data = home / ".local" / "share";
+            data = *home / ".local" / "share";
         if (!config)
-            config = home / ".config";
+            config = *home / ".config";
     }
     // Without a cache folder of its own the application keeps no cache; that alone is no
     // reason to refuse a launch that has its other folders.
     if (!cache) {
         try {
-            cache = homeFolder(environment) / ".cache";
+            cache = (home ? *home : homeFolder(environment)) / ".cache";
         } catch (const FileError&) {
             return AppPaths(*data / "Velnor", *config / "velnor");
         }
