@@ -98,6 +98,7 @@ TEST_F(NewMessageTest, SendAsksForAChannelAndKeepsTheDraftPostingNothing) {
     EXPECT_TRUE(canvas.send());
     EXPECT_TRUE(canvas.send());
     EXPECT_EQ(store->toastMessage(), WorkspaceStore::kChooseChannelToast);
+    EXPECT_EQ(store->toastTone(), ToastTone::confirmation);
     EXPECT_EQ(canvas.draft(), "Plan the launch");
     EXPECT_EQ(focus.count(), 2);
     if (selected) {

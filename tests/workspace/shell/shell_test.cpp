@@ -106,7 +106,7 @@ TEST_F(ShellTest, EveryToastStaysTheStoresDurationAndANewerOneTakesOver) {
         const char* symbol;
     } cases[] = {
         {"confirmation", ToastTone::confirmation, "Message sent", "checkmark.circle.fill"},
-        {"short failure", ToastTone::failure, WorkspaceStore::kUnsavedToast,
+        {"short failure", ToastTone::failure, WorkspaceStore::kMessageNotSentToast,
          "exclamationmark.triangle.fill"},
         {"long failure", ToastTone::failure, std::string(600, 'x'),
          "exclamationmark.triangle.fill"},

@@ -114,7 +114,7 @@ void WorkspaceStore::connectFolder(std::string_view url) {
 void WorkspaceStore::authorizeDrive(std::string_view path) {
     VELNOR_ASSERT_ON_THREAD(thread_);
     if (!allowsFixtureContent()) {
-        showFailureToast("Google Drive isn't connected yet");
+        showToast("Google Drive isn't connected yet");
         return;
     }
     const auto trimmedPath = text::trimmed(path);

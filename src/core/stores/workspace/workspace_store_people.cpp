@@ -64,7 +64,7 @@ void WorkspaceStore::sendInvites(std::vector<std::string> emails, WorkspaceRole 
         return finish();
     const auto gate = captureAgentExecutionValidityGate();
     if (!gate || !teamAccessRepository_ || !teamAccessWorkspaceID_) {
-        showFailureToast(kInvitationsUnavailableToast);
+        showToast(kInvitationsUnavailableToast);
         return finish();
     }
     const auto epoch = tenantWorkFence_->epoch();
@@ -77,7 +77,7 @@ void WorkspaceStore::sendInvites(std::vector<std::string> emails, WorkspaceRole 
             inputs.push_back({*address, role});
     }
     if (inputs.empty()) {
-        showFailureToast(kInvalidInviteEmailToast);
+        showToast(kInvalidInviteEmailToast);
         return finish();
     }
 
@@ -118,7 +118,7 @@ void WorkspaceStore::finishInvitationSend(
     std::vector<InvitationReceipt> receipts;
     if (listed && tenantWorkFence_->isActive() && tenantWorkFence_->epoch() == epoch && result) {
         if (auto* error = std::get_if<InviteError>(&*result)) {
-            showFailureToast(error->neutralMessage());
+            showToast(error->neutralMessage());
         } else {
             receipts = std::get<std::vector<InvitationReceipt>>(std::move(*result));
             recordInvitationReceipts(receipts);

@@ -148,7 +148,7 @@ void WorkspaceStore::restorePersistedState() {
             std::optional(WorkspaceRecoveryCondition::recoveredLastKnownGood),
             WorkspaceStoreAspect::Kind::indicators);
         diagnostics_.recordCacheRecovery(WorkspaceRecoveryCondition::recoveredLastKnownGood);
-        showFailureToast(kRecoveredToast);
+        showToast(kRecoveredToast);
     } else {
         set(&WorkspaceStoreState::recoveryCondition, std::optional<WorkspaceRecoveryCondition>(),
             WorkspaceStoreAspect::Kind::indicators);
@@ -310,7 +310,7 @@ WorkspacePersistResult WorkspaceStore::recordPersistenceFailure(
     WorkspacePersistenceFailure failure) {
     set(&WorkspaceStoreState::persistenceFailure, std::optional(failure),
         WorkspaceStoreAspect::Kind::indicators);
-    showFailureToast(kUnsavedToast);
+    showToast(kUnsavedToast);
     return {WorkspacePersistResult::Kind::failed, failure, 0};
 }
 

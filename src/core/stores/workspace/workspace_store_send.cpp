@@ -33,12 +33,12 @@ std::optional<WorkspaceMessage> WorkspaceStore::sendMessage(
         return std::nullopt;
     setPendingSkillID(std::move(skillID));
     if (state_.activeSurface == WorkspaceSurface::newMessage) {
-        showFailureToast(kChooseChannelToast);
+        showToast(kChooseChannelToast);
         return std::nullopt;
     }
     const auto* channel = selectedChannel();
     if (!channel) {
-        showFailureToast(kSelectChannelToast);
+        showToast(kSelectChannelToast);
         return std::nullopt;
     }
     const auto channelID = channel->id;

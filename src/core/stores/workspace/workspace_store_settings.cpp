@@ -20,7 +20,7 @@ bool isWorkingAgent(const WorkspaceMember& m) {
 void WorkspaceStore::setMemoryEnabled(bool enabled) {
     VELNOR_ASSERT_ON_THREAD(thread_);
     if (enabled && !capabilities_.isAvailable(FeatureKey::memory)) {
-        showFailureToast("Memory isn't available yet");
+        showToast("Memory isn't available yet");
         return;
     }
     set(&WorkspaceStoreState::memoryEnabled, enabled, WorkspaceStoreAspect::Kind::settings);

@@ -874,7 +874,7 @@ void WorkspaceStore::drainUserStateQueue(std::uint64_t epoch, std::shared_ptr<Us
     const auto expected = *c.observedRevision;
     if (expected == std::numeric_limits<std::int64_t>::max()) {
         setUserStateFailure(Failure::remoteRead);
-        showFailureToast(std::string(kUnsyncedUserStateToast));
+        showToast(std::string(kUnsyncedUserStateToast));
         end(false);
         return;
     }
@@ -916,7 +916,7 @@ void WorkspaceStore::handleUserStateAnswer(std::uint64_t epoch,
                                            const std::exception_ptr& error) {
     const auto fail = [&](Failure failure) {
         setUserStateFailure(failure);
-        showFailureToast(std::string(kUnsyncedUserStateToast));
+        showToast(std::string(kUnsyncedUserStateToast));
         end(false);
     };
     if (error || !answer) {
@@ -1048,7 +1048,7 @@ void WorkspaceStore::countUserStateConflict(std::uint64_t epoch,
         if (userStateBlockLifts_ != atMerge.blockLifts) {
             setUnsyncedUserState(true);
             if (toastStands)
-                showFailureToast(std::string(kUnsyncedUserStateToast));
+                showToast(std::string(kUnsyncedUserStateToast));
             end(askedSinceMerge);
             return;
         }
@@ -1056,7 +1056,7 @@ void WorkspaceStore::countUserStateConflict(std::uint64_t epoch,
         setUnsyncedUserState(true);
         setUserStateFailure(Failure::conflict);
         if (toastStands)
-            showFailureToast(std::string(kUnsyncedUserStateToast));
+            showToast(std::string(kUnsyncedUserStateToast));
         end(false);
         return;
     }
@@ -1144,7 +1144,7 @@ void WorkspaceStore::failUserStateSave(const UserStateSave& save,
     if (state_.lastUserStateSyncGeneration != save.lastGeneration) {
         if (state_.lastUserStateSyncGeneration && save.lastGeneration &&
             *state_.lastUserStateSyncGeneration > *save.lastGeneration)
-            showFailureToast(std::string(kUnsyncedUserStateToast));
+            showToast(std::string(kUnsyncedUserStateToast));
         return;
     }
     if (state_.pendingUserStateSync)
@@ -1172,7 +1172,7 @@ void WorkspaceStore::failUserStateSave(const UserStateSave& save,
                 reader.acknowledged = save.acknowledged;
                 reader.hadUnsavedChanges = save.hadUnsavedChanges;
                 reader.priorPersistenceFailure = save.priorPersistenceFailure;
-                showFailureToast(std::string(kUnsyncedUserStateToast));
+                showToast(std::string(kUnsyncedUserStateToast));
                 return;
             }
         }
@@ -1192,7 +1192,7 @@ void WorkspaceStore::failUserStateSave(const UserStateSave& save,
         set(&WorkspaceStoreState::persistenceFailure, save.priorPersistenceFailure,
             K::indicators);
     }
-    showFailureToast(std::string(kUnsyncedUserStateToast));
+    showToast(std::string(kUnsyncedUserStateToast));
     if (readMerge)
         enqueueUserStateProjection(*readMerge, true, readRefused);
 }
@@ -1231,7 +1231,7 @@ bool WorkspaceStore::acknowledgeUserStateAttempt(const PersistedUserStateSyncEnv
     set(&WorkspaceStoreState::hasUnsavedChanges, hadUnsavedChanges, K::indicators);
     set(&WorkspaceStoreState::persistenceFailure, priorPersistenceFailure, K::indicators);
     setUserStateFailure(Failure::localPersistence);
-    showFailureToast(std::string(kUnsyncedUserStateToast));
+    showToast(std::string(kUnsyncedUserStateToast));
     return false;
 }
 

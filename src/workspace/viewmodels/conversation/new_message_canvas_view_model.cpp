@@ -135,7 +135,7 @@ bool NewMessageCanvasViewModel::send() {
     if (!canSend())
         return false;
     // Nothing is posted: there is no destination yet. The draft stays for when there is one.
-    store_->showToast(WorkspacePresentationStore::kChooseChannelToast, ToastTone::failure);
+    store_->showToast(WorkspacePresentationStore::kChooseChannelToast);
     emit focusFieldRequested();
     return true;
 }

@@ -138,6 +138,7 @@ TEST_F(AttachmentsTest, TheDriveIsAMarkerOnlyWhereFixturesAreAllowed) {
         EXPECT_EQ(store->state().isDriveAuthorized, c.authorizes);
         EXPECT_EQ(store->toastMessage(),
                   c.authorizes ? "Google Drive authorized" : "Google Drive isn't connected yet");
+        EXPECT_EQ(store->toastTone(), ToastTone::confirmation);
         const auto state = store->driveConnectionState();
         if (c.authorizes) {
             ASSERT_TRUE(state.isReady());

@@ -185,6 +185,7 @@ TEST_F(Settings, MemoryNeedsTheFeatureToSwitchOn) {
     store->setMemoryEnabled(true);
     EXPECT_FALSE(store->state().memoryEnabled);
     EXPECT_EQ(store->toastMessage(), "Memory isn't available yet");
+    EXPECT_EQ(store->toastTone(), ToastTone::confirmation);
     EXPECT_FALSE(store->syncKeyStamps().contains("memoryEnabled"));
     store->setMemoryEnabled(false);
     EXPECT_TRUE(store->syncKeyStamps().contains("memoryEnabled"));

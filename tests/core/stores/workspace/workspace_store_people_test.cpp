@@ -78,8 +78,10 @@ TEST_F(PeopleTest, RefusedSendsSayWhyAndCallNothing) {
         store = makeStore();
         if (c.attached)
             attach();
+        store->showFailureToast("An earlier failure");
         EXPECT_TRUE(send(c.emails).empty());
         EXPECT_EQ(store->toastMessage(), c.toast);
+        EXPECT_EQ(store->toastTone(), ToastTone::confirmation);
     }
     EXPECT_EQ(teamAccess->count("create"), 0u);
 
@@ -100,6 +102,7 @@ TEST_F(PeopleTest, ARepositoryErrorIsShownInItsNeutralWords) {
     EXPECT_TRUE(send({"ada@example.com"}).empty());
     EXPECT_EQ(store->toastMessage(),
               InviteError(InviteError::Code::seatLimitReached).neutralMessage());
+    EXPECT_EQ(store->toastTone(), ToastTone::confirmation);
     EXPECT_FALSE(store->hasSentInvite());
 }
 

@@ -92,6 +92,7 @@ TEST_F(Persist, ABlockedStoreRefusesAndWritesNothing) {
     EXPECT_EQ(result.failure, WorkspacePersistenceFailure::recoveryBlocked);
     EXPECT_TRUE(store->state().hasUnsavedChanges);
     EXPECT_EQ(store->toastMessage(), WorkspaceStore::kUnsavedToast);
+    EXPECT_EQ(store->toastTone(), ToastTone::confirmation);
     settle(*store);
     EXPECT_EQ(repository->saveCalls(), 0);
 }

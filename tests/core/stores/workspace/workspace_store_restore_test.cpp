@@ -133,6 +133,7 @@ TEST_F(Restore, LastKnownGoodIsUsedAndAnnouncedOnce) {
     EXPECT_EQ(store->state().recoveryCondition, WorkspaceRecoveryCondition::recoveredLastKnownGood);
     EXPECT_FALSE(store->isRecoveryBlocked());
     EXPECT_EQ(store->toastMessage(), WorkspaceStore::kRecoveredToast);
+    EXPECT_EQ(store->toastTone(), ToastTone::confirmation);
     EXPECT_EQ(store->state().selectedChannelID, custom);
 }
 

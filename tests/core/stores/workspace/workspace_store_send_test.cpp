@@ -258,7 +258,7 @@ TEST_F(Sending, OnAFullDiskAMessageIsNotSentUntilARecordHoldingItIsWritten) {
     settle(*store);
     EXPECT_EQ(store->delivery(sent->id)->state, State::failed);
     EXPECT_EQ(store->toastMessage(), WorkspaceStore::kUnsavedToast);
-    EXPECT_EQ(store->toastTone(), ToastTone::failure);
+    EXPECT_EQ(store->toastTone(), ToastTone::confirmation);  // the save's own plain toast
 
     // Space comes back; the save asked for writes it.
     disk.writeError = 0;
@@ -464,10 +464,14 @@ TEST_F(Sending, OnTheNewMessageSurfaceOrWithoutAChannelTheToastSaysWhatToDo) {
     EXPECT_FALSE(onNewMessage->sendMessage("hi", {}, "skill-1"));
     EXPECT_EQ(onNewMessage->toastMessage(), WorkspaceStore::kChooseChannelToast);
     EXPECT_EQ(onNewMessage->pendingSkillID(), "skill-1");
+    // Both are told in the plain tone: they say what to do, nothing failed.
+    EXPECT_EQ(onNewMessage->toastTone(), ToastTone::confirmation);
 
     const auto unseeded = make(EnvironmentPolicy::productionLike());
+    unseeded->showFailureToast("An earlier failure");
     EXPECT_FALSE(unseeded->sendMessage("hi"));
     EXPECT_EQ(unseeded->toastMessage(), WorkspaceStore::kSelectChannelToast);
+    EXPECT_EQ(unseeded->toastTone(), ToastTone::confirmation);
 }
 
 TEST_F(Sending, AFailedPublishIsRetriedWithGrowingPausesUntilItGoes) {

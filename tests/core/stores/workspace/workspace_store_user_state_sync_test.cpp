@@ -374,6 +374,7 @@ TEST_F(UserStateSync, ThreeConflictsBlockTheDrainAndANewChangeOrARetryLiftsIt) {
         EXPECT_EQ(a->state().userStateSyncFailure, UserStateSyncFailure::conflict);
         EXPECT_TRUE(a->state().hasUnsyncedUserState);
         EXPECT_EQ(a->toastMessage(), WorkspaceStore::kUnsyncedUserStateToast);
+        EXPECT_EQ(a->toastTone(), ToastTone::confirmation);  // kept on this device: plain
 
         executor.advance(std::chrono::seconds(1));
         if (retry)
@@ -476,6 +477,7 @@ TEST_F(UserStateSync, AFailedSaveOfAnAcknowledgementKeepsTheEnvelope) {
         EXPECT_TRUE(a->state().hasUnsyncedUserState);
         EXPECT_EQ(a->state().userStateSyncFailure, UserStateSyncFailure::localPersistence);
         EXPECT_EQ(a->toastMessage(), WorkspaceStore::kUnsyncedUserStateToast);
+        EXPECT_EQ(a->toastTone(), ToastTone::confirmation);
         // Memory equals the disk again: nothing is shown as unsaved.
         EXPECT_FALSE(a->state().hasUnsavedChanges);
         EXPECT_EQ(a->state().persistenceFailure, std::nullopt);
@@ -660,6 +662,7 @@ TEST_F(UserStateSync, AnswersThatDoNotFitTheWriteKeepTheEnvelope) {
             [&] { return a->state().userStateSyncFailure == UserStateSyncFailure::remoteRead; }));
         settle(*a);
         EXPECT_EQ(a->toastMessage(), WorkspaceStore::kUnsyncedUserStateToast);
+        EXPECT_EQ(a->toastTone(), ToastTone::confirmation);
         EXPECT_TRUE(a->state().pendingUserStateSync);
         EXPECT_TRUE(a->state().hasUnsyncedUserState);
         EXPECT_EQ(on->writes(), c.writes);
