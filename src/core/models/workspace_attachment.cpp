@@ -7,6 +7,7 @@
 
 #include "core/models/model_json.h"
 #include "core/platform/text/ascii.h"
+#include "core/platform/text/text.h"
 
 namespace velnor {
 namespace url_text {
@@ -210,7 +211,7 @@ std::string WorkspaceAttachment::fileExtension() const {
     const auto dot = last.rfind('.');
     if (dot == std::string::npos)
         return {};
-    return text::asciiLowercased(std::string_view(last).substr(dot + 1));
+    return text::lowercased(std::string_view(last).substr(dot + 1));
 }
 
 std::string_view WorkspaceAttachment::symbolName() const {

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "core/foundation/error_code_table.h"
-#include "core/platform/text/ascii.h"
+#include "core/platform/text/text.h"
 
 namespace velnor {
 namespace {
@@ -110,7 +110,8 @@ InviteError InviteError::map(int status, std::optional<std::string_view> envelop
                              std::optional<std::string> maskedEmail) {
     std::optional<Code> code;
     if (envelopeCode)
-        code = codeFromRawValue(text::asciiUppercased(*envelopeCode));
+        // Upper-cased in full Unicode: a long s "ſ" is an S, "ß" is "SS".
+        code = codeFromRawValue(text::uppercased(*envelopeCode));
     return InviteError(code.value_or(codeForStatus(status)), status, std::move(requestID),
                        retryAfterSeconds, std::move(maskedEmail));
 }

@@ -96,6 +96,8 @@ TEST_F(WorkspaceAttachmentFiles, StandardisesTheUrlAndAsksTheFileSystem) {
     EXPECT_EQ(a.url, fileUrl(dir / "Report.PDF"));
     EXPECT_EQ(a.name, "Report.PDF");
     EXPECT_EQ(a.fileExtension(), "pdf");
+    // Lower-cased in full Unicode, not only its ASCII letters.
+    EXPECT_EQ(derived(fileUrl(dir / "Notes.\u00C4BC")).fileExtension(), "\u00E4bc");
     EXPECT_EQ(a.systemImageName(), "doc.richtext.fill");
     EXPECT_EQ(a.kind, WorkspaceAttachment::Kind::file);
     EXPECT_EQ(a.byteCount, 1234);

@@ -27,6 +27,9 @@ TEST(InviteError, MapLetsAKnownEnvelopeCodeWinAndFallsBackOnTheStatus) {
         {403, "NOT_A_CODE", Code::roleForbidden},
         {418, std::nullopt, Code::unknown},
         {400, "invite_account_mismatch", Code::accountMismatch},
+        // Upper-cased in full Unicode: a long s is an S, a dotless i an I.
+        {402, "\u017Feat_limit_reached", Code::seatLimitReached},
+        {400, "\u0131nvite_account_m\u0131smatch", Code::accountMismatch},
         {429, "whatever", Code::rateLimited},
         {200, "OFFLINE", Code::offline},
         {400, std::nullopt, Code::invalidRequest},

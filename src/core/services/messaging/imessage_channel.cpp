@@ -6,6 +6,7 @@
 #include "core/platform/http/url.h"
 #include "core/platform/json/json_document.h"
 #include "core/platform/text/ascii.h"
+#include "core/platform/text/text.h"
 #include "core/services/messaging/messaging_http.h"
 
 namespace velnor {
@@ -107,8 +108,9 @@ std::optional<bool> IMessageChannel::decodeInboundAnswer(std::string_view body) 
 }
 
 bool IMessageChannel::namesMessagesNotRunning(std::string_view body) {
-    const std::string haystack = text::asciiLowercased(body);
-    return haystack.find(text::asciiLowercased(messagesNotRunningMarker)) != std::string::npos;
+    // Case-insensitive as Unicode folds case: "ß" is "ss" and a long s "ſ" is an s.
+    static const std::string marker = text::caseFolded(messagesNotRunningMarker);
+    return text::caseFolded(body).find(marker) != std::string::npos;
 }
 
 void IMessageChannel::requireInboundHistory(const std::string& to, std::stop_token stop) {

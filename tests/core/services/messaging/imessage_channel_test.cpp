@@ -209,6 +209,15 @@ TEST(IMessageChannel, MapsEveryRefusalToItsErrorAndLogsOnlySendOutcomes) {
 
 // A transfer that ends in a cancellation did not reach the bridge either: the channel is
 // unavailable, and an interrupted send is logged as unreachable.
+// The marker is looked for ignoring letter case as Unicode folds it, not only its ASCII letters.
+TEST(IMessageChannel, TheNotRunningMarkerIsFoundInAnyLetterCase) {
+    for (const char* body : {"error: Messages app is not running", "MESSAGES APP IS NOT RUNNING",
+                             "Me\u017F\u017Fages app is not running", "Me\u00DFages app is NOT running"})
+        EXPECT_TRUE(IMessageChannel::namesMessagesNotRunning(body)) << body;
+    for (const char* body : {"Messages app is running", "", "Messages app is not"})
+        EXPECT_FALSE(IMessageChannel::namesMessagesNotRunning(body)) << body;
+}
+
 TEST(IMessageChannel, ACancelledTransferIsAnUnreachableBridge) {
     struct CancellingTransport final : HttpTransport {
         bool cancelSend = false;

@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "core/platform/json/json_support.h"
-#include "core/platform/text/ascii.h"
+#include "core/platform/text/text.h"
 #include "core/services/providers/common/provider_json.h"
 #include "core/services/providers/common/provider_text.h"
 
@@ -114,7 +114,8 @@ std::optional<ChatUsage> ChatUsage::parse(const nlohmann::json& usage) {
 }
 
 KimiModelFamily resolveKimiModelFamily(std::string_view model) {
-    const std::string lower = text::asciiLowercased(model);
+    // Lower-cased in full Unicode, as identifiers people type are: a Kelvin sign is a k.
+    const std::string lower = text::lowercased(model);
     if (lower.starts_with("kimi-k3"))
         return KimiModelFamily::k3;
     if (lower.starts_with("kimi-k2"))

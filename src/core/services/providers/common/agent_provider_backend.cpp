@@ -1,6 +1,6 @@
 #include "core/services/providers/common/agent_provider_backend.h"
 
-#include "core/platform/text/ascii.h"
+#include "core/platform/text/text.h"
 #include "core/services/providers/common/provider_text.h"
 
 namespace velnor {
@@ -10,7 +10,8 @@ std::optional<std::string> normalized(const Environment& environment, const char
     auto it = environment.find(key);
     if (it == environment.end())
         return std::nullopt;
-    return text::asciiLowercased(providers::trimWhitespace(it->second));
+    // Lower-cased in full Unicode: a value typed with a Kelvin sign still names kimi.
+    return text::lowercased(providers::trimWhitespace(it->second));
 }
 
 bool isOneOf(const std::optional<std::string>& value,

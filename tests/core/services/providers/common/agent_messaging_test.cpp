@@ -21,6 +21,11 @@ TEST(KimiModelFamily, ResolvesByCaseInsensitivePrefix) {
     EXPECT_EQ(resolveKimiModelFamily("KIMI-K3-preview"), KimiModelFamily::k3);
     EXPECT_EQ(resolveKimiModelFamily("kimi-k2.6"), KimiModelFamily::k2x);
     EXPECT_EQ(resolveKimiModelFamily("gpt-5.6-luna"), KimiModelFamily::other);
+    // Lower-cased as Unicode lower-cases: the Kelvin sign K (U+212A) is a k, and I-dot (U+0130)
+    // is an i followed by a combining dot, which no prefix here matches.
+    EXPECT_EQ(resolveKimiModelFamily("\u212Aimi-K3"), KimiModelFamily::k3);
+    EXPECT_EQ(resolveKimiModelFamily("\u212AIMI-\u212A2-turbo"), KimiModelFamily::k2x);
+    EXPECT_EQ(resolveKimiModelFamily("K\u0130MI-K3"), KimiModelFamily::other);
 }
 
 TEST(AgentMessage, ToolResultAndEqualityDistinguishAbsentFromEmptyCalls) {
@@ -212,6 +217,8 @@ TEST(AgentProviderChoice, OrderAndSwitches) {
     };
     for (const auto& c : {Case{" Claude ", {B::anthropic}}, Case{"CHATGPT", {B::openai}},
                           Case{"moonshot", {B::kimi}}, Case{"vllm\n", {B::selfhost}},
+                          // Lower-cased in full Unicode: the Kelvin sign is a k.
+                          Case{"\u212AIMI", {B::kimi}}, Case{"\u212A3", {B::kimi}},
                           Case{"foo", {B::selfhost, B::openai, B::anthropic}},
                           Case{"", {B::selfhost, B::openai, B::anthropic}}})
         EXPECT_EQ(AgentProviderChoice::order({{"VELNOR_MODEL_PROVIDER", c.value}}), c.order)
