@@ -251,7 +251,7 @@ inline void writeValue(JsonWriter& w, const Uuid& v) {
     }
     w.string(std::string_view(text, sizeof text));
 }
-template <NamedEnum E>
+template <CodedEnum E>
 void writeValue(JsonWriter& w, E v) {
     w.string(enumName(v));
 }

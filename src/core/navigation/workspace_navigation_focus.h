@@ -75,6 +75,10 @@ constexpr auto enumNames(WorkspaceNavigationAnchorAvailability) {
     return std::array{std::pair{A::enabled, "enabled"}, std::pair{A::disabled, "disabled"},
                       std::pair{A::hidden, "hidden"}};
 }
+// Held in memory only: never stored or sent.
+constexpr bool enumHasNoCodedForm(WorkspaceNavigationAnchorAvailability) {
+    return true;
+}
 std::string_view rawValue(WorkspaceNavigationAnchorAvailability availability);
 // Exact text only.
 std::optional<WorkspaceNavigationAnchorAvailability> workspaceNavigationAnchorAvailabilityFromRaw(

@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "core/navigation/workspace_navigation_focus.h"
+#include "core/platform/json/json_support.h"
 #include "tests/core/navigation/navigation_test_support.h"
 
 namespace velnor {
@@ -138,6 +139,8 @@ TEST_F(Traversal, AnchorsAndAvailabilitiesAreKeys) {
     for (const char* other : {"Enabled", "", "hidden "})
         EXPECT_FALSE(workspaceNavigationAnchorAvailabilityFromRaw(other)) << other;
     EXPECT_EQ((std::unordered_set<Av>{Av::enabled, Av::hidden, Av::enabled}.size()), 2u);
+    // Nothing of navigation is stored or sent: no JSON form.
+    EXPECT_FALSE((std::is_constructible_v<Json, Av>));
 }
 
 TEST(WorkspaceNavigationAnnouncements, SpokenTexts) {

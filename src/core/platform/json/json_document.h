@@ -139,7 +139,7 @@ void decodeJsonValue(const JsonValue& v, double& out);
 void decodeJsonValue(const JsonValue& v, std::string& out);
 void decodeJsonValue(const JsonValue& v, Uuid& out);
 
-template <NamedEnum E>
+template <CodedEnum E>
 void decodeJsonValue(const JsonValue& v, E& out) {
     if (!v.isString())
         throw DecodingError("expected an enumeration name");

@@ -466,7 +466,7 @@ inline void readJson(JsonStreamValue& v, Uuid& out) {
     out = v.uuid();
 }
 
-template <NamedEnum E>
+template <CodedEnum E>
 void readJson(JsonStreamValue& v, E& out) {
     const auto parsed = enumFromName<E>(v.writtenString());  // no name holds a backslash
     if (!parsed)

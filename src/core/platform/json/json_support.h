@@ -149,9 +149,10 @@ Json parseJson(std::string_view text);
 
 }  // namespace velnor
 
-// Strict JSON conversion for every enumeration that declares `enumNames`, in whatever namespace.
+// Strict JSON conversion for every enumeration that declares `enumNames`, in whatever namespace,
+// unless it declares that it has no coded form.
 template <typename E>
-requires velnor::NamedEnum<E>
+requires velnor::CodedEnum<E>
 struct nlohmann::adl_serializer<E, void> {
     template <typename BasicJson>
     static void to_json(BasicJson& j, E value) {

@@ -261,7 +261,7 @@ std::string_view unknownValueDescription(AgentMemoryDeletionReason);
 std::string_view unknownValueDescription(AgentMemoryQuotaCeiling);
 
 // Reads one string and maps it through the raw values (exact, case-sensitive).
-template <NamedEnum E>
+template <CodedEnum E>
 E decodeAgentMemoryEnum(const JsonValue& value, std::string_view path) {
     if (!value.isString())
         throw DecodingError(std::string(path) + ": expected a string");
@@ -477,6 +477,10 @@ constexpr auto enumNames(AgentMemoryRolloutGate) {
         std::pair{G::independentSecurityReview, "gate_10_independent_security_privacy_review"},
         std::pair{G::internalCanary, "gate_11_internal_canary_with_kill_switches"},
         std::pair{G::ownerHostedAuthorization, "gate_12_owner_authorizes_hosted_rollout"}};
+}
+// Raw values to read and show, never a value that is stored or sent.
+constexpr bool enumHasNoCodedForm(AgentMemoryRolloutGate) {
+    return true;
 }
 std::string_view requiredApproval(AgentMemoryRolloutGate gate);
 // The gates not yet met: all twelve, in declaration order; nothing changes it.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/platform/json/iso8601.h"
+#include "core/platform/json/json_support.h"
 #include "core/services/agent_memory/agent_memory_domain.h"
 
 namespace velnor {
@@ -247,6 +248,11 @@ TEST(AgentMemoryDomain, RolloutGatesAreAllUnmet) {
               "An executed backup-restore deletion drill proving no resurrection.");
     for (const auto gate : kUnmetAgentMemoryRolloutGates)
         EXPECT_FALSE(requiredApproval(gate).empty());
+    // The gates are read and shown, never stored or sent: no JSON form, unlike the closed
+    // enumerations of a record.
+    EXPECT_FALSE((std::is_constructible_v<Json, AgentMemoryRolloutGate>));
+    EXPECT_FALSE(CodedEnum<AgentMemoryRolloutGate>);
+    EXPECT_TRUE((std::is_constructible_v<Json, AgentMemoryClass>));
 }
 
 }  // namespace
