@@ -1,14 +1,17 @@
-// A long channel in a real window: the first frame the window draws already shows its newest
-// message at the bottom of the list, also when the list's height changes before that frame (as
-// the main window's does when its saved placement is applied), and the oldest message is never
-// made on the way there.
+// A long channel in a real window: the view does not move the list when it first shows it, nor
+// when another channel is chosen. The first frame shows the channel where its list starts, also
+// when the list's height changes before that frame (as the main window's does when its saved
+// placement is applied), only the rows on screen are made, and the jump button offers the newest.
 
 // First: the store, before Qt defines its keywords.
 #include "workspace/viewmodels/common/workspace_store_access.h"
 
 #include <gtest/gtest.h>
 
+#include <QtQuickTest/quicktest.h>
+#include <QDir>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QQuickWindow>
 #include <QTest>
 #include <optional>
@@ -33,8 +36,10 @@ void findBodies(QQuickItem* item, const QString& text, QList<QQuickItem*>& out) 
 }
 
 struct Frame {
+    bool atStart = false;
     bool atEnd = false;
     bool newestInView = false;
+    bool newestAsked = false;  // a view asked for the newest row's data
     int topOnScreen = -1;  // the row at the list's top edge
     int oldestAsked = -1;  // the oldest row whose data a view asked for
 };
@@ -47,6 +52,7 @@ Frame firstFrame(ConversationWindow& ui, ConversationViewModel& conversation) {
             return;
         auto* list = ui.find("conversation-list");
         Frame frame;
+        frame.atStart = list->property("contentY").toReal() == list->property("originY").toReal();
         frame.atEnd = list->property("atYEnd").toBool();
         QList<QQuickItem*> newest;
         findBodies(list, kNewest, newest);
@@ -62,6 +68,7 @@ Frame firstFrame(ConversationWindow& ui, ConversationViewModel& conversation) {
         for (int i = 0; i < rows->rowCount() && frame.oldestAsked < 0; ++i)
             if (rows->keptAt(i))
                 frame.oldestAsked = i;
+        frame.newestAsked = rows->rowCount() > 0 && rows->keptAt(rows->rowCount() - 1);
         seen = frame;
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return seen.has_value(); }, 10000));
@@ -94,7 +101,7 @@ struct ConversationFirstFrame : WorkspaceStoreFixture {
     }
 };
 
-TEST_F(ConversationFirstFrame, ShowsTheNewestMessageAtTheEnd) {
+TEST_F(ConversationFirstFrame, ShowsTheChannelWhereItsListStarts) {
     // Sized as the window was made, or grown and shrunk again before the first frame, the
     // height and then the width changing on its own.
     struct Case {
@@ -113,13 +120,61 @@ TEST_F(ConversationFirstFrame, ShowsTheNewestMessageAtTheEnd) {
             ui.root->setHeight(ui.root->height() - 87.4);
         }
         const Frame frame = firstFrame(ui, conversation);
-        EXPECT_TRUE(frame.atEnd);
-        EXPECT_TRUE(frame.newestInView);
-        // Only the rows on screen were made: not the oldest, nor one above the screen that a
-        // row first too short made room for.
-        EXPECT_GE(frame.topOnScreen, 0);
-        EXPECT_EQ(frame.oldestAsked, frame.topOnScreen);
+        EXPECT_TRUE(frame.atStart);
+        EXPECT_FALSE(frame.atEnd);
+        EXPECT_FALSE(frame.newestInView);
+        // Only the rows on screen were made: from the first, and nothing near the newest.
+        EXPECT_EQ(frame.topOnScreen, 0);
+        EXPECT_EQ(frame.oldestAsked, 0);
+        EXPECT_FALSE(frame.newestAsked);
+        EXPECT_FALSE(conversation.atBottom());
+        // The newest message is off screen: the jump button offers it.
+        auto* jump = ui.find("jump-to-latest");
+        ASSERT_NE(jump, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return jump->isEnabled() && jump->isVisible(); }));
     }
+}
+
+// Another channel chosen is not moved either: the list shows it from its start, the reader's place
+// at the end of the first channel notwithstanding.
+TEST_F(ConversationFirstFrame, AnotherChannelIsNotScrolledToItsEnd) {
+    auto store = longChannel();
+    const Uuid first = *store->selectedChannelID();
+    const auto other = std::ranges::find_if(store->channels(), [&](const WorkspaceChannel& c) {
+        return c.id != first;
+    });
+    ASSERT_NE(other, store->channels().end());
+    const Uuid second = other->id;
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(store->insertMessage(message(second, "Second channel " + std::to_string(i), i)));
+    ConversationViewModel conversation(store);
+    ConversationWindow ui(conversation);
+    auto* list = ui.shown("conversation-list");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(&ui.window));
+    // The reader goes to the newest message of the first channel.
+    conversation.jumpToLatest();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return list->property("atYEnd").toBool() && conversation.isLastMessageVisible();
+    }, 10000));
+
+    QSignalSpy scrolls(&conversation, &ConversationViewModel::scrollToBottomRequested);
+    store->openChannel(second);
+    ASSERT_EQ(store->selectedChannelID(), second);
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(&ui.window));
+    QTest::qWait(0);
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(&ui.window));
+    EXPECT_EQ(scrolls.count(), 0);
+    EXPECT_EQ(list->property("contentY").toReal(), list->property("originY").toReal());
+    EXPECT_FALSE(list->property("atYEnd").toBool()) << "the channel was put at its end";
+    int top = -1;
+    QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, top),
+                              Q_ARG(qreal, list->width() / 2),
+                              Q_ARG(qreal, list->property("contentY").toReal()));
+    EXPECT_EQ(top, 0);
+    EXPECT_FALSE(conversation.isLastMessageVisible());
+    QDir().mkpath(QStringLiteral("renders"));
+    ui.window.grabWindow().save(QStringLiteral("renders/conversation-another-channel.png"));
 }
 
 }  // namespace

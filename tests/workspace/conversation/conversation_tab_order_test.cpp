@@ -1,5 +1,5 @@
-// The conversation by keyboard in a real window, as a screen reader user meets it: Tab reaches
-// the list on the newest row on screen, Up and Down move the current row (which takes the focus,
+// The conversation by keyboard in a real window, as a screen reader user meets it, the reader
+// having scrolled to the newest message: Tab reaches the list on the newest row on screen, Up and Down move the current row (which takes the focus,
 // so its label is what is heard), Tab goes on through the current row's own controls and then to
 // the composer, passing no other row, Shift+Tab comes back the same way, and nothing of it
 // scrolls the list away from where the reader was.
@@ -47,16 +47,25 @@ struct ConversationTabOrder : WorkspaceStoreFixture {
         }
         return store;
     }
-    // A channel of `count` messages in a window that has the keyboard: its list, placed at its
-    // end; none when the view did not come.
+    // A channel of `count` messages in a window that has the keyboard: its list, which the
+    // reader has scrolled to its end (the view opens it where it starts); none when the view did
+    // not come.
     QQuickItem* showChannelOf(int count) {
         conversation = std::make_unique<ConversationViewModel>(channelOf(count));
         ui = std::make_unique<ConversationWindow>(*conversation);
         QQuickItem* list = ui->focused("conversation-list");
         if (!list)
             return nullptr;
-        QTest::qWait(0);  // the list is placed at its end
-        return QTest::qWaitFor([&] { return list->property("atYEnd").toBool(); }) ? list : nullptr;
+        return toEnd(list) ? list : nullptr;
+    }
+    // The reader scrolls the list to its end, where it then stays pinned: placed there until the
+    // rows laid out on the way have their heights.
+    bool toEnd(QQuickItem* list) {
+        return QTest::qWaitFor([&] {
+            QMetaObject::invokeMethod(list, "positionViewAtEnd");
+            conversation->setAtBottom(true);
+            return list->property("atYEnd").toBool() && conversation->isLastMessageVisible();
+        });
     }
     QQuickItem* focusItem() const { return ui->window.activeFocusItem(); }
 };
@@ -259,7 +268,7 @@ TEST_F(ConversationTabOrder, ANewMessageFollowsWithItsEasedScrollAlsoUnderReduce
     ui = std::make_unique<ConversationWindow>(*conversation);
     QQuickItem* list = ui->focused("conversation-list");
     ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->property("atYEnd").toBool(); }));
+    ASSERT_TRUE(toEnd(list));
     auto* theme =
         ui->engine.singletonInstance<DesignTheme*>(qmlTypeId("Velnor", 1, 0, "Theme"));
     ASSERT_NE(theme, nullptr);
@@ -424,7 +433,9 @@ TEST_F(ConversationTabOrder, AClickOnAnEventsAgentOpensItsProfile) {
     ASSERT_TRUE(store->insertMessage(std::move(event)));
     conversation = std::make_unique<ConversationViewModel>(store);
     ui = std::make_unique<ConversationWindow>(*conversation);
-    ASSERT_NE(ui->shown("conversation-list"), nullptr);
+    auto* list = ui->shown("conversation-list");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(toEnd(list));  // the event is the newest message
     std::vector<QQuickItem*> presses;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         presses.clear();

@@ -6,11 +6,13 @@
 #include <QAbstractItemModelTester>
 #include <QDateTime>
 #include <QSignalSpy>
+#include <QTimer>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 
 #include "core/models/workspace_reply_rules.h"
+#include "core/services/providers/kimi/kimi_service_error.h"
 #include "core/stores/workspace/capability_gate.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
@@ -71,9 +73,16 @@ class DrivenRoad final : public AgentReplyRoad {
     int started_ = 0;
 };
 
+// The store's date, which a test may move on.
+class MovableDates final : public WorkspaceDateProvider {
+  public:
+    Timestamp now() const override { return at; }
+    Timestamp at = kReference;
+};
+
 struct ConversationFixture : ::testing::Test {
     ManualMainExecutor executor;
-    FixedWorkspaceDateProvider dates{kReference};
+    MovableDates dates;
     std::shared_ptr<FakeWorkspaceStateRepository> repository =
         std::make_shared<FakeWorkspaceStateRepository>();
     std::shared_ptr<AgentReplyRoad> road = AgentReplyRoad::none();
@@ -230,16 +239,6 @@ TEST(ConversationRows, TheCoordinatorIsToldByIdentityAndTheRingByTheStoresInFlig
         EXPECT_EQ(rowBy(c.author).isCoordinator, c.coordinator);
     }
 
-    // A waiting answer by an agent no longer among the members goes by the run's agent.
-    AgentRunActivity gone;
-    gone.messageID = Uuid::random();
-    gone.agentID = kSoline;
-    gone.agentName = "Mira";
-    EXPECT_TRUE(conversation_rows::waitingRow(gone, 1, source).isCoordinator);
-    gone.agentID = Uuid::random();
-    gone.agentName = "Soline";
-    EXPECT_FALSE(conversation_rows::waitingRow(gone, 1, source).isCoordinator);
-
     AgentRunActivity run;
     const auto soline = agent(kSoline, "Soline");
     EXPECT_FALSE(rowBy(soline, &run).showsWorkingRing);  // a run the store has not in flight
@@ -253,7 +252,9 @@ TEST(ConversationRows, SpacingRunStateAndTheStoppedLineFollowTheirTables) {
     const std::vector<std::tuple<std::size_t, MK, int>> paddings{
         {0, MK::system, 25},       {1, MK::prompt, 12},  {1, MK::system, 37},
         {1, MK::authorization, 9}, {1, MK::message, 13}, {2, MK::message, 21},
-        {3, MK::message, 13},      {6, MK::message, 12}, {7, MK::message, 13}};
+        {3, MK::message, 13},      {4, MK::message, 12}, {5, MK::message, 13},
+        {6, MK::message, 12},      {7, MK::message, 13}, {4, MK::prompt, 12},
+        {5, MK::system, 37}};
     for (const auto& [position, kind, expected] : paddings)
         EXPECT_EQ(conversation_rows::topPadding(position, kind), expected) << position;
 
@@ -718,6 +719,193 @@ TEST_F(Composer, AMentionWhoseTokenIsEditedIntoALongerWordIsDroppedAndEscapeDism
     // Without suggestions the keys are the editor's.
     type(QStringLiteral("plain"));
     EXPECT_FALSE(composer.handleKey(Qt::Key_Tab, Qt::NoModifier));
+}
+
+// A run's answer is in the channel from the run's start: the conversation has one row per
+// message, and a run whose message is not among them adds none.
+TEST(ConversationRows, ARunWithoutItsMessageAddsNoRow) {
+    WorkspaceChannel channel;
+    channel.id = Uuid::random();
+    WorkspaceMessage asked;
+    asked.id = Uuid::random();
+    asked.channelID = channel.id;
+    asked.text = "Plan the launch";
+    asked.timestamp = kReference;
+    const std::vector<WorkspaceMessage> messages{asked};
+    AgentRunActivity run;
+    run.channelID = channel.id;
+    run.messageID = Uuid::random();  // no such message (yet, or any more)
+    run.agentID = kSoline;
+    run.agentName = "Soline";
+    const std::map<Uuid, AgentRunActivity> runs{{Uuid::random(), run}};
+    const std::vector<WorkspaceMember> members;
+    const auto rows = conversation_rows::build({.messages = messages,
+                                                .members = members,
+                                                .channel = &channel,
+                                                .activeRuns = runs,
+                                                .now = kReference});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.front().id, asked.id.uuidString());
+}
+
+// Neither the view's first showing nor another channel chosen moves the list: no scroll is asked
+// for, and the list does not stand pinned to its end.
+TEST_F(Conversation, OpeningTheViewOrAnotherChannelScrollsNothing) {
+    const auto store = makeStore();
+    ConversationViewModel conversation(store, kSoline);
+    ASSERT_TRUE(conversation.hasChannel());
+    ASSERT_GT(conversation.messages()->rowCount(), 0);
+    EXPECT_FALSE(conversation.atBottom());
+    conversation.setAtBottom(true);  // the reader went to the newest message
+
+    QSignalSpy scrolls(&conversation, &ConversationViewModel::scrollToBottomRequested);
+    QSignalSpy opened(&conversation, &ConversationViewModel::channelOpened);
+    const auto other = std::ranges::find_if(
+        store->channels(), [&](const WorkspaceChannel& c) { return c.id != pod(); });
+    ASSERT_NE(other, store->channels().end());
+    const Uuid otherID = other->id;
+    for (int i = 0; i < 3; ++i) {
+        auto m = testing_workspace::WorkspaceStoreFixture::message(
+            otherID, "Elsewhere " + std::to_string(i), i);
+        m.author = store->members().front();
+        ASSERT_TRUE(store->insertMessage(std::move(m)));
+    }
+    store->openChannel(otherID);
+    ASSERT_EQ(store->selectedChannelID(), otherID);
+    executor.runUntilIdle();
+    EXPECT_EQ(opened.count(), 1);
+    EXPECT_EQ(scrolls.count(), 0) << "another channel was scrolled to its end";
+    EXPECT_FALSE(conversation.atBottom());
+
+    // A message of the open channel still brings the newest into view.
+    conversation.composer()->setDraft(QStringLiteral("Hello there"));
+    ASSERT_TRUE(conversation.composer()->send());
+    EXPECT_GE(scrolls.count(), 1);
+}
+
+// The "Stopped." line follows its rule alone: after a stopped run that nothing followed, also
+// while the run's own message is in the channel again.
+TEST_F(Conversation, TheStoppedLineFollowsItsRuleAlone) {
+    auto driven = std::make_shared<DrivenRoad>();
+    road = driven;
+    const auto store = makeStore();
+    ConversationViewModel conversation(store, kSoline);
+    conversation.composer()->setDraft(QStringLiteral("Plan the launch"));
+    ASSERT_TRUE(conversation.composer()->send());
+    ASSERT_TRUE(driven->waitStarted(1));
+    driven->feed("Drafting the ");
+    ASSERT_TRUE(executor.runUntil([&] {
+        return store->messages(pod()).back().text == "Drafting the ";
+    }));
+    const auto answer = store->messages(pod()).back();
+    conversation.composer()->pressSendButton();
+    ASSERT_TRUE(executor.runUntil([&] { return !conversation.composer()->isStopping(); }));
+    ASSERT_TRUE(conversation.showsStoppedLine());
+    const auto concluded = store->lastConcludedAgentRuns().at(pod());
+    ASSERT_TRUE(concluded.endedAt);
+
+    // The answer's message comes back (a sync holding it, say), written before the run ended.
+    WorkspaceMessage back = answer;
+    back.timestamp = *concluded.endedAt - 1s;
+    ASSERT_EQ(std::ranges::find(store->messages(pod()), back.id, &WorkspaceMessage::id),
+              store->messages(pod()).end())
+        << "the stopped answer stayed";
+    ASSERT_TRUE(store->insertMessage(back));
+    executor.runUntilIdle();
+    EXPECT_TRUE(conversation.showsStoppedLine());
+
+    // Something said after the run ended ends the line.
+    WorkspaceMessage later = back;
+    later.id = Uuid::random();
+    later.timestamp = *concluded.endedAt + 1s;
+    ASSERT_TRUE(store->insertMessage(later));
+    executor.runUntilIdle();
+    EXPECT_FALSE(conversation.showsStoppedLine());
+}
+
+// A road whose first answer is refused for 30 seconds by the model provider's rate limit and
+// whose second waits for the test, then fails on its own.
+class RateLimitedRoad final : public AgentReplyRoad {
+  public:
+    bool hasModelProvider() const override { return true; }
+    void respond(const AgentReplyRequest&, AgentReplyWriter&, std::stop_token stop) override {
+        std::unique_lock lock(mutex_);
+        const int call = ++calls_;
+        changed_.notify_all();
+        if (call == 1)
+            throw KimiServiceError::rateLimited(30.0);
+        if (!changed_.wait(lock, stop, [&] { return released_; }))
+            throw CancelledError();
+        throw std::runtime_error("refused again");
+    }
+    bool waitCalls(int count) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 10s, [&] { return calls_ >= count; });
+    }
+    void release() {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        changed_.notify_all();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    int calls_ = 0;
+    bool released_ = false;
+};
+
+// The failed notice's clock: read when the notice comes, then once more when the failure's
+// earliest retry time has passed, by a timer set for then; only that wakes "Try again". A retried
+// failure's notice goes at once and stays gone; the next failure is told again.
+TEST_F(Conversation, ARateLimitedFailureOffersTryAgainWhenItsClockWakes) {
+    const auto limited = std::make_shared<RateLimitedRoad>();
+    road = limited;
+    const auto store = makeStore();
+    ConversationViewModel conversation(store, kSoline);
+    auto* timer = conversation.findChild<QTimer*>(QStringLiteral("retry-clock"));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_FALSE(timer->isActive());
+
+    conversation.composer()->setDraft(QStringLiteral("Plan the launch"));
+    ASSERT_TRUE(conversation.composer()->send());
+    ASSERT_TRUE(limited->waitCalls(1));
+    ASSERT_TRUE(executor.runUntil([&] {
+        return conversation.runtimeNotice().value("kind") == QStringLiteral("failed");
+    }));
+    const QString first = conversation.runtimeNoticeReference();
+    ASSERT_FALSE(first.isEmpty());
+    // Locked for 30 seconds: no action yet, and the clock's timer set for then.
+    EXPECT_FALSE(conversation.runtimeNotice().value("showsAction").toBool());
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 30000);
+    conversation.retryAgentRun();
+    EXPECT_FALSE(conversation.isRetryingAgentRun());
+
+    // The time passes; only the timer's wake-up reads the clock again.
+    dates.at = kReference + 30s;
+    EXPECT_FALSE(conversation.runtimeNotice().value("showsAction").toBool());
+    ASSERT_TRUE(QMetaObject::invokeMethod(timer, "timeout"));
+    EXPECT_TRUE(conversation.runtimeNotice().value("showsAction").toBool());
+
+    // Try again: the notice goes at once, and stays gone while the retry runs, though the store
+    // still holds that failure.
+    conversation.retryAgentRun();
+    EXPECT_TRUE(conversation.isRetryingAgentRun());
+    EXPECT_FALSE(conversation.showsRuntimeNotice());
+    ASSERT_TRUE(limited->waitCalls(2));
+    executor.runUntilIdle();
+    ASSERT_EQ(store->messages(pod()).back().text, WorkspaceStore::kReplyPlaceholderText);
+    EXPECT_FALSE(conversation.showsRuntimeNotice()) << "the retried failure was told again";
+    EXPECT_FALSE(timer->isActive());
+
+    // The retry fails too: a new failure with its own reference is told.
+    limited->release();
+    ASSERT_TRUE(executor.runUntil([&] { return conversation.showsRuntimeNotice(); }));
+    EXPECT_NE(conversation.runtimeNoticeReference(), first);
+    EXPECT_FALSE(conversation.isRetryingAgentRun());
 }
 
 }  // namespace

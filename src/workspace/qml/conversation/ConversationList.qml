@@ -29,12 +29,17 @@ ListView {
             else
                 list.pinToEnd()
         }
-        // Straight to the newest row, so no delegate is made for the top of a long channel.
-        // The rows kept ready above the screen follow once the first frame is drawn.
+        // Another channel shows from the start of its list, as the first one did: nothing scrolls
+        // it to its newest row. The rows kept ready beyond the screen follow once the first frame
+        // is drawn.
         function onChannelOpened() {
             list.cacheBuffer = 0
-            list.positionViewAtEnd()
+            lastRowScroll.stop()
+            glide.stop()
+            list.pinPending = false
+            list.positionViewAtBeginning()
             cacheFill.restart()
+            Qt.callLater(list.reportLastRow)
         }
     }
 
@@ -55,9 +60,10 @@ ListView {
     // the reader is, and move its empty highlight towards it at 400 points a second, an
     // animation that in a long channel runs for hours. The keys scroll the list itself.
     currentIndex: -1
-    // The list makes no row until it has a height and has been placed where it opens (the
-    // newest row): it would make the oldest rows first, for the top it starts at, and leave
-    // them at once. Its parent sizes it once it is made, a side at a time.
+    // The list makes no row until it has a height: its parent sizes it once it is made, a side
+    // at a time, and rows made for a height of its own would be made again. It opens where its
+    // rows start; only a new message, or a streamed answer while the reader is at the newest
+    // row, scrolls it.
     property bool placed: false
     displayMarginEnd: placed ? 0 : -1000000000
     function place() {

@@ -432,44 +432,6 @@ ConversationRow messageRow(const WorkspaceMessage& message, std::size_t position
     return row;
 }
 
-ConversationRow waitingRow(const AgentRunActivity& run, std::size_t position,
-                           const ConversationSource& source) {
-    ConversationRow row;
-    row.id = run.messageID.uuidString();
-    row.kind = ConversationRow::Kind::agentMessage;
-    const auto member = std::ranges::find(source.members, run.agentID, &WorkspaceMember::id);
-    if (member != source.members.end()) {
-        fillAuthor(row, *member, source.coordinatorID);
-    } else {
-        row.authorName = toQString(run.agentName);
-        row.authorRole = ConversationRows::tr("Workspace agent");
-        row.authorIsAgent = true;
-        row.isCoordinator = run.agentID == source.coordinatorID;
-    }
-    row.timeText = timestampText(run.startedAt, source.now);
-    row.timeAccessibleText = ConversationRows::tr("Sent %1").arg(row.timeText);
-    row.topPadding = topPadding(position, WorkspaceMessage::Kind::message);
-    // The same ring rule as the answer it stands for, asked of the message it will become.
-    WorkspaceMessage answer;
-    answer.id = run.messageID;
-    if (member != source.members.end())
-        answer.author = *member;
-    fillRun(row, &run, source.replyInFlight && source.replyInFlight(answer));
-    return row;
-}
-
-std::vector<const AgentRunActivity*> waitingRuns(const ConversationSource& source,
-                                                 const std::function<bool(const Uuid&)>& listed) {
-    std::vector<const AgentRunActivity*> runs;
-    if (!source.channel)
-        return runs;
-    for (const auto& [id, run] : source.activeRuns)
-        if (run.channelID == source.channel->id && !listed(run.messageID))
-            runs.push_back(&run);
-    std::ranges::sort(runs, {}, &AgentRunActivity::messageID);
-    return runs;
-}
-
 const AgentRunActivity* runOf(const ConversationSource& source, const Uuid& messageID) {
     if (!source.channel)
         return nullptr;
@@ -484,17 +446,13 @@ std::vector<ConversationRow> build(const ConversationSource& source) {
     std::vector<ConversationRow> rows;
     if (!source.channel)
         return rows;
-    std::unordered_set<Uuid> listed;
-    listed.reserve(source.messages.size());
+    // A run's answer is in the channel from the run's start, "…" until its first text: its row
+    // shows the agent waiting. A run whose message is not there has no row.
     rows.reserve(source.messages.size());
     for (std::size_t i = 0; i < source.messages.size(); ++i) {
         const auto& message = source.messages[i];
-        listed.insert(message.id);
         rows.push_back(messageRow(message, i, source, runOf(source, message.id)));
     }
-    // Answers whose run has started but written nothing yet: the agent is shown waiting.
-    for (const auto* run : waitingRuns(source, [&](const Uuid& id) { return listed.contains(id); }))
-        rows.push_back(waitingRow(*run, rows.size(), source));
     return rows;
 }
 

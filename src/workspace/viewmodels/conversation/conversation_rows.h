@@ -180,21 +180,10 @@ ConversationRow::RunState runStateOf(const AgentRunActivity* run);
 ConversationRow messageRow(const WorkspaceMessage& message, std::size_t position,
                            const ConversationSource& source, const AgentRunActivity* run);
 
-// The row of an answer whose run has started but whose message is not in the channel yet: the
-// agent shown waiting, keyed by the answer's future identifier.
-ConversationRow waitingRow(const AgentRunActivity& run, std::size_t position,
-                           const ConversationSource& source);
-
-// The runs of the channel whose answer is not `listed` yet, by answer identifier.
-std::vector<const AgentRunActivity*> waitingRuns(const ConversationSource& source,
-                                                 const std::function<bool(const Uuid&)>& listed);
-
 // The run of the channel writing `messageID`, if any.
 const AgentRunActivity* runOf(const ConversationSource& source, const Uuid& messageID);
 
-// The rows of the channel, in message order, then one waiting row for each run of the channel
-// whose answer has no text yet (keyed by the answer's identifier, so its first text changes that
-// row rather than adding one).
+// The rows of the channel, one per message, in message order.
 std::vector<ConversationRow> build(const ConversationSource& source);
 
 // Whether the conversation ends with the "Stopped." line: no run is going on, the last one was

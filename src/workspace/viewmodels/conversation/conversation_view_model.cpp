@@ -418,6 +418,8 @@ ConversationViewModel::ConversationViewModel(std::shared_ptr<WorkspaceConversati
     });
     wasPeoplePresented_ = store_->isOverlayPresented(WorkspaceOverlay::people);
     retryClock_ = store_->currentDate();
+    retryClockTimer_.setObjectName(QStringLiteral("retry-clock"));
+    retryClockTimer_.setParent(this);
     retryClockTimer_.setSingleShot(true);
     connect(&retryClockTimer_, &QTimer::timeout, this, &ConversationViewModel::refreshRetryClock);
     followSelectedChannel();
@@ -453,9 +455,9 @@ void ConversationViewModel::followSelectedChannel() {
     }
     emit channelChanged();
     rebuild();
-    // Another channel opens at its newest message.
+    // Another channel opens as the view first shows one: where its list starts, nothing scrolled.
+    setAtBottom(false);
     emit channelOpened();
-    requestScrollToBottom(false);
 }
 
 bool ConversationViewModel::hasChannel() const {
@@ -684,13 +686,6 @@ std::optional<ConversationRow> ConversationViewModel::makeRow(const Uuid& id, in
         return std::nullopt;
     const auto& list = store_->messages(channel->id);
     const auto source = sourceFor(channel, list);
-    const auto waiting = std::ranges::find(waiting_, id);
-    if (waiting != waiting_.end()) {
-        if (const auto* run = conversation_rows::runOf(source, id))
-            return conversation_rows::waitingRow(
-                *run, list.size() + static_cast<std::size_t>(waiting - waiting_.begin()), source);
-        return std::nullopt;
-    }
     const auto at = positionOf(list, id, position);
     if (!at)
         return std::nullopt;
@@ -713,31 +708,24 @@ void ConversationViewModel::rebuild() {
     }
     // The keys only: rows are computed when a view asks for them.
     std::vector<Uuid> ids;
-    ids.reserve(list.size() + 1);
+    ids.reserve(list.size());
     for (const auto& message : list)
         ids.push_back(message.id);
     syncedMessageCount_ = list.size();
-    waiting_.clear();
-    if (channel) {
-        const auto source = sourceFor(channel, list);
-        for (const auto* run : conversation_rows::waitingRuns(
-                 source, [&](const Uuid& id) { return positionOf(list, id, -1).has_value(); }))
-            waiting_.push_back(run->messageID);
-    }
-    ids.insert(ids.end(), waiting_.begin(), waiting_.end());
     messages_.sync(ids);
 
     updateContent(channel, list);
     if (messages_.count() != countBefore)
         emit lastMessageVisibleChanged();  // the jump button depends on there being rows
 
-    // One message more or fewer always brings the newest into view, wherever the reader was: the
-    // messages are counted, not the rows, so a waiting row that comes or goes on its own moves
-    // nothing. Streamed text follows only while the last row is on screen. Another channel opens
-    // at its end anyway.
+    // One message more or fewer always brings the newest into view, wherever the reader was;
+    // streamed text follows only while the last row is on screen. Neither moves a channel that
+    // has just opened (the view's first showing or another channel chosen).
     const int count = messages_.count();
     const bool streamed = streamedCountChanged();
-    if (sameChannel && list.size() != messagesBefore && !list.empty())
+    if (!sameChannel)
+        return;
+    if (list.size() != messagesBefore && !list.empty())
         requestScrollToBottom(true);
     else if (count > 0 && lastMessageVisible_ && streamed && streamedCount_ >= 1)
         requestScrollToBottom(true);
@@ -751,9 +739,7 @@ void ConversationViewModel::onRowChanged(const Uuid& id) {
     }
     const auto& list = store_->messages(channel->id);
     std::optional<int> near;
-    if (const auto waiting = std::ranges::find(waiting_, id); waiting != waiting_.end())
-        near = static_cast<int>(list.size() + static_cast<std::size_t>(waiting - waiting_.begin()));
-    else if (const auto position = positionOf(list, id, -1))
+    if (const auto position = positionOf(list, id, -1))
         near = static_cast<int>(*position);
     using Refresh = ConversationMessageListModel::Refresh;
     const auto outcome =
@@ -803,13 +789,10 @@ void ConversationViewModel::updateContent(const WorkspaceChannel* channel,
         retryingChannel_.reset();
         updateRuntimeNotice();
     }
-    // A stopped answer that kept its text carries its own "Stopped." line, as long as it exists;
-    // the list ends with one only for a stop that left no message.
-    const bool stoppedLine =
-        conversation_rows::showsStoppedLine(
-            activeRun, lastConcluded,
-            list.empty() ? std::nullopt : std::optional(list.back().timestamp)) &&
-        std::ranges::find(list, lastConcluded->messageID, &WorkspaceMessage::id) == list.end();
+    // The list ends with the line after a stopped run that nothing has followed yet.
+    const bool stoppedLine = conversation_rows::showsStoppedLine(
+        activeRun, lastConcluded,
+        list.empty() ? std::nullopt : std::optional(list.back().timestamp));
     if (startView != showsStartView_ || stoppedLine != showsStoppedLine_ ||
         startNotice != startNotice_) {
         // The start view goes (a first message, or the channel cannot start): its editor's
@@ -874,29 +857,42 @@ void ConversationViewModel::refreshRetryClock() {
     updateRuntimeNotice();
 }
 
-void ConversationViewModel::scheduleRetryClock(const std::optional<RetryDescriptor>& retry) {
-    if (!retry || !retry->earliestRetry || *retry->earliestRetry <= retryClock_) {
-        retryClockTimer_.stop();
+void ConversationViewModel::startRetryClock(const std::string& correlationID,
+                                            const std::optional<RetryDescriptor>& retry) {
+    retryClockFailureID_ = correlationID;
+    retryClock_ = store_->currentDate();
+    retryClockTimer_.stop();
+    if (!retry || !retry->earliestRetry || *retry->earliestRetry <= retryClock_)
         return;
-    }
     const auto wait =
         std::chrono::ceil<std::chrono::milliseconds>(*retry->earliestRetry - retryClock_);
     retryClockTimer_.start(wait);
+}
+
+void ConversationViewModel::stopRetryClock() {
+    retryClockFailureID_.reset();
+    retryClockTimer_.stop();
 }
 
 void ConversationViewModel::updateRuntimeNotice() {
     std::optional<TruthStateNotice> notice;
     // Only once an agent was asked to answer, and only for the states the user must know about.
     if (store_->hasAttemptedAgentRun()) {
-        retryClock_ = store_->currentDate();
         const auto& state = store_->agentRuntimeState();
         const auto* failed = std::get_if<feature_state::Failed>(&state.variant());
         const auto retry = failed ? failed->retry : std::nullopt;
         notice = agent_run_retry::runtimeNotice(state, retriedFailureIDs_, canRetryAgentRun(retry));
-        if (failed && notice)
-            scheduleRetryClock(retry);
-        else
-            retryClockTimer_.stop();
+        // The clock belongs to the failure's notice: it reads the time when the notice of a
+        // failure comes, and again once that failure's earliest retry time has passed.
+        if (failed && notice) {
+            if (retryClockFailureID_ != failed->error.correlationID) {
+                startRetryClock(failed->error.correlationID, retry);
+                notice = agent_run_retry::runtimeNotice(state, retriedFailureIDs_,
+                                                        canRetryAgentRun(retry));
+            }
+        } else {
+            stopRetryClock();
+        }
     }
     const QVariantMap map = notice ? truthStateNoticeMap(*notice) : QVariantMap();
     if (map == runtimeNotice_)

@@ -343,8 +343,8 @@ class ConversationViewModel : public QObject {
     void runtimeNoticeChanged();
     // The view scrolls its newest row to the bottom edge.
     void scrollToBottomRequested(bool animated);
-    // Another channel's rows are in: the view goes to its newest row at once, before it lays out
-    // any row above, so opening a long channel makes only the rows it shows.
+    // Another channel's rows are in: the view shows them from the start of the list, as it first
+    // shows a channel; nothing scrolls it to the newest row.
     void channelOpened();
     // The card gets the keyboard focus: the invite card, once the People & access page it opened
     // has closed.
@@ -367,7 +367,10 @@ class ConversationViewModel : public QObject {
     void updateRuntimeNotice();
     void requestScrollToBottom(bool animated);
     bool canRetryAgentRun(const std::optional<RetryDescriptor>& retry) const;
-    void scheduleRetryClock(const std::optional<RetryDescriptor>& retry);
+    // The clock of the failure `correlationID`'s notice: now, and a wake-up at its earliest retry.
+    void startRetryClock(const std::string& correlationID,
+                         const std::optional<RetryDescriptor>& retry);
+    void stopRetryClock();
 
     std::shared_ptr<WorkspaceConversationStore> store_;
     std::shared_ptr<WorkspaceConversationStartStore> start_;
@@ -383,15 +386,13 @@ class ConversationViewModel : public QObject {
     StoreBridge<WorkspaceStoreAspect> channelBridge_;
     bool isFollowingChannel_ = false;
     std::optional<Uuid> channelID_;
-    // The channel the rows show, the answers shown waiting after its messages and how many
-    // messages it had, as of the last sync.
+    // The channel the rows show and how many messages it had, as of the last sync.
     std::optional<Uuid> rowsChannelID_;
-    std::vector<Uuid> waiting_;
     std::size_t syncedMessageCount_ = 0;
     // The characters the selected channel's active run has received, as last seen.
     std::int64_t streamedCount_ = 0;
     bool lastMessageVisible_ = true;
-    bool atBottom_ = true;
+    bool atBottom_ = false;
     bool showsStartView_ = false;
     bool showsStoppedLine_ = false;
     QString runtimeNoticeTitle_;
@@ -405,6 +406,7 @@ class ConversationViewModel : public QObject {
     std::set<std::string> retriedFailureIDs_;
     std::optional<Uuid> retryingChannel_;
     Timestamp retryClock_{};
+    std::optional<std::string> retryClockFailureID_;  // whose notice the clock follows
     QTimer retryClockTimer_;
     // The invite card opened People & access and gets the focus back when it closes.
     KeyedRowsModel<StartCardRow> startCards_{kStartCardRoles, this};
