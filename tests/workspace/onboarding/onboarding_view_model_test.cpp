@@ -1,5 +1,5 @@
 // The template gallery as its view model decides it: each presentation starts afresh on the first
-// room, pills and cards switch rooms, channels are picked (groups with rows too), drags widen and
+// room, pills and cards switch rooms, channels are picked (never a group), drags widen and
 // narrow the room, and the three ways out reach the store: a template, Skip and Get started.
 #include "workspace/viewmodels/common/workspace_store_access.h"
 
@@ -128,7 +128,7 @@ TEST_F(OnboardingTest, OpensOnTheFirstRoomAndItsDefaultChannel) {
     EXPECT_EQ(gallery->treeRows()[2].depth, 1);
     EXPECT_TRUE(gallery->treeRows()[1].hasChildren);
     EXPECT_FALSE(gallery->treeRows()[1].pickable);  // a heading without rows
-    EXPECT_TRUE(gallery->treeRows()[3].pickable);   // a group with its own scenes
+    EXPECT_FALSE(gallery->treeRows()[3].pickable);  // a group, though it carries scenes
 }
 
 // The pills say each stated number with a singular noun for one and a plural one otherwise.
@@ -190,14 +190,17 @@ TEST_F(OnboardingTest, PicksSwitchesAndDragsKeepEachRoomsState) {
     gallery->pickChannel("hq");  // the default: the room stays narrow
     EXPECT_FALSE(gallery->immersed());
 
+    // A group is a heading, whatever rows it carries: its pick changes nothing.
+    const auto moves = layout.count();
     gallery->pickChannel("scenes");
-    EXPECT_TRUE(gallery->immersed());
-    EXPECT_EQ(treeSelection(*gallery), QStringList{"scenes"});
-    EXPECT_EQ(gallery->chatRowItems().size(), 2u);
-    EXPECT_EQ(gallery->roomRows()[0].x, 65);
-    EXPECT_EQ(gallery->introOpacity(), 0);
+    EXPECT_FALSE(gallery->immersed());
+    EXPECT_EQ(treeSelection(*gallery), QStringList{"hq"});
+    EXPECT_EQ(layout.count(), moves);
 
     gallery->pickChannel("po");
+    EXPECT_TRUE(gallery->immersed());
+    EXPECT_EQ(gallery->roomRows()[0].x, 65);
+    EXPECT_EQ(gallery->introOpacity(), 0);
     EXPECT_EQ(gallery->conversationTitle(), "Purchase order 1048");
 
     // A press on the neighbouring card brings it in front; on the front card, nothing.
@@ -238,7 +241,7 @@ TEST_F(OnboardingTest, PicksSwitchesAndDragsKeepEachRoomsState) {
 TEST_F(OnboardingTest, ARoomComingToTheFrontIsMadeOverEmptyLists) {
     auto gallery = makeGallery();
     store->setOnboardingPresented(true);
-    gallery->pickChannel("scenes");
+    gallery->pickChannel("po");
     std::vector<std::pair<int, int>> whenRoomsMoved;  // front tree rows, conversation rows
     QObject::connect(gallery->rooms(), &QAbstractItemModel::dataChanged, gallery.get(), [&] {
         whenRoomsMoved.emplace_back(gallery->channelTree()->rowCount(),
@@ -257,15 +260,15 @@ TEST_F(OnboardingTest, ARoomComingToTheFrontIsMadeOverEmptyLists) {
     EXPECT_EQ(gallery->chatRowItems()[0].id, "r1");
     EXPECT_TRUE(gallery->hasConversation());
 
-    // Back: the first room's picked scene again, in full, over its own tree.
+    // Back: the first room's picked channel again, in full, over its own tree.
     whenRoomsMoved.clear();
     gallery->selectTemplate(0);
     ASSERT_FALSE(whenRoomsMoved.empty());
     EXPECT_EQ(whenRoomsMoved.front(), std::make_pair(4, 0));
     EXPECT_EQ(gallery->roomChannelTree(1)->rowCount(), 1);
     EXPECT_EQ(gallery->treeRows().size(), 4u);
-    EXPECT_EQ(gallery->chatRowItems().size(), 2u);
-    EXPECT_EQ(gallery->conversationKey(), "one/scenes");
+    EXPECT_EQ(gallery->chatRowItems().size(), 1u);
+    EXPECT_EQ(gallery->conversationKey(), "one/po");
 }
 
 // Presented as the workspace first shows, the gallery reads its templates and fills its lists

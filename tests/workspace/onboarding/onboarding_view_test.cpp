@@ -17,6 +17,7 @@
 
 #include <QtQuickTest/quicktest.h>
 #include <QAbstractItemModelTester>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickItem>
@@ -203,7 +204,7 @@ TEST_F(OnboardingRenders, RoomsInLightAndDark) {
         save(capture(dark, "qml/onboarding/OnboardingView.qml", properties(), {1400, 900}, {},
                      painted(expectReadable({QString::fromStdString(first.displayTitle),
                                              QStringLiteral("Start this space"),
-                                             QStringLiteral("Skip"), gallery.peopleText()},
+                                             gallery.peopleText()},
                                             "onboarding" + suffix))),
              "onboarding" + suffix);
 
@@ -814,7 +815,7 @@ TEST_F(OnboardingRenders, UnderReducedMotionTheGalleryStillMovesAndARoomStillFad
                        std::to_string(move.to()) + " is at " + std::to_string(move.value()) + "; ";
         return out;
     };
-    auto* intro = testing_render::itemNamed(root, QStringLiteral("intro-panel"));
+    auto* intro = testing_render::itemNamed(root, QStringLiteral("intro-place"));
     auto* startPill = testing_render::itemNamed(root, QStringLiteral("start-pill-fade"));
     ASSERT_TRUE(intro && startPill);
     std::vector<Move> widening{
@@ -1262,53 +1263,133 @@ TEST_F(OnboardingRenders, TheConnectorsPillDrawsEveryGlyph) {
         }
 }
 
-// Skip is there however wide the pills are, also in a window too narrow for them all (the row
-// scrolls beside it), and a click on it closes the onboarding; so does Escape.
-TEST_F(OnboardingRenders, SkipIsAlwaysShownAndEscapeSkips) {
+// Skip stands in the tab strip only with more than 84 points free on each side of the centred
+// pills (as measured when drawn), and a click on it closes the onboarding. The view has no key of
+// its own: Escape leaves the gallery where it is.
+TEST_F(OnboardingRenders, SkipShowsOnlyWithRoomBesideThePillsAndNoKeySkips) {
     ASSERT_FALSE(store->state().hasCompletedOnboarding);
-    for (const int width : {1000, 1518, 3000}) {
-        for (const bool byEscape : {false, true}) {
-            SCOPED_TRACE(testing::Message() << width << (byEscape ? " Escape" : " Skip"));
-            store->setOnboardingPresented(true);
-            capture(
-                true, "qml/onboarding/OnboardingView.qml", properties(), {width, 900}, {},
-                [&](QQuickWindow& window, QQuickItem& root) {
-                    window.requestActivate();
-                    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-                    root.forceActiveFocus();
-                    auto* skip = root.findChild<QQuickItem*>(QStringLiteral("onboarding-skip"));
-                    auto* pills = root.findChild<QQuickItem*>(QStringLiteral("template-pills"));
-                    ASSERT_NE(skip, nullptr);
-                    ASSERT_NE(pills, nullptr);
-                    EXPECT_TRUE(skip->isVisible());
-                    // Beside the pills, never over them.
-                    const QRectF at = skip->mapRectToScene({0, 0, skip->width(), skip->height()});
-                    const QRectF row =
-                        pills->mapRectToScene({0, 0, pills->width(), pills->height()});
-                    EXPECT_GT(at.left(), row.right());
-                    EXPECT_LE(at.right(), width);
-                    expectReadable({QStringLiteral("Skip")}, QStringLiteral("onboarding-skip"))(
-                        window, root);
-                    if (!byEscape)
-                        save(window.grabWindow(), QStringLiteral("onboarding-skip-%1").arg(width));
-                    if (byEscape) {
-                        QTest::keyClick(&window, Qt::Key_Escape);
-                    } else {
-                        QTest::mouseClick(&window, Qt::LeftButton, {}, at.center().toPoint());
-                    }
-                    EXPECT_FALSE(store->state().isOnboardingPresented);
-                    EXPECT_TRUE(store->state().hasCompletedOnboarding);
-                });
-        }
+    store->setOnboardingPresented(true);
+    qreal pillsWidth = 0;
+    capture(true, "qml/onboarding/OnboardingView.qml", properties(), {3000, 900}, {},
+            [&](QQuickWindow&, QQuickItem& root) {
+                auto* pills = root.findChild<QQuickItem*>(QStringLiteral("template-pills"));
+                ASSERT_NE(pills, nullptr);
+                pillsWidth = pills->property("contentWidth").toReal();
+            });
+    ASSERT_GT(pillsWidth, 0);
+    // The widest window that leaves at most 84 points a side, and one point more.
+    const int tight = static_cast<int>(std::floor(pillsWidth + 2 * 84));
+    for (const int width : {tight, tight + 1, 3000}) {
+        const bool shows = width * 0.5 - pillsWidth * 0.5 > 84;
+        SCOPED_TRACE(testing::Message() << width << (shows ? " with Skip" : " without Skip"));
+        store->setOnboardingPresented(true);
+        capture(
+            true, "qml/onboarding/OnboardingView.qml", properties(), {width, 900}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                window.requestActivate();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                root.forceActiveFocus();
+                auto* skip = root.findChild<QQuickItem*>(QStringLiteral("onboarding-skip"));
+                auto* pills = root.findChild<QQuickItem*>(QStringLiteral("template-pills"));
+                ASSERT_NE(skip, nullptr);
+                ASSERT_NE(pills, nullptr);
+                EXPECT_EQ(pills->property("contentWidth").toReal(), pillsWidth);
+                EXPECT_EQ(skip->isVisible(), shows);
+
+                QTest::keyClick(&window, Qt::Key_Escape);
+                EXPECT_TRUE(store->state().isOnboardingPresented) << "Escape closed the gallery";
+                if (!shows)
+                    return;
+                // Beside the pills, never over them.
+                const QRectF at = skip->mapRectToScene({0, 0, skip->width(), skip->height()});
+                const QRectF row = pills->mapRectToScene({0, 0, pills->width(), pills->height()});
+                EXPECT_GT(at.left(), row.right());
+                EXPECT_LE(at.right(), width);
+                expectReadable({QStringLiteral("Skip")}, QStringLiteral("onboarding-skip"))(window,
+                                                                                          root);
+                save(window.grabWindow(), QStringLiteral("onboarding-skip-%1").arg(width));
+                QTest::mouseClick(&window, Qt::LeftButton, {}, at.center().toPoint());
+                EXPECT_FALSE(store->state().isOnboardingPresented);
+                EXPECT_TRUE(store->state().hasCompletedOnboarding);
+            });
     }
+}
+
+// A group of a room's tree is a heading, even one that carries rows of its own: a click on it
+// picks nothing and widens nothing.
+TEST_F(OnboardingRenders, AClickOnAGroupPicksNothing) {
+    using Kind = OnboardingChannel::Kind;
+    const auto row = [](std::string id) {
+        return OnboardingChatRow{.id = std::move(id), .content = OnboardingChatRow::Text{"Hello"}};
+    };
+    const std::vector<OnboardingTemplate> rooms{
+        {.id = "one",
+         .tabTitle = "One",
+         .displayTitle = "One",
+         .channels = {OnboardingChannel{
+                          .id = "hq", .name = "hq", .kind = Kind::channel, .rows = {row("r1")}},
+                      OnboardingChannel{.id = "scenes",
+                                        .name = "Scenes",
+                                        .kind = Kind::group,
+                                        .rows = {row("r2"), row("r3")}}},
+         .defaultChannelID = "hq"}};
+    OnboardingViewModel local{{WorkspaceOnboardingStore::over(store),
+                               [&]() -> const std::vector<OnboardingTemplate>& { return rooms; }}};
+    store->setOnboardingPresented(true);
+    capture(false, "qml/onboarding/OnboardingView.qml",
+            {{"viewModel", QVariant::fromValue(&local)}, {"motion", false}}, {1400, 900}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                auto* group = named(root, QStringLiteral("tree:scenes"));
+                ASSERT_NE(group, nullptr);
+                ASSERT_EQ(local.conversationKey(), QStringLiteral("one/hq"));
+                QTest::mouseClick(
+                    &window, Qt::LeftButton, {},
+                    group->mapToScene({group->width() / 2, group->height() / 2}).toPoint());
+                EXPECT_FALSE(local.immersed());
+                EXPECT_EQ(local.conversationKey(), QStringLiteral("one/hq"));
+                EXPECT_FALSE(group->property("selected").toBool());
+                EXPECT_EQ(local.chatRowItems().size(), 1u);
+            });
+}
+
+// The intro panel is made for the chosen template: choosing another puts a new panel, with that
+// template's texts, in place of the old one.
+TEST_F(OnboardingRenders, AnotherTemplateGetsAnIntroPanelOfItsOwn) {
+    store->setOnboardingPresented(true);
+    capture(false, "qml/onboarding/OnboardingView.qml", properties(), {1400, 900}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                const auto& catalogue = OnboardingTemplateCatalog::all();
+                ASSERT_GE(catalogue.size(), 2u);
+                const auto panels = [&] { return allNamed(root, QStringLiteral("intro-panel")); };
+                ASSERT_EQ(panels().size(), 1u);
+                QPointer<QQuickItem> first = panels().front();
+                EXPECT_EQ(first->property("templateID").toString(),
+                          QString::fromStdString(catalogue[0].id));
+                auto* pill = named(root, QString::fromStdString("pill:" + catalogue[1].id));
+                ASSERT_NE(pill, nullptr);
+                QTest::mouseClick(
+                    &window, Qt::LeftButton, {},
+                    pill->mapToScene({pill->width() / 2, pill->height() / 2}).toPoint());
+                ASSERT_EQ(gallery.selectedIndex(), 1);
+                ASSERT_TRUE(QQuickTest::qWaitForPolish(&window));
+                ASSERT_EQ(panels().size(), 1u);
+                EXPECT_NE(panels().front(), first.data()) << "the old panel changed its texts";
+                EXPECT_EQ(panels().front()->property("templateID").toString(),
+                          QString::fromStdString(catalogue[1].id));
+                auto* title = named(*panels().front(), QStringLiteral("intro-title"));
+                ASSERT_NE(title, nullptr);
+                EXPECT_EQ(title->property("text").toString(),
+                          QString::fromStdString(catalogue[1].displayTitle));
+            });
 }
 
 // The pills, Skip and the start pill answer presses only: the pointer over one grows nothing;
 // a pill takes the pointer inside its capsule only.
 TEST_F(OnboardingRenders, ThePillsSkipAndStartDoNotGrowAndAPillAnswersInItsCapsule) {
     store->setOnboardingPresented(true);
+    // Wide enough for Skip beside the pills.
     capture(
-        false, "qml/onboarding/OnboardingView.qml", properties(), {1600, 900}, {},
+        false, "qml/onboarding/OnboardingView.qml", properties(), {2400, 900}, {},
         [&](QQuickWindow& window, QQuickItem& root) {
             const auto& catalogue = OnboardingTemplateCatalog::all();
             ASSERT_GE(catalogue.size(), 2u);

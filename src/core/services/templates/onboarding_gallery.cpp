@@ -58,8 +58,12 @@ OnboardingDragOutcome onboardingDragOutcome(double dx, double dy) {
     return OnboardingDragOutcome::none;
 }
 
+bool onboardingShowsSkip(double width, double pillsWidth) {
+    return width * 0.5 - pillsWidth * 0.5 > M::skipClearance;
+}
+
 bool isPickableOnboardingNode(const OnboardingChannel& node) {
-    return node.isSelectable() || !node.rows.empty();
+    return node.isSelectable();
 }
 
 const OnboardingTemplate* OnboardingGalleryState::selectedTemplate(

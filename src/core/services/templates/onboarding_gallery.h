@@ -29,7 +29,7 @@ struct OnboardingGalleryMetrics {
     // The drag gesture's least travel, and how far it must go sideways to change anything.
     static constexpr double dragMinimum = 24;
     static constexpr double dragThreshold = 40;
-    // Room left on each side of the centred pills below which Skip would crowd them.
+    // Skip beside the centred pills only when more than this is left on each side of them.
     static constexpr double skipClearance = 84;
 };
 
@@ -55,12 +55,16 @@ struct OnboardingGalleryLayout {
 OnboardingGalleryLayout onboardingGalleryLayout(double width, double height, std::size_t count,
                                                 std::size_t selected, bool immersed);
 
+// Whether the tab strip holds Skip: a `width` wide strip whose centred pills measure
+// `pillsWidth` leaves more than skipClearance free on each side.
+bool onboardingShowsSkip(double width, double pillsWidth);
+
 // What the end of a drag over the gallery asks for (dx, dy: the whole translation).
 enum class OnboardingDragOutcome { none, immerse, leave };
 OnboardingDragOutcome onboardingDragOutcome(double dx, double dy);
 
-// A node the gallery shows a conversation for: a channel or a surface, and a group that carries
-// rows of its own (a group without rows is only a heading, and a pick of one changes nothing).
+// A node a pick shows the conversation of: a channel or a surface. A group is a heading; a pick
+// of one changes nothing, whatever rows it carries.
 bool isPickableOnboardingNode(const OnboardingChannel& node);
 
 // The selection of the gallery while it is on screen. Per-template state survives switching.

@@ -1,8 +1,9 @@
 // The template gallery over the whole canvas: a row of rooms, one per template, the room in front
 // with its intro panel and a sliver of the next; template pills across the top (a sliding
-// highlight behind the selected one) and Skip; the start pill while the room is widened. With no
-// template, a plain welcome with "Get started". Escape skips. Every position comes from the view
-// model; this file lays them out and animates between them.
+// highlight behind the selected one) and Skip where there is room for it; the start pill while the
+// room is widened. With no template, a plain welcome with "Get started". Its controls are plain
+// buttons (Tab, Return and Space); it has no shortcut of its own. Every position comes from the
+// view model; this file lays them out and animates between them.
 //
 //   OnboardingView { anchors.fill: parent; viewModel: canvas.onboarding }
 import QtQuick
@@ -21,7 +22,6 @@ FocusScope {
 
     objectName: "onboarding-view"
     focus: true
-    Keys.onEscapePressed: viewModel.skip()
     onWidthChanged: layOut()
     onHeightChanged: layOut()
     Component.onCompleted: layOut()
@@ -139,9 +139,10 @@ FocusScope {
         Flickable {
             id: pillScroller
             objectName: "template-pills"
-            // Centred; the row scrolls where it does not fit beside Skip, with a chevron at each
-            // end that has pills beyond it, so every template's tab can be seen and reached.
-            readonly property real room: root.width - 2 * (skip.width + 28 + 12)
+            // Centred; the row scrolls where it does not fit the strip (beside Skip, when Skip is
+            // there), with a chevron at each end that has pills beyond it, so every template's
+            // tab can be seen and reached.
+            readonly property real room: root.width - 2 * ((skip.visible ? skip.width + 28 : 0) + 12)
             readonly property bool overflows: pillRow.width > room
             width: Math.min(pillRow.width, overflows ? room - 2 * 34 : room)
             height: 34
@@ -219,6 +220,9 @@ FocusScope {
             Row {
                 id: pillRow
                 spacing: 6
+                // Its measured width decides whether Skip fits beside it.
+                onWidthChanged: root.viewModel.setPillsWidth(width)
+                Component.onCompleted: root.viewModel.setPillsWidth(width)
                 Repeater {
                     id: pills
                     model: root.viewModel.pills
@@ -277,11 +281,11 @@ FocusScope {
             onClicked: pillScroller.page(true)
         }
 
-        // Skip is always there, however wide the pills: a new user is never left with adopting
-        // as the only way out.
+        // Skip only where more than 84 points are left on each side of the centred pills.
         ButtonBase {
             id: skip
             objectName: "onboarding-skip"
+            visible: root.viewModel.showsSkip
             anchors.right: parent.right
             anchors.rightMargin: 28
             anchors.verticalCenter: parent.verticalCenter
@@ -361,9 +365,10 @@ FocusScope {
             }
         }
 
-        TemplateIntroPanel {
-            id: intro
-            objectName: "intro-panel"
+        // The selected template's panel: one made for that template, in place of the last one.
+        Item {
+            id: introHolder
+            objectName: "intro-place"
             x: root.viewModel.introX
             y: root.viewModel.cardTop
             width: 300
@@ -371,9 +376,26 @@ FocusScope {
             opacity: root.viewModel.introOpacity
             visible: opacity > 0
             enabled: opacity === 1
-            viewModel: root.viewModel
             Behavior on x { enabled: root.roomMotion; RoomSpring {} }
             Behavior on opacity { enabled: root.roomMotion; RoomSpring {} }
+            Loader {
+                id: introPanel
+                readonly property string templateID: root.viewModel.introKey
+                anchors.fill: parent
+                active: templateID.length > 0
+                // Another template: the panel goes, and one of the new template's takes its place.
+                onTemplateIDChanged: {
+                    active = false
+                    active = templateID.length > 0
+                }
+                sourceComponent: Component {
+                    TemplateIntroPanel {
+                        objectName: "intro-panel"
+                        readonly property string templateID: introPanel.templateID
+                        viewModel: root.viewModel
+                    }
+                }
+            }
         }
 
         // The start pill comes and goes on the rooms' spring, fading while it moves 8 points;

@@ -75,7 +75,7 @@ struct OnboardingTreeRow {
     int depth = 0;
     bool hasChildren = false;
     bool selected = false;
-    // Whether pressing the row shows a conversation: a group without rows of its own does not.
+    // Whether pressing the row shows a conversation: a group does not.
     bool pickable = false;
 
     const QString& key() const { return id; }

@@ -394,6 +394,19 @@ void OnboardingViewModel::setViewport(double width, double height) {
     refreshLayout();
 }
 
+void OnboardingViewModel::setPillsWidth(double width) {
+    if (width < 0 || width == pillsWidth_)
+        return;
+    const bool before = showsSkip();
+    pillsWidth_ = width;
+    if (showsSkip() != before)
+        emit layoutChanged();
+}
+
+QString OnboardingViewModel::introKey() const {
+    return selected() ? toQString(selected()->id) : QString();
+}
+
 void OnboardingViewModel::selectTemplate(int index) {
     if (index < 0 || !state_.select(static_cast<std::size_t>(index), list().size()))
         return;

@@ -64,6 +64,10 @@ class OnboardingViewModel : public QObject {
     Q_PROPERTY(double introX READ introX NOTIFY layoutChanged)
     Q_PROPERTY(double introOpacity READ introOpacity NOTIFY layoutChanged)
     Q_PROPERTY(double startPillY READ startPillY NOTIFY layoutChanged)
+    // Skip in the tab strip: only with more than 84 points free on each side of the pills.
+    Q_PROPERTY(bool showsSkip READ showsSkip NOTIFY layoutChanged)
+    // The selected template's id: the intro panel is made anew for each.
+    Q_PROPERTY(QString introKey READ introKey NOTIFY selectionChanged)
 
     Q_PROPERTY(bool hasConversation READ hasConversation NOTIFY conversationChanged)
     Q_PROPERTY(QString conversationTitle READ conversationTitle NOTIFY conversationChanged)
@@ -145,6 +149,8 @@ class OnboardingViewModel : public QObject {
     double introX() const { return layout().introX; }
     double introOpacity() const { return layout().introOpacity; }
     double startPillY() const { return layout().startPillY; }
+    bool showsSkip() const { return onboardingShowsSkip(width_, pillsWidth_); }
+    QString introKey() const;
 
     bool hasConversation() const;
     QString conversationTitle() const;
@@ -165,6 +171,8 @@ class OnboardingViewModel : public QObject {
 
     // The area the gallery is given; every position follows from it.
     Q_INVOKABLE void setViewport(double width, double height);
+    // The measured width of the row of template pills, as first shown and at every change.
+    Q_INVOKABLE void setPillsWidth(double width);
     // A pill: that room in front.
     Q_INVOKABLE void selectTemplate(int index);
     // A press on a card: a neighbouring room comes to the front; the front room stays.
@@ -175,7 +183,7 @@ class OnboardingViewModel : public QObject {
     Q_INVOKABLE void endDrag(double dx, double dy);
     // "Start this space": the room in front becomes a space of the workspace.
     Q_INVOKABLE void startSpace();
-    // "Skip" and Escape: onboarding ends without a template.
+    // "Skip": onboarding ends without a template.
     Q_INVOKABLE void skip();
     // "Get started" of the plain welcome: the first time, with the toast "Workspace ready".
     Q_INVOKABLE void getStarted();
@@ -230,6 +238,7 @@ class OnboardingViewModel : public QObject {
     OnboardingGalleryLayout layout_;
     double width_ = 1400;
     double height_ = 900;
+    double pillsWidth_ = 0;
     bool wasPresented_ = false;
     // Presented, and nothing of its content filled or read yet.
     bool contentOwed_ = false;

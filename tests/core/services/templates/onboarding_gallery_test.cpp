@@ -57,6 +57,17 @@ TEST(OnboardingGalleryDrag, OnlyASidewaysDragBeyondFortyPointsCounts) {
         EXPECT_EQ(onboardingDragOutcome(c.dx, c.dy), c.outcome) << c.dx << "," << c.dy;
 }
 
+// Skip stands beside the centred pills only with more than 84 points free on each side.
+TEST(OnboardingGalleryLayout, SkipNeedsMoreThan84PointsOnEachSideOfThePills) {
+    const struct {
+        double width, pills;
+        bool shows;
+    } cases[] = {{1400, 1232, false}, {1400, 1231.9, true}, {1400, 0, true},
+                 {1000, 1200, false}, {168, 0, false},      {168.5, 0, true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(onboardingShowsSkip(c.width, c.pills), c.shows) << c.width << " " << c.pills;
+}
+
 OnboardingChatRow textRow(std::string id) {
     return {.id = std::move(id), .content = OnboardingChatRow::Text{"hello"}};
 }
@@ -93,18 +104,19 @@ TEST(OnboardingGalleryState, PickingChannelsImmersesExceptForTheDefault) {
     state.pick(room, *room.channel("hq"));
     EXPECT_FALSE(state.isImmersed(room));
 
-    // A group that carries rows is read like a channel.
-    EXPECT_TRUE(isPickableOnboardingNode(*room.channel("scenes")));
-    EXPECT_TRUE(state.pick(room, *room.channel("scenes")));
-    EXPECT_EQ(state.shownChannel(room)->id, "scenes");
+    // A group is a heading too, whatever rows it carries.
+    EXPECT_FALSE(isPickableOnboardingNode(*room.channel("scenes")));
+    EXPECT_FALSE(state.pick(room, *room.channel("scenes")));
+    EXPECT_EQ(state.shownChannel(room)->id, "hq");
+    EXPECT_FALSE(state.isImmersed(list));
+
+    state.pick(room, *room.channel("other"));
+    EXPECT_EQ(state.shownChannel(room)->id, "other");
     EXPECT_TRUE(state.isImmersed(list));
 
     // Back to the default keeps the room wide.
     state.pick(room, *room.channel("hq"));
     EXPECT_TRUE(state.isImmersed(room));
-
-    state.pick(room, *room.channel("other"));
-    EXPECT_EQ(state.shownChannel(room)->id, "other");
 }
 
 TEST(OnboardingGalleryState, RoomsKeepTheirChannelAndImmersionAcrossSwitches) {

@@ -2492,17 +2492,22 @@ TEST(TemplateCatalogValidatorTest, TheCatalogueLoadsEveryScriptItHas) {
     EXPECT_EQ(all[2].connectorGlyphs[3].id(), "person.2.fillCRM");
 }
 
-// A node's rows are read only by picking it in the gallery: every node that carries rows, in
-// every template, can be picked and is then the conversation shown.
-TEST(TemplateCatalogValidatorTest, EveryNodeWithRowsCanBePicked) {
+// Every channel and surface that carries rows, in every template, can be picked in the gallery and
+// is then the conversation shown; a group is a heading and is never picked.
+TEST(TemplateCatalogValidatorTest, EveryChannelWithRowsCanBePickedAndNoGroup) {
     for (const auto& templ : OnboardingTemplateCatalog::all()) {
         for (const auto& top : templ.channels) {
             for (const auto* node : top.flattened()) {
+                SCOPED_TRACE(templ.id + "/" + node->id);
+                OnboardingGalleryState gallery;
+                if (node->kind == OnboardingChannel::Kind::group) {
+                    EXPECT_FALSE(isPickableOnboardingNode(*node));
+                    EXPECT_FALSE(gallery.pick(templ, *node));
+                    continue;
+                }
                 if (node->rows.empty())
                     continue;
-                SCOPED_TRACE(templ.id + "/" + node->id);
                 EXPECT_TRUE(isPickableOnboardingNode(*node));
-                OnboardingGalleryState gallery;
                 gallery.pick(templ, *node);
                 EXPECT_EQ(gallery.shownChannel(templ), node);
             }
