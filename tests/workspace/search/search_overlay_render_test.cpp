@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtQuickTest/quicktest.h>
 #include <QAccessible>
 #include <QFont>
 #include <QQmlComponent>
@@ -843,24 +844,30 @@ TEST_F(OverlayRenders, EveryKeyHintDrawsTheSharedCapThenACaptionInTheSecondaryIn
     }
 }
 
-// The shared search field in a host that owns the query, as the connectors page does. The clear
-// button is its glyph alone: held down, it keeps its look.
-TEST(SharedSearchField, AnySpaceShowsClearWhichEmptiesIntoFocusAndReturnSubmitsOnlyWhenAsked) {
-    // Made before the window, so that OpenGL's render loop keeps to it too.
-    testing_render::SteppedAnimations animations;
+// The shared search field in a window of its own, in a host that owns the query (as the
+// connectors page does), counts its submissions and tells the appearance's primary label colour.
+struct SearchFieldHost {
     InMemoryUserDefaults defaults;
-    AppearanceController appearance(defaults);
+    AppearanceController appearance{defaults};
     QQmlEngine engine;
-    DesignTheme::attach(engine, appearance);
-    QQmlComponent component(&engine);
-    component.setData(R"(
+    std::unique_ptr<QObject> object;
+    QQuickItem* host = nullptr;
+    QQuickWindow window;
+
+    // Fails the test unless the host is made and its window has the keyboard.
+    bool show() {
+        DesignTheme::attach(engine, appearance);
+        QQmlComponent component(&engine);
+        component.setData(R"(
 import QtQuick
+import Velnor
 import "qrc:/qt/qml/Velnor/qml/design"
 Item {
     id: host
     property string query
     property int submits: 0
     property bool submitting: true
+    readonly property color label: Theme.primaryText
     width: 400; height: 100
     WorkspaceSearchField {
         objectName: "field"
@@ -872,18 +879,32 @@ Item {
         onSubmitted: host.submits++
     }
 })",
-                      QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/search_field_host.qml")));
-    ASSERT_FALSE(component.isError()) << component.errorString().toStdString();
-    std::unique_ptr<QObject> object(component.create());
-    auto* host = qobject_cast<QQuickItem*>(object.get());
-    ASSERT_TRUE(host);
-    QQuickWindow window;
-    window.resize(400, 100);
-    host->setParentItem(window.contentItem());
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                          QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/search_field_host.qml")));
+        object.reset(component.create());
+        host = qobject_cast<QQuickItem*>(object.get());
+        if (!host) {
+            ADD_FAILURE() << component.errorString().toStdString();
+            return false;
+        }
+        window.resize(400, 100);
+        host->setParentItem(window.contentItem());
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return false;
+        window.requestActivate();
+        return QTest::qWaitForWindowActive(&window);
+    }
+};
+
+// The shared search field in a host that owns the query, as the connectors page does. The clear
+// button is its glyph alone: held down, it keeps its look.
+TEST(SharedSearchField, AnySpaceShowsClearWhichEmptiesIntoFocusAndReturnSubmitsOnlyWhenAsked) {
+    // Made before the window, so that OpenGL's render loop keeps to it too.
+    testing_render::SteppedAnimations animations;
+    SearchFieldHost shown;
+    ASSERT_TRUE(shown.show());
+    auto* host = shown.host;
+    auto& window = shown.window;
     auto* field = named(*host, "field");
     auto* input = named(*host, "workspace-search-input");
     auto* clear = named(*host, "workspace-search-clear");
@@ -915,6 +936,58 @@ Item {
     host->setProperty("submitting", false);
     QTest::keyClick(&window, Qt::Key_Return);
     EXPECT_EQ(host->property("submits").toInt(), 2) << "no action: Return does nothing";
+}
+
+// The shared search field's outline: 1 point wide, 2 while the field has the keyboard, in the
+// adaptive hairline (black 8 % in light, white 15.2 % in dark) or, with increased contrast, the
+// primary label colour; its row is inset 14 points at the trailing edge while the query is empty
+// and not at all while it holds text (the clear button's 44-point area reaches the edge).
+TEST(SharedSearchField, TheOutlineFollowsFocusAndContrastAndTheTrailingInsetTheQuery) {
+    for (const bool dark : {false, true}) {
+        for (const bool increased : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (dark ? "dark" : "light")
+                                            << (increased ? ", increased contrast" : ""));
+            SearchFieldHost shown;
+            shown.appearance.setMode(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+            shown.appearance.setIncreasedContrastOverride(increased ? QStringLiteral("on")
+                                                                    : QStringLiteral("off"));
+            ASSERT_TRUE(shown.show());
+            auto* host = shown.host;
+            auto& window = shown.window;
+            auto* field = named(*host, "field");
+            auto* outline = named(*host, "workspace-search-outline");
+            auto* input = named(*host, "workspace-search-input");
+            auto* clear = named(*host, "workspace-search-clear");
+            ASSERT_TRUE(field && outline && input && clear);
+            auto* border = outline->property("border").value<QObject*>();
+            ASSERT_NE(border, nullptr);
+
+            const QColor expected =
+                increased ? host->property("label").value<QColor>()
+                          : (dark ? QColor::fromRgbF(1, 1, 1, 0.152f) : QColor::fromRgbF(0, 0, 0, 0.08f));
+            const QColor drawn = border->property("color").value<QColor>();
+            EXPECT_EQ(drawn.rgb(), expected.rgb());
+            EXPECT_NEAR(drawn.alphaF(), expected.alphaF(), 1.0 / 255);
+            EXPECT_EQ(border->property("width").toReal(), 1);
+
+            // The row's trailing edge: 14 points in while the query is empty.
+            const auto rightOf = [&](QQuickItem* item) {
+                return item->mapToItem(field, QPointF(item->width(), 0)).x();
+            };
+            EXPECT_EQ(rightOf(input), 320 - 14);
+
+            clickOn(window, input);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return input->hasActiveFocus(); }));
+            EXPECT_EQ(border->property("width").toReal(), 2);
+            EXPECT_EQ(border->property("color").value<QColor>(), drawn) << "focus changed the colour";
+
+            QTest::keyClick(&window, Qt::Key_Space);
+            ASSERT_TRUE(clear->isVisible());
+            ASSERT_TRUE(QQuickTest::qWaitForPolish(&window));
+            EXPECT_EQ(rightOf(clear), 320) << "the clear button stops short of the edge";
+            EXPECT_EQ(field->width(), 320);
+        }
+    }
 }
 
 // A translation of the results count that shows it was looked up with the number.

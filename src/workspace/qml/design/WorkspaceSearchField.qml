@@ -29,6 +29,7 @@ Item {
     height: 44
 
     Rectangle {
+        objectName: "workspace-search-outline"
         anchors.fill: parent
         radius: 12
         color: Theme.current.frost(0.9)

@@ -312,6 +312,25 @@ TEST(AuthConfiguration, MachineFileThatIsNotARegularFileIsSkippedWithoutBlocking
     }
 }
 
+// The machine's file is read up to 64 KiB: one byte more and it is skipped, the keychain answering.
+TEST(AuthConfiguration, MachineFileOver64KiBIsSkipped) {
+    testing::TempDir dir;
+    InMemoryKeychainStore keychain;
+    keychain.writeString("app.velnor.supabase", "supabase-url", "https://keychain.example.co");
+    keychain.writeString("app.velnor.supabase", "supabase-anon-key", "keychain-key");
+    const std::string record = R"({"url":"https://file.example.co","anonKey":"file-key"})";
+    for (const std::size_t size : {std::size_t{65536}, std::size_t{65537}}) {
+        SCOPED_TRACE(size);
+        const auto file = dir / ("supabase-" + std::to_string(size) + ".json");
+        std::ofstream(file) << record << std::string(size - record.size(), ' ');
+        ASSERT_EQ(std::filesystem::file_size(file), size);
+        const auto config = SupabaseConfig::resolve({}, file, keychain);
+        ASSERT_TRUE(config);
+        EXPECT_EQ(config->url,
+                  size <= 65536 ? "https://file.example.co" : "https://keychain.example.co");
+    }
+}
+
 // Given no file, the machine's own file in the application-support folder is the one read.
 TEST(AuthConfiguration, MachineEndpointWithoutAFileReadsTheApplicationSupportOne) {
     testing::TempDir dir;

@@ -89,5 +89,41 @@ TEST_F(ECommerceTemplateTest, EveryNodeThatCarriesAConversationIsAdoptedAsAnOpen
     EXPECT_EQ(store->selectedChannel()->name, "PO-1048 — Travel Cases");
 }
 
+// The case order's figures add up: 12,000 cases at $27.90 are $334,800, a third of it the
+// $111,600 deposit, and the $223,200 balance follows at the bill of lading. Each finance row that
+// names them says exactly these figures.
+TEST_F(ECommerceTemplateTest, TheCaseOrdersFiguresAddUpInEveryFinanceRow) {
+    const auto* shop = OnboardingTemplateCatalog::find("e-commerce");
+    ASSERT_NE(shop, nullptr);
+    const auto* finance = shop->channel("shop-finance");
+    ASSERT_NE(finance, nullptr);
+    const auto textOf = [&](const std::string& id) -> std::string {
+        for (const auto& row : finance->rows)
+            if (row.id == id)
+                if (const auto* text = std::get_if<OnboardingChatRow::Text>(&row.content))
+                    return text->text;
+        ADD_FAILURE() << "no text row " << id;
+        return {};
+    };
+    const struct {
+        const char* id;
+        std::vector<std::string> figures;
+    } rows[] = {
+        {"ecm/fin-017", {"$111,600", "$223,200"}},
+        {"ecm/fin-018", {"$334,800", "$111,600"}},
+        {"ecm/fin-025", {"$111,600"}},
+        {"ecm/fin-030", {"$111,600"}},
+        {"ecm/fin-031", {"$111,600"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id);
+        const auto text = textOf(row.id);
+        for (const auto& figure : row.figures)
+            EXPECT_NE(text.find(figure), std::string::npos) << text;
+        for (const char* wrong : {"$2,790,000", "$8,370,000"})
+            EXPECT_EQ(text.find(wrong), std::string::npos) << text;
+    }
+}
+
 }  // namespace
 }  // namespace velnor
