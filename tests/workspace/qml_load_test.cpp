@@ -1005,6 +1005,82 @@ const std::map<QString, ViewFixture>& fixtures() {
               s.rail.activate(0);  // search
               s.rail.activate(1);  // channels
           }}},
+        // The pieces of the scene, each as the scene places it.
+        {QStringLiteral("qml/shell/ChannelSwitchPicture.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"frame", QVariant::fromValue<QQuickItem*>(nullptr)},
+                                 {"mainFrame", QVariant::fromValue(&s.mainFrame)},
+                                 {"allowed", false}};
+          },
+          [](Stores& s, QObject& view) {
+              EXPECT_EQ(view.objectName(), QStringLiteral("channel-switch-picture"));
+              EXPECT_FALSE(view.property("visible").toBool());
+              view.setProperty("allowed", true);
+              s.workspace->openChannel(s.workspace->channels().back().id);
+              EXPECT_FALSE(view.property("fading").toBool());
+          }}},
+        {QStringLiteral("qml/shell/SearchLayer.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"searchOverlay", QVariant::fromValue(&s.searchOverlay)},
+                                 {"firstFrameShown", true},
+                                 {"width", 1518},
+                                 {"height", 1036}};
+          },
+          [](Stores& s, QObject& view) {
+              EXPECT_EQ(view.property("status").toInt(), 1);  // Loader.Ready
+              EXPECT_EQ(view.property("opacity").toDouble(), 0);
+              s.searchOverlay.present();
+              EXPECT_TRUE(view.property("presented").toBool());
+              EXPECT_NE(view.findChild<QObject*>("search-field"), nullptr);
+              s.searchOverlay.dismiss();
+          }}},
+        {QStringLiteral("qml/shell/OnboardingLayer.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"canvas", QVariant::fromValue(&s.canvas)},
+                                 {"firstFrameShown", true},
+                                 {"motionAllowed", false},
+                                 {"width", 1518},
+                                 {"height", 1036}};
+          },
+          [](Stores& s, QObject& view) {
+              s.canvas.onboarding()->workspaceShown();
+              EXPECT_EQ(view.property("presented").toBool(), s.canvas.onboarding()->presented());
+              EXPECT_EQ(view.property("visible").toBool(), s.canvas.onboarding()->presented());
+          }}},
+        {QStringLiteral("qml/shell/ToastLayer.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"shell", QVariant::fromValue(&s.shell)},
+                                 {"mainFrame", QVariant::fromValue(&s.mainFrame)},
+                                 {"crossfadeAllowed", false}};
+          },
+          [](Stores& s, QObject& view) {
+              EXPECT_FALSE(view.property("visible").toBool());
+              s.workspace->showToast("Saved <b>it</b>");
+              EXPECT_TRUE(view.property("visible").toBool());
+              auto* toast = view.findChild<QObject*>(QStringLiteral("toast"));
+              ASSERT_NE(toast, nullptr);
+              EXPECT_EQ(toast->property("message").toString(), QStringLiteral("Saved <b>it</b>"));
+          }}},
+        {QStringLiteral("qml/shell/PassportLayer.qml"),
+         {[](Stores& s) {
+              return QVariantMap{{"canvas", QVariant::fromValue(&s.canvas)},
+                                 {"mainFrame", QVariant::fromValue(&s.mainFrame)},
+                                 {"motionAllowed", false},
+                                 {"width", 1518},
+                                 {"height", 1036}};
+          },
+          [](Stores& s, QObject& view) {
+              EXPECT_FALSE(view.property("visible").toBool());
+              WorkspaceMember rook;
+              rook.id = Uuid::random();
+              rook.name = "Rook <i>";
+              rook.isAgent = true;
+              s.workspace->setPresentedPassportAgent(rook);
+              EXPECT_TRUE(view.property("visible").toBool());
+              expectText(view, "agent-passport-name", QStringLiteral("Rook <i>"));
+              s.canvas.passport()->close();
+              EXPECT_FALSE(view.property("visible").toBool());
+          }}},
         // The scene with its content area: the panel around the detail column, the update card
         // and the profile overlay.
         {QStringLiteral("qml/shell/SecondaryPanelView.qml"),

@@ -119,91 +119,14 @@ Item {
             }
         }
 
-        // A channel switch cross-fades the whole frame: the frame as last drawn before the switch
-        // (its conversation, header and selected row) fades out over the new one as that comes
-        // in. Not under the software renderer: drawing the frame into a picture there leaves
-        // the frame's own layers (its buttons' and panels') drawn as they were, so that only the
-        // new conversation fades in (below). While nothing fades the picture is kept up with the frame, drawn under it (a
-        // picture that is not drawn is not taken), so it holds what was on screen when the
-        // switch comes. Taking it draws the whole frame once more, so it is taken again only a
-        // moment after the frame has changed (at most four times a second while it keeps
-        // changing), not on every frame. It takes no input and is not in the accessibility tree.
-        ShaderEffectSource {
+        // A channel switch cross-fades the whole frame (not under the software renderer: there the
+        // new conversation fades in, below).
+        ChannelSwitchPicture {
             id: channelSwitchPicture
 
-            readonly property bool fading: channelSwitchFade.running
-            // How much of the old frame shows over the new one.
-            property real share: 0
-            // Something was drawn since the picture was last taken.
-            property bool stale: true
-            // Asked for and not taken yet.
-            property bool taking: false
-            // Until then (Date.now()), the frames shown are those that taking it draws: the one
-            // it is taken in and the repaint of the new picture.
-            property real takenUntil: 0
-            // The picture shows the frame as it is drawn now.
-            readonly property bool current: !stale && !taking
-
-            function take() {
-                stale = false
-                taking = true
-                scheduleUpdate()
-            }
-
-            objectName: "channel-switch-picture"
-            anchors.fill: frameView
-            sourceItem: scene.crossfadeAllowed && !settingsLayer.presenting
-                        && GraphicsInfo.api !== GraphicsInfo.Software ? frameView : null
-            live: false
-            hideSource: false
-            z: fading ? 0 : -1
-            opacity: fading ? share : 1
-            visible: sourceItem !== null
-            onSourceItemChanged: stale = true
-            onScheduledUpdateCompleted: {
-                taking = false
-                takenUntil = Date.now() + 50
-            }
-
-            // A frame shown while the picture is being taken is in it, and so are the frames
-            // taking it draws. Any other frame may have changed something.
-            Connections {
-                target: channelSwitchPicture.visible ? scene.Window.window : null
-                function onFrameSwapped() {
-                    if (!channelSwitchPicture.taking
-                            && Date.now() > channelSwitchPicture.takenUntil)
-                        channelSwitchPicture.stale = true
-                }
-            }
-            // On the animation clock, as the fade is.
-            SequentialAnimation {
-                running: channelSwitchPicture.visible && channelSwitchPicture.stale
-                         && !channelSwitchPicture.fading
-                PauseAnimation { duration: 250 }
-                ScriptAction { script: channelSwitchPicture.take() }
-            }
-
-            NumberAnimation {
-                id: channelSwitchFade
-                target: channelSwitchPicture
-                property: "share"
-                to: 0
-                duration: Theme.stateCrossfadeMs
-                easing.type: Easing.InOutQuad
-            }
-            Connections {
-                target: scene.mainFrame
-                function onSelectedChannelIdChanged() {
-                    if (channelSwitchPicture.sourceItem === null)
-                        return
-                    // Another switch while one fades: the picture already held goes on fading
-                    // from where it stands.
-                    channelSwitchFade.from = channelSwitchFade.running
-                                             ? channelSwitchPicture.share : 1
-                    channelSwitchPicture.share = channelSwitchFade.from
-                    channelSwitchFade.restart()
-                }
-            }
+            frame: frameView
+            mainFrame: scene.mainFrame
+            allowed: scene.crossfadeAllowed && !settingsLayer.presenting
         }
 
         // The update-ready card, at the foot of the sidebar column above the account row, while
@@ -220,37 +143,14 @@ Item {
             })
         }
 
-        // Search, over the frame and under every other layer: it fades in and out at 98 % of
-        // its size about the centre. The overlay is made (and compiled) once the scene's first
-        // frame is up, which draws nothing of it, and stays made while hidden: it holds the
-        // shortcut that opens it.
-        Loader {
+        // Search, over the frame and under every other layer.
+        SearchLayer {
             id: searchLayer
 
-            readonly property bool presented: scene.searchOverlay !== null
-                                              && scene.searchOverlay.isPresented
-
-            objectName: "search-layer"
             anchors.fill: parent
-            active: scene.searchOverlay !== null && scene.firstFrameShown
-            opacity: presented ? 1 : 0
-            scale: presented ? 1 : 0.98
-            Behavior on opacity {
-                enabled: scene.crossfadeAllowed
-                NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
-            }
-            Behavior on scale {
-                enabled: scene.crossfadeAllowed
-                NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
-            }
-            Component.onCompleted: {
-                if (scene.searchOverlay !== null)
-                    setSource("../search/SearchOverlayView.qml", {
-                        viewModel: scene.searchOverlay,
-                        // Drawn until it has faded out.
-                        drawn: Qt.binding(() => searchLayer.presented || searchLayer.opacity > 0)
-                    })
-            }
+            searchOverlay: scene.searchOverlay
+            firstFrameShown: scene.firstFrameShown
+            crossfadeAllowed: scene.crossfadeAllowed
         }
 
         // The agent profile overlay, above search, fading in and out at 98 % of its size as
@@ -305,251 +205,32 @@ Item {
                                              { shipIt: Qt.binding(() => scene.conversation.shipIt) })
         }
 
-        // The template gallery while it is presented: it fades in, and leaves growing slightly
-        // as it fades out. It takes the keyboard while it is up.
-        Loader {
+        // The template gallery while it is presented; it takes the keyboard while it is up.
+        OnboardingLayer {
             id: onboardingLayer
 
-            readonly property bool presented: scene.canvas !== null
-                                              && scene.canvas.onboarding.presented
-
-            objectName: "onboarding-layer"
             anchors.fill: parent
-            // Presented as the workspace first shows, the gallery is made once that first frame
-            // is up (it would draw nothing of it), and its fade begins once it is made.
-            active: (presented || opacity > 0) && scene.firstFrameShown
-            opacity: presented && status === Loader.Ready ? 1 : 0
-            scale: presented ? 1 : 1.03
-            visible: opacity > 0
-            Behavior on opacity {
-                enabled: scene.motionAllowed
-                NumberAnimation { duration: 350; easing.type: Easing.InOutQuad }
-            }
-            // Only leaving grows it: it comes in at its own size.
-            NumberAnimation {
-                id: onboardingGrow
-                target: onboardingLayer
-                property: "scale"
-                from: 1
-                to: 1.03
-                duration: 350
-                easing.type: Easing.InOutQuad
-            }
-            onPresentedChanged: {
-                onboardingGrow.stop()
-                if (presented)
-                    forceActiveFocus()
-                else if (scene.motionAllowed)
-                    onboardingGrow.start()
-            }
-            // Made after the first frame, it takes the keyboard only if nothing took it from the
-            // layer since it was presented (the frame puts the focus it carries from the last
-            // workspace back on the chrome).
-            onLoaded: if (presented && activeFocus) forceActiveFocus()
-            Component.onCompleted: setSource("../onboarding/OnboardingView.qml",
-                                             { viewModel: Qt.binding(() => scene.canvas.onboarding) })
+            canvas: scene.canvas
+            firstFrameShown: scene.firstFrameShown
+            motionAllowed: scene.motionAllowed
         }
 
-        // The toast: at the top, centred, 26 design points down, in the frame's scale; above
-        // search, the profile card and onboarding.
-        Item {
-            id: toastLayer
-
-            readonly property string message: scene.shell ? scene.shell.toastMessage : ""
-            readonly property bool shown: message.length > 0
-            // The text and its symbol stay while the pill leaves.
-            property string lastMessage: ""
-            property bool lastFailure: false
-            property string lastSymbol: ""
-            function keep() {
-                if (message.length === 0)
-                    return
-                lastMessage = message
-                lastFailure = scene.shell.toastIsFailure
-                lastSymbol = scene.shell.toastSymbol
-            }
-            onMessageChanged: keep()
-            Component.onCompleted: keep()
-
-            Connections {
-                target: scene.shell
-                function onToastChanged() { toastLayer.keep() }
-            }
-
-            objectName: "toast-layer"
-            width: toastView.implicitWidth * scene.mainFrame.scale
-            height: toastView.implicitHeight * scene.mainFrame.scale
-            x: (scene.width - width) / 2
-            y: shown ? 26 * scene.mainFrame.scale : -height
-            opacity: shown ? 1 : 0
-            visible: opacity > 0
-
-            Behavior on y {
-                enabled: scene.crossfadeAllowed
-                NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
-            }
-            Behavior on opacity {
-                enabled: scene.crossfadeAllowed
-                NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
-            }
-
-            ToastView {
-                id: toastView
-
-                transformOrigin: Item.TopLeft
-                scale: scene.mainFrame.scale
-                width: implicitWidth
-                height: implicitHeight
-                message: toastLayer.lastMessage
-                failure: toastLayer.lastFailure
-                symbol: toastLayer.lastSymbol
-            }
+        // The toast, above search, the profile card and onboarding.
+        ToastLayer {
+            shell: scene.shell
+            mainFrame: scene.mainFrame
+            crossfadeAllowed: scene.crossfadeAllowed
         }
 
-        // The passport of the mounted passport agent: a panel 404 design points wide at the
-        // trailing edge, 8 in from it and from the top and bottom, over everything but the
-        // invite window. It comes in from the trailing edge and leaves to it on the sidebar's
-        // spring, while the frame behind blurs and clears again. Under it a scrim over the
-        // whole window, practically invisible, takes every click outside the panel and closes
-        // the passport. The panel takes the keyboard while it is up (Tab stays in it) and gives
-        // it back when the passport closes.
-        Item {
+        // The passport of the mounted passport agent, over everything but the invite window.
+        PassportLayer {
             id: passportLayer
 
-            readonly property bool presented: scene.canvas !== null
-                                              && scene.canvas.passport.presented
-            // 0 closed, 1 in place; the panel's travel and the frame's blur follow it.
-            property real shown: presented ? 1 : 0
-            Behavior on shown {
-                enabled: scene.motionAllowed
-                NumberAnimation {
-                    duration: Theme.sidebarSpringMs
-                    easing.type: Easing.BezierSpline
-                    easing.bezierCurve: Theme.sidebarSpringCurve
-                }
-            }
-            // What had the keyboard when the passport opened.
-            property Item opener: null
-
-            function within(item, ancestor) {
-                for (let at = item; at; at = at.parent)
-                    if (at === ancestor)
-                        return true
-                return false
-            }
-            function holds(item) { return within(item, passportPanel) }
-            function stops(item, found) {
-                for (let i = 0; i < item.children.length; ++i) {
-                    const child = item.children[i]
-                    if (!child.visible || !child.enabled)
-                        continue
-                    if (child.activeFocusOnTab)
-                        found.push(child)
-                    stops(child, found)
-                }
-                return found
-            }
-            function takeFocus() {
-                const from = scene.Window.activeFocusItem
-                if (from && !holds(from))
-                    opener = from
-                if (passportPanel.item && !holds(scene.Window.activeFocusItem))
-                    passportPanel.item.forceActiveFocus()
-            }
-            // With motion off the panel may be gone already, its focus fallen back to the root.
-            function giveFocusBack() {
-                const back = opener
-                opener = null
-                const now = scene.Window.activeFocusItem
-                if (now && !holds(now) && now !== scene.Window.contentItem)
-                    return
-                if (back && back.visible && back.enabled)
-                    back.forceActiveFocus()
-            }
-            onPresentedChanged: presented ? takeFocus() : giveFocusBack()
-
-            // Tab and Shift+Tab from the panel's last or first control go round to the other end
-            // instead of into the blurred workspace. A popup of the panel's own (drawn outside
-            // the scene) keeps what it takes.
-            property Item lastInside: null
-            Connections {
-                target: scene.Window.window
-                function onActiveFocusItemChanged() {
-                    const now = scene.Window.activeFocusItem
-                    if (!passportLayer.presented || !now)
-                        return
-                    if (passportLayer.holds(now)) {
-                        passportLayer.lastInside = now
-                        return
-                    }
-                    const page = passportPanel.item
-                    if (!page || !passportLayer.within(now, body))
-                        return
-                    const all = passportLayer.stops(page, [])
-                    if (all.length === 0) {
-                        page.forceActiveFocus()
-                        return
-                    }
-                    const at = all.indexOf(passportLayer.lastInside)
-                    all[at === 0 ? all.length - 1 : 0].forceActiveFocus(
-                        at === 0 ? Qt.BacktabFocusReason : Qt.TabFocusReason)
-                }
-            }
-
             anchors.fill: parent
-            visible: presented || shown > 0
-
-            MouseArea {
-                objectName: "agent-passport-scrim"
-                anchors.fill: parent
-                visible: passportLayer.presented
-                hoverEnabled: true
-                onClicked: scene.canvas.passport.close()
-                onWheel: (wheel) => { wheel.accepted = true }
-                Rectangle {
-                    anchors.fill: parent
-                    color: "black"
-                    opacity: 0.001
-                }
-            }
-
-            // The design-size frame, scaled as the main frame is.
-            Item {
-                width: scene.mainFrame.layoutWidth
-                height: scene.mainFrame.layoutHeight
-                transformOrigin: Item.TopLeft
-                scale: scene.mainFrame.scale
-
-                // The passport as last drawn while it was up: the page empties the moment it
-                // closes, and this picture is what leaves. Drawn under the page while it is up
-                // (so that it keeps up with it), in its place once it has closed.
-                ShaderEffectSource {
-                    objectName: "agent-passport-leaving"
-                    x: passportPanel.x
-                    y: passportPanel.y
-                    width: passportPanel.width
-                    height: passportPanel.height
-                    sourceItem: passportPanel.item ? passportPanel : null
-                    live: passportLayer.presented
-                    hideSource: !passportLayer.presented
-                    // Not under a page that is still fading in.
-                    opacity: passportLayer.presented && passportPanel.item
-                             && passportPanel.item.opacity < 1 ? 0 : 1
-                }
-                Loader {
-                    id: passportPanel
-
-                    objectName: "agent-passport-layer"
-                    width: 404
-                    y: 8
-                    height: parent.height - 16
-                    x: parent.width - 8 - width + (1 - passportLayer.shown) * (width + 8)
-                    active: passportLayer.presented || passportLayer.shown > 0
-                    onLoaded: if (passportLayer.presented) passportLayer.takeFocus()
-                    Component.onCompleted: setSource("../passport/AgentPassportView.qml",
-                                                     { viewModel: Qt.binding(() => scene.canvas.passport) })
-                }
-            }
+            canvas: scene.canvas
+            mainFrame: scene.mainFrame
+            workspace: body
+            motionAllowed: scene.motionAllowed
         }
 
         // The invite window over everything of the workspace while it is presented, fading in

@@ -1,0 +1,154 @@
+import QtQuick
+import Velnor
+
+// The passport of the mounted passport agent: a panel 404 design points wide at the trailing
+// edge, 8 in from it and from the top and bottom, over everything of the scene but the invite
+// window. It comes in from the trailing edge and leaves to it on the sidebar's spring, while the
+// frame behind blurs and clears again (the scene blurs it by `shown`). Under it a scrim over the
+// whole window, practically invisible, takes every click outside the panel and closes the
+// passport. The panel takes the keyboard while it is up (Tab stays in it) and gives it back when
+// the passport closes. Its page is named by file, so that it is compiled when first shown.
+//
+//   PassportLayer { anchors.fill: parent; canvas: scene.canvas; workspace: body; ... }
+Item {
+    id: passportLayer
+
+    property WorkspaceCanvasViewModel canvas: null
+    required property MainFrameViewModel mainFrame
+    // What the passport covers: focus that lands there while it is up goes back into the panel.
+    property Item workspace: null
+    property bool motionAllowed: true
+
+    readonly property bool presented: canvas !== null && canvas.passport.presented
+    // 0 closed, 1 in place; the panel's travel and the frame's blur follow it.
+    property real shown: presented ? 1 : 0
+    Behavior on shown {
+        enabled: passportLayer.motionAllowed
+        NumberAnimation {
+            duration: Theme.sidebarSpringMs
+            easing.type: Easing.BezierSpline
+            easing.bezierCurve: Theme.sidebarSpringCurve
+        }
+    }
+    // What had the keyboard when the passport opened.
+    property Item opener: null
+
+    function within(item, ancestor) {
+        for (let at = item; at; at = at.parent)
+            if (at === ancestor)
+                return true
+        return false
+    }
+    function holds(item) { return within(item, passportPanel) }
+    function stops(item, found) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i]
+            if (!child.visible || !child.enabled)
+                continue
+            if (child.activeFocusOnTab)
+                found.push(child)
+            stops(child, found)
+        }
+        return found
+    }
+    function takeFocus() {
+        const from = Window.activeFocusItem
+        if (from && !holds(from))
+            opener = from
+        if (passportPanel.item && !holds(Window.activeFocusItem))
+            passportPanel.item.forceActiveFocus()
+    }
+    // With motion off the panel may be gone already, its focus fallen back to the root.
+    function giveFocusBack() {
+        const back = opener
+        opener = null
+        const now = Window.activeFocusItem
+        if (now && !holds(now) && now !== Window.contentItem)
+            return
+        if (back && back.visible && back.enabled)
+            back.forceActiveFocus()
+    }
+    onPresentedChanged: presented ? takeFocus() : giveFocusBack()
+
+    // Tab and Shift+Tab from the panel's last or first control go round to the other end
+    // instead of into the blurred workspace. A popup of the panel's own (drawn outside
+    // the scene) keeps what it takes.
+    property Item lastInside: null
+    Connections {
+        target: passportLayer.Window.window
+        function onActiveFocusItemChanged() {
+            const now = passportLayer.Window.activeFocusItem
+            if (!passportLayer.presented || !now)
+                return
+            if (passportLayer.holds(now)) {
+                passportLayer.lastInside = now
+                return
+            }
+            const page = passportPanel.item
+            if (!page || !passportLayer.within(now, passportLayer.workspace))
+                return
+            const all = passportLayer.stops(page, [])
+            if (all.length === 0) {
+                page.forceActiveFocus()
+                return
+            }
+            const at = all.indexOf(passportLayer.lastInside)
+            all[at === 0 ? all.length - 1 : 0].forceActiveFocus(
+                at === 0 ? Qt.BacktabFocusReason : Qt.TabFocusReason)
+        }
+    }
+
+    visible: presented || shown > 0
+
+    MouseArea {
+        objectName: "agent-passport-scrim"
+        anchors.fill: parent
+        visible: passportLayer.presented
+        hoverEnabled: true
+        onClicked: passportLayer.canvas.passport.close()
+        onWheel: (wheel) => { wheel.accepted = true }
+        Rectangle {
+            anchors.fill: parent
+            color: "black"
+            opacity: 0.001
+        }
+    }
+
+    // The design-size frame, scaled as the main frame is.
+    Item {
+        width: passportLayer.mainFrame.layoutWidth
+        height: passportLayer.mainFrame.layoutHeight
+        transformOrigin: Item.TopLeft
+        scale: passportLayer.mainFrame.scale
+
+        // The passport as last drawn while it was up: the page empties the moment it
+        // closes, and this picture is what leaves. Drawn under the page while it is up
+        // (so that it keeps up with it), in its place once it has closed.
+        ShaderEffectSource {
+            objectName: "agent-passport-leaving"
+            x: passportPanel.x
+            y: passportPanel.y
+            width: passportPanel.width
+            height: passportPanel.height
+            sourceItem: passportPanel.item ? passportPanel : null
+            live: passportLayer.presented
+            hideSource: !passportLayer.presented
+            // Not under a page that is still fading in.
+            opacity: passportLayer.presented && passportPanel.item
+                     && passportPanel.item.opacity < 1 ? 0 : 1
+        }
+        Loader {
+            id: passportPanel
+
+            objectName: "agent-passport-layer"
+            width: 404
+            y: 8
+            height: parent.height - 16
+            x: parent.width - 8 - width + (1 - passportLayer.shown) * (width + 8)
+            active: passportLayer.presented || passportLayer.shown > 0
+            onLoaded: if (passportLayer.presented) passportLayer.takeFocus()
+            Component.onCompleted: setSource("../passport/AgentPassportView.qml",
+                                             { viewModel: Qt.binding(() => passportLayer.canvas.passport) })
+        }
+    }
+}
