@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -29,16 +30,24 @@
 #include "core/services/release/update_servicing.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/item_tree.h"
+#include "tests/workspace/screen_reader_on.h"
 #include "tests/workspace/workspace_menu/scripted_navigation.h"
+#include "workspace/app/screen_window_placement.h"
 #include "workspace/app/workspace_canvas_factory.h"
+#include "workspace/support/workspace_settings_store_adapter.h"
 #include "workspace/viewmodels/calendar/calendar_tab_view_model.h"
+#include "workspace/viewmodels/composer/composer_view_model.h"
+#include "workspace/viewmodels/composer/tool_approval_mode_controller.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_theme.h"
 #include "workspace/viewmodels/passport/agent_profile_overlay_view_model.h"
+#include "workspace/viewmodels/search/search_overlay_view_model.h"
+#include "workspace/viewmodels/settings/settings_view_model.h"
+#include "workspace/viewmodels/shell/desktop_prompts_view_model.h"
 #include "workspace/viewmodels/shell/icon_rail_view_model.h"
 #include "workspace/viewmodels/shell/main_frame_view_model.h"
-#include "tests/workspace/screen_reader_on.h"
+#include "workspace/viewmodels/shell/shell_view_model.h"
 #include "workspace/viewmodels/sidebar/channel_sidebar_view_model.h"
 #include "workspace/viewmodels/sidebar/sidebar_account_row_view_model.h"
 #include "workspace/viewmodels/workspace_menu/account_menu_card_view_model.h"
@@ -49,7 +58,9 @@ namespace {
 
 using testing_workspace::ScreenReaderOn;
 
-struct ModalLayers : testing_workspace::WorkspaceStoreFixture {
+// `onboardingDone`: the workspace has been through its onboarding before it first shows (else it
+// opens on the template gallery).
+struct ModalLayersBase : testing_workspace::WorkspaceStoreFixture {
     ScreenReaderOn reader;
     std::shared_ptr<WorkspaceStore> store = makeStore();
     UnavailableUpdateService updates;
@@ -66,6 +77,7 @@ struct ModalLayers : testing_workspace::WorkspaceStoreFixture {
     MainFrameViewModel frame{store};
     ChannelSidebarViewModel sidebar{store};
     ConversationViewModel conversation{store};
+    ToolApprovalModeController approval;
     IconRailViewModel rail{store};
     SidebarAccountRowViewModel account{store, updates};
     AccountMenuCardViewModel menuCard{{.store = store,
@@ -75,6 +87,19 @@ struct ModalLayers : testing_workspace::WorkspaceStoreFixture {
     testing_menu::ScriptedActions actions;
     testing_menu::ScriptedNavigationSource source;
     WorkspaceMenuTriggerViewModel trigger{{source, executor, [] { return std::string("K1"); }}};
+    SearchOverlayViewModel search{store};
+    DesktopPromptsViewModel prompts;
+    ScreenWindowPlacement placement;
+    ShellViewModel shell{store, prompts, updates, placement};
+    SettingsViewModel settings{{
+        .store = std::make_shared<WorkspaceSettingsStoreAdapter>(store),
+        .executor = executor,
+        .launchArguments = {},
+        .requestSignOut = [] { return std::optional<std::string>(); },
+        .sessionStorage = [](std::stop_token) { return std::string("System keyring"); },
+        .outboxFile = {},
+        .timeZone = [] { return std::string("Europe/Paris"); },
+    }};
     InMemoryUserDefaults defaults;
     AppearanceController appearance{defaults};
     QQmlEngine engine;
@@ -82,10 +107,11 @@ struct ModalLayers : testing_workspace::WorkspaceStoreFixture {
     std::unique_ptr<QObject> scene;
     QQuickItem* root = nullptr;
 
-    ModalLayers() {
-        // A workspace past its onboarding, which would otherwise open on the gallery.
-        store->completeOnboarding();
+    explicit ModalLayersBase(bool onboardingDone) {
+        if (onboardingDone)
+            store->completeOnboarding();
         account.setMenuCard(&menuCard);
+        conversation.composer()->setApprovalMode(&approval);
         source.set(actions.context({{testing_menu::workspaceID('b'), "Beta Research", 2},
                                     {testing_menu::workspaceID('c'), "Gamma", 1}}));
         rail.setMenuTrigger(&trigger);
@@ -99,6 +125,9 @@ struct ModalLayers : testing_workspace::WorkspaceStoreFixture {
              {"conversation", QVariant::fromValue(&conversation)},
              {"rail", QVariant::fromValue(&rail)},
              {"accountRow", QVariant::fromValue(&account)},
+             {"shell", QVariant::fromValue(&shell)},
+             {"settings", QVariant::fromValue(&settings)},
+             {"searchOverlay", QVariant::fromValue(&search)},
              {"canvas", QVariant::fromValue(canvas.get())}}));
         root = qobject_cast<QQuickItem*>(scene.get());
         if (!root) {
@@ -111,7 +140,7 @@ struct ModalLayers : testing_workspace::WorkspaceStoreFixture {
         window.requestActivate();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
     }
-    ~ModalLayers() override {
+    ~ModalLayersBase() override {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         scene.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -152,6 +181,118 @@ struct ModalLayers : testing_workspace::WorkspaceStoreFixture {
     static bool contains(const std::vector<QString>& names, const QString& name) {
         return std::find(names.begin(), names.end(), name) != names.end();
     }
+
+    // A modal layer of the scene: how it comes up over the workspace, the item it is drawn in
+    // (none: a popup, drawn on the window's overlay), what Escape does to it and how else it
+    // goes. `opener` holds the keyboard when the layer comes up (`prepare` shows it first).
+    enum class Escape { closes, keeps, untested };
+    struct Layer {
+        const char* name;
+        std::function<void(ModalLayersBase&)> open;
+        std::function<bool(ModalLayersBase&)> isOpen;
+        const char* drawnIn;
+        Escape escape;
+        std::function<void(ModalLayersBase&)> close;
+        const char* opener = "channelOptions";
+        std::function<void(ModalLayersBase&)> prepare = nullptr;
+    };
+    static QString describe(QQuickItem* item) {
+        if (!item)
+            return QStringLiteral("nothing");
+        for (QQuickItem* at = item; at; at = at->parentItem())
+            if (!at->objectName().isEmpty())
+                return at->objectName() + QStringLiteral(" (") +
+                       QString::fromLatin1(item->metaObject()->className()) + QStringLiteral(")");
+        return QString::fromLatin1(item->metaObject()->className());
+    }
+    // Whether the popup of that name is up.
+    bool popupUp(const char* name) const {
+        for (QQuickItem* item : items())
+            if (item->inherits("QQuickPopupItem") && item->isVisible() && item->parent() &&
+                item->parent()->objectName() == QLatin1String(name))
+                return true;
+        return false;
+    }
+    bool holdsKeyboard(const Layer& layer) const {
+        for (QQuickItem* at = window.activeFocusItem(); at; at = at->parentItem()) {
+            if (*layer.drawnIn ? at->objectName() == QLatin1String(layer.drawnIn)
+                               : at->inherits("QQuickPopupItem"))
+                return true;
+        }
+        return false;
+    }
+    // Up over the workspace, Tab and Shift+Tab go round the layer's own controls (more presses
+    // than the workspace under it has stops) and never reach what it covers; Escape does what
+    // it did; once the layer has gone the keyboard is back on its opener.
+    void walk(const Layer& layer) {
+        SCOPED_TRACE(layer.name);
+        if (layer.prepare)
+            layer.prepare(*this);
+        QQuickItem* opener = nullptr;
+        if (layer.opener) {
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                opener = find(layer.opener);
+                return opener && opener->isVisible() && opener->isEnabled();
+            })) << "no "
+                << layer.opener;
+            opener->forceActiveFocus(Qt::TabFocusReason);
+            ASSERT_EQ(window.activeFocusItem(), opener);
+        }
+        layer.open(*this);
+        // A failed step leaves the layer closed for the next one.
+        const std::unique_ptr<const Layer, std::function<void(const Layer*)>> closer(
+            &layer, [this](const Layer* up) {
+                if (up->isOpen(*this))
+                    up->close(*this);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !up->isOpen(*this); }));
+            });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return layer.isOpen(*this); })) << "not up";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return holdsKeyboard(layer); }))
+            << "the keyboard is on " << describe(window.activeFocusItem()).toStdString();
+        std::set<QQuickItem*> met;
+        for (const bool forward : {true, false}) {
+            for (int step = 0; step < 40; ++step) {
+                if (forward)
+                    QTest::keyClick(&window, Qt::Key_Tab);
+                else
+                    QTest::keyClick(&window, Qt::Key_Backtab, Qt::ShiftModifier);
+                ASSERT_TRUE(holdsKeyboard(layer))
+                    << (forward ? "Tab " : "Shift+Tab ") << step << " went to "
+                    << describe(window.activeFocusItem()).toStdString();
+                met.insert(window.activeFocusItem());
+            }
+        }
+        EXPECT_TRUE(layer.isOpen(*this));
+        if (*layer.drawnIn) {
+            EXPECT_GE(met.size(), 2u) << "Tab does not go from control to control";
+        }
+        if (layer.escape != Escape::untested) {
+            QTest::keyClick(&window, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            if (layer.escape == Escape::closes) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !layer.isOpen(*this); }))
+                    << "Escape no longer closes it";
+            } else {
+                EXPECT_TRUE(layer.isOpen(*this)) << "Escape closed it";
+            }
+        }
+        if (layer.isOpen(*this))
+            layer.close(*this);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !layer.isOpen(*this); }));
+        if (opener) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return window.activeFocusItem() == opener; }))
+                << "the keyboard went to " << describe(window.activeFocusItem()).toStdString();
+        }
+    }
+};
+
+struct ModalLayers : ModalLayersBase {
+    ModalLayers() : ModalLayersBase(true) {}
+};
+
+// A workspace whose onboarding is not done: it opens on the template gallery.
+struct FirstLaunchLayers : ModalLayersBase {
+    FirstLaunchLayers() : ModalLayersBase(false) {}
 };
 
 TEST_F(ModalLayers, InviteWindowDimsTheWholeWindowIsAContainerAndEscapeKeepsIt) {
@@ -435,8 +576,8 @@ TEST_F(ModalLayers, TheProfileDimmingTakesThePointerFromTheWorkspaceUnderIt) {
     const QPoint overControl =
         control->mapToScene(QPointF(control->width() / 2, control->height() / 2)).toPoint();
     const auto roll = [&] {
-        QWheelEvent wheel(overList, window.mapToGlobal(overList), {}, QPoint(0, 360),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(overList, window.mapToGlobal(overList), {}, QPoint(0, 360), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(&window, &wheel);
     };
     // Unhindered, both reach the workspace.
@@ -479,6 +620,108 @@ TEST_F(ModalLayers, TheProfileDimmingTakesThePointerFromTheWorkspaceUnderIt) {
         EXPECT_NE(name, QStringLiteral("Close profile")) << "the dimming speaks as a control";
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(dimming);
     EXPECT_TRUE(!face || face->role() != QAccessible::Button);
+}
+
+// Every modal layer over the workspace keeps the keyboard while it is up and gives it back to
+// where it was when it goes: the layers drawn in the scene and the popups (menus, sheets) drawn
+// on the window's overlay.
+TEST_F(ModalLayers, EveryLayerKeepsTheKeyboardInsideAndGivesItBack) {
+    ASSERT_NE(root, nullptr);
+    const std::optional<WorkspaceMember> agent = firstAgent();
+    ASSERT_TRUE(agent.has_value());
+    using F = ModalLayersBase;
+    const auto overlay = [](WorkspaceOverlay which, bool presented) {
+        return [which, presented](F& f) {
+            f.store->setOverlayPresented(which, presented);
+            f.executor.runUntilIdle();
+        };
+    };
+    const auto press = [](Qt::Key key) { return [key](F& f) { QTest::keyClick(&f.window, key); }; };
+    const auto shownNamed = [](const char* name) {
+        return [name](F& f) { return f.find(name) != nullptr; };
+    };
+    const std::vector<Layer> layers{
+        {"search", [](F& f) { f.search.present(); }, [](F& f) { return f.search.isPresented(); },
+         "search-layer", Escape::closes, [](F& f) { f.search.dismiss(); }},
+        {"settings", overlay(WorkspaceOverlay::settings, true),
+         [](F& f) { return f.settings.property("presented").toBool(); }, "settings-layer",
+         Escape::untested, overlay(WorkspaceOverlay::settings, false)},
+        {"agent profile card", [&](F& f) { f.store->setPresentedAgentProfile(agent); },
+         [](F& f) { return f.canvas->profileOverlay()->presented(); }, "profile-layer",
+         Escape::closes, [](F& f) { f.store->setPresentedAgentProfile(std::nullopt); }},
+        {"agent passport", [&](F& f) { f.store->setPresentedPassportAgent(agent); },
+         [](F& f) { return f.canvas->passport()->property("presented").toBool(); },
+         "agent-passport-layer", Escape::closes,
+         [](F& f) { f.store->setPresentedPassportAgent(std::nullopt); }},
+        {"invite window", overlay(WorkspaceOverlay::invite, true),
+         [](F& f) { return f.canvas->invite()->property("presented").toBool(); }, "invite-layer",
+         Escape::keeps, overlay(WorkspaceOverlay::invite, false)},
+        {"ship-it confirmation",
+         [](F& f) {
+             f.store->presentShipIt();
+             f.executor.runUntilIdle();
+         },
+         [](F& f) { return f.store->isShipItPresented(); }, "ship-it-layer", Escape::untested,
+         [](F& f) { f.store->dismissShipIt(); }},
+        {"new-channel sheet", [](F& f) { f.shell.setNewChannelPresented(true); },
+         [](F& f) { return f.shell.newChannelPresented(); }, "", Escape::closes,
+         [](F& f) { f.shell.setNewChannelPresented(false); }},
+        {"account menu", [](F& f) { f.account.openMenu(); },
+         [](F& f) { return f.account.isMenuPresented(); }, "", Escape::closes,
+         [](F& f) { f.account.dismissMenu(); }},
+        {"workspace menu", [](F& f) { f.trigger.toggle(); },
+         [](F& f) { return f.trigger.menuPresented(); }, "", Escape::closes,
+         [](F& f) { f.trigger.dismiss(false); }},
+        {"channel options menu", press(Qt::Key_Space), shownNamed("searchChannelsMenuItem"), "",
+         Escape::closes, press(Qt::Key_Escape)},
+        {"approval menu", press(Qt::Key_Space),
+         [](F& f) { return f.popupUp("composer-approval-menu"); }, "", Escape::closes,
+         press(Qt::Key_Escape), "composer-approval"},
+        {"new event sheet", [](F& f) { f.canvas->calendar()->newEvent(); },
+         [](F& f) { return f.canvas->calendar()->sheetOpen(); }, "", Escape::closes,
+         press(Qt::Key_Escape), "calendar-new-event",
+         [](F& f) { f.store->selectTab(WorkspaceTab::calendar); }},
+    };
+    for (const Layer& layer : layers)
+        walk(layer);
+}
+
+// At first launch the gallery is up over the workspace: Tab goes round the gallery's own controls
+// only (not the rail, the sidebar or the composer under it), and focus that the workspace puts on
+// one of its own controls (as the frame does with the focus it carries) comes back into the
+// gallery, so Return never acts on what it cannot see.
+TEST_F(FirstLaunchLayers, TheGalleryKeepsTheKeyboardFromTheWorkspaceItCovers) {
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(canvas->onboarding()->presented());
+    using F = ModalLayersBase;
+    const Layer gallery{"template gallery",
+                        [](F& f) {
+                            ASSERT_TRUE(QTest::qWaitFor([&] {
+                                auto* layer = f.find("onboarding-layer");
+                                return layer &&
+                                       layer->property("item").value<QObject*>() != nullptr;
+                            }));
+                            auto* covered = f.find("channelOptions");
+                            ASSERT_NE(covered, nullptr);
+                            covered->forceActiveFocus(Qt::TabFocusReason);
+                        },
+                        // Presented, and made (once the scene's first frame is up).
+                        [](F& f) {
+                            auto* layer = f.find("onboarding-layer");
+                            return f.canvas->onboarding()->presented() && layer &&
+                                   layer->property("item").value<QObject*>() != nullptr;
+                        },
+                        "onboarding-layer", Escape::untested,
+                        [](F& f) {
+                            f.store->setOnboardingPresented(false);
+                            f.executor.runUntilIdle();
+                        },
+                        nullptr};
+    walk(gallery);
+    ASSERT_FALSE(canvas->onboarding()->presented());
+    // The control the workspace put the focus on has it once the gallery has gone.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.activeFocusItem() == find("channelOptions"); }))
+        << "the keyboard went to " << describe(window.activeFocusItem()).toStdString();
 }
 
 }  // namespace

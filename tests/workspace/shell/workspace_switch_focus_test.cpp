@@ -105,13 +105,18 @@ struct WorkspaceSwitchFocus : ::testing::Test {
         return mounted ? mounted->store() : nullptr;
     }
 
-    // The window shows the mounted workspace's canvas and holds the keyboard.
+    // The window shows the mounted workspace's canvas and holds the keyboard. The workspace is
+    // past its onboarding: the template gallery, up over a workspace that is not, holds the
+    // keyboard itself (and gives the focus carried to the chrome back once it goes).
     bool showsTheMountedWorkspace() {
         if (!settle([&] {
                 QQuickWindow* shown = window();
                 return mountedStore() && root->shownStore() == mountedStore() && shown &&
                        shown->findChild<QQuickItem*>(QStringLiteral("sidebar-toggle"));
             }))
+            return false;
+        mountedStore()->completeOnboarding();
+        if (!settle([&] { return !mountedStore()->state().isOnboardingPresented; }))
             return false;
         window()->requestActivate();
         return QTest::qWaitForWindowActive(window());
@@ -201,8 +206,7 @@ TEST_F(WorkspaceSwitchFocus, ChromeFocusSurvivesTheSwitchExceptOnAChannelRow) {
 // nothing to the window of the next sign-in.
 TEST_F(WorkspaceSwitchFocus, ASignOutInBetweenEndsTheCarriedFocus) {
     ASSERT_NO_FATAL_FAILURE(signIn());
-    EXPECT_EQ(tabTo([](const QString& stop) { return stop == QLatin1String("toggle"); }),
-              "toggle");
+    EXPECT_EQ(tabTo([](const QString& stop) { return stop == QLatin1String("toggle"); }), "toggle");
     root->authStore()->signOut();
     ASSERT_NO_FATAL_FAILURE(signInAgain());
     EXPECT_EQ(focusedStop(), "");

@@ -18,67 +18,25 @@ FocusScope {
     // Drawn while presented, and longer while the layer that holds it fades it out.
     property bool drawn: viewModel.presented
     readonly property bool presented: viewModel.presented
-    // What had the keyboard when the card opened (the agent's name in a message row, say).
-    property Item opener: null
-
     function holds(item) {
         for (let at = item; at; at = at.parent)
             if (at === overlay)
                 return true
         return false
     }
-    // The card's controls that Tab can reach now, in the order Tab meets them.
-    function stops(item, found) {
-        for (let i = 0; i < item.children.length; ++i) {
-            const child = item.children[i]
-            if (!child.visible || !child.enabled)
-                continue
-            if (child.activeFocusOnTab)
-                found.push(child)
-            stops(child, found)
-        }
-        return found
-    }
-    function moveFocus(forward) {
-        const all = stops(card, [])
-        if (all.length === 0) {
-            card.forceActiveFocus()
-            return
-        }
-        const at = all.indexOf(Window.activeFocusItem)
-        const next = at < 0 ? (forward ? 0 : all.length - 1)
-                            : (at + (forward ? 1 : all.length - 1)) % all.length
-        all[next].forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
-    }
-    // The card takes the keyboard (a screen reader hears the dialog's name) ...
+    // The card takes the keyboard; the layer that holds it keeps it there while it is up and
+    // gives it back when it closes (ModalFocus).
     function takeFocus() {
-        const from = Window.activeFocusItem
-        if (from && !holds(from))
-            opener = from
         if (!holds(Window.activeFocusItem))
             card.forceActiveFocus()
     }
-    // ... and gives it back on closing, unless one of its actions sent it on elsewhere.
-    function giveFocusBack() {
-        const back = opener
-        opener = null
-        const now = Window.activeFocusItem
-        if (now && !holds(now))
-            return
-        if (back && back.visible && back.enabled)
-            back.forceActiveFocus()
-    }
-    onPresentedChanged: presented ? takeFocus() : giveFocusBack()
+    onPresentedChanged: if (presented) takeFocus()
     // Made on the first presentation: placed in the window only once made.
     Component.onCompleted: Qt.callLater(() => { if (overlay.presented) overlay.takeFocus() })
 
     objectName: "agent-profile-overlay"
     visible: drawn
     Keys.onEscapePressed: viewModel.dismiss()
-    // From the card itself; its controls each pass Tab here, before the window's own focus
-    // chain would take it out of the card.
-    Keys.onTabPressed: moveFocus(true)
-    Keys.onBacktabPressed: moveFocus(false)
 
     // Over the whole window, it takes the pointer from what it covers (a click, the wheel,
     // hover): one click on it closes the card.
@@ -149,8 +107,6 @@ FocusScope {
 
                         objectName: "agent-profile-options"
                         containmentMask: CapsuleHitShape { target: options }
-                        Keys.onTabPressed: overlay.moveFocus(true)
-                        Keys.onBacktabPressed: overlay.moveFocus(false)
                         anchors.fill: parent
                         padding: 4
                         symbol: "ellipsis"
@@ -182,8 +138,6 @@ FocusScope {
 
                     objectName: "agent-profile-badge"
                     containmentMask: CapsuleHitShape { target: badge }
-                    Keys.onTabPressed: overlay.moveFocus(true)
-                    Keys.onBacktabPressed: overlay.moveFocus(false)
                     anchors.verticalCenter: parent.verticalCenter
                     padding: 0
                     accessibleName: qsTr("Agent")
@@ -307,8 +261,6 @@ FocusScope {
 
                 objectName: "agent-profile-passport"
                 containmentMask: CapsuleHitShape { target: passport }
-                Keys.onTabPressed: overlay.moveFocus(true)
-                Keys.onBacktabPressed: overlay.moveFocus(false)
                 width: content.width - 60
                 height: 48
                 accessibleName: text
@@ -338,8 +290,6 @@ FocusScope {
 
                     objectName: "agent-profile-message"
                     containmentMask: CapsuleHitShape { target: message }
-                    Keys.onTabPressed: overlay.moveFocus(true)
-                    Keys.onBacktabPressed: overlay.moveFocus(false)
                     width: 48
                     height: 48
                     symbol: "bubble"

@@ -2,8 +2,9 @@ import QtQuick
 import Velnor
 
 // The template gallery while it is presented: it fades in, and leaves growing slightly as it
-// fades out. It takes the keyboard while it is up. Its view is named by file, so that it is
-// compiled the first time it is shown.
+// fades out. It takes the keyboard while it is up and keeps it (Tab never reaches the workspace
+// it covers); the focus goes back where it was when the gallery goes. Its view is named by file,
+// so that it is compiled the first time it is shown.
 //
 //   OnboardingLayer { anchors.fill: parent; canvas: scene.canvas; ... }
 Loader {
@@ -17,6 +18,7 @@ Loader {
     readonly property bool presented: canvas !== null && canvas.onboarding.presented
 
     objectName: "onboarding-layer"
+    ModalFocus.active: presented
     // Presented as the workspace first shows, the gallery is made once that first frame
     // is up (it would draw nothing of it), and its fade begins once it is made.
     active: (presented || opacity > 0) && firstFrameShown
@@ -44,9 +46,9 @@ Loader {
         else if (motionAllowed)
             onboardingGrow.start()
     }
-    // Made after the first frame, it takes the keyboard only if nothing took it from the
-    // layer since it was presented (the frame puts the focus it carries from the last
-    // workspace back on the chrome).
+    // Made after the first frame, its view takes the keyboard the layer holds. Focus the frame
+    // carries from the last workspace onto the chrome comes back into the layer, and goes to
+    // that control once the gallery goes.
     onLoaded: if (presented && activeFocus) forceActiveFocus()
     Component.onCompleted: setSource("../onboarding/OnboardingView.qml",
                                      { viewModel: Qt.binding(() => onboardingLayer.canvas.onboarding) })

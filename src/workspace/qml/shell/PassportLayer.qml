@@ -9,14 +9,12 @@ import Velnor
 // passport. The panel takes the keyboard while it is up (Tab stays in it) and gives it back when
 // the passport closes. Its page is named by file, so that it is compiled when first shown.
 //
-//   PassportLayer { anchors.fill: parent; canvas: scene.canvas; workspace: body; ... }
+//   PassportLayer { anchors.fill: parent; canvas: scene.canvas; mainFrame: scene.mainFrame }
 Item {
     id: passportLayer
 
     property WorkspaceCanvasViewModel canvas: null
     required property MainFrameViewModel mainFrame
-    // What the passport covers: focus that lands there while it is up goes back into the panel.
-    property Item workspace: null
     property bool motionAllowed: true
 
     readonly property bool presented: canvas !== null && canvas.passport.presented
@@ -30,73 +28,17 @@ Item {
             easing.bezierCurve: Theme.sidebarSpringCurve
         }
     }
-    // What had the keyboard when the passport opened.
-    property Item opener: null
-
-    function within(item, ancestor) {
-        for (let at = item; at; at = at.parent)
-            if (at === ancestor)
-                return true
-        return false
-    }
-    function holds(item) { return within(item, passportPanel) }
-    function stops(item, found) {
-        for (let i = 0; i < item.children.length; ++i) {
-            const child = item.children[i]
-            if (!child.visible || !child.enabled)
-                continue
-            if (child.activeFocusOnTab)
-                found.push(child)
-            stops(child, found)
-        }
-        return found
-    }
+    // The panel takes the keyboard when it is up and made, and keeps it; the focus goes back
+    // where it was when the passport closes.
+    ModalFocus.active: presented
     function takeFocus() {
-        const from = Window.activeFocusItem
-        if (from && !holds(from))
-            opener = from
-        if (passportPanel.item && !holds(Window.activeFocusItem))
+        for (let at = Window.activeFocusItem; at; at = at.parent)
+            if (at === passportPanel)
+                return
+        if (passportPanel.item)
             passportPanel.item.forceActiveFocus()
     }
-    // With motion off the panel may be gone already, its focus fallen back to the root.
-    function giveFocusBack() {
-        const back = opener
-        opener = null
-        const now = Window.activeFocusItem
-        if (now && !holds(now) && now !== Window.contentItem)
-            return
-        if (back && back.visible && back.enabled)
-            back.forceActiveFocus()
-    }
-    onPresentedChanged: presented ? takeFocus() : giveFocusBack()
-
-    // Tab and Shift+Tab from the panel's last or first control go round to the other end
-    // instead of into the blurred workspace. A popup of the panel's own (drawn outside
-    // the scene) keeps what it takes.
-    property Item lastInside: null
-    Connections {
-        target: passportLayer.Window.window
-        function onActiveFocusItemChanged() {
-            const now = passportLayer.Window.activeFocusItem
-            if (!passportLayer.presented || !now)
-                return
-            if (passportLayer.holds(now)) {
-                passportLayer.lastInside = now
-                return
-            }
-            const page = passportPanel.item
-            if (!page || !passportLayer.within(now, passportLayer.workspace))
-                return
-            const all = passportLayer.stops(page, [])
-            if (all.length === 0) {
-                page.forceActiveFocus()
-                return
-            }
-            const at = all.indexOf(passportLayer.lastInside)
-            all[at === 0 ? all.length - 1 : 0].forceActiveFocus(
-                at === 0 ? Qt.BacktabFocusReason : Qt.TabFocusReason)
-        }
-    }
+    onPresentedChanged: if (presented) takeFocus()
 
     visible: presented || shown > 0
 

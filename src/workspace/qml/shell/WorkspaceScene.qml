@@ -58,7 +58,9 @@ Item {
     // views that follow it, not these.
     readonly property bool crossfadeAllowed: !Theme.reduceMotion
 
-    // A modal layer is up: what it covers leaves the accessibility tree (it stays drawn).
+    // A modal layer is up: what it covers leaves the accessibility tree (it stays drawn). Each
+    // layer keeps the keyboard inside it while it is up and gives it back when it goes
+    // (ModalFocus, viewmodels/design/modal_focus.h); so does a popup that takes the keyboard.
     readonly property bool modalLayerShown: settingsLayer.presenting || inviteLayer.presented
                                             || searchLayer.presented
                                             || onboardingLayer.presented || profileLayer.presented
@@ -95,8 +97,9 @@ Item {
         MainFrame {
             id: frameView
 
-            // Read by the accessibility layer (services/accessible_item_states.h).
-            property bool accessibleCovered: scene.modalLayerShown
+            // Read by the accessibility layer (services/accessible_item_states.h). A popup that
+            // takes the keyboard (a menu, a sheet) covers the frame as a layer does.
+            property bool accessibleCovered: scene.modalLayerShown || ModalFocus.covered
             anchors.fill: parent
             viewModel: scene.mainFrame
             // Blurred while the passport is up: the blur is what marks it as modal.
@@ -160,6 +163,7 @@ Item {
             readonly property bool presented: scene.canvas !== null
                                               && scene.canvas.profileOverlay.presented
             objectName: "profile-layer"
+            ModalFocus.active: presented
             anchors.fill: parent
             active: scene.canvas !== null && (scene.canvas.profileOverlay.presented
                                               || status === Loader.Ready)
@@ -186,6 +190,7 @@ Item {
             id: shipItLayer
             readonly property bool presented: scene.conversation.shipIt.presented
             objectName: "ship-it-layer"
+            ModalFocus.active: presented
             anchors.fill: parent
             active: presented || status === Loader.Ready
             opacity: presented ? 1 : 0
@@ -229,7 +234,6 @@ Item {
             anchors.fill: parent
             canvas: scene.canvas
             mainFrame: scene.mainFrame
-            workspace: body
             motionAllowed: scene.motionAllowed
         }
 
@@ -242,6 +246,7 @@ Item {
                                               && scene.canvas.invite.presented
 
             objectName: "invite-layer"
+            ModalFocus.active: presented
             anchors.fill: parent
             active: presented || opacity > 0
             opacity: presented ? 1 : 0
@@ -332,6 +337,7 @@ Item {
         readonly property bool presenting: scene.settings !== null && scene.settings.presented
 
         objectName: "settings-layer"
+        ModalFocus.active: presenting
         anchors.fill: parent
         active: presenting || opacity > 0
         opacity: presenting ? 1 : 0

@@ -1,0 +1,443 @@
+#include "modal_focus.h"
+
+#include <QKeyEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSet>
+#include <algorithm>
+
+namespace velnor {
+
+namespace {
+
+constexpr const char* kKeeperProperty = "_velnorModalFocusKeeper";
+// More than any window here holds controls: a walk round the focus chain stops there at worst.
+constexpr int kChainLimit = 20000;
+
+bool isPopupItem(const QQuickItem* item) {
+    return item && item->inherits("QQuickPopupItem");
+}
+
+// The popup a popup's own item belongs to.
+QObject* popupOf(const QQuickItem* popupItem) {
+    for (QObject* at = popupItem ? popupItem->parent() : nullptr; at; at = at->parent())
+        if (at->inherits("QQuickPopup"))
+            return at;
+    return nullptr;
+}
+
+// The nearest popup item the item is drawn in.
+QQuickItem* enclosingPopupItem(QQuickItem* item) {
+    for (QQuickItem* at = item; at; at = at->parentItem())
+        if (isPopupItem(at))
+            return at;
+    return nullptr;
+}
+
+bool drawnInside(const QQuickItem* item, const QQuickItem* ancestor) {
+    for (const QQuickItem* at = item; at; at = at->parentItem())
+        if (at == ancestor)
+            return true;
+    return false;
+}
+
+// Inside as the user sees it: a popup is drawn on the window's overlay, and belongs where it was
+// declared (the item it is placed against).
+bool belongsInside(const QQuickItem* item, const QQuickItem* ancestor) {
+    int hops = 0;
+    for (const QQuickItem* at = item; at && hops < kChainLimit; ++hops) {
+        if (at == ancestor)
+            return true;
+        if (isPopupItem(at)) {
+            QObject* popup = popupOf(at);
+            at = popup ? popup->property("parent").value<QQuickItem*>() : nullptr;
+        } else {
+            at = at->parentItem();
+        }
+    }
+    return false;
+}
+
+Qt::FocusReason focusReasonOf(const QQuickItem* item) {
+    // Qt Quick Controls keep the reason the control last took the keyboard by.
+    const QVariant reason = item ? item->property("focusReason") : QVariant();
+    return reason.isValid() ? static_cast<Qt::FocusReason>(reason.toInt()) : Qt::OtherFocusReason;
+}
+
+}  // namespace
+
+ModalFocusAttached::ModalFocusAttached(QObject* target) : QObject(target) {
+    item_ = qobject_cast<QQuickItem*>(target);
+    if (!item_)
+        return;
+    connect(item_, &QQuickItem::windowChanged, this, &ModalFocusAttached::windowChanged);
+    windowChanged(item_->window());
+}
+
+ModalFocusAttached::~ModalFocusAttached() {
+    if (keeper_) {
+        keeper_->close(this);
+        keeper_->forget(this);
+    }
+}
+
+void ModalFocusAttached::setActive(bool active) {
+    if (active_ == active)
+        return;
+    active_ = active;
+    emit activeChanged();
+    update();
+}
+
+void ModalFocusAttached::windowChanged(QQuickWindow* window) {
+    ModalFocusKeeper* keeper = window ? ModalFocusKeeper::of(window) : nullptr;
+    if (keeper == keeper_)
+        return;
+    if (keeper_) {
+        keeper_->close(this);
+        keeper_->forget(this);
+        open_ = false;
+    }
+    keeper_ = keeper;
+    if (keeper_)
+        keeper_->listen(this);
+    update();
+    refreshCovered();
+}
+
+void ModalFocusAttached::update() {
+    const bool open = active_ && keeper_;
+    if (open == open_)
+        return;
+    open_ = open;
+    if (open)
+        keeper_->open(this);
+    else if (keeper_)
+        keeper_->close(this);
+}
+
+void ModalFocusAttached::refreshCovered() {
+    const bool covered = keeper_ && item_ && keeper_->covers(item_);
+    if (covered == covered_)
+        return;
+    covered_ = covered;
+    emit coveredChanged();
+}
+
+ModalFocusAttached* ModalFocus::qmlAttachedProperties(QObject* object) {
+    return new ModalFocusAttached(object);
+}
+
+ModalFocusKeeper* ModalFocusKeeper::of(QQuickWindow* window) {
+    if (auto* kept =
+            qobject_cast<ModalFocusKeeper*>(window->property(kKeeperProperty).value<QObject*>()))
+        return kept;
+    auto* keeper = new ModalFocusKeeper(window);
+    window->setProperty(kKeeperProperty, QVariant::fromValue<QObject*>(keeper));
+    return keeper;
+}
+
+ModalFocusKeeper::ModalFocusKeeper(QQuickWindow* window) : QObject(window), window_(window) {
+    window->installEventFilter(this);
+    connect(window, &QQuickWindow::activeFocusItemChanged, this, &ModalFocusKeeper::focusChanged);
+    current_ = window->activeFocusItem();
+}
+
+void ModalFocusKeeper::listen(ModalFocusAttached* attached) {
+    if (std::find(listeners_.begin(), listeners_.end(), attached) == listeners_.end())
+        listeners_.emplace_back(attached);
+}
+
+void ModalFocusKeeper::forget(ModalFocusAttached* attached) {
+    std::erase_if(listeners_, [&](const auto& at) { return at == attached || !at; });
+}
+
+void ModalFocusKeeper::announce() {
+    const auto listeners = listeners_;
+    for (const auto& listener : listeners)
+        if (listener)
+            listener->refreshCovered();
+}
+
+void ModalFocusKeeper::prune() {
+    std::erase_if(stack_, [](const Surface& surface) {
+        return !surface.container || (!surface.layer && !surface.popup);
+    });
+}
+
+ModalFocusKeeper::Surface* ModalFocusKeeper::top() {
+    prune();
+    return stack_.empty() ? nullptr : &stack_.back();
+}
+
+bool ModalFocusKeeper::covers(const QQuickItem* item) const {
+    return std::any_of(stack_.begin(), stack_.end(), [&](const Surface& surface) {
+        return surface.container && surface.container != item &&
+               !drawnInside(surface.container, item) && !drawnInside(item, surface.container);
+    });
+}
+
+// Where the focus goes back to: what had it before the layer, and when that stood in a popup
+// that is up (and will close), where that popup gives it back.
+void ModalFocusKeeper::remember(Surface& surface, QQuickItem* from) {
+    surface.opener = from;
+    surface.openerReason = focusReasonOf(from);
+    for (const Surface& below : stack_)
+        if (below.popup && below.container && drawnInside(from, below.container)) {
+            surface.fallback = below.opener;
+            surface.fallbackReason = below.openerReason;
+        }
+}
+
+void ModalFocusKeeper::open(ModalFocusAttached* layer) {
+    QQuickItem* item = layer->item();
+    if (!item || !window_)
+        return;
+    prune();
+    if (std::any_of(stack_.begin(), stack_.end(),
+                    [&](const Surface& surface) { return surface.layer == layer; }))
+        return;
+    dropAwaited();
+    Surface surface;
+    surface.layer = layer;
+    surface.container = item;
+    QQuickItem* now = window_->activeFocusItem();
+    const bool nowInside = now && now != window_->contentItem() && belongsInside(now, item);
+    // A layer that took the keyboard before it said it was up: what had it before that.
+    QQuickItem* from = !nowInside ? now : previous_.data();
+    if (from == window_->contentItem() || (from && belongsInside(from, item)))
+        from = nullptr;
+    remember(surface, from);
+    stack_.push_back(surface);
+    if (!nowInside)
+        focusInside(stack_.back(), Qt::OtherFocusReason);
+    announce();
+}
+
+void ModalFocusKeeper::close(ModalFocusAttached* layer) {
+    const auto at = std::find_if(stack_.begin(), stack_.end(),
+                                 [&](const Surface& surface) { return surface.layer == layer; });
+    if (at == stack_.end())
+        return;
+    const Surface surface = *at;
+    const bool wasTop = at + 1 == stack_.end();
+    stack_.erase(at);
+    if (wasTop)
+        giveBack(surface);
+    announce();
+}
+
+void ModalFocusKeeper::openPopup(QQuickItem* popupItem, QObject* popup) {
+    Surface surface;
+    surface.popup = popup;
+    surface.container = popupItem;
+    QQuickItem* from = previous_;
+    if (from && drawnInside(from, popupItem))
+        from = nullptr;
+    remember(surface, from);
+    stack_.push_back(surface);
+    connect(popup, SIGNAL(closed()), this, SLOT(popupClosed()), Qt::UniqueConnection);
+    connect(popup, SIGNAL(destroyed()), this, SLOT(popupGone()), Qt::UniqueConnection);
+    announce();
+}
+
+void ModalFocusKeeper::popupClosed() {
+    QObject* popup = sender();
+    const auto at = std::find_if(stack_.begin(), stack_.end(),
+                                 [&](const Surface& surface) { return surface.popup == popup; });
+    if (at == stack_.end())
+        return;
+    const Surface surface = *at;
+    const bool wasTop = at + 1 == stack_.end();
+    stack_.erase(at);
+    if (wasTop)
+        giveBack(surface);
+    announce();
+}
+
+void ModalFocusKeeper::popupGone() {
+    prune();
+    announce();
+}
+
+bool ModalFocusKeeper::usable(const QQuickItem* item) const {
+    if (!item || item->window() != window_ || !item->isVisible() || !item->isEnabled())
+        return false;
+    // Not under a layer that stays up.
+    for (auto at = stack_.rbegin(); at != stack_.rend(); ++at)
+        if (at->container)
+            return belongsInside(item, at->container);
+    return true;
+}
+
+void ModalFocusKeeper::giveBack(const Surface& surface) {
+    if (!window_)
+        return;
+    prune();
+    QQuickItem* now = window_->activeFocusItem();
+    // The layer's own action sent the keyboard on elsewhere: it stays there.
+    if (now && now != window_->contentItem() && now->isVisible() &&
+        !belongsInside(now, surface.container))
+        return;
+    QQuickItem* target = nullptr;
+    Qt::FocusReason reason = Qt::OtherFocusReason;
+    if (usable(surface.opener)) {
+        target = surface.opener;
+        reason = surface.openerReason;
+    } else if (usable(surface.fallback)) {
+        target = surface.fallback;
+        reason = surface.fallbackReason;
+    }
+    if (target) {
+        moving_ = true;
+        target->forceActiveFocus(reason);
+        moving_ = false;
+    } else if (Surface* below = top()) {
+        focusInside(*below, Qt::OtherFocusReason);
+    } else if (surface.opener && surface.opener->window() == window_) {
+        // Hidden or off for a moment more (the workspace fading back in under a page that is
+        // leaving): it takes the keyboard as soon as it can, unless something else took it.
+        awaitOpener(surface.opener, surface.openerReason, surface.container);
+    }
+}
+
+void ModalFocusKeeper::awaitOpener(QQuickItem* opener, Qt::FocusReason reason, QQuickItem* closed) {
+    dropAwaited();
+    awaited_ = opener;
+    awaitedReason_ = reason;
+    awaitedFrom_ = closed;
+    const auto retry = [this] {
+        if (!awaited_ || !usable(awaited_))
+            return;
+        QQuickItem* now = window_ ? window_->activeFocusItem() : nullptr;
+        QPointer<QQuickItem> target = awaited_;
+        const bool left = now && now != window_->contentItem() && now->isVisible() &&
+                          !(awaitedFrom_ && belongsInside(now, awaitedFrom_));
+        dropAwaited();
+        if (left)
+            return;
+        moving_ = true;
+        target->forceActiveFocus(awaitedReason_);
+        moving_ = false;
+    };
+    awaitedVisible_ = connect(opener, &QQuickItem::visibleChanged, this, retry);
+    awaitedEnabled_ = connect(opener, &QQuickItem::enabledChanged, this, retry);
+}
+
+void ModalFocusKeeper::dropAwaited() {
+    disconnect(awaitedVisible_);
+    disconnect(awaitedEnabled_);
+    awaited_ = nullptr;
+    awaitedFrom_ = nullptr;
+}
+
+QQuickItem* ModalFocusKeeper::stopInside(QQuickItem* container, QQuickItem* from,
+                                         bool forward) const {
+    QSet<QQuickItem*> met;
+    QQuickItem* at = from;
+    for (int step = 0; at && step < kChainLimit; ++step) {
+        QQuickItem* next = at->nextItemInFocusChain(forward);
+        if (!next || next == at || met.contains(next))
+            return nullptr;
+        met.insert(next);
+        if (next != container && belongsInside(next, container))
+            return next;
+        at = next;
+    }
+    return nullptr;
+}
+
+void ModalFocusKeeper::focusInside(Surface& surface, Qt::FocusReason reason) {
+    if (!surface.container)
+        return;
+    QQuickItem* target = nullptr;
+    if (surface.lastInside && surface.lastInside->isVisible() && surface.lastInside->isEnabled() &&
+        belongsInside(surface.lastInside, surface.container))
+        target = surface.lastInside;
+    moving_ = true;
+    if (target)
+        target->forceActiveFocus(reason);
+    else
+        // The layer's own focus: the control it gives it to (or the layer itself).
+        surface.container->forceActiveFocus(reason);
+    moving_ = false;
+}
+
+void ModalFocusKeeper::focusChanged() {
+    if (!window_)
+        return;
+    QQuickItem* now = window_->activeFocusItem();
+    if (!now || now == window_->contentItem())
+        return;
+    if (now != current_) {
+        previous_ = current_;
+        current_ = now;
+    }
+    // The keyboard found a place of its own: no opener waits for it any more.
+    if (!moving_ && now->isVisible() && !(awaitedFrom_ && belongsInside(now, awaitedFrom_)))
+        dropAwaited();
+    // A popup that takes the keyboard is a modal layer of its own.
+    if (QQuickItem* popupItem = enclosingPopupItem(now)) {
+        QObject* popup = popupOf(popupItem);
+        prune();
+        const bool known = std::any_of(stack_.begin(), stack_.end(), [&](const Surface& surface) {
+            return surface.container == popupItem;
+        });
+        if (popup && !known)
+            openPopup(popupItem, popup);
+    }
+    Surface* surface = top();
+    if (!surface)
+        return;
+    if (belongsInside(now, surface->container)) {
+        surface->lastInside = now;
+        return;
+    }
+    // Focus put on what a layer covers goes back into the layer; what it was put on is where the
+    // workspace wants it, and where it goes back when the layer goes. A popup's own focus is Qt's.
+    if (!moving_ && surface->layer) {
+        surface->opener = now;
+        surface->openerReason = focusReasonOf(now);
+        focusInside(*surface, Qt::OtherFocusReason);
+    }
+}
+
+bool ModalFocusKeeper::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != window_ || event->type() != QEvent::KeyPress)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) ||
+        (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    Surface* surface = top();
+    if (!surface)
+        return false;
+    // Shift+Tab may arrive as Tab with the Shift key held.
+    const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+    const Qt::FocusReason reason = forward ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+    QQuickItem* container = surface->container;
+    QQuickItem* now = window_->activeFocusItem();
+    QQuickItem* from = container;
+    if (now && now != window_->contentItem() && belongsInside(now, container)) {
+        // Inside, and Tab stays inside: the control's own handling, or Qt's.
+        // Qt moves the focus from the nearest item up from the focused one that Tab stops at,
+        // or else from the window's root item (its first control).
+        QQuickItem* mover = now;
+        while (mover && !mover->activeFocusOnTab())
+            mover = mover->parentItem();
+        QQuickItem* next = mover ? mover->nextItemInFocusChain(forward) : nullptr;
+        if (next && belongsInside(next, container))
+            return false;
+        from = now;
+    }
+    QQuickItem* target = stopInside(container, from, forward);
+    moving_ = true;
+    if (target)
+        target->forceActiveFocus(reason);
+    else if (!now || !belongsInside(now, container))
+        container->forceActiveFocus(reason);
+    moving_ = false;
+    return true;
+}
+
+}  // namespace velnor
