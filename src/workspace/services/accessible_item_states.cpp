@@ -13,6 +13,19 @@ bool isAccessiblyCovered(const QQuickItem* item) {
     return false;
 }
 
+bool isClippedAway(const QQuickItem* item) {
+    if (!item || item->width() <= 0 || item->height() <= 0)
+        return false;
+    for (const QQuickItem* at = item->parentItem(); at; at = at->parentItem()) {
+        if (!at->clip())
+            continue;
+        const QRectF shown = at->mapRectFromItem(item, item->boundingRect());
+        if (!shown.intersects(at->boundingRect()))
+            return true;
+    }
+    return false;
+}
+
 namespace {
 
 // Qt's own interface of the item, asked for everything, with the two states it leaves out added.
@@ -80,6 +93,12 @@ public:
         if (covered()) {
             state.invisible = true;
             state.focusable = false;
+        }
+        // Qt's own interface says showing for an item that a clipping ancestor (a scrolled row)
+        // keeps wholly out of sight.
+        if (item_ && !state.invisible && isClippedAway(item_)) {
+            state.invisible = true;
+            state.offscreen = true;
         }
         return state;
     }

@@ -15,7 +15,9 @@ namespace velnor {
 //   - the role in the item's QML property `accessibleRole`, where it has one: a Qt Quick control
 //     puts its built-in role back over the one its file sets once accessibility is on;
 //   - checkable, and checked as the item's QML property `accessibleChecked` says, where it has
-//     one: a Qt Quick button puts its own (unchecked, not checkable) back the same way.
+//     one: a Qt Quick button puts its own (unchecked, not checkable) back the same way;
+//   - invisible and off screen, when an ancestor that clips (a scrolled row or list) keeps the
+//     whole item out of sight.
 // Install once, after the application object exists and before the first window is shown.
 void installAccessibleItemStates();
 
@@ -26,5 +28,7 @@ inline constexpr const char* kAccessibleCheckedProperty = "accessibleChecked";
 
 // Whether the item or one of its ancestors is covered.
 bool isAccessiblyCovered(const QQuickItem* item);
+// Whether an ancestor that clips its children keeps the whole item out of sight.
+bool isClippedAway(const QQuickItem* item);
 
 }  // namespace velnor

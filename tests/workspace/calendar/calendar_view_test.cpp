@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -700,8 +701,9 @@ TEST_F(CalendarRenders, TheTimeWheelsTurnByWheelClickAndKeys) {
 // segments, 30 points tall, say "Selected" or "Not selected" and the unchosen one has no hover
 // look; the chevrons show no tooltip and Today no hover tint; the day's cards take half their tint
 // in the dark too; the panel stands at least 620 points tall and ends in its 20-point spacer; the
-// sheet says nothing under the times and its swatches carry no name.
+// sheet says nothing under the times, and its swatches are named by their colours.
 TEST_F(CalendarRenders, TheHeaderPanelAndSheetAddNothingOfTheirOwn) {
+    const testing_workspace::ScreenReaderOn screenReader;
     const auto attached = [](QQuickItem* item, const char* name) {
         return QQmlProperty::read(item, QString::fromUtf8(name), qmlContext(item));
     };
@@ -785,11 +787,20 @@ TEST_F(CalendarRenders, TheHeaderPanelAndSheetAddNothingOfTheirOwn) {
                             nullptr);
             }));
             EXPECT_EQ(named(*window.contentItem(), QStringLiteral("new-event-end-note")), nullptr);
-            for (const char* tint : {"peach", "lavender", "mint", "sky"}) {
+            // Each swatch is one choice of four for a screen reader, named by its colour, the
+            // chosen one (the last) checked.
+            const std::pair<const char*, const char*> tints[] = {
+                {"peach", "Peach"}, {"lavender", "Lavender"}, {"mint", "Mint"}, {"sky", "Sky"}};
+            for (const auto& [tint, title] : tints) {
                 auto* swatch = named(*window.contentItem(),
                                      QStringLiteral("new-event-tint:") + QString::fromUtf8(tint));
                 ASSERT_NE(swatch, nullptr) << tint;
-                EXPECT_EQ(attached(swatch, "Accessible.name").toString(), QString()) << tint;
+                QAccessibleInterface* face = QAccessible::queryAccessibleInterface(swatch);
+                ASSERT_NE(face, nullptr) << tint;
+                EXPECT_EQ(face->text(QAccessible::Name), QString::fromUtf8(title));
+                EXPECT_EQ(face->role(), QAccessible::RadioButton) << tint;
+                EXPECT_TRUE(face->state().checkable) << tint;
+                EXPECT_EQ(face->state().checked, std::string_view(tint) == "sky") << tint;
             }
         });
 }
@@ -962,8 +973,8 @@ TEST_F(CalendarRenders, ThePanelTitleIsPlainTextInEitherState) {
             });
 }
 
-// The new-event sheet's "New event" is heard once, as the text it is: not as a heading, nor as a
-// name of the sheet's own. The title field is heard by its prompt, not by the label above it.
+// The new-event sheet is a dialog named by its heading "New event", which is heard as the text it
+// is, not as a heading. The title field is heard by its prompt, not by the label above it.
 TEST_F(CalendarRenders, TheSheetsTitleIsPlainTextNotAHeading) {
     const testing_workspace::ScreenReaderOn screenReader;
     capture(
@@ -974,14 +985,16 @@ TEST_F(CalendarRenders, TheSheetsTitleIsPlainTextNotAHeading) {
                 return testing_workspace::heardUnder(QAccessible::queryAccessibleInterface(&window))
                     .contains({QAccessible::StaticText, QStringLiteral("New event")});
             }));
-            int newEvent = 0;
+            int texts = 0, dialogs = 0;
             for (const auto& [role, name] :
                  testing_workspace::heardUnder(QAccessible::queryAccessibleInterface(&window))) {
                 EXPECT_FALSE(role == QAccessible::Heading && name == "New event");
                 // The tab's own "New event" button aside.
-                newEvent += role != QAccessible::Button && name == QStringLiteral("New event");
+                texts += role == QAccessible::StaticText && name == QStringLiteral("New event");
+                dialogs += role == QAccessible::Dialog && name == QStringLiteral("New event");
             }
-            EXPECT_EQ(newEvent, 1);
+            EXPECT_EQ(texts, 1);
+            EXPECT_EQ(dialogs, 1);
             auto* field = named(*window.contentItem(), QStringLiteral("new-event-title"));
             ASSERT_NE(field, nullptr);
             auto* input = field->findChild<QQuickItem*>(QStringLiteral("input-field-text"));
@@ -1024,13 +1037,15 @@ TEST_F(CalendarRenders, ADaysCardIsNoElementOfItsOwn) {
 }
 
 // As a screen reader hears the month: its weekday names and its day cells, with no element of
-// the grid's own around them (no table, no name of the month); a cell is still a button that a
-// click selects.
+// the grid's own around them (no table, no name of the month); a cell is a button named by its
+// weekday and whole date, then the events it shows (not by its bare number), that a click selects.
 TEST_F(CalendarRenders, TheMonthGridIsNoElementAroundItsCells) {
     const testing_workspace::ScreenReaderOn screenReader;
     const auto calendar = GregorianCalendar::current();
     auto events = std::make_shared<testing_calendar::FakeCalendarStore>();
     events->now = *calendar.compose(2026, 3, 15, 9, 0);
+    events->events.push_back(
+        testing_calendar::event(*calendar.compose(2026, 3, 17, 10, 0), "Sync"));
     CalendarTabViewModel month(events);
     testing_render::ShownView view("qml/calendar/CalendarMonthGrid.qml",
                                    {{"viewModel", QVariant::fromValue(&month)}}, {1000, 900});
@@ -1038,6 +1053,8 @@ TEST_F(CalendarRenders, TheMonthGridIsNoElementAroundItsCells) {
     ASSERT_EQ(month.periodTitle(), "March 2026");
     auto* cell = view.find("calendar-cell:16");
     ASSERT_NE(cell, nullptr);
+    auto* quiet = view.find("calendar-cell:17");
+    ASSERT_NE(quiet, nullptr);
     bool cellHeard = false;
     testing_workspace::eachAccessible(
         QAccessible::queryAccessibleInterface(&view.window), [&](QAccessibleInterface& face) {
@@ -1047,7 +1064,12 @@ TEST_F(CalendarRenders, TheMonthGridIsNoElementAroundItsCells) {
             if (face.object() == cell) {
                 cellHeard = true;
                 EXPECT_EQ(face.role(), QAccessible::Button);
-                EXPECT_EQ(face.text(QAccessible::Name), QStringLiteral("17"));
+                EXPECT_EQ(face.text(QAccessible::Name),
+                          QStringLiteral("Tuesday, March 17, 2026, Sync, 10:00 AM"));
+            }
+            if (face.object() == quiet) {
+                EXPECT_EQ(face.text(QAccessible::Name),
+                          QStringLiteral("Wednesday, March 18, 2026"));
             }
         });
     EXPECT_TRUE(cellHeard);

@@ -792,12 +792,13 @@ TEST_F(ComposerTyping, APendingAttachmentsRemoveButtonKeepsItsLookWhileHeld) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// A screen reader finds the editor as an editable text carrying no name of its own, and what was
-// typed into it as its text.
-TEST_F(ComposerTyping, AScreenReaderFindsTheEditorUnnamed) {
+// A screen reader finds the editor as an editable text named by its prompt (the text it shows
+// while empty, also once something is typed), and what was typed into it as its text.
+TEST_F(ComposerTyping, AScreenReaderFindsTheEditorByItsPrompt) {
     const ScreenReaderOn reader;  // running before the view is made
     auto store = makeStore();
     ComposerViewModel composer(store);
+
     QQmlEngine engine;
     QQuickWindow window;
     std::unique_ptr<QObject> view;
@@ -813,12 +814,9 @@ TEST_F(ComposerTyping, AScreenReaderFindsTheEditorUnnamed) {
     });
     ASSERT_NE(heardEditor, nullptr) << "the editor is left out of the accessibility tree";
     EXPECT_EQ(heardEditor->role(), QAccessible::EditableText);
-    EXPECT_EQ(heardEditor->text(QAccessible::Name), QString());
+    EXPECT_EQ(heardEditor->text(QAccessible::Name),
+              QStringLiteral("Kick something off with Velnor…"));
     EXPECT_EQ(heardEditor->text(QAccessible::Value), QStringLiteral("Hi"));
-    const auto heard = heardUnder(QAccessible::queryAccessibleInterface(&window));
-    EXPECT_FALSE(std::any_of(heard.begin(), heard.end(), [](const auto& element) {
-        return element.second == QStringLiteral("Message");
-    }));
 }
 
 }  // namespace

@@ -216,7 +216,7 @@ TEST_F(ConnectorsViews, ThePluginsTabSearchIsUnavailableAndTheSkillsTabsTakesTex
 }
 
 // The tabs and the search field's clear button are plain buttons: held down, each keeps its size
-// and opacity, and let go, it does its work. A screen reader hears each tab as a button by its
+// and opacity, and let go, it does its work. A screen reader hears each tab as a tab by its
 // title, the shown one as selected.
 TEST_F(ConnectorsViews, TheTabsAndTheClearButtonKeepTheirLookWhileHeld) {
     testing_workspace::ScreenReaderOn reader;
@@ -236,7 +236,7 @@ TEST_F(ConnectorsViews, TheTabsAndTheClearButtonKeepTheirLookWhileHeld) {
                                               std::pair{skillsTab, QStringLiteral("Skills")}}) {
                         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(tab);
                         ASSERT_NE(face, nullptr);
-                        EXPECT_EQ(face->role(), QAccessible::Button) << title.toStdString();
+                        EXPECT_EQ(face->role(), QAccessible::PageTab) << title.toStdString();
                         EXPECT_EQ(face->text(QAccessible::Name), title);
                         EXPECT_EQ(bool(face->state().selected), title == shown)
                             << title.toStdString();

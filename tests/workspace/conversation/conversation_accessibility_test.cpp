@@ -169,12 +169,13 @@ TEST_F(ConversationAccessibility, EveryTimedRowIsHeardAsSentAndShowsNoYear) {
         EXPECT_FALSE(row.timeText.isEmpty());
         EXPECT_FALSE(row.timeText.contains(year)) << row.timeText.toStdString();
         if (kind == K::membershipEvent) {
-            // The event's words, then the time alone: no "Sent", no date.
-            const auto time = QLocale::system().toString(
-                QDateTime::fromMSecsSinceEpoch(joined.timestamp.time_since_epoch().count()).time(),
-                QLocale::ShortFormat);
-            EXPECT_EQ(heard[id],
-                      QString::fromStdString(joined.channelMembershipEvent->text()) + ", " + time);
+            // The event's words, then the time alone as the row shows it ("9:06 PM", never the
+            // locale's "21:06:39"): no "Sent", no date.
+            EXPECT_EQ(heard[id], QString::fromStdString(joined.channelMembershipEvent->text()) +
+                                     ", " + row.timeText);
+            EXPECT_TRUE(row.timeText.endsWith(QStringLiteral("AM")) ||
+                        row.timeText.endsWith(QStringLiteral("PM")))
+                << row.timeText.toStdString();
             continue;
         }
         EXPECT_TRUE(heard[id].contains(QStringLiteral("Sent ") + row.timeText))
@@ -244,10 +245,10 @@ TEST_F(ConversationAccessibility, DisabledControlsAreHeardAsUnavailable) {
     EXPECT_FALSE(state(send).disabled);
 }
 
-// The approval chip carries its label; the menu it opens has no name of its own. Its entries are
-// plain menu items, neither checkable nor checked: only the current mode's shows the checkmark,
-// also after another mode is chosen.
-TEST_F(ConversationAccessibility, TheApprovalMenuIsUnnamedAndMarksTheCurrentModeWithACheckmark) {
+// The approval chip's menu is heard by the chip's name, and its entries say which mode is the
+// current one: checked (the one with the checkmark), the others not, also after another mode is
+// chosen.
+TEST_F(ConversationAccessibility, TheApprovalMenuIsNamedAndMarksTheCurrentMode) {
     QAccessible::setActive(true);  // a screen reader that is on before the menu is made
     auto store = makeStore();
     ConversationViewModel conversation(store);
@@ -275,11 +276,12 @@ TEST_F(ConversationAccessibility, TheApprovalMenuIsUnnamedAndMarksTheCurrentMode
             }
             EXPECT_EQ(face->role(), QAccessible::MenuItem) << title.toStdString();
             EXPECT_EQ(face->text(QAccessible::Name), title);
-            EXPECT_FALSE(face->state().checkable) << title.toStdString();
-            EXPECT_FALSE(face->state().checked) << title.toStdString();
+            EXPECT_TRUE(face->state().checkable) << title.toStdString();
             QQmlExpression icon(qmlContext(item), item, QStringLiteral("icon.source"));
-            if (!icon.evaluate().toUrl().isEmpty())
-                titles << title;
+            EXPECT_EQ(face->state().checked, !icon.evaluate().toUrl().isEmpty())
+                << "checked is not where the checkmark is: " << title.toStdString();
+            if (face->state().checked)
+                titles << face->text(QAccessible::Name);
         }
         return titles;
     };
@@ -295,7 +297,7 @@ TEST_F(ConversationAccessibility, TheApprovalMenuIsUnnamedAndMarksTheCurrentMode
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(menu);
         ASSERT_NE(face, nullptr);
         EXPECT_EQ(face->role(), QAccessible::PopupMenu);
-        EXPECT_EQ(face->text(QAccessible::Name), QString());
+        EXPECT_EQ(face->text(QAccessible::Name), conversation.composer()->approvalAccessibleName());
         EXPECT_EQ(markedTitles(), QStringList{approval.titleOf(mode)});
         QTest::keyClick(&shown.window, Qt::Key_Escape);
         ASSERT_TRUE(QTest::qWaitFor([&] { return entries().empty(); }));

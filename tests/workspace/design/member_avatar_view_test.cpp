@@ -70,9 +70,9 @@ TEST(MemberAvatarRenders, TheCurrentUserBadgeRunsCornerToCornerOfItsFrame) {
                  : QStringLiteral("current-user-badge-light"));
 }
 
-// As a screen reader hears an avatar: the persona's is the one graphic "Teku"; every other
-// member's avatar is drawn only, its name left to the element it sits in.
-TEST(MemberAvatarRenders, OnlyThePersonasAvatarIsHeard) {
+// As a screen reader hears an avatar: one graphic named by the member's name, whatever style it
+// is drawn in (the persona's style is no name of anyone else's).
+TEST(MemberAvatarRenders, EveryAvatarIsHeardByItsMembersName) {
     const testing_workspace::ScreenReaderOn screenReader;
     const struct {
         const char* name;
@@ -80,10 +80,9 @@ TEST(MemberAvatarRenders, OnlyThePersonasAvatarIsHeard) {
         const char* style;
         QStringList heard;
     } avatars[] = {
-        {"Teku", true, "teku", {"Teku"}},
-        {"Ada", false, "neutral", {}},
-        {"Ada", false, "currentUser", {}},
-        {"Scout", true, "neutral", {}},
+        {"Teku", true, "teku", {"Teku"}},      {"Rook", true, "teku", {"Rook"}},
+        {"Ada", false, "neutral", {"Ada"}},    {"Ada", false, "currentUser", {"Ada"}},
+        {"Scout", true, "neutral", {"Scout"}},
     };
     for (const auto& avatar : avatars)
         capture(false, "qml/design/MemberAvatar.qml",

@@ -188,9 +188,9 @@ TEST_F(DirectoryLayoutViews, AChosenDepartmentIsForgottenWhenThePageComesBack) {
 }
 
 // As a screen reader hears the page: "Agents" and each section's title plain texts, as are the
-// subtitles beside them and the count, no heading anywhere; each department pill a plain button
-// named by its label, with no checked state also once it is the chosen one.
-TEST_F(DirectoryLayoutViews, TitlesArePlainTextAndPillsArePlainButtons) {
+// subtitles beside them and the count, no heading anywhere; each department pill a button named
+// by its label, the chosen one checked, also once another is chosen.
+TEST_F(DirectoryLayoutViews, TitlesArePlainTextAndTheChosenPillIsChecked) {
     const testing_workspace::ScreenReaderOn screenReader;
     capture(false, "qml/directory/AgentDirectoryView.qml",
             {{"viewModel", QVariant::fromValue(page.get())}}, {1400, 1000}, {},
@@ -248,8 +248,8 @@ TEST_F(DirectoryLayoutViews, TitlesArePlainTextAndPillsArePlainButtons) {
                         ASSERT_TRUE(face) << name;
                         EXPECT_EQ(face->role(), QAccessible::Button) << name;
                         EXPECT_EQ(face->text(QAccessible::Name), pill->objectName().mid(11));
-                        EXPECT_FALSE(face->state().checkable) << name;
-                        EXPECT_FALSE(face->state().checked) << name;
+                        EXPECT_TRUE(face->state().checkable) << name;
+                        EXPECT_EQ(face->state().checked, pill->property("chosen").toBool()) << name;
                     }
                 };
                 expectPlainPills();

@@ -322,7 +322,7 @@ TEST_F(DirectoryViews, TheGalleryNarrowsOpensAPanelThatEscapeClosesAndLeadsBack)
 
 // As a screen reader hears the gallery: "Avatar gallery" the text it is, no heading anywhere, and
 // each family pill a plain button, neither checkable nor checked, also once one is chosen.
-TEST_F(DirectoryViews, TheGalleryTitleIsPlainTextAndItsFamilyPillsPlainButtons) {
+TEST_F(DirectoryViews, TheGalleryTitleIsPlainTextAndItsChosenFamilyPillChecked) {
     const testing_workspace::ScreenReaderOn screenReader;
     auto page = canvas();
     store->showAvatarGallery();
@@ -350,8 +350,10 @@ TEST_F(DirectoryViews, TheGalleryTitleIsPlainTextAndItsFamilyPillsPlainButtons) 
                         EXPECT_EQ(pillFace->role(), QAccessible::Button) << name;
                         EXPECT_EQ(QStringLiteral("family:") + pillFace->text(QAccessible::Name),
                                   pill->objectName());
-                        EXPECT_FALSE(pillFace->state().checkable) << name;
-                        EXPECT_FALSE(pillFace->state().checked) << name;
+                        // The chosen family checked, the others not.
+                        EXPECT_TRUE(pillFace->state().checkable) << name;
+                        EXPECT_EQ(pillFace->state().checked, pill->property("chosen").toBool())
+                            << name;
                     }
                 };
                 expectPlainPills();

@@ -142,10 +142,10 @@ TEST_F(MarketplaceRenders, AddCreateAndSearchAreDrawnUnavailableWithTheirReasons
     }
 }
 
-// As a screen reader hears the page: each category pill a plain button named by its title, with
-// no checked state also once clicked; the title "Explore agents" plain text, no heading; a card's
-// add button named "Add", as it reads.
-TEST_F(MarketplaceRenders, PillsArePlainButtonsAndTheTitleIsPlainText) {
+// As a screen reader hears the page: each category pill a button named by its title, the chosen
+// one checked, also once another is clicked; the title "Explore agents" plain text, no heading;
+// a card's add button named "Add", as it reads.
+TEST_F(MarketplaceRenders, TheChosenPillIsCheckedAndTheTitleIsPlainText) {
     const testing_workspace::ScreenReaderOn screenReader;
     capture(false, "qml/directory/AgentMarketplaceView.qml",
             {{"viewModel", QVariant::fromValue(&marketplace)}}, {1400, 900}, {},
@@ -160,8 +160,10 @@ TEST_F(MarketplaceRenders, PillsArePlainButtonsAndTheTitleIsPlainText) {
                         ASSERT_NE(face, nullptr) << title;
                         EXPECT_EQ(face->role(), QAccessible::Button) << title;
                         EXPECT_EQ(face->text(QAccessible::Name), title);
-                        EXPECT_FALSE(face->state().checkable) << title;
-                        EXPECT_FALSE(face->state().checked) << title;
+                        EXPECT_TRUE(face->state().checkable) << title;
+                        EXPECT_EQ(face->state().checked,
+                                  marketplace.selectedCategory() == QLatin1String(title))
+                            << title;
                     }
                 };
                 expectPlainPills();

@@ -28,42 +28,64 @@ struct OnboardingAccess : testing_workspace::WorkspaceStoreFixture {
     std::shared_ptr<WorkspaceStore> store = makeStore();
 };
 
-// Each template pill is a plain button named by its tab title: neither checkable nor checked,
-// also the selected one, before and after a click moves the selection.
-TEST_F(OnboardingAccess, TemplatePillsArePlainButtons) {
+// Each template pill is a tab named by its title, the shown template's selected and no other,
+// before and after a click moves the selection. In a window too narrow for the row, a pill the
+// row has scrolled wholly out of sight is not showing for a screen reader; one in sight is.
+TEST_F(OnboardingAccess, TemplatePillsAreTabsTheShownOneSelected) {
     const testing_workspace::ScreenReaderOn screenReader;
     OnboardingViewModel gallery{{WorkspaceOnboardingStore::over(store), {}}};
     store->setOnboardingPresented(true);
     const auto& catalogue = OnboardingTemplateCatalog::all();
     ASSERT_GE(catalogue.size(), 2u);
+    const auto pill = [&](QQuickItem& root, std::size_t i) {
+        return testing_render::itemNamed(&root, QString::fromStdString("pill:" + catalogue[i].id));
+    };
     capture(false, "qml/onboarding/OnboardingView.qml",
             {{"viewModel", QVariant::fromValue(&gallery)}, {"motion", false}}, {1400, 900}, {},
             [&](QQuickWindow& window, QQuickItem& root) {
-                const auto pill = [&](std::size_t i) {
-                    return testing_render::itemNamed(
-                        &root, QString::fromStdString("pill:" + catalogue[i].id));
-                };
-                const auto expectPlainPills = [&] {
+                const auto expectTabs = [&] {
                     for (std::size_t i = 0; i < catalogue.size(); ++i) {
-                        QQuickItem* item = pill(i);
+                        QQuickItem* item = pill(root, i);
                         ASSERT_NE(item, nullptr) << catalogue[i].id;
                         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(item);
                         ASSERT_NE(face, nullptr) << catalogue[i].id;
-                        EXPECT_EQ(face->role(), QAccessible::Button) << catalogue[i].id;
+                        EXPECT_EQ(face->role(), QAccessible::PageTab) << catalogue[i].id;
                         EXPECT_EQ(face->text(QAccessible::Name),
                                   QString::fromStdString(catalogue[i].tabTitle));
-                        EXPECT_FALSE(face->state().checkable) << catalogue[i].id;
-                        EXPECT_FALSE(face->state().checked) << catalogue[i].id;
+                        EXPECT_EQ(face->state().selected,
+                                  static_cast<int>(i) == gallery.selectedIndex())
+                            << catalogue[i].id;
                     }
                 };
-                expectPlainPills();
-                QQuickItem* second = pill(1);
+                expectTabs();
+                QQuickItem* second = pill(root, 1);
                 ASSERT_NE(second, nullptr);
                 QTest::mouseClick(
                     &window, Qt::LeftButton, {},
                     second->mapToScene({second->width() / 2, second->height() / 2}).toPoint());
                 ASSERT_EQ(gallery.selectedIndex(), 1);
-                expectPlainPills();
+                expectTabs();
+            });
+    gallery.selectTemplate(0);
+    capture(false, "qml/onboarding/OnboardingView.qml",
+            {{"viewModel", QVariant::fromValue(&gallery)}, {"motion", false}}, {700, 900}, {},
+            [&](QQuickWindow&, QQuickItem& root) {
+                auto* row = testing_render::itemNamed(&root, QStringLiteral("template-pills"));
+                ASSERT_NE(row, nullptr);
+                ASSERT_TRUE(row->property("overflows").toBool()) << "the row fits: widen the test";
+                int hidden = 0, shown = 0;
+                for (std::size_t i = 0; i < catalogue.size(); ++i) {
+                    QQuickItem* item = pill(root, i);
+                    ASSERT_NE(item, nullptr);
+                    const QRectF box = row->mapRectFromItem(item, item->boundingRect());
+                    const bool inSight = box.intersects(row->boundingRect());
+                    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(item);
+                    ASSERT_NE(face, nullptr);
+                    EXPECT_EQ(face->state().invisible, !inSight) << catalogue[i].id;
+                    (inSight ? shown : hidden) += 1;
+                }
+                EXPECT_GT(hidden, 0);
+                EXPECT_GT(shown, 0);
             });
 }
 

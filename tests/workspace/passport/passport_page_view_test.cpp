@@ -156,7 +156,7 @@ TEST_F(PassportPageViews, TheFiguresAreAGroupOfTheirCellsTextsAndThePageHasNoNam
 }
 
 // The tabs are plain buttons: held down, a tab keeps its size and opacity; let go, the page
-// shows it. A screen reader hears each as a button by its title, with no checked state.
+// shows it. A screen reader hears each as a tab by its title, the shown one selected.
 TEST_F(PassportPageViews, ATabHeldDownKeepsItsLookAndAClickShowsIt) {
     askAndPresentTheAnsweringAgent();
     finishTheAnswer();
@@ -171,10 +171,9 @@ TEST_F(PassportPageViews, ATabHeldDownKeepsItsLookAndAClickShowsIt) {
                     ASSERT_NE(tab, nullptr) << name.toStdString();
                     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(tab);
                     ASSERT_NE(face, nullptr);
-                    EXPECT_EQ(face->role(), QAccessible::Button);
+                    EXPECT_EQ(face->role(), QAccessible::PageTab);
                     EXPECT_EQ(face->text(QAccessible::Name), name);
-                    EXPECT_FALSE(face->state().checkable) << name.toStdString();
-                    EXPECT_FALSE(face->state().checked) << name.toStdString();
+                    EXPECT_EQ(face->state().selected, name == passport.tab()) << name.toStdString();
                 }
                 QQuickItem* skills = testing_render::itemNamed(&root, "agent-passport-tab-Skills");
                 ASSERT_NE(skills, nullptr);
@@ -188,7 +187,8 @@ TEST_F(PassportPageViews, ATabHeldDownKeepsItsLookAndAClickShowsIt) {
                     memory->mapToScene(QPointF(memory->width() / 2, memory->height() / 2))
                         .toPoint());
                 EXPECT_EQ(passport.tab(), QStringLiteral("Memory"));
-                EXPECT_FALSE(QAccessible::queryAccessibleInterface(memory)->state().checked);
+                EXPECT_TRUE(QAccessible::queryAccessibleInterface(memory)->state().selected);
+                EXPECT_FALSE(QAccessible::queryAccessibleInterface(skills)->state().selected);
             });
 }
 
@@ -524,11 +524,11 @@ TEST_F(PassportPageViews, TheCardsButtonsTakeThePointerOnTheirShapeAlone) {
             });
 }
 
-// The profile card is no element of its own for a screen reader (no dialog, no name): its
-// controls are heard as they are. Each work figure and its label sit on one baseline, 6 apart, as
-// drawn: the lowest row of ink of the figure and of the label (neither has a descender) is the
-// same row.
-TEST_F(PassportPageViews, TheProfileCardIsNoNamedElementAndEachFigureSitsOnItsLabelsBaseline) {
+// The profile card is a dialog named by the agent's name for a screen reader. Each work figure and
+// its label sit on one baseline, 6 apart, as drawn: the lowest row of ink of the figure and of the
+// label (neither has a descender) is the same row.
+TEST_F(PassportPageViews,
+       TheProfileCardIsADialogNamedByItsAgentAndEachFigureSitsOnItsLabelsBaseline) {
     const testing_workspace::ScreenReaderOn screenReader;
     AgentProfileOverlayViewModel card(WorkspacePassportStore::over(store), nullptr, statistics);
     ASSERT_NO_FATAL_FAILURE(presentTheFirstAgentsProfile());
@@ -541,10 +541,11 @@ TEST_F(PassportPageViews, TheProfileCardIsNoNamedElementAndEachFigureSitsOnItsLa
             [&](QQuickWindow& window, QQuickItem& root) {
                 QQuickItem* cardItem = testing_render::itemNamed(&root, "agent-profile-card");
                 ASSERT_NE(cardItem, nullptr);
-                if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(cardItem)) {
-                    EXPECT_NE(face->role(), QAccessible::Dialog);
-                    EXPECT_EQ(face->text(QAccessible::Name), QString());
-                }
+                QAccessibleInterface* face = QAccessible::queryAccessibleInterface(cardItem);
+                ASSERT_NE(face, nullptr);
+                EXPECT_EQ(face->role(), QAccessible::Dialog);
+                EXPECT_EQ(face->text(QAccessible::Name), card.name());
+                EXPECT_FALSE(card.name().isEmpty());
                 const QImage shot = window.grabWindow();
                 const qreal ratio = shot.devicePixelRatio();
                 const QColor paper = shot.pixelColor(

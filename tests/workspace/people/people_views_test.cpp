@@ -289,7 +289,7 @@ TEST_F(PeopleRenders, TheInviteWindowWorksByKeyboardAlone) {
     ASSERT_NE(role, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return role->hasActiveFocus(); }, 1000));
     QTest::keyClick(&window, Qt::Key_Return);
-    // The menu it opens has no name: "Invite as …" is the control's alone.
+    // The menu it opens is named as the control, "Invite as …".
     QQuickItem* choice = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -301,7 +301,7 @@ TEST_F(PeopleRenders, TheInviteWindowWorksByKeyboardAlone) {
     QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(choice->parentItem());
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->role(), QAccessible::PopupMenu);
-    EXPECT_EQ(menu->text(QAccessible::Name), QString());
+    EXPECT_EQ(menu->text(QAccessible::Name), QStringLiteral("Invite as ") + model.roleTitle());
     EXPECT_EQ(QAccessible::queryAccessibleInterface(role)->text(QAccessible::Name),
               QStringLiteral("Invite as ") + model.roleTitle());
     QTest::qWait(50);
@@ -825,17 +825,17 @@ TEST_F(PeopleRenders, ARowsRoleAndActionMenusAsClicked) {
     }
     EXPECT_EQ(titles, (QStringList{"Admin", "Member", "Guest"}));
     EXPECT_EQ(checked, QStringList{"Member"});
-    // The control carries its label; the menu it opens has no name of its own.
+    // The menu is named as the control that opens it.
     const auto openedMenuName = [](QQuickItem* row) {
         QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(row->parentItem());
         EXPECT_NE(menu, nullptr);
         EXPECT_EQ(menu ? menu->role() : QAccessible::NoRole, QAccessible::PopupMenu);
         return menu ? menu->text(QAccessible::Name) : QStringLiteral("?");
     };
-    EXPECT_EQ(openedMenuName(choices[0]), QString());
-    EXPECT_TRUE(QAccessible::queryAccessibleInterface(inRow(1, "people-role-picker"))
-                    ->text(QAccessible::Name)
-                    .startsWith(QStringLiteral("Role for ")));
+    const QString picker = QAccessible::queryAccessibleInterface(inRow(1, "people-role-picker"))
+                               ->text(QAccessible::Name);
+    EXPECT_TRUE(picker.startsWith(QStringLiteral("Role for "))) << picker.toStdString();
+    EXPECT_EQ(openedMenuName(choices[0]), picker);
     shown.click(choices[0]);
     ASSERT_TRUE(executor.runUntil([&] { return repository->count("role") == 1; }));
     settle();
@@ -868,10 +868,10 @@ TEST_F(PeopleRenders, ARowsRoleAndActionMenusAsClicked) {
     QCoreApplication::processEvents();
     shown.click(inRow(1, "people-member-menu"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown.find("people-member-suspend"); }, 1000));
-    EXPECT_EQ(openedMenuName(shown.find("people-member-suspend")), QString());
-    EXPECT_TRUE(QAccessible::queryAccessibleInterface(inRow(1, "people-member-menu"))
-                    ->text(QAccessible::Name)
-                    .startsWith(QStringLiteral("More actions for ")));
+    const QString actions = QAccessible::queryAccessibleInterface(inRow(1, "people-member-menu"))
+                                ->text(QAccessible::Name);
+    EXPECT_TRUE(actions.startsWith(QStringLiteral("More actions for "))) << actions.toStdString();
+    EXPECT_EQ(openedMenuName(shown.find("people-member-suspend")), actions);
     QTest::keyClick(&shown.window, Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.find("people-member-suspend"); }, 1000));
     settle();

@@ -1,7 +1,7 @@
 // Renders the search overlay, the new-message canvas and the sidebar with its account row in the
 // light and the dark appearance to PNG, and drives the overlay by keyboard through a real window:
-// Down and Up move the highlight while the keyboard stays in the field, Return opens the
-// highlighted row, Escape closes.
+// Down and Up move the highlight (each highlighted row read out while the keyboard stays in the
+// field), Return opens the highlighted row, Escape closes.
 #include "workspace/viewmodels/common/workspace_store_access.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 #include <QTranslator>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 #include "core/platform/concurrency/manual_clock.h"
 #include "core/platform/storage/user_defaults.h"
@@ -139,6 +140,10 @@ TEST_F(OverlayRenders, TheOverlayIsDrivenByArrowsReturnAndEscape) {
                     return bool(window.activeFocusItem() &&
                                 window.activeFocusItem()->objectName() == "search-field");
                 }));
+                QQmlExpression said(qmlContext(&root), &root,
+                                    QStringLiteral("TruthStateAnnouncer.lastAnnouncement"));
+                QQmlExpression source(qmlContext(&root), &root,
+                                      QStringLiteral("TruthStateAnnouncer.lastSource"));
                 QQmlExpression announcements(qmlContext(&root), &root,
                                              QStringLiteral("TruthStateAnnouncer.announcementCount"));
                 const int announcedBefore = announcements.evaluate().toInt();
@@ -146,22 +151,19 @@ TEST_F(OverlayRenders, TheOverlayIsDrivenByArrowsReturnAndEscape) {
                 QTest::keyClick(&window, Qt::Key_Down);
                 QTest::keyClick(&window, Qt::Key_Up);
                 EXPECT_EQ(overlay.activeIndex(), 1);
-                // The keyboard stays in the field, and the arrows only move the highlight: nothing
-                // is announced.
+                // The keyboard stays in the field; each press reads the highlighted row out, by
+                // itself, as the selected row of the results.
                 EXPECT_EQ(window.activeFocusItem()->objectName(), "search-field");
-                EXPECT_EQ(announcements.evaluate().toInt(), announcedBefore);
-                QQuickItem* row = nullptr;
-                for (auto* item : testing_render::itemTree(&root))
-                    if (!row && item->isVisible() && item->property("flatIndex").toInt() == 1 &&
-                        item->property("overlayModel").isValid())
-                        row = item;
-                ASSERT_NE(row, nullptr) << "the highlighted result is not drawn";
+                EXPECT_EQ(announcements.evaluate().toInt(), announcedBefore + 3);
+                auto* row = qobject_cast<QQuickItem*>(source.evaluate().value<QObject*>());
+                ASSERT_NE(row, nullptr) << "the highlighted result was not announced";
+                EXPECT_EQ(row->property("flatIndex").toInt(), 1);
                 QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(row);
                 ASSERT_NE(heard, nullptr);
                 EXPECT_FALSE(heard->text(QAccessible::Name).isEmpty());
-                // A button like every row: the highlight is drawn, not heard as a selection.
-                EXPECT_EQ(heard->role(), QAccessible::Button);
-                EXPECT_FALSE(heard->state().selected);
+                EXPECT_EQ(said.evaluate().toString(), heard->text(QAccessible::Name));
+                EXPECT_EQ(heard->role(), QAccessible::ListItem);
+                EXPECT_TRUE(heard->state().selected);
                 // The row speaks for its channel's mark: the mark is not offered apart.
                 auto* mark = row->findChild<QQuickItem*>(QStringLiteral("search-channel-mark"));
                 ASSERT_NE(mark, nullptr);
@@ -291,10 +293,11 @@ void clickOn(QQuickWindow& window, QQuickItem* item) {
     return ::testing::AssertionFailure() << item.objectName().toStdString() << " kept moving";
 }
 
-// The scope chips, the clear button and the Esc key cap are plain buttons: heard as buttons,
-// none checkable, and held down each keeps its size and opacity. The overlay, its field and the
-// clear button carry no names of their own; the Esc button is heard as its label.
-TEST_F(OverlayRenders, TheChipsClearAndEscArePlainButtonsNamedOnlyByWhatTheyShow) {
+// The scope chips are one choice of several, the chosen one checked; the clear button and the
+// Esc key cap are buttons; held down each keeps its size and opacity. The overlay is a dialog
+// named by its title, the field named by it too, the clear button by what it does and the Esc
+// button by its label.
+TEST_F(OverlayRenders, TheChipsClearAndEscAreNamedAndTheChosenScopeChecked) {
     const testing_workspace::ScreenReaderOn screenReader;
     testing_render::SteppedAnimations animations;
     SearchOverlayViewModel overlay(store);
@@ -307,22 +310,21 @@ TEST_F(OverlayRenders, TheChipsClearAndEscArePlainButtonsNamedOnlyByWhatTheyShow
             ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
             const auto heard = testing_workspace::heardUnder(
                 QAccessible::queryAccessibleInterface(&window));
-            for (const auto& [role, name] : heard) {
-                EXPECT_NE(role, QAccessible::Dialog) << name.toStdString();
-                EXPECT_NE(role, QAccessible::RadioButton) << name.toStdString();
-                for (const char* added :
-                     {"Search", "Search workspace", "Clear search", "Close search"})
-                    EXPECT_FALSE(role != QAccessible::StaticText && name == QLatin1String(added))
-                        << added << " names a control";
-            }
+            // A dialog named by its title, the field by the title it stands under, the clear
+            // button by what it does and the Esc button by its label.
+            EXPECT_TRUE(heard.contains({QAccessible::Dialog, QStringLiteral("Search workspace")}));
             EXPECT_TRUE(heard.contains({QAccessible::Button, QStringLiteral("Esc")}));
-            EXPECT_TRUE(heard.contains({QAccessible::EditableText, QString()}));
+            EXPECT_TRUE(
+                heard.contains({QAccessible::EditableText, QStringLiteral("Search workspace")}));
+            EXPECT_TRUE(heard.contains({QAccessible::Button, QStringLiteral("Clear search")}));
             auto* field = named(root, "search-field");
             auto* clear = named(root, "search-clear");
             auto* escape = named(root, "search-escape");
             ASSERT_TRUE(field && clear && escape);
-            EXPECT_EQ(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name), "");
-            EXPECT_EQ(QAccessible::queryAccessibleInterface(clear)->text(QAccessible::Name), "");
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name),
+                      "Search workspace");
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(clear)->text(QAccessible::Name),
+                      "Clear search");
             // The Esc cap: its label with 8 on either side, 24 high.
             auto* escLabel = testing_render::itemNamed(escape, QStringLiteral("key-cap-label"));
             ASSERT_TRUE(escLabel);
@@ -349,10 +351,11 @@ TEST_F(OverlayRenders, TheChipsClearAndEscArePlainButtonsNamedOnlyByWhatTheyShow
                 ASSERT_TRUE(chip) << scope;
                 QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(chip);
                 ASSERT_NE(spoken, nullptr);
-                EXPECT_EQ(spoken->role(), QAccessible::Button) << scope;
+                // One scope of several: the chosen one (All, at first) checked.
+                EXPECT_EQ(spoken->role(), QAccessible::RadioButton) << scope;
                 EXPECT_EQ(spoken->text(QAccessible::Name), QLatin1String(scope));
-                EXPECT_FALSE(spoken->state().checkable) << scope;
-                EXPECT_FALSE(spoken->state().checked) << scope;
+                EXPECT_TRUE(spoken->state().checkable) << scope;
+                EXPECT_EQ(spoken->state().checked, QLatin1String(scope) == "All") << scope;
             }
 
             auto* messages =
@@ -474,13 +477,14 @@ TEST_F(OverlayRenders, TheNewMessageHeaderRowAndItsOffParticipantChip) {
                 clickOn(window, chip);
                 EXPECT_TRUE(store->isNewMessageActive());
 
-                // The tabs are plain buttons, heard as buttons with no selected state: "Channel"
-                // is the current one by its look only.
+                // The tabs are plain buttons, heard as tabs, "Channel" (the one shown) selected.
                 for (const char* name : {"new-message-tab-Channel", "new-message-tab-Files"}) {
                     QAccessibleInterface* tab = QAccessible::queryAccessibleInterface(drawn(name));
                     ASSERT_NE(tab, nullptr) << name;
-                    EXPECT_EQ(tab->role(), QAccessible::Button) << name;
-                    EXPECT_FALSE(tab->state().selected) << name;
+                    EXPECT_EQ(tab->role(), QAccessible::PageTab) << name;
+                    EXPECT_EQ(tab->state().selected,
+                              std::string_view(name) == "new-message-tab-Channel")
+                        << name;
                 }
                 // Held down, a tab neither shrinks nor fades.
                 auto* files = drawn("new-message-tab-Files");
@@ -759,10 +763,11 @@ TEST_F(OverlayRenders, AMatchingMessageThatArrivesWhileOpenIsListed) {
                 const auto face = age->property("font").value<QFont>();
                 EXPECT_EQ(face.pixelSize(), 12);
                 EXPECT_EQ(face.weight(), QFont::Medium);
-                // Heard as a button by its texts as they stand: channel, author, age, excerpt.
+                // Heard as a row of the results by its texts as they stand: channel, author, age,
+                // excerpt.
                 QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(drawnRow);
                 ASSERT_NE(heard, nullptr);
-                EXPECT_EQ(heard->role(), QAccessible::Button);
+                EXPECT_EQ(heard->role(), QAccessible::ListItem);
                 EXPECT_EQ(heard->text(QAccessible::Name),
                           QString::fromStdString(store->selectedChannel()->name) +
                               QStringLiteral(", ") + drawnRow->property("title").toString() +

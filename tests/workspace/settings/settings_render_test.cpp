@@ -1712,10 +1712,10 @@ TEST_F(SettingsRenders, ThePaneTitleIsPlainTextNotAHeading) {
     EXPECT_EQ(face->text(QAccessible::Name), "Usage");
 }
 
-// The background swatches and the easing chips are plain buttons to a screen reader: none is
-// checkable or checked, neither before nor after one is chosen by a click. A swatch has no name:
-// its theme's name is never shown.
-TEST_F(SettingsRenders, SwatchesAndEasingChipsArePlainButtons) {
+// The background swatches and the easing chips are each one choice of several to a screen reader,
+// the chosen one checked, before and after one is chosen by a click. A swatch is named by its
+// theme (it draws only its gradient).
+TEST_F(SettingsRenders, SwatchesAndEasingChipsAreChoicesTheChosenOneChecked) {
     const testing_workspace::ScreenReaderOn screenReader;
     openCapabilities();
     store->setOverlayPresented(WorkspaceOverlay::settings, true);
@@ -1730,26 +1730,28 @@ TEST_F(SettingsRenders, SwatchesAndEasingChipsArePlainButtons) {
         ASSERT_NE(shown.find(chip), nullptr) << chip;
         controls.push_back(shown.find(chip));
     }
-    const auto expectPlain = [&] {
+    const auto expectChoices = [&] {
         for (std::size_t i = 0; i < controls.size(); ++i) {
             SCOPED_TRACE(controls[i]->objectName().toStdString() + " " + std::to_string(i));
             auto* face = QAccessible::queryAccessibleInterface(controls[i]);
             ASSERT_NE(face, nullptr);
-            EXPECT_EQ(face->role(), QAccessible::Button);
-            EXPECT_FALSE(face->state().checkable);
-            EXPECT_FALSE(face->state().checked);
+            EXPECT_EQ(face->role(), QAccessible::RadioButton);
+            EXPECT_TRUE(face->state().checkable);
+            EXPECT_EQ(face->state().checked,
+                      controls[i]->parentItem()->property("selected").toBool() ||
+                          controls[i]->property("selected").toBool());
             if (i < swatches) {
-                EXPECT_EQ(face->text(QAccessible::Name), QString());
+                EXPECT_FALSE(face->text(QAccessible::Name).isEmpty());
             }
         }
     };
-    expectPlain();
+    expectChoices();
     shown.click(controls[1]);
     ASSERT_TRUE(page.motionEffectsEnabled());
     shown.click(shown.find("settings-easing-snappy"));
     QCoreApplication::processEvents();
     EXPECT_EQ(controls[swatches + 2]->property("selected").toBool(), true) << "Snappy chosen";
-    expectPlain();
+    expectChoices();
 }
 
 // As a screen reader hears the usage figures: no element for a figure, but its number and then

@@ -328,12 +328,12 @@ TEST_F(ModalLayers, InviteWindowDimsTheWholeWindowIsAContainerAndEscapeKeepsIt) 
 
     auto* card = find("invite-composer");
     ASSERT_NE(card, nullptr);
-    // The card is a container with no label of its own; its title and controls are read one by
-    // one, the title as plain text.
+    // The card is a dialog named by its title; its title and controls are read one by one inside
+    // it, the title as plain text.
     QAccessibleInterface* container = QAccessible::queryAccessibleInterface(card);
     ASSERT_NE(container, nullptr);
-    EXPECT_EQ(container->role(), QAccessible::Grouping);
-    EXPECT_EQ(container->text(QAccessible::Name), QString());
+    EXPECT_EQ(container->role(), QAccessible::Dialog);
+    EXPECT_EQ(container->text(QAccessible::Name), QStringLiteral("Invite people"));
     std::vector<QAccessibleInterface*> parts{container};
     QAccessibleInterface* title = nullptr;
     for (std::size_t at = 0; at < parts.size(); ++at) {
@@ -404,7 +404,7 @@ TEST_F(ModalLayers, AccountMenuEntriesAreMenuItems) {
 
 // While either menu or the new-event sheet is up, the workspace behind it is gone from the tree
 // (as it is behind settings) and the surface itself is what remains to be heard; the workspace
-// menu's entries are menu items, the current workspace's selected.
+// menu's entries are menu items, the current workspace's selected and checked.
 TEST_F(ModalLayers, MenusAndTheNewEventSheetHideTheWorkspaceBehindThem) {
     ASSERT_NE(root, nullptr);
     // A control of the workspace's own: the frame around it is no element of the tree.
@@ -426,22 +426,38 @@ TEST_F(ModalLayers, MenusAndTheNewEventSheetHideTheWorkspaceBehindThem) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return find("secure-workspace-switcher") != nullptr; }));
     names = heard();
     EXPECT_FALSE(contains(names, behind)) << "the workspace is heard behind the workspace menu";
-    int rows = 0, selected = 0;
+    int rows = 0, selected = 0, checked = 0;
     for (QQuickItem* item : items()) {
         if (!item->isVisible() ||
             !item->objectName().startsWith(QLatin1String("secure-workspace-row-")))
             continue;
         QAccessibleInterface* row = QAccessible::queryAccessibleInterface(item);
         EXPECT_EQ(row->role(), QAccessible::MenuItem) << item->objectName().toStdString();
-        EXPECT_FALSE(row->state().checkable);
-        EXPECT_FALSE(row->state().checked);
+        EXPECT_EQ(row->state().checked, row->state().selected) << item->objectName().toStdString();
         selected += row->state().selected ? 1 : 0;
+        checked += row->state().checked ? 1 : 0;
         ++rows;
     }
     EXPECT_GE(rows, 2);
     EXPECT_EQ(selected, 1) << "the current workspace is the one selected entry";
+    EXPECT_EQ(checked, 1) << "the current workspace, drawn with its checkmark, is checked";
     trigger.dismiss(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return contains(heard(), behind); }));
+
+    // The composer's approval menu, opened from its chip: the menu and its entries are what is
+    // heard, not the workspace around the composer.
+    auto* chip = find("composer-approval");
+    ASSERT_NE(chip, nullptr);
+    chip->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(&window, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popupUp("composer-approval-menu"); }));
+    names = heard();
+    EXPECT_FALSE(contains(names, behind)) << "the workspace is heard behind the approval menu";
+    EXPECT_TRUE(contains(names, conversation.composer()->approvalAccessibleName()));
+    EXPECT_LT(names.size(), open / 2);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !popupUp("composer-approval-menu"); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return contains(heard(), behind); }));
 
     store->selectTab(WorkspaceTab::calendar);
     ASSERT_TRUE(QTest::qWaitFor([&] { return find("calendar-new-event") != nullptr; }));
@@ -452,13 +468,14 @@ TEST_F(ModalLayers, MenusAndTheNewEventSheetHideTheWorkspaceBehindThem) {
     QQuickItem* sheet = title;
     while (sheet->parentItem() && !sheet->parentItem()->inherits("QQuickOverlay"))
         sheet = sheet->parentItem();
-    // The popup's own element, with no name of its own: "New event" is heard once, as its text.
+    // The popup's own element, a dialog named by its heading.
     QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(sheet);
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->text(QAccessible::Name), QString());
+    EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+    EXPECT_EQ(dialog->text(QAccessible::Name), QStringLiteral("New event"));
     names = heard();
     EXPECT_FALSE(contains(names, behind)) << "the workspace is heard behind the new-event sheet";
-    EXPECT_EQ(std::ranges::count(names, QStringLiteral("New event")), 1);
+    EXPECT_TRUE(contains(names, QStringLiteral("New event")));
     QTest::keyClick(&window, Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas->calendar()->sheetOpen(); }));
     EXPECT_TRUE(QTest::qWaitFor([&] { return contains(heard(), behind); }));
@@ -684,6 +701,42 @@ TEST_F(ModalLayers, EveryLayerKeepsTheKeyboardInsideAndGivesItBack) {
     };
     for (const Layer& layer : layers)
         walk(layer);
+}
+
+// The new-channel and sub-channel sheets are dialogs for a screen reader, each named by its
+// heading, with the workspace behind them out of the tree.
+TEST_F(ModalLayers, TheChannelSheetsAreDialogsNamedByTheirHeadings) {
+    ASSERT_NE(root, nullptr);
+    const auto dialogOf = [&](const char* field) -> QAccessibleInterface* {
+        QQuickItem* sheet = nullptr;
+        if (!QTest::qWaitFor([&] { return (sheet = find(field)) != nullptr; }))
+            return nullptr;
+        while (sheet->parentItem() && !sheet->parentItem()->inherits("QQuickOverlay"))
+            sheet = sheet->parentItem();
+        return QAccessible::queryAccessibleInterface(sheet);
+    };
+    const struct {
+        const char* field;
+        std::function<void()> open, close;
+        QString heading;
+    } sheets[] = {
+        {"channel-name", [&] { shell.setNewChannelPresented(true); },
+         [&] { shell.setNewChannelPresented(false); }, QStringLiteral("Create a channel")},
+        {"subchannelName", [&] { sidebar.beginSubchannel(0); }, [&] { sidebar.cancelSubchannel(); },
+         QStringLiteral("Add sub-channel")},
+    };
+    for (const auto& sheet : sheets) {
+        SCOPED_TRACE(sheet.field);
+        sheet.open();
+        QAccessibleInterface* dialog = dialogOf(sheet.field);
+        ASSERT_NE(dialog, nullptr) << "the sheet did not open";
+        EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+        EXPECT_EQ(dialog->text(QAccessible::Name), sheet.heading);
+        EXPECT_FALSE(contains(heard(), QStringLiteral("Channel options")));
+        sheet.close();
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return contains(heard(), QStringLiteral("Channel options")); }));
+    }
 }
 
 // At first launch the gallery is up over the workspace: Tab goes round the gallery's own controls

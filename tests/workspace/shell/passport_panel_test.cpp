@@ -315,12 +315,13 @@ TEST_F(PassportPanel, TheKeyboardStaysInThePanelAndEscapeGivesItBack) {
         return false;
     };
     ASSERT_TRUE(inPanel()) << "the panel did not take the keyboard";
-    // The panel is no named element of its own; the workspace behind it leaves the tree.
-    if (QAccessibleInterface* layer =
-            QAccessible::queryAccessibleInterface(find("agent-passport-layer"))) {
-        EXPECT_NE(layer->role(), QAccessible::Dialog);
-        EXPECT_EQ(layer->text(QAccessible::Name), QString());
-    }
+    // A dialog for a screen reader, with the workspace behind it out of the tree.
+    QAccessibleInterface* dialog =
+        QAccessible::queryAccessibleInterface(find("agent-passport-layer"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+    EXPECT_EQ(dialog->text(QAccessible::Name),
+              QString::fromStdString(store->mountedPassportAgent()->name));
     QAccessibleInterface* behind = QAccessible::queryAccessibleInterface(opener);
     ASSERT_NE(behind, nullptr);
     EXPECT_TRUE(behind->state().invisible) << "the workspace behind the passport is still heard";

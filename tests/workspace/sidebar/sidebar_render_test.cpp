@@ -669,9 +669,9 @@ TEST(SidebarRenders, TheDestinationListShowsNoPinSearchFieldOrEmptyText) {
     auto* content = view.window.contentItem();
     ASSERT_TRUE(QTest::qWaitFor([&] { return pinGlyph(content) != nullptr; }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return namedItem(content, "compactSearch") != nullptr; }));
-    // Every row is a button heard by its label and its value; the open channel's row is drawn
-    // selected, and says nothing of it.
-    const auto expectButtons = [&](bool speaksValue) {
+    // Every row is a list item heard by its label and its value; the open channel's row is
+    // selected as it is drawn (and, as a destination, it is not).
+    const auto expectRows = [&](bool speaksValue) {
         int drawnSelected = 0;
         for (auto* row : drawnRows(view.window)) {
             const std::string name = row->property("name").toString().toStdString();
@@ -680,18 +680,18 @@ TEST(SidebarRenders, TheDestinationListShowsNoPinSearchFieldOrEmptyText) {
                 ADD_FAILURE() << name << " is not offered";
                 continue;
             }
-            EXPECT_EQ(spoken->role(), QAccessible::Button) << name;
+            EXPECT_EQ(spoken->role(), QAccessible::ListItem) << name;
             EXPECT_EQ(spoken->text(QAccessible::Name), row->property("accessibleName").toString());
             EXPECT_EQ(spoken->text(QAccessible::Description),
                       speaksValue ? row->property("accessibleValue").toString() : QString())
                 << name;
-            EXPECT_FALSE(spoken->state().selected) << name;
+            EXPECT_EQ(spoken->state().selected, row->property("drawnSelected").toBool()) << name;
             EXPECT_FALSE(spoken->state().checkable) << name;
             drawnSelected += row->property("drawnSelected").toBool() ? 1 : 0;
         }
         return drawnSelected;
     };
-    EXPECT_EQ(expectButtons(true), 1);
+    EXPECT_EQ(expectRows(true), 1);
     bool pinnedSpeaksIt = false;
     for (auto* row : drawnRows(view.window))
         pinnedSpeaksIt |= row->property("isPinned").toBool() &&
@@ -705,7 +705,7 @@ TEST(SidebarRenders, TheDestinationListShowsNoPinSearchFieldOrEmptyText) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return namedItem(content, "compactSearch") == nullptr; }))
         << "the compact search stays open beside the new-message canvas";
     EXPECT_EQ(pinGlyph(content), nullptr) << "a destination shows its pin";
-    EXPECT_EQ(expectButtons(false), 0) << "a destination is drawn selected";
+    EXPECT_EQ(expectRows(false), 0) << "a destination is drawn selected";
 
     store->setSearchText("zzz matches nothing");
     ASSERT_TRUE(QTest::qWaitFor([&] { return drawnRows(view.window).empty(); }));
@@ -1069,9 +1069,9 @@ TEST(SidebarRenders, TheCurrentFilterChipIsHeardSelected) {
     }
 }
 
-// A screen reader hears the channel list's rows with no list element of its own around them, and
-// hears "Channel options" only on the button, not again on the menu it opens.
-TEST(SidebarRenders, TheChannelListAndTheOptionsMenuCarryNoNameOfTheirOwn) {
+// A screen reader hears the channel list as a list around its rows, and the menu "Channel
+// options" opens as named as its button.
+TEST(SidebarRenders, TheChannelListIsAListAndTheOptionsMenuIsNamedAsItsButton) {
     const testing_workspace::ScreenReaderOn reader;  // running before the view is made
     FixtureWorkspace workspace;
     ChannelSidebarViewModel sidebar(workspace.store);
@@ -1089,16 +1089,10 @@ TEST(SidebarRenders, TheChannelListAndTheOptionsMenuCarryNoNameOfTheirOwn) {
 
     auto* window = QAccessible::queryAccessibleInterface(&view.window);
     const auto heard = testing_workspace::heardUnder(window);
-    EXPECT_EQ(testing_workspace::countRole(window, QAccessible::List), 0);
-    EXPECT_FALSE(heard.contains({QAccessible::List, QStringLiteral("Channels")}));
-    EXPECT_EQ(std::count_if(heard.begin(), heard.end(),
-                            [](const auto& element) {
-                                return element.second == QStringLiteral("Channel options");
-                            }),
-              1);
+    EXPECT_EQ(testing_workspace::countRole(window, QAccessible::List), 1);
     EXPECT_TRUE(heard.contains({QAccessible::Button, QStringLiteral("Channel options")}));
-    // The menu itself is there, unnamed, with its rows.
-    EXPECT_TRUE(heard.contains({QAccessible::PopupMenu, QString()}));
+    // The menu itself is there, named as its button, with its rows.
+    EXPECT_TRUE(heard.contains({QAccessible::PopupMenu, QStringLiteral("Channel options")}));
     EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [](const auto& element) {
         return element.second == QStringLiteral("Search channels");
     }));

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QQmlContext>
 #include <QQmlExpression>
 #include <QQmlProperty>
-#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <string_view>
 
 #include "core/design/motion.h"
 #include "core/design/palette.h"
@@ -221,9 +222,9 @@ TEST_F(WorkspaceMenuViews, TheHeaderTitleIsPlainTextNotAHeading) {
             });
 }
 
-// The tabs are plain buttons: held down they neither shrink nor fade, and none is heard as
-// selected (the current one is told by its look). The members chip is heard by what it shows, the
-// count, with "Channel members" only its help.
+// The tabs are plain buttons: held down they neither shrink nor fade, and the shown one is heard
+// as selected, as it is drawn. The members chip is heard by what it shows, the count, with
+// "Channel members" only its help.
 TEST_F(WorkspaceMenuViews, TheHeaderTabsArePlainAndTheMembersChipIsHeardByItsCount) {
     testing_workspace::ScreenReaderOn reader;
     testing_render::SteppedAnimations animations;
@@ -238,7 +239,7 @@ TEST_F(WorkspaceMenuViews, TheHeaderTabsArePlainAndTheMembersChipIsHeardByItsCou
                     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(tab);
                     ASSERT_NE(face, nullptr) << id;
                     EXPECT_EQ(face->role(), QAccessible::Button) << id;
-                    EXPECT_FALSE(face->state().selected) << id;
+                    EXPECT_EQ(face->state().selected, std::string_view(id) == "channel") << id;
                 }
                 auto* chip = drawn(window, QStringLiteral("workspace-header-members"));
                 ASSERT_NE(chip, nullptr);
@@ -539,8 +540,9 @@ TEST_F(WorkspaceMenuViews, RowsArePlainAndReferencesAreCaptionMonospaced) {
             });
 }
 
-// Assistive technology hears a read-only row as an entry with no action and no added state, the
-// current one only selected; a row that switches is an entry it can press. No row is checkable.
+// Assistive technology hears a read-only row as an entry with no action, the current one selected
+// and checked (it is drawn with its checkmark); a row that switches is an entry it can press, not
+// checkable.
 // While an action is pending every row is read-only, and takes neither a click nor focus.
 TEST_F(WorkspaceMenuViews, ReadOnlyRowsAreEntriesThatCannotBeChosen) {
     const auto rowName = [](char id) {
@@ -576,8 +578,8 @@ TEST_F(WorkspaceMenuViews, ReadOnlyRowsAreEntriesThatCannotBeChosen) {
                     EXPECT_EQ(current->role(), QAccessible::MenuItem);
                     EXPECT_FALSE(current->state().disabled);
                     EXPECT_FALSE(pressable(current));
-                    EXPECT_FALSE(current->state().checkable);
-                    EXPECT_FALSE(current->state().checked);
+                    EXPECT_TRUE(current->state().checkable);
+                    EXPECT_TRUE(current->state().checked);
                     EXPECT_TRUE(current->state().selected);
                     EXPECT_EQ(current->text(QAccessible::Description),
                               QStringLiteral("Current workspace"));

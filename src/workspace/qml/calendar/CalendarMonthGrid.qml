@@ -62,6 +62,7 @@ Column {
                 required property bool inMonth
                 required property bool isToday
                 required property bool isSelected
+                required property string accessibleLabel
                 required property string accessibleValue
                 required property int chipCount
                 required property string chip1Title
@@ -101,7 +102,7 @@ Column {
                     cells.itemAt(next).forceActiveFocus(Qt.TabFocusReason)
                     grid.arrowCell = next
                 }
-                accessibleName: dayNumber
+                accessibleName: accessibleLabel
                 accessibleDescription: accessibleValue
                 onClicked: grid.viewModel.selectCell(index)
                 onDoubleClicked: grid.viewModel.createOnCell(index)

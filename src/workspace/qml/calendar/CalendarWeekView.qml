@@ -37,6 +37,7 @@ Row {
             required property string dayNumber
             required property bool isToday
             required property bool isSelected
+            required property string accessibleLabel
             required property string accessibleValue
             required property bool bandVisible
             required property real bandTop
@@ -68,7 +69,7 @@ Row {
                 columns.itemAt(next).forceActiveFocus(Qt.TabFocusReason)
                 week.arrowColumn = next
             }
-            accessibleName: weekday + " " + dayNumber
+            accessibleName: accessibleLabel
             accessibleDescription: accessibleValue
             // The pointer's clicks and drags are the area's below; this is the keyboard's press.
             onClicked: week.viewModel.selectColumn(index)

@@ -25,6 +25,11 @@ Popup {
     closePolicy: Popup.CloseOnEscape
     visible: viewModel.sheetOpen
     onOpened: titleField.focusField()
+    // Heard as a dialog named by its heading; the item that carries it is the popup's own.
+    Component.onCompleted: {
+        contentItem.parent.Accessible.role = Accessible.Dialog
+        contentItem.parent.Accessible.name = qsTr("New event")
+    }
     onClosed: viewModel.sheetClosed()
 
     // Opaque in both appearances: a sheet over the calendar shows none of its chips through
@@ -350,9 +355,14 @@ Popup {
                             objectName: "new-event-tint:" + modelData
                             width: 24
                             height: 24
-                            // A glyph with no name of its own: picked by the pointer only.
+                            // Picked by the pointer; for a screen reader one choice of four,
+                            // named by its colour, the chosen one checked.
                             focusPolicy: Qt.NoFocus
                             showsFocusRing: false
+                            readonly property int accessibleRole: Accessible.RadioButton
+                            readonly property bool accessibleChecked: chosen
+                            Accessible.role: accessibleRole
+                            accessibleName: sheet.form.tintTitles[index]
                             // A click chooses, with no press look; nor is the swatch drawn into
                             // a picture of its own size, which would cut the ring off.
                             pressFeedback: false

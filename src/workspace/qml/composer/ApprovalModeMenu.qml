@@ -1,5 +1,5 @@
 // How agent actions are approved, the application's one setting: a chip with the current mode
-// that opens the menu of modes, the current one marked with a checkmark.
+// that opens the menu of modes, the current one checked.
 //
 //   ApprovalModeMenu { composer: root.composer }
 import QtQuick
@@ -74,7 +74,10 @@ ButtonBase {
         Menu {
             objectName: "composer-approval-menu"
             y: -implicitHeight - 6
-            // The chip carries the label; the opened menu has no name of its own.
+            // Named as its chip is (services/accessible_item_states.h marks the current mode's
+            // entry checked).
+            Component.onCompleted: contentItem.parent.Accessible.name =
+                                   approvalChip.composer.approvalAccessibleName
             MenuItem {
                 text: approvalChip.composer.approvalMenuTitle
                 enabled: false
@@ -84,9 +87,10 @@ ButtonBase {
                                                           : []
                 delegate: MenuItem {
                     required property string modelData
-                    // Heard at all only with an accessible of its own. The current mode
-                    // shows its checkmark; the entries are not checkable.
+                    // Heard at all only with an accessible of its own; the current mode's is
+                    // checked.
                     readonly property int accessibleRole: Accessible.MenuItem
+                    readonly property bool accessibleChecked: approvalChip.mode === modelData
                     Accessible.role: accessibleRole
                     Accessible.name: text
                     text: approvalChip.composer.approvalMode

@@ -196,8 +196,10 @@ Item {
                         topPadding: 2
                         background: null
                         // Without its role Qt 6.4 leaves the editor out of the accessibility
-                        // tree when that is on before it is made.
+                        // tree when that is on before it is made. Named by its prompt, the text
+                        // it shows while empty.
                         Accessible.role: Accessible.EditableText
+                        Accessible.name: root.composer.placeholder
                         // Heard as the focus lands here from a conversation just opened.
                         Accessible.description: root.composer.focusAnnouncement
                         onTextChanged: {

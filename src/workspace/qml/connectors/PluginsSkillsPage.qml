@@ -68,6 +68,8 @@ GridView {
                         showsFocusRing: false
                         // The plain style: a press neither shrinks nor fades the tab.
                         pressFeedback: false
+                        readonly property int accessibleRole: Accessible.PageTab
+                        Accessible.role: accessibleRole
                         accessibleName: modelData.title
                         Accessible.selected: active
                         onClicked: root.page.pressTab(modelData.name)

@@ -101,9 +101,13 @@ Item {
                         height: 42
                         width: tabText.implicitWidth
                         cornerRadius: 6
-                        // A plain button: a press neither shrinks nor fades it.
+                        // A plain button: a press neither shrinks nor fades it. A tab, the
+                        // first (Channel, the one shown) selected.
                         pressFeedback: false
+                        readonly property int accessibleRole: Accessible.PageTab
+                        Accessible.role: accessibleRole
                         accessibleName: modelData
+                        Accessible.selected: index === 0
                         onClicked: view.viewModel.selectTab(modelData)
                         contentItem: Text {
                             id: tabText

@@ -21,11 +21,9 @@ Item {
 
     implicitWidth: size
     implicitHeight: size
-    // Only the persona's avatar is heard, as "Teku"; every other avatar is drawn only, and the
-    // element it sits in carries the label.
+    // A picture of the member, named by the member's name (never by the style it is drawn in).
     Accessible.role: Accessible.Graphic
-    Accessible.name: qsTr("Teku")
-    Accessible.ignored: identity.kind !== "teku"
+    Accessible.name: name
 
     Component {
         id: generated

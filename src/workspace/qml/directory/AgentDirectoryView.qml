@@ -324,6 +324,8 @@ Item {
                                 darkEdgeOpacity: 0.112
                                 text: label
                                 chosen: selected
+                                // The chosen department is checked.
+                                readonly property bool accessibleChecked: selected
                                 onClicked: page.viewModel.selectDepartment(department)
                             }
                         }

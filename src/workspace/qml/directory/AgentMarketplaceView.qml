@@ -170,6 +170,8 @@ Item {
                             text: title
                             implicitWidth: pillLabel.implicitWidth + 32
                             implicitHeight: pillLabel.implicitHeight + 18
+                            // The chosen category is checked.
+                            readonly property bool accessibleChecked: active
                             // A change of category eases over 0.16 s.
                             background: Rectangle {
                                 radius: Theme.capsuleRadius(height)

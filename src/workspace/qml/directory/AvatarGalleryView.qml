@@ -162,6 +162,8 @@ Item {
                         text: label
                         chosen: selected
                         easesChoice: true
+                        // The chosen family is checked.
+                        readonly property bool accessibleChecked: selected
                         onClicked: page.viewModel.selectFamily(familyIndex)
                     }
                 }

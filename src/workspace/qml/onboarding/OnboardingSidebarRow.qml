@@ -21,6 +21,8 @@ ButtonBase {
     implicitHeight: 32
     cornerRadius: 9
     text: name
+    // The picked channel's row is selected to assistive technology as it is drawn.
+    Accessible.selected: selected
     // A plain button: neither the pointer nor a press changes its look.
     pressFeedback: false
 

@@ -236,6 +236,9 @@ FocusScope {
                         text: title
                         height: 34
                         implicitWidth: label.implicitWidth + 28
+                        // A tab of the gallery's templates, the shown one selected.
+                        readonly property int accessibleRole: Accessible.PageTab
+                        Accessible.selected: selected
                         // Only the capsule takes the pointer.
                         containmentMask: CapsuleHitShape { target: pill }
                         background: Item {}

@@ -56,6 +56,9 @@ FocusScope {
         height: content.implicitHeight + 56
         radius: 24
         color: Theme.detailPanelFill
+        // A dialog named by the agent's name, as its heading shows it.
+        Accessible.role: Accessible.Dialog
+        Accessible.name: overlay.viewModel.name
 
         // Clicks on the card stay on the card: they never reach the dimming.
         MouseArea {

@@ -36,8 +36,12 @@ Rectangle {
                 width: (tabBar.width - 6 - 12) / 4
                 height: 32
                 padding: 0
-                // The plain style: a press neither shrinks nor fades the tab.
+                // The plain style: a press neither shrinks nor fades the tab. A tab to
+                // assistive technology, the shown one selected.
                 pressFeedback: false
+                readonly property int accessibleRole: Accessible.PageTab
+                Accessible.role: accessibleRole
+                Accessible.selected: selected
                 accessibleName: modelData
                 onClicked: tabBar.viewModel.selectTab(modelData)
                 contentItem: Text {

@@ -20,8 +20,9 @@ Item {
     objectName: "invite-composer"
     width: 430
     height: content.implicitHeight + 52
-    // A container with no label of its own: its title and controls are read one by one.
-    Accessible.role: Accessible.Grouping
+    // A dialog named by its title; its title and controls are read one by one inside it.
+    Accessible.role: Accessible.Dialog
+    Accessible.name: qsTr("Invite people")
 
     // Clicks on the card never reach the dimming layer under it.
     MouseArea {
@@ -185,6 +186,8 @@ Item {
                 MenuCard {
                     y: roleButton.height + 6
                     implicitWidth: roleButton.width
+                    // Named as the control that opens it.
+                    accessibleName: card.viewModel.roleAccessibleName
 
                     Repeater {
                         model: card.viewModel.roleChoices

@@ -115,6 +115,8 @@ Item {
 
                 MenuCard {
                     y: roleButton.height + 6
+                    // Named as the control that opens it.
+                    accessibleName: row.roleAccessibleName
 
                     Repeater {
                         model: row.roleChoices
@@ -189,6 +191,8 @@ Item {
                     x: 28 - 200
                     y: 34
                     implicitWidth: 200
+                    // Named as the control that opens it.
+                    accessibleName: row.menuAccessibleName
 
                     MenuRow {
                         objectName: "people-member-suspend"

@@ -34,6 +34,9 @@ Item {
         objectName: "search-overlay"
         anchors.fill: parent
         visible: overlay.drawn
+        // A dialog named by its title, as the panel shows it.
+        Accessible.role: Accessible.Dialog
+        Accessible.name: overlay.viewModel.title
 
         // The backdrop and the panel are made while the overlay is presented, not with every
         // window.
@@ -42,6 +45,17 @@ Item {
             active: content.visible
             sourceComponent: Component {
                 Item {
+                    id: shown
+
+                    // Up and Down move the highlight while the keyboard stays in the field: the
+                    // highlighted row is read out, as it would be if it had the focus.
+                    function moveSelection(delta) {
+                        overlay.viewModel.moveSelection(delta)
+                        const row = list.itemAtIndex(overlay.viewModel.activeListRow)
+                        if (row)
+                            TruthStateAnnouncer.announce(row.Accessible.name, row)
+                    }
+
                     Component.onCompleted: Qt.callLater(
                         () => field.forceActiveFocus(Qt.OtherFocusReason))
                     Connections {
@@ -78,8 +92,8 @@ Item {
                         height: column.implicitHeight
                         anchors.horizontalCenter: parent.horizontalCenter
                         y: 74
-                        Keys.onUpPressed: overlay.viewModel.moveSelection(-1)
-                        Keys.onDownPressed: overlay.viewModel.moveSelection(1)
+                        Keys.onUpPressed: shown.moveSelection(-1)
+                        Keys.onDownPressed: shown.moveSelection(1)
                         Keys.onEscapePressed: overlay.viewModel.dismiss()
 
                         SoftShadow {
@@ -153,12 +167,14 @@ Item {
                                         font.pixelSize: 16
                                         // Without its role Qt 6.4 leaves the field out of the
                                         // accessibility tree when that is on before it is made.
+                                        // Named by the title it stands under.
                                         Accessible.role: Accessible.EditableText
+                                        Accessible.name: overlay.viewModel.title
                                         // Up and Down move the highlight; the keyboard stays here.
                                         Keys.onReturnPressed: overlay.viewModel.openActiveResult()
                                         Keys.onEnterPressed: overlay.viewModel.openActiveResult()
-                                        Keys.onUpPressed: overlay.viewModel.moveSelection(-1)
-                                        Keys.onDownPressed: overlay.viewModel.moveSelection(1)
+                                        Keys.onUpPressed: shown.moveSelection(-1)
+                                        Keys.onDownPressed: shown.moveSelection(1)
                                         Keys.onEscapePressed: overlay.viewModel.dismiss()
                                     }
                                     PlainButton {
@@ -170,6 +186,7 @@ Item {
                                         symbol: "xmark.circle.fill"
                                         symbolColor: overlay.panelTertiary
                                         pressFeedback: false
+                                        accessibleName: qsTr("Clear search")
                                         onClicked: {
                                             overlay.viewModel.clearQuery()
                                             field.forceActiveFocus(Qt.OtherFocusReason)
@@ -213,6 +230,10 @@ Item {
                                         objectName: "search-scope-" + model.title
                                         height: 28
                                         width: chipText.implicitWidth + 24
+                                        // One scope of several: the chosen one is checked.
+                                        readonly property int accessibleRole: Accessible.RadioButton
+                                        readonly property bool accessibleChecked: model.selected
+                                        Accessible.role: accessibleRole
                                         accessibleName: model.title
                                         pressFeedback: false
                                         onClicked: overlay.viewModel.selectScope(model.title)

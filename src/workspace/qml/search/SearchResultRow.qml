@@ -53,11 +53,11 @@ RowButton {
     enabled: !isHeader
     disabledOpacity: 1
     focusPolicy: Qt.NoFocus
+    accessibleRole: Accessible.ListItem
     Accessible.ignored: isHeader
-    // The pointer moves the overlay's one highlight, the active row, which is drawn as selected;
-    // to assistive technology every row is a button alike.
+    // The pointer and the arrows move the overlay's one highlight, the active row, which is drawn
+    // as selected and is the list's selected row to assistive technology.
     selected: isActive
-    accessibleSelected: false
     highlighted: false
     radius: isHeader ? 10 : 12
     selectedFill: Theme.current.blackInk(0.045)

@@ -87,6 +87,9 @@ Column {
                                     isAgent: member.isAgent
                                     avatarStyle: member.avatarStyle
                                     size: 30
+                                    // Inside the row's one element, not on its own.
+                                    Accessible.ignored: pane.content
+                                                        === SettingsMembersViewModel.Roster
                                 }
                             }
                         }

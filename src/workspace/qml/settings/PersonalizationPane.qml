@@ -59,8 +59,12 @@ Column {
                         width: 44
                         height: 44
                         cornerRadius: 22
-                        // Only its gradient: the theme's name is never shown, nor said.
-                        accessibleName: ""
+                        // Drawn as its gradient alone; for a screen reader one choice of several,
+                        // named by its theme, the chosen one checked.
+                        accessibleName: Theme.backgroundTheme(cell.themeIndex).name
+                        readonly property int accessibleRole: Accessible.RadioButton
+                        readonly property bool accessibleChecked: cell.selected
+                        Accessible.role: accessibleRole
                         onClicked: pane.viewModel.chooseSwatch(cell.themeIndex)
                         contentItem: Item {
                             Rectangle {
@@ -165,6 +169,10 @@ Column {
                                                              : Theme.secondaryText)
                         // The raised control's white: the card is white in both appearances.
                         fillColor: selected ? Theme.lightCardFill : "transparent"
+                        // One choice of several, the chosen one checked.
+                        readonly property int accessibleRole: Accessible.RadioButton
+                        readonly property bool accessibleChecked: selected
+                        Accessible.role: accessibleRole
                         onClicked: pane.viewModel.chooseEasing(choiceID)
                         background: Rectangle {
                             radius: Theme.capsuleRadius(height)

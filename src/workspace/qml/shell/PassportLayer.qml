@@ -83,6 +83,9 @@ Item {
             id: passportPanel
 
             objectName: "agent-passport-layer"
+            // Modal while it is up: heard as a dialog named for its agent.
+            Accessible.role: Accessible.Dialog
+            Accessible.name: passportLayer.canvas ? passportLayer.canvas.passport.name : ""
             width: 404
             y: 8
             height: parent.height - 16

@@ -177,6 +177,8 @@ Item {
                         x: 0
                         y: optionsButton.height
                         width: 188
+                        // Named as the button that opens it.
+                        accessibleName: qsTr("Channel options")
                         MenuRow {
                             objectName: "searchChannelsMenuItem"
                             width: 176
@@ -343,6 +345,8 @@ Item {
             }
             currentIndex: root.sidebar.selectedRow
             highlightFollowsCurrentItem: false
+            // The list of the channels' rows.
+            Accessible.role: Accessible.List
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded; visible: false }
 
             function moveFocus(row) {
@@ -451,6 +455,11 @@ Item {
             onAboutToShow: subchannelName.text = ""
             onClosed: root.sidebar.cancelSubchannel()
             onOpened: subchannelName.forceActiveFocus()
+            // Heard as a dialog named by its heading; the item that carries it is the popup's.
+            Component.onCompleted: {
+                contentItem.parent.Accessible.role = Accessible.Dialog
+                contentItem.parent.Accessible.name = qsTr("Add sub-channel")
+            }
             background: Rectangle {
                 radius: 14
                 color: Theme.detailPanelFill

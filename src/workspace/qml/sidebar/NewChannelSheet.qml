@@ -27,6 +27,11 @@ Popup {
         nameField.focusField()
     }
     onClosed: shell.newChannelPresented = false
+    // Heard as a dialog named by its heading; the item that carries it is the popup's own.
+    Component.onCompleted: {
+        contentItem.parent.Accessible.role = Accessible.Dialog
+        contentItem.parent.Accessible.name = qsTr("Create a channel")
+    }
 
     function create() {
         if (shell.createChannel(name))

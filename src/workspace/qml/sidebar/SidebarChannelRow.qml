@@ -54,6 +54,7 @@ RowButton {
     height: isDestination ? 45.5 : 45
     // The list holds the focus and says which row it is on (keyboardFocused).
     focusPolicy: Qt.NoFocus
+    accessibleRole: Accessible.ListItem
     radius: isDestination ? 11 : 19
     selected: drawnSelected
     selectedFill: Theme.current.wash(0.045)
@@ -61,10 +62,10 @@ RowButton {
     restingFill: isDestination ? Theme.current.frost(0.001) : "transparent"
     selectedStroke: Theme.current.hairline(0.035)
     focusStrokeWidth: 1
-    // A button that speaks its label and its value (nesting and pin); a destination speaks its
-    // label alone. The selection is drawn, not spoken.
+    // A row of the list that speaks its label and its value (nesting and pin); a destination
+    // speaks its label alone. It is selected to assistive technology as it is drawn.
     accessibleDescription: isDestination ? "" : accessibleValue
-    accessibleSelected: false
+    accessibleSelected: drawnSelected
     onClicked: row.sidebar.openChannel(index)
 
     contentItem: RowLayout {

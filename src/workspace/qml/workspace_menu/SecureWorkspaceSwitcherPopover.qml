@@ -248,6 +248,10 @@ FocusScope {
                                 Accessible.name: entry.model.accessibleName
                                 Accessible.description: entry.model.accessibleValue
                                 Accessible.selected: entry.model.current
+                                // The current workspace's entry, drawn with its checkmark, is
+                                // checked.
+                                Accessible.checkable: entry.model.current
+                                Accessible.checked: entry.model.current
                                 ToolTip.visible: readOnlyHover.hovered
                                 ToolTip.delay: 600
                                 ToolTip.text: entry.model.name

@@ -119,10 +119,11 @@ Item {
                     objectName: "workspace-tab-" + model.tabID
                     width: Math.max(model.minimumWidth, tabTitle.implicitWidth + 16)
                     height: 44
-                    // A plain button: a press neither shrinks nor fades it, and the selected tab
-                    // is told by its look alone.
+                    // A plain button: a press neither shrinks nor fades it. The shown tab is
+                    // selected to assistive technology as it is drawn.
                     pressFeedback: false
                     accessibleName: model.title
+                    Accessible.selected: model.selected
                     onClicked: header.viewModel.selectTab(index)
                     contentItem: Item {
                         Text {

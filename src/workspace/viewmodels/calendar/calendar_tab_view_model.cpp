@@ -124,6 +124,14 @@ void CalendarTabViewModel::refreshCells(const GregorianCalendar& calendar, Times
         }
         if (events.size() > 2)
             row.overflowText = tr("+%1 more").arg(static_cast<qsizetype>(events.size() - 2));
+        // The cell shows the number alone; the month and the weekday stand around the grid.
+        QStringList spoken{
+            toQString(CalendarFormat::format(cellDays_[i], "EEEE, MMMM d, y", zone))};
+        for (const QString& text :
+             {row.chip1Title, row.chip1Time, row.chip2Title, row.chip2Time, row.overflowText})
+            if (!text.isEmpty())
+                spoken << text;
+        row.accessibleLabel = spoken.join(QStringLiteral(", "));
         rows.push_back(std::move(row));
     }
     cells_.apply(std::move(rows));
@@ -152,6 +160,7 @@ void CalendarTabViewModel::refreshColumns(const GregorianCalendar& calendar, Tim
         row.place = static_cast<int>(i);
         row.weekday = toQString(CalendarFormat::format(day, "EEE", zone)).toUpper();
         row.dayNumber = QString::number(calendar.fields(day).day);
+        row.accessibleLabel = toQString(CalendarFormat::format(day, "EEEE, MMMM d, y", zone));
         row.isToday = calendar.isSameDay(day, now);
         row.isSelected = calendar.isSameDay(day, anchor);
         row.accessibleValue =

@@ -34,6 +34,8 @@ struct CalendarDayCellRow {
     bool inMonth = false;
     bool isToday = false;
     bool isSelected = false;
+    // The day as a screen reader says it: its weekday and date, then the events it shows.
+    QString accessibleLabel;
     QString accessibleValue;
     // The first two events of the day, then "+n more" for the rest.
     int chipCount = 0;
@@ -50,6 +52,7 @@ inline const RoleTable<CalendarDayCellRow> kCalendarDayCellRoles{
     {"inMonth", &CalendarDayCellRow::inMonth},
     {"isToday", &CalendarDayCellRow::isToday},
     {"isSelected", &CalendarDayCellRow::isSelected},
+    {"accessibleLabel", &CalendarDayCellRow::accessibleLabel},
     {"accessibleValue", &CalendarDayCellRow::accessibleValue},
     {"chipCount", &CalendarDayCellRow::chipCount},
     {"chip1Title", &CalendarDayCellRow::chip1Title},
@@ -68,6 +71,8 @@ struct CalendarWeekColumnRow {
     int place = 0;
     QString weekday;  // "WED"
     QString dayNumber;
+    // The day as a screen reader says it: its weekday and date.
+    QString accessibleLabel;
     bool isToday = false;
     bool isSelected = false;
     QString accessibleValue;
@@ -83,6 +88,7 @@ struct CalendarWeekColumnRow {
 inline const RoleTable<CalendarWeekColumnRow> kCalendarWeekColumnRoles{
     {"weekday", &CalendarWeekColumnRow::weekday},
     {"dayNumber", &CalendarWeekColumnRow::dayNumber},
+    {"accessibleLabel", &CalendarWeekColumnRow::accessibleLabel},
     {"isToday", &CalendarWeekColumnRow::isToday},
     {"isSelected", &CalendarWeekColumnRow::isSelected},
     {"accessibleValue", &CalendarWeekColumnRow::accessibleValue},

@@ -75,6 +75,27 @@ QStringList NewEventSheetViewModel::tintNames() const {
     return names;
 }
 
+QStringList NewEventSheetViewModel::tintTitles() const {
+    QStringList titles;
+    for (const auto tint : kAllWorkspaceEventTints) {
+        switch (tint) {
+            case WorkspaceEvent::Tint::peach:
+                titles << tr("Peach");
+                break;
+            case WorkspaceEvent::Tint::lavender:
+                titles << tr("Lavender");
+                break;
+            case WorkspaceEvent::Tint::mint:
+                titles << tr("Mint");
+                break;
+            case WorkspaceEvent::Tint::sky:
+                titles << tr("Sky");
+                break;
+        }
+    }
+    return titles;
+}
+
 QVariantList NewEventSheetViewModel::tintDots() const {
     QVariantList dots;
     for (const auto tint : kAllWorkspaceEventTints)

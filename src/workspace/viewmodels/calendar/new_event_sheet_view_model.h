@@ -42,6 +42,8 @@ class NewEventSheetViewModel : public QObject {
     Q_PROPERTY(int tintIndex READ tintIndex NOTIFY formChanged)
     // The swatches: each tint's name and dot colour, in the tints' order.
     Q_PROPERTY(QStringList tintNames READ tintNames CONSTANT)
+    // Each swatch's colour as a screen reader says it.
+    Q_PROPERTY(QStringList tintTitles READ tintTitles CONSTANT)
     Q_PROPERTY(QVariantList tintDots READ tintDots CONSTANT)
 
   public:
@@ -71,6 +73,7 @@ class NewEventSheetViewModel : public QObject {
     int endMinute() const { return end_.minute; }
     int tintIndex() const;
     QStringList tintNames() const;
+    QStringList tintTitles() const;
     QVariantList tintDots() const;
     WorkspaceEvent::Tint tint() const { return tint_; }
     Timestamp day() const { return day_; }

@@ -379,9 +379,8 @@ ConversationRow messageRow(const WorkspaceMessage& message, std::size_t position
                                : ChannelMembershipEvent::inferred(message.text, source.members);
         const bool added = event->action == ChannelMembershipEvent::Action::added;
         row.eventActor = toQString(event->actor.name);
-        row.eventAccessibleLabel =
-            toQString(event->text()) + QStringLiteral(", ") +
-            QLocale::system().toString(localTime(message.timestamp).time(), QLocale::ShortFormat);
+        // The event's words and its time as the row shows it.
+        row.eventAccessibleLabel = toQString(event->text()) + QStringLiteral(", ") + row.timeText;
         row.eventVerb = added ? ConversationRows::tr("added") : ConversationRows::tr("removed");
         row.eventTokens.push_back(eventToken(event->actor, true, source.members));
         for (const auto& agent : event->agents) {
