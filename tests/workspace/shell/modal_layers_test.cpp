@@ -103,8 +103,18 @@ struct ModalLayersBase : testing_workspace::WorkspaceStoreFixture {
     InMemoryUserDefaults defaults;
     AppearanceController appearance{defaults};
     QQmlEngine engine;
-    QQuickWindow window;
+    // An application window, as the app's own is: a popup that closes gives the keyboard back
+    // through the window's content item, which hands it to the control that last had it.
+    std::unique_ptr<QQuickWindow> shownWindow = applicationWindow(engine);
+    QQuickWindow& window = *shownWindow;
     std::unique_ptr<QObject> scene;
+    static std::unique_ptr<QQuickWindow> applicationWindow(QQmlEngine& engine) {
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick.Controls\nApplicationWindow {}", QUrl());
+        auto* made = qobject_cast<QQuickWindow*>(component.create());
+        EXPECT_NE(made, nullptr) << component.errorString().toStdString();
+        return std::unique_ptr<QQuickWindow>(made ? made : new QQuickWindow);
+    }
     QQuickItem* root = nullptr;
 
     explicit ModalLayersBase(bool onboardingDone) {
@@ -134,7 +144,7 @@ struct ModalLayersBase : testing_workspace::WorkspaceStoreFixture {
             ADD_FAILURE() << component.errorString().toStdString();
             return;
         }
-        root->setParentItem(window.contentItem());
+        root->setParentItem(window.property("contentItem").value<QQuickItem*>());
         root->setSize(window.size());
         window.show();
         window.requestActivate();
@@ -235,8 +245,11 @@ struct ModalLayersBase : testing_workspace::WorkspaceStoreFixture {
                 return opener && opener->isVisible() && opener->isEnabled();
             })) << "no "
                 << layer.opener;
+            // Taken by Tab afresh (one that holds the keyboard already keeps its old reason).
+            window.contentItem()->forceActiveFocus();
             opener->forceActiveFocus(Qt::TabFocusReason);
             ASSERT_EQ(window.activeFocusItem(), opener);
+            ASSERT_TRUE(opener->property("visualFocus").toBool());
         }
         layer.open(*this);
         // A failed step leaves the layer closed for the next one.
@@ -282,6 +295,12 @@ struct ModalLayersBase : testing_workspace::WorkspaceStoreFixture {
         if (opener) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return window.activeFocusItem() == opener; }))
                 << "the keyboard went to " << describe(window.activeFocusItem()).toStdString();
+            // Back as it left, by the keyboard: its focus ring shows again.
+            if (opener->property("visualFocus").isValid()) {
+                EXPECT_TRUE(QTest::qWaitFor([&] {
+                    return opener->property("visualFocus").toBool();
+                })) << "no focus ring";
+            }
         }
     }
 };

@@ -1,10 +1,12 @@
 #include "modal_focus.h"
 
 #include <QKeyEvent>
+#include <QMetaProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
 #include <algorithm>
+#include <utility>
 
 namespace velnor {
 
@@ -56,6 +58,13 @@ bool belongsInside(const QQuickItem* item, const QQuickItem* ancestor) {
         }
     }
     return false;
+}
+
+// A focus scope that holds `item` and is no control of its own (an application window's content
+// item): the keyboard on it stands on no control.
+bool isScopeAround(const QQuickItem* scope, const QQuickItem* item) {
+    return scope && item && scope->isFocusScope() && !scope->activeFocusOnTab() &&
+           scope->isAncestorOf(item);
 }
 
 Qt::FocusReason focusReasonOf(const QQuickItem* item) {
@@ -181,7 +190,11 @@ bool ModalFocusKeeper::covers(const QQuickItem* item) const {
 // that is up (and will close), where that popup gives it back.
 void ModalFocusKeeper::remember(Surface& surface, QQuickItem* from) {
     surface.opener = from;
-    surface.openerReason = focusReasonOf(from);
+    // What still has the keyboard says its reason itself; what lost it, the reason it took it by.
+    surface.openerReason = !from || from->hasActiveFocus() ? focusReasonOf(from)
+                           : from == current_              ? currentReason_
+                           : from == previous_             ? previousReason_
+                                                           : focusReasonOf(from);
     for (const Surface& below : stack_)
         if (below.popup && below.container && drawnInside(from, below.container)) {
             surface.fallback = below.opener;
@@ -203,9 +216,11 @@ void ModalFocusKeeper::open(ModalFocusAttached* layer) {
     surface.container = item;
     QQuickItem* now = window_->activeFocusItem();
     const bool nowInside = now && now != window_->contentItem() && belongsInside(now, item);
-    // A layer that took the keyboard before it said it was up: what had it before that.
+    // A layer that took the keyboard before it said it was up: what had it before that. A focus
+    // scope around the layer is no place to go back to.
     QQuickItem* from = !nowInside ? now : previous_.data();
-    if (from == window_->contentItem() || (from && belongsInside(from, item)))
+    if (from == window_->contentItem() ||
+        (from && (belongsInside(from, item) || isScopeAround(from, item))))
         from = nullptr;
     remember(surface, from);
     stack_.push_back(surface);
@@ -232,7 +247,8 @@ void ModalFocusKeeper::openPopup(QQuickItem* popupItem, QObject* popup) {
     surface.popup = popup;
     surface.container = popupItem;
     QQuickItem* from = previous_;
-    if (from && drawnInside(from, popupItem))
+    QQuickItem* placed = popup->property("parent").value<QQuickItem*>();
+    if (from && (drawnInside(from, popupItem) || isScopeAround(from, placed)))
         from = nullptr;
     remember(surface, from);
     stack_.push_back(surface);
@@ -255,6 +271,52 @@ void ModalFocusKeeper::popupClosed() {
     announce();
 }
 
+// The keyboard on `item` by `reason`. An item that has it already (Qt's focus scopes gave it back
+// on their own) takes the reason: a control shows its focus ring by it.
+void ModalFocusKeeper::focusOn(QQuickItem* item, Qt::FocusReason reason) {
+    watchRestored(item, reason);
+    const bool wasMoving = std::exchange(moving_, true);
+    if (item->hasActiveFocus()) {
+        if (item->property("focusReason").isValid())
+            item->setProperty("focusReason", static_cast<int>(reason));
+        if (item == current_)
+            currentReason_ = reason;
+    } else {
+        item->forceActiveFocus(reason);
+    }
+    moving_ = wasMoving;
+}
+
+// The keyboard is on no control: on the window's root, or on a focus scope around the layer or
+// its opener (an application window's content item, once what had it has gone).
+bool ModalFocusKeeper::nowhere(const QQuickItem* now, const Surface& surface) const {
+    if (!now || !window_ || now == window_->contentItem() || !now->isVisible())
+        return true;
+    return isScopeAround(now, surface.container) || isScopeAround(now, surface.opener);
+}
+
+void ModalFocusKeeper::watchRestored(QQuickItem* item, Qt::FocusReason reason) {
+    disconnect(restoredWatch_);
+    restored_ = item;
+    restoredReason_ = reason;
+    if (!item)
+        return;
+    const int at = item->metaObject()->indexOfProperty("focusReason");
+    const QMetaProperty property = at >= 0 ? item->metaObject()->property(at) : QMetaProperty();
+    if (property.hasNotifySignal())
+        restoredWatch_ = connect(item, property.notifySignal(), this,
+                                 metaObject()->method(metaObject()->indexOfSlot("keepReason()")));
+}
+
+// Qt's focus scopes may hand the keyboard to the control again, with a focus event of their own
+// reason but no change of the focused item: the control keeps the reason it was given it back by.
+void ModalFocusKeeper::keepReason() {
+    if (!restored_ || moving_ || !restored_->hasActiveFocus() ||
+        focusReasonOf(restored_) == restoredReason_)
+        return;
+    restored_->setProperty("focusReason", static_cast<int>(restoredReason_));
+}
+
 void ModalFocusKeeper::popupGone() {
     prune();
     announce();
@@ -275,10 +337,13 @@ void ModalFocusKeeper::giveBack(const Surface& surface) {
         return;
     prune();
     QQuickItem* now = window_->activeFocusItem();
-    // The layer's own action sent the keyboard on elsewhere: it stays there.
-    if (now && now != window_->contentItem() && now->isVisible() &&
-        !belongsInside(now, surface.container))
+    // The layer's own action sent the keyboard on elsewhere: it stays there. Qt's focus scopes
+    // may have given it back to the opener already, by a reason of their own.
+    if (!nowhere(now, surface) && !belongsInside(now, surface.container)) {
+        if (now == surface.opener)
+            focusOn(now, surface.openerReason);
         return;
+    }
     QQuickItem* target = nullptr;
     Qt::FocusReason reason = Qt::OtherFocusReason;
     if (usable(surface.opener)) {
@@ -289,9 +354,7 @@ void ModalFocusKeeper::giveBack(const Surface& surface) {
         reason = surface.fallbackReason;
     }
     if (target) {
-        moving_ = true;
-        target->forceActiveFocus(reason);
-        moving_ = false;
+        focusOn(target, reason);
     } else if (Surface* below = top()) {
         focusInside(*below, Qt::OtherFocusReason);
     } else if (surface.opener && surface.opener->window() == window_) {
@@ -311,14 +374,15 @@ void ModalFocusKeeper::awaitOpener(QQuickItem* opener, Qt::FocusReason reason, Q
             return;
         QQuickItem* now = window_ ? window_->activeFocusItem() : nullptr;
         QPointer<QQuickItem> target = awaited_;
-        const bool left = now && now != window_->contentItem() && now->isVisible() &&
+        Surface gone;
+        gone.container = awaitedFrom_;
+        gone.opener = target;
+        const bool left = !nowhere(now, gone) && now != target &&
                           !(awaitedFrom_ && belongsInside(now, awaitedFrom_));
+        const Qt::FocusReason reason = awaitedReason_;
         dropAwaited();
-        if (left)
-            return;
-        moving_ = true;
-        target->forceActiveFocus(awaitedReason_);
-        moving_ = false;
+        if (!left)
+            focusOn(target, reason);
     };
     awaitedVisible_ = connect(opener, &QQuickItem::visibleChanged, this, retry);
     awaitedEnabled_ = connect(opener, &QQuickItem::enabledChanged, this, retry);
@@ -354,13 +418,13 @@ void ModalFocusKeeper::focusInside(Surface& surface, Qt::FocusReason reason) {
     if (surface.lastInside && surface.lastInside->isVisible() && surface.lastInside->isEnabled() &&
         belongsInside(surface.lastInside, surface.container))
         target = surface.lastInside;
-    moving_ = true;
+    const bool wasMoving = std::exchange(moving_, true);
     if (target)
         target->forceActiveFocus(reason);
     else
         // The layer's own focus: the control it gives it to (or the layer itself).
         surface.container->forceActiveFocus(reason);
-    moving_ = false;
+    moving_ = wasMoving;
 }
 
 void ModalFocusKeeper::focusChanged() {
@@ -371,11 +435,29 @@ void ModalFocusKeeper::focusChanged() {
         return;
     if (now != current_) {
         previous_ = current_;
+        previousReason_ = currentReason_;
         current_ = now;
+        currentReason_ = focusReasonOf(now);
     }
-    // The keyboard found a place of its own: no opener waits for it any more.
-    if (!moving_ && now->isVisible() && !(awaitedFrom_ && belongsInside(now, awaitedFrom_)))
-        dropAwaited();
+    // What was given the keyboard back keeps its reason when Qt's focus scopes hand it over again
+    // (a page that went is destroyed a moment later); another control taking it ends that.
+    if (restored_ && !moving_ && now != restored_ &&
+        !(now->isFocusScope() && !now->activeFocusOnTab()))
+        watchRestored(nullptr, Qt::OtherFocusReason);
+    // The keyboard found a place of its own: no opener waits for it any more. The opener itself,
+    // given it back by Qt's focus scopes, takes the reason it had.
+    if (!moving_ && now->isVisible() && !(awaitedFrom_ && belongsInside(now, awaitedFrom_))) {
+        Surface gone;
+        gone.container = awaitedFrom_;
+        gone.opener = awaited_;
+        if (now == awaited_) {
+            const Qt::FocusReason reason = awaitedReason_;
+            dropAwaited();
+            focusOn(now, reason);
+        } else if (!nowhere(now, gone)) {
+            dropAwaited();
+        }
+    }
     // A popup that takes the keyboard is a modal layer of its own.
     if (QQuickItem* popupItem = enclosingPopupItem(now)) {
         QObject* popup = popupOf(popupItem);
@@ -431,12 +513,12 @@ bool ModalFocusKeeper::eventFilter(QObject* watched, QEvent* event) {
         from = now;
     }
     QQuickItem* target = stopInside(container, from, forward);
-    moving_ = true;
+    const bool wasMoving = std::exchange(moving_, true);
     if (target)
         target->forceActiveFocus(reason);
     else if (!now || !belongsInside(now, container))
         container->forceActiveFocus(reason);
-    moving_ = false;
+    moving_ = wasMoving;
     return true;
 }
 

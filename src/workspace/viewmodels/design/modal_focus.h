@@ -90,6 +90,7 @@ class ModalFocusKeeper : public QObject {
   private slots:
     void popupClosed();
     void popupGone();
+    void keepReason();
 
   private:
     struct Surface {
@@ -113,6 +114,9 @@ class ModalFocusKeeper : public QObject {
     void remember(Surface& surface, QQuickItem* from);
     void giveBack(const Surface& surface);
     bool usable(const QQuickItem* item) const;
+    bool nowhere(const QQuickItem* now, const Surface& surface) const;
+    void focusOn(QQuickItem* item, Qt::FocusReason reason);
+    void watchRestored(QQuickItem* item, Qt::FocusReason reason);
     void announce();
     void awaitOpener(QQuickItem* opener, Qt::FocusReason reason, QQuickItem* closed);
     void dropAwaited();
@@ -127,11 +131,19 @@ class ModalFocusKeeper : public QObject {
     // The two latest items to have held the keyboard, the window's root item left out.
     QPointer<QQuickItem> current_;
     QPointer<QQuickItem> previous_;
+    // The reasons each took it by: a control that has lost the keyboard reads the reason it lost
+    // it by.
+    Qt::FocusReason currentReason_ = Qt::OtherFocusReason;
+    Qt::FocusReason previousReason_ = Qt::OtherFocusReason;
     bool moving_ = false;
     // An opener that was hidden or off when its layer went, taking the keyboard once it can.
     QPointer<QQuickItem> awaited_;
     Qt::FocusReason awaitedReason_ = Qt::OtherFocusReason;
     QPointer<QQuickItem> awaitedFrom_;  // the layer that went
+    // What was last given the keyboard back, and by which reason.
+    QPointer<QQuickItem> restored_;
+    Qt::FocusReason restoredReason_ = Qt::OtherFocusReason;
+    QMetaObject::Connection restoredWatch_;
     QMetaObject::Connection awaitedVisible_;
     QMetaObject::Connection awaitedEnabled_;
 };
