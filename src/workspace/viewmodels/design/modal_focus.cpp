@@ -230,8 +230,13 @@ void ModalFocusKeeper::open(ModalFocusAttached* layer) {
 }
 
 void ModalFocusKeeper::close(ModalFocusAttached* layer) {
-    const auto at = std::find_if(stack_.begin(), stack_.end(),
-                                 [&](const Surface& surface) { return surface.layer == layer; });
+    withdraw(std::find_if(stack_.begin(), stack_.end(),
+                          [&](const Surface& surface) { return surface.layer == layer; }));
+}
+
+// A layer or popup that went: off the stack, and the keyboard back where it was when it was the
+// newest one up.
+void ModalFocusKeeper::withdraw(std::vector<Surface>::iterator at) {
     if (at == stack_.end())
         return;
     const Surface surface = *at;
@@ -259,16 +264,8 @@ void ModalFocusKeeper::openPopup(QQuickItem* popupItem, QObject* popup) {
 
 void ModalFocusKeeper::popupClosed() {
     QObject* popup = sender();
-    const auto at = std::find_if(stack_.begin(), stack_.end(),
-                                 [&](const Surface& surface) { return surface.popup == popup; });
-    if (at == stack_.end())
-        return;
-    const Surface surface = *at;
-    const bool wasTop = at + 1 == stack_.end();
-    stack_.erase(at);
-    if (wasTop)
-        giveBack(surface);
-    announce();
+    withdraw(std::find_if(stack_.begin(), stack_.end(),
+                          [&](const Surface& surface) { return surface.popup == popup; }));
 }
 
 // The keyboard on `item` by `reason`. An item that has it already (Qt's focus scopes gave it back

@@ -22,10 +22,14 @@ class ModalFocusKeeper;
 //
 // A popup that takes the keyboard (a menu, a sheet, a dialog) is a modal layer the same way
 // without being marked: Qt Quick keeps Tab inside it, and the keeper gives the focus back to
-// where it was when it closes (Qt 6.4 leaves it on the window's root item).
+// where it was when it closes (Qt 6.4 leaves it on the window's content item, or hands it back by
+// a reason of its own, so that no focus ring shows).
 //
 // `covered` (read only): a modal layer or popup is up in the item's window and is not inside the
 // item, so the item is covered by it.
+//
+//   Loader { ModalFocus.active: presented }                      // a layer of the scene
+//   MainFrame { property bool accessibleCovered: ModalFocus.covered }
 class ModalFocusAttached : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
@@ -112,6 +116,7 @@ class ModalFocusKeeper : public QObject {
     Surface* top();
     void openPopup(QQuickItem* popupItem, QObject* popup);
     void remember(Surface& surface, QQuickItem* from);
+    void withdraw(std::vector<Surface>::iterator at);
     void giveBack(const Surface& surface);
     bool usable(const QQuickItem* item) const;
     bool nowhere(const QQuickItem* now, const Surface& surface) const;
