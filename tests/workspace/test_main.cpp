@@ -5,6 +5,7 @@
 
 #include "workspace/app/application.h"
 #include "workspace/app/thread_sanitizer_support.h"
+#include "tests/support/temporary_folder_guard.h"
 #include "workspace/services/accessible_item_states.h"
 
 Q_IMPORT_QML_PLUGIN(VelnorPlugin)
@@ -33,6 +34,7 @@ void useTheDisplayCTestAllotted() {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    velnor::testing::guardTemporaryFolders();
     useTheDisplayCTestAllotted();
     // Listing tests happens at build time, where no display exists.
     if (::testing::GTEST_FLAG(list_tests))

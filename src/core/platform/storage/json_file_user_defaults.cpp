@@ -392,7 +392,9 @@ void JsonFileUserDefaults::load() {
         // are left in it, so the launch neither holds nor copies their megabytes.
         std::shared_ptr<const LargeFile> large;
         try {
-            auto opened = openRegularFile(file_, std::size_t{1} << 30);
+            // Only a file of this user's, in folders no one else can change: a record another
+            // user planted would be taken for this one's workspace.
+            auto opened = openOwnFile(file_, std::size_t{1} << 30);
             if (opened.size >= kLargeFile)
                 large = std::make_shared<const LargeFile>(file_, std::move(opened));
         } catch (const RegularFileError& e) {
@@ -407,7 +409,7 @@ void JsonFileUserDefaults::load() {
         if (large && loadEntries(large))
             return;
         // Not one object of entries, or a small file: the document reader below says what it is.
-        text = readFileIfPresent(file_);
+        text = readOwnFileIfPresent(file_);
     } catch (const FileError& e) {
         values_.clear();
         loadIssue_ = LoadIssue{LoadIssue::Kind::unreadable, e.detail(), std::nullopt};
