@@ -73,7 +73,8 @@ SignInServices::Launch SignInServices::handOverToRunningInstance(
     if (lock == InstanceLock::State::heldElsewhere) {
         std::fprintf(stderr,
                      "velnor: Velnor is already running for this user but does not answer (it "
-                     "may be stopped or busy); not starting a second one on the same workspace%s\n",
+                     "may be stopped or busy, or listen in another runtime folder); not starting a "
+                     "second one on the same workspace%s\n",
                      links.isEmpty() ? "." : ", and the link was not handed over.");
         return {nullptr, 1};
     }

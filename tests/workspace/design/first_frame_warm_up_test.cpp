@@ -159,15 +159,15 @@ TEST(FirstFrameWarmUp, AListThatDoesNotReadIsPassedOverAndWrittenAfresh) {
         "font 12 1000 Quicksand\n"
         "font 12 400\n"
         "font twelve 400 Quicksand\n"
-        "font 13x 600 Quicksand\n"  // a number is the whole field
-        "font 13 600x Quicksand\n"
+        "font 14x 600 Quicksand\n"  // a number is the whole field
+        "font 15 600x Quicksand\n"
         "font 12 400 \n"
         "fonts 12 400 Quicksand\n"
         "picture 18 18 symbol/ff000000/emblems/emblem-system-symbolic.svg\n"
         "picture 5000 18 symbol/ff000000/emblems/emblem-system-symbolic.svg\n"
         "picture -2 18 symbol/ff000000/emblems/emblem-system-symbolic.svg\n"
-        "picture 18x 18 symbol/ff000000/emblems/emblem-system-symbolic.svg\n"
-        "picture 18 18x symbol/ff000000/emblems/emblem-system-symbolic.svg\n"
+        "picture 19x 19 symbol/ff000000/emblems/emblem-system-symbolic.svg\n"
+        "picture 20 20x symbol/ff000000/emblems/emblem-system-symbolic.svg\n"
         "picture 18 18\n"
         "picture 20 20 symbol/ff000000/../../../../etc/passwd\n"
         // Legal for the provider, but no view asks for a shadow blurred over 2,000 points.
