@@ -36,8 +36,9 @@ class TemporaryFolderGuard final : public ::testing::EmptyTestEventListener {
             const mode_t after = now.st_mode & 07777;
             if (before == after && folder.before.st_uid == now.st_uid)
                 continue;
-            ADD_FAILURE() << folder.path << " changed during this test (or one run beside it): mode "
-                          << std::oct << before << " -> " << after << std::dec << ", owner "
+            ADD_FAILURE() << folder.path
+                          << " changed during this test (or one run beside it): mode " << std::oct
+                          << before << " -> " << after << std::dec << ", owner "
                           << folder.before.st_uid << " -> " << now.st_uid << "; put back";
             ::chmod(folder.path.c_str(), before);
             [[maybe_unused]] const int owned =

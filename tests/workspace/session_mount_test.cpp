@@ -495,7 +495,11 @@ TEST(SessionMountGate, WithoutTheTenancyGateTheLaunchStoreTakesTheIdentity) {
             [&] {
                 return ValidatedAuthConfiguration::development({server.baseUrl(), "anon-key"});
             },
-        .openURL = [&](const std::string& url) { opened.push_back(url); return true; },
+        .openURL =
+            [&](const std::string& url) {
+                opened.push_back(url);
+                return true;
+            },
         .environment = {{"VELNOR_WORKSPACE_TENANCY", "1"}},
     });
     EXPECT_FALSE(root.isTenancyGateActive());

@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,7 +36,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QCoreApplication>
 #include <QWindow>
 
 #include "core/platform/storage/app_paths.h"
@@ -353,9 +353,8 @@ TEST_F(SingleInstanceFixture, ALaunchNeverStartsBesideALiveInstanceThatDoesNotAn
         const QString kept = path + QStringLiteral(".kept");
         QFile::remove(kept);
         if (socket != 0) {
-            ASSERT_EQ(::link(QFile::encodeName(path).constData(),
-                             QFile::encodeName(kept).constData()),
-                      0)
+            ASSERT_EQ(
+                ::link(QFile::encodeName(path).constData(), QFile::encodeName(kept).constData()), 0)
                 << std::strerror(errno);
         }
 
@@ -421,8 +420,7 @@ TEST_F(SingleInstanceFixture, TheLockIsHeldOnceAndLetGoWithItsHolder) {
         EXPECT_EQ(InstanceLock(SingleInstance::lockPathFor(path)).state(),
                   InstanceLock::State::heldElsewhere);
     }
-    EXPECT_EQ(InstanceLock(SingleInstance::lockPathFor(path)).state(),
-              InstanceLock::State::taken);
+    EXPECT_EQ(InstanceLock(SingleInstance::lockPathFor(path)).state(), InstanceLock::State::taken);
     EXPECT_EQ(InstanceLock(folder.filePath("missing/velnor-instance.lock")).state(),
               InstanceLock::State::unavailable);
     EXPECT_EQ(InstanceLock(QString()).state(), InstanceLock::State::unavailable);
@@ -476,17 +474,17 @@ class LaunchEnvironment {
 
 // The folders of one launch under `root`: a home, and the XDG folders each launch may name.
 std::map<std::string, std::optional<std::string>> launchFolders(const QString& root,
-                                                                 const QString& runtime,
-                                                                 const QString& data,
-                                                                 const QString& config,
-                                                                 const QString& cache = {}) {
+                                                                const QString& runtime,
+                                                                const QString& data,
+                                                                const QString& config,
+                                                                const QString& cache = {}) {
     const auto optional = [&](const QString& name) -> std::optional<std::string> {
         if (name.isEmpty())
             return std::nullopt;
         const QString folder = root + QLatin1Char('/') + name;
         QDir().mkpath(folder);
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                          QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         return folder.toStdString();
     };
     return {{"HOME", (root + "/home").toStdString()},
@@ -639,8 +637,8 @@ struct CountedSleeper final : Sleeper {
 // its own, instead of being told it is already running.
 TEST_F(SingleInstanceFixture, ALaunchWhileTheInstanceQuitsWaitsForItAndStarts) {
     reported = ::geteuid();
-    const std::vector<SingleInstance::LockPlace> locks = {
-        {SingleInstance::lockPathFor(path), {}}, {folder.filePath("data.lock"), {}}};
+    const std::vector<SingleInstance::LockPlace> locks = {{SingleInstance::lockPathFor(path), {}},
+                                                          {folder.filePath("data.lock"), {}}};
     auto running = SignInServices::handOverToRunningInstance({"velnor"}, path, 0, locks);
     ASSERT_TRUE(running.instance);
     ASSERT_TRUE(running.instance->listen());
@@ -653,8 +651,8 @@ TEST_F(SingleInstanceFixture, ALaunchWhileTheInstanceQuitsWaitsForItAndStarts) {
         if (sleeper.sleeps == 3)
             running.instance.reset();  // it has ended
     };
-    auto next =
-        SignInServices::handOverToRunningInstance({"velnor", "velnor://a"}, path, 0, locks, sleeper);
+    auto next = SignInServices::handOverToRunningInstance({"velnor", "velnor://a"}, path, 0, locks,
+                                                          sleeper);
     ASSERT_TRUE(next.instance);
     EXPECT_EQ(sleeper.sleeps, 3);
     ASSERT_TRUE(next.instance->listen());
@@ -665,7 +663,8 @@ TEST_F(SingleInstanceFixture, ALaunchWhileTheInstanceQuitsWaitsForItAndStarts) {
     // One that never ends is waited for a bounded time, then named.
     next.instance->stopAnswering();
     CountedSleeper patient;
-    const auto given = SignInServices::handOverToRunningInstance({"velnor"}, path, 0, locks, patient);
+    const auto given =
+        SignInServices::handOverToRunningInstance({"velnor"}, path, 0, locks, patient);
     EXPECT_FALSE(given.instance);
     EXPECT_EQ(given.exitCode, 1);
     EXPECT_EQ(patient.sleeps, SignInServices::kQuitWait / SignInServices::kQuitPoll);
@@ -676,9 +675,8 @@ TEST_F(SingleInstanceFixture, ALaunchWhileTheInstanceQuitsWaitsForItAndStarts) {
     QFile::remove(SingleInstance::lockPathFor(path));
     LockHolder hung(path, false, false);
     CountedSleeper unused;
-    EXPECT_EQ(SignInServices::handOverToRunningInstance({"velnor"}, path, 0,
-                                                        {{SingleInstance::lockPathFor(path), {}}},
-                                                        unused)
+    EXPECT_EQ(SignInServices::handOverToRunningInstance(
+                  {"velnor"}, path, 0, {{SingleInstance::lockPathFor(path), {}}}, unused)
                   .exitCode,
               1);
     EXPECT_EQ(unused.sleeps, 0);

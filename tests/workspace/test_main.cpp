@@ -3,9 +3,9 @@
 #include <QGuiApplication>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include "tests/support/temporary_folder_guard.h"
 #include "workspace/app/application.h"
 #include "workspace/app/thread_sanitizer_support.h"
-#include "tests/support/temporary_folder_guard.h"
 #include "workspace/services/accessible_item_states.h"
 
 Q_IMPORT_QML_PLUGIN(VelnorPlugin)

@@ -122,8 +122,7 @@ CrashReportHarvester::Seconds CrashReportHarvester::readWatermark() const {
     if (number.size() > 1 && number[0] == '+' && number[1] != '-' && number[1] != '+')
         number.remove_prefix(1);
     double value = 0;
-    const auto [end, error] =
-        std::from_chars(number.data(), number.data() + number.size(), value);
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
     if (number.empty() || error != std::errc() || end != number.data() + number.size())
         return kDistantPast;
     return value;

@@ -293,7 +293,7 @@ QImage colourWheel(QSize canvas, qreal diameter, qreal stroke, qreal blurRadius,
 }
 
 QImage glow(QSize canvas, qreal avatarSize, const QList<QColor>& colors,
-           const std::stop_token& stop) {
+            const std::stop_token& stop) {
     if (!sensible(canvas) || colors.isEmpty() || avatarSize <= 0)
         return {};
     const qreal scale = canvas.width() / (avatarSize * 1.78);
@@ -384,9 +384,8 @@ bool blurredCapsule(QPainter& p, QSize canvas, qreal cx, qreal cy, qreal w, qrea
 
 // An ellipse `w` x `h` centred at (cx, cy), turned clockwise by `degrees` about its centre,
 // blurred.
-bool blurredEllipse(QPainter& p, QSize canvas, qreal cx, qreal cy, qreal w, qreal h,
-                    qreal degrees, const QColor& colour, qreal radius,
-                    const std::stop_token& stop) {
+bool blurredEllipse(QPainter& p, QSize canvas, qreal cx, qreal cy, qreal w, qreal h, qreal degrees,
+                    const QColor& colour, qreal radius, const std::stop_token& stop) {
     QPainterPath ellipse;
     ellipse.addEllipse(QPointF(0, 0), w / 2, h / 2);
     QTransform turn;
@@ -433,8 +432,8 @@ QImage zaviAvatar(QSize size, AvatarFamily family, const AvatarPalette& palette,
                                 qcolor(deep, 0.9), s * 0.075, stop) ||
                 !blurredEllipse(p, size, s * 0.7, s * 0.7, s * 0.5, s * 0.34, -30,
                                 qcolor(accent, 0.8), s * 0.085, stop) ||
-                !blurredEllipse(p, size, s * 0.55, s * 0.55, s * 0.4, s * 0.3, 20,
-                                qcolor(mid, 0.5), s * 0.1, stop))
+                !blurredEllipse(p, size, s * 0.55, s * 0.55, s * 0.4, s * 0.3, 20, qcolor(mid, 0.5),
+                                s * 0.1, stop))
                 return {};
             break;
         case AvatarFamily::void_:
@@ -484,11 +483,11 @@ namespace {
 // The bounds of what the design hands out (DesignImages, from the views' sizes), with room to
 // spare. A list of pictures to draw ahead holds nothing else: anything past them is a list the
 // design never wrote.
-constexpr int kMaxDesignSide = 1024;       // a requested side: twice the largest picture shown
-constexpr int kMaxDesignShadowBlur = 64;   // the views spread shadows up to 40 points
-constexpr int kMaxDesignCorner = 128;      // the largest corner is 84 points
-constexpr int kMaxDesignCircle = 256;      // avatars, glows and rings are under 100 points
-constexpr qreal kMaxDesignWheelBlur = 4;   // the working ring blurs over 0.4 points
+constexpr int kMaxDesignSide = 1024;      // a requested side: twice the largest picture shown
+constexpr int kMaxDesignShadowBlur = 64;  // the views spread shadows up to 40 points
+constexpr int kMaxDesignCorner = 128;     // the largest corner is 84 points
+constexpr int kMaxDesignCircle = 256;     // avatars, glows and rings are under 100 points
+constexpr qreal kMaxDesignWheelBlur = 4;  // the working ring blurs over 0.4 points
 constexpr qsizetype kMaxDesignColours = 16;
 
 bool withinDesign(QSize requested, int maxSide = kMaxDesignSide) {
@@ -520,8 +519,8 @@ struct DesignImageProvider::Drawing {
     std::function<QImage(const std::stop_token&)> draw;
 };
 
-std::optional<DesignImageProvider::Drawing> DesignImageProvider::drawingFor(
-    const QString& id, QSize requestedSize) {
+std::optional<DesignImageProvider::Drawing> DesignImageProvider::drawingFor(const QString& id,
+                                                                            QSize requestedSize) {
     using namespace design_drawing;
     const QStringList parts = id.split(QLatin1Char('/'));
     const QString kind = parts.value(0);
@@ -571,16 +570,16 @@ std::optional<DesignImageProvider::Drawing> DesignImageProvider::drawingFor(
                               *height >= 1 && *width <= span && *height <= span &&
                               withinDesign(requestedSize);
         const std::int64_t grown = 2 * static_cast<std::int64_t>(std::max(0, *blurRadius));
-        return Drawing{blurCost(area(QSize(static_cast<int>(std::min<std::int64_t>(
-                                               *width + grown, kMaxSide)),
-                                           static_cast<int>(std::min<std::int64_t>(
-                                               *height + grown, kMaxSide)))),
-                                std::max(0, *blurRadius)),
-                       designed,
-                       [shape, corner = *corner, blurRadius = *blurRadius,
-                        color = *color](const std::stop_token& stop) {
-                           return softShadow(shape, corner, blurRadius, color, stop);
-                       }};
+        return Drawing{
+            blurCost(
+                area(QSize(static_cast<int>(std::min<std::int64_t>(*width + grown, kMaxSide)),
+                           static_cast<int>(std::min<std::int64_t>(*height + grown, kMaxSide)))),
+                std::max(0, *blurRadius)),
+            designed,
+            [shape, corner = *corner, blurRadius = *blurRadius,
+             color = *color](const std::stop_token& stop) {
+                return softShadow(shape, corner, blurRadius, color, stop);
+            }};
     }
     if (kind == QLatin1String("wheel") && parts.size() == 5) {
         const auto side = parseInt(parts[1]);
@@ -602,13 +601,12 @@ std::optional<DesignImageProvider::Drawing> DesignImageProvider::drawingFor(
                               blurRadius <= kMaxDesignWheelBlur &&
                               colors->size() <= kMaxDesignColours && withinDesign(target);
         const auto extent = static_cast<std::int64_t>(std::ceil(3 * blurRadius * scale));
-        return Drawing{area(target) + 4 * blurCost(area(target), blurRadius > 0 ? extent : 0),
-                       designed,
-                       [target, diameter = *side * scale, stroke = stroke * scale,
-                        blurRadius = blurRadius * scale,
-                        colors = *colors](const std::stop_token& stop) {
-                           return colourWheel(target, diameter, stroke, blurRadius, colors, stop);
-                       }};
+        return Drawing{
+            area(target) + 4 * blurCost(area(target), blurRadius > 0 ? extent : 0), designed,
+            [target, diameter = *side * scale, stroke = stroke * scale,
+             blurRadius = blurRadius * scale, colors = *colors](const std::stop_token& stop) {
+                return colourWheel(target, diameter, stroke, blurRadius, colors, stop);
+            }};
     }
     if (kind == QLatin1String("glow") && parts.size() == 3) {
         const auto avatar = parseInt(parts[1]);
@@ -636,16 +634,14 @@ std::optional<DesignImageProvider::Drawing> DesignImageProvider::drawingFor(
         // Up to three blurred shapes, each of a deviation up to 0.11 of the side.
         const auto extent =
             static_cast<std::int64_t>(std::ceil(0.33 * std::min(target.width(), target.height())));
-        return Drawing{area(target) * 4 + 3 * blurCost(area(target), extent),
-                       withinDesign(target),
-                       [target, family = static_cast<AvatarFamily>(*family),
-                        palette = *palette](const std::stop_token& stop) {
-                           return zaviAvatar(
-                               target, family,
-                               ZaviAvatarView::namedPalettes[static_cast<std::size_t>(palette)]
-                                   .palette,
-                               stop);
-                       }};
+        return Drawing{
+            area(target) * 4 + 3 * blurCost(area(target), extent), withinDesign(target),
+            [target, family = static_cast<AvatarFamily>(*family),
+             palette = *palette](const std::stop_token& stop) {
+                return zaviAvatar(
+                    target, family,
+                    ZaviAvatarView::namedPalettes[static_cast<std::size_t>(palette)].palette, stop);
+            }};
     }
     if (kind == QLatin1String("strip") && parts.size() == 2) {
         QList<std::pair<qreal, QColor>> stops;
@@ -665,7 +661,7 @@ std::optional<DesignImageProvider::Drawing> DesignImageProvider::drawingFor(
 }
 
 std::optional<std::int64_t> DesignImageProvider::designedCost(const QString& id,
-                                                               QSize requestedSize) {
+                                                              QSize requestedSize) {
     const auto drawing = drawingFor(id, requestedSize);
     if (!drawing || !drawing->designed)
         return std::nullopt;

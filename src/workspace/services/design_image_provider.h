@@ -67,7 +67,7 @@ QImage colourWheel(QSize canvas, qreal diameter, qreal stroke, qreal blur,
 // The glow behind an avatar of `size`: a colour-wheel disc of 1.28 x size, blurred, on a square of
 // 1.78 x size so the blur has room.
 QImage glow(QSize canvas, qreal avatarSize, const QList<QColor>& colors,
-           const std::stop_token& stop = {});
+            const std::stop_token& stop = {});
 
 // A 256 x 1 gradient through `stops` (position 0...1, colour), padded with the end colours.
 QImage gradientStrip(const QList<std::pair<qreal, QColor>>& stops);
@@ -95,8 +95,7 @@ class DesignImageProvider : public QQuickImageProvider {
     // Draws the picture QML would ask for by `id` at `requestedSize` into the pictures kept
     // drawn, unless it is there already. Any thread. A drawing stops between the rows of its
     // blurs once `stop` is requested, and keeps nothing.
-    static void drawAhead(const QString& id, QSize requestedSize,
-                          const std::stop_token& stop = {});
+    static void drawAhead(const QString& id, QSize requestedSize, const std::stop_token& stop = {});
     // Whether that picture is among the pictures kept drawn.
     static bool isDrawn(const QString& id, QSize requestedSize);
     // What drawing that picture costs (pixels drawn, a blurred pixel once per tap of its blur),

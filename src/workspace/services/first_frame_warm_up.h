@@ -4,8 +4,8 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <future>
 #include <stop_token>
 #include <thread>

@@ -49,9 +49,10 @@ bool makeFolders(const QString& folder) {
     return true;
 }
 
-}  // namespace
-
+// What a holder writes in its lock once it quits.
 constexpr char kQuitting[] = "quitting\n";
+
+}  // namespace
 
 InstanceLock::InstanceLock(const QString& path, QString problem) : problem_(std::move(problem)) {
     if (path.isEmpty()) {
@@ -60,15 +61,15 @@ InstanceLock::InstanceLock(const QString& path, QString problem) : problem_(std:
         return;
     }
     const auto fail = [&](const char* step, int error) {
-        problem_ = QStringLiteral("the lock %1 %2: %3")
-                       .arg(path, QLatin1String(step), QString::fromLocal8Bit(std::strerror(error)));
+        problem_ =
+            QStringLiteral("the lock %1 %2: %3")
+                .arg(path, QLatin1String(step), QString::fromLocal8Bit(std::strerror(error)));
         log::error("app", "single instance: {}", problem_.toStdString());
     };
     fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
                  0600);
     if (fd_ < 0) {
-        fail(errno == ELOOP ? "is a symbolic link and cannot be opened"
-                            : "cannot be opened",
+        fail(errno == ELOOP ? "is a symbolic link and cannot be opened" : "cannot be opened",
              errno);
         return;
     }
@@ -105,7 +106,8 @@ InstanceLock::~InstanceLock() {
 void InstanceLock::markQuitting() {
     if (fd_ < 0)
         return;
-    if (::pwrite(fd_, kQuitting, sizeof kQuitting - 1, 0) != static_cast<ssize_t>(sizeof kQuitting - 1))
+    if (::pwrite(fd_, kQuitting, sizeof kQuitting - 1, 0) !=
+        static_cast<ssize_t>(sizeof kQuitting - 1))
         log::warning("app", "single instance: cannot say in the lock that this instance quits: {}",
                      std::strerror(errno));
 }
@@ -193,8 +195,8 @@ SingleInstance::SingleInstance(QString serverName, QObject* parent)
     : SingleInstance(std::move(serverName), &SingleInstance::peerUidOf, parent) {}
 
 SingleInstance::SingleInstance(QString serverName, PeerUidReader readPeerUid, QObject* parent)
-    : SingleInstance(serverName, {LockPlace{lockPathFor(serverName), {}}},
-                     std::move(readPeerUid), parent) {}
+    : SingleInstance(serverName, {LockPlace{lockPathFor(serverName), {}}}, std::move(readPeerUid),
+                     parent) {}
 
 SingleInstance::SingleInstance(QString serverName, std::vector<LockPlace> lockPlaces,
                                PeerUidReader readPeerUid, QObject* parent)
@@ -207,16 +209,6 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::lockPathFor(const QString& serverName) {
     return serverName.isEmpty() ? QString() : serverName + QStringLiteral(".lock");
-}
-
-QString SingleInstance::workspaceLockPath(const std::filesystem::path& folder) {
-    try {
-        createPrivateDirectories(folder);
-    } catch (const FileError& e) {
-        log::error("app", "single instance: no folder for the instance lock: {}", e.what());
-        return {};
-    }
-    return QFile::decodeName(QByteArray::fromStdString((folder / workspaceLockFileName).string()));
 }
 
 std::vector<SingleInstance::LockPlace> SingleInstance::lockPlacesFor(const QString& serverName,
@@ -240,9 +232,9 @@ std::vector<SingleInstance::LockPlace> SingleInstance::lockPlacesFor(const QStri
                  {}});
         } catch (const FileError& e) {
             add({{},
-                 QStringLiteral("%1 %2")
-                     .arg(QFile::decodeName(QByteArray::fromStdString(e.path().string())),
-                          QString::fromStdString(e.detail()))});
+                 QStringLiteral("%1 %2").arg(
+                     QFile::decodeName(QByteArray::fromStdString(e.path().string())),
+                     QString::fromStdString(e.detail()))});
         }
     }
     return places;

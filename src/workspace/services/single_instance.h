@@ -115,16 +115,12 @@ class SingleInstance final : public QObject {
     explicit SingleInstance(QString serverName = defaultServerName(), QObject* parent = nullptr);
     // `readPeerUid` stands in for the kernel's answer in tests.
     SingleInstance(QString serverName, PeerUidReader readPeerUid, QObject* parent = nullptr);
-    SingleInstance(QString serverName, std::vector<LockPlace> lockPlaces,
-                   PeerUidReader readPeerUid, QObject* parent = nullptr);
+    SingleInstance(QString serverName, std::vector<LockPlace> lockPlaces, PeerUidReader readPeerUid,
+                   QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // An instance lock's file beside the socket `serverName`.
     static QString lockPathFor(const QString& serverName);
-    // The instance lock of the files kept in `folder`, in that folder (made private when
-    // missing, refused as createPrivateDirectories refuses a folder). Empty when the folder
-    // cannot be had.
-    static QString workspaceLockPath(const std::filesystem::path& folder);
     // The locks of a launch whose socket is `serverName` and whose folders are `paths`: one
     // beside the socket and one in each folder the application writes (the data folder, the
     // config folder that holds the workspace's record, the cache folder), so two launches that

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <algorithm>
 #include <fstream>
 #include <memory>
@@ -223,7 +223,6 @@ TEST(FirstFrameWarmUp, AListThatDoesNotReadIsPassedOverAndWrittenAfresh) {
     EXPECT_TRUE(fs::is_directory(folder));
 }
 
-
 // What the design hands out bounds what a list may ask: the pictures of a real first frame have a
 // cost, and pictures no view asks for (a blur, a corner or a size past any view's, a shadow wider
 // than its corners and blur, as DesignImages never makes one) have none.
@@ -243,8 +242,8 @@ TEST(FirstFrameWarmUp, OnlyPicturesTheDesignHandsOutAreDrawnAhead) {
         {"strip/0:ffff0000,1:ff0000ff", {-1, -1}, true},
         {"shadow/96x96/8/2000/ff000000", {-1, -1}, false},  // a blur past any view's
         {"shadow/96x96/8/65/ff000000", {-1, -1}, false},
-        {"shadow/96x96/129/8/ff000000", {-1, -1}, false},   // a corner past any view's
-        {"shadow/96x96/8/8/ff000000", {-1, -1}, false},     // wider than its corners and blur
+        {"shadow/96x96/129/8/ff000000", {-1, -1}, false},  // a corner past any view's
+        {"shadow/96x96/8/8/ff000000", {-1, -1}, false},    // wider than its corners and blur
         {"shadow/33x33/8/8/ff000000", {-1, -1}, true},
         {"shadow/34x33/8/8/ff000000", {-1, -1}, false},
         {"symbol/ff17171a/actions/system-search-symbolic.svg", {-1, -1}, false},  // icons ask
@@ -262,10 +261,10 @@ TEST(FirstFrameWarmUp, OnlyPicturesTheDesignHandsOutAreDrawnAhead) {
         EXPECT_GT(cost.value_or(1), 0);
     }
     // A blurred picture costs by its blur: pixels times taps, not pixels alone.
-    EXPECT_GT(*DesignImageProvider::designedCost(QStringLiteral("shadow/63x63/16/15/ff000000"),
-                                                 {-1, -1}),
-              20 * *DesignImageProvider::designedCost(
-                       QStringLiteral("shadow/63x63/30/1/ff000000"), {-1, -1}));
+    EXPECT_GT(
+        *DesignImageProvider::designedCost(QStringLiteral("shadow/63x63/16/15/ff000000"), {-1, -1}),
+        20 * *DesignImageProvider::designedCost(QStringLiteral("shadow/63x63/30/1/ff000000"),
+                                                {-1, -1}));
 }
 
 // Drawing ahead keeps within a budget, passing over a picture that no longer fits, and ends as
@@ -291,8 +290,8 @@ TEST(FirstFrameWarmUp, DrawingAheadKeepsToItsBudgetAndStopsWhenAsked) {
     const std::vector<Picture> more = {{QStringLiteral("shadow/61x61/10/20/10000002"), {-1, -1}}};
     EXPECT_EQ(FirstFrameWarmUp::drawAhead(more, 1'000'000'000, stopped.get_token()), 0u);
     // Inside a drawing: a blur asked to stop gives no picture, and none is kept.
-    EXPECT_TRUE(design_drawing::softShadow(QSize(60, 40), 10, 12, Qt::black, stopped.get_token())
-                    .isNull());
+    EXPECT_TRUE(
+        design_drawing::softShadow(QSize(60, 40), 10, 12, Qt::black, stopped.get_token()).isNull());
     EXPECT_FALSE(design_drawing::softShadow(QSize(60, 40), 10, 12, Qt::black).isNull());
     DesignImageProvider::drawAhead(more[0].id, more[0].requestedSize, stopped.get_token());
     EXPECT_FALSE(DesignImageProvider::isDrawn(more[0].id, more[0].requestedSize));

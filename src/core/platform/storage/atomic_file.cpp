@@ -294,18 +294,19 @@ std::optional<std::string> readFileIfPresent(const fs::path& file, std::size_t m
     }
 }
 
-OpenRegularFile openOwnFile(const fs::path& file, std::size_t maxBytes, std::optional<mode_t> mode) {
-    if (auto refusal = folderTrustRefusal(file.parent_path().empty() ? fs::path(".")
-                                                                     : file.parent_path()))
+OpenRegularFile openOwnFile(const fs::path& file, std::size_t maxBytes,
+                            std::optional<mode_t> mode) {
+    if (auto refusal =
+            folderTrustRefusal(file.parent_path().empty() ? fs::path(".") : file.parent_path()))
         throw RegularFileError(RegularFileErrorKind::refusedFolder, file, *refusal);
     auto opened = openRegularFile(file, maxBytes);
     struct stat info {};
     if (::fstat(opened.fd.get(), &info) != 0)
         throw RegularFileError(RegularFileErrorKind::unreadable, file, reason("fstat", errno));
     if (info.st_uid != ::geteuid())
-        throw RegularFileError(RegularFileErrorKind::notPrivate, file,
-                               "the file belongs to another user (uid " +
-                                   std::to_string(info.st_uid) + ")");
+        throw RegularFileError(
+            RegularFileErrorKind::notPrivate, file,
+            "the file belongs to another user (uid " + std::to_string(info.st_uid) + ")");
     if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         throw RegularFileError(RegularFileErrorKind::notPrivate, file,
                                "others may write to the file");

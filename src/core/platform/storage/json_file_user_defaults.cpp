@@ -74,7 +74,8 @@ class FileWindow {
 
     template <typename File>
     explicit FileWindow(const File& file)
-        : size_(file.size()), read_([&file](std::size_t offset, std::size_t count, std::string& out) {
+        : size_(file.size()),
+          read_([&file](std::size_t offset, std::size_t count, std::string& out) {
               file.read(offset, count, out);
           }) {}
 
@@ -92,8 +93,8 @@ class FileWindow {
             const std::size_t offset = from - start_;
             if (const void* quote =
                     std::memchr(bytes_.data() + offset, '"', bytes_.size() - offset))
-                return start_ + static_cast<std::size_t>(static_cast<const char*>(quote) -
-                                                         bytes_.data());
+                return start_ +
+                       static_cast<std::size_t>(static_cast<const char*>(quote) - bytes_.data());
             from = start_ + bytes_.size();
         }
         return npos;
@@ -356,8 +357,8 @@ bool JsonFileUserDefaults::loadEntries(const std::shared_ptr<const LargeFile>& f
                 if (t.at(start) == '"' && end - start >= kLongText)
                     value = std::make_shared<const StoredValue>(file, start, end - start);
                 else
-                    value = std::make_shared<const StoredValue>(
-                        readJson(t.copy(start, end - start)));
+                    value =
+                        std::make_shared<const StoredValue>(readJson(t.copy(start, end - start)));
                 entries.insert_or_assign(key.get<std::string>(), std::move(value));
                 i = end;
                 skipSpace();

@@ -25,11 +25,10 @@ enum class RegularFileErrorKind {
 
 constexpr auto enumNames(RegularFileErrorKind) {
     using K = RegularFileErrorKind;
-    return std::array{std::pair{K::missing, "missing"},
-                      std::pair{K::notRegularFile, "notRegularFile"},
-                      std::pair{K::notPrivate, "notPrivate"},
-                      std::pair{K::refusedFolder, "refusedFolder"}, std::pair{K::tooLarge, "tooLarge"},
-                      std::pair{K::unreadable, "unreadable"}};
+    return std::array{
+        std::pair{K::missing, "missing"},       std::pair{K::notRegularFile, "notRegularFile"},
+        std::pair{K::notPrivate, "notPrivate"}, std::pair{K::refusedFolder, "refusedFolder"},
+        std::pair{K::tooLarge, "tooLarge"},     std::pair{K::unreadable, "unreadable"}};
 }
 
 class RegularFileError : public Error {

@@ -1,6 +1,5 @@
 #include "core/services/connectors/composio_service.h"
 
-
 #include "core/foundation/log.h"
 #include "core/platform/http/url.h"
 #include "core/platform/storage/atomic_file.h"

@@ -224,9 +224,8 @@ bool WebhookSignatureVerifier::takePlace() {
 
 std::string WebhookSignatureVerifier::signAnswer(ByteView secret, std::string_view requestSignature,
                                                  int status, std::string_view body) {
-    return hexEncode(hmacSha256(
-        secret, asBytes("answer." + std::string(requestSignature) + "." + std::to_string(status) +
-                        "." + std::string(body))));
+    return hexEncode(hmacSha256(secret, asBytes("answer." + std::string(requestSignature) + "." +
+                                                std::to_string(status) + "." + std::string(body))));
 }
 
 std::string WebhookSignatureVerifier::sign(ByteView secret, std::string_view timestamp,

@@ -160,7 +160,6 @@ TEST(AppPaths, RefusesAFolderAnotherUserMadeOrMayChange) {
     EXPECT_THROW(AppPaths(shared / "link", temp / "c").ensureApplicationSupportFolder(), FileError);
 }
 
-
 // A folder the user named, or a sticky one, keeps the mode it has: only the application's own
 // folders (Velnor, velnor, and below them) are closed to others. A group-shared folder the
 // user named is refused, as a folder on the way that others may write is: what lies in it could
@@ -174,12 +173,9 @@ TEST(AppPaths, ClosesOnlyItsOwnFoldersAndNeverASharedOrStickyOne) {
         mode_t after;  // its mode afterwards
     };
     const Case cases[] = {
-        {"sticky", 01777, true, 01777},
-        {"group-shared", 02775, false, 02775},
-        {"anyone-writes", 0777, false, 0777},
-        {"Velnor", 0775, true, 0700},
-        {"velnor", 0757, true, 0700},
-        {"Velnor-sticky/velnor", 01777, true, 01777},
+        {"sticky", 01777, true, 01777},       {"group-shared", 02775, false, 02775},
+        {"anyone-writes", 0777, false, 0777}, {"Velnor", 0775, true, 0700},
+        {"velnor", 0757, true, 0700},         {"Velnor-sticky/velnor", 01777, true, 01777},
         {"mine", 0755, true, 0755},
     };
     for (const bool ensure : {false, true}) {
@@ -265,13 +261,13 @@ TEST(AppPaths, ReadsOnlyItsOwnFilesFromFoldersNoOneElseCanChange) {
         ::chmod(planted.parent_path().c_str(), 0777);
         ASSERT_EQ(::chown(planted.parent_path().c_str(), other, other), 0);
         ASSERT_EQ(::chown(planted.c_str(), other, other), 0);
-        refused.push_back({planted, RegularFileErrorKind::refusedFolder,
-                           "belongs to another user (uid 65534)"});
+        refused.push_back(
+            {planted, RegularFileErrorKind::refusedFolder, "belongs to another user (uid 65534)"});
         // Another user's file in a folder of ours.
         const fs::path theirs = write(temp / "own/Velnor/theirs.json", 0600);
         ASSERT_EQ(::chown(theirs.c_str(), other, other), 0);
-        refused.push_back({theirs, RegularFileErrorKind::notPrivate,
-                           "belongs to another user (uid 65534)"});
+        refused.push_back(
+            {theirs, RegularFileErrorKind::notPrivate, "belongs to another user (uid 65534)"});
     }
     for (const auto& r : refused) {
         SCOPED_TRACE(r.file.string());

@@ -252,7 +252,8 @@ TEST(JsonFileUserDefaults, ALongTextStaysInTheFileUntilAskedFor) {
         << "{\"a\": " << small << ", \"record\": " << literal << ", \"z\": {\"n\": [1]}}";
     const auto heldBefore = heldHeapBytes();
     JsonFileUserDefaults defaults(temp.path(), "suite");
-    EXPECT_LT(heldHeapBytes() - heldBefore, 4 << 20) << "the suite holds the text it left in the file";
+    EXPECT_LT(heldHeapBytes() - heldBefore, 4 << 20)
+        << "the suite holds the text it left in the file";
     EXPECT_EQ(defaults.loadIssue(), std::nullopt);
     EXPECT_EQ(defaults.string("a"), "\u00e9\"" + std::string(2000, 's'));
     EXPECT_EQ(defaults.value("z"), (Json{{"n", {1}}}));
