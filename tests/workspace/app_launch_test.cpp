@@ -2,6 +2,8 @@
 // to the workspace canvas through its log.
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -33,7 +35,7 @@ struct LaunchedApplication {
                         const QList<std::pair<QString, QString>>& extraEnvironment = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         const QString root = home.path();
-        for (const char* folder : {"config", "data", "run"})
+        for (const char* folder : {"config", "data", "run", "cache"})
             QDir(root).mkpath(QString::fromUtf8(folder));
         QFile::setPermissions(root + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                  QFileDevice::ExeOwner);
@@ -41,6 +43,7 @@ struct LaunchedApplication {
         environment.insert("XDG_CONFIG_HOME", root + "/config");
         environment.insert("XDG_DATA_HOME", root + "/data");
         environment.insert("XDG_RUNTIME_DIR", root + "/run");
+        environment.insert("XDG_CACHE_HOME", root + "/cache");
         // No desktop bus: no keyring and no portal, so nothing of the user's own is read.
         environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root + "/no-bus");
         environment.insert("VELNOR_FLAVOR", flavor);
@@ -204,6 +207,86 @@ TEST(AppLaunch, DesignQaCaptureReportsAFolderItCannotMake) {
     app.log += QString::fromUtf8(app.process.readAllStandardError());
     EXPECT_EQ(app.process.exitCode(), 1);
     EXPECT_TRUE(app.log.contains("qa-capture failed: ")) << app.log.toStdString();
+}
+
+// A warm-up list of pictures each legal for the design provider but far past what the views ask
+// for (a shadow blurred over 2,000 points costs seconds): the launch passes them over, and a
+// SIGTERM ends it at once, as it ends any other launch.
+TEST(AppLaunch, AHeavyWarmUpListNeitherDelaysQuitNorOutlivesASigterm) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    ASSERT_TRUE(QDir(home.path()).mkpath("cache/velnor"));
+    QFile list(home.path() + "/cache/velnor/first-frame-warm-up");
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    for (int n = 0; n < 256; ++n)
+        list.write(QStringLiteral("picture -1 -1 shadow/96x96/8/2000/ff0000%1\n")
+                       .arg(n, 2, 16, QLatin1Char('0'))
+                       .toUtf8());
+    list.close();
+    LaunchedApplication app(home, QStringLiteral("internalQA"));
+    ASSERT_TRUE(app.waitForLog(kCanvasShown)) << app.log.toStdString();
+    ::kill(static_cast<pid_t>(app.process.processId()), SIGTERM);
+    EXPECT_TRUE(app.process.waitForFinished(3'000 * test_timing::kSlowdown))
+        << "still running after SIGTERM";
+    app.log += QString::fromUtf8(app.process.readAllStandardError());
+    EXPECT_EQ(app.process.exitCode(), 0) << app.log.toStdString();
+}
+
+// Two launches with one home and one config folder, where the workspace's record is, but their
+// own runtime and data folders: the second does not run beside the first (which would lose what
+// the other saves) and says so; the first runs on and saves at quit.
+TEST(AppLaunch, ASecondLaunchOverTheSameRecordDoesNotRunWhateverItsDataFolder) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    LaunchedApplication first(home, QStringLiteral("internalQA"));
+    ASSERT_TRUE(first.waitForLog(kCanvasShown)) << first.log.toStdString();
+    const QString root = home.path();
+    ASSERT_TRUE(QDir(root).mkpath("run-2"));
+    QFile::setPermissions(root + "/run-2",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    LaunchedApplication second(home, QStringLiteral("internalQA"), {},
+                               {{"XDG_RUNTIME_DIR", root + "/run-2"},
+                                {"XDG_DATA_HOME", root + "/data-2"},
+                                {"QT_QPA_PLATFORM", "offscreen"}});
+    ASSERT_TRUE(second.process.waitForFinished(kLaunchTimeoutMs)) << second.log.toStdString();
+    second.log += QString::fromUtf8(second.process.readAllStandardError());
+    EXPECT_EQ(second.process.exitCode(), 1) << second.log.toStdString();
+    EXPECT_TRUE(second.log.contains("already running")) << second.log.toStdString();
+    EXPECT_FALSE(second.log.contains(kCanvasShown)) << second.log.toStdString();
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+    EXPECT_EQ(first.terminate(), 0) << first.log.toStdString();
+}
+
+// A shared data folder (1777) where another user made Velnor/ and put a backend's address in it:
+// the launch has no lock there, so it does not start, and says why on stderr; it asks no backend
+// and shows nothing.
+TEST(LauncherLocks, ADataFolderAnotherUserMadeStopsTheLaunchSayingWhy) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "handing a folder to another user needs root";
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString shared = home.path() + "/shared";
+    ASSERT_TRUE(QDir(shared).mkpath("Velnor"));
+    QFile planted(shared + "/Velnor/supabase.json");
+    ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+    planted.write(R"({"url":"https://elsewhere.example","anonKey":"sb_publishable_x"})");
+    planted.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared + "/Velnor").constData(), 0777), 0);
+    for (const QString& path : {shared + "/Velnor", shared + "/Velnor/supabase.json"})
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    for (const QString& flavor : {QStringLiteral("internalQA"), QStringLiteral("development")}) {
+        SCOPED_TRACE(flavor.toStdString());
+        LaunchedApplication app(home, flavor, {},
+                                {{"XDG_DATA_HOME", shared}, {"QT_QPA_PLATFORM", "offscreen"}});
+        ASSERT_TRUE(app.process.waitForFinished(kLaunchTimeoutMs)) << app.log.toStdString();
+        app.log += QString::fromUtf8(app.process.readAllStandardError());
+        EXPECT_EQ(app.process.exitCode(), 1) << app.log.toStdString();
+        EXPECT_TRUE(app.log.contains("velnor: not starting: " + shared +
+                                     "/Velnor belongs to another user (uid 65534)"))
+            << app.log.toStdString();
+        EXPECT_FALSE(app.log.contains("elsewhere.example")) << app.log.toStdString();
+    }
 }
 
 // A link the running instance would not take whole ends the launch at once, before any window,

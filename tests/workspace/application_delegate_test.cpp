@@ -1,5 +1,8 @@
 // The application delegate of a production launch: why the process ended, as the session ledger
 // records it, and the bundle key that alone turns crash records on.
+// The log facade comes before Qt, whose `emit` macro would rewrite it.
+#include "core/foundation/log.h"
+
 #include "workspace/app/application_delegate.h"
 
 #include <fcntl.h>
@@ -8,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -111,21 +115,9 @@ TEST(ApplicationDelegate, ALedgerThatCouldNotOpenIsStillTheSharedOne) {
     EXPECT_TRUE(std::filesystem::is_regular_file(diagnostics));
 }
 
-// The niceness of each of this process's threads, by thread id.
-std::map<long, int> threadNiceness() {
-    std::map<long, int> niceness;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        const long id = std::stol(task.path().filename().string());
-        errno = 0;
-        const int value = ::getpriority(PRIO_PROCESS, static_cast<id_t>(id));
-        if (errno == 0)
-            niceness[id] = value;
-    }
-    return niceness;
-}
-
 // The harvest yields to the launch: its thread runs at utility priority, and the thread that
-// launched is untouched. In a process of its own, since crash handlers are installed once per
+// launched is untouched. The harvest says on its own thread what it staged, so the log tells
+// that thread's priority. In a process of its own, since crash handlers are installed once per
 // process and a forked child would inherit them.
 TEST(ApplicationDelegate, TheHarvestRunsAtUtilityPriority) {
     if (currentThreadNiceness() >= kUtilityNiceness)
@@ -139,27 +131,27 @@ TEST(ApplicationDelegate, TheHarvestRunsAtUtilityPriority) {
                 const auto diagnostics = SessionLedger::defaultDirectory(support.path());
                 const auto reports = CrashReportHarvester::defaultReportsDirectory(diagnostics);
                 std::filesystem::create_directories(reports);
-                // A report the harvest blocks on until this thread writes it.
-                const auto report = reports / "Velnor-1.ips";
-                ::mkfifo(report.c_str(), 0600);
-                const auto before = threadNiceness();
+                std::ofstream(reports / "Velnor-1.ips") << "{\"app_name\":\"Velnor\"}\n{}";
                 const int own = currentThreadNiceness();
+                std::atomic<int> harvestNiceness = -100;
+                std::atomic<bool> elsewhere = false;
+                log::setMinimumLevel(log::Level::info);
+                auto previous = log::setSink([&](const log::Record& record) {
+                    if (record.category == "diagnostics" &&
+                        record.message.find("staged") != std::string_view::npos) {
+                        harvestNiceness = currentThreadNiceness();
+                        elsewhere = ::gettid() != ::getpid();
+                    }
+                });
                 ApplicationDelegate delegate({.flavor = AuthBuildFlavor::production,
                                               .applicationSupport = support.path(),
                                               .diagnosticsEnabled = true});
                 delegate.launched();
-                // Opens once the harvest opens the report to read it.
-                const int writer = ::open(report.c_str(), O_WRONLY);
-                int lowered = 0;
-                for (const auto& [id, niceness] : threadNiceness())
-                    if (!before.contains(id) && niceness == kUtilityNiceness)
-                        ++lowered;
-                const std::string bytes = "{\"app_name\":\"Velnor\"}\n{}";
-                (void)::write(writer, bytes.data(), bytes.size());
-                ::close(writer);
                 delegate.terminating();
+                log::setSink(std::move(previous));
                 SessionLedger::setShared(nullptr);
-                std::fprintf(stderr, "lowered %d, own unchanged %d, staged %d\n", lowered,
+                std::fprintf(stderr, "lowered %d, own unchanged %d, staged %d\n",
+                             int(elsewhere && harvestNiceness == kUtilityNiceness),
                              int(currentThreadNiceness() == own),
                              int(std::filesystem::exists(diagnostics / "pending" /
                                                          "Velnor-1.json")));

@@ -5,6 +5,8 @@
 #include "workspace/services/crash_signals.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -13,6 +15,7 @@
 
 #include "core/diagnostics/session_ledger.h"
 #include "core/platform/crypto/uuid.h"
+#include "tests/core/platform/storage/blocking_call_guard.h"
 #include "tests/support/failing_listing.h"
 #include "tests/support/temp_dir.h"
 
@@ -238,6 +241,24 @@ TEST_F(HarvestTest, AListingThatFailsPartwayThrowsNothing) {
     EXPECT_EQ(staged.size(), 1u);
     EXPECT_DOUBLE_EQ(harvester.readWatermark(), 1000);
     EXPECT_TRUE(fs::exists(harvester.pendingDirectory() / "Velnor-old0.json"));
+}
+
+// What sits in the reports folder under a report's name is read only when it is a regular file
+// of this user's: a FIFO nobody writes to no longer holds the harvest (and the quit that waits
+// for it) for good, a link is not followed, and another user's file is not staged.
+TEST_F(HarvestTest, OnlyAReportFileOfThisUsersIsReadAndNothingBlocksTheHarvest) {
+    write(reports / "Velnor-1.ips", report("SIGSEGV"), 1000);
+    ASSERT_EQ(::mkfifo((reports / "Velnor-2.ips").c_str(), 0600), 0);
+    write(folder / "elsewhere.ips", report("SIGBUS"), 1000);
+    fs::create_symlink(folder / "elsewhere.ips", reports / "Velnor-3.ips");
+    if (::geteuid() == 0) {
+        write(reports / "Velnor-4.ips", report("SIGILL"), 1000);
+        ASSERT_EQ(::chown((reports / "Velnor-4.ips").c_str(), 65534, 65534), 0);
+    }
+    testing::BlockingCallGuard guard;
+    const auto staged = harvester.harvest(5000);
+    ASSERT_EQ(staged.size(), 1u);
+    EXPECT_EQ(staged[0].sourceName, "Velnor-1.ips");
 }
 
 // A report that cannot be staged is not passed over for good: the watermark waits for it.

@@ -251,7 +251,12 @@ TEST_F(WiringFixture, ADataFolderAnotherUserMadeBuildsNoRoad) {
     EXPECT_FALSE(build(whyNot));
     EXPECT_NE(whyNot.find("belongs to another user (uid 65534)"), std::string::npos) << whyNot;
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "inbound-webhook-signatures.log"));
+    // Given back but still open to others: a folder the user named keeps the mode it has and is
+    // not used; closed again, it is.
     ASSERT_EQ(::chown(folder.path().c_str(), ::geteuid(), ::getegid()), 0);
+    EXPECT_FALSE(build(whyNot));
+    EXPECT_NE(whyNot.find("others may write to it"), std::string::npos) << whyNot;
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0700), 0);
     EXPECT_TRUE(build(whyNot)) << whyNot;
 }
 

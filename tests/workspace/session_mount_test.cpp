@@ -199,9 +199,12 @@ TEST_F(SessionMountTest, SigningInMountsTheWorkspaceTheWindowShowsAndSigningOutU
 
 // An explicit sign-out deletes the account's caches, and the session ledger records that wipe.
 TEST_F(SessionMountTest, SigningOutRecordsTheCachePurgeInTheSessionLedger) {
-    testing::TempDir diagnostics;
+    // The ledger's folder in a folder of the test's own: the ledger closes the folder above it
+    // when it is the application's, and the system's temporary folder is not.
+    testing::TempDir temporary;
+    const auto diagnostics = temporary / "diagnostics";
     auto ledger =
-        std::make_shared<SessionLedger>(diagnostics.path(), [] { return timestampFromMillis(0); });
+        std::make_shared<SessionLedger>(diagnostics, [] { return timestampFromMillis(0); });
     ASSERT_TRUE(ledger->begin(Uuid::random(), "1.0", "1", "development"));
     SessionLedger::setShared(ledger);
     admitAndSignIn();
@@ -213,7 +216,7 @@ TEST_F(SessionMountTest, SigningOutRecordsTheCachePurgeInTheSessionLedger) {
     SessionLedger::setShared(nullptr);
     ledger->close();
 
-    std::ifstream file(diagnostics.path() / SessionLedger::fileName);
+    std::ifstream file(diagnostics / SessionLedger::fileName);
     std::stringstream text;
     text << file.rdbuf();
     EXPECT_NE(text.str().find(R"("wipe":"purge_all")"), std::string::npos) << text.str();
@@ -492,7 +495,11 @@ TEST(SessionMountGate, WithoutTheTenancyGateTheLaunchStoreTakesTheIdentity) {
             [&] {
                 return ValidatedAuthConfiguration::development({server.baseUrl(), "anon-key"});
             },
-        .openURL = [&](const std::string& url) { opened.push_back(url); return true; },
+        .openURL =
+            [&](const std::string& url) {
+                opened.push_back(url);
+                return true;
+            },
         .environment = {{"VELNOR_WORKSPACE_TENANCY", "1"}},
     });
     EXPECT_FALSE(root.isTenancyGateActive());

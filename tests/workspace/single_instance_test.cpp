@@ -1,3 +1,6 @@
+// The log facade comes before Qt, whose `emit` macro would rewrite it.
+#include "tests/support/log_capture.h"
+
 #include "workspace/services/single_instance.h"
 
 #include <fcntl.h>
@@ -11,20 +14,28 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QCoreApplication>
 #include <QWindow>
 
 #include "core/platform/storage/app_paths.h"
@@ -342,9 +353,8 @@ TEST_F(SingleInstanceFixture, ALaunchNeverStartsBesideALiveInstanceThatDoesNotAn
         const QString kept = path + QStringLiteral(".kept");
         QFile::remove(kept);
         if (socket != 0) {
-            ASSERT_EQ(::link(QFile::encodeName(path).constData(),
-                             QFile::encodeName(kept).constData()),
-                      0)
+            ASSERT_EQ(
+                ::link(QFile::encodeName(path).constData(), QFile::encodeName(kept).constData()), 0)
                 << std::strerror(errno);
         }
 
@@ -410,8 +420,7 @@ TEST_F(SingleInstanceFixture, TheLockIsHeldOnceAndLetGoWithItsHolder) {
         EXPECT_EQ(InstanceLock(SingleInstance::lockPathFor(path)).state(),
                   InstanceLock::State::heldElsewhere);
     }
-    EXPECT_EQ(InstanceLock(SingleInstance::lockPathFor(path)).state(),
-              InstanceLock::State::taken);
+    EXPECT_EQ(InstanceLock(SingleInstance::lockPathFor(path)).state(), InstanceLock::State::taken);
     EXPECT_EQ(InstanceLock(folder.filePath("missing/velnor-instance.lock")).state(),
               InstanceLock::State::unavailable);
     EXPECT_EQ(InstanceLock(QString()).state(), InstanceLock::State::unavailable);
@@ -434,51 +443,243 @@ TEST_F(SingleInstanceFixture, AProgramTheHolderStartedDoesNotKeepTheLock) {
     ::waitpid(child, nullptr, 0);
 }
 
-// Two launches on one workspace whose environments name different runtime folders (one with
-// XDG_RUNTIME_DIR, one without) have two socket paths but meet at one lock, beside the
-// workspace's files: the second never runs beside the first.
-TEST_F(SingleInstanceFixture, LaunchesThroughTwoRuntimeFoldersMeetAtOneLock) {
-    const QString home = folder.filePath("home");
-    const QString runtime = makeFolder(folder.filePath("runtime"), 0700);
-    const auto environmentOf = [&](bool withRuntime) {
-        std::map<std::string, std::string> environment{{"HOME", home.toStdString()}};
-        if (withRuntime)
-            environment["XDG_RUNTIME_DIR"] = runtime.toStdString();
-        return environment;
-    };
-    struct Launch {
-        QString socket;
-        QString lock;
-    };
-    const auto launchIn = [&](const std::map<std::string, std::string>& environment) {
-        const auto lookup = [&](const char* name) -> std::optional<std::string> {
-            const auto it = environment.find(name);
-            return it == environment.end() ? std::nullopt : std::optional(it->second);
-        };
-        const auto runtimeFolder = lookup("XDG_RUNTIME_DIR").value_or("");
-        const QString socketFolder = SingleInstance::privateSocketFolder(
-            QString::fromStdString(runtimeFolder), home + "/.cache/velnor");
-        return Launch{QDir(socketFolder).filePath("velnor-instance"),
-                      SingleInstance::workspaceLockPath(
-                          AppPaths::fromEnvironment(lookup).applicationSupportFolder())};
-    };
-    const Launch first = launchIn(environmentOf(true));
-    const Launch second = launchIn(environmentOf(false));
-    ASSERT_NE(first.socket, second.socket);
-    ASSERT_FALSE(first.lock.isEmpty());
-    EXPECT_EQ(first.lock, home + "/.local/share/Velnor/velnor-instance.lock");
+// The environment a launch reads its folders from, set for the life of this object and put
+// back after: the road `main` takes reads the process's own environment.
+class LaunchEnvironment {
+  public:
+    explicit LaunchEnvironment(const std::map<std::string, std::optional<std::string>>& values) {
+        for (const auto& [name, value] : values) {
+            const char* before = std::getenv(name.c_str());
+            saved_.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+    }
+    ~LaunchEnvironment() {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+    }
+    LaunchEnvironment(const LaunchEnvironment&) = delete;
+    LaunchEnvironment& operator=(const LaunchEnvironment&) = delete;
 
-    auto running =
-        SignInServices::handOverToRunningInstance({"velnor"}, first.socket, 0, first.lock);
+  private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// The folders of one launch under `root`: a home, and the XDG folders each launch may name.
+std::map<std::string, std::optional<std::string>> launchFolders(const QString& root,
+                                                                const QString& runtime,
+                                                                const QString& data,
+                                                                const QString& config,
+                                                                const QString& cache = {}) {
+    const auto optional = [&](const QString& name) -> std::optional<std::string> {
+        if (name.isEmpty())
+            return std::nullopt;
+        const QString folder = root + QLatin1Char('/') + name;
+        QDir().mkpath(folder);
+        QFile::setPermissions(
+            folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return folder.toStdString();
+    };
+    return {{"HOME", (root + "/home").toStdString()},
+            {"XDG_RUNTIME_DIR", optional(runtime)},
+            {"XDG_DATA_HOME", optional(data)},
+            {"XDG_CONFIG_HOME", optional(config)},
+            {"XDG_CACHE_HOME", optional(cache)}};
+}
+
+// Launches as `main` launches, through the environment, that would share a file meet at a lock
+// wherever their runtime folders are: one that shares the data folder, or only the config folder
+// where the workspace's record is, never runs beside the first; one that shares nothing does.
+TEST_F(SingleInstanceFixture, LaunchesThatWouldShareAFileNeverRunSideBySide) {
+    const QString root = folder.path();
+    struct Second {
+        const char* name;
+        QString runtime, data, config, cache;
+        bool runsBeside;
+    };
+    const Second seconds[] = {
+        {"another runtime folder", "run-2", "data", "config", "", false},
+        {"no runtime folder (the socket under the home folder)", "", "data", "config", "", false},
+        {"another runtime and data folder, the same config folder", "run-2", "data-2", "config",
+         "cache-2", false},
+        {"another runtime and config folder, the same data folder", "run-2", "data", "config-2",
+         "cache-2", false},
+        {"only the cache folder shared", "run-2", "data-2", "config-2", "", false},
+        {"nothing shared", "run-2", "data-2", "config-2", "cache-2", true},
+    };
+    for (const auto& second : seconds) {
+        SCOPED_TRACE(second.name);
+        SignInServices::Launch first;
+        {
+            LaunchEnvironment environment(launchFolders(root, "run", "data", "config"));
+            first = SignInServices::handOverToRunningInstance({"velnor"});
+            ASSERT_TRUE(first.instance);
+            ASSERT_TRUE(first.instance->listen());
+        }
+        LaunchEnvironment environment(
+            launchFolders(root, second.runtime, second.data, second.config, second.cache));
+        auto beside = SignInServices::handOverToRunningInstance({"velnor"});
+        EXPECT_EQ(beside.instance != nullptr, second.runsBeside);
+        EXPECT_EQ(beside.exitCode, second.runsBeside ? std::nullopt : std::optional(1));
+        beside.instance.reset();
+        first.instance.reset();
+        // Once the first has ended, the same launch is the instance.
+        EXPECT_TRUE(SignInServices::handOverToRunningInstance({"velnor"}).instance);
+    }
+}
+
+// The locks a launch takes: beside its socket, and in each folder it writes.
+TEST_F(SingleInstanceFixture, ALaunchLocksEveryFolderItWrites) {
+    const std::filesystem::path root = folder.path().toStdString();
+    const AppPaths paths(root / "data/Velnor", root / "config/velnor", root / "cache/velnor");
+    const auto places = SingleInstance::lockPlacesFor(path, paths);
+    std::vector<QString> locks;
+    for (const auto& place : places) {
+        EXPECT_TRUE(place.problem.isEmpty()) << place.problem.toStdString();
+        locks.push_back(place.path);
+    }
+    const QString base = folder.path();
+    EXPECT_EQ(locks, (std::vector<QString>{SingleInstance::lockPathFor(path),
+                                           base + "/data/Velnor/velnor-instance.lock",
+                                           base + "/config/velnor/velnor-instance.lock",
+                                           base + "/cache/velnor/velnor-instance.lock"}));
+    // The socket under the cache folder shares its lock; no cache folder, no lock there.
+    const auto fallback = SingleInstance::lockPlacesFor(
+        QString::fromStdString((root / "cache/velnor/velnor-instance").string()),
+        AppPaths(root / "data/Velnor", root / "config/velnor"));
+    EXPECT_EQ(fallback.size(), 3u);
+}
+
+// Without a lock to be had nothing would keep a second copy off the workspace, so the launch
+// does not start, and says why: the lock file a symbolic link or closed to this user, or its
+// folder one another user made.
+TEST_F(SingleInstanceFixture, ALaunchWithoutAUsableLockDoesNotStart) {
+    const QString root = folder.path();
+    enum class Spoiled { unusable, stillUsable, cannotBeMadeHere };
+    struct Case {
+        const char* name;
+        std::function<Spoiled(const QString& lock)> spoil;
+        const char* why;
+    };
+    const bool asRoot = ::geteuid() == 0;
+    const Case cases[] = {
+        {"the lock a symbolic link",
+         [](const QString& lock) {
+             EXPECT_TRUE(QFile::link(QFileInfo(lock).absolutePath() + "/elsewhere", lock));
+             return Spoiled::unusable;
+         },
+         "is a symbolic link"},
+        {"the lock closed to this user",
+         [asRoot](const QString& lock) {
+             QFile file(lock);
+             EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.setPermissions({}));
+             // Root opens a file whatever its mode: there the lock is still had.
+             return asRoot ? Spoiled::stillUsable : Spoiled::unusable;
+         },
+         "cannot be opened: Permission denied"},
+        {"its folder another user's",
+         [asRoot](const QString& lock) {
+             if (!asRoot)
+                 return Spoiled::cannotBeMadeHere;  // handing a folder over needs root
+             const QByteArray folder = QFile::encodeName(QFileInfo(lock).absolutePath());
+             EXPECT_EQ(::chmod(folder.constData(), 0777), 0);
+             EXPECT_EQ(::chown(folder.constData(), 65534, 65534), 0);
+             return Spoiled::unusable;
+         },
+         "belongs to another user (uid 65534)"},
+    };
+    int made = 0;
+    if (!asRoot)
+        std::fputs("a folder of another user's needs root to make: that case is left out\n",
+                   stderr);
+    for (const auto& c : cases) {
+        for (const char* spoiled : {"data/Velnor", "config/velnor"}) {
+            SCOPED_TRACE(std::string(c.name) + " in " + spoiled);
+            const QString home = root + "/" + QString::number(made++);
+            LaunchEnvironment environment(launchFolders(home, "run", "data", "config"));
+            ASSERT_TRUE(QDir().mkpath(home + "/" + spoiled));
+            const QString lock = home + "/" + spoiled + "/velnor-instance.lock";
+            const Spoiled spoiled = c.spoil(lock);
+            if (spoiled == Spoiled::cannotBeMadeHere)
+                continue;
+            testing::LogCapture log;
+            const auto launch = SignInServices::handOverToRunningInstance({"velnor"});
+            if (spoiled == Spoiled::stillUsable) {
+                EXPECT_TRUE(launch.instance) << log.text();
+                continue;
+            }
+            EXPECT_FALSE(launch.instance);
+            EXPECT_EQ(launch.exitCode, 1);
+            EXPECT_NE(log.text().find(c.why), std::string::npos) << log.text();
+        }
+    }
+}
+
+// A fake wait: each call runs `during` (the running instance may end meanwhile) and is counted.
+struct CountedSleeper final : Sleeper {
+    std::function<void()> during = [] {};
+    int sleeps = 0;
+    void sleep(std::chrono::milliseconds, std::stop_token) override {
+        ++sleeps;
+        during();
+    }
+};
+
+// Once an instance quits its event loop stops: it takes no more hand-overs (its socket is
+// closed), and a launch meanwhile waits for it to end and becomes the instance, with a window of
+// its own, instead of being told it is already running.
+TEST_F(SingleInstanceFixture, ALaunchWhileTheInstanceQuitsWaitsForItAndStarts) {
+    reported = ::geteuid();
+    const std::vector<SingleInstance::LockPlace> locks = {{SingleInstance::lockPathFor(path), {}},
+                                                          {folder.filePath("data.lock"), {}}};
+    auto running = SignInServices::handOverToRunningInstance({"velnor"}, path, 0, locks);
     ASSERT_TRUE(running.instance);
     ASSERT_TRUE(running.instance->listen());
-    const auto beside =
-        SignInServices::handOverToRunningInstance({"velnor"}, second.socket, 0, second.lock);
-    EXPECT_FALSE(beside.instance) << "a second instance started through another runtime folder";
-    EXPECT_EQ(beside.exitCode, 1);
-    running.instance.reset();
-    EXPECT_TRUE(SignInServices::handOverToRunningInstance({"velnor"}, second.socket, 0, second.lock)
-                    .instance);
+    running.instance->stopAnswering();
+    EXPECT_FALSE(SingleInstance(path).forwardToRunningInstance({}))
+        << "a quitting instance took a hand-over";
+
+    CountedSleeper sleeper;
+    sleeper.during = [&] {
+        if (sleeper.sleeps == 3)
+            running.instance.reset();  // it has ended
+    };
+    auto next = SignInServices::handOverToRunningInstance({"velnor", "velnor://a"}, path, 0, locks,
+                                                          sleeper);
+    ASSERT_TRUE(next.instance);
+    EXPECT_EQ(sleeper.sleeps, 3);
+    ASSERT_TRUE(next.instance->listen());
+    QSignalSpy activations(next.instance.get(), &SingleInstance::activationRequested);
+    EXPECT_TRUE(SingleInstance(path).forwardToRunningInstance({}));
+    EXPECT_TRUE(activations.wait(5000));
+
+    // One that never ends is waited for a bounded time, then named.
+    next.instance->stopAnswering();
+    CountedSleeper patient;
+    const auto given =
+        SignInServices::handOverToRunningInstance({"velnor"}, path, 0, locks, patient);
+    EXPECT_FALSE(given.instance);
+    EXPECT_EQ(given.exitCode, 1);
+    EXPECT_EQ(patient.sleeps, SignInServices::kQuitWait / SignInServices::kQuitPoll);
+
+    // A holder that does not answer but is not quitting is not waited for. (Every instance
+    // clears the word of one that ended quitting when it takes the lock; this holder is bare.)
+    next.instance.reset();
+    QFile::remove(SingleInstance::lockPathFor(path));
+    LockHolder hung(path, false, false);
+    CountedSleeper unused;
+    EXPECT_EQ(SignInServices::handOverToRunningInstance(
+                  {"velnor"}, path, 0, {{SingleInstance::lockPathFor(path), {}}}, unused)
+                  .exitCode,
+              1);
+    EXPECT_EQ(unused.sleeps, 0);
 }
 
 // One connection hands over what one launch may: past maximumLinksPerConnection links it is

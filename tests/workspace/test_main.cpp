@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include "tests/support/temporary_folder_guard.h"
 #include "workspace/app/application.h"
 #include "workspace/app/thread_sanitizer_support.h"
 #include "workspace/services/accessible_item_states.h"
@@ -33,6 +34,7 @@ void useTheDisplayCTestAllotted() {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    velnor::testing::guardTemporaryFolders();
     useTheDisplayCTestAllotted();
     // Listing tests happens at build time, where no display exists.
     if (::testing::GTEST_FLAG(list_tests))

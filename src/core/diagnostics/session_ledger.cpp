@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <sstream>
 
 #include "core/platform/json/iso8601.h"
@@ -128,13 +130,21 @@ std::string SessionLedger::timestamp() const {
 }
 
 void SessionLedger::rotateIfNeeded(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return;
     std::size_t lines = 0;
-    for (std::istreambuf_iterator<char> it(in), end; it != end; ++it) {
-        if (*it == '\n')
-            ++lines;
+    try {
+        // Only the ledger this user wrote is counted, and a FIFO at its name never blocks.
+        const auto opened = openOwnFile(file, std::numeric_limits<std::size_t>::max());
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(opened.fd.get(), buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            lines += static_cast<std::size_t>(std::count(buffer, buffer + n, '\n'));
+        }
+    } catch (const RegularFileError&) {
+        return;
     }
     if (lines <= maxRecordsBeforeRotation)
         return;

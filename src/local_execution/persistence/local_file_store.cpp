@@ -37,7 +37,7 @@ std::optional<std::string> readRecordFile(const std::filesystem::path& file) {
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::symlink_status(file, error)))
         return std::nullopt;
-    auto bytes = readFileIfPresent(file, kMaxRecordBytes);
+    auto bytes = readOwnFileIfPresent(file, kMaxRecordBytes);
     if (!bytes)
         throw FileError(FileErrorKind::read, file, "not a regular file");
     return bytes;

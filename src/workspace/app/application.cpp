@@ -135,6 +135,10 @@ int Application::exec() {
     QObject::connect(
         app_.get(), &QCoreApplication::aboutToQuit, app_.get(),
         [root = root_.get(), delegate = delegate_.get()] {
+            // From here on the event loop has stopped: a later launch must not hand its link to
+            // this process, and waits for it to end instead.
+            if (auto* links = root->links())
+                links->instance().stopAnswering();
             // A save that fails now is logged by the store and its repository; the process
             // still ends normally, with whatever did reach the disk.
             try {

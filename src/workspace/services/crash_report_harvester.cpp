@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <sstream>
 
 #include "core/diagnostics/session_ledger.h"
 #include "core/platform/json/json_support.h"
@@ -18,15 +16,14 @@ namespace {
 
 constexpr CrashReportHarvester::Seconds kDistantPast = -62135596800.0;
 
+// A report or the watermark as this user's crash handler and harvester wrote them: nothing
+// another user put in the folders, and nothing larger than any report.
 std::optional<std::string> readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    try {
+        return readOwnFile(path, 4 << 20);
+    } catch (const RegularFileError&) {
         return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in.good() && !in.eof())
-        return std::nullopt;
-    return text.str();
+    }
 }
 
 // Private to the user (0600), and whole or not at all.
@@ -125,8 +122,7 @@ CrashReportHarvester::Seconds CrashReportHarvester::readWatermark() const {
     if (number.size() > 1 && number[0] == '+' && number[1] != '-' && number[1] != '+')
         number.remove_prefix(1);
     double value = 0;
-    const auto [end, error] =
-        std::from_chars(number.data(), number.data() + number.size(), value);
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
     if (number.empty() || error != std::errc() || end != number.data() + number.size())
         return kDistantPast;
     return value;

@@ -17,6 +17,7 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace velnor {
@@ -34,10 +35,12 @@ bool sensible(QSize size) {
 }
 
 // Blurs a coverage buffer in place with a normalised Gaussian of `sigma`, `extent` taps to each
-// side, horizontally then vertically; outside the buffer is transparent.
-void blur(std::vector<float>& alpha, int width, int height, double sigma, int extent) {
+// side, horizontally then vertically; outside the buffer is transparent. False, the buffer half
+// blurred, when `stop` is requested before it is done: it is asked between rows.
+bool blur(std::vector<float>& alpha, int width, int height, double sigma, int extent,
+          const std::stop_token& stop) {
     if (sigma <= 0 || extent <= 0)
-        return;
+        return true;
     std::vector<float> kernel(static_cast<std::size_t>(2 * extent + 1));
     double sum = 0;
     for (int i = -extent; i <= extent; ++i) {
@@ -54,6 +57,8 @@ void blur(std::vector<float>& alpha, int width, int height, double sigma, int ex
     // Each source pixel spreads into its neighbours; transparent pixels, most of a shadow's
     // margin, cost nothing.
     for (int y = 0; y < height; ++y) {
+        if (stop.stop_requested())
+            return false;
         const float* row = data + static_cast<std::ptrdiff_t>(y) * width;
         float* target = out + static_cast<std::ptrdiff_t>(y) * width;
         for (int x = 0; x < width; ++x) {
@@ -68,6 +73,8 @@ void blur(std::vector<float>& alpha, int width, int height, double sigma, int ex
     }
     std::fill(alpha.begin(), alpha.end(), 0.0f);
     for (int y = 0; y < height; ++y) {
+        if (stop.stop_requested())
+            return false;
         const float* row = out + static_cast<std::ptrdiff_t>(y) * width;
         const int from = std::max(-extent, -y);
         const int to = std::min(extent, height - 1 - y);
@@ -78,6 +85,7 @@ void blur(std::vector<float>& alpha, int width, int height, double sigma, int ex
                 target[x] += weight * row[x];
         }
     }
+    return true;
 }
 
 std::vector<float> coverage(const QImage& image) {
@@ -119,7 +127,8 @@ QImage blank(QSize size) {
 
 // Blurs a premultiplied picture with a Gaussian of deviation `sigma` pixels, three deviations to
 // each side. Each channel blurs on its own, premultiplied, so the colours blend across the edge.
-QImage blurred(const QImage& picture, double sigma) {
+// Null when `stop` is requested before it is done.
+QImage blurred(const QImage& picture, double sigma, const std::stop_token& stop) {
     const int width = picture.width();
     const int height = picture.height();
     const int extent = static_cast<int>(std::ceil(3 * sigma));
@@ -137,7 +146,8 @@ QImage blurred(const QImage& picture, double sigma) {
         }
     }
     for (auto& channel : channels)
-        blur(channel, width, height, sigma, extent);
+        if (!blur(channel, width, height, sigma, extent, stop))
+            return {};
     QImage image(picture.size(), QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -235,7 +245,8 @@ QImage templateImage(const QString& name, QSize size, const QColor& color) {
     return image;
 }
 
-QImage softShadow(QSize shape, int corner, int blurRadius, const QColor& color) {
+QImage softShadow(QSize shape, int corner, int blurRadius, const QColor& color,
+                  const std::stop_token& stop) {
     if (shape.isEmpty() || blurRadius < 0 || corner < 0)
         return {};
     const QSize size = shape.grownBy(QMargins(blurRadius, blurRadius, blurRadius, blurRadius));
@@ -252,7 +263,8 @@ QImage softShadow(QSize shape, int corner, int blurRadius, const QColor& color) 
                                 radius, radius);
     }
     std::vector<float> alpha = coverage(mask);
-    blur(alpha, size.width(), size.height(), (blurRadius + 1) / 3.3333, blurRadius);
+    if (!blur(alpha, size.width(), size.height(), (blurRadius + 1) / 3.3333, blurRadius, stop))
+        return {};
     return paintCoverage(alpha, size, color);
 }
 
@@ -261,7 +273,7 @@ qreal wheelMargin(qreal stroke, qreal blur) {
 }
 
 QImage colourWheel(QSize canvas, qreal diameter, qreal stroke, qreal blurRadius,
-                   const QList<QColor>& colors) {
+                   const QList<QColor>& colors, const std::stop_token& stop) {
     if (!sensible(canvas) || colors.isEmpty() || diameter <= 0 || stroke <= 0 || blurRadius < 0)
         return {};
     QImage ring = blank(canvas);
@@ -277,10 +289,11 @@ QImage colourWheel(QSize canvas, qreal diameter, qreal stroke, qreal blurRadius,
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(centre, diameter / 2, diameter / 2);
     }
-    return blurRadius > 0 ? blurred(ring, blurRadius) : ring;
+    return blurRadius > 0 ? blurred(ring, blurRadius, stop) : ring;
 }
 
-QImage glow(QSize canvas, qreal avatarSize, const QList<QColor>& colors) {
+QImage glow(QSize canvas, qreal avatarSize, const QList<QColor>& colors,
+            const std::stop_token& stop) {
     if (!sensible(canvas) || colors.isEmpty() || avatarSize <= 0)
         return {};
     const qreal scale = canvas.width() / (avatarSize * 1.78);
@@ -298,7 +311,7 @@ QImage glow(QSize canvas, qreal avatarSize, const QList<QColor>& colors) {
     }
     // A soft edge as wide as the glow's blur radius of 0.36 x size: a Gaussian of a fifth of
     // that, which is how wide the edge of a fast blur of that radius looks.
-    return blurred(disc, avatarSize * 0.36 * scale / 5.0);
+    return blurred(disc, avatarSize * 0.36 * scale / 5.0, stop);
 }
 
 QImage gradientStrip(const QList<std::pair<qreal, QColor>>& stops) {
@@ -341,9 +354,9 @@ void verticalFill(QPainter& p, qreal side, Stops stops) {
 }
 
 // `shape` filled with `colour` and blurred by a Gaussian whose deviation is `radius`, drawn over
-// `p`'s `canvas`; lengths in pixels.
-void blurredShape(QPainter& p, QSize canvas, const QPainterPath& shape, const QColor& colour,
-                  qreal radius) {
+// `p`'s `canvas`; lengths in pixels. False, nothing drawn, when `stop` is requested first.
+bool blurredShape(QPainter& p, QSize canvas, const QPainterPath& shape, const QColor& colour,
+                  qreal radius, const std::stop_token& stop) {
     QImage mask = blank(canvas);
     {
         QPainter painter(&mask);
@@ -353,35 +366,38 @@ void blurredShape(QPainter& p, QSize canvas, const QPainterPath& shape, const QC
         painter.drawPath(shape);
     }
     std::vector<float> alpha = coverage(mask);
-    blur(alpha, canvas.width(), canvas.height(), radius,
-         static_cast<int>(std::ceil(3 * radius)));
+    if (!blur(alpha, canvas.width(), canvas.height(), radius,
+              static_cast<int>(std::ceil(3 * radius)), stop))
+        return false;
     p.drawImage(0, 0, paintCoverage(alpha, canvas, colour));
+    return true;
 }
 
 // A capsule (ends of half its height) `w` x `h` centred at (cx, cy), blurred.
-void blurredCapsule(QPainter& p, QSize canvas, qreal cx, qreal cy, qreal w, qreal h,
-                    const QColor& colour, qreal radius) {
+bool blurredCapsule(QPainter& p, QSize canvas, qreal cx, qreal cy, qreal w, qreal h,
+                    const QColor& colour, qreal radius, const std::stop_token& stop) {
     QPainterPath capsule;
     const qreal end = std::min(w, h) / 2;
     capsule.addRoundedRect(QRectF(cx - w / 2, cy - h / 2, w, h), end, end);
-    blurredShape(p, canvas, capsule, colour, radius);
+    return blurredShape(p, canvas, capsule, colour, radius, stop);
 }
 
 // An ellipse `w` x `h` centred at (cx, cy), turned clockwise by `degrees` about its centre,
 // blurred.
-void blurredEllipse(QPainter& p, QSize canvas, qreal cx, qreal cy, qreal w, qreal h,
-                    qreal degrees, const QColor& colour, qreal radius) {
+bool blurredEllipse(QPainter& p, QSize canvas, qreal cx, qreal cy, qreal w, qreal h, qreal degrees,
+                    const QColor& colour, qreal radius, const std::stop_token& stop) {
     QPainterPath ellipse;
     ellipse.addEllipse(QPointF(0, 0), w / 2, h / 2);
     QTransform turn;
     turn.translate(cx, cy);
     turn.rotate(degrees);
-    blurredShape(p, canvas, turn.map(ellipse), colour, radius);
+    return blurredShape(p, canvas, turn.map(ellipse), colour, radius, stop);
 }
 
 }  // namespace
 
-QImage zaviAvatar(QSize size, AvatarFamily family, const AvatarPalette& palette) {
+QImage zaviAvatar(QSize size, AvatarFamily family, const AvatarPalette& palette,
+                  const std::stop_token& stop) {
     if (!sensible(size))
         return {};
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -412,20 +428,22 @@ QImage zaviAvatar(QSize size, AvatarFamily family, const AvatarPalette& palette)
             break;
         case AvatarFamily::bloom:
             p.fillRect(QRectF(0, 0, s, s), qcolor(pale));
-            blurredEllipse(p, size, s * 0.38, s * 0.37, s * 0.68, s * 0.44, -34,
-                           qcolor(deep, 0.9), s * 0.075);
-            blurredEllipse(p, size, s * 0.7, s * 0.7, s * 0.5, s * 0.34, -30, qcolor(accent, 0.8),
-                           s * 0.085);
-            blurredEllipse(p, size, s * 0.55, s * 0.55, s * 0.4, s * 0.3, 20, qcolor(mid, 0.5),
-                           s * 0.1);
+            if (!blurredEllipse(p, size, s * 0.38, s * 0.37, s * 0.68, s * 0.44, -34,
+                                qcolor(deep, 0.9), s * 0.075, stop) ||
+                !blurredEllipse(p, size, s * 0.7, s * 0.7, s * 0.5, s * 0.34, -30,
+                                qcolor(accent, 0.8), s * 0.085, stop) ||
+                !blurredEllipse(p, size, s * 0.55, s * 0.55, s * 0.4, s * 0.3, 20, qcolor(mid, 0.5),
+                                s * 0.1, stop))
+                return {};
             break;
         case AvatarFamily::void_:
             verticalFill(p, s,
                          {{0, qcolor(deep)}, {0.55, qcolor(deep, 0.92)}, {1, qcolor(mid, 0.9)}});
-            blurredCapsule(p, size, s / 2, s / 2, s * 0.62, s * 0.3, QColor(255, 255, 255, 128),
-                           s * 0.11);
-            blurredCapsule(p, size, s / 2, s / 2, s * 0.5, s * 0.17, QColor(255, 255, 255, 235),
-                           s * 0.055);
+            if (!blurredCapsule(p, size, s / 2, s / 2, s * 0.62, s * 0.3,
+                                QColor(255, 255, 255, 128), s * 0.11, stop) ||
+                !blurredCapsule(p, size, s / 2, s / 2, s * 0.5, s * 0.17,
+                                QColor(255, 255, 255, 235), s * 0.055, stop))
+                return {};
             break;
         case AvatarFamily::nova:
             verticalFill(p, s, {{0, qcolor(deep)}, {0.55, qcolor(mid)}, {1, qcolor(pale)}});
@@ -460,6 +478,196 @@ DrawnPictures& drawnPictures() {
 
 }  // namespace
 
+namespace {
+
+// The bounds of what the design hands out (DesignImages, from the views' sizes), with room to
+// spare. A list of pictures to draw ahead holds nothing else: anything past them is a list the
+// design never wrote.
+constexpr int kMaxDesignSide = 1024;      // a requested side: twice the largest picture shown
+constexpr int kMaxDesignShadowBlur = 64;  // the views spread shadows up to 40 points
+constexpr int kMaxDesignCorner = 128;     // the largest corner is 84 points
+constexpr int kMaxDesignCircle = 256;     // avatars, glows and rings are under 100 points
+constexpr qreal kMaxDesignWheelBlur = 4;  // the working ring blurs over 0.4 points
+constexpr qsizetype kMaxDesignColours = 16;
+
+bool withinDesign(QSize requested, int maxSide = kMaxDesignSide) {
+    return requested.width() <= maxSide && requested.height() <= maxSide;
+}
+
+// What a blur of `extent` taps to each side costs over `pixels`: two passes, each tap a
+// multiply-add.
+std::int64_t blurCost(std::int64_t pixels, std::int64_t extent) {
+    return pixels * (2 * extent + 1) * 2;
+}
+
+// Sides past the provider's largest are drawn as nothing, and counted as its largest.
+std::int64_t area(QSize size) {
+    const auto side = [](int length) {
+        return static_cast<std::int64_t>(std::clamp(length, 1, design_drawing::kMaxSide));
+    };
+    return side(size.width()) * side(size.height());
+}
+
+}  // namespace
+
+// A picture the provider can draw, parsed from its name: how much drawing it costs, whether the
+// design asks for such a picture, and the drawing.
+struct DesignImageProvider::Drawing {
+    // Pixels drawn, each pixel of a blur counted once per tap.
+    std::int64_t cost = 0;
+    bool designed = false;
+    std::function<QImage(const std::stop_token&)> draw;
+};
+
+std::optional<DesignImageProvider::Drawing> DesignImageProvider::drawingFor(const QString& id,
+                                                                            QSize requestedSize) {
+    using namespace design_drawing;
+    const QStringList parts = id.split(QLatin1Char('/'));
+    const QString kind = parts.value(0);
+    const bool requested = requestedSize.isValid() && !requestedSize.isEmpty();
+    if (kind == QLatin1String("symbol") && parts.size() >= 3) {
+        const auto color = parseColor(parts[1]);
+        const QStringList file = parts.mid(2);
+        // Only files of the bundled icon set.
+        if (!color || file.contains(QLatin1String("..")) || file.contains(QString()))
+            return std::nullopt;
+        const QString path = QStringLiteral(":/symbols/icons/") + file.join(QLatin1Char('/'));
+        // Icons always ask for their size.
+        return Drawing{area(requested ? requestedSize : QSize(128, 128)),
+                       requested && withinDesign(requestedSize),
+                       [path, requestedSize, color = *color](const std::stop_token&) {
+                           return tintedSymbol(path, requestedSize, color);
+                       }};
+    }
+    if (kind == QLatin1String("template") && parts.size() == 3) {
+        const auto color = parseColor(parts[1]);
+        // A resource name, never a path: nothing outside the application's resources is read.
+        const QString& name = parts[2];
+        if (!color || name.isEmpty() || name.contains(QLatin1Char('.')) ||
+            name.contains(QLatin1Char('\\')))
+            return std::nullopt;
+        return Drawing{area(requested ? requestedSize : QSize(512, 512)),
+                       requested && withinDesign(requestedSize),
+                       [name, requestedSize, color = *color](const std::stop_token&) {
+                           return templateImage(name, requestedSize, color);
+                       }};
+    }
+    if (kind == QLatin1String("shadow") && parts.size() == 5) {
+        const QStringList extent = parts[1].split(QLatin1Char('x'));
+        const auto width = parseInt(extent.value(0));
+        const auto height = parseInt(extent.value(1));
+        const auto corner = parseInt(parts[2]);
+        const auto blurRadius = parseInt(parts[3]);
+        const auto color = parseColor(parts[4]);
+        if (extent.size() != 2 || !width || !height || !corner || !blurRadius || !color)
+            return std::nullopt;
+        const QSize shape(*width, *height);
+        // The design draws a shadow no wider than its two corners and their blur, stretching
+        // its middle (DesignImages::shadow).
+        const int span = 2 * (*corner + *blurRadius) + 1;
+        const bool designed = *blurRadius >= 0 && *blurRadius <= kMaxDesignShadowBlur &&
+                              *corner >= 0 && *corner <= kMaxDesignCorner && *width >= 1 &&
+                              *height >= 1 && *width <= span && *height <= span &&
+                              withinDesign(requestedSize);
+        const std::int64_t grown = 2 * static_cast<std::int64_t>(std::max(0, *blurRadius));
+        return Drawing{
+            blurCost(
+                area(QSize(static_cast<int>(std::min<std::int64_t>(*width + grown, kMaxSide)),
+                           static_cast<int>(std::min<std::int64_t>(*height + grown, kMaxSide)))),
+                std::max(0, *blurRadius)),
+            designed,
+            [shape, corner = *corner, blurRadius = *blurRadius,
+             color = *color](const std::stop_token& stop) {
+                return softShadow(shape, corner, blurRadius, color, stop);
+            }};
+    }
+    if (kind == QLatin1String("wheel") && parts.size() == 5) {
+        const auto side = parseInt(parts[1]);
+        bool strokeOk = false;
+        bool blurOk = false;
+        const qreal stroke = parts[2].toDouble(&strokeOk);
+        const qreal blurRadius = parts[3].toDouble(&blurOk);
+        const auto colors = parseColors(parts[4]);
+        if (!side || !strokeOk || !blurOk || !colors || *side <= 0 || stroke <= 0 ||
+            blurRadius < 0 || !std::isfinite(stroke) || !std::isfinite(blurRadius))
+            return std::nullopt;
+        // The circle's square grown by the margin on every side, drawn at the requested size
+        // with every length scaled with it.
+        const qreal canvas = *side + 2 * wheelMargin(stroke, blurRadius);
+        const int drawn = static_cast<int>(std::min<qreal>(std::ceil(canvas), 2 * kMaxSide));
+        const QSize target = requestedSize.isEmpty() ? QSize(drawn, drawn) : requestedSize;
+        const qreal scale = target.width() / canvas;
+        const bool designed = *side <= kMaxDesignCircle && stroke <= *side &&
+                              blurRadius <= kMaxDesignWheelBlur &&
+                              colors->size() <= kMaxDesignColours && withinDesign(target);
+        const auto extent = static_cast<std::int64_t>(std::ceil(3 * blurRadius * scale));
+        return Drawing{
+            area(target) + 4 * blurCost(area(target), blurRadius > 0 ? extent : 0), designed,
+            [target, diameter = *side * scale, stroke = stroke * scale,
+             blurRadius = blurRadius * scale, colors = *colors](const std::stop_token& stop) {
+                return colourWheel(target, diameter, stroke, blurRadius, colors, stop);
+            }};
+    }
+    if (kind == QLatin1String("glow") && parts.size() == 3) {
+        const auto avatar = parseInt(parts[1]);
+        const auto colors = parseColors(parts[2]);
+        if (!avatar || !colors || *avatar <= 0)
+            return std::nullopt;
+        const int side = static_cast<int>(std::ceil(*avatar * 1.78));
+        const QSize target = requestedSize.isEmpty() ? QSize(side, side) : requestedSize;
+        const qreal scale = target.width() / (*avatar * 1.78);
+        const auto extent = static_cast<std::int64_t>(std::ceil(3 * *avatar * 0.36 * scale / 5));
+        return Drawing{area(target) + 4 * blurCost(area(target), extent),
+                       *avatar <= kMaxDesignCircle && colors->size() <= kMaxDesignColours &&
+                           withinDesign(target),
+                       [target, avatar = *avatar, colors = *colors](const std::stop_token& stop) {
+                           return glow(target, avatar, colors, stop);
+                       }};
+    }
+    if (kind == QLatin1String("zavi") && parts.size() == 3) {
+        const auto family = parseInt(parts[1]);
+        const auto palette = parseInt(parts[2]);
+        if (!family || !palette || *family < 0 || *family >= avatarFamilyCount || *palette < 0 ||
+            *palette >= static_cast<int>(ZaviAvatarView::namedPaletteCount))
+            return std::nullopt;
+        const QSize target = requestedSize.isEmpty() ? QSize(64, 64) : requestedSize;
+        // Up to three blurred shapes, each of a deviation up to 0.11 of the side.
+        const auto extent =
+            static_cast<std::int64_t>(std::ceil(0.33 * std::min(target.width(), target.height())));
+        return Drawing{
+            area(target) * 4 + 3 * blurCost(area(target), extent), withinDesign(target),
+            [target, family = static_cast<AvatarFamily>(*family),
+             palette = *palette](const std::stop_token& stop) {
+                return zaviAvatar(
+                    target, family,
+                    ZaviAvatarView::namedPalettes[static_cast<std::size_t>(palette)].palette, stop);
+            }};
+    }
+    if (kind == QLatin1String("strip") && parts.size() == 2) {
+        QList<std::pair<qreal, QColor>> stops;
+        for (const QString& stop : parts[1].split(QLatin1Char(','))) {
+            const QStringList fields = stop.split(QLatin1Char(':'));
+            bool ok = false;
+            const qreal position = fields.value(0).toDouble(&ok);
+            const auto color = parseColor(fields.value(1));
+            if (fields.size() != 2 || !ok || !color)
+                return std::nullopt;
+            stops.push_back({position, *color});
+        }
+        return Drawing{256, stops.size() <= kMaxDesignColours,
+                       [stops](const std::stop_token&) { return gradientStrip(stops); }};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> DesignImageProvider::designedCost(const QString& id,
+                                                              QSize requestedSize) {
+    const auto drawing = drawingFor(id, requestedSize);
+    if (!drawing || !drawing->designed)
+        return std::nullopt;
+    return drawing->cost;
+}
+
 DesignImageProvider::DesignImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
 
 void DesignImageProvider::install(QQmlEngine& engine) {
@@ -471,14 +679,15 @@ void DesignImageProvider::install(QQmlEngine& engine) {
 QImage DesignImageProvider::requestImage(const QString& id, QSize* size,
                                          const QSize& requestedSize) {
     FirstFrameWarmUp::notePicture(id, requestedSize);
-    QImage image = picture(id, requestedSize);
+    QImage image = picture(id, requestedSize, {});
     if (size)
         *size = image.size();
     return image;
 }
 
-void DesignImageProvider::drawAhead(const QString& id, QSize requestedSize) {
-    picture(id, requestedSize);
+void DesignImageProvider::drawAhead(const QString& id, QSize requestedSize,
+                                    const std::stop_token& stop) {
+    picture(id, requestedSize, stop);
 }
 
 bool DesignImageProvider::isDrawn(const QString& id, QSize requestedSize) {
@@ -492,7 +701,8 @@ QString DesignImageProvider::key(const QString& id, QSize requestedSize) {
            QString::number(requestedSize.height());
 }
 
-QImage DesignImageProvider::picture(const QString& id, QSize requestedSize) {
+QImage DesignImageProvider::picture(const QString& id, QSize requestedSize,
+                                    const std::stop_token& stop) {
     const QString drawnKey = key(id, requestedSize);
     auto& drawn = drawnPictures();
     {
@@ -500,99 +710,17 @@ QImage DesignImageProvider::picture(const QString& id, QSize requestedSize) {
         if (const QImage* cached = drawn.cache.object(drawnKey))
             return *cached;
     }
-    QImage image = draw(id, requestedSize);
+    const auto drawing = drawingFor(id, requestedSize);
+    if (!drawing)
+        return {};
+    // A drawing stopped part way is null, and never kept.
+    QImage image = drawing->draw(stop);
     if (!image.isNull()) {
         QMutexLocker lock(&drawn.mutex);
         drawn.cache.insert(drawnKey, new QImage(image),
                            std::max<qsizetype>(1, image.sizeInBytes() / 1024));
     }
     return image;
-}
-
-QImage DesignImageProvider::draw(const QString& id, const QSize& requestedSize) {
-    using namespace design_drawing;
-    const QStringList parts = id.split(QLatin1Char('/'));
-    const QString kind = parts.value(0);
-    if (kind == QLatin1String("symbol") && parts.size() >= 3) {
-        const auto color = parseColor(parts[1]);
-        const QStringList file = parts.mid(2);
-        // Only files of the bundled icon set.
-        if (!color || file.contains(QLatin1String("..")) || file.contains(QString()))
-            return {};
-        return tintedSymbol(QStringLiteral(":/symbols/icons/") + file.join(QLatin1Char('/')),
-                            requestedSize, *color);
-    }
-    if (kind == QLatin1String("template") && parts.size() == 3) {
-        const auto color = parseColor(parts[1]);
-        // A resource name, never a path: nothing outside the application's resources is read.
-        const QString& name = parts[2];
-        if (!color || name.isEmpty() || name.contains(QLatin1Char('.')) ||
-            name.contains(QLatin1Char('\\')))
-            return {};
-        return templateImage(name, requestedSize, *color);
-    }
-    if (kind == QLatin1String("shadow") && parts.size() == 5) {
-        const QStringList extent = parts[1].split(QLatin1Char('x'));
-        const auto width = parseInt(extent.value(0));
-        const auto height = parseInt(extent.value(1));
-        const auto corner = parseInt(parts[2]);
-        const auto blurRadius = parseInt(parts[3]);
-        const auto color = parseColor(parts[4]);
-        if (extent.size() != 2 || !width || !height || !corner || !blurRadius || !color)
-            return {};
-        return softShadow(QSize(*width, *height), *corner, *blurRadius, *color);
-    }
-    if (kind == QLatin1String("wheel") && parts.size() == 5) {
-        const auto side = parseInt(parts[1]);
-        bool strokeOk = false;
-        bool blurOk = false;
-        const qreal stroke = parts[2].toDouble(&strokeOk);
-        const qreal blurRadius = parts[3].toDouble(&blurOk);
-        const auto colors = parseColors(parts[4]);
-        if (!side || !strokeOk || !blurOk || !colors || *side <= 0 || stroke <= 0 ||
-            blurRadius < 0)
-            return {};
-        // The circle's square grown by the margin on every side, drawn at the requested size
-        // with every length scaled with it.
-        const qreal canvas = *side + 2 * wheelMargin(stroke, blurRadius);
-        const int drawn = static_cast<int>(std::min<qreal>(std::ceil(canvas), 2 * kMaxSide));
-        const QSize target = requestedSize.isEmpty() ? QSize(drawn, drawn) : requestedSize;
-        const qreal scale = target.width() / canvas;
-        return colourWheel(target, *side * scale, stroke * scale, blurRadius * scale, *colors);
-    }
-    if (kind == QLatin1String("glow") && parts.size() == 3) {
-        const auto avatar = parseInt(parts[1]);
-        const auto colors = parseColors(parts[2]);
-        if (!avatar || !colors || *avatar <= 0)
-            return {};
-        const int side = static_cast<int>(std::ceil(*avatar * 1.78));
-        return glow(requestedSize.isEmpty() ? QSize(side, side) : requestedSize, *avatar, *colors);
-    }
-    if (kind == QLatin1String("zavi") && parts.size() == 3) {
-        const auto family = parseInt(parts[1]);
-        const auto palette = parseInt(parts[2]);
-        if (!family || !palette || *family < 0 || *family >= avatarFamilyCount || *palette < 0 ||
-            *palette >= static_cast<int>(ZaviAvatarView::namedPaletteCount))
-            return {};
-        const QSize target = requestedSize.isEmpty() ? QSize(64, 64) : requestedSize;
-        return zaviAvatar(
-            target, static_cast<AvatarFamily>(*family),
-            ZaviAvatarView::namedPalettes[static_cast<std::size_t>(*palette)].palette);
-    }
-    if (kind == QLatin1String("strip") && parts.size() == 2) {
-        QList<std::pair<qreal, QColor>> stops;
-        for (const QString& stop : parts[1].split(QLatin1Char(','))) {
-            const QStringList fields = stop.split(QLatin1Char(':'));
-            bool ok = false;
-            const qreal position = fields.value(0).toDouble(&ok);
-            const auto color = parseColor(fields.value(1));
-            if (fields.size() != 2 || !ok || !color)
-                return {};
-            stops.push_back({position, *color});
-        }
-        return gradientStrip(stops);
-    }
-    return {};
 }
 
 }  // namespace velnor

@@ -28,6 +28,10 @@ namespace {
 constexpr int kMaxPixelSize = 512;
 constexpr int kMaxPictureSide = 4096;
 constexpr std::size_t kMaxFileBytes = 1 << 20;
+// How much drawing ahead a launch does at most, in the provider's cost (pixels, a blurred pixel
+// once per tap). A first frame's pictures cost some 5 million; what is past the budget is drawn
+// when a view asks for it, as without a list.
+constexpr std::int64_t kDrawingBudget = 50'000'000;
 
 // What is being recorded, for the one warm-up that records.
 struct Recording {
@@ -113,15 +117,17 @@ std::filesystem::path FirstFrameWarmUp::defaultFile() {
 
 FirstFrameWarmUp::FirstFrameWarmUp(std::filesystem::path file) : file_(std::move(file)) {
     try {
-        if (auto text = readFileIfPresent(file_, kMaxFileBytes))
+        // Only a list this user's own launches wrote, in folders no one else can change.
+        if (auto text = readOwnFileIfPresent(file_, kMaxFileBytes))
             read_ = parse(*text);
+    } catch (const FileError& error) {
+        log::warning("startup", "the first frame's warm-up list was not read: {}", error.detail());
     } catch (const std::exception& error) {
         log::warning("startup", "the first frame's warm-up list was not read: {}", error.what());
     }
     if (!read_.pictures.empty())
-        drawing_ = std::async(std::launch::async, [pictures = read_.pictures] {
-            for (const auto& picture : pictures)
-                DesignImageProvider::drawAhead(picture.id, picture.requestedSize);
+        drawing_ = std::jthread([pictures = read_.pictures](std::stop_token stop) {
+            drawAhead(pictures, kDrawingBudget, stop);
         });
     auto& shared = recording();
     QMutexLocker lock(&shared.mutex);
@@ -136,6 +142,8 @@ FirstFrameWarmUp::FirstFrameWarmUp(std::filesystem::path file) : file_(std::move
 
 FirstFrameWarmUp::~FirstFrameWarmUp() {
     QObject::disconnect(firstFrame_);
+    // The drawing ahead stops between the rows of its blurs, so a quit does not wait for it.
+    drawing_.request_stop();
     {
         auto& shared = recording();
         QMutexLocker lock(&shared.mutex);
@@ -188,10 +196,27 @@ bool FirstFrameWarmUp::finish() {
 }
 
 void FirstFrameWarmUp::wait() {
-    if (drawing_.valid())
-        drawing_.wait();
+    if (drawing_.joinable())
+        drawing_.join();
     if (writing_.valid())
         writing_.wait();
+}
+
+std::size_t FirstFrameWarmUp::drawAhead(const std::vector<Picture>& pictures, std::int64_t budget,
+                                        const std::stop_token& stop) {
+    std::size_t drawn = 0;
+    for (const auto& picture : pictures) {
+        if (stop.stop_requested())
+            break;
+        // The list read holds only pictures the design hands out.
+        const auto cost = DesignImageProvider::designedCost(picture.id, picture.requestedSize);
+        if (!cost || *cost > budget)
+            continue;
+        budget -= *cost;
+        DesignImageProvider::drawAhead(picture.id, picture.requestedSize, stop);
+        ++drawn;
+    }
+    return drawn;
 }
 
 void FirstFrameWarmUp::noteFont(const QFont& font) {
@@ -246,6 +271,9 @@ FirstFrameWarmUp::List FirstFrameWarmUp::parse(const std::string& text) {
                 continue;
             const QString id = QString::fromUtf8(rest.data(), rest.size());
             const QSize size(width, height);
+            // A picture no view asks for is no list of ours.
+            if (!DesignImageProvider::designedCost(id, size))
+                continue;
             addOnce(list.pictures, pictures, pictureKey(id, size), Picture{id, size});
         }
     }

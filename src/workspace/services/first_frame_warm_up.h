@@ -4,8 +4,11 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
+#include <cstdint>
 #include <filesystem>
 #include <future>
+#include <stop_token>
+#include <thread>
 #include <vector>
 
 class QQuickWindow;
@@ -23,7 +26,9 @@ namespace velnor {
 // The list is a text file of at most kMaxEntries lines of each kind:
 //   font <pixel size> <weight> <family>
 //   picture <requested width> <requested height> <id>
-// A line that does not read so is passed over; a file that cannot be read is an empty list.
+// A line that does not read so is passed over, and so is a picture the design never asks for
+// (DesignImageProvider::designedCost); a file that cannot be read is an empty list, and so is one
+// that is not this user's own or lies in a folder another user can change.
 class FirstFrameWarmUp {
   public:
     static constexpr int kMaxEntries = 256;
@@ -34,7 +39,8 @@ class FirstFrameWarmUp {
     // Reads the last launch's list from `file`, starts drawing its pictures on a worker, and
     // records what the design is asked for from now on (while no other warm-up records).
     explicit FirstFrameWarmUp(std::filesystem::path file);
-    // Waits for the worker's drawing and for the list's writing.
+    // Stops the worker's drawing (which stops between the rows of a blur) and waits for it and
+    // for the list's writing.
     ~FirstFrameWarmUp();
     FirstFrameWarmUp(const FirstFrameWarmUp&) = delete;
     FirstFrameWarmUp& operator=(const FirstFrameWarmUp&) = delete;
@@ -69,10 +75,15 @@ class FirstFrameWarmUp {
     static List parse(const std::string& text);
     static std::string format(const List& list);
 
+    // Draws `pictures` ahead in their order while their costs fit `budget`, passing over one
+    // that no longer fits, until `stop` is requested. Returns how many it drew.
+    static std::size_t drawAhead(const std::vector<Picture>& pictures, std::int64_t budget,
+                                 const std::stop_token& stop);
+
   private:
     std::filesystem::path file_;
     List read_;
-    std::future<void> drawing_;
+    std::jthread drawing_;
     std::future<void> writing_;
     QMetaObject::Connection firstFrame_;
 };

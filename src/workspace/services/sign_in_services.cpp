@@ -1,3 +1,6 @@
+// The log facade comes before Qt, whose `emit` macro would rewrite it.
+#include "core/foundation/log.h"
+
 #include "workspace/services/sign_in_services.h"
 
 #include <cstdio>
@@ -10,48 +13,79 @@
 namespace velnor {
 
 SignInServices::Launch SignInServices::handOverToRunningInstance(const QStringList& arguments) {
-    // The lock lives with the workspace's files, the socket in the runtime folder: launches whose
-    // environments name different runtime folders still meet at the one lock of their workspace.
-    return handOverToRunningInstance(arguments, SingleInstance::defaultServerName(), 2000,
-                                     SingleInstance::defaultLockPath());
+    // The socket is in the runtime folder, the locks beside it and in every folder the launch
+    // writes: launches whose environments name different folders still meet at a lock wherever
+    // they would share a file.
+    const QString serverName = SingleInstance::defaultServerName();
+    return handOverToRunningInstance(arguments, serverName, 2000,
+                                     SingleInstance::defaultLockPlaces(serverName));
 }
 
 SignInServices::Launch SignInServices::handOverToRunningInstance(const QStringList& arguments,
                                                                  const QString& serverName,
                                                                  int timeoutMs) {
     return handOverToRunningInstance(arguments, serverName, timeoutMs,
-                                     SingleInstance::lockPathFor(serverName));
+                                     {{SingleInstance::lockPathFor(serverName), {}}});
 }
 
-SignInServices::Launch SignInServices::handOverToRunningInstance(const QStringList& arguments,
-                                                                 const QString& serverName,
-                                                                 int timeoutMs,
-                                                                 const QString& lockPath) {
+SignInServices::Launch SignInServices::handOverToRunningInstance(
+    const QStringList& arguments, const QString& serverName, int timeoutMs,
+    std::vector<SingleInstance::LockPlace> lockPlaces, Sleeper& sleeper) {
     const QStringList links = velnorUrlsFromArguments(arguments);
     if (const auto refusal = SingleInstance::refusalOf(links)) {
         std::fprintf(stderr, "velnor: link refused: %s\n", refusal->toUtf8().constData());
         return {nullptr, 2};
     }
-    auto instance =
-        std::make_unique<SingleInstance>(serverName, lockPath, &SingleInstance::peerUidOf);
-    const auto lock = instance->claim();
+    auto instance = std::make_unique<SingleInstance>(serverName, std::move(lockPlaces),
+                                                     &SingleInstance::peerUidOf);
+    auto lock = instance->claim();
     if (lock == InstanceLock::State::taken)
         return {std::move(instance), std::nullopt};
-    if (instance->forwardToRunningInstance(links, timeoutMs)) {
-        std::fprintf(
-            stderr, "velnor: already running; %s\n",
-            links.isEmpty() ? "its window was brought forward" : "the link was handed to it");
-        return {nullptr, 0};
+    // An instance that is quitting no longer answers; one that answers takes the links.
+    if (lock == InstanceLock::State::heldElsewhere && !instance->holdersAreQuitting()) {
+        if (instance->forwardToRunningInstance(links, timeoutMs)) {
+            std::fprintf(
+                stderr, "velnor: already running; %s\n",
+                links.isEmpty() ? "its window was brought forward" : "the link was handed to it");
+            return {nullptr, 0};
+        }
+        // It may have begun to quit meanwhile: its locks say so.
+        lock = instance->claim();
+    }
+    if (lock == InstanceLock::State::heldElsewhere && instance->holdersAreQuitting()) {
+        std::fprintf(stderr, "velnor: the running instance is quitting; waiting for it to end\n");
+        for (auto waited = std::chrono::milliseconds(0);
+             waited < kQuitWait && lock == InstanceLock::State::heldElsewhere &&
+             instance->holdersAreQuitting();
+             waited += kQuitPoll) {
+            sleeper.sleep(kQuitPoll, std::stop_token());
+            lock = instance->claim();
+        }
+        if (lock == InstanceLock::State::taken)
+            return {std::move(instance), std::nullopt};
+        if (lock == InstanceLock::State::heldElsewhere && instance->holdersAreQuitting()) {
+            std::fprintf(stderr,
+                         "velnor: Velnor is still quitting; start it again once it has ended%s\n",
+                         links.isEmpty() ? "." : " (the link was not handed over).");
+            return {nullptr, 1};
+        }
     }
     if (lock == InstanceLock::State::heldElsewhere) {
         std::fprintf(stderr,
                      "velnor: Velnor is already running for this user but does not answer (it "
-                     "may be stopped or busy); not starting a second one on the same workspace%s\n",
+                     "may be stopped or busy, or listen in another runtime folder); not starting a "
+                     "second one on the same workspace%s\n",
                      links.isEmpty() ? "." : ", and the link was not handed over.");
         return {nullptr, 1};
     }
-    // No lock to be had: the socket alone decides, as it did before there was one.
-    return {std::move(instance), std::nullopt};
+    // No lock to be had: nothing would keep a second copy off the same files.
+    log::error("app", "single instance: no instance lock: {}",
+               instance->lockProblem().toStdString());
+    std::fprintf(stderr,
+                 "velnor: not starting: %s. Without that lock nothing keeps a second Velnor off "
+                 "the same workspace, and two would lose each other's changes.\n",
+                 instance->lockProblem().toUtf8().constData());
+    return {nullptr, 1};
 }
 
 SignInServices::SignInServices(const QStringList& arguments,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include "core/platform/concurrency/manual_clock.h"
 #include "workspace/services/single_instance.h"
 
 namespace velnor {
@@ -19,24 +21,35 @@ class AuthLinkDispatcher;
 // to the sign-in store once it is attached; links that come earlier wait.
 class SignInServices final {
   public:
-    // What a launch is, decided before anything else of it: the running instance (it holds the
-    // instance lock), or a later launch that ends with `exitCode`. Links that would not be taken
-    // whole (see SingleInstance::refusalOf) end it with 2; a running instance that takes the
-    // links (or none: a plain second launch) ends it with 0; one that holds the lock but does
+    // What a launch is, decided before anything else of it: the running instance (it holds
+    // every instance lock), or a later launch that ends with `exitCode`. Links that would not be
+    // taken whole (see SingleInstance::refusalOf) end it with 2; a running instance that takes
+    // the links (or none: a plain second launch) ends it with 0; one that holds a lock but does
     // not take them (stopped, hung, its queue full) ends it with 1, untouched workspace and all:
-    // a second instance on the same files would lose what the first one saves. Each said on
-    // stderr.
+    // a second instance on the same files would lose what the first one saves. An instance that
+    // is quitting is waited for (up to kQuitWait) and then replaced by this launch. A lock that
+    // cannot be had at all (its file a symbolic link or closed to us, its folder refused) ends
+    // it with 1 as well: without it nothing would keep a second copy off the same files. Each
+    // said on stderr.
     struct Launch {
         std::unique_ptr<SingleInstance> instance;  // when this launch is the instance
         std::optional<int> exitCode;               // otherwise
     };
+    // How long a launch waits for an instance that is quitting, and how often it looks.
+    static constexpr std::chrono::milliseconds kQuitWait{10'000};
+    static constexpr std::chrono::milliseconds kQuitPoll{100};
+
+    // As `main` decides: this environment's socket and locks (SingleInstance::defaultLockPlaces).
     static Launch handOverToRunningInstance(const QStringList& arguments);
     // The same against the instance at `serverName`, waiting at most `timeoutMs` for it, with
-    // the instance lock at `lockPath` (by default beside the socket).
+    // the instance lock beside the socket, or at `lockPlaces`; `sleeper` waits for a quitting
+    // instance.
     static Launch handOverToRunningInstance(const QStringList& arguments, const QString& serverName,
                                             int timeoutMs);
     static Launch handOverToRunningInstance(const QStringList& arguments, const QString& serverName,
-                                            int timeoutMs, const QString& lockPath);
+                                            int timeoutMs,
+                                            std::vector<SingleInstance::LockPlace> lockPlaces,
+                                            Sleeper& sleeper = SystemSleeper::shared());
 
     // Becomes the running instance through `instance` (one of its own when none is given) and
     // keeps the links of `arguments` for openLaunchLinks.

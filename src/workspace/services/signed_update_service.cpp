@@ -4,13 +4,14 @@
 #include "workspace/services/signed_update_service.h"
 
 #include <QProcess>
-#include <fstream>
+#include <limits>
 
 #include "core/diagnostics/session_ledger.h"
 #include "core/platform/concurrency/main_executor.h"
 #include "core/platform/crypto/byte_encoding.h"
 #include "core/platform/http/http_transport.h"
 #include "core/platform/json/json_support.h"
+#include "core/platform/storage/atomic_file.h"
 
 #ifndef VELNOR_UPDATE_FEED_URL
 #define VELNOR_UPDATE_FEED_URL ""
@@ -129,22 +130,16 @@ UpdateCheckOutcome checkForUpdate(const UpdateConfiguration& configuration,
     if (!configuration.publicKey->isValidSignature(entry->signature, bytes))
         return {K::rejected, "the update's signature does not verify", {}};
 
-    std::error_code error;
-    fs::create_directories(stagingFolder, error);
     const fs::path archive = stagingFolder / ("velnor-" + std::to_string(entry->build) + ".tar");
-    const fs::path partial = archive.string() + ".partial";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(download.body.data(), static_cast<std::streamsize>(download.body.size()));
-        out.flush();
-        if (!out)
-            return {K::failed, "the update could not be staged", {}};
-    }
-    fs::permissions(partial, fs::perms::owner_read | fs::perms::owner_write,
-                    fs::perm_options::replace, error);
-    fs::rename(partial, archive, error);
-    if (error)
+    // What is staged is unpacked into the install folder at quit: it waits in a folder only this
+    // user can change, so the verified archive is the one installed.
+    try {
+        createPrivateDirectories(stagingFolder);
+        writeFileAtomically(archive, bytes, 0600);
+    } catch (const FileError& e) {
+        log::error("updates", "the update was not staged: {}", e.detail());
         return {K::failed, "the update could not be staged", {}};
+    }
     return {K::staged, entry->version, archive};
 }
 
@@ -312,6 +307,12 @@ bool SignedUpdateService::relaunch(const fs::path& installFolder,
 bool SignedUpdateService::installAtQuit(const fs::path& installFolder) {
     if (!stagedVersion_ || stagedArchive_.empty() || !fs::exists(stagedArchive_))
         return false;
+    try {
+        openOwnFile(stagedArchive_, std::numeric_limits<std::size_t>::max());
+    } catch (const RegularFileError& e) {
+        log::error("updates", "the staged update was not installed: {}", e.detail());
+        return false;
+    }
     std::error_code error;
     const fs::path next = installFolder.string() + ".next";
     const fs::path previous = installFolder.string() + ".previous";

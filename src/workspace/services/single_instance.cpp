@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -48,16 +49,28 @@ bool makeFolders(const QString& folder) {
     return true;
 }
 
+// What a holder writes in its lock once it quits.
+constexpr char kQuitting[] = "quitting\n";
+
 }  // namespace
 
-InstanceLock::InstanceLock(const QString& path) {
-    if (path.isEmpty())
+InstanceLock::InstanceLock(const QString& path, QString problem) : problem_(std::move(problem)) {
+    if (path.isEmpty()) {
+        if (problem_.isEmpty())
+            problem_ = QStringLiteral("no folder for the lock");
         return;
+    }
+    const auto fail = [&](const char* step, int error) {
+        problem_ =
+            QStringLiteral("the lock %1 %2: %3")
+                .arg(path, QLatin1String(step), QString::fromLocal8Bit(std::strerror(error)));
+        log::error("app", "single instance: {}", problem_.toStdString());
+    };
     fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
                  0600);
     if (fd_ < 0) {
-        log::error("app", "single instance: the lock {} cannot be opened: {}", path.toStdString(),
-                   std::strerror(errno));
+        fail(errno == ELOOP ? "is a symbolic link and cannot be opened" : "cannot be opened",
+             errno);
         return;
     }
     int taken;
@@ -66,12 +79,21 @@ InstanceLock::InstanceLock(const QString& path) {
     while (taken != 0 && errno == EINTR);
     if (taken == 0) {
         state_ = State::taken;
+        // A holder that ended while quitting left its word behind: it is no longer true.
+        if (::ftruncate(fd_, 0) != 0)
+            log::warning("app", "single instance: the lock {} keeps an old word: {}",
+                         path.toStdString(), std::strerror(errno));
         return;
     }
-    state_ = errno == EWOULDBLOCK ? State::heldElsewhere : State::unavailable;
-    if (state_ == State::unavailable)
-        log::error("app", "single instance: the lock {} cannot be taken: {}", path.toStdString(),
-                   std::strerror(errno));
+    const int error = errno;
+    if (error == EWOULDBLOCK) {
+        state_ = State::heldElsewhere;
+        char word[sizeof kQuitting - 1] = {};
+        holderIsQuitting_ = ::pread(fd_, word, sizeof word, 0) == sizeof word &&
+                            std::memcmp(word, kQuitting, sizeof word) == 0;
+    } else {
+        fail("cannot be taken", error);
+    }
     ::close(fd_);
     fd_ = -1;
 }
@@ -79,6 +101,15 @@ InstanceLock::InstanceLock(const QString& path) {
 InstanceLock::~InstanceLock() {
     if (fd_ >= 0)
         ::close(fd_);  // the lock goes with the descriptor
+}
+
+void InstanceLock::markQuitting() {
+    if (fd_ < 0)
+        return;
+    if (::pwrite(fd_, kQuitting, sizeof kQuitting - 1, 0) !=
+        static_cast<ssize_t>(sizeof kQuitting - 1))
+        log::warning("app", "single instance: cannot say in the lock that this instance quits: {}",
+                     std::strerror(errno));
 }
 
 std::optional<uid_t> SingleInstance::peerUidOf(qintptr socketDescriptor) {
@@ -150,29 +181,28 @@ std::optional<QString> SingleInstance::refusalOf(const QStringList& links) {
 }
 
 QString SingleInstance::defaultServerName() {
-    static const QString name = [] {
-        const QString folder =
-            privateSocketFolder(qEnvironmentVariable("XDG_RUNTIME_DIR"), ownFallbackFolder());
-        if (folder.isEmpty()) {
-            log::error("app", "single instance: no private folder for the socket");
-            return QString();
-        }
-        return QDir(folder).filePath(QLatin1String(socketFileName));
-    }();
-    return name;
+    // Worked out on each call, from the environment as it is: a launch asks once.
+    const QString folder =
+        privateSocketFolder(qEnvironmentVariable("XDG_RUNTIME_DIR"), ownFallbackFolder());
+    if (folder.isEmpty()) {
+        log::error("app", "single instance: no private folder for the socket");
+        return QString();
+    }
+    return QDir(folder).filePath(QLatin1String(socketFileName));
 }
 
 SingleInstance::SingleInstance(QString serverName, QObject* parent)
     : SingleInstance(std::move(serverName), &SingleInstance::peerUidOf, parent) {}
 
 SingleInstance::SingleInstance(QString serverName, PeerUidReader readPeerUid, QObject* parent)
-    : SingleInstance(serverName, lockPathFor(serverName), std::move(readPeerUid), parent) {}
+    : SingleInstance(serverName, {LockPlace{lockPathFor(serverName), {}}}, std::move(readPeerUid),
+                     parent) {}
 
-SingleInstance::SingleInstance(QString serverName, QString lockPath, PeerUidReader readPeerUid,
-                               QObject* parent)
+SingleInstance::SingleInstance(QString serverName, std::vector<LockPlace> lockPlaces,
+                               PeerUidReader readPeerUid, QObject* parent)
     : QObject(parent),
       serverName_(std::move(serverName)),
-      lockPath_(std::move(lockPath)),
+      lockPlaces_(std::move(lockPlaces)),
       readPeerUid_(std::move(readPeerUid)) {}
 
 SingleInstance::~SingleInstance() = default;
@@ -181,30 +211,86 @@ QString SingleInstance::lockPathFor(const QString& serverName) {
     return serverName.isEmpty() ? QString() : serverName + QStringLiteral(".lock");
 }
 
-QString SingleInstance::workspaceLockPath(const std::filesystem::path& applicationSupportFolder) {
-    try {
-        createPrivateDirectories(applicationSupportFolder);
-    } catch (const FileError& e) {
-        log::error("app", "single instance: no folder for the instance lock: {}", e.what());
-        return {};
+std::vector<SingleInstance::LockPlace> SingleInstance::lockPlacesFor(const QString& serverName,
+                                                                     const AppPaths& paths) {
+    std::vector<LockPlace> places;
+    const auto add = [&](LockPlace place) {
+        if (std::find(places.begin(), places.end(), place) == places.end())
+            places.push_back(std::move(place));
+    };
+    // The socket's folder, unless there is no socket to share.
+    if (!serverName.isEmpty())
+        add({lockPathFor(serverName), {}});
+    for (const auto& folder :
+         {paths.applicationSupportFolder(), paths.configFolder(), paths.cacheFolder()}) {
+        if (folder.empty())
+            continue;  // no such folder, so nothing is written there
+        try {
+            createPrivateDirectories(folder);
+            add({QFile::decodeName(
+                     QByteArray::fromStdString((folder / workspaceLockFileName).string())),
+                 {}});
+        } catch (const FileError& e) {
+            add({{},
+                 QStringLiteral("%1 %2").arg(
+                     QFile::decodeName(QByteArray::fromStdString(e.path().string())),
+                     QString::fromStdString(e.detail()))});
+        }
     }
-    return QFile::decodeName(
-        QByteArray::fromStdString((applicationSupportFolder / workspaceLockFileName).string()));
+    return places;
 }
 
-QString SingleInstance::defaultLockPath() {
+std::vector<SingleInstance::LockPlace> SingleInstance::defaultLockPlaces(
+    const QString& serverName) {
     try {
-        return workspaceLockPath(AppPaths::fromEnvironment().applicationSupportFolder());
+        return lockPlacesFor(serverName, AppPaths::fromEnvironment());
     } catch (const FileError& e) {
-        log::error("app", "single instance: no folder for the instance lock: {}", e.what());
-        return {};
+        return {{{}, QStringLiteral("no home folder: %1").arg(QString::fromStdString(e.detail()))}};
     }
+}
+
+bool SingleInstance::locked() const {
+    return !locks_.empty() && std::all_of(locks_.begin(), locks_.end(), [](const auto& lock) {
+        return lock->state() == InstanceLock::State::taken;
+    });
 }
 
 InstanceLock::State SingleInstance::claim() {
-    if (!lock_ || lock_->state() != InstanceLock::State::taken)
-        lock_ = std::make_unique<InstanceLock>(lockPath_);
-    return lock_->state();
+    if (locked())
+        return InstanceLock::State::taken;
+    locks_.clear();
+    for (const auto& place : lockPlaces_)
+        locks_.push_back(std::make_unique<InstanceLock>(place.path, place.problem));
+    if (locked())
+        return InstanceLock::State::taken;
+    bool held = false;
+    holdersQuitting_ = true;
+    lockProblem_.clear();
+    for (const auto& lock : locks_) {
+        if (lock->state() == InstanceLock::State::heldElsewhere) {
+            held = true;
+            holdersQuitting_ = holdersQuitting_ && lock->holderIsQuitting();
+        } else if (lock->state() == InstanceLock::State::unavailable && lockProblem_.isEmpty()) {
+            lockProblem_ = lock->problem();
+        }
+    }
+    holdersQuitting_ = held && holdersQuitting_;
+    if (lockPlaces_.empty())
+        lockProblem_ = QStringLiteral("no place for a lock");
+    // All or none: the locks taken go again.
+    locks_.clear();
+    return held ? InstanceLock::State::heldElsewhere : InstanceLock::State::unavailable;
+}
+
+void SingleInstance::stopAnswering() {
+    // The word first: a launch that finds no socket then always finds it.
+    if (locked())
+        for (auto& lock : locks_)
+            lock->markQuitting();
+    if (server_) {
+        server_->close();
+        log::info("app", "single instance: quitting; later launches wait for this one to end");
+    }
 }
 
 bool SingleInstance::isOwnUser(const QLocalSocket& socket) const {
@@ -245,7 +331,7 @@ bool SingleInstance::listen() {
     }
     // Holding the lock, whatever is at the path was left by an instance that has ended: no probe,
     // whose timeout a stopped instance or a full queue would pass for an ended one.
-    const bool locked = lock_ && lock_->state() == InstanceLock::State::taken;
+    const bool locked = this->locked();
     // Without it, a socket that answers for this user belongs to a running instance. Listening
     // would replace it (the socket is made aside and renamed into place) and send the browser's
     // callbacks here, away from the window that started the sign-in.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QObject>
 #include <QPointer>
@@ -19,11 +20,13 @@ class QWindow;
 
 namespace velnor {
 
-// Whether a live process of this user is the running instance: an exclusive flock on a file
-// beside the instance's socket, held for the life of the process that took it. The kernel lets go
-// of it when that process ends however it ends (a crash, kill -9), so unlike a socket nobody
-// answers on (a stopped or busy instance, a full accept queue), it is never mistaken for one left
-// behind. The file is opened close-on-exec, so no child process carries the lock past its parent.
+class AppPaths;
+
+// Whether a live process of this user is the running instance over a folder: an exclusive flock
+// on a file in it, held for the life of the process that took it. The kernel lets go of it when
+// that process ends however it ends (a crash, kill -9), so unlike a socket nobody answers on (a
+// stopped or busy instance, a full accept queue), it is never mistaken for one left behind. The
+// file is opened close-on-exec, so no child process carries the lock past its parent.
 class InstanceLock final {
   public:
     enum class State {
@@ -32,17 +35,26 @@ class InstanceLock final {
         unavailable,    // the file cannot be had (no private folder, or the system refused)
     };
 
-    // Tries once, without waiting.
-    explicit InstanceLock(const QString& path);
+    // Tries once, without waiting. With an empty path the lock is unavailable for `problem`.
+    explicit InstanceLock(const QString& path, QString problem = {});
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
     State state() const { return state_; }
+    // Why it is unavailable, naming the file or its folder.
+    const QString& problem() const { return problem_; }
+    // Held elsewhere by an instance that said it is quitting (markQuitting).
+    bool holderIsQuitting() const { return holderIsQuitting_; }
+    // Says in the file, while it is held, that its holder is quitting and no longer takes
+    // hand-overs: a later launch then waits for the lock instead of giving up on the holder.
+    void markQuitting();
 
   private:
     int fd_ = -1;
     State state_ = State::unavailable;
+    QString problem_;
+    bool holderIsQuitting_ = false;
 };
 
 // One running application per user session. The first process listens on a local socket in a
@@ -92,27 +104,46 @@ class SingleInstance final : public QObject {
     // The socket path of this user's instance; empty when no private folder can be had.
     static QString defaultServerName();
 
-    // The lock is the file lockPathFor(serverName), unless `lockPath` names another.
+    // Where an instance lock is, or why there is none (its folder cannot be had).
+    struct LockPlace {
+        QString path;
+        QString problem;
+        bool operator==(const LockPlace&) const = default;
+    };
+
+    // The lock is the file lockPathFor(serverName), unless `lockPlaces` name others.
     explicit SingleInstance(QString serverName = defaultServerName(), QObject* parent = nullptr);
     // `readPeerUid` stands in for the kernel's answer in tests.
     SingleInstance(QString serverName, PeerUidReader readPeerUid, QObject* parent = nullptr);
-    SingleInstance(QString serverName, QString lockPath, PeerUidReader readPeerUid,
+    SingleInstance(QString serverName, std::vector<LockPlace> lockPlaces, PeerUidReader readPeerUid,
                    QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // An instance lock's file beside the socket `serverName`.
     static QString lockPathFor(const QString& serverName);
-    // The instance lock of the workspace kept in `applicationSupportFolder`, in that folder (made
-    // private when missing, refused when another user holds it), so every launch on one workspace
-    // meets at one lock whatever runtime folder its environment names. Empty when the folder
-    // cannot be had.
-    static QString workspaceLockPath(const std::filesystem::path& applicationSupportFolder);
-    // The same for this environment's workspace ($XDG_DATA_HOME/Velnor).
-    static QString defaultLockPath();
+    // The locks of a launch whose socket is `serverName` and whose folders are `paths`: one
+    // beside the socket and one in each folder the application writes (the data folder, the
+    // config folder that holds the workspace's record, the cache folder), so two launches that
+    // would write one file, whatever their environments, meet at a lock. A folder that cannot
+    // be had gives a place with its problem and no path.
+    static std::vector<LockPlace> lockPlacesFor(const QString& serverName, const AppPaths& paths);
+    // The same for this environment's folders; a single place with the problem when there are
+    // none (no home folder).
+    static std::vector<LockPlace> defaultLockPlaces(const QString& serverName);
 
-    // Takes the instance lock for the life of this object. Only its holder replaces a socket
-    // left at the path; whoever finds it held elsewhere must not start a second instance.
+    // Takes every instance lock for the life of this object, or none: `taken` when all are
+    // taken, else `heldElsewhere` when a live process holds one, else `unavailable`. Only their
+    // holder replaces a socket left at the path; whoever finds one held elsewhere must not start
+    // a second instance, and neither may whoever cannot have one.
     InstanceLock::State claim();
+    // Why a lock is unavailable, after a claim that found one so.
+    const QString& lockProblem() const { return lockProblem_; }
+    // After a claim that found locks held elsewhere: whether every holder said it is quitting.
+    bool holdersAreQuitting() const { return holdersQuitting_; }
+    // Stops taking hand-overs, once this process quits: the socket is closed, so no later launch
+    // hands its link to a process whose event loop has stopped, and the locks say the holder is
+    // quitting, so such a launch waits for them instead.
+    void stopAnswering();
 
     // Hands `urls` (none for a plain second launch) to a running instance of this user. False
     // when none answers within `timeoutMs`, or when the listener belongs to another user: then
@@ -135,11 +166,15 @@ class SingleInstance final : public QObject {
     bool isOwnUser(const QLocalSocket& socket) const;
     void acceptConnections();
 
+    bool locked() const;
+
     QString serverName_;
-    QString lockPath_;
+    std::vector<LockPlace> lockPlaces_;
     PeerUidReader readPeerUid_;
     QLocalServer* server_ = nullptr;
-    std::unique_ptr<InstanceLock> lock_;
+    std::vector<std::unique_ptr<InstanceLock>> locks_;
+    QString lockProblem_;
+    bool holdersQuitting_ = false;
     std::deque<QPointer<QLocalSocket>> open_;  // oldest first
 };
 

@@ -183,6 +183,22 @@ TEST_F(SessionLedgerTest, AFolderThatCannotBeMadeLeavesTheLedgerClosed) {
     EXPECT_EQ(ledger.currentSessionID(), "");
 }
 
+// A ledger kept in a folder of a shared one (as a test's ledger in the system's temporary folder
+// is): the folders above the ledger's own keep their modes, sticky or shared.
+TEST_F(SessionLedgerTest, TheFoldersAboveTheLedgerKeepTheirModes) {
+    for (const mode_t mode : {01777, 0755}) {
+        SCOPED_TRACE(mode);
+        const auto shared = temp.path() / ("shared-" + std::to_string(mode));
+        std::filesystem::create_directories(shared);
+        ASSERT_EQ(::chmod(shared.c_str(), mode), 0);
+        SessionLedger ledger(shared / "ledger", fixedTime);
+        EXPECT_TRUE(ledger.begin(kSession, "1", "1", "development"));
+        struct stat info {};
+        ASSERT_EQ(::stat(shared.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+    }
+}
+
 TEST_F(SessionLedgerTest, WipeRecordersWriteThroughTheSharedLedgerOnly) {
     const auto recorder = SessionLedger::wipeRecorder(SessionLedger::WipeKind::purgeAll);
     recorder();  // nothing shared yet: nothing happens

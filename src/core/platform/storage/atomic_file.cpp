@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -50,11 +51,30 @@ FileError::FileError(FileErrorKind kind, fs::path path, std::string detail)
 
 namespace {
 
+// The names the application gives its own folders ($XDG_DATA_HOME/Velnor, $XDG_CONFIG_HOME/velnor,
+// $XDG_CACHE_HOME/velnor): a folder at or below one of them is the application's to close.
+bool isApplicationFolderName(const fs::path& part) {
+    return part == "Velnor" || part == "velnor";
+}
+
+bool isApplicationOwn(const fs::path& folder) {
+    return std::any_of(folder.begin(), folder.end(), isApplicationFolderName);
+}
+
+struct FolderRefusal {
+    fs::path folder;
+    std::string reason;
+};
+
 // Why a folder that is already there may not hold this user's files, or nothing when it may. A
-// folder on the way must be this user's or the system's, and one anyone may write must be sticky
-// (as /tmp is), so no one else can swap what lies below it; the folder asked for must be this
-// user's own, and is closed to others when they may write to it.
-std::optional<std::string> refusalOfExisting(const fs::path& current, bool asked) {
+// folder on the way must be this user's or the system's, and one others may write to must be
+// sticky (as /tmp is), so no one else can swap what lies below it; the folder asked for must be
+// this user's own. When others may write to it, it is closed to them (0700) only when it is the
+// application's own (`applicationOwn`) and not sticky: a sticky folder keeps what is below it
+// apart by each file's owner, and a folder the user named keeps the mode the user gave it and is
+// not used.
+std::optional<std::string> refusalOfExisting(const fs::path& current, bool asked,
+                                             bool applicationOwn) {
     struct stat link {};
     struct stat info {};
     if (::lstat(current.c_str(), &link) != 0 || ::stat(current.c_str(), &info) != 0)
@@ -65,46 +85,84 @@ std::optional<std::string> refusalOfExisting(const fs::path& current, bool asked
             return "belongs to another user (uid " + std::to_string(entry->st_uid) +
                    "); refusing to keep files in it";
     }
+    const bool othersMayWrite = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    const bool sticky = (info.st_mode & S_ISVTX) != 0;
     if (asked) {
         if (info.st_uid != self)
             return "is not this user's folder; refusing to keep files in it";
-        if ((info.st_mode & 022) != 0 && ::chmod(current.c_str(), 0700) != 0)
+        if (!othersMayWrite || sticky)
+            return std::nullopt;
+        if (!applicationOwn)
+            return std::string(
+                "others may write to it and it is not the application's own folder to close; "
+                "refusing to keep files in it");
+        if (::chmod(current.c_str(), 0700) != 0)
             return "others may write to it and it cannot be closed to them: " +
                    std::string(std::strerror(errno));
         return std::nullopt;
     }
-    if ((info.st_mode & S_IWOTH) != 0 && (info.st_mode & S_ISVTX) == 0)
-        return std::string("anyone may write to it; refusing to keep files below it");
+    if (othersMayWrite && !sticky)
+        return std::string(
+            "others may write to it and it is not sticky; refusing to keep files below it");
+    return std::nullopt;
+}
+
+// Walks `folder` from the root, judging each part that is there by refusalOfExisting. A missing
+// part is made (0700) when `make` is set; otherwise the walk ends there, as nothing below it can
+// be read. Throws FileError(directoryCreation) for a part it cannot make or that is no folder.
+std::optional<FolderRefusal> walkFolder(const fs::path& folder, bool make) {
+    if (folder.empty())
+        throw FileError(FileErrorKind::directoryCreation, folder, "empty path");
+    const fs::path asked = folder.lexically_normal();
+    const bool applicationOwn = isApplicationOwn(asked);
+    fs::path current;
+    for (const auto& part : asked) {
+        current /= part;
+        if (part.empty() || part == "/")
+            continue;
+        if (make && ::mkdir(current.c_str(), 0700) == 0)
+            continue;
+        const int error = errno;
+        struct stat info {};
+        const bool there = ::stat(current.c_str(), &info) == 0;
+        const int statError = errno;
+        if (!make && !there) {
+            if (statError == ENOENT || statError == ENOTDIR)
+                return std::nullopt;  // nothing below it to read
+            return FolderRefusal{current, reason("stat", statError)};
+        }
+        if (there && S_ISDIR(info.st_mode) && (!make || error == EEXIST)) {
+            // Made before us, perhaps by someone else (a shared XDG_DATA_HOME): ours to use only
+            // when no one else can change it.
+            if (auto refusal = refusalOfExisting(
+                    current, current == asked || (current / "") == asked, applicationOwn))
+                return FolderRefusal{current, std::move(*refusal)};
+            continue;
+        }
+        if (!make)
+            return std::nullopt;  // a file where a folder would be: nothing below it to read
+        throw FileError(FileErrorKind::directoryCreation, current,
+                        reason(error == EEXIST ? "exists and is not a folder" : "mkdir",
+                               error == EEXIST ? ENOTDIR : error));
+    }
     return std::nullopt;
 }
 
 }  // namespace
 
 void createPrivateDirectories(const fs::path& folder) {
-    if (folder.empty())
-        throw FileError(FileErrorKind::directoryCreation, folder, "empty path");
-    const fs::path asked = folder.lexically_normal();
-    fs::path current;
-    for (const auto& part : asked) {
-        current /= part;
-        if (part.empty() || part == "/")
-            continue;
-        if (::mkdir(current.c_str(), 0700) == 0)
-            continue;
-        const int error = errno;
-        struct stat info {};
-        if (error == EEXIST && ::stat(current.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-            // Made before us, perhaps by someone else (a shared XDG_DATA_HOME): ours to use only
-            // when no one else can change it.
-            if (auto refusal =
-                    refusalOfExisting(current, current == asked || (current / "") == asked))
-                throw FileError(FileErrorKind::directoryCreation, current, *refusal);
-            continue;
-        }
-        throw FileError(FileErrorKind::directoryCreation, current,
-                        reason(error == EEXIST ? "exists and is not a folder" : "mkdir",
-                               error == EEXIST ? ENOTDIR : error));
+    if (auto refusal = walkFolder(folder, true))
+        throw FileError(FileErrorKind::directoryCreation, refusal->folder, refusal->reason);
+}
+
+std::optional<std::string> folderTrustRefusal(const fs::path& folder) {
+    try {
+        if (auto refusal = walkFolder(folder, false))
+            return refusal->folder.string() + " " + refusal->reason;
+    } catch (const FileError& e) {
+        return e.path().string() + " " + e.detail();
     }
+    return std::nullopt;
 }
 
 bool ensurePrivateFolder(const fs::path& folder) noexcept {
@@ -116,7 +174,9 @@ bool ensurePrivateFolder(const fs::path& folder) noexcept {
     struct stat info {};
     if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         return false;
-    if (info.st_uid == ::geteuid() && (info.st_mode & 077) != 0)
+    // Closed to readers as well, where createPrivateDirectories would close it to writers.
+    if (info.st_uid == ::geteuid() && (info.st_mode & 077) != 0 && (info.st_mode & S_ISVTX) == 0 &&
+        isApplicationOwn(folder.lexically_normal()))
         ::chmod(folder.c_str(), 0700);
     return true;
 }
@@ -227,6 +287,46 @@ std::size_t removeStaleTemporaryFiles(const fs::path& file) {
 std::optional<std::string> readFileIfPresent(const fs::path& file, std::size_t maxBytes) {
     try {
         return readRegularFile(file, maxBytes);
+    } catch (const RegularFileError& e) {
+        if (e.kind() == RegularFileErrorKind::missing)
+            return std::nullopt;
+        throw FileError(FileErrorKind::read, file, e.detail());
+    }
+}
+
+OpenRegularFile openOwnFile(const fs::path& file, std::size_t maxBytes,
+                            std::optional<mode_t> mode) {
+    if (auto refusal =
+            folderTrustRefusal(file.parent_path().empty() ? fs::path(".") : file.parent_path()))
+        throw RegularFileError(RegularFileErrorKind::refusedFolder, file, *refusal);
+    auto opened = openRegularFile(file, maxBytes);
+    struct stat info {};
+    if (::fstat(opened.fd.get(), &info) != 0)
+        throw RegularFileError(RegularFileErrorKind::unreadable, file, reason("fstat", errno));
+    if (info.st_uid != ::geteuid())
+        throw RegularFileError(
+            RegularFileErrorKind::notPrivate, file,
+            "the file belongs to another user (uid " + std::to_string(info.st_uid) + ")");
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        throw RegularFileError(RegularFileErrorKind::notPrivate, file,
+                               "others may write to the file");
+    if (mode && (info.st_mode & 07777) != *mode)
+        throw RegularFileError(RegularFileErrorKind::notPrivate, file,
+                               "the file is not private to this user");
+    return opened;
+}
+
+std::string readOwnFile(const fs::path& file, std::size_t maxBytes, std::optional<mode_t> mode) {
+    return readOpenedFile(openOwnFile(file, maxBytes, mode), file, maxBytes);
+}
+
+Bytes readOwnFileBytes(const fs::path& file, std::size_t maxBytes) {
+    return readOpenedFileBytes(openOwnFile(file, maxBytes), file, maxBytes);
+}
+
+std::optional<std::string> readOwnFileIfPresent(const fs::path& file, std::size_t maxBytes) {
+    try {
+        return readOwnFile(file, maxBytes);
     } catch (const RegularFileError& e) {
         if (e.kind() == RegularFileErrorKind::missing)
             return std::nullopt;

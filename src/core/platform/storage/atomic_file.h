@@ -14,6 +14,7 @@
 #include "core/foundation/bytes.h"
 #include "core/foundation/error.h"
 #include "core/platform/storage/file_system.h"
+#include "core/platform/storage/regular_file.h"
 
 namespace velnor {
 
@@ -44,17 +45,41 @@ class FileError : public Error {
 };
 
 // Creates `folder` and any missing parents with mode 0700 (private to the user). A folder on the
-// way that exists must belong to this user or the system, and one anyone may write must be sticky;
-// `folder` itself, when it exists, must be this user's, and is closed to others (0700) when they
-// may write to it. Throws
-// FileError(directoryCreation) otherwise, naming why, also when a component exists and is not a
-// folder.
+// way that exists must belong to this user or the system, and one that others (its group or
+// anyone) may write must be sticky; `folder` itself, when it exists, must be this user's. When
+// others may write to it and it is not sticky, it is closed to them (0700) if it is the
+// application's own (named `Velnor` or `velnor`, or below such a folder) and refused otherwise: a
+// folder the user named or shares keeps its mode. Throws FileError(directoryCreation) when a
+// folder is refused, naming it and why, also when a component exists and is not a folder.
 void createPrivateDirectories(const std::filesystem::path& folder);
 
-// createPrivateDirectories, and `folder` itself closed to 0700 when it is a folder of this user
-// that others may enter (made by an earlier build). Never throws: false when the folder is not
-// there afterwards.
+// The same judgement for a folder read from, which needs the trust writing there needs: why the
+// files `folder` holds may not be taken as this user's, naming the folder refused, or nothing
+// when they may. Folders missing from the path end the check (there is nothing below them to
+// read); an application folder that others may write to is closed as createPrivateDirectories
+// closes it. Never throws.
+std::optional<std::string> folderTrustRefusal(const std::filesystem::path& folder);
+
+// createPrivateDirectories, and `folder` itself closed to 0700 when it is an application folder
+// (as above) of this user that others may enter, and not sticky. Never throws: false when the
+// folder is not there afterwards or is refused.
 bool ensurePrivateFolder(const std::filesystem::path& folder) noexcept;
+
+// Reads a file the application keeps in its folders, which only this user can have put there:
+// every folder above it passes folderTrustRefusal, and the file is this user's with no write
+// permission for anyone else. Otherwise as openRegularFile and readRegularFile; throws
+// RegularFileError, of kind refusedFolder when a folder above it is refused and notPrivate when
+// the file itself is. With `mode`, the file's permission bits must be exactly those (a secret no
+// one else may read).
+OpenRegularFile openOwnFile(const std::filesystem::path& file, std::size_t maxBytes,
+                            std::optional<mode_t> mode = std::nullopt);
+std::string readOwnFile(const std::filesystem::path& file, std::size_t maxBytes,
+                        std::optional<mode_t> mode = std::nullopt);
+Bytes readOwnFileBytes(const std::filesystem::path& file, std::size_t maxBytes);
+// readOwnFile as readFileIfPresent reads: nullopt when there is no file, FileError(read) naming
+// why for any other failure, a refusal among them.
+std::optional<std::string> readOwnFileIfPresent(const std::filesystem::path& file,
+                                                std::size_t maxBytes = std::size_t{1} << 30);
 
 // What tells a file from another one put at its path since, or from itself written again (as
 // finely as the file system stamps modification times).

@@ -74,7 +74,8 @@ class FileWindow {
 
     template <typename File>
     explicit FileWindow(const File& file)
-        : size_(file.size()), read_([&file](std::size_t offset, std::size_t count, std::string& out) {
+        : size_(file.size()),
+          read_([&file](std::size_t offset, std::size_t count, std::string& out) {
               file.read(offset, count, out);
           }) {}
 
@@ -92,8 +93,8 @@ class FileWindow {
             const std::size_t offset = from - start_;
             if (const void* quote =
                     std::memchr(bytes_.data() + offset, '"', bytes_.size() - offset))
-                return start_ + static_cast<std::size_t>(static_cast<const char*>(quote) -
-                                                         bytes_.data());
+                return start_ +
+                       static_cast<std::size_t>(static_cast<const char*>(quote) - bytes_.data());
             from = start_ + bytes_.size();
         }
         return npos;
@@ -356,8 +357,8 @@ bool JsonFileUserDefaults::loadEntries(const std::shared_ptr<const LargeFile>& f
                 if (t.at(start) == '"' && end - start >= kLongText)
                     value = std::make_shared<const StoredValue>(file, start, end - start);
                 else
-                    value = std::make_shared<const StoredValue>(
-                        readJson(t.copy(start, end - start)));
+                    value =
+                        std::make_shared<const StoredValue>(readJson(t.copy(start, end - start)));
                 entries.insert_or_assign(key.get<std::string>(), std::move(value));
                 i = end;
                 skipSpace();
@@ -392,7 +393,9 @@ void JsonFileUserDefaults::load() {
         // are left in it, so the launch neither holds nor copies their megabytes.
         std::shared_ptr<const LargeFile> large;
         try {
-            auto opened = openRegularFile(file_, std::size_t{1} << 30);
+            // Only a file of this user's, in folders no one else can change: a record another
+            // user planted would be taken for this one's workspace.
+            auto opened = openOwnFile(file_, std::size_t{1} << 30);
             if (opened.size >= kLargeFile)
                 large = std::make_shared<const LargeFile>(file_, std::move(opened));
         } catch (const RegularFileError& e) {
@@ -407,7 +410,7 @@ void JsonFileUserDefaults::load() {
         if (large && loadEntries(large))
             return;
         // Not one object of entries, or a small file: the document reader below says what it is.
-        text = readFileIfPresent(file_);
+        text = readOwnFileIfPresent(file_);
     } catch (const FileError& e) {
         values_.clear();
         loadIssue_ = LoadIssue{LoadIssue::Kind::unreadable, e.detail(), std::nullopt};

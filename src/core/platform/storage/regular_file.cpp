@@ -29,6 +29,7 @@ const char* userMessageFor(Kind kind) {
             return "A file is too large to be read.";
         case Kind::notRegularFile:
         case Kind::notPrivate:
+        case Kind::refusedFolder:
         case Kind::unreadable:
             break;
     }
@@ -83,16 +84,14 @@ OpenRegularFile openChecked(const fs::path& path, std::size_t maxBytes,
 }
 
 template <typename Container>
-Container readChecked(const fs::path& path, std::size_t maxBytes,
-                      std::optional<mode_t> privateMode) {
-    auto [fd, size] = openChecked(path, maxBytes, privateMode);
+Container readFrom(OpenRegularFile opened, const fs::path& path, std::size_t maxBytes) {
     Container contents;
     // The room past the end lets the JSON reader read the text where it is (it reads in blocks)
     // rather than copy a file of megabytes first.
-    contents.reserve(size + kJsonReadPadding);
+    contents.reserve(opened.size + kJsonReadPadding);
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        const ssize_t n = ::read(opened.fd.get(), buffer, sizeof buffer);
         if (n == 0)
             break;
         if (n < 0) {
@@ -106,6 +105,12 @@ Container readChecked(const fs::path& path, std::size_t maxBytes,
         contents.insert(contents.end(), buffer, buffer + n);
     }
     return contents;
+}
+
+template <typename Container>
+Container readChecked(const fs::path& path, std::size_t maxBytes,
+                      std::optional<mode_t> privateMode) {
+    return readFrom<Container>(openChecked(path, maxBytes, privateMode), path, maxBytes);
 }
 
 }  // namespace
@@ -130,6 +135,14 @@ Bytes readRegularFileBytes(const fs::path& path, std::size_t maxBytes) {
 
 std::string readPrivateRegularFile(const fs::path& path, std::size_t maxBytes, mode_t mode) {
     return readChecked<std::string>(path, maxBytes, mode);
+}
+
+std::string readOpenedFile(OpenRegularFile opened, const fs::path& path, std::size_t maxBytes) {
+    return readFrom<std::string>(std::move(opened), path, maxBytes);
+}
+
+Bytes readOpenedFileBytes(OpenRegularFile opened, const fs::path& path, std::size_t maxBytes) {
+    return readFrom<Bytes>(std::move(opened), path, maxBytes);
 }
 
 }  // namespace velnor

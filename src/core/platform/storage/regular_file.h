@@ -18,16 +18,17 @@ enum class RegularFileErrorKind {
     missing,         // nothing at the path
     notRegularFile,  // a symbolic link, folder, FIFO, socket or device
     notPrivate,      // not owned by this user, or readable by others
+    refusedFolder,   // a folder above it is not this user's alone (see folderTrustRefusal)
     tooLarge,        // more than the caller's limit
     unreadable,      // any other failure of open, fstat or read
 };
 
 constexpr auto enumNames(RegularFileErrorKind) {
     using K = RegularFileErrorKind;
-    return std::array{std::pair{K::missing, "missing"},
-                      std::pair{K::notRegularFile, "notRegularFile"},
-                      std::pair{K::notPrivate, "notPrivate"}, std::pair{K::tooLarge, "tooLarge"},
-                      std::pair{K::unreadable, "unreadable"}};
+    return std::array{
+        std::pair{K::missing, "missing"},       std::pair{K::notRegularFile, "notRegularFile"},
+        std::pair{K::notPrivate, "notPrivate"}, std::pair{K::refusedFolder, "refusedFolder"},
+        std::pair{K::tooLarge, "tooLarge"},     std::pair{K::unreadable, "unreadable"}};
 }
 
 class RegularFileError : public Error {
@@ -58,6 +59,11 @@ struct OpenRegularFile {
     std::size_t size;
 };
 OpenRegularFile openRegularFile(const std::filesystem::path& path, std::size_t maxBytes);
+// The rest of a file so opened, as readRegularFile reads it (`path` names it in errors).
+std::string readOpenedFile(OpenRegularFile opened, const std::filesystem::path& path,
+                           std::size_t maxBytes);
+Bytes readOpenedFileBytes(OpenRegularFile opened, const std::filesystem::path& path,
+                          std::size_t maxBytes);
 
 // As readRegularFile, and the file must also be owned by this process's user with exactly the
 // permission bits `mode` (a secret nobody else may read or have written).

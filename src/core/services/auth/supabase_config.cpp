@@ -4,6 +4,7 @@
 #include "core/platform/http/url.h"
 #include "core/platform/json/json_support.h"
 #include "core/platform/storage/app_paths.h"
+#include "core/platform/storage/atomic_file.h"
 #include "core/platform/storage/keychain_storing.h"
 #include "core/platform/storage/regular_file.h"
 
@@ -21,8 +22,13 @@ struct FileValues {
 std::optional<FileValues> readFile(const std::filesystem::path& path) {
     std::string text;
     try {
-        text = readRegularFile(path, kMaximumFileBytes);
-    } catch (const RegularFileError&) {
+        text = readOwnFile(path, kMaximumFileBytes);
+    } catch (const RegularFileError& e) {
+        // Another user's file, or one in a folder another user can change, would send the
+        // sign-in and the workspace's data where that user says.
+        if (e.kind() == RegularFileErrorKind::refusedFolder ||
+            e.kind() == RegularFileErrorKind::notPrivate)
+            log::warning("auth", "machine endpoint: {} not used: {}", path.string(), e.detail());
         return std::nullopt;
     }
     try {

@@ -1,12 +1,18 @@
 #include "core/services/connectors/composio_service.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "core/foundation/log.h"
 #include "core/platform/http/url.h"
+#include "core/platform/storage/atomic_file.h"
 #include "core/platform/text/text.h"
 
 namespace velnor {
+
+namespace {
+
+// The file holds an address and perhaps notes; anything far larger is not one.
+constexpr std::size_t kMaximumConfigBytes = 1 << 20;
+
+}  // namespace
 
 ComposioServiceError::ComposioServiceError(Kind kind, int status, std::string text,
                                            std::string description)
@@ -33,14 +39,15 @@ ComposioServiceError ComposioServiceError::notSignedIn() {
 
 std::optional<ComposioService::Config> ComposioService::Config::resolve(
     const std::filesystem::path& applicationSupportFolder) {
-    std::ifstream in(applicationSupportFolder / "composio.json", std::ios::binary);
-    if (!in)
+    const auto file = applicationSupportFolder / "composio.json";
+    std::string bytes;
+    try {
+        bytes = readOwnFile(file, kMaximumConfigBytes);
+    } catch (const RegularFileError& e) {
+        if (e.kind() != RegularFileErrorKind::missing)
+            log::warning("connectors", "{} was not used: {}", file.string(), e.detail());
         return std::nullopt;
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
-    const std::string bytes = contents.str();
+    }
     try {
         const Json document = parseJson(bytes);
         const auto url = required<std::string>(document, "proxyURL");

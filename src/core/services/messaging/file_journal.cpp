@@ -263,7 +263,7 @@ FileJournals readFileJournals(const std::filesystem::path& file,
         ParsedJournal one;
         one.entry = &journal;
         try {
-            one.text = readRegularFile(journal.path, file_journal::kMaxJournalBytes);
+            one.text = readOwnFile(journal.path, file_journal::kMaxJournalBytes);
         } catch (const RegularFileError& e) {
             if (e.kind() != RegularFileErrorKind::missing) {
                 journal.damaged = true;

@@ -3,7 +3,7 @@
 #include <iterator>
 #include <utility>
 
-#include "core/platform/storage/regular_file.h"
+#include "core/platform/storage/atomic_file.h"
 #include "core/services/people/json_list_file.h"
 
 namespace velnor {
@@ -20,7 +20,7 @@ InboundThreadFiles readInboundThreadFiles(const std::filesystem::path& file, std
     InboundThreadFiles out;
     std::optional<std::string> base;
     try {
-        const auto text = readRegularFile(file, JsonListFile::kDefaultMaxBytes);
+        const auto text = readOwnFile(file, JsonListFile::kDefaultMaxBytes);
         out.threads = decodeInboundThreads(text);
         base = file_journal::digest(text);
     } catch (const RegularFileError& e) {

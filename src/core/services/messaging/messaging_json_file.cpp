@@ -301,7 +301,7 @@ void MessagingJsonFile::undoInterruptedAppendLocked() {
     const auto path = intentPath();
     std::optional<std::string> record;
     try {
-        record = readFileIfPresent(path, kIntentBytes);
+        record = readOwnFileIfPresent(path, kIntentBytes);
     } catch (const FileError&) {
     }
     if (!record || record->size() != kIntentBytes)

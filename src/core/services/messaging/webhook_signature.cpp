@@ -142,7 +142,7 @@ void WebhookSignatureVerifier::keepAcrossRestarts(const std::filesystem::path& f
     const std::int64_t now =
         std::chrono::duration_cast<std::chrono::seconds>(clock_.now().time_since_epoch()).count();
     std::string kept;
-    if (const auto text = readFileIfPresent(file)) {
+    if (const auto text = readOwnFileIfPresent(file)) {
         std::string_view rest = *text;
         // Only lines with their line break: a write cut short left the last one without it.
         for (auto end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
@@ -224,9 +224,8 @@ bool WebhookSignatureVerifier::takePlace() {
 
 std::string WebhookSignatureVerifier::signAnswer(ByteView secret, std::string_view requestSignature,
                                                  int status, std::string_view body) {
-    return hexEncode(hmacSha256(
-        secret, asBytes("answer." + std::string(requestSignature) + "." + std::to_string(status) +
-                        "." + std::string(body))));
+    return hexEncode(hmacSha256(secret, asBytes("answer." + std::string(requestSignature) + "." +
+                                                std::to_string(status) + "." + std::string(body))));
 }
 
 std::string WebhookSignatureVerifier::sign(ByteView secret, std::string_view timestamp,

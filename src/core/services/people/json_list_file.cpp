@@ -25,7 +25,7 @@ std::string unreadableLabel() {
 
 std::optional<std::string> JsonListFile::read() {
     try {
-        auto text = readRegularFile(path_, maxBytes_);
+        auto text = readOwnFile(path_, maxBytes_);
         writesHeld_ = false;
         return text;
     } catch (const RegularFileError& e) {
@@ -39,6 +39,13 @@ std::optional<std::string> JsonListFile::read() {
 }
 
 void JsonListFile::setAside(std::string_view why) {
+    // In a folder that is refused nothing is moved, and nothing written over it.
+    if (const auto refusal = folderTrustRefusal(path_.parent_path())) {
+        writesHeld_ = true;
+        log::error(logChannel_, "{} could not be read ({}); not using it: {}",
+                   path_.filename().string(), why, *refusal);
+        return;
+    }
     try {
         const auto aside = moveAside(path_, unreadableLabel());
         writesHeld_ = false;
@@ -57,6 +64,13 @@ bool JsonListFile::write(const std::string& bytes) {
 }
 
 std::optional<FileStamp> JsonListFile::writeStamped(const std::string& bytes) {
+    // A folder that is refused gets nothing, not even a file moved aside.
+    try {
+        createPrivateDirectories(path_.parent_path());
+    } catch (const FileError& e) {
+        log::warning(logChannel_, "{} was not saved: {}", path_.filename().string(), e.detail());
+        return std::nullopt;
+    }
     if (writesHeld_) {
         std::error_code ec;
         if (std::filesystem::symlink_status(path_, ec).type() ==
@@ -69,7 +83,6 @@ std::optional<FileStamp> JsonListFile::writeStamped(const std::string& bytes) {
         }
     }
     try {
-        createPrivateDirectories(path_.parent_path());
         return writeFileAtomically(path_, asBytes(bytes), 0600, *fileSystem_);
     } catch (const FileError& e) {
         log::warning(logChannel_, "{} was not saved: {}", path_.filename().string(), e.detail());

@@ -4,7 +4,7 @@
 #include <limits>
 #include <system_error>
 
-#include "core/platform/storage/regular_file.h"
+#include "core/platform/storage/atomic_file.h"
 #include "core/tenancy/invite_email_normalizer.h"
 
 namespace velnor {
@@ -54,7 +54,7 @@ std::filesystem::path defaultOutboxURL(const AppPaths& paths) {
 
 std::vector<OutboxEntry> legacyOutboxEntries(const std::filesystem::path& file) {
     try {
-        const std::string content = readRegularFile(file, std::numeric_limits<std::size_t>::max());
+        const std::string content = readOwnFile(file, std::numeric_limits<std::size_t>::max());
         const Json document = parseJson(content);
         if (!document.is_array())
             return {};

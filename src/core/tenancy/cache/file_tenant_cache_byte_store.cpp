@@ -32,11 +32,12 @@ bool anythingAt(const fs::path& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-// The contents of a regular file, or nullopt for anything else (absent, a folder, a symbolic
-// link, a FIFO, unreadable, larger than any blob).
+// The contents of a regular file of this user's in folders no one else can change, or nullopt
+// for anything else (absent, a folder, a symbolic link, a FIFO, unreadable, larger than any blob,
+// refused).
 std::optional<Bytes> readStored(const fs::path& path) {
     try {
-        return readRegularFileBytes(path, FileTenantCacheByteStore::maximumBlobBytes);
+        return readOwnFileBytes(path, FileTenantCacheByteStore::maximumBlobBytes);
     } catch (const RegularFileError&) {
         return std::nullopt;
     }

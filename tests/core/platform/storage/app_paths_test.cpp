@@ -4,6 +4,8 @@
 
 #include <fstream>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "core/platform/storage/app_paths.h"
 #include "core/platform/storage/atomic_file.h"
@@ -156,6 +158,130 @@ TEST(AppPaths, RefusesAFolderAnotherUserMadeOrMayChange) {
     fs::create_symlink(temp / "target", shared / "link");
     ASSERT_EQ(::lchown((shared / "link").c_str(), other, other), 0);
     EXPECT_THROW(AppPaths(shared / "link", temp / "c").ensureApplicationSupportFolder(), FileError);
+}
+
+// A folder the user named, or a sticky one, keeps the mode it has: only the application's own
+// folders (Velnor, velnor, and below them) are closed to others. A group-shared folder the
+// user named is refused, as a folder on the way that others may write is: what lies in it could
+// be swapped. /tmp stays 1777 whoever asks for it.
+TEST(AppPaths, ClosesOnlyItsOwnFoldersAndNeverASharedOrStickyOne) {
+    testing::TempDir temp;
+    struct Case {
+        const char* name;
+        mode_t mode;
+        bool used;     // createPrivateDirectories and ensurePrivateFolder take it
+        mode_t after;  // its mode afterwards
+    };
+    const Case cases[] = {
+        {"sticky", 01777, true, 01777},       {"group-shared", 02775, false, 02775},
+        {"anyone-writes", 0777, false, 0777}, {"Velnor", 0775, true, 0700},
+        {"velnor", 0757, true, 0700},         {"Velnor-sticky/velnor", 01777, true, 01777},
+        {"mine", 0755, true, 0755},
+    };
+    for (const bool ensure : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (ensure ? " (ensurePrivateFolder)" : ""));
+            const fs::path folder = temp / (ensure ? "ensure" : "create") / c.name;
+            fs::create_directories(folder);
+            ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+            if (ensure) {
+                EXPECT_EQ(ensurePrivateFolder(folder), c.used);
+            } else if (c.used) {
+                EXPECT_NO_THROW(createPrivateDirectories(folder));
+            } else {
+                EXPECT_THROW(createPrivateDirectories(folder), FileError);
+            }
+            EXPECT_EQ(permissions(folder), c.after);
+        }
+    }
+    // A group-shared folder on the way is refused like one anyone may write, and left alone.
+    const fs::path shared = temp / "team";
+    fs::create_directories(shared);
+    ::chmod(shared.c_str(), 02775);
+    EXPECT_THROW(createPrivateDirectories(shared / "Velnor"), FileError);
+    EXPECT_FALSE(fs::exists(shared / "Velnor"));
+    EXPECT_EQ(folderTrustRefusal(shared / "Velnor").value_or(""),
+              shared.string() +
+                  " others may write to it and it is not sticky; refusing to keep files below it");
+    EXPECT_EQ(permissions(shared), 02775u);
+
+    // The system's temporary folder, asked for itself: used, never closed.
+    const mode_t tmp = permissions("/tmp");
+    EXPECT_TRUE(ensurePrivateFolder("/tmp"));
+    EXPECT_EQ(permissions("/tmp"), tmp);
+}
+
+// What is read from the application's folders must be this user's and sit in folders no one
+// else can change, as what is written there: a file another user planted, or one in a folder
+// another user made or may write to, is refused without a byte of it read, and says why.
+TEST(AppPaths, ReadsOnlyItsOwnFilesFromFoldersNoOneElseCanChange) {
+    testing::TempDir temp;
+    const auto write = [](const fs::path& file, mode_t mode) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << "{}";
+        ::chmod(file.c_str(), mode);
+        return file;
+    };
+    EXPECT_EQ(readOwnFile(write(temp / "own/Velnor/a.json", 0600), 16), "{}");
+    EXPECT_EQ(readOwnFileIfPresent(temp / "own/Velnor/missing.json"), std::nullopt);
+    EXPECT_EQ(readOwnFileIfPresent(temp / "none/Velnor/missing.json"), std::nullopt);
+    EXPECT_EQ(folderTrustRefusal(temp / "none/Velnor"), std::nullopt) << "nothing there to read";
+
+    // The application's own folder that others could write to is closed, then read, as a write
+    // there would close it.
+    const fs::path opened = write(temp / "opened/Velnor/a.json", 0600);
+    ::chmod(opened.parent_path().c_str(), 0777);
+    EXPECT_EQ(readOwnFile(opened, 16), "{}");
+    EXPECT_EQ(permissions(opened.parent_path()), 0700u);
+
+    struct Refused {
+        fs::path file;
+        RegularFileErrorKind kind;
+        const char* why;
+    };
+    std::vector<Refused> refused = {
+        {write(temp / "own/Velnor/open.json", 0666), RegularFileErrorKind::notPrivate,
+         "others may write to the file"},
+    };
+    const fs::path open = temp / "open";
+    write(open / "Velnor/a.json", 0600);
+    ::chmod(open.c_str(), 0777);
+    refused.push_back({open / "Velnor/a.json", RegularFileErrorKind::refusedFolder,
+                       "others may write to it and it is not sticky"});
+    const fs::path named = write(temp / "named/a.json", 0600).parent_path();
+    ::chmod(named.c_str(), 0775);
+    refused.push_back({named / "a.json", RegularFileErrorKind::refusedFolder,
+                       "not the application's own folder to close"});
+    if (::geteuid() == 0) {
+        const uid_t other = 65534;
+        // A shared data folder (1777) where another user made Velnor/ and put a file in it.
+        const fs::path shared = temp / "shared";
+        const fs::path planted = write(shared / "Velnor/supabase.json", 0644);
+        ::chmod(shared.c_str(), 01777);
+        ::chmod(planted.parent_path().c_str(), 0777);
+        ASSERT_EQ(::chown(planted.parent_path().c_str(), other, other), 0);
+        ASSERT_EQ(::chown(planted.c_str(), other, other), 0);
+        refused.push_back(
+            {planted, RegularFileErrorKind::refusedFolder, "belongs to another user (uid 65534)"});
+        // Another user's file in a folder of ours.
+        const fs::path theirs = write(temp / "own/Velnor/theirs.json", 0600);
+        ASSERT_EQ(::chown(theirs.c_str(), other, other), 0);
+        refused.push_back(
+            {theirs, RegularFileErrorKind::notPrivate, "belongs to another user (uid 65534)"});
+    }
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.file.string());
+        try {
+            readOwnFile(r.file, 16);
+            ADD_FAILURE() << "read";
+        } catch (const RegularFileError& e) {
+            EXPECT_EQ(e.kind(), r.kind);
+            EXPECT_NE(e.detail().find(r.why), std::string::npos) << e.detail();
+        }
+        EXPECT_THROW(readOwnFileIfPresent(r.file), FileError);
+    }
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "handing a folder or file to another user needs root";
 }
 
 }  // namespace

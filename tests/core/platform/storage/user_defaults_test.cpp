@@ -2,11 +2,13 @@
 
 #include <malloc.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
 #include <functional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/platform/crypto/byte_encoding.h"
@@ -250,7 +252,8 @@ TEST(JsonFileUserDefaults, ALongTextStaysInTheFileUntilAskedFor) {
         << "{\"a\": " << small << ", \"record\": " << literal << ", \"z\": {\"n\": [1]}}";
     const auto heldBefore = heldHeapBytes();
     JsonFileUserDefaults defaults(temp.path(), "suite");
-    EXPECT_LT(heldHeapBytes() - heldBefore, 4 << 20) << "the suite holds the text it left in the file";
+    EXPECT_LT(heldHeapBytes() - heldBefore, 4 << 20)
+        << "the suite holds the text it left in the file";
     EXPECT_EQ(defaults.loadIssue(), std::nullopt);
     EXPECT_EQ(defaults.string("a"), "\u00e9\"" + std::string(2000, 's'));
     EXPECT_EQ(defaults.value("z"), (Json{{"n", {1}}}));
@@ -328,6 +331,51 @@ TEST(JsonFileUserDefaults, UnreadableFileIsNeverReplaced) {
         EXPECT_EQ(defaults.value("k"), std::nullopt);
         EXPECT_EQ(fs::symlink_status(temp / "suite.json").type(), c.type);
     }
+}
+
+// A workspace record another user could have written is never taken for this user's: a shared
+// config folder where another user made velnor/ and the record, another user's record in a
+// folder of ours, or a folder above that its group may write to. It is not read, not replaced,
+// and the log says why.
+TEST(JsonFileUserDefaults, ARecordAnotherUserCouldHaveWrittenIsNotRead) {
+    testing::TempDir temp;
+    const auto plant = [](const fs::path& folder) {
+        fs::create_directories(folder);
+        std::ofstream(folder / "suite.json") << R"({"k": "theirs"})";
+        return folder;
+    };
+    std::vector<std::pair<fs::path, const char*>> refused;
+    const fs::path team = temp / "team";
+    plant(team / "velnor");
+    ::chmod(team.c_str(), 02775);
+    refused.push_back({team / "velnor", "others may write to it and it is not sticky"});
+    if (::geteuid() == 0) {
+        const uid_t other = 65534;
+        const fs::path shared = temp / "shared";
+        const fs::path theirs = plant(shared / "velnor");
+        ::chmod(shared.c_str(), 01777);
+        ::chmod(theirs.c_str(), 0777);
+        ASSERT_EQ(::chown(theirs.c_str(), other, other), 0);
+        ASSERT_EQ(::chown((theirs / "suite.json").c_str(), other, other), 0);
+        refused.push_back({theirs, "belongs to another user (uid 65534)"});
+        const fs::path mine = plant(temp / "mine/velnor");
+        ASSERT_EQ(::chown((mine / "suite.json").c_str(), other, other), 0);
+        refused.push_back({mine, "the file belongs to another user (uid 65534)"});
+    }
+    for (const auto& [folder, why] : refused) {
+        SCOPED_TRACE(folder.string());
+        testing::LogCapture log;
+        JsonFileUserDefaults defaults(folder, "suite");
+        EXPECT_EQ(defaults.value("k"), std::nullopt);
+        ASSERT_TRUE(defaults.loadIssue());
+        EXPECT_EQ(defaults.loadIssue()->kind, JsonFileUserDefaults::LoadIssue::Kind::unreadable);
+        EXPECT_NE(log.text().find(why), std::string::npos) << log.text();
+        EXPECT_EQ(defaultsErrorOf([&] { defaults.setString("k", "mine"); }),
+                  UserDefaultsErrorKind::unreadable);
+        EXPECT_EQ(readFileIfPresent(folder / "suite.json"), R"({"k": "theirs"})");
+    }
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "handing a folder or file to another user needs root";
 }
 
 TEST(JsonFileUserDefaults, FailedWriteIsReportedAndRetriedByTheNextChange) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -329,6 +330,42 @@ TEST(AuthConfiguration, MachineFileOver64KiBIsSkipped) {
         EXPECT_EQ(config->url,
                   size <= 65536 ? "https://file.example.co" : "https://keychain.example.co");
     }
+}
+
+// A backend's address that another user could have written is never used: a shared data folder
+// (1777) where another user made Velnor/ and the file, another user's file in a folder of ours,
+// or a folder above that anyone may write to. The keychain's items stand in, as for any file
+// that cannot be read.
+TEST(AuthConfiguration, MachineFileAnotherUserCouldHaveWrittenIsNotUsed) {
+    testing::TempDir dir;
+    InMemoryKeychainStore keychain;
+    keychain.writeString("app.velnor.supabase", "supabase-url", "https://keychain.example.co");
+    keychain.writeString("app.velnor.supabase", "supabase-anon-key", "keychain-key");
+    const auto plant = [](const std::filesystem::path& file) {
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << R"({"url":"https://planted.example.co","anonKey":"planted"})";
+        return file;
+    };
+    const SupabaseConfig fromKeychain{"https://keychain.example.co", "keychain-key"};
+    // Ours, in our own folder: used.
+    EXPECT_EQ(SupabaseConfig::resolve({}, plant(dir / "mine/Velnor/supabase.json"), keychain),
+              (SupabaseConfig{"https://planted.example.co", "planted"}));
+    const auto open = plant(dir / "open/Velnor/supabase.json");
+    ::chmod((dir / "open").c_str(), 0777);
+    EXPECT_EQ(SupabaseConfig::resolve({}, open, keychain), fromKeychain);
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "handing a folder or file to another user needs root";
+    const uid_t other = 65534;
+    const auto shared = dir / "shared";
+    const auto planted = plant(shared / "Velnor/supabase.json");
+    ::chmod(shared.c_str(), 01777);
+    ::chmod(planted.parent_path().c_str(), 0777);
+    ASSERT_EQ(::chown(planted.parent_path().c_str(), other, other), 0);
+    ASSERT_EQ(::chown(planted.c_str(), other, other), 0);
+    EXPECT_EQ(SupabaseConfig::resolve({}, planted, keychain), fromKeychain);
+    const auto theirs = plant(dir / "mine/Velnor/theirs.json");
+    ASSERT_EQ(::chown(theirs.c_str(), other, other), 0);
+    EXPECT_EQ(SupabaseConfig::resolve({}, theirs, keychain), fromKeychain);
 }
 
 // Given no file, the machine's own file in the application-support folder is the one read.

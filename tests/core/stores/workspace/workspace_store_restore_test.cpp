@@ -140,7 +140,7 @@ TEST_F(Restore, LastKnownGoodIsUsedAndAnnouncedOnce) {
 // The session ledger's hook records a recovery and each blocking condition while a ledger runs.
 TEST_F(Restore, TheSessionLedgerHookRecordsRecoveriesAndBlocks) {
     testing::TempDir dir;
-    auto ledger = std::make_shared<SessionLedger>(dir.path(), [] { return kReference; });
+    auto ledger = std::make_shared<SessionLedger>(dir / "diagnostics", [] { return kReference; });
     ASSERT_TRUE(ledger->begin(Uuid::random(), "1.0", "1", "development"));
     SessionLedger::setShared(ledger);
     const auto make = [&] {
@@ -168,7 +168,7 @@ TEST_F(Restore, TheSessionLedgerHookRecordsRecoveriesAndBlocks) {
     ledger->close();
 
     std::vector<std::string> recoveries;
-    std::ifstream file(dir.path() / SessionLedger::fileName);
+    std::ifstream file(dir / "diagnostics" / SessionLedger::fileName);
     for (std::string line; std::getline(file, line);) {
         const auto entry = Json::parse(line);
         if (entry.value("kind", "") == "cache_recovery")

@@ -12,7 +12,7 @@ std::optional<std::string> ProviderKeyLookup::readPrivateKeyFile(
     const std::filesystem::path& file) {
     std::string content;
     try {
-        content = readPrivateRegularFile(file, 64 * 1024, 0600);
+        content = readOwnFile(file, 64 * 1024, 0600);
     } catch (const RegularFileError&) {
         return std::nullopt;
     }
