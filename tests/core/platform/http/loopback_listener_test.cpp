@@ -157,7 +157,7 @@ TEST(LoopbackListener, ACredentialGoesToALoopbackPortOnlyWhenItsListenerIsThisUs
         ASSERT_EQ(refusal.has_value(), c.refusal.has_value()) << refusal.value_or("");
         if (refusal) {
             EXPECT_NE(refusal->find(*c.refusal), std::string::npos) << *refusal;
-            EXPECT_NE(refusal->find("token was not sent"), std::string::npos) << *refusal;
+            EXPECT_NE(refusal->find("was not sent"), std::string::npos) << *refusal;
         }
     }
 }

@@ -977,10 +977,11 @@ TEST_F(RoadReplies, AnAnswerIsCutOnlyPastTheLimitCountedInCodePoints) {
         EXPECT_EQ(answer.isCutAtLimit == true, c.cut);
         settle(*store);
         EXPECT_EQ(store->state().persistenceFailure, std::nullopt);
-        ASSERT_TRUE(repository->record());
-        const auto& saved = repository->record()->userMessages;
-        const auto record = std::ranges::find(saved, answer.id, &WorkspaceMessage::id);
-        ASSERT_NE(record, saved.end());
+        const auto saved = repository->record();
+        ASSERT_TRUE(saved);
+        const auto record =
+            std::ranges::find(saved->userMessages, answer.id, &WorkspaceMessage::id);
+        ASSERT_NE(record, saved->userMessages.end());
         EXPECT_TRUE(record->text == c.kept);
         EXPECT_EQ(record->isCutAtLimit == true, c.cut);
     }
