@@ -33,8 +33,8 @@ std::optional<std::string> refusalForSend(std::string_view trimmedText, std::siz
 // the composer's limit, in its words.
 std::string answerCutAtLimitNotice();
 
-// How far a cut backs up to end where a character ends: past the 30 marks in a row that
-// stream-safe text allows, so real text always ends whole.
+// How far a cut backs up to end where a character ends: a little past the 30 marks in a row
+// that stream-safe text allows, so the characters of real text are not cut in two.
 inline constexpr std::size_t kAnswerCutLookBack = 32;
 
 // The bytes of an agent's answer a message keeps: all of it up to `limit` code points; past
