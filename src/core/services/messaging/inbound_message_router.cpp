@@ -25,6 +25,15 @@ std::string cutAtMessageLimit(std::string answer) {
            reply_rules::answerCutAtLimitNotice();
 }
 
+// Why a turn failed, for the log: credentials redacted, and a server's long error body cut.
+std::string failureReason(const std::exception& error) {
+    constexpr std::size_t kLongest = 240;  // code points
+    std::string reason = redactedDescription(error);
+    if (const auto kept = text::codePointPrefixLength(reason, kLongest); kept < reason.size())
+        reason = text::sanitized(std::string_view(reason).substr(0, kept)) + "\xE2\x80\xA6";
+    return reason;
+}
+
 }  // namespace
 
 std::string InboundMessageRouter::approvalAcceptedText(std::string_view toolName) {
@@ -199,7 +208,7 @@ InboundRouteOutcome InboundMessageRouter::replyThroughAgent(const InboundTextMes
     } catch (const std::exception& e) {
         // The bridge hears only that the agent failed: the log says why (a model server that
         // is down, a token held back from another user's listener).
-        log::warning("inbound", "the agent could not answer a text: {}", redactedDescription(e));
+        log::warning("inbound", "the agent could not answer a text: {}", failureReason(e));
         const auto stored = appendTurns(message);
         recordWith(message, "agent-failed", stored);
         return Outcome::agentFailed;

@@ -5,8 +5,10 @@
 #include "core/platform/http/curl_http_transport.h"
 #include "core/services/messaging/imessage_channel.h"
 #include "core/services/messaging/inbound_thread_journal.h"
+#include "core/services/providers/kimi/kimi_service_error.h"
 #include "tests/core/services/messaging/inbound_router_test_support.h"
 #include "tests/support/fixture_http_server.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 
 namespace velnor {
@@ -322,6 +324,38 @@ TEST(InboundMessageRouter,
     ASSERT_TRUE(threads.contains("chat-1"));
     ASSERT_EQ(threads.at("chat-1").size(), 2u);
     EXPECT_TRUE(threads.at("chat-1")[1].content == kept);
+}
+
+// The bridge hears only "agentFailed"; the log says why the turn failed, credentials redacted and
+// a server's long error body cut.
+TEST(InboundMessageRouter, AFailedTurnLogsWhyRedactedAndCut) {
+    const std::string withheld =
+        "nothing listens on 127.0.0.1:8000 (is the model server running?), so the model server's "
+        "token was not sent";
+    const struct {
+        const char* name;
+        KimiServiceError error;
+        std::string logged;
+    } cases[] = {
+        {"token withheld", KimiServiceError::tokenWithheld(withheld), withheld},
+        {"a long error body",
+         KimiServiceError::http(500, "Authorization: Bearer abc.def-ghi_jkl " +
+                                         std::string(1'000'000, 'x')),
+         "Kimi API error 500: Authorization: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RouterFixture f(linked("5551234567=Alice"));
+        f.runner->step = [&](const std::string&, const InboundTurn&,
+                             std::stop_token) -> InboundAgentReply { throw c.error; };
+        testing::LogCapture log;
+        EXPECT_EQ(f.router.handle(f.text(kAlice, "hi")), Outcome::agentFailed);
+        EXPECT_NE(log.text().find("the agent could not answer a text: " + c.logged),
+                  std::string::npos)
+            << log.text().substr(0, 300);
+        EXPECT_EQ(log.text().find("abc.def"), std::string::npos);
+        EXPECT_LT(log.text().size(), 2'000u);
+    }
 }
 
 TEST(InboundMessageRouter, AgentAndChannelFailuresKeepTheUserTurnOnly) {
