@@ -9,11 +9,7 @@
 #include "workspace/app/composition_root.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +31,8 @@
 #include "tests/support/build_slowdown.h"
 #include "tests/support/chat_completion_chunks.h"
 #include "tests/support/fixture_http_server.h"
+#include "tests/support/repeated_text.h"
+#include "tests/support/silent_loopback_port.h"
 
 namespace velnor {
 namespace {
@@ -374,13 +372,9 @@ TEST_F(QaLaunch, AnAnswerLongerThanAMessageHoldsSaysItWasCutAtTheLimit) {
 // One character of two million marks (3.9 MB, under the whole-answer read cap) from a self-hosted
 // model: the window keeps its first 100,000 code points, says it was cut, and saves no more.
 TEST_F(QaLaunch, AnAnswerOfOneCharacterOfMillionsOfMarksIsCutInTheWindowAndTheRecord) {
-    const std::string acute = "\xCC\x81";
-    std::string marks = "a";
-    for (int i = 0; i < 1'950'000; ++i)
-        marks += acute;
-    std::string kept = "a";
-    for (std::size_t i = 1; i < reply_rules::kMaxMessageCharacters; ++i)
-        kept += acute;
+    const std::string marks = "a" + testing::repeated("\xCC\x81", 1'950'000);
+    const std::string kept =
+        "a" + testing::repeated("\xCC\x81", reply_rules::kMaxMessageCharacters - 1);
     model.on("POST", "/v1/chat/completions", FixtureResponse::json(200, chatCompletion(marks)));
     const std::map<std::string, std::string> environment{
         {"VELNOR_SELFHOST_ENDPOINT", model.url("/v1")},
@@ -415,16 +409,8 @@ TEST_F(QaLaunch, AnAnswerOfOneCharacterOfMillionsOfMarksIsCutInTheWindowAndTheRe
 // The self-hosted model's token goes over plain http to loopback only to a listener of this
 // user: with nothing listening on its port, nothing is sent and the window says why.
 TEST_F(QaLaunch, ASelfHostedTokenWithNothingListeningFailsTheTurnSayingWhy) {
-    // The port is held, bound but not listening, so that nobody takes it meanwhile.
-    const int held = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(held, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(held, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::getsockname(held, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const std::string where = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    const testing::SilentLoopbackPort silent;
+    const std::string where = "127.0.0.1:" + std::to_string(silent.port());
     const auto root = launch({{"VELNOR_SELFHOST_ENDPOINT", "http://" + where + "/v1"},
                               {"VELNOR_SELFHOST_MODEL", "local/test-model"},
                               {"VELNOR_SELFHOST_TOKEN", "model-token"}});
@@ -437,7 +423,6 @@ TEST_F(QaLaunch, ASelfHostedTokenWithNothingListeningFailsTheTurnSayingWhy) {
               "The agent run failed because nothing listens on " + where +
                   " (is the model server running?), so the model server's token was not "
                   "sent. Nothing was saved.");
-    ::close(held);
 }
 
 TEST_F(QaLaunch, WithoutAConfiguredModelAgentsGiveTheSimulatedReply) {

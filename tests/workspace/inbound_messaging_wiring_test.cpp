@@ -2,12 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +15,7 @@
 #include "core/services/messaging/webhook_signature.h"
 #include "core/services/people/person_store.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/silent_loopback_port.h"
 #include "tests/support/temp_dir.h"
 
 namespace velnor {
@@ -275,16 +273,8 @@ TEST_F(WiringFixture, ConnectorsFindTheProxyInTheInformationDictionary) {
 // A text on the webhook road answered through a self-hosted model whose port nothing listens on:
 // its token is not sent, the bridge hears that the agent failed, and the log says why.
 TEST_F(WiringFixture, ATokenHeldBackFromTheModelServerFailsTheTurnAndTheLogSaysWhy) {
-    // The port is held, bound but not listening, so that nobody takes it meanwhile.
-    const int held = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(held, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(held, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::getsockname(held, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const std::string where = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    const testing::SilentLoopbackPort silent;
+    const std::string where = "127.0.0.1:" + std::to_string(silent.port());
     environment.erase("ANTHROPIC_API_KEY");
     environment["VELNOR_MODEL_PROVIDER"] = "selfhost";
     environment["VELNOR_SELFHOST_ENDPOINT"] = "http://" + where + "/v1";
@@ -318,7 +308,6 @@ TEST_F(WiringFixture, ATokenHeldBackFromTheModelServerFailsTheTurnAndTheLogSaysW
     EXPECT_NE(log.text().find(why), std::string::npos) << log.text();
     EXPECT_EQ(log.text().find("model-token"), std::string::npos);
     road.reset();
-    ::close(held);
 }
 
 // A data folder another user made first (0777 in a shared XDG_DATA_HOME) could lose the accepted

@@ -9,12 +9,14 @@
 #include "tests/core/services/messaging/inbound_router_test_support.h"
 #include "tests/support/fixture_http_server.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/repeated_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace velnor {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::repeated;
 using testing_support::RouterFixture;
 using Outcome = InboundRouteOutcome;
 using Strings = std::vector<std::string>;
@@ -221,14 +223,6 @@ TEST(InboundMessageRouter, TheUserTurnIsStoredBeforeTheAnswerIsSent) {
     const auto turns = f.threads->history("chat-1", 10);
     ASSERT_EQ(turns.size(), 2u);
     EXPECT_EQ(turns[1].content, "all of it");
-}
-
-std::string repeated(std::string_view piece, std::size_t times) {
-    std::string out;
-    out.reserve(piece.size() * times);
-    for (std::size_t i = 0; i < times; ++i)
-        out += piece;
-    return out;
 }
 
 const std::string kCutNotice =

@@ -12,6 +12,7 @@
 #include "core/stores/workspace/local_workspace_store.h"
 #include "tests/core/platform/storage/recording_file_system.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/support/repeated_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace velnor::testing_workspace {
@@ -913,19 +914,12 @@ TEST_F(RoadReplies, AnAnswerKeepsOnlyWhatTheRecordCanSave) {
     EXPECT_EQ(store->state().persistenceFailure, std::nullopt);
 }
 
-std::string repeated(std::string_view piece, std::size_t times) {
-    std::string out;
-    out.reserve(piece.size() * times);
-    for (std::size_t i = 0; i < times; ++i)
-        out += piece;
-    return out;
-}
-
 // An answer keeps at most 100,000 code points however its chunks come and its characters combine:
 // at the limit nothing is dropped and nothing is marked cut, one code point more is cut and says
 // so, and the cut ends where a character ends, also one begun in the chunk before. The saved
 // record keeps what the message keeps.
 TEST_F(RoadReplies, AnAnswerIsCutOnlyPastTheLimitCountedInCodePoints) {
+    using velnor::testing::repeated;
     const std::size_t cap = reply_rules::kMaxMessageCharacters;
     const std::string acute = "\xCC\x81";
     const std::string e = "e" + acute;
