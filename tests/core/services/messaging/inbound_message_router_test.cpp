@@ -333,8 +333,8 @@ TEST(InboundMessageRouter, AFailedTurnLogsWhyRedactedAndCut) {
     } cases[] = {
         {"token withheld", KimiServiceError::tokenWithheld(withheld), withheld},
         {"a long error body",
-         KimiServiceError::http(500, "Authorization: Bearer abc.def-ghi_jkl " +
-                                         std::string(1'000'000, 'x')),
+         KimiServiceError::http(
+             500, "Authorization: Bearer abc.def-ghi_jkl " + std::string(1'000'000, 'x')),
          "Kimi API error 500: Authorization: "},
     };
     for (const auto& c : cases) {
