@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,6 +32,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(joined == clean);
     const std::string prefix = text::prefixGraphemes(input, clusters.size() / 2);
     check(clean.compare(0, prefix.size(), prefix) == 0);
+
+    // A cut to at most some code points ends on a code point, within the look-back of the limit,
+    // and where a character ends whenever it backs up at all.
+    const std::size_t codePoints = text::codePointCount(input);
+    const std::size_t maxCodePoints = codePoints - codePoints / 3;
+    constexpr std::size_t lookBack = 4;
+    const std::size_t limit = text::codePointPrefixLength(input, maxCodePoints);
+    const std::size_t kept = text::boundedPrefixLength(input, maxCodePoints, lookBack);
+    check(kept <= limit && limit <= input.size());
+    check(text::codePointPrefixLength(input, text::codePointCount(input.substr(0, kept))) == kept);
+    check(text::codePointCount(input.substr(kept, limit - kept)) <= lookBack);
+    if (limit == input.size())
+        check(kept == input.size());
+    if (kept < limit) {
+        const auto bounds = text::graphemeBoundaries(input);
+        check(kept > 0 && std::binary_search(bounds.begin(), bounds.end(), kept));
+    }
 
     const std::string composed = text::nfc(input);
     check(text::nfc(composed) == composed);

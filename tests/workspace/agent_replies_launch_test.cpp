@@ -31,6 +31,8 @@
 #include "tests/support/build_slowdown.h"
 #include "tests/support/chat_completion_chunks.h"
 #include "tests/support/fixture_http_server.h"
+#include "tests/support/repeated_text.h"
+#include "tests/support/silent_loopback_port.h"
 
 namespace velnor {
 namespace {
@@ -365,6 +367,62 @@ TEST_F(QaLaunch, AnAnswerLongerThanAMessageHoldsSaysItWasCutAtTheLimit) {
         EXPECT_EQ(message->answerEnd, c.end);
         EXPECT_EQ(row->cutAtLimitText.toStdString(), reply_rules::answerCutAtLimitNotice());
     }
+}
+
+// One character of two million marks (3.9 MB, under the whole-answer read cap) from a self-hosted
+// model: the window keeps its first 100,000 code points, says it was cut, and saves no more.
+TEST_F(QaLaunch, AnAnswerOfOneCharacterOfMillionsOfMarksIsCutInTheWindowAndTheRecord) {
+    const std::string marks = "a" + testing::repeated("\xCC\x81", 1'950'000);
+    const std::string kept =
+        "a" + testing::repeated("\xCC\x81", reply_rules::kMaxMessageCharacters - 1);
+    model.on("POST", "/v1/chat/completions", FixtureResponse::json(200, chatCompletion(marks)));
+    const std::map<std::string, std::string> environment{
+        {"VELNOR_SELFHOST_ENDPOINT", model.url("/v1")},
+        {"VELNOR_SELFHOST_MODEL", "local/test-model"}};
+    const auto defaults = std::make_shared<InMemoryUserDefaults>();
+    Uuid answerID;
+    {
+        const auto root = launch(environment, defaults);
+        const auto& store = root->workspaceStore();
+        const auto channel = *store->selectedChannelID();
+        store->sendMessage("Write it all out");
+        ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(channel); }));
+        answerID = store->messages(channel).back().id;
+        const auto [message, row] = answer(*root, answerID);
+        ASSERT_TRUE(message && row);
+        EXPECT_EQ(message->text.size(), kept.size());
+        EXPECT_TRUE(message->text == kept);
+        EXPECT_EQ(message->isCutAtLimit, true);
+        EXPECT_EQ(row->cutAtLimitText.toStdString(), reply_rules::answerCutAtLimitNotice());
+        store->flushPersistence();
+        const auto saved = defaults->value(VelnorWorkspacePersistence::launchStateKey);
+        ASSERT_TRUE(saved);
+        EXPECT_LT(saved->dump().size(), 1'000'000u);
+    }
+    const auto restarted = launch(environment, defaults);
+    const auto [message, row] = answer(*restarted, answerID);
+    ASSERT_TRUE(message && row);
+    EXPECT_TRUE(message->text == kept);
+    EXPECT_EQ(message->isCutAtLimit, true);
+}
+
+// The self-hosted model's token goes over plain http to loopback only to a listener of this
+// user: with nothing listening on its port, nothing is sent and the window says why.
+TEST_F(QaLaunch, ASelfHostedTokenWithNothingListeningFailsTheTurnSayingWhy) {
+    const testing::SilentLoopbackPort silent;
+    const std::string where = "127.0.0.1:" + std::to_string(silent.port());
+    const auto root = launch({{"VELNOR_SELFHOST_ENDPOINT", "http://" + where + "/v1"},
+                              {"VELNOR_SELFHOST_MODEL", "local/test-model"},
+                              {"VELNOR_SELFHOST_TOKEN", "model-token"}});
+    const auto& store = root->workspaceStore();
+    const auto channel = *store->selectedChannelID();
+    ASSERT_TRUE(store->sendMessage("How is the launch going?"));
+    ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(channel); }));
+    executor.runUntilIdle();
+    EXPECT_EQ(root->conversation().runtimeNoticeMessage().toStdString(),
+              "The agent run failed because nothing listens on " + where +
+                  " (is the model server running?), so the model server's token was not "
+                  "sent. Nothing was saved.");
 }
 
 TEST_F(QaLaunch, WithoutAConfiguredModelAgentsGiveTheSimulatedReply) {

@@ -6,11 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "core/platform/concurrency/manual_clock.h"
 #include "core/platform/crypto/sha256.h"
 #include "core/platform/http/curl_http_transport.h"
 #include "core/platform/storage/in_memory_keychain_store.h"
+#include "core/services/messaging/webhook_signature.h"
 #include "core/services/people/person_store.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/silent_loopback_port.h"
 #include "tests/support/temp_dir.h"
 
 namespace velnor {
@@ -82,6 +87,16 @@ TEST_F(WiringFixture, ABridgeTokenThatSignsLikeTheWebhookSecretBuildsNoRoad) {
     const std::string longSecret(80, 's');
     const auto digest = sha256(asBytes(longSecret));
     const std::string digestText(digest.begin(), digest.end());
+    // A long secret whose digest ends in a zero byte: HMAC pads the digest with zeros, so the
+    // digest without that byte signs alike.
+    std::string zeroEndedSecret;
+    std::string zeroEndedDigest;
+    for (int i = 0; zeroEndedDigest.empty() || zeroEndedDigest.back() != '\0'; ++i) {
+        zeroEndedSecret = longSecret + std::to_string(i);
+        const auto d = sha256(asBytes(zeroEndedSecret));
+        zeroEndedDigest.assign(d.begin(), d.end());
+    }
+    zeroEndedDigest.pop_back();
     const struct {
         const char* name;
         std::string token;
@@ -97,6 +112,18 @@ TEST_F(WiringFixture, ABridgeTokenThatSignsLikeTheWebhookSecretBuildsNoRoad) {
         {"zero byte after the secret", "webhook-secret", std::string("webhook-secret\0", 15), true,
          false},
         {"a long secret's digest", digestText, longSecret, false, false},
+        // The digest keys in place of a long secret: a token holding it anywhere is refused.
+        {"a long secret's digest and a byte", digestText + "x", longSecret, false, false},
+        {"a byte and a long secret's digest", "x" + digestText, longSecret, false, false},
+        {"a digest's zeros left off, inside", "x" + zeroEndedDigest + "x", zeroEndedSecret, false,
+         false},
+        {"a long secret inside", "x" + longSecret + "x", longSecret, false, false},
+        {"another long secret's digest", "x" + digestText + "x", longSecret + "t", false, true},
+        // Zero bytes at the secret's end do not change how it signs, nor what a token holds.
+        {"zero byte after the secret, token holds it", "Xwebhook-secretX",
+         std::string("webhook-secret\0", 15), true, false},
+        {"zero bytes after the secret, other token", "Xwebhook-secreX",
+         std::string("webhook-secret\0\0", 16), true, true},
         // What a more generous trim than ours drops, before or after the secret.
         {"vertical tab", "webhook-secret\v", "webhook-secret", false, false},
         {"form feed", "\fwebhook-secret", "webhook-secret", false, false},
@@ -129,6 +156,10 @@ TEST_F(WiringFixture, ABridgeTokenThatSignsLikeTheWebhookSecretBuildsNoRoad) {
         }
         std::string whyNot;
         EXPECT_EQ(build(whyNot).has_value(), c.builds) << c.name << ": " << whyNot;
+        if (!c.builds) {
+            EXPECT_NE(whyNot.find("signs like VELNOR_IMESSAGE_BRIDGE_SECRET"), std::string::npos)
+                << c.name << ": " << whyNot;
+        }
         environment = saved;
     }
 }
@@ -237,6 +268,46 @@ TEST_F(WiringFixture, ConnectorsFindTheProxyInTheInformationDictionary) {
     // Tests and development may still point it elsewhere.
     EXPECT_EQ(config({RuntimeDataMode::unitTest("wiring"), false}, info)->baseURL,
               "https://from-environment.example");
+}
+
+// A text on the webhook road answered through a self-hosted model whose port nothing listens on:
+// its token is not sent, the bridge hears that the agent failed, and the log says why.
+TEST_F(WiringFixture, ATokenHeldBackFromTheModelServerFailsTheTurnAndTheLogSaysWhy) {
+    const testing::SilentLoopbackPort silent;
+    const std::string where = "127.0.0.1:" + std::to_string(silent.port());
+    environment.erase("ANTHROPIC_API_KEY");
+    environment["VELNOR_MODEL_PROVIDER"] = "selfhost";
+    environment["VELNOR_SELFHOST_ENDPOINT"] = "http://" + where + "/v1";
+    environment["VELNOR_SELFHOST_MODEL"] = "local/test-model";
+    environment["VELNOR_SELFHOST_TOKEN"] = "model-token";
+    std::string whyNot;
+    auto road = build(whyNot);
+    ASSERT_TRUE(road) << whyNot;
+    road->receiver->start();
+    ASSERT_TRUE(road->receiver->isListening());
+
+    testing::LogCapture log;
+    const std::string body =
+        nlohmann::json{{"from", "ada@example.com"}, {"text", "hi"}, {"chatId", "chat-1"}}.dump();
+    const std::string stamp = "1700000000";  // the fixture clock's now
+    HttpRequest request;
+    request.method = "POST";
+    request.url =
+        "http://127.0.0.1:" + std::to_string(road->receiver->port()) + "/inbound/imessage";
+    request.headers.set("Content-Type", "application/json");
+    request.headers.set(std::string(WebhookSignatureVerifier::timestampHeader), stamp);
+    request.headers.set(std::string(WebhookSignatureVerifier::signatureHeader),
+                        WebhookSignatureVerifier::sign(asBytes("webhook-secret"), stamp, body));
+    request.body = body;
+    const auto response = CurlHttpTransport().send(request, {});
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.body, R"({"outcome":"agentFailed"})");
+    const std::string why = "nothing listens on " + where +
+                            " (is the model server running?), so the model server's token was "
+                            "not sent";
+    EXPECT_NE(log.text().find(why), std::string::npos) << log.text();
+    EXPECT_EQ(log.text().find("model-token"), std::string::npos);
+    road.reset();
 }
 
 // A data folder another user made first (0777 in a shared XDG_DATA_HOME) could lose the accepted

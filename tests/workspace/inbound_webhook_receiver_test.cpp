@@ -188,15 +188,33 @@ TEST(InboundWebhookReceiver, AnswersAreTheStatusLineTheThreeHeadersAndTheBody) {
         std::string expected;
     };
     for (const Case& c : std::vector<Case>{
-             {"/200", "HTTP/1.1 200 OK" + tail + "\r\n{\"k\":\"v\"}"},
-             {"/400", "HTTP/1.1 400 Bad Request" + tail + "\r\n{\"k\":\"v\"}"},
-             {"/401", "HTTP/1.1 401 Not Found" + tail + "\r\n{\"k\":\"v\"}"},
-             {"/404", "HTTP/1.1 404 Not Found" + tail + "\r\n{\"k\":\"v\"}"},
-             {"/503", "HTTP/1.1 503 Not Found" + tail + "\r\n{\"k\":\"v\"}"},
-             {"/202", "HTTP/1.1 202 Not Found" + tail + "X-Velnor-Answer-Signature: ab12\r\n\r\n" +
+             {"/202", "HTTP/1.1 202 Accepted" + tail + "X-Velnor-Answer-Signature: ab12\r\n\r\n" +
                           "{\"k\":\"v\"}"},
          })
         EXPECT_EQ(exchange(receiver.port(), post(c.target, "{}")), c.expected) << c.target;
+    // Each status with its own reason phrase: every one the listener sends, and a status without
+    // a registered phrase goes with none rather than a wrong one.
+    const std::pair<int, std::string> phrases[] = {
+        {200, "OK"},
+        {400, "Bad Request"},
+        {401, "Unauthorized"},
+        {404, "Not Found"},
+        {405, "Method Not Allowed"},
+        {408, "Request Timeout"},
+        {413, "Content Too Large"},
+        {414, "URI Too Long"},
+        {429, "Too Many Requests"},
+        {431, "Request Header Fields Too Large"},
+        {500, "Internal Server Error"},
+        {503, "Service Unavailable"},
+        {299, ""},
+        {599, ""},
+    };
+    for (const auto& [status, phrase] : phrases) {
+        const auto answer = exchange(receiver.port(), post("/" + std::to_string(status), "{}"));
+        EXPECT_EQ(answer.substr(0, answer.find("\r\n")),
+                  "HTTP/1.1 " + std::to_string(status) + " " + phrase);
+    }
 
     // A request the listener refuses itself is answered the same way.
     const auto refused =
@@ -398,7 +416,7 @@ TEST(InboundWebhookReceiver, SlowHeadsAndBodiesNeitherLastNorStarveWholeRequests
             sendAll(fd, std::string(1, i < head.size() ? head[i] : 'a'));
         const auto answer = readAnswer(fd, 1s);
         ::close(fd);
-        EXPECT_EQ(statusOf(answer), 408);
+        EXPECT_TRUE(answer.starts_with("HTTP/1.1 408 Request Timeout\r\n")) << answer;
         EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
     }
 

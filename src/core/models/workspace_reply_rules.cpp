@@ -64,6 +64,10 @@ std::string answerCutAtLimitNotice() {
         grouped(kMaxMessageCharacters));
 }
 
+std::size_t keptAnswerLength(std::string_view answer, std::size_t limit) {
+    return text::boundedPrefixLength(answer, limit, kAnswerCutLookBack);
+}
+
 std::optional<std::vector<MessageMention>> retainedMentions(
     std::string_view trimmedText, const std::vector<MessageMention>& mentions) {
     std::vector<MessageMention> kept;

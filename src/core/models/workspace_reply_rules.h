@@ -33,6 +33,15 @@ std::optional<std::string> refusalForSend(std::string_view trimmedText, std::siz
 // the composer's limit, in its words.
 std::string answerCutAtLimitNotice();
 
+// How far a cut backs up to end where a character ends: a little past the 30 marks in a row
+// that stream-safe text allows, so the characters of real text are not cut in two.
+inline constexpr std::size_t kAnswerCutLookBack = 32;
+
+// The bytes of an agent's answer a message keeps: all of it up to `limit` code points; past
+// them, the first `limit` at most, ending where a character ends when one ends that near. Code
+// points bound what is kept, in bytes too, however many marks a character carries.
+std::size_t keptAnswerLength(std::string_view answer, std::size_t limit = kMaxMessageCharacters);
+
 // The mentions whose "@name" token stands in the text (case-sensitive), in their order; none when
 // no mention does.
 std::optional<std::vector<MessageMention>> retainedMentions(

@@ -19,9 +19,11 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "core/services/messaging/inbound_request_framing.h"
 #include "core/services/messaging/webhook_signature.h"
@@ -58,24 +60,74 @@ void closeGently(int sock) {
     ::close(sock);
 }
 
-const char* reasonPhrase(int status) {
-    switch (status) {
-        case 200:
-            return "OK";
-        case 400:
-            return "Bad Request";
-        default:
-            return "Not Found";
-    }
+// The registered reason phrases (RFC 9110, and RFC 6585's); a status without one goes out with an
+// empty phrase, which HTTP/1.1 allows, rather than a wrong one.
+std::string_view reasonPhrase(int status) {
+    static constexpr std::pair<int, std::string_view> kPhrases[] = {
+        {100, "Continue"},
+        {101, "Switching Protocols"},
+        {200, "OK"},
+        {201, "Created"},
+        {202, "Accepted"},
+        {203, "Non-Authoritative Information"},
+        {204, "No Content"},
+        {205, "Reset Content"},
+        {206, "Partial Content"},
+        {300, "Multiple Choices"},
+        {301, "Moved Permanently"},
+        {302, "Found"},
+        {303, "See Other"},
+        {304, "Not Modified"},
+        {305, "Use Proxy"},
+        {307, "Temporary Redirect"},
+        {308, "Permanent Redirect"},
+        {400, "Bad Request"},
+        {401, "Unauthorized"},
+        {402, "Payment Required"},
+        {403, "Forbidden"},
+        {404, "Not Found"},
+        {405, "Method Not Allowed"},
+        {406, "Not Acceptable"},
+        {407, "Proxy Authentication Required"},
+        {408, "Request Timeout"},
+        {409, "Conflict"},
+        {410, "Gone"},
+        {411, "Length Required"},
+        {412, "Precondition Failed"},
+        {413, "Content Too Large"},
+        {414, "URI Too Long"},
+        {415, "Unsupported Media Type"},
+        {416, "Range Not Satisfiable"},
+        {417, "Expectation Failed"},
+        {421, "Misdirected Request"},
+        {422, "Unprocessable Content"},
+        {426, "Upgrade Required"},
+        {428, "Precondition Required"},
+        {429, "Too Many Requests"},
+        {431, "Request Header Fields Too Large"},
+        {500, "Internal Server Error"},
+        {501, "Not Implemented"},
+        {502, "Bad Gateway"},
+        {503, "Service Unavailable"},
+        {504, "Gateway Timeout"},
+        {505, "HTTP Version Not Supported"},
+        {511, "Network Authentication Required"},
+    };
+    using Entry = std::pair<int, std::string_view>;
+    static_assert(std::ranges::is_sorted(kPhrases, {}, &Entry::first));
+    const auto found = std::ranges::lower_bound(kPhrases, status, {}, &Entry::first);
+    return found != std::end(kPhrases) && found->first == status ? found->second
+                                                                 : std::string_view();
 }
 
 // An answer as it goes out: the status line, the type, the length and the close, then the body;
 // no other header but the answer's proof when it has one.
 std::string renderedAnswer(int status, std::string_view body,
                            const std::optional<std::string>& answerSignature) {
-    std::string bytes = "HTTP/1.1 " + std::to_string(status) + " " + reasonPhrase(status) +
-                        "\r\nContent-Type: application/json\r\nContent-Length: " +
-                        std::to_string(body.size()) + "\r\nConnection: close\r\n";
+    std::string bytes =
+        "HTTP/1.1 " + std::to_string(status) + " " + std::string(reasonPhrase(status)) +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\nConnection: close\r\n";
     if (answerSignature)
         bytes += std::string(WebhookSignatureVerifier::answerSignatureHeader) + ": " +
                  *answerSignature + "\r\n";

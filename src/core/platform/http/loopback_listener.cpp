@@ -121,15 +121,17 @@ std::optional<std::string> loopbackCredentialRefusal(std::string_view url, uid_t
     const auto tcp6 = readTable("/proc/net/tcp6");
     // A system without IPv6 has no tcp6 table; without the IPv4 one nothing can be told.
     if (!tcp)
-        return "the token was not sent: who listens on " + where +
-               " cannot be told (/proc/net/tcp cannot be read)";
+        return "who listens on " + where +
+               " cannot be told (/proc/net/tcp cannot be read), so the model server's token "
+               "was not sent";
     const auto uids = loopbackListenerUids(port, *tcp, tcp6.value_or(std::string()));
     if (uids.empty())
-        return "the token was not sent: nothing listens on " + where +
-               " (is the model server running?)";
+        return "nothing listens on " + where +
+               " (is the model server running?), so the model server's token was not sent";
     if (std::any_of(uids.begin(), uids.end(), [&](uid_t uid) { return uid != self; }))
-        return "the token was not sent: the server listening on " + where +
-               " belongs to another user of this computer, who would receive it over plain http";
+        return "the server listening on " + where +
+               " belongs to another user of this computer, who would receive the model "
+               "server's token over plain http, so it was not sent";
     return std::nullopt;
 }
 

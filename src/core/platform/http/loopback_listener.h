@@ -24,7 +24,7 @@ std::vector<uid_t> loopbackListenerUids(std::uint16_t port, std::string_view tcp
 // Why a credential may not go over plain http to `url`, or nothing when it may: it is not plain
 // http to a loopback host, or every socket listening on its port belongs to `self`. Nothing
 // listening, a listener of another user, or tables that cannot be read all refuse, with a reason
-// the user can act on.
+// the user can act on, worded to follow "because".
 using SocketTableReader = std::function<std::optional<std::string>(const char* path)>;
 std::optional<std::string> loopbackCredentialRefusal(std::string_view url, uid_t self,
                                                      const SocketTableReader& readTable);

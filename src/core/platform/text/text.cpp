@@ -62,17 +62,6 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
-// The bytes as valid UTF-8: unchanged when they already are, else with U+FFFD for bad bytes.
-std::string sanitized(std::string_view s) {
-    if (isValidUtf8(s))
-        return std::string(s);
-    std::string out;
-    out.reserve(s.size() + 8);
-    for (std::size_t i = 0; i < s.size();)
-        appendUtf8(out, decodeNext(s, i));
-    return out;
-}
-
 // UTF-16 for ICU, optionally with the UTF-8 byte offset of every UTF-16 unit (plus one past the
 // end) so positions found by ICU map back to the caller's bytes.
 struct Utf16 {
@@ -212,6 +201,30 @@ bool isValidUtf8(std::string_view s) {
     return true;
 }
 
+std::string sanitized(std::string_view s) {
+    if (isValidUtf8(s))
+        return std::string(s);
+    std::string out;
+    out.reserve(s.size() + 8);
+    for (std::size_t i = 0; i < s.size();)
+        appendUtf8(out, decodeNext(s, i));
+    return out;
+}
+
+std::size_t codePointCount(std::string_view s) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < s.size(); ++count)
+        decodeNext(s, i);
+    return count;
+}
+
+std::size_t codePointPrefixLength(std::string_view s, std::size_t count) {
+    std::size_t i = 0;
+    for (std::size_t n = 0; n < count && i < s.size(); ++n)
+        decodeNext(s, i);
+    return i;
+}
+
 std::u32string toCodePoints(std::string_view s) {
     std::u32string out;
     out.reserve(s.size());
@@ -278,6 +291,29 @@ std::string prefixGraphemes(std::string_view s, std::size_t count) {
     const auto bounds = graphemeBoundaries(s);
     const std::size_t end = bounds[std::min(count, bounds.size() - 1)];
     return sanitized(s.substr(0, end));
+}
+
+std::size_t boundedPrefixLength(std::string_view s, std::size_t maxCodePoints,
+                                std::size_t lookBack) {
+    const std::size_t limit = codePointPrefixLength(s, maxCodePoints);
+    if (limit == s.size())
+        return limit;
+    // Whether a cluster ends at an offset depends on what comes before it and on the code point
+    // after it only: the clusters of the text up to the code point at the limit tell.
+    std::size_t next = limit;
+    decodeNext(s, next);
+    const auto bounds = graphemeBoundaries(s.substr(0, next));
+    const auto after = std::upper_bound(bounds.begin(), bounds.end(), limit);
+    const std::size_t boundary = after == bounds.begin() ? 0 : *std::prev(after);
+    if (boundary == 0)
+        return limit;
+    std::size_t at = boundary;
+    std::size_t steps = 0;
+    while (at < limit && steps <= lookBack) {
+        decodeNext(s, at);
+        ++steps;
+    }
+    return steps <= lookBack ? boundary : limit;
 }
 
 // ---- case ---------------------------------------------------------------------------------------

@@ -17,8 +17,14 @@
 namespace velnor::text {
 
 bool isValidUtf8(std::string_view text);
+// The text as valid UTF-8: unchanged when it already is, else with U+FFFD for each malformed byte.
+std::string sanitized(std::string_view text);
 std::u32string toCodePoints(std::string_view text);
 std::string fromCodePoints(std::u32string_view codePoints);
+// Code points, a malformed byte counting as one.
+std::size_t codePointCount(std::string_view text);
+// The bytes of the text's first `count` code points (all of it when it has no more).
+std::size_t codePointPrefixLength(std::string_view text, std::size_t count);
 
 // User-perceived characters (extended grapheme clusters).
 std::size_t graphemeCount(std::string_view text);
@@ -28,6 +34,12 @@ std::vector<std::string> graphemes(std::string_view text);
 std::vector<std::size_t> graphemeBoundaries(std::string_view text);
 // The first `count` grapheme clusters.
 std::string prefixGraphemes(std::string_view text, std::size_t count);
+// The bytes of the text to keep so that it holds at most `maxCodePoints` code points, and so at
+// most as many clusters however long each one is: all of it when it is no longer; else up to the
+// last cluster boundary (after the start) at most `lookBack` code points before that limit, or to
+// the limit itself when no cluster ends that near.
+std::size_t boundedPrefixLength(std::string_view text, std::size_t maxCodePoints,
+                                std::size_t lookBack);
 
 // Locale-independent full case mapping and folding.
 std::string lowercased(std::string_view text);

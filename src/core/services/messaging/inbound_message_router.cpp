@@ -1,8 +1,10 @@
 #include "core/services/messaging/inbound_message_router.h"
 
+#include "core/foundation/log.h"
 #include "core/models/workspace_reply_rules.h"
 #include "core/platform/text/text.h"
 #include "core/services/messaging/approval_command.h"
+#include "core/services/providers/common/secret_redaction.h"
 
 namespace velnor {
 
@@ -12,13 +14,24 @@ std::int64_t characterCount(std::string_view body) {
     return static_cast<std::int64_t>(text::graphemeCount(body));
 }
 
-// An answer keeps what a message holds, as in the window: its first 100,000 characters, then
-// the notice that the rest was left out. The thread file and the bridge get the same text.
+// An answer keeps what a message holds, as in the window: its first 100,000 characters, counted
+// as code points, then the notice that the rest was left out. The thread file and the bridge get
+// the same text.
 std::string cutAtMessageLimit(std::string answer) {
-    if (text::graphemeCount(answer) <= reply_rules::kMaxMessageCharacters)
+    const auto kept = reply_rules::keptAnswerLength(answer);
+    if (kept == answer.size())
         return answer;
-    return text::prefixGraphemes(answer, reply_rules::kMaxMessageCharacters) + "\n\n" +
+    return text::sanitized(std::string_view(answer).substr(0, kept)) + "\n\n" +
            reply_rules::answerCutAtLimitNotice();
+}
+
+// Why a turn failed, for the log: credentials redacted, and a server's long error body cut.
+std::string failureReason(const std::exception& error) {
+    constexpr std::size_t kLongest = 240;  // code points
+    std::string reason = redactedDescription(error);
+    if (const auto kept = text::codePointPrefixLength(reason, kLongest); kept < reason.size())
+        reason = text::sanitized(std::string_view(reason).substr(0, kept)) + "\xE2\x80\xA6";
+    return reason;
 }
 
 }  // namespace
@@ -192,7 +205,10 @@ InboundRouteOutcome InboundMessageRouter::replyThroughAgent(const InboundTextMes
     try {
         reply = runner->reply(message.text, std::move(context),
                               InboundTurn{message.chatId, message.from}, stop);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // The bridge hears only that the agent failed: the log says why (a model server that
+        // is down, a token held back from another user's listener).
+        log::warning("inbound", "the agent could not answer a text: {}", failureReason(e));
         const auto stored = appendTurns(message);
         recordWith(message, "agent-failed", stored);
         return Outcome::agentFailed;

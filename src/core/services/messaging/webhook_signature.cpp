@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -98,14 +99,22 @@ bool WebhookSignatureVerifier::signsLike(std::string_view bearerToken, ByteView 
             }
         }
     }
-    if (constantTimeEquals(hmacKeyBlock(asBytes(token)), hmacKeyBlock(secret)))
+    const auto block = hmacKeyBlock(secret);
+    if (constantTimeEquals(hmacKeyBlock(asBytes(token)), block))
         return true;
     // A token that holds the secret anywhere is one trim or split away from it, whatever the
-    // bridge's stack drops. Trailing zero bytes of the secret do not change how it signs.
-    std::string_view core(reinterpret_cast<const char*>(secret.data()), secret.size());
-    while (!core.empty() && core.back() == '\0')
-        core.remove_suffix(1);
-    return !core.empty() && bearerToken.find(core) != std::string_view::npos;
+    // bridge's stack drops; so is one that holds the key HMAC signs with in its place (the digest
+    // of a secret longer than the block). Trailing zero bytes of either do not change how it
+    // signs: HMAC pads the key with zeros.
+    const auto holds = [&](std::string_view key) {
+        while (!key.empty() && key.back() == '\0')
+            key.remove_suffix(1);
+        return !key.empty() && bearerToken.find(key) != std::string_view::npos;
+    };
+    const std::string_view raw(reinterpret_cast<const char*>(secret.data()), secret.size());
+    const std::string_view effective(reinterpret_cast<const char*>(block.data()),
+                                     std::min(secret.size(), block.size()));
+    return holds(raw) || holds(effective);
 }
 
 WebhookSignatureVerifier::WebhookSignatureVerifier(SecretBytes secret, const Clock& clock,

@@ -82,7 +82,8 @@ class WebhookSignatureVerifier {
     // around a field value dropped, as the more generous trims do), the secret as HMAC-SHA256
     // keys with it (a key shorter than the hash's 64-byte block is padded with zero bytes, a
     // longer one replaced by its digest, so keys that differ only there sign alike). A token
-    // that holds the secret anywhere counts as signing like it.
+    // that holds anywhere the secret, or the digest that keys in place of a long one, counts as
+    // signing like it.
     static bool signsLike(std::string_view bearerToken, ByteView secret);
 
   private:

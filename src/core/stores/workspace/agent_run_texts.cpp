@@ -37,6 +37,8 @@ std::optional<std::string> AgentRunTexts::failureSummary(const std::exception_pt
                 return "the request was cancelled";
             case K::noResponse:
                 return "the model provider did not respond";
+            case K::tokenWithheld:
+                return e.text();
         }
     } catch (const FallbackError& e) {
         if (e.kind() == FallbackError::Kind::unusableCompletion)

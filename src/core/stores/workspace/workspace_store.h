@@ -978,9 +978,10 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
         Uuid messageID;  // of the answer's placeholder
         std::optional<Uuid> runID;
         bool isSimulated = false;
-        bool hasText = false;      // something other than white space arrived
-        std::int64_t keptCharacters = 0;  // of the text received, those the answer holds
-        bool isCancelled = false;  // stopped: it ends as cancelled at its next hop
+        bool hasText = false;            // something other than white space arrived
+        std::size_t keptCodePoints = 0;  // of the text received, those the answer holds
+        bool isCutAtLimit = false;       // the answer holds all it can: the rest is dropped
+        bool isCancelled = false;        // stopped: it ends as cancelled at its next hop
         std::shared_ptr<ReplyStreamWriter> writer;
         StoreTask task;
         std::optional<AgentExecutionValidityGate> gate;  // of a road reply

@@ -717,33 +717,42 @@ void WorkspaceStore::applyReplyBatch(const Uuid& channelID, std::uint64_t genera
     // Every chunk makes the message read the whole reply so far, and counts its own characters.
     for (auto& chunk : batch.chunks) {
         const auto characters = static_cast<std::int64_t>(text::graphemeCount(chunk));
-        // An answer keeps what the record can save; text past the limit is dropped, though it
-        // was received all the same.
-        const auto room = static_cast<std::int64_t>(reply_rules::kMaxMessageCharacters) -
-                          reply->keptCharacters;
-        auto kept = characters;
-        if (characters > room) {
-            kept = std::max<std::int64_t>(room, 0);
-            chunk = kept > 0 ? text::prefixGraphemes(chunk, static_cast<std::size_t>(kept))
-                             : std::string();
-            // The message says it keeps only its first part.
-            if (message != list.end() && message->isCutAtLimit != true) {
-                message->isCutAtLimit = true;
-                messageChanged = true;
-            }
-        }
-        if (!chunk.empty()) {
+        // An answer keeps what the record can save, counted in code points so that no character
+        // of many marks passes; text past the limit is dropped, though it was received all the
+        // same.
+        const auto codePoints =
+            chunk.empty() || reply->isCutAtLimit ? 0 : text::codePointCount(chunk);
+        const auto room = reply_rules::kMaxMessageCharacters - reply->keptCodePoints;
+        if (codePoints > 0 && codePoints <= room) {
             if (!reply->hasText)
                 reply->hasText = !text::trimmed(chunk).empty();
             if (message != list.end()) {
                 // The first text replaces the placeholder; the message holds the reply so far.
-                if (reply->keptCharacters == 0)
+                if (reply->keptCodePoints == 0)
                     message->text = std::move(chunk);
                 else
                     message->text += chunk;
                 messageChanged = true;
             }
-            reply->keptCharacters += kept;
+            reply->keptCodePoints += codePoints;
+        } else if (codePoints > room) {
+            // The cut may end a character that began in the text kept so far, so it is made
+            // over both.
+            reply->isCutAtLimit = true;
+            std::string kept =
+                reply->keptCodePoints > 0 && message != list.end() ? message->text : std::string();
+            const auto limit = text::codePointCount(kept) + room;
+            kept += std::string_view(chunk).substr(0, text::codePointPrefixLength(chunk, room + 1));
+            kept = text::sanitized(
+                std::string_view(kept).substr(0, reply_rules::keptAnswerLength(kept, limit)));
+            if (!reply->hasText)
+                reply->hasText = !text::trimmed(kept).empty();
+            // The message says it keeps only its first part.
+            if (message != list.end()) {
+                message->text = std::move(kept);
+                message->isCutAtLimit = true;
+                messageChanged = true;
+            }
         }
         // Both changes of the chunk are in place before anyone hears of either.
         noteRunActivityOutput(runID, characters);

@@ -56,20 +56,63 @@ std::string v6(const char* text) {
 }
 
 // Which sockets a connection to a loopback address on port 8000 (1F40) reaches: listeners bound
-// to loopback or to any address, in both tables; not a listener elsewhere, another port, or a
-// connection that is not listening.
+// to loopback or to any address, in both tables (an IPv6 socket bound to an IPv4-mapped address
+// takes IPv4 connections); not a listener elsewhere, on another port, or a socket that is not
+// listening. Each row alone in its table, then all of them together.
 TEST(LoopbackListener, ReadsTheListenersALoopbackConnectionReaches) {
-    const std::string tcp =
-        std::string(kHeader) + entry(v4("127.0.0.1"), "1F40", "0A", 1000) +
-        entry(v4("0.0.0.0"), "1F40", "0A", 1001) + entry(v4("127.0.0.53"), "1F40", "0A", 1002) +
-        entry(v4("192.168.1.5"), "1F40", "0A", 9) + entry(v4("127.0.0.1"), "1F41", "0A", 9) +
-        entry(v4("127.0.0.1"), "1F40", "01", 9) + "garbage line\n";
-    const std::string tcp6 =
-        std::string(kHeader) + entry(v6("::1"), "1F40", "0A", 1003) +
-        entry(v6("::"), "1F40", "0A", 1004) + entry(v6("::ffff:127.0.0.1"), "1F40", "0A", 1005) +
-        entry(v6("fe80::1"), "1F40", "0A", 9) + entry(v6("::ffff:10.0.0.1"), "1F40", "0A", 9);
-    EXPECT_EQ(loopbackListenerUids(8000, tcp, tcp6),
-              (std::vector<uid_t>{1000, 1001, 1002, 1003, 1004, 1005}));
+    const struct {
+        const char* name;
+        bool tcp6;
+        std::string address;
+        std::string port;
+        std::string state;
+        bool reached;
+    } rows[] = {
+        {"127.0.0.1", false, v4("127.0.0.1"), "1F40", "0A", true},
+        {"0.0.0.0", false, v4("0.0.0.0"), "1F40", "0A", true},
+        {"127.0.0.53", false, v4("127.0.0.53"), "1F40", "0A", true},
+        {"127.255.255.254", false, v4("127.255.255.254"), "1F40", "0A", true},
+        {"192.168.1.5", false, v4("192.168.1.5"), "1F40", "0A", false},
+        {"128.0.0.1", false, v4("128.0.0.1"), "1F40", "0A", false},
+        {"another port", false, v4("127.0.0.1"), "1F41", "0A", false},
+        {"port 8000 byte-swapped", false, v4("127.0.0.1"), "401F", "0A", false},
+        {"connected, not listening", false, v4("127.0.0.1"), "1F40", "01", false},
+        {"closed, not listening", false, v4("0.0.0.0"), "1F40", "07", false},
+        {"::1", true, v6("::1"), "1F40", "0A", true},
+        {"::", true, v6("::"), "1F40", "0A", true},
+        {"::ffff:127.0.0.1", true, v6("::ffff:127.0.0.1"), "1F40", "0A", true},
+        {"::ffff:127.1.2.3", true, v6("::ffff:127.1.2.3"), "1F40", "0A", true},
+        {"::ffff:0.0.0.0", true, v6("::ffff:0.0.0.0"), "1F40", "0A", true},
+        {"::ffff:0.0.0.1", true, v6("::ffff:0.0.0.1"), "1F40", "0A", false},
+        {"::ffff:10.0.0.1", true, v6("::ffff:10.0.0.1"), "1F40", "0A", false},
+        {"::2", true, v6("::2"), "1F40", "0A", false},
+        {"::127.0.0.1 (compatible, not mapped)", true, v6("::127.0.0.1"), "1F40", "0A", false},
+        {"fe80::1", true, v6("fe80::1"), "1F40", "0A", false},
+        {"::1, another port", true, v6("::1"), "1F41", "0A", false},
+        {"::, not listening", true, v6("::"), "1F40", "01", false},
+        {"::ffff:0.0.0.0, not listening", true, v6("::ffff:0.0.0.0"), "1F40", "06", false},
+    };
+    std::string tcp = kHeader;
+    std::string tcp6 = kHeader;
+    std::vector<uid_t> reached4;
+    std::vector<uid_t> reached6;
+    uid_t uid = 1000;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string line = entry(row.address, row.port, row.state, static_cast<int>(uid));
+        const std::string alone = std::string(kHeader) + line;
+        const auto uids = row.tcp6 ? loopbackListenerUids(8000, kHeader, alone)
+                                   : loopbackListenerUids(8000, alone, kHeader);
+        EXPECT_EQ(uids, row.reached ? std::vector<uid_t>{uid} : std::vector<uid_t>{});
+        (row.tcp6 ? tcp6 : tcp) += line;
+        if (row.reached)
+            (row.tcp6 ? reached6 : reached4).push_back(uid);
+        ++uid;
+    }
+    // Together: each reached listener once, with its own owner, the IPv4 table first; a line
+    // that does not read is passed over.
+    reached4.insert(reached4.end(), reached6.begin(), reached6.end());
+    EXPECT_EQ(loopbackListenerUids(8000, tcp + "garbage line\n", tcp6), reached4);
     EXPECT_TRUE(loopbackListenerUids(8000, "", "").empty());
 }
 
@@ -95,6 +138,12 @@ TEST(LoopbackListener, ACredentialGoesToALoopbackPortOnlyWhenItsListenerIsThisUs
         {"ours and theirs", "http://127.0.0.1:8000/v1", tables(own + other, ""), "another user"},
         {"theirs on IPv6", "http://[::1]:8000/v1",
          tables(own, std::string(kHeader) + entry(v6("::"), "1F40", "0A", 7)), "another user"},
+        // An IPv6 socket on the IPv4-mapped any address takes IPv4 loopback connections too.
+        {"theirs on IPv4-mapped any", "http://127.0.0.1:8000/v1",
+         tables(own, std::string(kHeader) + entry(v6("::ffff:0.0.0.0"), "1F40", "0A", 7)),
+         "another user"},
+        {"theirs, not listening", "http://127.0.0.1:8000/v1",
+         tables(own + entry(v4("127.0.0.1"), "1F40", "01", 7), ""), std::nullopt},
         {"nothing listens", "http://127.0.0.1:8000/v1", tables("", ""), "nothing listens"},
         {"default port", "http://127.0.0.1/v1", tables(own, ""), "nothing listens"},
         {"no table", "http://127.0.0.1:8000/v1",
@@ -108,7 +157,7 @@ TEST(LoopbackListener, ACredentialGoesToALoopbackPortOnlyWhenItsListenerIsThisUs
         ASSERT_EQ(refusal.has_value(), c.refusal.has_value()) << refusal.value_or("");
         if (refusal) {
             EXPECT_NE(refusal->find(*c.refusal), std::string::npos) << *refusal;
-            EXPECT_NE(refusal->find("the token was not sent"), std::string::npos);
+            EXPECT_NE(refusal->find("was not sent"), std::string::npos) << *refusal;
         }
     }
 }
@@ -181,7 +230,7 @@ TEST(LoopbackListener, AnotherUsersListenerOnTheModelPortGetsNoToken) {
                 provider.completion({AgentMessage::user("hi")}, {}, {}, {});
             ADD_FAILURE() << "the turn went to another user's listener";
         } catch (const KimiServiceError& e) {
-            EXPECT_EQ(e.kind(), KimiServiceError::Kind::transport);
+            EXPECT_EQ(e.kind(), KimiServiceError::Kind::tokenWithheld);
             EXPECT_NE(e.text().find("belongs to another user"), std::string::npos) << e.text();
         } catch (const std::exception& e) {
             ADD_FAILURE() << "the turn reached the listener and failed there: " << e.what();

@@ -68,6 +68,33 @@ TEST(Text, PrefixGraphemesNeverSplitsACluster) {
     EXPECT_EQ(prefixGraphemes("hé", 0), "");
 }
 
+// A cut to at most some code points: the text whole when it fits; else back to where a
+// character ends within the look-back (here 3 code points), else at the limit itself, even
+// inside a character; the start of the text is never where it backs up to.
+TEST(Text, ABoundedPrefixHoldsAtMostItsCodePointsAndEndsACharacterWhenOneEndsNear) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::size_t maxCodePoints;
+        std::string kept;
+    } cases[] = {
+        {"fits", "he\u0301", 3, "he\u0301"},
+        {"on a boundary", "hello", 3, "hel"},
+        {"inside a marked letter", "abe\u0301", 3, "ab"},
+        {"inside a family", "ab👨‍👩‍👧", 4, "ab"},
+        {"between flags", "🇩🇪🇫🇷x", 3, "🇩🇪"},
+        {"past the look-back", "ab" + std::string("e\u0301\u0301\u0301\u0301\u0301"), 6,
+         "abe\u0301\u0301\u0301"},
+        {"only the start ends a character", "a\u0301\u0301\u0301", 2, "a\u0301"},
+        {"malformed bytes count one each", "ab\xFF\xFE", 3, "ab\xFF"},
+        {"nothing", "abc", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.text.substr(0, boundedPrefixLength(c.text, c.maxCodePoints, 3)), c.kept);
+    }
+}
+
 TEST(Text, CaseMappingIsFullAndLocaleIndependent) {
     struct Case {
         std::string (*map)(std::string_view);

@@ -1,12 +1,22 @@
 #include <gtest/gtest.h>
 
+#include "core/models/workspace_reply_rules.h"
 #include "core/platform/crypto/byte_encoding.h"
+#include "core/platform/http/curl_http_transport.h"
+#include "core/services/messaging/imessage_channel.h"
+#include "core/services/messaging/inbound_thread_journal.h"
+#include "core/services/providers/kimi/kimi_service_error.h"
 #include "tests/core/services/messaging/inbound_router_test_support.h"
+#include "tests/support/fixture_http_server.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/repeated_text.h"
+#include "tests/support/temp_dir.h"
 
 namespace velnor {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::repeated;
 using testing_support::RouterFixture;
 using Outcome = InboundRouteOutcome;
 using Strings = std::vector<std::string>;
@@ -215,36 +225,47 @@ TEST(InboundMessageRouter, TheUserTurnIsStoredBeforeTheAnswerIsSent) {
     EXPECT_EQ(turns[1].content, "all of it");
 }
 
+const std::string kCutNotice =
+    "\n\nMessages can be at most 100,000 characters; this answer was "
+    "longer, and the rest of it was left out.";
+
 // A long answer is cut where a message in the window is: the bridge gets and the thread keeps
-// its first 100,000 characters and the notice, never the whole of it. An answer at the limit is
-// sent as it is.
+// its first 100,000 characters, counted as code points, and the notice, never the whole of it.
+// An answer at the limit, counted the longest way, is sent as it is.
 TEST(InboundMessageRouter, AnAnswerLongerThanAMessageIsCutAndSaysSo) {
-    const std::string notice =
-        "\n\nMessages can be at most 100,000 characters; this answer was "
-        "longer, and the rest of it was left out.";
-    const std::string atLimit(100'000, 'a');
+    const std::size_t cap = reply_rules::kMaxMessageCharacters;
+    const std::string e = "e\xCC\x81";             // one character of two code points
+    const std::string emoji = "\xF0\x9F\x98\x80";  // one code point of four bytes
+    const std::string family =                     // one character of seven code points
+        "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7\xE2\x80\x8D"
+        "\xF0\x9F\x91\xA6";
     const struct {
+        const char* name;
         std::string answer;
         std::string sent;
     } cases[] = {
-        {atLimit, atLimit},
-        {atLimit + "b", atLimit + notice},
-        {std::string(10'485'760, 'c'), std::string(100'000, 'c') + notice},
-        // Characters, not bytes: 100,001 two-byte letters keep 100,000 of them.
-        {[] {
-             std::string s;
-             for (int i = 0; i < 100'001; ++i)
-                 s += "\xC3\xA9";
-             return s;
-         }(),
-         [&] {
-             std::string s;
-             for (int i = 0; i < 100'000; ++i)
-                 s += "\xC3\xA9";
-             return s + notice;
-         }()},
+        {"cap - 1 letters", std::string(cap - 1, 'a'), std::string(cap - 1, 'a')},
+        {"cap letters", std::string(cap, 'a'), std::string(cap, 'a')},
+        {"cap + 1 letters", std::string(cap + 1, 'a'), std::string(cap, 'a') + kCutNotice},
+        {"10 MB", std::string(10'485'760, 'c'), std::string(cap, 'c') + kCutNotice},
+        // Code points, not bytes: four-byte ones keep 100,000 of them.
+        {"cap - 1 emoji", repeated(emoji, cap - 1), repeated(emoji, cap - 1)},
+        {"cap emoji", repeated(emoji, cap), repeated(emoji, cap)},
+        {"cap + 1 emoji", repeated(emoji, cap + 1), repeated(emoji, cap) + kCutNotice},
+        // Code points, not characters: a character of marks counts each of them, and the cut
+        // ends where a character ends.
+        {"cap - 1 code points in marked letters", repeated(e, cap / 2 - 1) + "x",
+         repeated(e, cap / 2 - 1) + "x"},
+        {"cap code points in marked letters", repeated(e, cap / 2), repeated(e, cap / 2)},
+        {"cap + 1 code points in marked letters", repeated(e, cap / 2) + "x",
+         repeated(e, cap / 2) + kCutNotice},
+        {"a marked letter across the limit", "x" + repeated(e, cap / 2),
+         "x" + repeated(e, cap / 2 - 1) + kCutNotice},
+        {"a family across the limit", std::string(cap - 3, 'a') + family,
+         std::string(cap - 3, 'a') + kCutNotice},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         RouterFixture f(linked("5551234567=Alice"));
         f.runner->step = [&](const std::string&, const InboundTurn&, std::stop_token) {
             return InboundAgentReply{c.answer, "Soline"};
@@ -257,6 +278,77 @@ TEST(InboundMessageRouter, AnAnswerLongerThanAMessageIsCutAndSaysSo) {
         const auto turns = f.threads->history("chat-1", 10);
         ASSERT_EQ(turns.size(), 2u);
         EXPECT_TRUE(turns[1].content == c.sent);
+    }
+}
+
+// One character of two million marks (3.9 MB, under the whole-answer read cap) is cut as well,
+// on its way to the bridge and into the thread file: at the 100,000th code point, since no
+// character ends near it.
+TEST(InboundMessageRouter,
+     AnAnswerOfOneCharacterOfMillionsOfMarksReachesNeitherBridgeNorFileWhole) {
+    testing::TempDir dir;
+    FixtureHttpServer bridge;
+    bridge.on("GET", "/bridge/inbound", FixtureResponse::json(200, {{"inbound", true}}));
+    bridge.on("POST", "/bridge/send", FixtureResponse::json(200, {{"ok", true}}));
+    RouterFixture f(linked("5551234567=Alice"));
+    ManualClock railsClock;
+    f.router.channel = std::make_shared<IMessageChannel>(
+        IMessageChannel::Config{bridge.url("/bridge"), SecretString("bearer-token")},
+        IMessageSendRails(100, 2s, std::make_shared<InMemoryIMessageSendLog>(), railsClock,
+                          railsClock),
+        std::make_shared<CurlHttpTransport>());
+    const auto file = dir.path() / "inbound-threads.json";
+    f.router.threads = std::make_shared<JSONFileInboundThreadStore>(file, 100);
+    const std::string marks = "a" + repeated("\xCC\x81", 1'950'000);
+    f.runner->step = [&](const std::string&, const InboundTurn&, std::stop_token) {
+        return InboundAgentReply{marks, "Soline"};
+    };
+    EXPECT_EQ(f.router.handle(f.text(kAlice, "write it all")), Outcome::replied);
+    const std::string kept = "a" + repeated("\xCC\x81", 99'999) + kCutNotice;
+
+    const auto requests = bridge.requests();
+    const auto send = std::ranges::find(requests, "/bridge/send", &RecordedRequest::path);
+    ASSERT_NE(send, requests.end());
+    EXPECT_LT(send->body.size(), 250'000u);
+    EXPECT_TRUE(send->json().at("text").get<std::string>() == kept);
+
+    f.router.threads.reset();  // closed as at quit
+    EXPECT_LT(std::filesystem::file_size(file), 250'000u);
+    const auto threads = readInboundThreadFiles(file, 100).threads;
+    ASSERT_TRUE(threads.contains("chat-1"));
+    ASSERT_EQ(threads.at("chat-1").size(), 2u);
+    EXPECT_TRUE(threads.at("chat-1")[1].content == kept);
+}
+
+// The bridge hears only "agentFailed"; the log says why the turn failed, credentials redacted and
+// a server's long error body cut.
+TEST(InboundMessageRouter, AFailedTurnLogsWhyRedactedAndCut) {
+    const std::string withheld =
+        "nothing listens on 127.0.0.1:8000 (is the model server running?), so the model server's "
+        "token was not sent";
+    const struct {
+        const char* name;
+        KimiServiceError error;
+        std::string logged;
+    } cases[] = {
+        {"token withheld", KimiServiceError::tokenWithheld(withheld), withheld},
+        {"a long error body",
+         KimiServiceError::http(
+             500, "Authorization: Bearer abc.def-ghi_jkl " + std::string(1'000'000, 'x')),
+         "Kimi API error 500: Authorization: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RouterFixture f(linked("5551234567=Alice"));
+        f.runner->step = [&](const std::string&, const InboundTurn&,
+                             std::stop_token) -> InboundAgentReply { throw c.error; };
+        testing::LogCapture log;
+        EXPECT_EQ(f.router.handle(f.text(kAlice, "hi")), Outcome::agentFailed);
+        EXPECT_NE(log.text().find("the agent could not answer a text: " + c.logged),
+                  std::string::npos)
+            << log.text().substr(0, 300);
+        EXPECT_EQ(log.text().find("abc.def"), std::string::npos);
+        EXPECT_LT(log.text().size(), 2'000u);
     }
 }
 

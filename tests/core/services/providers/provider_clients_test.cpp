@@ -589,9 +589,8 @@ TEST(SelfHostProvider, EveryFieldButTheServerChangesAfterConstruction) {
         remote.dataTransport());
     clear.token = "tok";
     EXPECT_EQ(captureError([&] { clear.completion(kMessages, {}, {}, {}); }),
-              KimiServiceError::transport("the token was not sent: "
-                                          "http://gpu.example/v1/chat/completions is neither "
-                                          "https nor this computer"));
+              KimiServiceError::tokenWithheld("the model server's address is neither https "
+                                              "nor this computer, so its token was not sent"));
     EXPECT_TRUE(remote.requests().empty());
 }
 

@@ -49,6 +49,10 @@ TEST(AgentRunTexts, SummariesAndRateLimitSignalsFollowTheErrorTable) {
          std::nullopt},
         {"no response", error(KimiServiceError::noResponse()), "the model provider did not respond",
          std::nullopt},
+        // A token held back says why, as the listener check words it.
+        {"token withheld",
+         error(KimiServiceError::tokenWithheld("nothing listens on 127.0.0.1:8000")),
+         "nothing listens on 127.0.0.1:8000", std::nullopt},
         {"unusable", error(FallbackError::unusableCompletion("a", "b")),
          "the model returned an answer Velnor could not use", std::nullopt},
         {"chain of 3", error(FallbackError::chainExhausted({"a", "b", "c"}, "x")),

@@ -12,6 +12,7 @@
 #include "core/stores/workspace/local_workspace_store.h"
 #include "tests/core/platform/storage/recording_file_system.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/support/repeated_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace velnor::testing_workspace {
@@ -911,6 +912,73 @@ TEST_F(RoadReplies, AnAnswerKeepsOnlyWhatTheRecordCanSave) {
     EXPECT_EQ(store->state().persistenceFailure, std::nullopt);
     settle(*store);
     EXPECT_EQ(store->state().persistenceFailure, std::nullopt);
+}
+
+// An answer keeps at most 100,000 code points however its chunks come and its characters combine:
+// at the limit nothing is dropped and nothing is marked cut, one code point more is cut and says
+// so, and the cut ends where a character ends, also one begun in the chunk before. The saved
+// record keeps what the message keeps.
+TEST_F(RoadReplies, AnAnswerIsCutOnlyPastTheLimitCountedInCodePoints) {
+    using velnor::testing::repeated;
+    const std::size_t cap = reply_rules::kMaxMessageCharacters;
+    const std::string acute = "\xCC\x81";
+    const std::string e = "e" + acute;
+    const struct {
+        const char* name;
+        std::vector<std::string> chunks;
+        std::string kept;
+        bool cut;
+    } cases[] = {
+        {"cap - 1", {std::string(cap - 1, 'a')}, std::string(cap - 1, 'a'), false},
+        {"cap", {std::string(cap, 'a')}, std::string(cap, 'a'), false},
+        {"cap + 1", {std::string(cap + 1, 'a')}, std::string(cap, 'a'), true},
+        {"cap in two chunks, then an empty one",
+         {std::string(cap - 1, 'a'), "b", ""},
+         std::string(cap - 1, 'a') + "b",
+         false},
+        {"cap, then one more chunk", {std::string(cap, 'a'), "b"}, std::string(cap, 'a'), true},
+        {"cap code points of marked letters", {repeated(e, cap / 2)}, repeated(e, cap / 2), false},
+        {"cap + 1 code points of marked letters",
+         {repeated(e, cap / 2), "x"},
+         repeated(e, cap / 2),
+         true},
+        {"one character of two million marks",
+         {"a" + repeated(acute, 1'950'000)},
+         "a" + repeated(acute, cap - 1),
+         true},
+        {"the same streamed",
+         {"a", repeated(acute, 99'000), repeated(acute, 1'851'000)},
+         "a" + repeated(acute, cap - 1),
+         true},
+        {"a marked letter split at the limit",
+         {std::string(cap - 1, 'a') + "e", acute + " and more"},
+         std::string(cap - 1, 'a'),
+         true},
+    };
+    std::size_t started = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto store = make();
+        store->sendMessage("write a lot");
+        ASSERT_TRUE(driven->waitStarted(++started));
+        for (const auto& chunk : c.chunks)
+            driven->feed(DrivenRoad::Text{chunk});
+        driven->feed(DrivenRoad::End{});
+        ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); }));
+        const auto answer = store->messages(pod()).back();
+        EXPECT_EQ(answer.text.size(), c.kept.size());
+        EXPECT_TRUE(answer.text == c.kept);
+        EXPECT_EQ(answer.isCutAtLimit == true, c.cut);
+        settle(*store);
+        EXPECT_EQ(store->state().persistenceFailure, std::nullopt);
+        const auto saved = repository->record();
+        ASSERT_TRUE(saved);
+        const auto record =
+            std::ranges::find(saved->userMessages, answer.id, &WorkspaceMessage::id);
+        ASSERT_NE(record, saved->userMessages.end());
+        EXPECT_TRUE(record->text == c.kept);
+        EXPECT_EQ(record->isCutAtLimit == true, c.cut);
+    }
 }
 
 TEST_F(RoadReplies, StopEndsTheSelectedChannelsRunAsCancelled) {

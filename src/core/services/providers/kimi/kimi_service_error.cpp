@@ -19,6 +19,7 @@ constexpr auto kCodes = errorCodeTable<Kind>({
     {Kind::timeout, "timeout", {}, "The model service did not answer in time."},
     {Kind::cancelled, "cancelled", {}, "The request was cancelled."},
     {Kind::noResponse, "noResponse", {}, kCouldNotAnswer},
+    {Kind::tokenWithheld, "tokenWithheld", {}, "The model server's token was not sent."},
 });
 static_assert(kCodes.inDeclarationOrder());
 
@@ -41,6 +42,8 @@ std::string describe(KimiServiceError::Kind kind, int status, const std::string&
             return "Kimi request cancelled";
         case KimiServiceError::Kind::noResponse:
             return "Kimi: no HTTP response";
+        case KimiServiceError::Kind::tokenWithheld:
+            return text;
     }
     return {};
 }
@@ -76,6 +79,9 @@ KimiServiceError KimiServiceError::cancelled() {
 }
 KimiServiceError KimiServiceError::noResponse() {
     return KimiServiceError(Kind::noResponse, 0, {}, std::nullopt);
+}
+KimiServiceError KimiServiceError::tokenWithheld(std::string reason) {
+    return KimiServiceError(Kind::tokenWithheld, 0, std::move(reason), std::nullopt);
 }
 
 }  // namespace velnor

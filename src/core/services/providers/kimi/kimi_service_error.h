@@ -12,7 +12,18 @@ namespace velnor {
 // logged or shown).
 class KimiServiceError : public Error {
   public:
-    enum class Kind { http, rateLimited, decode, transport, timeout, cancelled, noResponse };
+    // tokenWithheld: the request was never sent, because its credential could have reached
+    // someone else; the text says why, in words for the user.
+    enum class Kind {
+        http,
+        rateLimited,
+        decode,
+        transport,
+        timeout,
+        cancelled,
+        noResponse,
+        tokenWithheld,
+    };
 
     static KimiServiceError http(int status, std::string body);
     static KimiServiceError rateLimited(std::optional<double> retryAfter);
@@ -21,10 +32,11 @@ class KimiServiceError : public Error {
     static KimiServiceError timeout();
     static KimiServiceError cancelled();
     static KimiServiceError noResponse();
+    static KimiServiceError tokenWithheld(std::string reason);
 
     Kind kind() const noexcept { return kind_; }
     int status() const noexcept { return status_; }
-    // The body of `http`, or the message of `decode` and `transport`.
+    // The body of `http`, the message of `decode` and `transport`, the reason of `tokenWithheld`.
     const std::string& text() const noexcept { return text_; }
     std::optional<double> retryAfter() const noexcept { return retryAfter_; }
     const std::string& description() const noexcept { return description_; }

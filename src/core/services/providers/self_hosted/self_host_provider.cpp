@@ -13,8 +13,9 @@ namespace {
 // in clear to another computer; and to a loopback port only when a server of this user listens.
 std::optional<std::string> defaultCredentialRefusal(std::string_view url) {
     if (SelfHostSettings::tokenWouldTravelInClear(url))
-        return "the token was not sent: " + std::string(url) +
-               " is neither https nor this computer";
+        return std::string(
+            "the model server's address is neither https nor this computer, so "
+            "its token was not sent");
     return loopbackCredentialRefusal(url);
 }
 
@@ -38,7 +39,7 @@ ProviderRequest SelfHostProvider::request(const std::vector<AgentMessage>& messa
     if (token) {
         // Checked before every request: the server may have gone and its port been taken since.
         if (auto refusal = credentialRouteCheck_(request.url))
-            throw KimiServiceError::transport(std::move(*refusal));
+            throw KimiServiceError::tokenWithheld(std::move(*refusal));
         request.headers.emplace_back("Authorization", "Bearer " + *token);
     }
     request.headers.emplace_back("Content-Type", "application/json");

@@ -19,7 +19,8 @@ class SelfHostProvider final : public AgentCompleting, public AgentReplyProvidin
   public:
     // Why the token may not go to `url`, or nothing when it may. By default it goes over https,
     // or over plain http only to a loopback port of a server of this user
-    // (loopbackCredentialRefusal).
+    // (loopbackCredentialRefusal). A refusal fails the request unsent as `tokenWithheld`, with
+    // that reason.
     using CredentialRouteCheck = std::function<std::optional<std::string>(std::string_view url)>;
 
     SelfHostProvider(SelfHostSettings settings, DataTransport completionTransport,

@@ -21,6 +21,8 @@ TEST(KimiServiceError, CarriesItsCodeAndANeutralSentence) {
              {KimiServiceError::timeout(), "timeout", "The model service did not answer in time."},
              {KimiServiceError::cancelled(), "cancelled", "The request was cancelled."},
              {KimiServiceError::noResponse(), "noResponse", "The model service could not answer."},
+             {KimiServiceError::tokenWithheld("nothing listens"), "tokenWithheld",
+              "The model server's token was not sent."},
          }) {
         EXPECT_EQ(c.error.code(), c.code);
         EXPECT_EQ(c.error.userMessage(), c.userMessage) << c.code;
