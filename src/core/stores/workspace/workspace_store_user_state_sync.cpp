@@ -650,7 +650,8 @@ void WorkspaceStore::enqueueUserStateProjection(RemoteUserState projection,
         std::optional(
             PersistedUserStateSyncEnvelope{generation, SharedJson::deferred(std::move(source))}),
         K::indicators);
-    releaseOnWriterThread(std::move(replaced));
+    if (replaced)
+        releaseOnWriterThread(std::move(*replaced));
     setUnsyncedUserState(true);
     const auto saved = save();
     if (saved.kind == WorkspacePersistResult::Kind::failed) {
