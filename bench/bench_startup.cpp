@@ -1,10 +1,9 @@
 // Process start to the first frame of the internal-QA fixture workspace (what `make run` shows),
-// and the process's peak memory, against two bare windows measured in the same run: a Qt Quick
-// Controls window (an application window with a label) and a plain Qt Quick window (a text).
-// The ratios are the counters to read: the workspace should stay within 1.2 times the Controls
-// window's time (time_ratio_controls) and 1.3 times the plain window's memory (memory_ratio).
-// time_ratio, against the plain window, also counts what importing the Controls costs, which the
-// application pays as any Controls application does.
+// and the process's peak memory, against the start-up benches' one yardstick measured in the same
+// run: a bare Qt Quick Controls window (bench/bare_quick_window.cpp: an application window with a
+// label, Qt's own libraries and nothing of Velnor's). Goals: within 1.2 times its time
+// (time_ratio) and 1.3 times its peak memory (memory_ratio). bench/startup/first_frame.sh
+// measures the same two against the same window with the same goals.
 //
 // The workspace is started by the start-up probe (bench/startup/first_frame_probe.cpp), which
 // starts as the application does (data checks, fonts, composition root, main window) in the
@@ -14,15 +13,16 @@
 //
 // Both programs draw on the same platform: the display when there is one (run under xvfb-run),
 // else Qt's offscreen platform. Each draws with the renderer it picks on this machine: on one
-// without graphics hardware the workspace picks Qt Quick's software renderer, the bare window
-// Qt's default (OpenGL emulated on the CPU). The second case makes the workspace use OpenGL too,
-// which is what it draws with on a machine with graphics hardware.
+// without graphics hardware the workspace picks Qt Quick's software renderer, the window Qt's
+// default (OpenGL emulated on the CPU), as any Qt Quick application that does not choose would.
+// BM_StartupToFirstFrameOpenGl makes the workspace use OpenGL too, which is what it draws with on
+// a machine with graphics hardware. VELNOR_YARDSTICK_RENDERER=software gives the window Qt
+// Quick's software renderer as well, to see what the renderer alone accounts for.
 
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +32,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -40,12 +41,13 @@ namespace {
 
 struct Run {
     double secondsToFirstFrame = 0;
-    double peakMegabytes = 0;
+    double peakMegabytes = 0;  // up to the first frame, as the program reports it
     bool ok = false;
 };
 
 // Starts `program` with `arguments`, reads its standard output and error until `marker`, waits
-// for it to end and reads its peak resident size; `output` receives what it wrote.
+// for it to end and reads the peak resident size it reported at its first frame
+// ("peak_rss_kib=", as first_frame.sh reads it too); `output` receives what it wrote.
 Run measure(const std::string& program, const std::vector<std::string>& arguments,
             const std::vector<std::string>& extraEnvironment, const std::string& marker,
             std::string* written = nullptr) {
@@ -109,12 +111,15 @@ Run measure(const std::string& program, const std::vector<std::string>& argument
         }
     }
     close(pipeFds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const auto peak = output.find("peak_rss_kib=");
+    if (peak == std::string::npos)
+        run.ok = false;
+    else
+        run.peakMegabytes = std::atof(output.c_str() + peak + 13) / 1024.0;
     if (written)
         *written = std::move(output);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    run.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
     return run;
 }
 
@@ -125,6 +130,10 @@ double median(std::vector<double> values) {
 }
 
 void startupToFirstFrame(benchmark::State& state, std::vector<std::string> applicationEnvironment) {
+    std::vector<std::string> yardstickEnvironment;
+    if (const char* renderer = std::getenv("VELNOR_YARDSTICK_RENDERER");
+        renderer && std::string_view(renderer) == "software")
+        yardstickEnvironment.emplace_back("QT_QUICK_BACKEND=software");
     const std::filesystem::path home =
         std::filesystem::temp_directory_path() / ("velnor-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(home / "run");
@@ -135,19 +144,19 @@ void startupToFirstFrame(benchmark::State& state, std::vector<std::string> appli
         "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home / "no-bus").string()};
     isolated.insert(isolated.end(), applicationEnvironment.begin(), applicationEnvironment.end());
     const auto settings = home / "settings";
-    std::vector<double> appSeconds, bareSeconds, controlsSeconds, appMegabytes, bareMegabytes;
+    std::vector<double> appSeconds, controlsSeconds, appMegabytes, controlsMegabytes;
     for (auto _ : state) {
         // Each launch on an empty settings folder: the fixture workspace as a first launch shows
         // it, not as the previous launch saved it. The cache folder under the home stays, as a
         // user's does: the first launch leaves the first frame's warm-up list for the others.
         std::filesystem::remove_all(settings);
         std::filesystem::create_directories(settings);
-        const Run bare = measure(VELNOR_BARE_QUICK_WINDOW, {}, {}, "first frame");
-        const Run controls = measure(VELNOR_BARE_QUICK_WINDOW, {"controls"}, {}, "first frame");
+        const Run controls =
+            measure(VELNOR_BARE_QUICK_WINDOW, {}, yardstickEnvironment, "first frame");
         std::string written;
         const Run app = measure(VELNOR_FIRST_FRAME_PROBE, {"workspace", settings.string()},
                                 isolated, "first_frame_ns=", &written);
-        if (!bare.ok || !controls.ok || !app.ok) {
+        if (!controls.ok || !app.ok) {
             state.SkipWithError("a program did not report its first frame");
             break;
         }
@@ -157,27 +166,23 @@ void startupToFirstFrame(benchmark::State& state, std::vector<std::string> appli
         }
         state.SetIterationTime(app.secondsToFirstFrame);
         appSeconds.push_back(app.secondsToFirstFrame);
-        bareSeconds.push_back(bare.secondsToFirstFrame);
         controlsSeconds.push_back(controls.secondsToFirstFrame);
         appMegabytes.push_back(app.peakMegabytes);
-        bareMegabytes.push_back(bare.peakMegabytes);
+        controlsMegabytes.push_back(controls.peakMegabytes);
     }
     std::filesystem::remove_all(home);
     if (appSeconds.empty())
         return;
     // Medians: on a shared machine one slow start of either program would move a mean, and the
     // ratio with it.
-    const double app = median(appSeconds), bare = median(bareSeconds),
-                 controls = median(controlsSeconds);
-    const double appMB = median(appMegabytes), bareMB = median(bareMegabytes);
+    const double app = median(appSeconds), controls = median(controlsSeconds);
+    const double appMB = median(appMegabytes), controlsMB = median(controlsMegabytes);
     state.counters["app_ms"] = 1000 * app;
-    state.counters["bare_ms"] = 1000 * bare;
-    state.counters["time_ratio"] = app / bare;
     state.counters["controls_ms"] = 1000 * controls;
-    state.counters["time_ratio_controls"] = app / controls;
+    state.counters["time_ratio"] = app / controls;
     state.counters["app_MB"] = appMB;
-    state.counters["bare_MB"] = bareMB;
-    state.counters["memory_ratio"] = appMB / bareMB;
+    state.counters["controls_MB"] = controlsMB;
+    state.counters["memory_ratio"] = appMB / controlsMB;
 }
 void BM_StartupToFirstFrame(benchmark::State& state) {
     startupToFirstFrame(state, {});

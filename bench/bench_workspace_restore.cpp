@@ -9,7 +9,8 @@
 //   restoreMs, emptyRestoreMs   the store's construction with its restore (what a launch waits
 //                               for; the store's writer finishes the load on its own thread)
 //   addedMs                     the one less the other
-//   afterBytesPerMessage        resident memory once restored, over the empty workspace's
+//   afterBytesPerMessage        resident memory once restored, over the empty workspace's,
+//                               with the freed pages given back as the application gives them
 //   peakBytesPerMessage         the highest resident memory during the restore, likewise
 //   liveBytesPerMessage         the allocations still held once restored, likewise
 // Goal: afterBytesPerMessage within 1,500 (the store and the conversation view together).
@@ -220,9 +221,12 @@ Sample restoreInChild(const SavedWorkspace& saved) {
         const auto elapsed = std::chrono::steady_clock::now() - start;
         if (!store->state().didRestorePersistedState)
             return std::nullopt;
-        // The memory is what the restored store keeps, once the check the load left to the
-        // writer's thread (the spare copy, opened and freed) is done and the main loop has run
-        // what the restore left it (giving back the pages it freed).
+        // The memory is what the application holds once restored: the launch and the mount post
+        // the give-back of the pages the restore freed as soon as the store is made, and the main
+        // loop's next turn runs it; then the check the load left to the writer's thread (the
+        // spare copy, opened and freed) ends, and the loop runs what it posted.
+        executor.post([] { returnFreedHeapPages(); });
+        executor.runUntilIdle();
         store->flushPersistence();
         executor.runUntilIdle();
         const Sample s{std::chrono::duration<double, std::milli>(elapsed).count(),

@@ -1,15 +1,20 @@
-// The channel sidebar over a large workspace: 100 to 50,000 channels in 20 spaces, ten messages
-// per channel (500,000 at the largest size), every tenth channel a direct conversation
-// and every fifth a sub-channel. Measured: the sidebar tree under each filter and under a search
-// text (aim under 2 ms at 1,000 channels), and the user's channel actions with everything they
-// leave for the main thread (the coalesced user-state entry and the save handed to the writer):
-// selecting a channel of another space with the projections the conversation pane reads, pinning
-// and archiving (aim under 2 ms at 1,000 channels and under 5 ms at 10,000 and 50,000), and a bulk
-// of k pins or archives, which should cost in proportion to k, not to k times the channels.
-// The sizes past 10,000 show whether an action's cost grows with the channels it does not change.
+// The channel sidebar over a large workspace: channels in 20 spaces, ten messages per channel,
+// every tenth channel a direct conversation and every fifth a sub-channel. Measured: the sidebar
+// tree under each filter and under a search text (100 to 50,000 channels; aim under 2 ms at
+// 1,000), and the user's channel actions with everything they leave for the main thread (the
+// coalesced user-state entry, the save handed to the writer and the writer's reports as they
+// come): selecting a channel of another space with the projections the conversation pane reads,
+// pinning and archiving (aim under 2 ms at 1,000 channels), and a bulk of k pins or archives,
+// which should cost in proportion to k, not to k times the channels.
+//
+// The actions stop at the record's limits: 1,000 channels hold 10,000 messages, the most custom
+// channels and messages the saved record holds; past them every save is refused, and a bench
+// there would time a store that saves nothing. BM_ActionAtTheRecordLimits takes each action's
+// save to the disk and its report back before the next, and stops if a save is not taken.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <string_view>
 
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/stores/workspace/workspace_store.h"
@@ -76,13 +81,7 @@ void BM_SelectChannel(benchmark::State& state) {
         benchmark::DoNotOptimize(tree);
     }
 }
-BENCHMARK(BM_SelectChannel)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Arg(50000)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SelectChannel)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // One pin or unpin of a channel, with what the main thread does after it.
 void BM_TogglePin(benchmark::State& state) {
@@ -93,13 +92,7 @@ void BM_TogglePin(benchmark::State& state) {
         workspace.executor.runUntilIdle();
     }
 }
-BENCHMARK(BM_TogglePin)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Arg(50000)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TogglePin)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // Archiving a channel and restoring it: two actions an iteration.
 void BM_ArchiveAndRestore(benchmark::State& state) {
@@ -112,13 +105,7 @@ void BM_ArchiveAndRestore(benchmark::State& state) {
         workspace.executor.runUntilIdle();
     }
 }
-BENCHMARK(BM_ArchiveAndRestore)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Arg(50000)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ArchiveAndRestore)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // k pins, then k archives of the same channels, in one turn of the main thread (a multi-select
 // action): the time per action should stay flat in k and in the channels.
@@ -146,7 +133,62 @@ void BM_BulkPinAndArchive(benchmark::State& state) {
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BulkPinAndArchive)
-    ->ArgsProduct({{1000, 10000}, {10, 100, 1000}})
+    ->ArgsProduct({{1000}, {10, 100, 1000}})
     ->Unit(benchmark::kMillisecond);
+
+// At the record's limits (1,000 channels, 10,000 messages), one action an iteration with its
+// save written and its report handled before the next: 0 selects a channel of another space, 1
+// pins or unpins one, 2 archives one and restores it. The wait for the writer is not timed; what
+// the main thread does with the report is.
+void BM_ActionAtTheRecordLimits(benchmark::State& state) {
+    Workspace workspace(1000);
+    const auto& store = workspace.store;
+    const auto saved = [&] {
+        state.PauseTiming();
+        store->flushPersistence();
+        state.ResumeTiming();
+        workspace.executor.runUntilIdle();
+        return !store->state().hasUnsavedChanges && !store->state().persistenceFailure;
+    };
+    // The record the fixture's last save wrote holds every channel and message.
+    store->flushPersistence();
+    workspace.executor.runUntilIdle();
+    const auto bytes = workspace.repository->loadState();
+    if (!bytes)
+        std::abort();
+    const auto record = decodePersistedWorkspaceState(
+        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    if (record.customChannels.size() != PersistedWorkspaceStateValidator::kMaxCustomChannels ||
+        record.userMessages.size() != PersistedWorkspaceStateValidator::kMaxUserMessages)
+        std::abort();
+    const auto& ids = workspace.channelIDs;
+    const Uuid targets[] = {ids[1], ids[ids.size() - 2]};
+    const auto target = ids[ids.size() / 2 + 1];
+    const auto kind = state.range(0);
+    state.SetLabel(kind == 0 ? "select" : kind == 1 ? "pin" : "archive and restore");
+    std::size_t i = 0;
+    for (auto _ : state) {
+        bool written = true;
+        if (kind == 0) {
+            store->openChannel(targets[i++ % 2]);
+            workspace.executor.runUntilIdle();
+            written = saved();
+        } else if (kind == 1) {
+            store->togglePin(target);
+            workspace.executor.runUntilIdle();
+            written = saved();
+        } else {
+            store->archiveChannel(target);
+            workspace.executor.runUntilIdle();
+            written = saved();
+            store->unarchiveChannel(target);
+            workspace.executor.runUntilIdle();
+            written = saved() && written;
+        }
+        if (!written)
+            std::abort();
+    }
+}
+BENCHMARK(BM_ActionAtTheRecordLimits)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

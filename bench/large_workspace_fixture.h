@@ -20,19 +20,20 @@ inline const Timestamp kWhen = timestampFromMillis(1'700'000'000'000);
 struct LargeWorkspace {
     ManualMainExecutor executor;
     FixedWorkspaceDateProvider dates{kWhen};
+    std::shared_ptr<InMemoryWorkspaceStateRepository> repository =
+        std::make_shared<InMemoryWorkspaceStateRepository>();
     std::shared_ptr<WorkspaceStore> store;
     std::vector<Uuid> channelIDs;  // in creation order
 
     explicit LargeWorkspace(int channelCount) {
-        store = WorkspaceStore::create(
-            {.stateRepository = std::make_shared<InMemoryWorkspaceStateRepository>(),
-             .executor = executor,
-             .dateProvider = dates,
-             .environmentPolicy = EnvironmentPolicy::productionLike(),
-             .initialSurface = WorkspaceSurface::workspace,
-             .toastDuration = WorkspaceStore::kToastDuration,
-             .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
-             .clock = executor.clock()});
+        store = WorkspaceStore::create({.stateRepository = repository,
+                                        .executor = executor,
+                                        .dateProvider = dates,
+                                        .environmentPolicy = EnvironmentPolicy::productionLike(),
+                                        .initialSurface = WorkspaceSurface::workspace,
+                                        .toastDuration = WorkspaceStore::kToastDuration,
+                                        .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
+                                        .clock = executor.clock()});
         const auto me = WorkspaceStore::stableMemberID("bench-user");
         store->setSignedInMember(
             WorkspaceMember{me, "Bench", "", WorkspaceMember::AvatarStyle::neutral,

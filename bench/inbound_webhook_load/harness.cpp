@@ -5,7 +5,9 @@
 // many texts were routed and whether any was routed twice. run.sh drives it. With --timings 1 it
 // also prints where the handler's time went (TIMING lines): the signature check and routing, the
 // wait for the send log, the wait for the thread file, and their spread among the slowest
-// requests.
+// requests. With --disk-stalls MS (file stores), the device stalls for MS milliseconds at the
+// start of every second: each flush of the send log or the thread file that falls in a stall
+// ends at its end, as a busy disk holds every file's flush.
 
 #include <signal.h>
 
@@ -20,11 +22,13 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "core/foundation/log.h"
 #include "core/platform/concurrency/clock.h"
+#include "core/platform/storage/file_system.h"
 #include "core/services/messaging/imessage_send_log.h"
 #include "core/services/messaging/inbound_sender_directory.h"
 #include "core/services/messaging/inbound_thread_store.h"
@@ -45,6 +49,7 @@ struct Arguments {
     int threads = 4;
     int maxTurns = 100;
     bool timings = false;
+    int diskStallMs = 0;
     std::filesystem::path folder;
 };
 
@@ -67,11 +72,14 @@ Arguments parse(int argc, char** argv) {
             a.folder = value;
         else if (key == "--timings")
             a.timings = value == "1";
+        else if (key == "--disk-stalls")
+            a.diskStallMs = std::stoi(value);
     }
     if (a.folder.empty()) {
         std::fprintf(stderr,
                      "usage: harness --folder DIR [--port N] [--stores memory|file] "
-                     "[--requests N] [--threads N] [--max-turns N] [--timings 1]\n");
+                     "[--requests N] [--threads N] [--max-turns N] [--timings 1] "
+                     "[--disk-stalls MS]\n");
         std::exit(2);
     }
     return a;
@@ -132,6 +140,34 @@ class CountingChannel final : public MessagingChannel {
 
   private:
     std::atomic<std::size_t> sent_{0};
+};
+
+// The real file system, but every flush that falls in the first `stallMs` milliseconds of a
+// second of the steady clock ends only when they are over.
+class StallingFileSystem final : public FileSystem {
+  public:
+    explicit StallingFileSystem(int stallMs) : stall_(std::chrono::milliseconds(stallMs)) {}
+    int syncFile(int fd) override { return stalled(FileSystem::real().syncFile(fd)); }
+    int syncData(int fd) override { return stalled(FileSystem::real().syncData(fd)); }
+    int writeBack(int fd, std::uint64_t offset, std::size_t size) override {
+        return FileSystem::real().writeBack(fd, offset, size);
+    }
+    int rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
+        return FileSystem::real().rename(from, to);
+    }
+    int syncFolder(const std::filesystem::path& folder) override {
+        return stalled(FileSystem::real().syncFolder(folder));
+    }
+
+  private:
+    int stalled(int result) const {
+        const auto now = std::chrono::steady_clock::now();
+        const auto second = std::chrono::floor<std::chrono::seconds>(now);
+        if (now < second + stall_)
+            std::this_thread::sleep_until(second + stall_);
+        return result;
+    }
+    std::chrono::milliseconds stall_;
 };
 
 // Where one request's time in the handler went, in microseconds.
@@ -322,12 +358,20 @@ int main(int argc, char** argv) {
     for (int s = 0; s < kSenders; ++s)
         linkList += sender(static_cast<std::size_t>(s)) + "=Load " + std::to_string(s) + ";";
     auto runner = std::make_shared<CountingRunner>(a.requests);
+    // Before the stores, which flush through it as they end.
+    std::unique_ptr<StallingFileSystem> stalling;
     InboundMessageRouter router;
     router.resolver = std::make_shared<InboundSenderDirectory>(
         InboundSenderDirectory::resolve({{"VELNOR_INBOUND_SENDER_LINKS", linkList}}).value());
     router.runner = runner;
     router.channel = std::make_shared<CountingChannel>();
-    if (a.fileStores) {
+    if (a.fileStores && a.diskStallMs > 0) {
+        stalling = std::make_unique<StallingFileSystem>(a.diskStallMs);
+        router.threads = std::make_shared<JSONFileInboundThreadStore>(
+            a.folder / "inbound-threads.json", a.maxTurns, *stalling);
+        router.log = std::make_shared<JSONFileIMessageSendLog>(
+            std::make_shared<MessagingJsonFile>(a.folder / "imessage-send-log.json", *stalling));
+    } else if (a.fileStores) {
         router.threads =
             JSONFileInboundThreadStore::open(a.folder / "inbound-threads.json", a.maxTurns);
         router.log = std::make_shared<JSONFileIMessageSendLog>(a.folder / "imessage-send-log.json");

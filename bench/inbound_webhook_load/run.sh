@@ -12,7 +12,10 @@
 # of `make test`.
 #
 # With the file stores (STORES=file) the goal is at least 2,000 requests/s at saturation and p99
-# under 50 ms paced at 2,000 requests/s, and a last step kills the listener with SIGKILL while 64 connections send, then checks that
+# under 50 ms paced at 2,000 requests/s; then the paced run again while the disk stalls every
+# flush for DISK_STALLS ms (100 by default) at the start of each second, as a busy device holds
+# the send log's and the thread file's: every request answered 2xx, p99 under the stall plus 50
+# ms. A last step kills the listener with SIGKILL while 64 connections send, then checks that
 # every request answered "replied" before the kill is in the thread file and the send log
 # (inbound_webhook_kill_check).
 #
@@ -36,6 +39,7 @@ THREADS=${THREADS:-4}
 PORT=${PORT:-18788}
 PACED=${PACED:-1}
 PACED_SECONDS=${PACED_SECONDS:-30}
+DISK_STALLS=${DISK_STALLS:-100}
 case "$DURATION" in
   *m) seconds=$(( ${DURATION%m} * 60 )) ;;
   *s) seconds=${DURATION%s} ;;
@@ -88,35 +92,51 @@ stop_harness() {
 value() { sed -n "s/.*[ ]$1=\([0-9]*\).*/\1/p" <<<" $2"; }
 ok=1
 
-# The listener at a fixed rate, on a harness of its own.
+# paced LABEL MAX_P99_US [HARNESS OPTIONS]: the listener at a fixed rate, on a harness of its own.
 paced() {
-  local folder="$work/paced" pool=$(( PACED_RATE * PACED_SECONDS + 1000 ))
+  local label=$1 limit=$2
+  shift 2
+  local folder="$work/paced-$label" pool=$(( PACED_RATE * PACED_SECONDS + 1000 ))
   mkdir -p "$folder"
   if [ "${TIMINGS:-0}" = 1 ]; then
-    start_harness "$folder" "$pool" 1 --timings 1
+    start_harness "$folder" "$pool" 1 --timings 1 "$@"
   else
-    start_harness "$folder" "$pool" 1
+    start_harness "$folder" "$pool" 1 "$@"
   fi
   "$BUILD/bench/inbound_webhook_paced" --folder "$folder" --port "$PORT" --rate "$PACED_RATE" \
     --seconds "$PACED_SECONDS" | tee "$folder/paced.out"
   stop_harness
   cat "$folder/harness.out"
-  local line p99 failed
+  local line p99 failed refused
   line=$(grep '^PACED' "$folder/paced.out")
   p99=$(value p99_us "$line")
   failed=$(( $(value connect_errors "$line") + $(value io_errors "$line") +
              $(value unanswered "$line") + $(value non_2xx "$line") ))
-  echo "stores=$STORES paced at $PACED_RATE requests/s: p50=$(value p50_us "$line")us" \
-    "p99=${p99}us p99.9=$(value p999_us "$line")us unanswered_or_failed=$failed"
-  [ "$p99" -lt "$max_p99_us" ] ||
-    { echo "FAIL: paced p99 not under $(( max_p99_us / 1000 )) ms"; ok=0; }
-  [ "$failed" -eq 0 ] || { echo "FAIL: paced requests failed or went unanswered"; ok=0; }
+  # The handler's own refusals (a write the disk did not take is answered 503 "not saved");
+  # the rest of the non-2xx answers came from the listener's caps.
+  refused=$(value non_200 "$(grep '^HANDLER' "$folder/harness.out")")
+  echo "stores=$STORES paced ($label) at $PACED_RATE requests/s: p50=$(value p50_us "$line")us" \
+    "p99=${p99}us p99.9=$(value p999_us "$line")us unanswered_or_failed=$failed" \
+    "of_which_by_the_handler=$refused"
+  [ "$p99" -lt "$limit" ] ||
+    { echo "FAIL: paced ($label) p99 not under $(( limit / 1000 )) ms"; ok=0; }
+  [ "$failed" -eq 0 ] || { echo "FAIL: paced ($label) requests failed or went unanswered"; ok=0; }
   [ "$(value duplicates "$(grep '^ROUTED' "$folder/harness.out")")" -eq 0 ] ||
-    { echo "FAIL: a paced request was routed twice"; ok=0; }
+    { echo "FAIL: a paced ($label) request was routed twice"; ok=0; }
+}
+
+# The paced runs: the listener at its rate; with the file stores also while the disk stalls for
+# DISK_STALLS ms at the start of every second (0: not), each request still answered 2xx, and the
+# slowest within the stall and the plain run's goal.
+paced_runs() {
+  paced plain "$max_p99_us"
+  if [ "$STORES" = file ] && [ "$DISK_STALLS" -gt 0 ]; then
+    paced stalls $(( DISK_STALLS * 1000 + max_p99_us )) --disk-stalls "$DISK_STALLS"
+  fi
 }
 
 if [ "$PACED" = only ]; then
-  paced
+  paced_runs
   [ "$ok" -eq 1 ] && echo "PASS"
   exit
 fi
@@ -159,7 +179,7 @@ echo "stores=$STORES saturation: requests/s=$rate p99=${p99_us}us socket_errors=
 [ "$total" -ge "$requests" ] && [ "$total" -le $(( requests + CONNECTIONS )) ] ||
   { echo "FAIL: routed $total for $requests completed"; ok=0; }
 
-[ "$PACED" = 0 ] || paced
+[ "$PACED" = 0 ] || paced_runs
 
 # Slow heads beside signed requests, on a harness of their own.
 mkdir -p "$work/slow"

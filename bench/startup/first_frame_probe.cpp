@@ -1,9 +1,10 @@
-// Start-up probe: starts as the application does, up to the first frame of the sign-in gate, or
-// shows a bare one-label Qt Quick ApplicationWindow, and prints when that first frame was drawn
-// (wall clock, nanoseconds) and the process's peak resident memory, then exits. The script beside
-// it starts both many times in the same run and compares them from process start.
+// Start-up probe: starts as the application does, up to the first frame of the sign-in gate, and
+// prints when that first frame was drawn (wall clock, nanoseconds) and the process's peak resident
+// memory, then exits. The script beside it starts it and the benches' yardstick (a bare Qt Quick
+// Controls window, bench/bare_quick_window.cpp) many times in the same run and compares them from
+// process start.
 //
-//   velnor_first_frame_probe gate|bare
+//   velnor_first_frame_probe gate
 //   -> first_frame_ns=<CLOCK_REALTIME at the first frame> peak_rss_kib=<VmHWM>
 //   velnor_first_frame_probe sidebar
 //   -> the channel sidebar of 1,000 channels (10,000 messages): from building its view to its
@@ -228,20 +229,8 @@ int main(int argc, char* argv[]) {
         return sidebarFirstFrame(app);
 
     if (!gate) {
-        QQmlApplicationEngine engine;
-        engine.loadData(R"(
-            import QtQuick
-            import QtQuick.Controls
-            ApplicationWindow {
-                width: 1518; height: 1036; visible: true
-                Label { anchors.centerIn: parent; text: "Velnor" }
-            })");
-        auto* window = firstWindow(engine);
-        if (!window)
-            return 1;
-        QObject::connect(window, &QQuickWindow::frameSwapped, window,
-                         [window] { report(*window, "bare", {}); });
-        return app.exec();
+        std::fprintf(stderr, "usage: velnor_first_frame_probe gate|sidebar|workspace <folder>\n");
+        return 2;
     }
 
     // As the application starts: its data checks, fonts, composition root and main window, with

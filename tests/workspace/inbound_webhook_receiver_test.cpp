@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "core/platform/concurrency/clock.h"
+#include "core/platform/concurrency/disk_wait.h"
 #include "core/services/messaging/inbound_webhook_handler.h"
 #include "core/services/messaging/webhook_signature.h"
 #include "tests/core/services/messaging/inbound_router_test_support.h"
@@ -101,6 +102,16 @@ struct ScriptedHandler {
             std::unique_lock lock(mutex);
             seen.push_back(request);
             if (request.body == "hold") {
+                ++waiting;
+                changed.notify_all();
+                changed.wait_for(lock, 10s, [&] { return released; });
+                --waiting;
+            }
+            // As a wait for a group of writes to be flushed is.
+            if (request.body == "hold on the disk") {
+                lock.unlock();
+                const DiskWait onTheDisk;
+                lock.lock();
                 ++waiting;
                 changed.notify_all();
                 changed.wait_for(lock, 10s, [&] { return released; });
@@ -283,6 +294,42 @@ TEST(InboundWebhookReceiver, BeyondTheCapsRequestsAreTurnedAwayAtOnce) {
         handler.release();
         EXPECT_EQ(statusOf(held.get()), 200);
         EXPECT_EQ(handler.count(), 1u);
+    }
+}
+
+// A request whose thread waits for the disk gives its thread's place and its in-flight place to
+// the next meanwhile, up to the threads the disk waits may add beyond the cap; a request held
+// otherwise (an agent run) keeps both.
+TEST(InboundWebhookReceiver, ARequestWaitingForTheDiskGivesItsPlacesToTheNext) {
+    const struct {
+        const char* name;
+        std::size_t maxConnections;
+        std::size_t maxRequestsInFlight;
+    } cases[] = {{"the thread cap", 1, 8}, {"the in-flight cap", 8, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedHandler handler;
+        auto options = onAnyPort();
+        options.maxConnections = c.maxConnections;
+        options.maxRequestsInFlight = c.maxRequestsInFlight;
+        options.maxDiskWaits = 2;
+        InboundWebhookReceiver receiver(handler.handle(), options);
+        receiver.start();
+        std::vector<std::future<std::string>> held;
+        for (const auto* body : {"hold on the disk", "hold on the disk", "hold"}) {
+            held.push_back(std::async(std::launch::async, [&, body] {
+                return exchange(receiver.port(), post("/", body));
+            }));
+            ASSERT_TRUE(handler.waitForHeld(static_cast<int>(held.size())));
+        }
+        // The one place is the plain hold's: a request beyond it is turned away.
+        const auto turnedAway = exchange(receiver.port(), post("/", "fourth"));
+        EXPECT_EQ(statusOf(turnedAway), 503);
+        EXPECT_EQ(bodyOf(turnedAway), R"({"error":"busy"})");
+        handler.release();
+        for (auto& answer : held)
+            EXPECT_EQ(statusOf(answer.get()), 200);
+        EXPECT_EQ(handler.count(), 3u);
     }
 }
 

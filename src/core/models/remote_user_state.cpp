@@ -1,6 +1,9 @@
 #include "core/models/remote_user_state.h"
 
+#include <cstdint>
+#include <type_traits>
 #include <unordered_set>
+#include <vector>
 
 #include <simdjson.h>
 
@@ -175,17 +178,21 @@ RemoteUserState RemoteUserState::merge(const RemoteUserState& local,
 }
 
 namespace {
+template <typename J, typename Value>
+J entryJson(const RemoteUserState::Entry<Value>& entry) {
+    J j = J::object();
+    putValue(j, entry.value);
+    model_json::putDate(j, "updatedAt", entry.updatedAt);
+    return j;
+}
+
 template <typename J>
 void writeState(J& j, const RemoteUserState& state) {
     j = J::object();
     j["version"] = state.version;
     RemoteUserState::forEachEntry(state, [&](std::string_view key, const auto& slot) {
-        if (!slot)
-            return;
-        J entry = J::object();
-        putValue(entry, slot->value);
-        model_json::putDate(entry, "updatedAt", slot->updatedAt);
-        j[std::string(key)] = std::move(entry);
+        if (slot)
+            j[std::string(key)] = entryJson<J>(*slot);
     });
 }
 }  // namespace
@@ -286,6 +293,72 @@ class EncodedSize {
 
 std::size_t encodedJsonSize(const Json& json) {
     return EncodedSize().of(json);
+}
+
+namespace {
+
+std::int64_t sizeOf(const Json& json) {
+    return static_cast<std::int64_t>(encodedJsonSize(json));
+}
+
+// What one present entry adds to the state's encoded size: its key, the colon, its value and its
+// share of the commas and braces (an object of n members spends n + 1 on them).
+template <typename Value>
+std::int64_t entrySize(std::string_view key, const RemoteUserState::Entry<Value>& entry) {
+    Json alone = Json::object();
+    alone[std::string(key)] = entryJson<Json>(entry);
+    return sizeOf(alone) - 1;
+}
+
+// The encoded size of list `now` less that of `before`: only the elements between the ends the
+// two share are measured (a list of n elements spends n + 1 on commas and brackets, 2 empty).
+template <typename Item>
+std::int64_t listSizeChange(const std::vector<Item>& now, const std::vector<Item>& before) {
+    std::size_t head = 0;
+    while (head < now.size() && head < before.size() && now[head] == before[head])
+        ++head;
+    std::size_t tail = 0;
+    while (tail < now.size() - head && tail < before.size() - head &&
+           now[now.size() - 1 - tail] == before[before.size() - 1 - tail])
+        ++tail;
+    const auto measured = [&](const std::vector<Item>& list) {
+        auto size = static_cast<std::int64_t>(list.empty() ? 2 : list.size() + 1);
+        for (std::size_t i = head; i < list.size() - tail; ++i)
+            size += sizeOf(Json(list[i]));
+        return size;
+    };
+    return measured(now) - measured(before);
+}
+
+template <typename Value>
+std::int64_t entrySizeChange(std::string_view key, const RemoteUserState::Slot<Value>& now,
+                             const RemoteUserState::Slot<Value>& before) {
+    // Equal values are spelt alike, but for 0.0 and -0.0.
+    if constexpr (!std::is_floating_point_v<Value>)
+        if (now == before)
+            return 0;
+    if constexpr (IsSharedVector<Value>::value) {
+        if (now && before) {
+            const RemoteUserState::Entry<Value> nowFrame{{}, now->updatedAt};
+            const RemoteUserState::Entry<Value> beforeFrame{{}, before->updatedAt};
+            return entrySize(key, nowFrame) - entrySize(key, beforeFrame) +
+                   listSizeChange(now->value.vector(), before->value.vector());
+        }
+    }
+    return (now ? entrySize(key, *now) : 0) - (before ? entrySize(key, *before) : 0);
+}
+
+}  // namespace
+
+std::size_t encodedJsonSizeFrom(const RemoteUserState& state, const RemoteUserState& known,
+                                std::size_t knownSize) {
+    auto size = static_cast<std::int64_t>(knownSize);
+    if (state.version != known.version)
+        size += sizeOf(Json(state.version)) - sizeOf(Json(known.version));
+    RemoteUserState::forEachEntryMember([&](std::string_view key, auto member) {
+        size += entrySizeChange(key, state.*member, known.*member);
+    });
+    return static_cast<std::size_t>(size);
 }
 
 }  // namespace velnor

@@ -79,6 +79,10 @@ struct RemoteUserState {
     // Every entry in field order with its JSON key: f(key, slot).
     template <typename Self, typename F>
     static void forEachEntry(Self& state, F&& f);
+    // The same as pointers to the members: f(key, &RemoteUserState::slot), for walking two
+    // states side by side.
+    template <typename F>
+    static void forEachEntryMember(F&& f);
 
     bool operator==(const RemoteUserState&) const = default;
 };
@@ -116,31 +120,36 @@ void from_json(const Json& j, RemoteUserState& state);
 RemoteUserState decodeRemoteUserState(std::string_view text);
 std::string encodeRemoteUserState(const RemoteUserState& state);
 
+template <typename F>
+void RemoteUserState::forEachEntryMember(F&& f) {
+    f("customChannels", &RemoteUserState::customChannels);
+    f("selectedChannelID", &RemoteUserState::selectedChannelID);
+    f("selectedTab", &RemoteUserState::selectedTab);
+    f("sidebarFilter", &RemoteUserState::sidebarFilter);
+    f("isDriveAuthorized", &RemoteUserState::isDriveAuthorized);
+    f("driveDisplayPath", &RemoteUserState::driveDisplayPath);
+    f("accountUsername", &RemoteUserState::accountUsername);
+    f("accountProfileDisplayName", &RemoteUserState::accountProfileDisplayName);
+    f("nickname", &RemoteUserState::nickname);
+    f("customInstructions", &RemoteUserState::customInstructions);
+    f("memoryEnabled", &RemoteUserState::memoryEnabled);
+    f("backgroundSwatchIndex", &RemoteUserState::backgroundSwatchIndex);
+    f("motionEffectsEnabled", &RemoteUserState::motionEffectsEnabled);
+    f("motionEasing", &RemoteUserState::motionEasing);
+    f("customCalendarEvents", &RemoteUserState::customCalendarEvents);
+    f("hasCompletedOnboarding", &RemoteUserState::hasCompletedOnboarding);
+    f("sidebarCollapsed", &RemoteUserState::sidebarCollapsed);
+    f("archivedChannelIDs", &RemoteUserState::archivedChannelIDs);
+    f("pinnedChannelIDs", &RemoteUserState::pinnedChannelIDs);
+    f("workspaceSpaces", &RemoteUserState::workspaceSpaces);
+    f("activeSpaceID", &RemoteUserState::activeSpaceID);
+    f("agentUsageLedger", &RemoteUserState::agentUsageLedger);
+    f("purchasedCredits", &RemoteUserState::purchasedCredits);
+}
+
 template <typename Self, typename F>
 void RemoteUserState::forEachEntry(Self& s, F&& f) {
-    f("customChannels", s.customChannels);
-    f("selectedChannelID", s.selectedChannelID);
-    f("selectedTab", s.selectedTab);
-    f("sidebarFilter", s.sidebarFilter);
-    f("isDriveAuthorized", s.isDriveAuthorized);
-    f("driveDisplayPath", s.driveDisplayPath);
-    f("accountUsername", s.accountUsername);
-    f("accountProfileDisplayName", s.accountProfileDisplayName);
-    f("nickname", s.nickname);
-    f("customInstructions", s.customInstructions);
-    f("memoryEnabled", s.memoryEnabled);
-    f("backgroundSwatchIndex", s.backgroundSwatchIndex);
-    f("motionEffectsEnabled", s.motionEffectsEnabled);
-    f("motionEasing", s.motionEasing);
-    f("customCalendarEvents", s.customCalendarEvents);
-    f("hasCompletedOnboarding", s.hasCompletedOnboarding);
-    f("sidebarCollapsed", s.sidebarCollapsed);
-    f("archivedChannelIDs", s.archivedChannelIDs);
-    f("pinnedChannelIDs", s.pinnedChannelIDs);
-    f("workspaceSpaces", s.workspaceSpaces);
-    f("activeSpaceID", s.activeSpaceID);
-    f("agentUsageLedger", s.agentUsageLedger);
-    f("purchasedCredits", s.purchasedCredits);
+    forEachEntryMember([&](std::string_view key, auto member) { f(key, s.*member); });
 }
 
 }  // namespace velnor

@@ -20,11 +20,13 @@
 #include <deque>
 #include <functional>
 #include <iterator>
+#include <list>
 #include <map>
 #include <optional>
 #include <string_view>
 #include <utility>
 
+#include "core/platform/concurrency/disk_wait.h"
 #include "core/services/messaging/inbound_request_framing.h"
 #include "core/services/messaging/webhook_signature.h"
 #include "workspace/services/httplib_request_table.h"
@@ -37,6 +39,13 @@ using SteadyClock = std::chrono::steady_clock;
 
 // Set on the lane that serves connections beyond the cap: each is answered 503 at once.
 thread_local bool tOverCapacity = false;
+// The places the request this thread handles holds: one of the in-flight count, until it is
+// answered or begins to wait for the disk; and whether it gave its thread's place back so.
+struct Places {
+    std::atomic<std::size_t>* inFlight = nullptr;
+    bool yielded = false;
+};
+thread_local Places tPlaces;
 
 void answer(httplib::Response& res, const InboundWebhookResponse& response) {
     res.status = response.status;
@@ -530,12 +539,19 @@ class InboundWebhookReceiver::Server final : public httplib::Server {
 
 // cpp-httplib's accept loop hands each new connection to enqueue(), whose job only reads what has
 // arrived without blocking: it runs there, on the accept thread. A connection whose request is
-// whole is dispatched to a thread of its own, made when no thread is idle, up to the cap; beyond it a
-// single lane answers 503. Threads stay for later connections until the server shuts down.
-class InboundWebhookReceiver::ConnectionQueue final : public httplib::TaskQueue {
+// whole is dispatched to a thread of its own, made when no thread is idle, up to the cap; beyond it
+// a single lane answers 503. A request that comes to wait for the disk to hold what it wrote has
+// done its work (the handler's writes come last, and only their flush is left, which a stalled
+// device can hold for a tenth of a second while requests keep coming): from then on it holds
+// neither its thread's place nor its in-flight place, which the next connections take, and up to
+// `maxDiskWaits` threads are made beyond the cap for that. Threads stay for later connections
+// until the server shuts down, but for those beyond the cap, which end once they are idle.
+class InboundWebhookReceiver::ConnectionQueue final : public httplib::TaskQueue,
+                                                      private DiskWaitListener {
   public:
     ConnectionQueue(Server& server, const Options& options)
         : maxThreads_(std::max<std::size_t>(options.maxConnections, 1)),
+          maxDiskWaits_(options.maxDiskWaits),
           gate_(options, [this, &server](int sock, std::string request) {
               dispatch([&server, sock, request = std::move(request)]() mutable {
                   server.serve(sock, std::move(request));
@@ -548,24 +564,32 @@ class InboundWebhookReceiver::ConnectionQueue final : public httplib::TaskQueue 
 
     void dispatch(std::function<void()> job) {
         std::unique_lock lock(mutex_);
+        auto ended = std::exchange(ended_, {});
         // Every queued job needs an idle thread of its own: one connection may wait for another.
-        if (jobs_.size() + 1 > idle_ && threads_.size() >= maxThreads_) {
+        if (jobs_.size() + 1 > idle_ && !mayAddThread()) {
             overflow_.push_back(std::move(job));
             if (!overflowLane_.joinable())
                 overflowLane_ = std::thread([this] { runOverflow(); });
             lock.unlock();
             overflowReady_.notify_one();
+            joinEnded(ended);
             return;
         }
         jobs_.push_back(std::move(job));
         if (jobs_.size() > idle_) {
-            threads_.emplace_back([this] { run(); });
+            // The thread starts by taking the lock, so its place in the list is set before it
+            // reads it.
+            const auto place = threads_.emplace(threads_.end());
+            *place = std::thread([this, place] { run(place); });
+            lock.unlock();
+            joinEnded(ended);
             return;
         }
         // One job wakes one thread, not every idle one, and after the lock is let go, so the
         // woken thread does not at once wait for it.
         lock.unlock();
         jobReady_.notify_one();
+        joinEnded(ended);
     }
 
     void shutdown() override {
@@ -577,27 +601,74 @@ class InboundWebhookReceiver::ConnectionQueue final : public httplib::TaskQueue 
         }
         jobReady_.notify_all();
         overflowReady_.notify_all();
-        for (auto& thread : threads_)
-            thread.join();
+        // A thread that ends meanwhile moves itself to `ended_`: both lists are taken once all
+        // have ended, each thread joined once.
+        std::list<std::thread> all;
+        {
+            std::unique_lock lock(mutex_);
+            allEnded_.wait(lock, [&] { return threads_.empty(); });
+            all = std::exchange(ended_, {});
+        }
+        joinEnded(all);
         if (overflowLane_.joinable())
             overflowLane_.join();
     }
 
   private:
-    void run() {
+    using Threads = std::list<std::thread>;
+
+    // Under `mutex_`: a thread may be made for a job when fewer than the cap serve (those whose
+    // request waits for the disk do not count) and the threads beyond the cap stay within the
+    // disk waits'.
+    bool mayAddThread() const {
+        return threads_.size() - yielded_ < maxThreads_ &&
+               threads_.size() < maxThreads_ + maxDiskWaits_;
+    }
+
+    static void joinEnded(Threads& ended) {
+        for (auto& thread : ended)
+            thread.join();
+    }
+
+    // Its first wait for the disk: the request gives both places back for the rest of it. Were
+    // they taken back as each wait ends, a flush that ends hundreds of waits at once would fill
+    // both caps with requests that only have their answers left to send.
+    void diskWaitBegins() noexcept override {
+        if (std::exchange(tPlaces.yielded, true))
+            return;
+        if (auto* inFlight = std::exchange(tPlaces.inFlight, nullptr))
+            inFlight->fetch_sub(1, std::memory_order_relaxed);
+        std::lock_guard lock(mutex_);
+        ++yielded_;
+    }
+
+    void diskWaitEnds() noexcept override {}
+
+    void run(Threads::iterator place) {
+        setDiskWaitListener(this);
         std::unique_lock lock(mutex_);
         for (;;) {
             ++idle_;
             jobReady_.wait(lock, [&] { return shutdown_ || !jobs_.empty(); });
             --idle_;
             if (jobs_.empty())
-                return;
+                break;
             auto job = std::move(jobs_.front());
             jobs_.pop_front();
             lock.unlock();
             job();
+            job = nullptr;  // what the connection held goes before the lock is taken
             lock.lock();
+            if (std::exchange(tPlaces.yielded, false))
+                --yielded_;
+            // One made while others waited for the disk is not kept once it is idle.
+            if (threads_.size() > maxThreads_ && jobs_.empty() && !shutdown_)
+                break;
         }
+        // Joined by the next dispatch or by the shutdown, which waits for the last to get here.
+        ended_.splice(ended_.end(), threads_, place);
+        if (threads_.empty())
+            allEnded_.notify_all();
     }
 
     void runOverflow() {
@@ -616,14 +687,18 @@ class InboundWebhookReceiver::ConnectionQueue final : public httplib::TaskQueue 
     }
 
     const std::size_t maxThreads_;
+    const std::size_t maxDiskWaits_;
     std::mutex mutex_;
     std::condition_variable jobReady_;
     std::condition_variable overflowReady_;
+    std::condition_variable allEnded_;
     std::deque<std::function<void()>> jobs_;
     std::deque<std::function<void()>> overflow_;
-    std::vector<std::thread> threads_;
+    Threads threads_;  // running
+    Threads ended_;    // returned from run(), not yet joined
     std::thread overflowLane_;
     std::size_t idle_ = 0;
+    std::size_t yielded_ = 0;  // threads whose request gave its places back
     bool shutdown_ = false;
     RequestGate gate_;  // last: it starts handing over as soon as it is made
 };
@@ -690,10 +765,15 @@ void InboundWebhookReceiver::configure(Server& server) {
                               httplib::Response& res) {
         if (tOverCapacity)
             return answer(res, InboundWebhookResponse::busy());
+        // The place is given back as the request is answered, or as it begins to wait for the
+        // disk (ConnectionQueue).
         struct Release {
-            std::atomic<std::size_t>& inFlight;
-            ~Release() { inFlight.fetch_sub(1, std::memory_order_relaxed); }
-        } release{inFlight_};
+            ~Release() {
+                if (auto* inFlight = std::exchange(tPlaces.inFlight, nullptr))
+                    inFlight->fetch_sub(1, std::memory_order_relaxed);
+            }
+        } release;
+        tPlaces.inFlight = &inFlight_;
         if (inFlight_.fetch_add(1, std::memory_order_relaxed) >= options_.maxRequestsInFlight)
             return answer(res, InboundWebhookResponse::busy());
         InboundWebhookRequest request{req.method, req.target, std::nullopt, std::nullopt,

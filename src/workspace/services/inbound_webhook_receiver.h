@@ -14,7 +14,11 @@
 //   another request, so a small fixed pool could deadlock. Connections beyond the served cap and
 //   requests beyond the in-flight cap are answered 503 without being read. With every waiting
 //   place taken, the connection that has waited longest without finishing its request is
-//   answered 503 and closed to make room, so a request that arrives whole is still served.
+//   answered 503 and closed to make room, so a request that arrives whole is still served;
+// - a request that comes to wait for the disk to hold what it wrote (a DiskWait: its work is
+//   done, its answer waits for the flush) gives its thread's and its in-flight place to the next
+//   for the rest of it, up to a bound of threads beyond the cap: a stalled disk turns nothing
+//   away that the machine can take, and nothing is answered before the disk holds it.
 
 #include <atomic>
 #include <chrono>
@@ -54,8 +58,11 @@ class InboundWebhookReceiver {
         // the whole request.
         std::chrono::milliseconds readTimeout{std::chrono::seconds(10)};
         std::size_t maxWaitingConnections = 1024;  // waiting for their whole request
-        std::size_t maxConnections = 256;         // being served, a thread each
+        std::size_t maxConnections = 256;          // being served, a thread each
         std::size_t maxRequestsInFlight = 128;
+        // Threads beyond `maxConnections` made while as many requests wait for the disk to hold
+        // what they wrote: a request that has come to that wait holds no place of either cap.
+        std::size_t maxDiskWaits = 1024;
         std::size_t maxPayloadBytes = std::size_t{128} * 1024;
         std::size_t maxHeadBytes = std::size_t{16} * 1024;
         std::size_t maxHeaderLines = 64;

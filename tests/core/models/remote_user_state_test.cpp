@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "tests/core/models/decoding_expectations.h"
 
 namespace velnor {
@@ -215,6 +218,83 @@ TEST(RemoteUserStateJson, EncodedSizeIsTheLengthOfTheText) {
         EXPECT_EQ(encodedJsonSize(json), json.dump().size()) << json.dump();
     EXPECT_THROW(encodedJsonSize(Json(std::string("\xff"))), Json::exception);
     EXPECT_THROW(encodedJsonSize(Json{{"k", std::string("a\xed\xa0\x80")}}), Json::exception);
+}
+
+// A state's size from a neighbour's measures only what differs, and must still be the length of
+// its text, whatever the change: a list grown, shrunk or edited at either end or inside, an entry
+// gone or new, a stamp alone, a version, and 0.0 against -0.0, which compare equal.
+TEST(RemoteUserStateJson, TheSizeFromANeighboursIsTheLengthOfTheText) {
+    const auto channel = [](const Uuid& id, std::string name) {
+        return WorkspaceChannel(id, std::move(name), WorkspaceChannel::Kind::channel, at(1), at(2),
+                                3, 4, false, true, std::nullopt, kB, kC);
+    };
+    const Uuid kD = Uuid::fromLiteral("6F1C2B64-1D55-4A9E-9E8C-3C1A0B7E2F04");
+    State base;
+    base.customChannels = E<SharedVector<WorkspaceChannel>>{
+        {channel(kA, "Launch"), channel(kB, "Design"), channel(kC, "Ops")}, at(1)};
+    base.pinnedChannelIDs = E<SharedVector<Uuid>>{{kA, kB, kC}, at(19)};
+    base.nickname = E<std::string>{"Sam", at(8)};
+    base.customCalendarEvents = E<std::vector<WorkspaceEvent>>{{event(kA, "Sync")}, at(15)};
+    base.purchasedCredits = E<double>{0.0, at(23)};
+
+    using Change = std::function<void(State&)>;
+    const std::pair<const char*, Change> changes[] = {
+        {"nothing", [](State&) {}},
+        {"pin at the end",
+         [&](State& s) {
+             s.pinnedChannelIDs = E<SharedVector<Uuid>>{{kA, kB, kC, kD}, at(30)};
+         }},
+        {"pin at the front",
+         [&](State& s) {
+             s.pinnedChannelIDs = E<SharedVector<Uuid>>{{kD, kA, kB, kC}, at(30)};
+         }},
+        {"unpin inside",
+         [&](State& s) {
+             s.pinnedChannelIDs = E<SharedVector<Uuid>>{{kA, kC}, at(30)};
+         }},
+        {"every pin gone",
+         [&](State& s) {
+             s.pinnedChannelIDs = E<SharedVector<Uuid>>{{}, at(30)};
+         }},
+        {"a stamp alone",
+         [&](State& s) { s.pinnedChannelIDs->updatedAt = timestampFromMillis(7); }},
+        {"a channel renamed",
+         [&](State& s) {
+             s.customChannels = E<SharedVector<WorkspaceChannel>>{
+                 {channel(kA, "Launch"), channel(kB, "De\"sign \u00e9\n"), channel(kC, "Ops")},
+                 at(1)};
+         }},
+        {"a channel added inside",
+         [&](State& s) {
+             s.customChannels =
+                 E<SharedVector<WorkspaceChannel>>{{channel(kA, "Launch"), channel(kD, "New"),
+                                                    channel(kB, "Design"), channel(kC, "Ops")},
+                                                   at(2)};
+         }},
+        {"the list swapped for another",
+         [&](State& s) {
+             s.customChannels = E<SharedVector<WorkspaceChannel>>{{channel(kD, "Only")}, at(2)};
+         }},
+        {"an entry gone", [](State& s) { s.nickname.reset(); }},
+        {"an entry new",
+         [](State& s) {
+             s.memoryEnabled = E<bool>{true, at(40)};
+         }},
+        {"a text longer", [](State& s) { s.nickname->value = "Sam \U0001F600 \"Q\""; }},
+        {"minus zero", [](State& s) { s.purchasedCredits->value = -0.0; }},
+        {"a version", [](State& s) { s.version = 12; }},
+    };
+    const auto size = [](const State& s) { return Json(s).dump().size(); };
+    for (const auto& [name, change] : changes) {
+        State changed = base;
+        change(changed);
+        EXPECT_EQ(encodedJsonSizeFrom(changed, base, size(base)), size(changed)) << name;
+        EXPECT_EQ(encodedJsonSizeFrom(base, changed, size(changed)), size(base)) << name;
+    }
+    // What cannot be encoded is found where it changed, as the encoding finds it.
+    State bad = base;
+    bad.nickname->value = "\xff";
+    EXPECT_THROW((void)encodedJsonSizeFrom(bad, base, size(base)), Json::exception);
 }
 
 TEST(WorkspaceEventJson, SeededFlagIsWrittenOnlyWhenPresent) {

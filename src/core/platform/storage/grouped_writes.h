@@ -19,6 +19,8 @@
 #include <thread>
 #include <utility>
 
+#include "core/platform/concurrency/disk_wait.h"
+
 namespace velnor {
 
 class GroupedWriter {
@@ -58,15 +60,24 @@ class GroupedWriter {
 
     // Returns, with `lock` held as on entry, once the write that took change `ticket` has
     // finished: true when it is on disk. Once the writer has stopped, the caller writes what
-    // waits itself.
+    // waits itself. A wait is a DiskWait of the calling thread, marked with `lock` let go.
     bool wait(std::unique_lock<std::mutex>& lock, const Ticket& ticket) {
-        while (!ticket->done) {
-            if (stopped_ && !writing_) {
-                writeOnce(lock);
-                continue;
+        if (ticket->done)
+            return ticket->written;
+        lock.unlock();
+        {
+            const DiskWait waiting;
+            lock.lock();
+            while (!ticket->done) {
+                if (stopped_ && !writing_) {
+                    writeOnce(lock);
+                    continue;
+                }
+                ticket->finished.wait(lock);
             }
-            ticket->finished.wait(lock);
+            lock.unlock();
         }
+        lock.lock();
         return ticket->written;
     }
 

@@ -81,6 +81,9 @@ void InMemoryIMessageSendLog::noteSend(const IMessageSendLogEntry& entry) {
 JSONFileIMessageSendLog::JSONFileIMessageSendLog(const std::filesystem::path& fileURL)
     : file_(MessagingJsonFile::at(fileURL)) {}
 
+JSONFileIMessageSendLog::JSONFileIMessageSendLog(std::shared_ptr<MessagingJsonFile> file)
+    : file_(std::move(file)) {}
+
 std::optional<std::filesystem::path> JSONFileIMessageSendLog::defaultURL() {
     return messagingFilePath(kFileName);
 }

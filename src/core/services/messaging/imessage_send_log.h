@@ -98,6 +98,9 @@ class JSONFileIMessageSendLog final : public IMessageSendLogStoring {
     static constexpr std::string_view kFileName = "imessage-send-log.json";
 
     explicit JSONFileIMessageSendLog(const std::filesystem::path& fileURL);
+    // Over a file object made apart from the process's one for its path (a bench's, over a file
+    // system of its own): the caller sees that no other object writes that file.
+    explicit JSONFileIMessageSendLog(std::shared_ptr<MessagingJsonFile> file);
 
     // "imessage-send-log.json" in the application-support folder; nothing without one.
     static std::optional<std::filesystem::path> defaultURL();

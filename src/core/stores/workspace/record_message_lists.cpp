@@ -11,7 +11,7 @@ void RecordMessageLists::take(const Uuid& channelID,
     const auto userMessages = std::ranges::count_if(
         messages, [](const WorkspaceMessage& message) { return !message.isSeeded; });
     if (userMessages == 0) {
-        entries_.erase(channelID);
+        forget(channelID);
         return;
     }
     auto kept = std::make_shared<std::vector<WorkspaceMessage>>();
@@ -34,20 +34,30 @@ void RecordMessageLists::take(const Uuid& channelID,
     if (std::ranges::adjacent_find(ids) != ids.end())
         entry.isValid = false;
     entry.messages = std::move(kept);
-    entries_.insert_or_assign(channelID, std::move(entry));
+    forget(channelID);
+    total_ += entry.messages->size();
+    entries_.emplace(channelID, std::move(entry));
+}
+
+void RecordMessageLists::forget(const Uuid& channelID) {
+    if (const auto found = entries_.find(channelID); found != entries_.end()) {
+        total_ -= found->second.messages->size();
+        entries_.erase(found);
+    }
 }
 
 void RecordMessageLists::refresh(
     const std::map<Uuid, std::vector<WorkspaceMessage>>& messagesByChannel) {
     if (std::exchange(allChanged_, false)) {
         entries_.clear();
+        total_ = 0;
         for (const auto& [channelID, messages] : messagesByChannel)
             take(channelID, messages);
     } else {
         for (const auto& channelID : changed_) {
             const auto found = messagesByChannel.find(channelID);
             if (found == messagesByChannel.end())
-                entries_.erase(channelID);
+                forget(channelID);
             else
                 take(channelID, found->second);
         }
@@ -64,10 +74,7 @@ std::vector<RecordMessageLists::List> RecordMessageLists::lists() const {
 }
 
 std::size_t RecordMessageLists::count() const {
-    std::size_t total = 0;
-    for (const auto& [channelID, entry] : entries_)
-        total += entry.messages->size();
-    return total;
+    return total_;
 }
 
 bool RecordMessageLists::isEachMessageValid(

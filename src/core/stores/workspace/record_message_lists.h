@@ -49,8 +49,10 @@ class RecordMessageLists {
     };
 
     void take(const Uuid& channelID, const std::vector<WorkspaceMessage>& messages);
+    void forget(const Uuid& channelID);
 
     std::map<Uuid, Entry> entries_;  // channels with at least one user message
+    std::size_t total_ = 0;          // their messages, counted as they are taken
     std::set<Uuid> changed_;
     bool allChanged_ = true;
     std::vector<Uuid> scratchIDs_;  // take()'s, kept for the next list

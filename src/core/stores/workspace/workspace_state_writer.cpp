@@ -26,6 +26,8 @@ struct WorkspaceStateWriter::Shared : std::enable_shared_from_this<Shared> {
     // Saves replaced before they were written: released on the writer's thread, so the main
     // thread never pays for freeing a large record.
     std::vector<Job> replaced;
+    // Values the owner let go of, for this thread to free, likewise.
+    std::vector<std::shared_ptr<const void>> released;
     // Written but not yet handed to `completion`, oldest first. Each posted delivery hands over
     // the oldest, so outcomes reach the owner in write order even when takeOutcomes() took some.
     std::deque<Outcome> undelivered;
@@ -48,12 +50,16 @@ struct WorkspaceStateWriter::Shared : std::enable_shared_from_this<Shared> {
     void run() {
         std::unique_lock lock(mutex);
         while (true) {
-            changed.wait(lock, [&] { return hasPending || closing || !replaced.empty(); });
+            changed.wait(lock, [&] {
+                return hasPending || closing || !replaced.empty() || !released.empty();
+            });
             auto discarded = std::exchange(replaced, {});
+            auto dropped = std::exchange(released, {});
             if (!hasPending) {
-                if (!discarded.empty()) {
+                if (!discarded.empty() || !dropped.empty()) {
                     lock.unlock();
                     discarded.clear();
+                    dropped.clear();
                     lock.lock();
                     continue;
                 }
@@ -64,6 +70,7 @@ struct WorkspaceStateWriter::Shared : std::enable_shared_from_this<Shared> {
             writing = true;
             lock.unlock();
             discarded.clear();
+            dropped.clear();
 
             Outcome outcome{job.generation, nullptr, job.removal};
             try {
@@ -139,6 +146,14 @@ void WorkspaceStateWriter::remove(std::uint64_t generation) {
         shared_->replaced.push_back(std::move(shared_->pending));
     shared_->pending = Shared::Job{{}, true, generation};
     shared_->hasPending = true;
+    shared_->changed.notify_all();
+}
+
+void WorkspaceStateWriter::release(std::shared_ptr<const void> held) {
+    if (!held)
+        return;
+    std::lock_guard lock(shared_->mutex);
+    shared_->released.push_back(std::move(held));
     shared_->changed.notify_all();
 }
 

@@ -49,6 +49,9 @@ class WorkspaceStateWriter {
     void save(std::function<std::string()> encode, std::uint64_t generation);
     // Removes the stored record, after any write already started; replaces a waiting save.
     void remove(std::uint64_t generation);
+    // Lets go of `held` on the writer's thread, so that the main thread never pays for freeing
+    // a large value it dropped (a queued user-state entry, whose JSON the writer made).
+    void release(std::shared_ptr<const void> held);
     // Waits until nothing is queued or being written. Outcomes are posted, not run.
     void flush();
     // flush(), then the outcomes not yet delivered, oldest first: their posted deliveries then do

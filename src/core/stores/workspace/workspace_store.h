@@ -1135,6 +1135,18 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     std::optional<UserStateResumeKind> settleUserStateSaves(std::uint64_t generation,
                                                             UserStateSaveOutcome outcome);
     void payOwedUserStateResume(UserStateResumeKind kind);
+    // Lets go of `value` on the writer's thread: what the main thread drops that holds a large
+    // value the writer made (a queued entry's JSON) is freed there.
+    template <typename T>
+    void releaseOnWriterThread(T value) {
+        writer_->release(std::make_shared<const T>(std::move(value)));
+    }
+    // A queued entry handed to the writer with `record`, which may skip it for a newer one.
+    void noteUserStateEntryOnItsWay(std::uint64_t record,
+                                    std::shared_ptr<const UserStateEntrySource> entry);
+    // The size checks of the entries the records up to `record` carried, those the writer
+    // skipped learnt from their neighbours: what the report decides reads them.
+    void learnReportedUserStateChecks(std::uint64_t record);
     // A record handed to the writer and not yet reported holds the queued envelope.
     bool isPendingUserStateRecordOnItsWay() const;
     // The first such record.

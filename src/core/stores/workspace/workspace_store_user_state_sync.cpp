@@ -9,6 +9,7 @@
 
 #include "core/foundation/exception_description.h"
 #include "core/foundation/log.h"
+#include "core/models/remote_user_state_text.h"
 #include "core/stores/workspace/workspace_store.h"
 #include "core/stores/workspace/workspace_user_state_rules.h"
 
@@ -104,7 +105,9 @@ std::function<std::optional<Failure>(const std::optional<Failure>&)> clearedQueu
 
 Json UserStateEntrySource::make() const {
     Json json(state_);
-    payloadFailure_ = workspace_user_state::payloadFailure(json);
+    auto check = workspace_user_state::checkPayload(json);
+    payloadFailure_ = check.failure;
+    encodedSize_ = check.encodedSize;
     made_.store(true, std::memory_order_release);
     return json;
 }
@@ -116,10 +119,36 @@ std::optional<std::optional<UserStateSyncFailure>> UserStateEntrySource::payload
 }
 
 std::optional<UserStateSyncFailure> UserStateEntrySource::sizeFailure() const {
-    // A record the writer skipped for a newer one never made it: it is made here.
-    if (!payloadCheck())
-        (void)make();
+    if (const auto check = payloadCheck())
+        return *check;
+    if (learntFailure_)
+        return *learntFailure_;
+    // Neither the writer nor a neighbour told it: it is made here.
+    (void)make();
     return payloadCheck().value_or(std::nullopt);
+}
+
+bool UserStateEntrySource::isChecked() const {
+    return payloadCheck().has_value() || learntFailure_.has_value();
+}
+
+std::optional<std::size_t> UserStateEntrySource::knownSize() const {
+    return made_.load(std::memory_order_acquire) ? encodedSize_ : learntSize_;
+}
+
+bool UserStateEntrySource::learnCheckFrom(const UserStateEntrySource& neighbour) const {
+    const auto size = neighbour.knownSize();
+    if (!size)
+        return false;
+    try {
+        const auto mine = encodedJsonSizeFrom(state_, neighbour.state_, *size);
+        learntFailure_ = workspace_user_state::payloadFailure(state_.version, mine);
+        learntSize_ = mine;
+    } catch (const Json::exception&) {
+        // Text that cannot be encoded, as the check of its JSON finds it.
+        learntFailure_ = std::optional(Failure::remoteRead);
+    }
+    return true;
 }
 
 void UserStateSyncRun::whenDone(std::function<void()> next) {
@@ -585,6 +614,8 @@ void WorkspaceStore::enqueueUserStateProjection(RemoteUserState projection,
         watchUserStateSave(saved, {});
         auto& c = userStateConnection();
         const auto& memo = pendingMemo(c, *state_.pendingUserStateSync);
+        if (saved.kind == WorkspacePersistResult::Kind::accepted && memo.source)
+            noteUserStateEntryOnItsWay(saved.generation, memo.source);
         const bool tooLarge = pendingUserStatePayloadFailure().has_value();
         handOverUserStateFailure(saved, clearedQueueFailure(memo.source, memo.payloadFailure),
                                  localPersistenceFailure,
@@ -613,10 +644,14 @@ void WorkspaceStore::enqueueUserStateProjection(RemoteUserState projection,
         K::indicators);
     userStateConnection().pendingMemo =
         PendingUserStateMemo{generation, std::move(s), std::nullopt, source};
+    // The entry replaced holds the JSON the writer made of it: freed on the writer's thread.
+    auto replaced = state_.pendingUserStateSync;
     set(&WorkspaceStoreState::pendingUserStateSync,
         std::optional(
             PersistedUserStateSyncEnvelope{generation, SharedJson::deferred(std::move(source))}),
         K::indicators);
+    if (replaced)
+        releaseOnWriterThread(std::move(*replaced));
     setUnsyncedUserState(true);
     const auto saved = save();
     if (saved.kind == WorkspacePersistResult::Kind::failed) {
@@ -624,8 +659,10 @@ void WorkspaceStore::enqueueUserStateProjection(RemoteUserState projection,
         return;
     }
     watchUserStateSave(saved, {});
-    if (saved.kind == WorkspacePersistResult::Kind::accepted)
+    if (saved.kind == WorkspacePersistResult::Kind::accepted) {
         userStateConnection().pendingMemo->isVerdictAStepsWrite = true;
+        noteUserStateEntryOnItsWay(saved.generation, entry);
+    }
     handOverUserStateQueueBlock(saved, clearFlag, keepFlag);
     handOverUserStateFailure(saved, clearedQueueFailure(entry, std::nullopt),
                              localPersistenceFailure, clearedLocalPersistence);
@@ -1093,10 +1130,41 @@ void WorkspaceStore::watchUserStateSave(const WorkspacePersistResult& saved, Use
     userStateConnection().saves[saved.generation] = std::move(save);
 }
 
+void WorkspaceStore::noteUserStateEntryOnItsWay(std::uint64_t record,
+                                                std::shared_ptr<const UserStateEntrySource> entry) {
+    userStateConnection().entriesOnTheirWay.emplace_back(record, std::move(entry));
+}
+
+void WorkspaceStore::learnReportedUserStateChecks(std::uint64_t record) {
+    auto& c = *userStateConnection_;
+    std::vector<std::shared_ptr<const UserStateEntrySource>> reported;
+    while (!c.entriesOnTheirWay.empty() && c.entriesOnTheirWay.front().first <= record) {
+        reported.push_back(std::move(c.entriesOnTheirWay.front().second));
+        c.entriesOnTheirWay.pop_front();
+    }
+    if (reported.empty())
+        return;
+    // The newest the writer made carries the check of those it skipped, each one change from the
+    // next; those after it, and a report that made none, go on from the last entry known before.
+    // Each costs what changed between two neighbours, never an encoding of the whole state.
+    for (std::size_t i = reported.size() - 1; i > 0; --i)
+        if (!reported[i - 1]->isChecked() && reported[i]->isChecked())
+            reported[i - 1]->learnCheckFrom(*reported[i]);
+    const UserStateEntrySource* previous = c.lastCheckedEntry.get();
+    for (const auto& entry : reported) {
+        if (!entry->isChecked() && previous && previous->isChecked())
+            entry->learnCheckFrom(*previous);
+        previous = entry.get();
+    }
+    if (reported.back()->isChecked())
+        c.lastCheckedEntry = reported.back();
+}
+
 std::optional<UserStateResumeKind> WorkspaceStore::settleUserStateSaves(
     std::uint64_t generation, UserStateSaveOutcome outcome) {
     if (!userStateConnection_)
         return std::nullopt;
+    learnReportedUserStateChecks(generation);
     auto& c = *userStateConnection_;
     // Saves the writer skipped for a newer one never report: this report is theirs too. Each
     // report decides for its own saves, as a save made at once would have: a later record that
@@ -1125,6 +1193,10 @@ std::optional<UserStateResumeKind> WorkspaceStore::settleUserStateSaves(
     if (refused)
         for (std::size_t i = 0; i < settled.size(); ++i)
             failUserStateSave(settled[i], std::span(settled).subspan(i + 1));
+    // An acknowledgement's envelope, with the JSON the writer made of it.
+    if (std::ranges::any_of(settled,
+                            [](const auto& save) { return save.acknowledged.has_value(); }))
+        releaseOnWriterThread(std::move(settled));
     settleUnwrittenUserStateFlags(generation, !refused);
     if (c.afterWrite && generation >= c.afterWriteGeneration) {
         continueUserStateDrainAfterWrite(written);
@@ -1189,8 +1261,7 @@ void WorkspaceStore::failUserStateSave(const UserStateSave& save,
         persist();
     else if (!save.hadUnsavedChanges && !isRecoveryBlocked()) {
         set(&WorkspaceStoreState::hasUnsavedChanges, false, K::indicators);
-        set(&WorkspaceStoreState::persistenceFailure, save.priorPersistenceFailure,
-            K::indicators);
+        set(&WorkspaceStoreState::persistenceFailure, save.priorPersistenceFailure, K::indicators);
     }
     showToast(std::string(kUnsyncedUserStateToast));
     if (readMerge)

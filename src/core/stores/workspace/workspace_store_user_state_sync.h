@@ -6,11 +6,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/platform/crypto/uuid.h"
@@ -61,20 +63,36 @@ class UserStateSyncProcessFence {
 // A queued entry's JSON and its size check, made from its state when first read: by the writer's
 // thread as it encodes the save, so the main thread, which queued it, does neither. The check's
 // answer is read back on the main thread once the writer has reported (which orders the two).
+// An entry the writer skipped for a newer one is never made: its check is learnt on the main
+// thread from an entry queued beside it, measuring only what differs between the two.
 class UserStateEntrySource final : public SharedJson::Source {
   public:
     explicit UserStateEntrySource(RemoteUserState state) : state_(std::move(state)) {}
     Json make() const override;
     // The size check's answer once the JSON is made; nothing before.
     std::optional<std::optional<UserStateSyncFailure>> payloadCheck() const;
-    // The size check's answer, the JSON made now if it is not yet. Only once no writer can be
-    // making it: its record reported, or skipped.
+    // The size check's answer: the writer's, else the one learnt from a neighbour, else the JSON
+    // made now. Only once no writer can be making it: its record reported, or skipped.
     std::optional<UserStateSyncFailure> sizeFailure() const;
+    // Whether the check's answer is known without making the JSON. Main thread.
+    bool isChecked() const;
+    // For an entry no writer made: its check learnt from `neighbour`'s, an entry queued just
+    // before or after it whose check is known with its size. False when it says nothing (its
+    // JSON was not measured). Main thread, once its record has reported.
+    bool learnCheckFrom(const UserStateEntrySource& neighbour) const;
 
   private:
+    // The encoded size the check found, the writer's or a learnt one.
+    std::optional<std::size_t> knownSize() const;
+
     const RemoteUserState state_;  // shares its channel list with the store's
+    // Set by whoever makes the JSON (the writer's thread) before `made_`.
     mutable std::optional<UserStateSyncFailure> payloadFailure_;
+    mutable std::optional<std::size_t> encodedSize_;
     mutable std::atomic<bool> made_{false};
+    // Learnt on the main thread, and only read there.
+    mutable std::optional<std::optional<UserStateSyncFailure>> learntFailure_;
+    mutable std::optional<std::size_t> learntSize_;
 };
 
 // The pending envelope's state as the engine made it or last read it, with its size check, so one
@@ -235,6 +253,11 @@ struct UserStateSyncConnection {
     // its record, with the connection epoch it was made under and what the step's resume does.
     std::map<std::uint64_t, OwedUserStateResume> resumesAwaitingWrite;
     UnwrittenUserStateFlags unwritten;
+    // Queued entries with the record that first carries each, in queue order, until that record
+    // reports; and the last entry whose check was known then, for the next entries to learn from.
+    std::deque<std::pair<std::uint64_t, std::shared_ptr<const UserStateEntrySource>>>
+        entriesOnTheirWay;
+    std::shared_ptr<const UserStateEntrySource> lastCheckedEntry;
     std::shared_ptr<UserStateSyncRun> pullTask;
     std::optional<std::uint64_t> pullTaskEpoch;
     std::shared_ptr<UserStateSyncRun> pushTask;

@@ -6,17 +6,28 @@
 
 namespace velnor::workspace_user_state {
 
-std::optional<UserStateSyncFailure> payloadFailure(const Json& state) {
+PayloadCheck checkPayload(const Json& state) {
     const auto version = state.is_object() ? state.find("version") : state.end();
     if (!state.is_object() || version == state.end() || !version->is_number_integer() ||
         *version != 1)
-        return UserStateSyncFailure::remoteRead;
+        return {UserStateSyncFailure::remoteRead, std::nullopt};
     try {
-        if (encodedJsonSize(state) > kMaxPayloadBytes)
-            return UserStateSyncFailure::payloadTooLarge;
+        const auto size = encodedJsonSize(state);
+        return {payloadFailure(1, size), size};
     } catch (const Json::exception&) {
-        return UserStateSyncFailure::remoteRead;
+        return {UserStateSyncFailure::remoteRead, std::nullopt};
     }
+}
+
+std::optional<UserStateSyncFailure> payloadFailure(const Json& state) {
+    return checkPayload(state).failure;
+}
+
+std::optional<UserStateSyncFailure> payloadFailure(std::int64_t version, std::size_t encodedSize) {
+    if (version != 1)
+        return UserStateSyncFailure::remoteRead;
+    if (encodedSize > kMaxPayloadBytes)
+        return UserStateSyncFailure::payloadTooLarge;
     return std::nullopt;
 }
 

@@ -135,6 +135,22 @@ TEST_F(Persist, ARecordBeyondTheLimitsIsNeverHandedOver) {
     EXPECT_EQ(repository->saveCalls(), 0);
 }
 
+// The record keeps up to 10,000 messages, counted as each channel's list is taken again: a list
+// saved, grown and saved again counts once, at its new length.
+TEST_F(Persist, ARecordHoldsTenThousandMessagesCountedAsTheirListsChange) {
+    const auto store = makeStore();
+    const auto pod = WorkspaceChannel::productDeliveryPodID();
+    for (int i = 0; i < 9'999; ++i)
+        store->insertMessage(message(pod, "m", i));
+    ASSERT_EQ(store->persist().kind, K::accepted);
+    store->insertMessage(message(pod, "ten thousandth", 10'000));
+    ASSERT_EQ(store->persist().kind, K::accepted);
+    settle(*store);
+    EXPECT_EQ(repository->record()->userMessages.size(), 10'000u);
+    store->insertMessage(message(pod, "one more", 10'001));
+    EXPECT_EQ(store->persist().failure, WorkspacePersistenceFailure::encoding);
+}
+
 // The record keeps up to 1,000 of the user's channels; the seeded ones do not count. One more
 // refuses the save and leaves the saved record as it was.
 TEST_F(Persist, ARecordHoldsAThousandOfTheUsersChannelsAndRefusesOneMore) {

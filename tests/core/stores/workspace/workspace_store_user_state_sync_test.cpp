@@ -2063,6 +2063,49 @@ TEST_F(UserStateSync, ADrainThatFindsAnotherStoresPushPullsAgainAfterIt) {
     EXPECT_EQ(backend->row().state->motionEasing->value, "gentle");
 }
 
+// Two changes queued while the writer is busy with an earlier record: it skips the first's
+// record for the second's, and never encodes the first entry. Its size verdict still counts as
+// its own record's would have, learnt from its neighbour: over the limit, its step wrote
+// `payloadTooLarge`, which the second, fitting, cleared with the `transport` failure before it;
+// within it, `transport` stands. Both flags as each record's report leaves them, without a sync
+// that would read again.
+TEST_F(UserStateSync, ASkippedQueueingsSizeVerdictCountsAsItsOwnRecordsWould) {
+    const struct {
+        const char* name;
+        std::size_t skippedLength;
+        std::optional<UserStateSyncFailure> after;
+    } cases[] = {
+        {"the skipped entry over the limit", 1'100'000, std::nullopt},
+        {"the skipped entry within it", 900'000, UserStateSyncFailure::transport},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto on = std::make_shared<ScriptedUserStateBackend>();
+        on->failPulls(std::make_exception_ptr(std::runtime_error("socket closed")));
+        const auto disk = std::make_shared<FakeWorkspaceStateRepository>();
+        const auto a = device(disk, on);
+        ASSERT_TRUE(executor.runUntil([&] {
+            return a->state().userStateSyncFailure == UserStateSyncFailure::transport &&
+                   !a->isUserStateSyncRunning();
+        }));
+        a->stopUserStateSync();
+        settle(*a);
+        const auto calls = disk->saveCalls();
+        disk->hold();
+        a->persist();
+        disk->waitUntilInSave(calls + 1);
+        executor.advance(std::chrono::seconds(1));
+        a->savePersonalization("", std::string(c.skippedLength, 'x'));
+        executor.advance(std::chrono::seconds(1));
+        a->savePersonalization("", "Short again.");
+        disk->release();
+        settle(*a);
+        EXPECT_EQ(disk->saveCalls(), calls + 2);  // the first change's record was skipped
+        EXPECT_EQ(a->state().userStateSyncFailure, c.after);
+        EXPECT_TRUE(a->state().hasUnsyncedUserState);
+    }
+}
+
 TEST_F(UserStateSync, AnOversizedChangeIsHeldBackUntilAChangeThatFits) {
     const auto a = device(repository);
     ASSERT_TRUE(runUntilSettled({a}));

@@ -1,0 +1,27 @@
+#include "core/platform/concurrency/disk_wait.h"
+
+namespace velnor {
+
+namespace {
+
+thread_local DiskWaitListener* tListener = nullptr;
+thread_local int tDepth = 0;
+
+}  // namespace
+
+void setDiskWaitListener(DiskWaitListener* listener) {
+    tListener = listener;
+}
+
+DiskWait::DiskWait() : listener_(tDepth++ == 0 ? tListener : nullptr) {
+    if (listener_)
+        listener_->diskWaitBegins();
+}
+
+DiskWait::~DiskWait() {
+    --tDepth;
+    if (listener_)
+        listener_->diskWaitEnds();
+}
+
+}  // namespace velnor
