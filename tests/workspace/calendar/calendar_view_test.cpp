@@ -498,6 +498,9 @@ TEST_F(CalendarRenders, TheGridAndTheWeekAreOneTabStopWalkedByArrows) {
                 EXPECT_EQ(
                     focused(),
                     QStringLiteral("calendar-column:%1").arg(column < 6 ? column + 1 : column - 1));
+                // And the other arrow walks back.
+                QTest::keyClick(&window, column < 6 ? Qt::Key_Left : Qt::Key_Right);
+                EXPECT_EQ(focused(), QStringLiteral("calendar-column:%1").arg(column));
 
                 // Every stop of the sheet is heard by a name.
                 ASSERT_TRUE(tabTo(QStringLiteral("calendar-new-event")));
@@ -682,6 +685,8 @@ TEST_F(CalendarRenders, TheTimeWheelsTurnByWheelClickAndKeys) {
                 QTest::keyClick(&window, key);
             EXPECT_EQ(form.startHour(), 22);
             EXPECT_EQ(form.day(), day) << "the arrow keys moved the date behind the wheel";
+            QTest::keyClick(&window, Qt::Key_PageUp);
+            EXPECT_EQ(form.startHour(), 12);
 
             // The end hour, by keyboard from the start's minute: from 11:00, twelve hours later.
             QTest::keyClick(&window, Qt::Key_Tab);
@@ -767,6 +772,22 @@ TEST_F(CalendarRenders, TheSheetsDayPickerMovesByEachOfItsKeys) {
                                   .toPoint());
             EXPECT_EQ(form.dayOfMonth(), 20);
             EXPECT_EQ(focused(), QStringLiteral("new-event-day"));
+
+            // Return and Enter on the picker are the sheet's: each creates the event.
+            for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+                const std::string title = key == Qt::Key_Return ? "By Return" : "By Enter";
+                if (!tab.sheetOpen())
+                    tab.newEvent();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return sheetOpened(root); }));
+                tab.sheet()->setTitle(QString::fromStdString(title));
+                auto* picker = named(*window.contentItem(), QStringLiteral("new-event-day"));
+                ASSERT_NE(picker, nullptr);
+                picker->forceActiveFocus(Qt::TabFocusReason);
+                QTest::keyClick(&window, key,
+                                key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+                EXPECT_EQ(eventsTitled(title), 1u) << title;
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !tab.sheetOpen(); })) << title;
+            }
         });
     tab.sheetClosed();
 }
