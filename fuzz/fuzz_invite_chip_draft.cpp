@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/platform/concurrency/manual_main_executor.h"
+#include "core/platform/text/text.h"
 #include "core/stores/invite_composer_store.h"
 #include "core/tenancy/invite_draft_separators.h"
 
@@ -48,9 +49,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         composer->setDraft(std::string(composer->draft()) + std::string(piece));
         const bool ends = velnor::inviteDraftHoldsSeparator(composer->draft());
         if (ends || last) {
-            composer->commitDraft();
-            // Whatever it adds, a commit leaves the input empty.
-            check(composer->draft().empty());
+            const std::string typed(composer->draft());
+            const std::size_t before = composer->chips().size();
+            const bool added = composer->commitDraft();
+            // A draft of blanks and line breaks only is kept as it stands and adds nothing;
+            // any other commit leaves the input empty, whatever it adds. The answer says whether
+            // a chip was added.
+            if (velnor::text::trimmed(typed).empty())
+                check(!added && composer->draft() == typed && composer->chips().size() == before);
+            else
+                check(composer->draft().empty());
+            check(added == (composer->chips().size() > before));
         }
         const auto& chips = composer->chips();
         check(chips.size() <= limit);

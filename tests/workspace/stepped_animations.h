@@ -10,6 +10,7 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QVariantAnimation>
+#include <QtQuickTest/quicktest.h>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,33 @@ struct SteppedAnimations {
         driver.uninstall();
     }
 };
+
+// A fixture base named before the base that makes the window (`struct F : SteppedFromTheFirst,
+// Other {}`): its animations step only when the test steps them, from the process's first window
+// on, even where that window is a member of the other fixture.
+struct SteppedFromTheFirst {
+    SteppedAnimations animations;
+};
+
+// Whether `item`'s middle stays at one place in the scene for `still` frames in a row within
+// `frames` frames of animation time. Each frame waits until the window has laid out what the
+// frame moved, however slowly the renderer draws: the frames are counted, never the wall clock.
+inline ::testing::AssertionResult standsStill(QQuickItem& item, SteppedAnimationDriver& driver,
+                                              int still = 20, int frames = 300) {
+    QPointF last(-1, -1);
+    int run = 0;
+    for (int frame = 0; frame < frames; ++frame) {
+        driver.advanceBy(16);
+        if (item.window() && !QQuickTest::qWaitForPolish(item.window()))
+            return ::testing::AssertionFailure() << "the window did not lay out";
+        const QPointF at = item.mapToScene({item.width() / 2, item.height() / 2});
+        run = at == last ? run + 1 : 0;
+        last = at;
+        if (run >= still)
+            return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << item.objectName().toStdString() << " kept moving";
+}
 
 // Holds a press on the middle of `button` for half a second of animation time, frame by frame,
 // and tells whether it kept its own size and opacity all the while; then lets go (a click).

@@ -15,7 +15,10 @@ namespace velnor {
 //   split into pieces for the pool and awaited through a QSemaphore, so the pieces' copies,
 //   allocations and frees look unordered against the drawing thread, and against each other
 //   through the pool's own bookkeeping. The pool gets one thread that never expires, and TSan
-//   ignores what that thread touches. We hand the pool no work.
+//   ignores what that thread touches. Our one task on it is the launch's warm-up of Qt's
+//   session bus and image format plugins (warmUpSharedQtServices in application.cpp), which
+//   calls only Qt and touches nothing of ours; TSan sees nothing it does, so no state of ours
+//   may be handed to the pool. Our own workers (Task's threads, a QThread of ours) stay seen.
 // - Qt Quick's render thread and Mesa's rasteriser threads: frames are drawn on the main thread
 //   (QSG_RENDER_LOOP=basic and LP_NUM_THREADS=0, unless set already). The render thread reads
 //   the items while the main thread waits on a QWaitCondition, so every frame's hand-over looked
@@ -54,7 +57,8 @@ namespace velnor {
 //   loop, so nothing is parked.
 //
 // The self-test under tests/sanitizer keeps races of ours through Qt's containers, our own queued
-// calls and posted events, a GLib callback and GLib's and ICU's copies visible.
+// calls and posted events, a GLib callback and GLib's and ICU's copies visible; the one beside
+// the workspace tests keeps the main thread and threads of ours visible with all of this in place.
 void prepareQtThreadsForThreadSanitizer();
 
 }  // namespace velnor

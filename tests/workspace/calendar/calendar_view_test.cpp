@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -20,6 +21,7 @@
 #include <QAccessible>
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QQmlContext>
 #include <QQmlProperty>
 #include <QQuickItem>
@@ -497,6 +499,9 @@ TEST_F(CalendarRenders, TheGridAndTheWeekAreOneTabStopWalkedByArrows) {
                 EXPECT_EQ(
                     focused(),
                     QStringLiteral("calendar-column:%1").arg(column < 6 ? column + 1 : column - 1));
+                // And the other arrow walks back.
+                QTest::keyClick(&window, column < 6 ? Qt::Key_Left : Qt::Key_Right);
+                EXPECT_EQ(focused(), QStringLiteral("calendar-column:%1").arg(column));
 
                 // Every stop of the sheet is heard by a name.
                 ASSERT_TRUE(tabTo(QStringLiteral("calendar-new-event")));
@@ -681,6 +686,8 @@ TEST_F(CalendarRenders, TheTimeWheelsTurnByWheelClickAndKeys) {
                 QTest::keyClick(&window, key);
             EXPECT_EQ(form.startHour(), 22);
             EXPECT_EQ(form.day(), day) << "the arrow keys moved the date behind the wheel";
+            QTest::keyClick(&window, Qt::Key_PageUp);
+            EXPECT_EQ(form.startHour(), 12);
 
             // The end hour, by keyboard from the start's minute: from 11:00, twelve hours later.
             QTest::keyClick(&window, Qt::Key_Tab);
@@ -693,6 +700,95 @@ TEST_F(CalendarRenders, TheTimeWheelsTurnByWheelClickAndKeys) {
                 QTest::keyClick(&window, Qt::Key_Down);
             EXPECT_EQ(form.endHour(), 23);
             EXPECT_EQ(form.day(), day);
+        });
+    tab.sheetClosed();
+}
+
+// The sheet's day picker, reached by Tab, takes every key it handles: Left and Right a day, Up and
+// Down a week, Page Up into the month before, Page Down four weeks on; the month it shows follows
+// the day. Each key is pressed from a day whose move crosses no edge the others do not.
+TEST_F(CalendarRenders, TheSheetsDayPickerMovesByEachOfItsKeys) {
+    capture(
+        false, "qml/calendar/CalendarTabView.qml", properties(), {1200, 900},
+        [&](QQuickItem&) { tab.newEvent(); },
+        [&](QQuickWindow& window, QQuickItem& root) {
+            window.requestActivate();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return sheetOpened(root); }));
+            auto& form = *tab.sheet();
+            const auto focused = [&] {
+                return window.activeFocusItem() ? window.activeFocusItem()->objectName()
+                                                : QString();
+            };
+            for (int i = 0; i < 12 && focused() != QStringLiteral("new-event-day"); ++i)
+                QTest::keyClick(&window, Qt::Key_Tab);
+            ASSERT_EQ(focused(), QStringLiteral("new-event-day"));
+            const auto picked = [&] {
+                return QDate(form.dayYear(), form.dayMonth() + 1, form.dayOfMonth());
+            };
+            const auto shown = [&] { return QDate(form.pickerYear(), form.pickerMonth() + 1, 1); };
+            const struct {
+                Qt::Key key;
+                const char* name;
+                QDate from;
+                QDate to;
+            } cases[] = {
+                {Qt::Key_Left, "Left", {2026, 3, 15}, {2026, 3, 14}},
+                {Qt::Key_Right, "Right", {2026, 3, 15}, {2026, 3, 16}},
+                {Qt::Key_Up, "Up", {2026, 3, 15}, {2026, 3, 8}},
+                {Qt::Key_Down, "Down", {2026, 3, 15}, {2026, 3, 22}},
+                {Qt::Key_Up, "Up across a month", {2026, 3, 3}, {2026, 2, 24}},
+                {Qt::Key_PageUp, "Page Up", {2026, 3, 15}, {2026, 2, 15}},
+                {Qt::Key_PageUp, "Page Up from a month's last day", {2026, 3, 31}, {2026, 2, 28}},
+                {Qt::Key_PageDown, "Page Down", {2026, 3, 15}, {2026, 4, 12}},
+            };
+            for (const auto& c : cases) {
+                SCOPED_TRACE(c.name);
+                form.pickDay(c.from.year(), c.from.month() - 1, c.from.day());
+                ASSERT_EQ(picked(), c.from);
+                QTest::keyClick(&window, c.key);
+                EXPECT_EQ(picked(), c.to);
+                EXPECT_EQ(shown(), QDate(c.to.year(), c.to.month(), 1));
+                EXPECT_EQ(focused(), QStringLiteral("new-event-day"));
+            }
+            // A click on a day picks it and gives the picker the keyboard.
+            auto* title = named(*window.contentItem(), QStringLiteral("new-event-title"));
+            ASSERT_NE(title, nullptr);
+            title->forceActiveFocus();
+            QQuickItem* twentieth = nullptr;
+            std::vector<QQuickItem*> texts;
+            const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+                if (item->inherits("QQuickText") && item->property("text").toString() == "20" &&
+                    item->isVisible())
+                    texts.push_back(item);
+                for (auto* child : item->childItems())
+                    walk(child);
+            };
+            walk(named(*window.contentItem(), QStringLiteral("new-event-day")));
+            ASSERT_FALSE(texts.empty());
+            twentieth = texts.front();
+            QTest::mouseClick(&window, Qt::LeftButton, {},
+                              twentieth->mapToScene({twentieth->width() / 2,
+                                                     twentieth->height() / 2})
+                                  .toPoint());
+            EXPECT_EQ(form.dayOfMonth(), 20);
+            EXPECT_EQ(focused(), QStringLiteral("new-event-day"));
+
+            // Return and Enter on the picker are the sheet's: each creates the event.
+            for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+                const std::string title = key == Qt::Key_Return ? "By Return" : "By Enter";
+                if (!tab.sheetOpen())
+                    tab.newEvent();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return sheetOpened(root); }));
+                tab.sheet()->setTitle(QString::fromStdString(title));
+                auto* picker = named(*window.contentItem(), QStringLiteral("new-event-day"));
+                ASSERT_NE(picker, nullptr);
+                picker->forceActiveFocus(Qt::TabFocusReason);
+                QTest::keyClick(&window, key,
+                                key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+                EXPECT_EQ(eventsTitled(title), 1u) << title;
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !tab.sheetOpen(); })) << title;
+            }
         });
     tab.sheetClosed();
 }

@@ -706,6 +706,56 @@ TEST_F(ComposerTyping, AHeldKeysRepeatsGoToTheEditorNotTheSuggestions) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The editor's keys besides typing: with suggestions open, Down and Up move the highlight (never
+// past either end) and Enter takes the highlighted one; with none open, Enter sends as Return
+// does, and Shift+Return breaks the line instead of sending.
+TEST_F(ComposerTyping, UpDownEnterAndShiftReturnInTheEditor) {
+    auto store = makeStore();
+    ComposerViewModel composer(store);
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> view;
+    QQuickItem* editor = nullptr;
+    showComposer(engine, window, composer, view, editor);
+    ASSERT_NE(editor, nullptr);
+    const auto channel = *store->selectedChannelID();
+    const auto sent = [&] { return store->messages(channel).size(); };
+
+    type(window, "@");
+    ASSERT_GE(composer.suggestionCount(), 3);
+    const struct {
+        Qt::Key key;
+        int highlighted;
+    } moves[] = {{Qt::Key_Up, 0}, {Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Up, 1}};
+    for (const auto& move : moves) {
+        QTest::keyClick(&window, move.key);
+        EXPECT_EQ(composer.highlightedIndex(), move.highlighted) << move.key;
+    }
+    const QString chosen = composer.suggestionRows().at(1).title;
+    const auto before = sent();
+    QTest::keyClick(&window, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_FALSE(composer.showsSuggestions());
+    EXPECT_EQ(sent(), before) << "Enter on a suggestion takes it, it sends nothing";
+    EXPECT_TRUE(composer.draft().startsWith(QStringLiteral("@") + chosen))
+        << composer.draft().toStdString() << " for " << chosen.toStdString();
+    composer.setDraft(QString());
+    editor->forceActiveFocus();
+
+    type(window, "one");
+    QTest::keyClick(&window, Qt::Key_Return, Qt::ShiftModifier);
+    type(window, "two");
+    EXPECT_EQ(sent(), before);
+    EXPECT_EQ(composer.draft(), QStringLiteral("one\ntwo"));
+    QTest::keyClick(&window, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_EQ(sent(), before + 1);
+    EXPECT_EQ(store->messages(channel).back().text, "one\ntwo");
+    EXPECT_TRUE(composer.draft().isEmpty());
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // A suggestion is a plain button: a screen reader hears it as a button named by its title and
 // its subtitle, with nothing under it (the persona's avatar does not say "Teku" again), and can
 // press it; held down by the pointer it keeps its look, and let go it commits.

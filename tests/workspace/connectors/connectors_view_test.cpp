@@ -91,7 +91,8 @@ struct ConnectorsViews : testing_workspace::WorkspaceStoreFixture {
     // The main canvas over `store`, hosting the section on the connectors destination.
     std::unique_ptr<WorkspaceCanvasViewModel> makeCanvas(
         const std::shared_ptr<WorkspaceStore>& store, UpdateServicing& updates,
-        SecondaryNavigationTenant menuTenant = navigation_test::tenant()) {
+        SecondaryNavigationTenant menuTenant = navigation_test::tenant(),
+        bool withPages = true) {
         return makeWorkspaceCanvas({
             .store = store,
             .clock = executor.clock(),
@@ -108,8 +109,8 @@ struct ConnectorsViews : testing_workspace::WorkspaceStoreFixture {
             .reduceMotion = [] { return false; },
             .openURL = [](const std::string&) {},
             .signOut = [] {},
-            .connectors = section.get(),
-            .pluginsSkills = &skills,
+            .connectors = withPages ? section.get() : nullptr,
+            .pluginsSkills = withPages ? &skills : nullptr,
         });
     }
 
@@ -367,6 +368,41 @@ TEST_F(ConnectorsViews, EscapeFromTheSkillsSearchLeavesThePageForTheFilesTab) {
 
 // The search text lives as long as the page does: typed, left by Escape and opened again from the
 // rail, the page comes back with an empty field over every skill.
+// A page whose view the canvas was not given is a page of its own name while it waits; Escape
+// leaves it for the workspace, as from any page.
+TEST_F(ConnectorsViews, EscapeLeavesAPageThatWaitsForItsView) {
+    UnavailableUpdateService updates;
+    const auto store = makeStore();
+    const auto canvas = makeCanvas(store, updates, navigation_test::tenant(), false);
+    store->mountTenantPresentation(navigation_test::tenant());
+    capture(false, "qml/shell/SecondaryPanelView.qml",
+            {{"canvas", QVariant::fromValue(canvas.get())}}, {1100, 900}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                window.requestActivate();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                store->openExtensionsFromRail(ExtensionsTab::plugins);
+                executor.runUntilIdle();
+                QQuickItem* waiting = nullptr;
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    return (waiting = named(root, QStringLiteral("secondary-page-placeholder"))) !=
+                           nullptr;
+                }));
+                // The keyboard on the page (the loader's item, which holds the placeholder).
+                auto* loader = named(root, QStringLiteral("secondary-panel-page"));
+                ASSERT_NE(loader, nullptr);
+                auto* page = loader->property("item").value<QQuickItem*>();
+                ASSERT_TRUE(page && page->isAncestorOf(waiting));
+                page->forceActiveFocus(Qt::TabFocusReason);
+                ASSERT_TRUE(page->hasActiveFocus());
+                QTest::keyClick(&window, Qt::Key_Escape);
+                executor.runUntilIdle();
+                EXPECT_TRUE(QTest::qWaitFor([&] {
+                    return named(root, QStringLiteral("workspace-detail-column")) != nullptr;
+                }));
+                EXPECT_EQ(named(root, QStringLiteral("secondary-page-placeholder")), nullptr);
+            });
+}
+
 TEST_F(ConnectorsViews, TheSkillsSearchStartsEmptyEachTimeThePageComesBack) {
     UnavailableUpdateService updates;
     const auto store = makeStore();
@@ -1317,14 +1353,23 @@ TEST_F(ConnectorsViews, SearchPickAChipOpenAndCloseByKeyboard) {
             ASSERT_TRUE(section->detailVisible());
             EXPECT_EQ(section->detailID(), QStringLiteral("googledrive"));
 
-            ASSERT_TRUE(tabTo(window, QStringLiteral("inspector-close")));
-            QTest::keyClick(&window, Qt::Key_Return);
-            EXPECT_FALSE(section->detailVisible());
-            // QtTest's QTRY macros report to QtTest, not here: wait and check instead.
-            EXPECT_TRUE(QTest::qWaitFor([&] {
-                return window.activeFocusItem() &&
-                       window.activeFocusItem()->objectName() == "open:googledrive";
-            }));
+            // Return and Enter on Close each close the inspector, the focus back on the row.
+            for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+                SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "Enter");
+                if (!section->detailVisible()) {
+                    QTest::keyClick(&window, Qt::Key_Return);
+                    ASSERT_TRUE(section->detailVisible());
+                }
+                ASSERT_TRUE(tabTo(window, QStringLiteral("inspector-close")));
+                QTest::keyClick(&window, key,
+                                key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+                EXPECT_FALSE(section->detailVisible());
+                // QtTest's QTRY macros report to QtTest, not here: wait and check instead.
+                EXPECT_TRUE(QTest::qWaitFor([&] {
+                    return window.activeFocusItem() &&
+                           window.activeFocusItem()->objectName() == "open:googledrive";
+                }));
+            }
         });
 }
 

@@ -312,17 +312,31 @@ TEST_F(ConversationAccessibility, TheApprovalMenuIsNamedAndMarksTheCurrentMode) 
     QAccessible::setActive(false);
 }
 
-// A click on an agent's name or avatar in the conversation presents that agent's profile card;
-// the same places on a person's message are no button at all.
+// A click on an agent's name or avatar in the conversation, or Return or Space while it has the
+// keyboard, presents that agent's profile card; the same places on a person's message are no
+// button at all and take no keyboard.
 TEST_F(ConversationAccessibility, AnAgentsNameOrAvatarOpensItsProfile) {
     auto store = makeStore();
     ConversationViewModel conversation(store);
     ConversationWindow shown(conversation, {1000, 1400});
     ASSERT_NE(shown.root, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
+    shown.window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.window));
     std::vector<QQuickItem*> items;
     collect(shown.root, items);
 
+    // As the keyboard gets there: its row made current, then Tab through the row's controls. A
+    // person's name and avatar are no stop: Tab passes them by.
+    const auto tabTo = [&](QQuickItem* item) {
+        QQuickItem* row = item;
+        while (row && !row->property("messageId").isValid())
+            row = row->parentItem();
+        ASSERT_NE(row, nullptr);
+        row->forceActiveFocus(Qt::OtherFocusReason);
+        for (int i = 0; i < 6 && !item->hasActiveFocus(); ++i)
+            QTest::keyClick(&shown.window, Qt::Key_Tab);
+    };
     int agentTargets = 0;
     for (const char* name : {"author-name-target", "author-avatar-target"}) {
         for (auto* item : items) {
@@ -331,23 +345,42 @@ TEST_F(ConversationAccessibility, AnAgentsNameOrAvatarOpensItsProfile) {
                 continue;
             const QString author = item->property("name").toString();
             const bool isTarget = item->property("isTarget").toBool();
-            SCOPED_TRACE(std::string(name) + " " + author.toStdString());
-            store->setPresentedAgentProfile(std::nullopt);
-            const QPointF centre = item->mapToScene({item->width() / 2, item->height() / 2});
-            QTest::mouseClick(&shown.window, Qt::LeftButton, {}, centre.toPoint());
-            if (isTarget) {
-                ++agentTargets;
-                ASSERT_TRUE(store->presentedAgentProfile());
-                EXPECT_EQ(QString::fromStdString(store->presentedAgentProfile()->name), author);
-                EXPECT_TRUE(store->presentedAgentProfile()->isAgent);
-                EXPECT_EQ(accessibleName(item), author + QStringLiteral(", agent. Open profile"));
-            } else {
-                EXPECT_FALSE(store->presentedAgentProfile());
-                EXPECT_TRUE(accessibleName(item).isEmpty());
+            // A click, then Return and Space on the item Tab reached.
+            for (const auto key : {Qt::Key_unknown, Qt::Key_Return, Qt::Key_Space}) {
+                SCOPED_TRACE(std::string(name) + " " + author.toStdString() + " by " +
+                             (key == Qt::Key_unknown ? "click"
+                              : key == Qt::Key_Return ? "Return"
+                                                      : "Space"));
+                store->setPresentedAgentProfile(std::nullopt);
+                if (key == Qt::Key_unknown) {
+                    const QPointF centre =
+                        item->mapToScene({item->width() / 2, item->height() / 2});
+                    QTest::mouseClick(&shown.window, Qt::LeftButton, {}, centre.toPoint());
+                } else {
+                    tabTo(item);
+                    if (!isTarget) {
+                        EXPECT_FALSE(item->hasActiveFocus());
+                        continue;
+                    }
+                    ASSERT_TRUE(item->hasActiveFocus());
+                    QTest::keyClick(&shown.window, key);
+                }
+                if (isTarget) {
+                    ++agentTargets;
+                    ASSERT_TRUE(store->presentedAgentProfile());
+                    EXPECT_EQ(QString::fromStdString(store->presentedAgentProfile()->name),
+                              author);
+                    EXPECT_TRUE(store->presentedAgentProfile()->isAgent);
+                    EXPECT_EQ(accessibleName(item),
+                              author + QStringLiteral(", agent. Open profile"));
+                } else {
+                    EXPECT_FALSE(store->presentedAgentProfile());
+                    EXPECT_TRUE(accessibleName(item).isEmpty());
+                }
             }
         }
     }
-    EXPECT_GE(agentTargets, 2);
+    EXPECT_GE(agentTargets, 2 * 3);
 }
 
 // The persona's avatar and name are the label of its profile button: each button is heard once,

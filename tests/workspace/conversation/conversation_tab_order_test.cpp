@@ -146,6 +146,41 @@ TEST_F(ConversationTabOrder, ArrowsMoveTheCurrentRowAndTabLeavesToTheComposer) {
     EXPECT_TRUE(onCurrentRow());
 }
 
+// Page Up and Page Down scroll the list by most of its height, the keyboard staying on the list;
+// Home goes to the oldest row and End back to the newest, at the list's end.
+TEST_F(ConversationTabOrder, PageKeysScrollAndHomeAndEndGoToTheEnds) {
+    QQuickItem* list = showChannelOf(60);
+    ASSERT_NE(list, nullptr);
+    const int count = list->property("count").toInt();
+    const qreal height = list->height();
+    const auto y = [&] { return list->property("contentY").toReal(); };
+    const auto currentRow = [&] {
+        QQuickItem* row = rowOf(focusItem(), list);
+        return row ? row->property("index").toInt() : -1;
+    };
+    list->forceActiveFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(currentRow(), count - 1);
+
+    // Each press moves the list by 0.9 of its height, as it is pressed.
+    for (const auto key : {Qt::Key_PageUp, Qt::Key_PageUp, Qt::Key_PageDown}) {
+        const qreal before = y();
+        QTest::keyClick(&ui->window, key);
+        EXPECT_NEAR(y() - before, (key == Qt::Key_PageUp ? -0.9 : 0.9) * height, 1) << key;
+        EXPECT_FALSE(list->property("atYEnd").toBool());
+        EXPECT_TRUE(list->hasActiveFocus()) << "the keyboard left the list";
+    }
+
+    QTest::keyClick(&ui->window, Qt::Key_Home);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(currentRow(), 0);
+    QTest::keyClick(&ui->window, Qt::Key_End);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(currentRow(), count - 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->property("atYEnd").toBool(); }));
+    EXPECT_TRUE(conversation->atBottom());
+}
+
 // For a screen reader the list, unnamed, says how to walk it, and every row on screen is one it can reach
 // (by the arrows), while Tab stops on one row only; the list's focused child follows the arrows.
 TEST_F(ConversationTabOrder, EveryRowIsReachableForAScreenReader) {

@@ -224,6 +224,43 @@ void expectHeardOnce(QQuickItem* words, const QString& summary) {
                       << notice->child(i)->text(QAccessible::Name).toStdString();
 }
 
+// Enter presses the primary button from a button as Return does, and Return or Enter in the title
+// field adds the task too.
+TEST_F(TaskEditor, EnterOnAButtonAndReturnOrEnterInTheTitleAddTheTask) {
+    StartTaskEditorViewModel editor(startOf(store));
+    ShownEditor shown(editor);
+    ASSERT_NE(shown.root, nullptr);
+    shown.window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.window));
+    auto* cancel = shown.root->findChild<QQuickItem*>("task-cancel");
+    auto* field = shown.root->findChild<QQuickItem*>("task-title");
+    ASSERT_TRUE(cancel && field);
+    const struct {
+        const char* where;
+        Qt::Key key;
+    } cases[] = {
+        {"Cancel", Qt::Key_Enter}, {"the title", Qt::Key_Return}, {"the title", Qt::Key_Enter}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.where) + (c.key == Qt::Key_Enter ? " Enter" : " Return"));
+        editor.open();
+        editor.setTitle(QStringLiteral("Task by keys"));
+        if (c.where == std::string_view("Cancel"))
+            cancel->forceActiveFocus(Qt::TabFocusReason);
+        else
+            QMetaObject::invokeMethod(field, "focusField");
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            auto* at = shown.window.activeFocusItem();
+            return at && (at == cancel || cancel->isAncestorOf(at) || field->isAncestorOf(at));
+        }));
+        const auto before = boardTaskCount();
+        QTest::keyClick(&shown.window, c.key,
+                        c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        executor.runUntilIdle();
+        EXPECT_EQ(boardTaskCount(), before + 1);
+        EXPECT_FALSE(editor.presented());
+    }
+}
+
 // Inside the open editor, a refused submission's notice is one element, heard by its summary.
 TEST_F(TaskEditor, TheEditorsOutcomeNoticeIsHeardOnce) {
     testing_workspace::ScreenReaderOn reader;

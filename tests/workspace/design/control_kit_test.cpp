@@ -324,6 +324,44 @@ TEST(ControlKit, RowButtonCellsShowTheirRingInsideTheirBoundsAndTheKeysPressThem
     EXPECT_EQ(scene.count("presses"), 30);
 }
 
+// Every kind of button of the kit, with the keyboard on it: Return, Enter and Space each press it
+// once. An agent's profile target opens on Return and Space.
+TEST(ControlKit, EachKindOfButtonTakesReturnEnterAndSpace) {
+    Scene scene(R"(
+        Column {
+            property int presses: 0
+            PlainButton { objectName: "plain"; symbol: "xmark"; accessibleName: "Dismiss"
+                          onClicked: parent.presses++ }
+            ButtonBase { objectName: "base"; width: 40; height: 20
+                         Accessible.name: "Open"; onClicked: parent.presses++ }
+            RowButton { objectName: "row"; text: "Gmail"; onClicked: parent.presses++ }
+            MenuRow { objectName: "menuRow"; text: "Settings"; onClicked: parent.presses++ }
+            AgentProfileTarget { objectName: "profile"; name: "Scout"; isAgent: true
+                                 width: 30; height: 30; onActivated: parent.presses++ }
+        })");
+    const struct {
+        const char* name;
+        std::vector<Qt::Key> keys;
+    } cases[] = {
+        {"plain", {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}},
+        {"base", {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}},
+        {"row", {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}},
+        {"menuRow", {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}},
+        {"profile", {Qt::Key_Return, Qt::Key_Space}},
+    };
+    for (const auto& c : cases) {
+        auto* control = qobject_cast<QQuickItem*>(scene.find(c.name));
+        ASSERT_NE(control, nullptr) << c.name;
+        control->forceActiveFocus(Qt::TabFocusReason);
+        ASSERT_EQ(scene.focused(), c.name);
+        for (const auto key : c.keys) {
+            const int before = scene.count("presses");
+            scene.press(key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            EXPECT_EQ(scene.count("presses"), before + 1) << c.name << " key " << key;
+        }
+    }
+}
+
 // Capsules in the frame's scale at fractional positions, enabled and dimmed: across each one's
 // middle and down through each of its ends the fill is unbroken. With a radius of exactly half
 // the height the software renderer left a one-pixel seam across both ends.

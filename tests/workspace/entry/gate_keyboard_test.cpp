@@ -187,5 +187,40 @@ TEST(GateKeyboard, TheSignInGateIsUsableFromTheKeyboardAlone) {
     EXPECT_EQ(auth->identity()->displayName, "Ada");
 }
 
+// Each of the gate's buttons takes Return, Enter and Space alike: Continue on the address, then
+// Continue on the name, pressed with the same key each time.
+TEST(GateKeyboard, TheGatesButtonsTakeReturnEnterAndSpace) {
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Return" : key == Qt::Key_Enter ? "Enter" : "Space");
+        ManualMainExecutor executor;
+        auto auth = testing::makeTestAuthStore(
+            executor, ValidatedAuthConfiguration::development({"https://proj.example.co", "key"}));
+        ASSERT_TRUE(
+            executor.runUntil([&] { return auth->phase().kind == AuthPhase::Kind::signedOut; }));
+        SignInGateViewModel gate(auth);
+        Shown shown(QStringLiteral("qml/entry/SignInGateView.qml"),
+                    {{"viewModel", QVariant::fromValue(&gate)}});
+        for (int i = 0; i < 4 && shown.focused() != "email"; ++i)
+            shown.press(Qt::Key_Tab);
+        ASSERT_EQ(shown.focused(), "email");
+        shown.type("velnor");
+        shown.press(Qt::Key_Tab);
+        ASSERT_EQ(shown.focused(), "email-continue");
+        QTest::keyClick(&shown.window, key,
+                        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        ASSERT_TRUE(gate.isNamePrompt());
+        for (int i = 0; i < 6 && shown.focused() != "first-name"; ++i)
+            shown.press(Qt::Key_Tab);
+        ASSERT_EQ(shown.focused(), "first-name");
+        shown.type("Ada");
+        for (int i = 0; i < 3 && shown.focused() != "name-continue"; ++i)
+            shown.press(Qt::Key_Tab);
+        ASSERT_EQ(shown.focused(), "name-continue");
+        QTest::keyClick(&shown.window, key,
+                        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_TRUE(auth->isLocalDemoIdentity());
+    }
+}
+
 }  // namespace
 }  // namespace velnor

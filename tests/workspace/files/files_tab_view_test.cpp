@@ -30,6 +30,7 @@
 #include "core/stores/workspace/demo_fixtures.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/render_capture.h"
+#include "tests/workspace/stepped_animations.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_theme.h"
 #include "workspace/viewmodels/files/files_tab_view_model.h"
@@ -414,27 +415,33 @@ TEST_F(FilesRenders, TheFocusedSearchFieldKeepsItsHairline) {
     EXPECT_TRUE(rim() == plain) << "increased contrast changed the field's rim";
 }
 
-TEST_F(FilesRenders, TheDetailPanelFadesAlsoUnderReducedMotion) {
+// The files tab with its animations stepped by the test, from its window on.
+struct FilesMotion : testing_render::SteppedFromTheFirst, FilesRenders {};
+
+TEST_F(FilesMotion, TheDetailPanelFadesAlsoUnderReducedMotion) {
+    auto& frames = animations.driver;
     appearance.setReduceMotionOverride(QStringLiteral("on"));
     ASSERT_TRUE(appearance.reduceMotion());
     QQuickItem* root = show();
     ASSERT_NE(root, nullptr);
     auto* panel = named(*root, QStringLiteral("files-detail"));
     ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->opacity() == 1; }));
+    ASSERT_TRUE(frames.advanceUntil([&] { return panel->opacity() == 1; }));
+    // Three frames in, the panel is drawn part of the way.
     const auto fades = [&] {
-        return QTest::qWaitFor([&] { return panel->opacity() > 0 && panel->opacity() < 1; }, 1000);
+        frames.advanceBy(48);
+        return panel->opacity() > 0 && panel->opacity() < 1;
     };
     const QString first = files->detailName();
     files->closeDetail();
     EXPECT_TRUE(fades()) << "it went at once";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isVisible(); }));
+    ASSERT_TRUE(frames.advanceUntil([&] { return !panel->isVisible(); }));
     const auto drawn = rows(*root);
     ASSERT_FALSE(drawn.empty());
     QTest::mouseClick(&window, Qt::LeftButton, {}, sceneRect(*drawn[0]).center().toPoint());
     EXPECT_EQ(files->detailName(), first);
     EXPECT_TRUE(fades()) << "it came at once";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->opacity() == 1; }));
+    EXPECT_TRUE(frames.advanceUntil([&] { return panel->opacity() == 1; }));
 }
 
 // The first frame makes only the rows on screen; the rows the list keeps ready below them are

@@ -193,6 +193,54 @@ TEST_F(OverlayRenders, TheOverlayIsDrivenByArrowsReturnAndEscape) {
             });
 }
 
+// Enter opens the highlighted result as Return does. With the keyboard on a scope chip rather than
+// in the field, Up and Down still move the highlight and Escape still closes the overlay.
+TEST_F(OverlayRenders, EnterOpensAndThePanelTakesTheArrowsAndEscapeOffTheField) {
+    SearchOverlayViewModel overlay(store);
+    overlay.present();
+    overlay.selectScope(QStringLiteral("Channels"));
+    capture(false, "qml/search/SearchOverlayView.qml",
+            {{"viewModel", QVariant::fromValue(&overlay)}}, {1200, 900}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                window.requestActivate();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                const auto inField = [&] {
+                    return QTest::qWaitFor([&] {
+                        return bool(window.activeFocusItem() &&
+                                    window.activeFocusItem()->objectName() == "search-field");
+                    });
+                };
+                ASSERT_TRUE(inField());
+                QTest::keyClick(&window, Qt::Key_Down);
+                ASSERT_EQ(overlay.activeIndex(), 1);
+                const auto target =
+                    overlay.results()
+                        ->data(overlay.results()->index(2, 0), kSearchResultRoles.role("rowId"))
+                        .toString();
+                QTest::keyClick(&window, Qt::Key_Enter, Qt::KeypadModifier);
+                EXPECT_FALSE(overlay.isPresented());
+                ASSERT_TRUE(store->selectedChannelID());
+                EXPECT_EQ(QStringLiteral("channel-") +
+                              QString::fromStdString(store->selectedChannelID()->uuidString()),
+                          target);
+
+                overlay.present();
+                ASSERT_TRUE(inField());
+                auto* chip =
+                    testing_render::itemNamed(&root, QStringLiteral("search-scope-Channels"));
+                ASSERT_NE(chip, nullptr);
+                chip->forceActiveFocus(Qt::TabFocusReason);
+                ASSERT_TRUE(chip->hasActiveFocus());
+                const int at = overlay.activeIndex();
+                QTest::keyClick(&window, Qt::Key_Down);
+                EXPECT_EQ(overlay.activeIndex(), at + 1);
+                QTest::keyClick(&window, Qt::Key_Up);
+                EXPECT_EQ(overlay.activeIndex(), at);
+                QTest::keyClick(&window, Qt::Key_Escape);
+                EXPECT_FALSE(overlay.isPresented());
+            });
+}
+
 // The panel's measures and colours as drawn: a frosted veil, a panel 760 wide even in a narrow
 // window, 8 points under the results, the light greys, and a highlighted row brought to the
 // middle with an ease rather than a jump.
@@ -273,26 +321,6 @@ void clickOn(QQuickWindow& window, QQuickItem* item) {
                       item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
 }
 
-// Presses `item`'s middle only once it has stood still for twenty frames: under OpenGL the render
-// loop may keep the panel's own motion to its clock.
-::testing::AssertionResult standsStill(QQuickItem& item,
-                                       testing_render::SteppedAnimationDriver& frames) {
-    QPointF last(-1, -1);
-    int still = 0;
-    const bool stood = QTest::qWaitFor(
-        [&] {
-            frames.advanceBy(16);
-            const QPointF at = item.mapToScene({item.width() / 2, item.height() / 2});
-            still = at == last ? still + 1 : 0;
-            last = at;
-            return still >= 20;
-        },
-        5000);
-    if (stood)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << item.objectName().toStdString() << " kept moving";
-}
-
 // The scope chips are one choice of several, the chosen one checked; the clear button and the
 // Esc key cap are buttons; held down each keeps its size and opacity. The overlay is a dialog
 // named by its title, the field named by it too, the clear button by what it does and the Esc
@@ -361,14 +389,14 @@ TEST_F(OverlayRenders, TheChipsClearAndEscAreNamedAndTheChosenScopeChecked) {
             auto* messages =
                 testing_render::itemNamed(&root, QStringLiteral("search-scope-Messages"));
             ASSERT_TRUE(messages);
-            ASSERT_TRUE(standsStill(*messages, animations.driver));
+            ASSERT_TRUE(testing_render::standsStill(*messages, animations.driver));
             EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(window, *messages, animations.driver));
             EXPECT_EQ(overlay.property("scope").toString(), "Messages");
-            ASSERT_TRUE(standsStill(*clear, animations.driver));
+            ASSERT_TRUE(testing_render::standsStill(*clear, animations.driver));
             EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(window, *clear, animations.driver));
             EXPECT_EQ(store->state().globalSearchText, "");
             EXPECT_TRUE(overlay.isPresented());
-            ASSERT_TRUE(standsStill(*escape, animations.driver));
+            ASSERT_TRUE(testing_render::standsStill(*escape, animations.driver));
             EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(window, *escape, animations.driver));
             EXPECT_FALSE(overlay.isPresented());
         });
@@ -673,6 +701,36 @@ TEST_F(OverlayRenders, ASecondCtrlKClosesTheOverlay) {
                 EXPECT_FALSE(overlay.isPresented()) << "a second Ctrl+K presents it again";
                 QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier);
                 EXPECT_TRUE(overlay.isPresented());
+            });
+}
+
+// The shell's other command keys, pressed at a drawn window as the desktop sends them: Ctrl+1 to
+// Ctrl+4 pick the tabs, Ctrl+B folds and unfolds the sidebar, Ctrl+N opens a new message and F10
+// asks for the menu.
+TEST_F(OverlayRenders, TheShellsCommandKeysWorkAtAnyWindow) {
+    SearchOverlayViewModel overlay(store);
+    MenuShortcuts shortcuts(store);
+    int menus = 0;
+    QObject::connect(&shortcuts.shell, &ShellViewModel::menuRequested, [&] { ++menus; });
+    capture(false, "qml/search/SearchOverlayView.qml",
+            {{"viewModel", QVariant::fromValue(&overlay)}}, {1200, 900}, {},
+            [&](QQuickWindow& window, QQuickItem&) {
+                window.requestActivate();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                const Qt::Key digits[] = {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4};
+                for (std::size_t i = 0; i < std::size(digits); ++i) {
+                    QTest::keyClick(&window, digits[i], Qt::ControlModifier);
+                    EXPECT_EQ(store->state().selectedTab, kAllWorkspaceTabs[i]) << i + 1;
+                }
+                const bool collapsed = store->state().isSidebarCollapsed;
+                QTest::keyClick(&window, Qt::Key_B, Qt::ControlModifier);
+                EXPECT_NE(store->state().isSidebarCollapsed, collapsed);
+                QTest::keyClick(&window, Qt::Key_B, Qt::ControlModifier);
+                EXPECT_EQ(store->state().isSidebarCollapsed, collapsed);
+                QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
+                EXPECT_TRUE(store->isNewMessageActive());
+                QTest::keyClick(&window, Qt::Key_F10);
+                EXPECT_EQ(menus, 1);
             });
 }
 

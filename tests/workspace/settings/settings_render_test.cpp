@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include <QAccessible>
 #include <QEasingCurve>
@@ -1274,6 +1275,52 @@ TEST_F(SettingsRenders, ThePersonalizationPaneDrawsItsSwitchesChipsNoticeAndFiel
         accent(memory->property("fillColor").value<QColor>());
         page.setMemory(false);
     }
+}
+
+// A one-line field takes no line break: Return and Enter there add nothing. A multi-line one takes
+// each as a line break. In either, Tab and Backtab move the keyboard on and back, never typing.
+TEST_F(SettingsRenders, ReturnBreaksALineOnlyInAMultiLineFieldAndTabMovesOn) {
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    page.selectSection(QStringLiteral("Personalization"));
+    ShownPage shown(page);
+    ASSERT_NE(shown.page, nullptr);
+    const auto fieldOf = [&](const char* name) {
+        auto* block = shown.find(name);
+        return block ? testing_render::itemNamed(block, QStringLiteral("settings-text-field"))
+                     : nullptr;
+    };
+    auto* nickname = fieldOf("settings-nickname");
+    auto* instructions = fieldOf("settings-instructions");
+    ASSERT_TRUE(nickname && instructions);
+    const struct {
+        QQuickItem* field;
+        const char* name;
+        std::function<QString()> text;
+        QString typed;
+    } cases[] = {
+        {nickname, "one line", [&] { return page.nickname(); }, QStringLiteral("abc")},
+        {instructions, "multi-line", [&] { return page.customInstructions(); },
+         QStringLiteral("a\nb\nc")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shown.click(c.field);
+        ASSERT_TRUE(c.field->hasActiveFocus());
+        QTest::keyClick(&shown.window, 'a');
+        QTest::keyClick(&shown.window, Qt::Key_Return);
+        QTest::keyClick(&shown.window, 'b');
+        QTest::keyClick(&shown.window, Qt::Key_Enter, Qt::KeypadModifier);
+        QTest::keyClick(&shown.window, 'c');
+        EXPECT_EQ(c.text(), c.typed);
+    }
+    // From the nickname, Tab reaches the instructions and Backtab comes back; neither types.
+    shown.click(nickname);
+    shown.press(Qt::Key_Tab);
+    EXPECT_TRUE(instructions->hasActiveFocus());
+    QTest::keyClick(&shown.window, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(nickname->hasActiveFocus());
+    EXPECT_EQ(page.nickname(), QStringLiteral("abc"));
+    EXPECT_EQ(page.customInstructions(), QStringLiteral("a\nb\nc"));
 }
 
 // An open gate leaves the control as its caller made it: one the caller disabled stays drawn

@@ -440,6 +440,14 @@ TEST_F(ContentFrame, TheNewChannelSheetCreatesOnReturnWhereverFocusStands) {
     EXPECT_TRUE(frames.advanceUntil([&] { return !shell.newChannelPresented(); }));
     EXPECT_EQ(channelsNamed("Road map"), 1);
     EXPECT_EQ(store->channels().size(), before + 1);
+
+    // Enter, on Cancel too, creates as Return does.
+    ASSERT_TRUE(openSheet());
+    type("Launch");
+    ASSERT_TRUE(tabToCancel());
+    QTest::keyClick(&window, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(frames.advanceUntil([&] { return !shell.newChannelPresented(); }));
+    EXPECT_EQ(channelsNamed("Launch"), 1);
 }
 
 // The sidebar's controls leave with the sidebar: collapsing it while focus is on the channel list
@@ -593,17 +601,26 @@ TEST_F(ContentFrame, TabWalksTheChromeInItsOwnOrder) {
     EXPECT_TRUE(std::ranges::find(expected, after) == expected.end()) << after;
 
     // Back from the last row to the toggle, stop by stop; Shift+Tab from the toggle leaves the
-    // chrome too, never to the last row.
-    QTest::keyClick(&window, Qt::Key_Tab, Qt::ShiftModifier);
-    ASSERT_EQ(stop(), expected.back());
-    std::vector<std::string> back{stop()};
-    for (std::size_t i = 1; i < expected.size(); ++i) {
-        QTest::keyClick(&window, Qt::Key_Tab, Qt::ShiftModifier);
-        back.push_back(stop());
+    // chrome too, never to the last row. Shift+Tab comes as Tab with Shift held, or as the
+    // desktop sends it, Backtab.
+    for (const auto key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        SCOPED_TRACE(key == Qt::Key_Tab ? "Tab with Shift" : "Backtab");
+        if (key == Qt::Key_Backtab) {  // out past the last row again
+            toggle->forceActiveFocus(Qt::TabFocusReason);
+            for (std::size_t i = 0; i < expected.size(); ++i)
+                QTest::keyClick(&window, Qt::Key_Tab);
+        }
+        QTest::keyClick(&window, key, Qt::ShiftModifier);
+        ASSERT_EQ(stop(), expected.back());
+        std::vector<std::string> back{stop()};
+        for (std::size_t i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(&window, key, Qt::ShiftModifier);
+            back.push_back(stop());
+        }
+        EXPECT_EQ(back, std::vector(expected.rbegin(), expected.rend()));
+        QTest::keyClick(&window, key, Qt::ShiftModifier);
+        EXPECT_TRUE(std::ranges::find(expected, stop()) == expected.end()) << stop();
     }
-    EXPECT_EQ(back, std::vector(expected.rbegin(), expected.rend()));
-    QTest::keyClick(&window, Qt::Key_Tab, Qt::ShiftModifier);
-    EXPECT_TRUE(std::ranges::find(expected, stop()) == expected.end()) << stop();
 
     // Once the channel search is open, the field is the search stop.
     sidebar.openSearchField();

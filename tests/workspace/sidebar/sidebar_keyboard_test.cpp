@@ -164,6 +164,13 @@ TEST_F(SidebarKeyboard, ArrowsHomeEndAndReturnWalkAndOpenRows) {
     press(Qt::Key_Return);
     EXPECT_EQ(store->selectedChannelID(), sidebar.model().at(rows - 2).id);
     EXPECT_EQ(sidebar.selectedRow(), rows - 2);
+    // Space opens the focused channel as Return does.
+    press(Qt::Key_Up);
+    const int focusedRow = current();
+    ASSERT_LT(focusedRow, rows - 2);
+    press(Qt::Key_Space);
+    EXPECT_EQ(store->selectedChannelID(), sidebar.model().at(focusedRow).id);
+    EXPECT_EQ(sidebar.selectedRow(), focusedRow);
 
     // Another space: the focused row lets go; a focused filter choice keeps the focus.
     const auto home = store->state().activeSpaceID;

@@ -917,6 +917,17 @@ TEST(SidebarRenders, TheSubchannelSheetCreatesOnReturnFromAButton) {
     EXPECT_TRUE(std::ranges::any_of(channels, [&](const WorkspaceChannel& c) {
         return c.name == "Notes" && c.parentID == parentID;
     }));
+
+    // Enter in the name field creates as Return does.
+    sidebar.beginSubchannel(parentRow);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }));
+    field->forceActiveFocus(Qt::TabFocusReason);
+    typeText(view.window, "Ideas");
+    QTest::keyClick(&view.window, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sidebar.isSubchannelSheetPresented(); }));
+    EXPECT_TRUE(std::ranges::any_of(store->state().channels, [&](const WorkspaceChannel& c) {
+        return c.name == "Ideas" && c.parentID == parentID;
+    }));
 }
 
 // A menu opened with the pointer gives its first row the keyboard without drawing the focus ring

@@ -711,6 +711,19 @@ TEST_F(WorkspaceMenuViews, TheKeyboardOpensSwitchesCreatesAndWalksBackOut) {
                 EXPECT_TRUE(trigger.showsFocusRing());
                 QTest::keyClick(&window, Qt::Key_Space);
                 ASSERT_TRUE(trigger.menuPresented());
+                // The keyboard back on the trigger while its menu is open: Escape there closes
+                // the menu; Space opens it again.
+                auto* triggerItem = named(root, QStringLiteral("workspace-menu-trigger"));
+                ASSERT_NE(triggerItem, nullptr);
+                triggerItem->forceActiveFocus(Qt::BacktabFocusReason);
+                ASSERT_TRUE(trigger.menuPresented());
+                ASSERT_EQ(focused(window), QStringLiteral("workspace-menu-trigger"));
+                QTest::keyClick(&window, Qt::Key_Escape);
+                EXPECT_FALSE(trigger.menuPresented());
+                executor.runUntilIdle();
+                ASSERT_TRUE(focusReaches(window, QStringLiteral("workspace-menu-trigger")));
+                QTest::keyClick(&window, Qt::Key_Space);
+                ASSERT_TRUE(trigger.menuPresented());
 
                 // Switch to Beta: the session is asked with the version listed, the menu closes.
                 const QString beta = QStringLiteral("secure-workspace-row-") +

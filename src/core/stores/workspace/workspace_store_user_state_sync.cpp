@@ -503,7 +503,10 @@ void WorkspaceStore::performUserStatePull(std::uint64_t epoch,
         } catch (...) {
             error = std::current_exception();
         }
-        const bool posted = hop->post([weak, epoch, done, snapshot, error] {
+        // Moved, never copied: the main thread, which reads the error, then holds its one
+        // reference and frees it (ThreadSanitizer cannot see exception_ptr's reference count).
+        const bool posted = hop->post([weak, epoch, done, snapshot = std::move(snapshot),
+                                       error = std::move(error)] {
             if (auto self = weak.lock())
                 self->applyPulledUserState(epoch, snapshot, error);
             done();
@@ -930,7 +933,10 @@ void WorkspaceStore::drainUserStateQueue(std::uint64_t epoch, std::shared_ptr<Us
             } catch (...) {
                 error = std::current_exception();
             }
-            const bool posted = hop->post([=] {
+            // The answer and the error are moved, never copied, as in the pull above.
+            const bool posted = hop->post([weak, epoch, run, attempt, conflicts, end, envelope,
+                                           sent, expected, answer = std::move(answer),
+                                           error = std::move(error)] {
                 auto self = weak.lock();
                 if (!self) {
                     end(false);

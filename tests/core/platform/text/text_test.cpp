@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "core/platform/text/ascii.h"
+#include "core/platform/text/folded_match.h"
 #include "core/platform/text/search_fold.h"
 #include "core/platform/text/text.h"
 
@@ -249,6 +251,31 @@ TEST(Text, CaseOnlyFoldingKeepsAccentsAndWidths) {
              {"AB\xFF", "ab\uFFFD"},            // malformed bytes are replaced
          }) {
         EXPECT_EQ(caseOnlyFolded(c.text), c.folded) << c.text;
+    }
+}
+
+// Every road that folds ASCII by itself, at the edges of the two letter ranges: 'A' and 'Z' fold,
+// and their neighbours '@' and '[' stand, as do 'a', 'z', '`' and '{'. Each character and the
+// one 0x20 away (its other case, for a letter) are one only for letters.
+TEST(Text, EveryAsciiFoldTurnsExactlyTheLettersAToZ) {
+    for (const char c : {'A', 'Z', '@', '[', 'a', 'z', '`', '{'}) {
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c;
+        const std::string text = std::string("x") + c + "y";
+        const std::string folded = std::string("x") + lower + "y";
+        const std::string other = std::string("x") + static_cast<char>(c ^ 0x20) + "y";
+        SCOPED_TRACE(std::string("'") + c + "'");
+        EXPECT_EQ(asciiLowercased(text), folded);
+        EXPECT_EQ(equalsIgnoringAsciiCase(text, other), letter);
+        EXPECT_EQ(caseOnlyFolded(text), folded);
+        EXPECT_EQ(localeCaseFolded(text), folded);
+        EXPECT_EQ(searchFolded(text), folded);
+        EXPECT_EQ(foldedForMatching(text), folded);
+        EXPECT_EQ(fold(text).text, folded);
+        EXPECT_EQ(LocaleCaseNeedle(text).foundIn("<" + other + ">"), letter);
+        EXPECT_EQ(LocaleCaseNeedle(other).foundIn("<" + text + ">"), letter);
+        EXPECT_EQ(FoldedMatcher(text).matches("<" + other + ">"), letter);
+        EXPECT_EQ(FoldedMatcher(other).matches("<" + text + ">"), letter);
     }
 }
 

@@ -46,6 +46,25 @@ TEST(SkillLibrarySearch, QueriesMatchIdentifierNameOrDescriptionIgnoringCase) {
               "identifier, name, or description");
 }
 
+// The query's ASCII road folds the letters 'A' to 'Z' and nothing beside them: a character and the
+// one 0x20 away (its other case, for a letter) find each other only for letters.
+TEST(SkillLibrarySearch, AnAsciiQueryFoldsExactlyTheLettersAToZ) {
+    for (const char c : {'A', 'Z', '@', '[', 'a', 'z', '`', '{'}) {
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        const std::string text = std::string("x") + c + "y";
+        const std::string other = std::string("x") + static_cast<char>(c ^ 0x20) + "y";
+        SCOPED_TRACE(std::string("'") + c + "'");
+        auto entry = library().front();
+        entry.skillID = *SkillID::parse("plain-id");
+        entry.blurb = "plain";
+        entry.displayName = "<" + other + ">";
+        EXPECT_EQ(SkillLibraryQuery(text).matches(entry), letter);
+        entry.displayName = "<" + text + ">";
+        EXPECT_EQ(SkillLibraryQuery(other).matches(entry), letter);
+        EXPECT_TRUE(SkillLibraryQuery(text).matches(entry));
+    }
+}
+
 TEST(SkillLibrarySearch, AxesOfTheBuiltInLibrary) {
     const auto axes = SkillLibraryFilterAxes::resolve(
         library(), SkillLibraryStatusAxisAvailability::noStatusSourceToday());

@@ -192,6 +192,33 @@ TEST_F(Restart, TheQuitSavesOnlyWhatTheStoreChanged) {
     EXPECT_TRUE(empty->value(VelnorWorkspacePersistence::launchStateKey));
 }
 
+// Once a run has saved, the file holds that save, not what the launch restored: a state changed
+// back to the restored one is saved at quit again, so the next launch opens on it rather than on
+// the state in between. (The credits change nothing else, the user-state queue included.)
+TEST_F(Restart, AStateChangedBackAfterASaveIsSavedAtQuit) {
+    const auto key = VelnorWorkspacePersistence::launchStateKey;
+    {
+        const auto store = launch(dates);
+        store->insertMessage(message(WorkspaceChannel::productDeliveryPodID(), "kept", 1));
+        ASSERT_TRUE(store->persist().succeeded());
+        settle(*store);
+    }
+    const auto restored = defaults->data(key);
+    {
+        const auto store = launch(dates);
+        ASSERT_TRUE(store->state().didRestorePersistedState);
+        const double credits = store->purchasedCredits();
+        store->setPurchasedCredits(credits + 5);
+        ASSERT_TRUE(store->persist().succeeded());
+        settle(*store);
+        ASSERT_NE(defaults->data(key), restored);
+        store->setPurchasedCredits(credits);
+        EXPECT_EQ(store->persistIfChanged().kind, WorkspacePersistResult::Kind::accepted);
+        settle(*store);
+    }
+    EXPECT_EQ(defaults->data(key), restored);
+}
+
 // A record stored in another layout than a save writes (other key order, whitespace): a quit
 // after a change saves it, and one that changed nothing writes nothing, or, where only its message
 // list is laid out otherwise, saves once in the layout a save writes, which the next launch leaves.
