@@ -46,9 +46,8 @@ int main(int argc, char** argv) {
         qputenv("QSG_RHI_BACKEND", "opengl");
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "xcb");
-    } else {
-        velnor::configureSceneGraph();
     }
+    velnor::configureSceneGraph();
     // CTest picks the platform per test; by hand, the tests need no display either.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

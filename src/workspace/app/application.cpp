@@ -267,6 +267,12 @@ void configureSceneGraph() {
         qputenv("QSG_ATLAS_WIDTH", "512");
         qputenv("QSG_ATLAS_HEIGHT", "512");
     }
+    // OpenGL smooths text in grey, as the software renderer does. Smoothed per subpixel, text is
+    // drawn wrong into the transparent parts of an offscreen layer (the canvas's panels draw
+    // their pages into one), and small light text came out paler than its colour. A mode the
+    // user sets wins.
+    if (!qEnvironmentVariableIsSet("QSG_DISTANCEFIELD_ANTIALIASING"))
+        qputenv("QSG_DISTANCEFIELD_ANTIALIASING", "gray");
 }
 
 int runApplication(int argc, char* argv[]) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <QBuffer>
@@ -380,12 +381,17 @@ TEST(DesignShaders, NothingIsSeenThroughAShaderUnlessTheWindowsRunShaders) {
         qunsetenv("QT_QUICK_BACKEND");
         ASSERT_TRUE(panel && shimmer);
         EXPECT_EQ(panel->property("roundsContent").toBool(), shaders) << namedSoftware;
-        // The content holder: through a layer and its shader, or clipped to the box.
+        // The content holder (the item the content's own item is in): through a layer and its
+        // shader, or clipped to the box.
         int layered = 0, clipped = 0;
         for (const QQuickItem* item : qobject_cast<QQuickItem*>(panel.get())->childItems()) {
             const auto* layer = item->property("layer").value<QObject*>();
             layered += layer && layer->property("enabled").toBool() ? 1 : 0;
-            clipped += item->clip() && item->childItems().isEmpty() ? 1 : 0;
+            const auto children = item->childItems();
+            const bool holder = std::any_of(children.begin(), children.end(), [](QQuickItem* child) {
+                return child->objectName() == QLatin1String("floating-panel-content");
+            });
+            clipped += holder && item->clip() ? 1 : 0;
         }
         EXPECT_EQ(layered, shaders ? 1 : 0) << namedSoftware;
         EXPECT_EQ(clipped, shaders ? 0 : 1) << namedSoftware;

@@ -226,12 +226,8 @@ TEST_F(CanvasRenders, TheDetailColumnClipsItsPageToTheRoundedCorners) {
                                       .startsWith("FloatingPanel"))
                         panel = item;
                 ASSERT_NE(panel, nullptr);
-                // The holder of the panel's content: the panel's child the page's loader sits in.
-                QQuickItem* holder = nullptr;
-                for (QQuickItem* item : testing_render::itemTree(panel))
-                    if (!holder && item->inherits("QQuickLoader") &&
-                        item->parentItem()->parentItem() == panel)
-                        holder = item->parentItem();
+                // The holder of the panel's content, the page's loader sits in.
+                QQuickItem* holder = testing_render::itemNamed(panel, "floating-panel-content");
                 ASSERT_NE(holder, nullptr);
                 QQmlComponent cover(qmlEngine(&root));
                 cover.setData("import QtQuick\nRectangle { anchors.fill: parent; z: 100; "

@@ -22,12 +22,17 @@ Item {
     Accessible.ignored: true
 
     Rectangle {
+        id: disc
+
         anchors.fill: parent
         radius: Theme.capsuleRadius(width)
         clip: true
         color: "transparent"
-        // One group, so opacity and blending apply to the orb as a whole.
+        // One group, so opacity and blending apply to the orb as a whole; with a texel for each
+        // pixel it covers in the scaled frame, sampled smoothly.
         layer.enabled: root.opacity < 1
+        layer.textureSize: layer.enabled ? disc.ScreenPixels.textureSize : Qt.size(0, 0)
+        layer.smooth: true
 
         Canvas {
             id: paint

@@ -14,11 +14,12 @@ Item {
     // A fill of the caller's in place of the panel fill.
     property color fillOverride: "transparent"
     property bool hasFillOverride: false
-    default property alias content: holder.data
+    default property alias content: page.data
     readonly property real cornerRadius: 24
-    // The content is clipped to the corners through an offscreen layer the panel's size; under
-    // the software renderer, which draws no shaders, it is clipped to the panel's box instead.
+    // The content is clipped to the corners through an offscreen layer; under the software
+    // renderer, which draws no shaders, it is clipped to the panel's box instead.
     readonly property bool roundsContent: Theme.drawsShaders
+    ScreenPixels.aligned: roundsContent
 
     SoftShadow {
         anchors.fill: fill
@@ -34,16 +35,37 @@ Item {
         radius: root.cornerRadius
         color: root.hasFillOverride ? root.fillOverride : Theme.detailPanelFill
     }
+    // The content clipped to the rounded corners by a shader baked at build time, through a layer
+    // in the whole pixels that cover the panel on screen, one texel to each: the canvas around it
+    // is scaled to the window, and a layer of the panel's own size, shrunk and sampled nearest,
+    // lost whole rows and columns of its text.
     Item {
         id: holder
-        anchors.fill: parent
+
+        readonly property ScreenPixels pixels: root.roundsContent ? root.ScreenPixels : null
+
+        x: pixels ? -pixels.offset.x : 0
+        y: pixels ? -pixels.offset.y : 0
+        width: pixels ? pixels.coveringSize.width : root.width
+        height: pixels ? pixels.coveringSize.height : root.height
         clip: !root.roundsContent
-        // The content clipped to the rounded corners by a shader baked at build time.
         layer.enabled: root.roundsContent
+        layer.textureSize: pixels ? pixels.textureSize : Qt.size(0, 0)
         layer.effect: ShaderEffect {
             readonly property size itemSize: Qt.size(width, height)
+            readonly property rect clipRect: Qt.rect(page.x, page.y, root.width, root.height)
             readonly property real radius: root.cornerRadius
             fragmentShader: "qrc:/shaders/rounded_clip.frag.qsb"
+        }
+
+        Item {
+            id: page
+
+            objectName: "floating-panel-content"
+            x: -holder.x
+            y: -holder.y
+            width: root.width
+            height: root.height
         }
     }
     Item {

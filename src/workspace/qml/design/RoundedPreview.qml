@@ -27,10 +27,15 @@ Item {
         sourceSize: preview.sourceSize
         fillMode: Image.PreserveAspectCrop
         source: Theme.drawsShaders ? preview.source : ""
-        // The layer also crops what overflows the box.
+        // The layer also crops what overflows the box. It has a texel for each pixel the box
+        // covers on screen, sampled smoothly: one of the box's own size would be shrunk with the
+        // scaled frame around it.
         layer.enabled: visible && status === Image.Ready
+        layer.textureSize: layer.enabled ? shaded.ScreenPixels.textureSize : Qt.size(0, 0)
+        layer.smooth: true
         layer.effect: ShaderEffect {
             readonly property size itemSize: Qt.size(width, height)
+            readonly property rect clipRect: Qt.rect(0, 0, width, height)
             readonly property real radius: preview.radius
             fragmentShader: "qrc:/shaders/rounded_clip.frag.qsb"
         }

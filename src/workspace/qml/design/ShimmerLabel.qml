@@ -66,9 +66,12 @@ Item {
             readonly property size itemSize: Qt.size(width, height)
             readonly property point start: Qt.point((root.phase * 2.4 - 1.7) * width, 0.38 * height)
             readonly property point end: Qt.point((root.phase * 2.4 + 0.7) * width, 0.62 * height)
+            // A texel for each pixel the text covers in the scaled frame: a picture of the
+            // text's own size, shrunk, blurs it.
             readonly property var source: ShaderEffectSource {
                 sourceItem: base
                 hideSource: false
+                textureSize: base.ScreenPixels.textureSize
             }
             readonly property var stops: Image {
                 source: DesignImages.strip(Theme.sunriseStops())

@@ -73,6 +73,9 @@ Item {
             width: passportPanel.width
             height: passportPanel.height
             sourceItem: passportPanel.item ? passportPanel : null
+            // A texel for each pixel the passport covers in the scaled frame.
+            textureSize: sourceItem ? passportPanel.ScreenPixels.textureSize
+                                    : Qt.size(0, 0)
             live: passportLayer.presented
             hideSource: !passportLayer.presented
             // Not under a page that is still fading in.

@@ -1,5 +1,7 @@
 #include "workspace/viewmodels/calendar/event_chip_picture.h"
 
+#include <QtQml/qqml.h>
+
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QImage>
@@ -12,6 +14,8 @@
 #include <cfloat>
 #include <cmath>
 #include <vector>
+
+#include "workspace/viewmodels/design/screen_pixels.h"
 
 namespace velnor {
 namespace {
@@ -158,6 +162,14 @@ void EventChipPicture::setTimeFont(const QFont& font) {
 
 void EventChipPicture::componentComplete() {
     QQuickItem::componentComplete();
+    // The frame the chip is in is scaled to the window: the picture follows the pixels the chip
+    // covers on screen.
+    if (auto* pixels =
+            qobject_cast<ScreenPixels*>(qmlAttachedPropertiesObject<ScreenPixels>(this)))
+        connect(pixels, &ScreenPixels::changed, this, [this] {
+            if (pictureScale() != pictureScale_)
+                repaint();
+        });
     relayout();
 }
 
@@ -222,6 +234,11 @@ void EventChipPicture::repaint() {
         update();
 }
 
+qreal EventChipPicture::pictureScale() const {
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1;
+    return kTextureScale * ScreenPixels::onScreenScale(this) * ratio;
+}
+
 qreal EventChipPicture::centre(qreal height) {
     return int(std::floor(height)) % 2 ? (height + 1) / 2 : height / 2;
 }
@@ -246,8 +263,9 @@ QSGNode* EventChipPicture::updatePaintNode(QSGNode* node, UpdatePaintNodeData*) 
         image->setFiltering(QSGTexture::Linear);
         pictureStale_ = true;
     }
-    if (pictureStale_) {
-        const qreal scale = kTextureScale * window()->effectiveDevicePixelRatio();
+    const qreal scale = pictureScale();
+    if (pictureStale_ || scale != pictureScale_) {
+        pictureScale_ = scale;
         const qreal radius = std::min({kRadius, width() / 2, height() / 2});
         const qreal top = titleTop();
         const QRectF dot(kDotX, top + centre(titleHeight_) - centre(kDotSize), kDotSize, kDotSize);

@@ -5,9 +5,10 @@
 // at once; as a tree of rectangles and texts (and, under the software renderer, an offscreen
 // layer each) they cost more than half of the tab's first frame. The parts are placed as Qt
 // Quick would place the same rectangles and texts, and the texts are laid out as its Text lays
-// them out, so the chip looks the same. The chip is drawn into one picture at twice its size, as
-// its layer drew it: it stays sharp in the scaled frame, and its rounded edges stay whole under
-// the software renderer. A hidden chip draws none.
+// them out, so the chip looks the same. The chip is drawn into one picture at twice the pixels it
+// covers on screen, shrunk by exactly two: sharp in the scaled frame (a picture at twice the
+// chip's own size, shrunk by more than two, left texels unread and thinned the strokes of its
+// text), and its rounded edges stay whole under the software renderer. A hidden chip draws none.
 //
 //   EventChipPicture { width: 120; title: "Standup"; time: "9:00 AM"; fill: ...; dot: ... }
 
@@ -88,6 +89,8 @@ class EventChipPicture : public QQuickItem {
     void repaint();
     // The texts, over the fill and the dot, the title's line at `top`.
     void draw(QPainter& painter, qreal top) const;
+    // Texels of the picture to each point of the chip: twice the pixels a point covers on screen.
+    qreal pictureScale() const;
     // The vertical middle of a height as Qt Quick's anchors place it: on a whole pixel when the
     // height is odd.
     static qreal centre(qreal height);
@@ -99,6 +102,7 @@ class EventChipPicture : public QQuickItem {
     QTextLayout titleLayout_, timeLayout_;
     qreal titleHeight_ = 0, timeHeight_ = 0;
     bool pictureStale_ = true;
+    qreal pictureScale_ = 0;  // what the picture was drawn at
 };
 
 }  // namespace velnor
