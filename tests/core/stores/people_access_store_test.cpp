@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <latch>
@@ -176,7 +177,12 @@ TEST(PeopleAccessStore, RefreshAndWaitAndSettleEndWithTheirLoad) {
     EXPECT_FALSE(settled) << "waits for the debounce";
     f.executor.advance(1ms);
     ASSERT_TRUE(f.executor.runUntil([&] { return settled; }));
-    EXPECT_EQ(f.repository->calls().back().filter->query, "ann");
+    // A superseded load's worker may still make its calls late, so the filtered one need not
+    // be the last.
+    const auto calls = f.repository->calls();
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const auto& call) {
+        return call.operation == "listMembers" && call.filter && call.filter->query == "ann";
+    }));
 
     bool retired = false;
     f.store->setSearchText("anna");
