@@ -204,6 +204,9 @@ TEST_F(OverlayRenders, EnterOpensAndThePanelTakesTheArrowsAndEscapeOffTheField) 
             [&](QQuickWindow& window, QQuickItem& root) {
                 window.requestActivate();
                 ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                // The pointer off the results, where a display's stray pointer would move the
+                // highlight by hovering a row.
+                QTest::mouseMove(&window, QPoint(4, window.height() - 4));
                 const auto inField = [&] {
                     return QTest::qWaitFor([&] {
                         return bool(window.activeFocusItem() &&
