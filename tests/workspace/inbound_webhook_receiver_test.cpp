@@ -107,9 +107,13 @@ struct ScriptedHandler {
                 changed.wait_for(lock, 10s, [&] { return released; });
                 --waiting;
             }
-            // As a wait for a group of writes to be flushed is.
-            if (request.body == "hold on the disk") {
+            // As a wait for a group of writes to be flushed is: the last writes, or writes with
+            // more work to come after them.
+            if (request.body == "hold on the disk" || request.body == "hold on the disk midway") {
                 lock.unlock();
+                std::optional<OnlyTheAnswerLeft> last;
+                if (request.body == "hold on the disk")
+                    last.emplace();
                 const DiskWait onTheDisk;
                 lock.lock();
                 ++waiting;
@@ -230,8 +234,9 @@ TEST(InboundWebhookReceiver, AnswersAreTheStatusLineTheThreeHeadersAndTheBody) {
     // A request the listener refuses itself is answered the same way.
     const auto refused =
         exchange(receiver.port(), "POST /x HTTP/1.1\r\nContent-Length: +5\r\n\r\nabcde");
-    EXPECT_TRUE(refused.starts_with("HTTP/1.1 400 Bad Request\r\nContent-Type: application/json\r\n"
-                                    "Content-Length: "))
+    EXPECT_TRUE(
+        refused.starts_with("HTTP/1.1 400 Bad Request\r\nContent-Type: application/json\r\n"
+                            "Content-Length: "))
         << refused;
     EXPECT_NE(refused.find("\r\nConnection: close\r\n\r\n{"), std::string::npos) << refused;
 }
@@ -297,9 +302,10 @@ TEST(InboundWebhookReceiver, BeyondTheCapsRequestsAreTurnedAwayAtOnce) {
     }
 }
 
-// A request whose thread waits for the disk gives its thread's place and its in-flight place to
-// the next meanwhile, up to the threads the disk waits may add beyond the cap; a request held
-// otherwise (an agent run) keeps both.
+// A request whose thread waits for the disk to hold its last writes gives its thread's place and
+// its in-flight place to the next meanwhile, up to the threads the disk waits may add beyond the
+// cap; a request held otherwise (an agent run, or a wait for writes with more work after them)
+// keeps both.
 TEST(InboundWebhookReceiver, ARequestWaitingForTheDiskGivesItsPlacesToTheNext) {
     const struct {
         const char* name;
@@ -316,13 +322,14 @@ TEST(InboundWebhookReceiver, ARequestWaitingForTheDiskGivesItsPlacesToTheNext) {
         InboundWebhookReceiver receiver(handler.handle(), options);
         receiver.start();
         std::vector<std::future<std::string>> held;
-        for (const auto* body : {"hold on the disk", "hold on the disk", "hold"}) {
+        for (const auto* body :
+             {"hold on the disk", "hold on the disk", "hold on the disk midway"}) {
             held.push_back(std::async(std::launch::async, [&, body] {
                 return exchange(receiver.port(), post("/", body));
             }));
             ASSERT_TRUE(handler.waitForHeld(static_cast<int>(held.size())));
         }
-        // The one place is the plain hold's: a request beyond it is turned away.
+        // The one place is the midway wait's: a request beyond it is turned away.
         const auto turnedAway = exchange(receiver.port(), post("/", "fourth"));
         EXPECT_EQ(statusOf(turnedAway), 503);
         EXPECT_EQ(bodyOf(turnedAway), R"({"error":"busy"})");
@@ -591,18 +598,16 @@ struct StandInBridge {
             return;
         const std::string body =
             R"({"from":"+15551234567","text":")" + text + R"(","chatId":"chat-1"})";
-        const std::string signature =
-            WebhookSignatureVerifier::sign(asBytes(secret), stamp, body);
-        const std::string request =
-            post("/inbound/imessage", body,
-                 "Connection: close\r\nX-Velnor-Timestamp: " + stamp +
-                     "\r\nX-Velnor-Signature: " + signature + "\r\n");
+        const std::string signature = WebhookSignatureVerifier::sign(asBytes(secret), stamp, body);
+        const std::string request = post("/inbound/imessage", body,
+                                         "Connection: close\r\nX-Velnor-Timestamp: " + stamp +
+                                             "\r\nX-Velnor-Signature: " + signature + "\r\n");
         const std::string answer = exchange(port, request);
         ++posted;
         const auto proof = headerOf(answer, "X-Velnor-Answer-Signature");
-        stopped = !proof || *proof != WebhookSignatureVerifier::signAnswer(
-                                          asBytes(secret), signature, statusOf(answer),
-                                          bodyOf(answer));
+        stopped =
+            !proof || *proof != WebhookSignatureVerifier::signAnswer(
+                                    asBytes(secret), signature, statusOf(answer), bodyOf(answer));
     }
 };
 

@@ -24,6 +24,7 @@
 #include <map>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "core/platform/concurrency/disk_wait.h"
@@ -160,10 +161,9 @@ void answerUnreadAndClose(int sock, const InboundWebhookResponse& response) {
 
 Arrival arrival(std::string_view bytes, const InboundWebhookReceiver::Options& options,
                 bool& headComplete) {
-    return inboundRequestArrival(bytes,
-                                 {options.maxHeadBytes, options.maxHeaderLines,
-                                  options.maxPayloadBytes},
-                                 headComplete);
+    return inboundRequestArrival(
+        bytes, {options.maxHeadBytes, options.maxHeaderLines, options.maxPayloadBytes},
+        headComplete);
 }
 
 // A connection as cpp-httplib reads and writes it: the bytes the gate read (the whole request),
@@ -540,12 +540,14 @@ class InboundWebhookReceiver::Server final : public httplib::Server {
 // cpp-httplib's accept loop hands each new connection to enqueue(), whose job only reads what has
 // arrived without blocking: it runs there, on the accept thread. A connection whose request is
 // whole is dispatched to a thread of its own, made when no thread is idle, up to the cap; beyond it
-// a single lane answers 503. A request that comes to wait for the disk to hold what it wrote has
-// done its work (the handler's writes come last, and only their flush is left, which a stalled
-// device can hold for a tenth of a second while requests keep coming): from then on it holds
-// neither its thread's place nor its in-flight place, which the next connections take, and up to
-// `maxDiskWaits` threads are made beyond the cap for that. Threads stay for later connections
-// until the server shuts down, but for those beyond the cap, which end once they are idle.
+// a single lane answers 503, as does a connection whose thread the system refuses to make. A
+// request whose handler has come to its last writes (OnlyTheAnswerLeft) and waits for the disk to
+// hold them has done its work (only their flush is left, which a stalled device can hold for a
+// tenth of a second while requests keep coming): from then on it holds neither its thread's place
+// nor its in-flight place, which the next connections take, and up to `maxDiskWaits` threads are
+// made beyond the cap for that. A wait before the last writes (an activation's entry, a send's)
+// keeps both: an agent run may follow it. Threads stay for later connections until the server
+// shuts down, but for those beyond the cap, which end once they are idle.
 class InboundWebhookReceiver::ConnectionQueue final : public httplib::TaskQueue,
                                                       private DiskWaitListener {
   public:
@@ -567,11 +569,7 @@ class InboundWebhookReceiver::ConnectionQueue final : public httplib::TaskQueue,
         auto ended = std::exchange(ended_, {});
         // Every queued job needs an idle thread of its own: one connection may wait for another.
         if (jobs_.size() + 1 > idle_ && !mayAddThread()) {
-            overflow_.push_back(std::move(job));
-            if (!overflowLane_.joinable())
-                overflowLane_ = std::thread([this] { runOverflow(); });
-            lock.unlock();
-            overflowReady_.notify_one();
+            overflow(lock, std::move(job));
             joinEnded(ended);
             return;
         }
@@ -580,7 +578,17 @@ class InboundWebhookReceiver::ConnectionQueue final : public httplib::TaskQueue,
             // The thread starts by taking the lock, so its place in the list is set before it
             // reads it.
             const auto place = threads_.emplace(threads_.end());
-            *place = std::thread([this, place] { run(place); });
+            try {
+                *place = std::thread([this, place] { run(place); });
+            } catch (const std::system_error&) {
+                // Out of threads (a task limit): the connection is turned away, not the app.
+                threads_.erase(place);
+                auto refused = std::move(jobs_.back());
+                jobs_.pop_back();
+                overflow(lock, std::move(refused));
+                joinEnded(ended);
+                return;
+            }
             lock.unlock();
             joinEnded(ended);
             return;
@@ -625,16 +633,36 @@ class InboundWebhookReceiver::ConnectionQueue final : public httplib::TaskQueue,
                threads_.size() < maxThreads_ + maxDiskWaits_;
     }
 
+    // Hands `job` to the lane that answers 503, and lets `lock` go. Without a lane (the system
+    // refused even that thread) it is answered here, which reads nothing and so does not block.
+    void overflow(std::unique_lock<std::mutex>& lock, std::function<void()> job) {
+        if (!overflowLane_.joinable()) {
+            try {
+                overflowLane_ = std::thread([this] { runOverflow(); });
+            } catch (const std::system_error&) {
+                lock.unlock();
+                tOverCapacity = true;
+                job();
+                tOverCapacity = false;
+                return;
+            }
+        }
+        overflow_.push_back(std::move(job));
+        lock.unlock();
+        overflowReady_.notify_one();
+    }
+
     static void joinEnded(Threads& ended) {
         for (auto& thread : ended)
             thread.join();
     }
 
-    // Its first wait for the disk: the request gives both places back for the rest of it. Were
-    // they taken back as each wait ends, a flush that ends hundreds of waits at once would fill
-    // both caps with requests that only have their answers left to send.
+    // Its first wait for the disk once only its answer is left: the request gives both places
+    // back for the rest of it. Were they taken back as each wait ends, a flush that ends hundreds
+    // of waits at once would fill both caps with requests that only have their answers left to
+    // send.
     void diskWaitBegins() noexcept override {
-        if (std::exchange(tPlaces.yielded, true))
+        if (!onlyTheAnswerLeft() || std::exchange(tPlaces.yielded, true))
             return;
         if (auto* inFlight = std::exchange(tPlaces.inFlight, nullptr))
             inFlight->fetch_sub(1, std::memory_order_relaxed);

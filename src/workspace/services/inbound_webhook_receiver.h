@@ -15,10 +15,12 @@
 //   requests beyond the in-flight cap are answered 503 without being read. With every waiting
 //   place taken, the connection that has waited longest without finishing its request is
 //   answered 503 and closed to make room, so a request that arrives whole is still served;
-// - a request that comes to wait for the disk to hold what it wrote (a DiskWait: its work is
-//   done, its answer waits for the flush) gives its thread's and its in-flight place to the next
-//   for the rest of it, up to a bound of threads beyond the cap: a stalled disk turns nothing
-//   away that the machine can take, and nothing is answered before the disk holds it.
+// - a request whose handler has come to its last writes and waits for the disk to hold them
+//   (a DiskWait within OnlyTheAnswerLeft: its work is done, its answer waits for the flush) gives
+//   its thread's and its in-flight place to the next for the rest of it, up to a bound of threads
+//   beyond the cap: a stalled disk turns nothing away that the machine can take, and nothing is
+//   answered before the disk holds it. A wait for the disk earlier on keeps both places;
+// - a connection whose thread the system will not make is answered 503.
 
 #include <atomic>
 #include <chrono>

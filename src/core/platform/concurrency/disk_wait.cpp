@@ -6,11 +6,24 @@ namespace {
 
 thread_local DiskWaitListener* tListener = nullptr;
 thread_local int tDepth = 0;
+thread_local bool tOnlyTheAnswerLeft = false;
 
 }  // namespace
 
 void setDiskWaitListener(DiskWaitListener* listener) {
     tListener = listener;
+}
+
+OnlyTheAnswerLeft::OnlyTheAnswerLeft() : outer_(tOnlyTheAnswerLeft) {
+    tOnlyTheAnswerLeft = true;
+}
+
+OnlyTheAnswerLeft::~OnlyTheAnswerLeft() {
+    tOnlyTheAnswerLeft = outer_;
+}
+
+bool onlyTheAnswerLeft() {
+    return tOnlyTheAnswerLeft;
 }
 
 DiskWait::DiskWait() : listener_(tDepth++ == 0 ? tListener : nullptr) {

@@ -2,6 +2,7 @@
 
 #include "core/foundation/log.h"
 #include "core/models/workspace_reply_rules.h"
+#include "core/platform/concurrency/disk_wait.h"
 #include "core/platform/text/text.h"
 #include "core/services/messaging/approval_command.h"
 #include "core/services/providers/common/secret_redaction.h"
@@ -66,14 +67,18 @@ IMessageSendLogEntry InboundMessageRouter::entry(const InboundTextMessage& messa
     return {IMessageSendRails::recipientHash(message.from), clock->now(), std::string(outcome)};
 }
 
-void InboundMessageRouter::record(const InboundTextMessage& message,
-                                  std::string_view outcome) const {
+void InboundMessageRouter::record(const InboundTextMessage& message, std::string_view outcome,
+                                  bool last) const {
+    std::optional<OnlyTheAnswerLeft> answerLeft;
+    if (last)
+        answerLeft.emplace();
     if (!log->recordDeferred(entry(message, outcome))())
         throw InboundNotStoredError();
 }
 
 void InboundMessageRouter::recordWith(const InboundTextMessage& message, std::string_view outcome,
                                       const std::function<bool()>& stored) const {
+    const OnlyTheAnswerLeft answerLeft;
     // Both files are being written by now; whichever ends first, the answer waits for both.
     const bool logged = log->recordDeferred(entry(message, outcome))();
     if (!stored() || !logged)
@@ -117,7 +122,8 @@ InboundRouteOutcome InboundMessageRouter::handle(const InboundTextMessage& messa
                 activationAttempts && activationAttempts->isLockedOut(message.from);
             if (!lockedOut && activation->matches(message.text)) {
                 identity = enroller->enroll(message.from);
-                record(message, identity ? "activated" : "activation-failed");
+                // A greeting and the agent's answer, or a stranger's invitation, may follow.
+                record(message, identity ? "activated" : "activation-failed", false);
             } else if (!lockedOut && activationAttempts) {
                 activationAttempts->recordFailure(message.from);
             }

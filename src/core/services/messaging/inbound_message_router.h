@@ -82,11 +82,13 @@ struct InboundMessageRouter {
     bool send(const InboundTextMessage& message, const std::string& body,
               std::stop_token stop) const;
     IMessageSendLogEntry entry(const InboundTextMessage& message, std::string_view outcome) const;
-    // Throws InboundNotStoredError when the entry is not on disk.
-    void record(const InboundTextMessage& message, std::string_view outcome) const;
+    // Throws InboundNotStoredError when the entry is not on disk. `last`: nothing but the answer
+    // follows it.
+    void record(const InboundTextMessage& message, std::string_view outcome,
+                bool last = true) const;
     // The outcome recorded beside the thread's change `stored` (appendTurns' wait): both are
     // written at once, and this returns once both are stored; InboundNotStoredError when either
-    // is not.
+    // is not. Nothing but the answer follows it.
     void recordWith(const InboundTextMessage& message, std::string_view outcome,
                     const std::function<bool()>& stored) const;
     // The sender's text and, when there is one, the answer sent, as one change of the thread;

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/models/workspace_reply_rules.h"
+#include "core/platform/concurrency/disk_wait.h"
 #include "core/platform/crypto/byte_encoding.h"
 #include "core/platform/http/curl_http_transport.h"
 #include "core/services/messaging/imessage_channel.h"
+#include "core/services/messaging/imessage_send_log.h"
 #include "core/services/messaging/inbound_thread_journal.h"
 #include "core/services/providers/kimi/kimi_service_error.h"
 #include "tests/core/services/messaging/inbound_router_test_support.h"
@@ -425,6 +429,45 @@ TEST(InboundMessageRouter, DeepResearchAnswersForItself) {
     EXPECT_EQ(f.router.handle(f.text(kAlice, "hi")), Outcome::replied);
     EXPECT_EQ(f.outcomes(), (Strings{"reply-failed", "replied"}));
     EXPECT_EQ(f.runner->texts, Strings{"hi"});
+}
+
+// The webhook listener lets a request's place go at a wait for the disk only once all that is
+// left is its answer: the activation's entry, written before the greeting and the agent's run, is
+// waited for outside that last stretch, the closing entry within it.
+TEST(InboundMessageRouter, OnlyTheClosingWritesWaitWithNothingButTheAnswerLeft) {
+    struct Events final : DiskWaitListener {
+        std::vector<std::string> seen;
+        void diskWaitBegins() noexcept override {
+            seen.push_back(onlyTheAnswerLeft() ? "last writes" : "writes");
+        }
+        void diskWaitEnds() noexcept override {}
+    };
+    const testing::TempDir folder;
+    RouterFixture f;
+    auto personStore = std::make_shared<InMemoryPersonStore>();
+    f.router.activation = ActivationPhraseGate{"QZV", "QZVK", true};
+    f.router.activationAttempts = std::make_shared<ActivationAttemptLimiter>(f.clock);
+    f.router.enroller = std::make_shared<SenderLinkEnroller>(
+        f.links, std::make_shared<PersonDirectory>(personStore, f.clock), "activated-guest",
+        f.clock);
+    f.router.greetingTracker = f.directory;
+    f.router.log =
+        std::make_shared<JSONFileIMessageSendLog>(folder.path() / "imessage-send-log.json");
+    Events events;
+    f.runner->step = [&](const std::string&, const InboundTurn&, std::stop_token) {
+        events.seen.push_back("agent run");
+        return InboundAgentReply{"on it", "Soline"};
+    };
+    setDiskWaitListener(&events);
+    const auto outcome = f.router.handle(f.text("5551234567", "my code is QZV"));
+    setDiskWaitListener(nullptr);
+    EXPECT_EQ(outcome, InboundRouteOutcome::replied);
+    const auto run = std::find(events.seen.begin(), events.seen.end(), "agent run");
+    ASSERT_NE(run, events.seen.end());
+    EXPECT_NE(std::find(events.seen.begin(), run, "writes"), run) << "the activation's entry";
+    EXPECT_EQ(std::find(events.seen.begin(), run, "last writes"), run);
+    EXPECT_NE(std::find(run, events.seen.end(), "last writes"), events.seen.end());
+    EXPECT_FALSE(onlyTheAnswerLeft()) << "the stretch ends with the handling";
 }
 
 }  // namespace
