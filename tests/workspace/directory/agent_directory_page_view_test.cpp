@@ -166,7 +166,10 @@ TEST_F(DirectoryLayoutViews, AChosenDepartmentIsForgottenWhenThePageComesBack) {
                 click(window, root, pills[1]);
                 EXPECT_TRUE(pills[1]->property("chosen").toBool());
                 EXPECT_FALSE(pills[0]->property("chosen").toBool());
-                EXPECT_TRUE(drawnStartingWith(root, "section:").empty()) << "one flat grid";
+                // The grid makes its lines at its next polish.
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [&] { return drawnStartingWith(root, "section:").empty(); }, 2000))
+                    << "one flat grid";
                 const auto chosenCards = drawnStartingWith(root, "card:").size();
                 EXPECT_GT(chosenCards, 0u);
                 EXPECT_LT(chosenCards, allCards);
