@@ -49,8 +49,11 @@ Rectangle {
 
                 EmailChip {
                     onRemoveRequested: {
-                        box.viewModel.removeChip(chipID)
-                        box.focusInput()
+                        // Removing the chip destroys this delegate and its context with it:
+                        // hold the box before that, so the input can still take the focus back.
+                        const field = box
+                        field.viewModel.removeChip(chipID)
+                        field.focusInput()
                     }
                 }
             }
