@@ -23,8 +23,11 @@
 #include "core/services/release/update_servicing.h"
 #include "tests/support/test_auth_store.h"
 #include "tests/workspace/design/logo_mark_check.h"
+#include "tests/workspace/design/progress_indicator_check.h"
 #include "tests/workspace/render_capture.h"
 #include "tests/workspace/screen_reader_on.h"
+#include "tests/workspace/shown_view.h"
+#include "tests/workspace/stepped_animations.h"
 #include "tests/workspace/workspace_entry_fixtures.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_theme.h"
@@ -366,6 +369,65 @@ TEST(GateRenders, TheBusyEntryButtonIsHeardByItsTitleAlone) {
     EXPECT_EQ(testing_workspace::heardUnder(face),
               (QList<std::pair<QAccessible::Role, QString>>{
                   {QAccessible::Button, QStringLiteral("Create workspace")}}));
+}
+
+// The progress screens and a busy entry button show the platform's indeterminate indicator,
+// which keeps turning when the desktop asks for reduced motion.
+TEST(GateRenders, TheProgressIndicatorsTurnUnderReducedMotion) {
+    testing_render::SteppedAnimations animations;
+    VersionGate version;
+    version.admission->cancel();
+    ASSERT_TRUE(version.gate.showsProgress());
+    WorkspaceEntryViewModel opening;
+    opening.setActions({}, [] {});
+    opening.apply(
+        testing_entry::snapshotOf(AppRootState::activatingWorkspace(testing_entry::workspaceID(1))));
+    const struct {
+        const char* file;
+        QObject* viewModel;
+    } screens[] = {
+        {"qml/entry/MinimumVersionGateView.qml", &version.gate},
+        {"qml/entry/WorkspaceEntryView.qml", &opening},
+    };
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.file);
+        testing_render::ShownView shown(screen.file,
+                                        {{"viewModel", QVariant::fromValue(screen.viewModel)}});
+        EXPECT_TRUE(testing_render::spinnersTurnUnderReducedMotion(shown.window, shown.appearance,
+                                                                   animations.driver));
+    }
+
+    EntryAppearance appearance;
+    InMemoryUserDefaults defaults;
+    AppearanceController controller(defaults);
+    QQmlEngine engine;
+    DesignTheme::attach(engine, controller);
+    QQuickWindow window;
+    window.resize(400, 200);
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        import Velnor
+        EntrySurface {
+            id: surface
+            EntryPrimaryButton {
+                anchors.centerIn: parent
+                appearance: surface.appearance
+                title: "Create workspace"
+                busy: true
+            }
+        })",
+                      QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/entry/EntryBusySample.qml")));
+    std::unique_ptr<QObject> object(
+        component.createWithInitialProperties({{"appearance", QVariant::fromValue(&appearance)}}));
+    auto* item = qobject_cast<QQuickItem*>(object.get());
+    ASSERT_NE(item, nullptr) << component.errorString().toStdString();
+    item->setParentItem(window.contentItem());
+    item->setSize(window.size());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(
+        testing_render::spinnersTurnUnderReducedMotion(window, controller, animations.driver));
 }
 
 TEST(GateRenders, TheEntrySurfaceAndItsButtons) {

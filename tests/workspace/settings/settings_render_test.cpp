@@ -22,6 +22,7 @@
 #include "core/platform/text/date_time_format.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/support/build_slowdown.h"
+#include "tests/workspace/design/progress_indicator_check.h"
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
 #include "tests/workspace/screen_reader_on.h"
@@ -1580,6 +1581,25 @@ QStringList heardInside(ShownPage& shown, const char* name) {
                 texts << face.text(QAccessible::Name);
         });
     return texts;
+}
+
+// While the roster loads, the pane's indicator is the platform's indeterminate one: it keeps
+// turning when the desktop asks for reduced motion.
+TEST_F(SettingsRenders, TheMembersLoadingIndicatorTurnsUnderReducedMotion) {
+    testing_render::SteppedAnimations animations;
+    auto teamAccess = std::make_shared<testing::FakeTeamAccessRepository>();
+    teamAccess->onListMembers = [](const auto&, const auto&) { return MemberPage{}; };
+    teamAccess->onListInvitations = [](const auto&, const auto&) { return InvitationPage{}; };
+    store->setPeopleAccess(
+        PeopleAccessStore::create({TenantID<WorkspaceScope>(Uuid::random()), teamAccess, executor,
+                                   executor.clock(), std::chrono::milliseconds(0)}));
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    page.selectSection(QStringLiteral("Members"));
+    ASSERT_EQ(page.membersPane()->content(), SettingsMembersViewModel::Content::Loading);
+    ShownPage shown(page);
+    ASSERT_NE(shown.page, nullptr);
+    EXPECT_TRUE(testing_render::spinnersTurnUnderReducedMotion(shown.window, shown.appearance,
+                                                               animations.driver));
 }
 
 // A roster row is one element, heard once as the member's name, role and access, in that order:

@@ -41,6 +41,8 @@ ButtonBase {
             objectName: "spinner"
             visible: button.busy
             running: button.busy
+            // The platform's indeterminate indicator: it turns whatever the desktop asks.
+            followsReducedMotion: false
             size: 14
             color: button.appearance.capsuleText
             anchors.verticalCenter: parent.verticalCenter

@@ -53,6 +53,8 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             visible: gate.viewModel.showsProgress
             running: visible
+            // The platform's indeterminate indicator: it turns whatever the desktop asks.
+            followsReducedMotion: false
             size: 32
             color: gate.viewModel.appearance.secondaryText
         }

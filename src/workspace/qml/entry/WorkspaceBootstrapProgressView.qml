@@ -26,6 +26,8 @@ EntrySurface {
             anchors.horizontalCenter: parent.horizontalCenter
             size: 28
             running: true
+            // The platform's indeterminate indicator: it turns whatever the desktop asks.
+            followsReducedMotion: false
             color: view.appearance.secondaryText
         }
         Text {

@@ -25,6 +25,8 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 size: 14
                 running: parent.visible
+                // The platform's indeterminate indicator: it turns whatever the desktop asks.
+                followsReducedMotion: false
                 color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.secondaryText
             }
             Text {
