@@ -739,6 +739,73 @@ TEST_F(PeopleRenders, TheInviteButtonsTooltipSaysWhyEvenDisabled) {
     }
 }
 
+// Under the pointer, `item` asks for no help text of its own; `bare`, it draws no wash under
+// itself either.
+::testing::AssertionResult hoveredPlainly(testing_render::ShownView& shown, QQuickItem* item,
+                                          bool bare = false) {
+    if (!item)
+        return ::testing::AssertionFailure() << "not shown";
+    QTest::mouseMove(&shown.window, QPoint(2, shown.window.height() - 2));
+    QTest::mouseMove(&shown.window,
+                     item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    if (!QTest::qWaitFor([&] { return item->property("hovered").toBool(); }, 1000))
+        return ::testing::AssertionFailure() << "the pointer did not reach it";
+    const QString name = item->property("text").toString();
+    if (QQmlExpression(qmlContext(item), item, QStringLiteral("ToolTip.visible")).evaluate().toBool())
+        return ::testing::AssertionFailure()
+               << name.toStdString() << " shows the help text "
+               << QQmlExpression(qmlContext(item), item, QStringLiteral("ToolTip.text"))
+                      .evaluate()
+                      .toString()
+                      .toStdString();
+    if (auto* fill = item->property("background").value<QQuickItem*>(); bare && fill)
+        if (fill->property("color").value<QColor>().alpha() != 0)
+            return ::testing::AssertionFailure() << name.toStdString() << " is washed";
+    return ::testing::AssertionSuccess();
+}
+
+// The roster's and the invite window's menus are plain: their entries, and the roster's "…",
+// show no help text under the pointer (the title is already there to read), and "…" has no
+// wash of its own.
+TEST_F(PeopleRenders, TheMenusEntriesAndTheActionsMarkShowNoHelpText) {
+    PeopleAccessViewModel page({teamAccess, executor, executor.clock()});
+    ShownView shown("qml/people/PeopleAccessView.qml", {{"viewModel", QVariant::fromValue(&page)}});
+    ASSERT_NE(shown.root, nullptr);
+    executor.runUntilIdle();
+    QCoreApplication::processEvents();
+    const auto everyEntry = [&](const char* opener, std::initializer_list<const char*> entries) {
+        SCOPED_TRACE(opener);
+        QQuickItem* control = shown.find(opener);
+        ASSERT_NE(control, nullptr);
+        shown.click(control);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.find(*entries.begin()) != nullptr; }, 1000));
+        QCoreApplication::processEvents();
+        for (const char* entry : entries)
+            for (QQuickItem* row : shown.findAll(entry))
+                EXPECT_TRUE(hoveredPlainly(shown, row)) << entry;
+        QTest::keyClick(&shown.window, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.find(*entries.begin()) == nullptr; }, 1000));
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.find("people-member-menu") != nullptr; }, 1000));
+    EXPECT_TRUE(hoveredPlainly(shown, shown.find("people-member-menu"), true));
+    everyEntry("people-member-menu", {"people-member-suspend", "people-member-remove"});
+    everyEntry("people-role-picker", {"people-role-choice"});
+    everyEntry("people-role-filter", {"people-role-filter-all", "people-role-filter-entry"});
+
+    InviteWindowViewModel model(teamAccess);
+    workspace->setOverlayPresented(WorkspaceOverlay::invite, true);
+    ShownView window("qml/people/InviteDimLayer.qml", {{"viewModel", QVariant::fromValue(&model)}});
+    auto* role = window.find("invite-composer-role");
+    ASSERT_NE(role, nullptr);
+    window.click(role);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window.find("invite-composer-role-choice") != nullptr; }, 1000));
+    QCoreApplication::processEvents();
+    for (QQuickItem* row : window.findAll("invite-composer-role-choice"))
+        EXPECT_TRUE(hoveredPlainly(window, row));
+    model.close();
+}
+
 // A list typed key by key, the way people write one ("a, b c "), is one chip per address: the
 // space left after a comma does not make a chip of the next letter.
 TEST_F(PeopleRenders, AListTypedByKeysIsOneChipPerAddress) {
@@ -1032,6 +1099,33 @@ TEST_F(PeopleRenders, TheInviteWindowsMarksDrawAtTheirPointSizes) {
     QTest::mouseClick(&window.window, Qt::LeftButton, {},
                       close->mapToScene(QPointF(2, 2)).toPoint());
     EXPECT_FALSE(teamAccess->isInvitePresented());
+}
+
+// Clicking a chip's remove mark takes that chip away only and gives the keyboard back to the
+// input, so the next keys go on with the list.
+TEST_F(PeopleRenders, RemovingAChipPutsTheKeyboardBackInTheInput) {
+    InviteWindowViewModel model(teamAccess);
+    workspace->setOverlayPresented(WorkspaceOverlay::invite, true);
+    ShownView window("qml/people/InviteDimLayer.qml", {{"viewModel", QVariant::fromValue(&model)}});
+    window.type("ann@example.com bo@example.com ");
+    ASSERT_EQ(model.chipRows().size(), 2u);
+    auto* input = window.find("invite-composer-input");
+    auto* role = window.find("invite-composer-role");
+    ASSERT_TRUE(input && role);
+    // The keyboard elsewhere first, so that only the removal can bring it back.
+    QTest::keyClick(&window.window, Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return role->hasActiveFocus(); }, 1000));
+
+    const auto removes = window.findAll("invite-composer-chip-remove");
+    ASSERT_EQ(removes.size(), 2u);
+    window.click(removes.front());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(model.chipRows().size(), 1u);
+    EXPECT_EQ(model.chipRows().front().text, QStringLiteral("bo@example.com"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return input->hasActiveFocus(); }, 1000));
+    window.type("cy");
+    EXPECT_EQ(model.draft(), QStringLiteral("cy"));
+    model.close();
 }
 
 // A section's header line as drawn: the title, the count badge 8 after it on its baseline (8 and 2

@@ -197,6 +197,8 @@ Item {
                             required property int index
 
                             objectName: "invite-composer-role-choice"
+                            // A plain entry: no help text under the pointer.
+                            toolTipText: ""
                             width: roleButton.width - 12
                             text: modelData
                             symbol: index === card.viewModel.checkedRole ? "checkmark" : ""

@@ -126,6 +126,8 @@ Item {
                             required property int index
 
                             objectName: "people-role-choice"
+                            // A plain entry: no help text under the pointer.
+                            toolTipText: ""
                             text: modelData
                             symbol: index === row.checkedRole ? "checkmark" : ""
                             onClicked: {
@@ -180,6 +182,9 @@ Item {
             visible: row.hasMenu
             symbol: "ellipsis"
             symbolSize: 13
+            // The borderless look: no wash under the pointer and no help text of its own.
+            hoverWash: 0
+            namesOnHover: false
             accessibleName: row.menuAccessibleName
             Accessible.role: Accessible.ButtonMenu
             onClicked: memberMenu.open()
@@ -196,6 +201,8 @@ Item {
 
                     MenuRow {
                         objectName: "people-member-suspend"
+                        // A plain entry: no help text under the pointer.
+                        toolTipText: ""
                         visible: row.canSuspend
                         width: 188
                         text: qsTr("Suspend access")
@@ -206,6 +213,8 @@ Item {
                     }
                     MenuRow {
                         objectName: "people-member-remove"
+                        // A plain entry: no help text under the pointer.
+                        toolTipText: ""
                         visible: row.canRemove
                         width: 188
                         text: qsTr("Remove from workspace")

@@ -56,6 +56,8 @@ ButtonBase {
 
             MenuRow {
                 objectName: "people-role-filter-all"
+                // A plain entry: no help text under the pointer.
+                toolTipText: ""
                 text: control.viewModel.roleFilterChoices[0]
                 onClicked: {
                     control.viewModel.chooseRoleFilter(0)
@@ -80,6 +82,8 @@ ButtonBase {
                     required property int index
 
                     objectName: "people-role-filter-entry"
+                    // A plain entry: no help text under the pointer.
+                    toolTipText: ""
                     text: modelData
                     onClicked: {
                         control.viewModel.chooseRoleFilter(index + 1)
