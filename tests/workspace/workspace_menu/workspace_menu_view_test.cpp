@@ -257,6 +257,27 @@ TEST_F(WorkspaceMenuViews, TheHeaderTabsArePlainAndTheMembersChipIsHeardByItsCou
             });
 }
 
+// The channel's mark before the header's title is not heard: the title says what it is.
+TEST_F(WorkspaceMenuViews, TheHeadersChannelMarkIsNotHeard) {
+    testing_workspace::ScreenReaderOn reader;
+    store->selectTab(WorkspaceTab::channel);
+    ASSERT_TRUE(canvas.header()->hasChannel());
+    capture(false, "qml/workspace_menu/WorkspaceHeaderView.qml",
+            {{"viewModel", QVariant::fromValue(canvas.header())},
+             {"refreshButton", QVariant::fromValue(canvas.refreshButton())}},
+            {1000, 500}, onPanel, [&](QQuickWindow& window, QQuickItem&) {
+                auto* mark = drawn(window, QStringLiteral("workspace-header-mark"));
+                ASSERT_NE(mark, nullptr);
+                testing_workspace::eachAccessible(
+                    QAccessible::queryAccessibleInterface(&window), [&](QAccessibleInterface& face) {
+                        auto* item = qobject_cast<QQuickItem*>(face.object());
+                        if (item == mark || (item && mark->isAncestorOf(item)))
+                            ADD_FAILURE() << "heard: " << face.role() << " "
+                                          << face.text(QAccessible::Name).toStdString();
+                    });
+            });
+}
+
 // The workspace menu's "Workspaces" is plain text to assistive technology, heard once: neither a
 // heading nor also the name of the menu around it.
 TEST_F(WorkspaceMenuViews, TheMenuTitleIsPlainTextHeardOnce) {
@@ -847,6 +868,51 @@ TEST_F(WorkspaceMenuViews, TheTriggerTooltipIsItsHintAlsoWhileTheMenuIsOpen) {
                 QTest::mouseMove(&window, center + QPoint(1, 1));
                 EXPECT_TRUE(tooltipShows(QStringLiteral("Close workspace menu")));
                 save(window.grabWindow(), "workspace-menu-open-tooltip-light");
+            });
+}
+
+// A click within the tooltip's delay, the pointer then held still: the tip that comes up over the
+// open menu says what a click does now, and a theme segment's tip says ", selected" as soon as the
+// click selects it.
+TEST_F(WorkspaceMenuViews, ATooltipShownAfterAClickSaysWhatTheControlIsNow) {
+    capture(false, "qml/shell/IconRailView.qml", {{"viewModel", QVariant::fromValue(&rail)}},
+            {420, 700}, onPanel, [&](QQuickWindow& window, QQuickItem&) {
+                window.requestActivate();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                auto* button = drawn(window, QStringLiteral("workspace-menu-trigger"));
+                ASSERT_NE(button, nullptr);
+                const QPoint center = button->mapToScene(button->boundingRect().center()).toPoint();
+                QTest::mouseMove(&window, QPoint(300, 650));
+                QTest::mouseMove(&window, center);
+                QTest::mouseClick(&window, Qt::LeftButton, {}, center);
+                ASSERT_TRUE(trigger.menuPresented());
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [&] { return shows(window.contentItem(), QStringLiteral("Close workspace menu")); },
+                    3000));
+                EXPECT_FALSE(shows(window.contentItem(), QStringLiteral("Open workspace menu")));
+            });
+    capture(false, "qml/workspace_menu/ThemeSegmentedControl.qml",
+            {{"viewModel", QVariant::fromValue(canvas.accountMenu())}}, {160, 90}, onPanel,
+            [&](QQuickWindow& window, QQuickItem& root) {
+                window.requestActivate();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                QQmlExpression(qmlContext(&root), &root, QStringLiteral("Theme.appearance.mode = 'light'"))
+                    .evaluate();
+                auto* dark = drawn(window, QStringLiteral("theme-dark"));
+                ASSERT_NE(dark, nullptr);
+                const QPoint middle = dark->mapToScene(dark->boundingRect().center()).toPoint();
+                QTest::mouseMove(&window, QPoint(150, 80));
+                QTest::mouseMove(&window, middle);
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] { return shows(window.contentItem(), QStringLiteral("Theme, Dark")); }, 3000));
+                QTest::mouseClick(&window, Qt::LeftButton, {}, middle);
+                ASSERT_TRUE(dark->property("selected").toBool());
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [&] {
+                        return shows(window.contentItem(), QStringLiteral("Theme, Dark, selected"));
+                    },
+                    3000));
+                EXPECT_FALSE(shows(window.contentItem(), QStringLiteral("Theme, Dark")));
             });
 }
 

@@ -43,8 +43,13 @@ Rectangle {
                 opacity: 1
                 // Only the capsule takes the pointer, selected or not.
                 containmentMask: CapsuleHitShape { target: segment }
-                ToolTip.visible: hovered
-                ToolTip.text: control.viewModel.themeSegmentToolTip(model.label, selected)
+                // Its own tip, whose text follows the selection while it shows (the shared
+                // attached one keeps the text it was shown with).
+                ToolTip {
+                    visible: segment.hovered
+                    text: control.viewModel.themeSegmentToolTip(segment.model.label,
+                                                                 segment.selected)
+                }
                 onClicked: Theme.appearance.mode = model.value
                 background: Rectangle {
                     radius: 10

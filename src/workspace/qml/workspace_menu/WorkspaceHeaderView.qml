@@ -46,6 +46,8 @@ Item {
         ChannelIdentityMark {
             objectName: "workspace-header-mark"
             anchors.verticalCenter: parent.verticalCenter
+            // The title beside it already says what the channel is.
+            Accessible.ignored: true
             visible: header.viewModel.hasChannel
             size: 18
             kind: header.viewModel.markKind

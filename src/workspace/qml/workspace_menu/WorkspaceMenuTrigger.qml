@@ -31,9 +31,14 @@ RowButton {
     accessibleName: viewModel.accessibleName
     // Qt 6.4 has no accessible value or hint: both go to the description.
     accessibleDescription: viewModel.accessibleValue + ". " + viewModel.accessibleHint
-    ToolTip.visible: hovered
-    ToolTip.delay: 600
-    ToolTip.text: viewModel.accessibleHint
+    // Its own tip rather than the shared attached one, which keeps the text it had when it was
+    // asked to show: a click within the delay would otherwise show "Open" over the open menu.
+    ToolTip {
+        objectName: "workspace-menu-trigger-tip"
+        visible: trigger.hovered
+        delay: 600
+        text: trigger.viewModel.accessibleHint
+    }
 
     onClicked: viewModel.toggle()
     onHoveredChanged: viewModel.hovering = hovered
