@@ -157,6 +157,8 @@ const std::array<Stop, 13>& sunriseStops() {
 }
 
 double phaseOffset(std::string_view seed) {
+    if (seed.empty())
+        return 0;
     return static_cast<double>(ZaviAvatarView::seedHash(seed) % 997) / 997.0;
 }
 

@@ -1,5 +1,6 @@
 #include "workspace/services/design_image_provider.h"
 
+#include "core/design/motion.h"
 #include "core/platform/storage/velnor_resource_resolver.h"
 #include "workspace/services/first_frame_warm_up.h"
 
@@ -309,9 +310,8 @@ QImage glow(QSize canvas, qreal avatarSize, const QList<QColor>& colors,
         painter.setBrush(wheelBrush(circle.center(), colors));
         painter.drawEllipse(circle);
     }
-    // A soft edge as wide as the glow's blur radius of 0.36 x size: a Gaussian of a fifth of
-    // that, which is how wide the edge of a fast blur of that radius looks.
-    return blurred(disc, avatarSize * 0.36 * scale / 5.0, stop);
+    // Blurred as the avatars are: a Gaussian whose deviation is the glow's blur radius.
+    return blurred(disc, avatarSize * agent_glow_aura::blurScale * scale, stop);
 }
 
 QImage gradientStrip(const QList<std::pair<qreal, QColor>>& stops) {

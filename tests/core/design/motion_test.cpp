@@ -59,13 +59,14 @@ TEST(MonotonicSpin, SettlesForwardToTheNextWholeTurnAndNeverGoesBack) {
 }
 
 TEST(GradientShimmer, PhaseOffsetComesFromTheSeed) {
-    EXPECT_EQ(gradient_shimmer::phaseOffset(""), 5381 % 997 / 997.0);
+    EXPECT_EQ(gradient_shimmer::phaseOffset(""), 0);
+    EXPECT_EQ(gradient_shimmer::phaseOffset("a"), (5381 * 33 + 'a') % 997 / 997.0);
     EXPECT_NE(gradient_shimmer::phaseOffset("Planner"), gradient_shimmer::phaseOffset("Scout"));
 }
 
 TEST(GradientShimmer, LoopingSweepsThenRestsAtTheEndForOneSecond) {
     using gradient_shimmer::phase;
-    const std::string seed;  // offset: 5381 mod 997 = 396 -> 0.3972 of a cycle
+    const std::string seed = "a";  // offset: 177670 mod 997 = 204 -> 0.2046 of a cycle
     const double shift = gradient_shimmer::phaseOffset(seed) * gradient_shimmer::cycleSeconds;
     const double cycleStart = 2.45 * 1000 - shift;
     EXPECT_NEAR(phase(MotionEasing::smooth, true, seed, referenceDate(cycleStart + 0.01), {}), 0,

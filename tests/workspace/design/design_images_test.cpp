@@ -221,6 +221,14 @@ TEST(DesignImages, TheGlowIsASoftDiscOfTheColours) {
     const int edge = qAlpha(aura.pixel(35 + 25, 35));
     EXPECT_GT(edge, 40);
     EXPECT_LT(edge, 215);
+    // Blurred by 0.18 of the avatar's size (7.2 here): a deviation in, the disc is still
+    // see-through, and a deviation out it has not yet faded away.
+    const int inside = qAlpha(aura.pixel(35 + 18, 35));
+    const int outside = qAlpha(aura.pixel(35 + 33, 35));
+    EXPECT_GT(inside, 180);
+    EXPECT_LT(inside, 240);
+    EXPECT_GT(outside, 20);
+    EXPECT_LT(outside, 80);
 }
 
 // Each engine has its own provider; a picture one of them drew is not drawn again for another,

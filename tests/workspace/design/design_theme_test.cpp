@@ -72,20 +72,26 @@ TEST(AppearanceController, ReadsAndStoresTheChoiceAndFollowsTheDesktop) {
     EXPECT_TRUE(reread.dark()) << "the choice survives a restart";
 }
 
-TEST(AppearanceController, OverridesWinOverTheDesktopsAccessibilitySettings) {
+// Reduced motion and increased contrast are the desktop's: an override lasts for its run only,
+// and whatever a settings file holds under a name of such a choice is never read.
+TEST(AppearanceController, TheDesktopsAccessibilitySettingsHoldAtEveryStart) {
     InMemoryUserDefaults defaults;
-    AppearanceController appearance(defaults);
-    appearance.setDesktop({ColorScheme::light, true, true});
-    EXPECT_TRUE(appearance.reduceMotion());
-    EXPECT_TRUE(appearance.increasedContrast());
-    appearance.setReduceMotionOverride("off");
-    appearance.setIncreasedContrastOverride("off");
-    EXPECT_FALSE(appearance.reduceMotion());
-    EXPECT_FALSE(appearance.increasedContrast());
-    EXPECT_EQ(defaults.string(AppearanceController::kReduceMotionKey), "off");
-    appearance.setDesktop({ColorScheme::light, false, false});
-    appearance.setReduceMotionOverride("on");
-    EXPECT_TRUE(appearance.reduceMotion());
+    defaults.setString("VelnorWorkspace.reduce-motion.v1", "off");
+    defaults.setString("VelnorWorkspace.increased-contrast.v1", "off");
+    {
+        AppearanceController appearance(defaults);
+        appearance.setDesktop({ColorScheme::light, true, true});
+        EXPECT_TRUE(appearance.reduceMotion());
+        EXPECT_TRUE(appearance.increasedContrast());
+        appearance.setReduceMotionOverride("on");
+        appearance.setIncreasedContrastOverride("on");
+    }
+    EXPECT_EQ(defaults.string("VelnorWorkspace.reduce-motion.v1"), "off") << "nothing stored";
+    EXPECT_EQ(defaults.string("VelnorWorkspace.increased-contrast.v1"), "off");
+    AppearanceController again(defaults);
+    again.setDesktop({ColorScheme::light, false, false});
+    EXPECT_FALSE(again.reduceMotion());
+    EXPECT_FALSE(again.increasedContrast());
 }
 
 TEST(AppearanceController, ColoursFollowTheSchemeThroughTheResolver) {

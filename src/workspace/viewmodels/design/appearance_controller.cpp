@@ -33,12 +33,6 @@ std::optional<AccessibilityOverride> overrideFromName(std::string_view name) {
     return std::nullopt;
 }
 
-AccessibilityOverride storedOverride(const UserDefaults& defaults, std::string_view key) {
-    const auto stored = defaults.string(key);
-    return stored ? overrideFromName(*stored).value_or(AccessibilityOverride::followSystem)
-                  : AccessibilityOverride::followSystem;
-}
-
 }  // namespace
 
 QColor toQColor(const Color& color) {
@@ -51,8 +45,6 @@ AppearanceController::AppearanceController(UserDefaults& defaults, QObject* pare
     const auto stored = defaults_.string(appearance_mode::defaultsKey);
     mode_ = appearance_mode::fromStored(stored ? std::optional<std::string_view>(*stored)
                                                : std::nullopt);
-    reduceMotion_ = storedOverride(defaults_, kReduceMotionKey);
-    increasedContrast_ = storedOverride(defaults_, kIncreasedContrastKey);
     effective_ = desktop_appearance::resolve(desktop_, mode_, reduceMotion_, increasedContrast_);
     const ColorScheme scheme = effective_.colorScheme;
     resolver_.install([scheme](const AdaptiveColor& c) { return c.value(scheme); });
@@ -94,7 +86,6 @@ void AppearanceController::setReduceMotionOverride(const QString& value) {
     if (!next || *next == reduceMotion_)
         return;
     reduceMotion_ = *next;
-    store(kReduceMotionKey, overrideName(reduceMotion_));
     emit overridesChanged();
     update();
 }
@@ -108,7 +99,6 @@ void AppearanceController::setIncreasedContrastOverride(const QString& value) {
     if (!next || *next == increasedContrast_)
         return;
     increasedContrast_ = *next;
-    store(kIncreasedContrastKey, overrideName(increasedContrast_));
     emit overridesChanged();
     update();
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 // The application's appearance: the user's choice of system, light or dark (kept in the user
-// defaults), the desktop's own settings as the portal reports them, and the application's
-// overrides of reduced motion and increased contrast. It owns the colour resolver every
+// defaults, the one appearance choice kept), the desktop's own settings as the portal reports
+// them, and overrides of reduced motion and increased contrast for this run only (nothing in the
+// application sets them; they are never stored, so the desktop's settings hold at every start).
+// It owns the colour resolver every
 // design-system colour goes through. The composition root owns one; views reach it through the
 // `Theme` singleton of their engine.
 
@@ -55,10 +57,6 @@ class AppearanceController : public QObject {
     Q_PROPERTY(bool increasedContrast READ increasedContrast NOTIFY effectiveChanged)
 
   public:
-    static constexpr std::string_view kReduceMotionKey = "VelnorWorkspace.reduce-motion.v1";
-    static constexpr std::string_view kIncreasedContrastKey =
-        "VelnorWorkspace.increased-contrast.v1";
-
     // Reads the stored choices from `defaults`, which must outlive the controller.
     explicit AppearanceController(UserDefaults& defaults, QObject* parent = nullptr);
     ~AppearanceController() override;
