@@ -1116,8 +1116,16 @@ TEST_F(PeopleRenders, RemovingAChipPutsTheKeyboardBackInTheInput) {
     QTest::keyClick(&window.window, Qt::Key_Tab);
     ASSERT_TRUE(QTest::qWaitFor([&] { return role->hasActiveFocus(); }, 1000));
 
-    const auto removes = window.findAll("invite-composer-chip-remove");
-    ASSERT_EQ(removes.size(), 2u);
+    // Once the flow has placed the chips: a fresh chip sits on the first until it does.
+    std::vector<QQuickItem*> removes;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            removes = window.findAll("invite-composer-chip-remove");
+            return removes.size() == 2u &&
+                   removes[0]->mapToScene({}).x() < removes[1]->mapToScene({}).x();
+        },
+        1000));
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(&window.window));
     window.click(removes.front());
     QCoreApplication::processEvents();
     ASSERT_EQ(model.chipRows().size(), 1u);
