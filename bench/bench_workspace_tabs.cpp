@@ -58,6 +58,7 @@ class Files final : public WorkspaceFilesStore {
     std::vector<WorkspaceAttachment> addAttachments(const std::vector<std::string>&) override {
         return {};
     }
+    bool isLocalAttachment(const WorkspaceAttachment&) const override { return false; }
     void showToast(std::string) override {}
     std::vector<WorkspaceAttachment> attachments;
     EnvironmentPolicy policy{RuntimeDataMode::production("bench"), true};

@@ -248,6 +248,7 @@ std::string encodePersistedWorkspaceStateHead(const PersistedWorkspaceState& s) 
     putOptional(j, "issueBoardStamp", s.issueBoardStamp);
     putOptional(j, "motionEffectsEnabled", s.motionEffectsEnabled);
     putOptional(j, "motionEasing", s.motionEasing);
+    putOptional(j, "localAttachmentURLs", s.localAttachmentURLs);
 
     std::string text;
     try {
@@ -319,6 +320,7 @@ PersistedWorkspaceState decodePersistedWorkspaceState(JsonText text) {
     s.issueBoardStamp = optional<std::int64_t>(root, "issueBoardStamp");
     s.motionEffectsEnabled = optional<bool>(root, "motionEffectsEnabled");
     s.motionEasing = optional<std::string>(root, "motionEasing");
+    s.localAttachmentURLs = optional<std::vector<std::string>>(root, "localAttachmentURLs");
     return s;
 }
 
@@ -357,6 +359,11 @@ bool PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(
     if (s.archivedChannelIDs && s.archivedChannelIDs->size() > 1000)
         return false;
     if (s.pinnedChannelIDs && s.pinnedChannelIDs->size() > 1000)
+        return false;
+    if (s.localAttachmentURLs &&
+        (s.localAttachmentURLs->size() > kMaxLocalAttachmentURLs ||
+         !std::ranges::all_of(*s.localAttachmentURLs,
+                              [](const std::string& url) { return isFileURL(url); })))
         return false;
 
     if (s.issueBoardColumns) {

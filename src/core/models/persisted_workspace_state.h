@@ -130,6 +130,9 @@ struct PersistedWorkspaceState {
     // When the board was last changed (ms since 1970), so a remote board older than the local
     // one never replaces it after a relaunch.
     std::optional<std::int64_t> issueBoardStamp;
+    // The file URLs attached from this device (by the composer or the files tab), sorted: only
+    // these are opened or read as previews, never a URL a synced message carries.
+    std::optional<std::vector<std::string>> localAttachmentURLs;
 
     bool operator==(const PersistedWorkspaceState&) const = default;
 };
@@ -186,6 +189,8 @@ struct PersistedWorkspaceStateValidator {
     static constexpr std::size_t kMaxUserMessages = 10'000;
     // The most of the user's channels a record holds.
     static constexpr std::size_t kMaxCustomChannels = 1000;
+    // The most file URLs attached from this device that a record remembers.
+    static constexpr std::size_t kMaxLocalAttachmentURLs = 10'000;
 };
 
 constexpr auto enumNames(PersistedWorkspaceStateValidator::Classification) {

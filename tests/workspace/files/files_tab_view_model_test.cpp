@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "workspace/viewmodels/files/files_tab_view_model.h"
 
@@ -30,6 +31,7 @@ class FakeFilesStore final : public WorkspaceFilesStore {
     Timestamp now = timestampFromMillis(1'800'000'000'000);
     std::vector<std::vector<std::string>> added;
     std::vector<std::string> toasts;
+    std::set<std::string> local;  // URLs attached from this device
 
     ObservationToken observe(std::function<void(WorkspaceStoreAspect)> callback) override {
         return observable_.observe(std::move(callback));
@@ -43,10 +45,14 @@ class FakeFilesStore final : public WorkspaceFilesStore {
         std::vector<WorkspaceAttachment> made;
         for (const auto& url : urls) {
             made.push_back(attachment(url_text::lastPathComponent(url), url, 0s));
+            local.insert(url);
         }
         attachments.insert(attachments.begin(), made.begin(), made.end());
         observable_.notify(WorkspaceStoreAspect::of(WorkspaceStoreAspect::Kind::attachments));
         return made;
+    }
+    bool isLocalAttachment(const WorkspaceAttachment& a) const override {
+        return local.contains(a.url);
     }
     void showToast(std::string message) override { toasts.push_back(std::move(message)); }
 
@@ -251,6 +257,7 @@ TEST_F(FilesTabTest, PreviewOpensOnlyAFileThisPersonAttachedHere) {
     };
     for (const auto& c : cases) {
         store->attachments.clear();
+        store->local.clear();
         opened.clear();
         auto tab = makeTab();
         if (!c.attachedHere)  // carried by a message: in the store, never picked here
@@ -298,6 +305,7 @@ TEST_F(FilesTabTest, OnlyAnImageAttachedHereHasAThumbnailPreview) {
          {Case{image, true, true}, Case{image, false, false}, Case{text, true, false},
           Case{"https://example.com/shot.png", true, false}}) {
         store->attachments.clear();
+        store->local.clear();
         auto tab = makeTab();
         if (!c.attachedHere)
             store->attachments = {store->attachment("file", c.url, 1h)};

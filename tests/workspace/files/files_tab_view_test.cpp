@@ -1,6 +1,6 @@
 // The files tab on screen over the fixture workspace: Preview and the thumbnail stay off for an
-// attachment the workspace held before (it may have come in another member's message) and open
-// one attached through the tab on this computer; the rows keep their
+// attachment another member's message brought and open one attached from this computer (the
+// composer or the tab, now or before a relaunch); the rows keep their
 // fixed type, owner and date columns and their trailing "…", and the table stops at 760 points;
 // a demo file's owner is drawn in the row's own style.
 // First: the core headers, before Qt defines its keywords.
@@ -106,7 +106,10 @@ struct FilesRenders : testing_workspace::WorkspaceStoreFixture {
     }
 };
 
-TEST_F(FilesRenders, PreviewOpensOnlyAnImageAttachedHere) {
+// Preview and the image thumbnail are on for a file attached from this computer, through the
+// composer or the tab, and stay on after a relaunch; a file another member's message carries
+// stays off, with its reason.
+TEST_F(FilesRenders, PreviewOpensAFileAttachedFromThisComputerAlsoAfterARelaunch) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const auto image = [&](const char* name) {
@@ -117,17 +120,31 @@ TEST_F(FilesRenders, PreviewOpensOnlyAnImageAttachedHere) {
         return QUrl::fromLocalFile(path);
     };
     const QUrl held = image("Held.png");
-    // Already in the workspace, not attached through this tab: a member's message could carry
-    // the same ID and URL.
-    ASSERT_EQ(store->addAttachments(std::vector<std::string>{held.toString().toStdString()}).size(),
-              1u);
+    const QUrl composed = image("Composed.png");
+    // A teammate's message that names a file on this computer.
+    auto received = message(WorkspaceChannel::productDeliveryPodID(), "from a teammate", 5);
+    received.attachments = {WorkspaceAttachment::make(Uuid::random(), held.toString().toStdString(),
+                                                      std::nullopt, std::nullopt, std::nullopt,
+                                                      testing_workspace::kReference)};
+    ASSERT_TRUE(store->insertMessage(received));
+    // Picked in the composer and sent.
+    ASSERT_TRUE(store->addAttachments(std::vector{WorkspaceAttachment::make(
+        Uuid::random(), composed.toString().toStdString(), std::nullopt, std::nullopt,
+        std::nullopt, testing_workspace::kReference + std::chrono::seconds(10))}));
+    ASSERT_TRUE(store->sendMessage("the mock-up"));
 
-    QQuickItem* root = show();
-    ASSERT_NE(root, nullptr);
-    auto* preview = root->findChild<QQuickItem*>(QStringLiteral("file-preview"));
-    auto* thumbnail = root->findChild<QQuickItem*>(QStringLiteral("file-detail-thumbnail"));
-    ASSERT_NE(preview, nullptr);
-    ASSERT_NE(thumbnail, nullptr);
+    QQuickItem* root = nullptr;
+    QQuickItem* preview = nullptr;
+    QQuickItem* thumbnail = nullptr;
+    const auto open = [&] {
+        root = show();
+        ASSERT_NE(root, nullptr);
+        preview = root->findChild<QQuickItem*>(QStringLiteral("file-preview"));
+        thumbnail = root->findChild<QQuickItem*>(QStringLiteral("file-detail-thumbnail"));
+        ASSERT_NE(preview, nullptr);
+        ASSERT_NE(thumbnail, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return preview->isVisible(); }));
+    };
     const auto click = [&](QQuickItem& item) {
         QTest::mouseClick(&window, Qt::LeftButton, {},
                           item.mapToScene({item.width() / 2, item.height() / 2}).toPoint());
@@ -138,37 +155,61 @@ TEST_F(FilesRenders, PreviewOpensOnlyAnImageAttachedHere) {
                 return row;
         return nullptr;
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->isVisible(); }));
-    ASSERT_EQ(files->detailName(), QStringLiteral("Held.png"));
-    EXPECT_FALSE(preview->isEnabled());
-    EXPECT_EQ(preview->property("unavailableReason").toString(),
-              QStringLiteral("Preview is available for files attached from this computer."));
-    EXPECT_EQ(thumbnail->property("source").toUrl(), QUrl());
-    ASSERT_NE(rowNamed(QStringLiteral("Held.png")), nullptr);
-    EXPECT_EQ(rowNamed(QStringLiteral("Held.png"))->property("thumbnailSource").toUrl(), QUrl());
-    click(*preview);
-    EXPECT_TRUE(opened.empty());
+    const auto choose = [&](const QString& name) {
+        QQuickItem* row = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (row = rowNamed(name)); })) << name.toStdString();
+        click(*row);
+        ASSERT_EQ(files->detailName(), name);
+    };
+    // Opens `url` from its row, its tile and the panel drawing the picture.
+    const auto opensFromThisComputer = [&](const QString& name, const QUrl& url) {
+        choose(name);
+        EXPECT_EQ(rowNamed(name)->property("thumbnailSource").toUrl(), url);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bool(preview->isEnabled()); }));
+        EXPECT_EQ(preview->property("unavailableReason").toString(), QString());
+        EXPECT_EQ(thumbnail->property("source").toUrl(), url);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return bool(thumbnail->property("showsImage").toBool()); }));
+        opened.clear();
+        click(*preview);
+        EXPECT_EQ(opened, std::vector<std::string>{url.toString().toStdString()});
+    };
+    const auto staysOff = [&] {
+        choose(QStringLiteral("Held.png"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !preview->isEnabled(); }));
+        EXPECT_EQ(preview->property("unavailableReason").toString(),
+                  QStringLiteral("Preview is available for files attached from this computer."));
+        EXPECT_EQ(thumbnail->property("source").toUrl(), QUrl());
+        EXPECT_EQ(rowNamed(QStringLiteral("Held.png"))->property("thumbnailSource").toUrl(), QUrl());
+        opened.clear();
+        click(*preview);
+        EXPECT_TRUE(opened.empty());
+    };
 
-    // Attached through the tab: its row's tile and the panel show the image, and Preview opens it.
+    open();
+    opensFromThisComputer(QStringLiteral("Composed.png"), composed);
+    staysOff();
+    // Attached through the tab.
     const QUrl here = image("Here.png");
     files->attach({here});
-    QQuickItem* row = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (row = rowNamed(QStringLiteral("Here.png"))); }));
-    EXPECT_EQ(row->property("thumbnailSource").toUrl(), here);
-    click(*row);
-    ASSERT_EQ(files->detailName(), QStringLiteral("Here.png"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(preview->isEnabled()); }));
-    EXPECT_EQ(preview->property("unavailableReason").toString(), QString());
-    EXPECT_EQ(thumbnail->property("source").toUrl(), here);
-    // The panel and the row's tile draw the picture itself.
+    opensFromThisComputer(QStringLiteral("Here.png"), here);
+    // Drawn once the panel has faded in whole.
     auto* panel = root->findChild<QQuickItem*>(QStringLiteral("files-detail"));
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return qFuzzyCompare(panel->opacity(), 1.0); }))
         << panel->opacity();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(thumbnail->property("showsImage").toBool()); }));
     testing_render::save(window.grabWindow(), QStringLiteral("files-attached-here"));
-    click(*preview);
-    EXPECT_EQ(opened, std::vector<std::string>{here.toString().toStdString()});
+
+    // Relaunched over the saved record: the same two open, the teammate's file still does not.
+    settle(*store);
+    tab.reset();
+    files.reset();
+    store = makeStore();
+    ASSERT_TRUE(store->state().didRestorePersistedState);
+    open();
+    opensFromThisComputer(QStringLiteral("Composed.png"), composed);
+    opensFromThisComputer(QStringLiteral("Here.png"), here);
+    staysOff();
 }
 
 // An action that is off stays a button to assistive technology, its reason read as its hint.

@@ -26,6 +26,9 @@ class StoreFiles final : public WorkspaceFilesStore {
     std::vector<WorkspaceAttachment> addAttachments(const std::vector<std::string>& urls) override {
         return store_->addAttachments(urls);
     }
+    bool isLocalAttachment(const WorkspaceAttachment& attachment) const override {
+        return store_->isLocalAttachment(attachment);
+    }
     // Its one toast says a picker could not be made: a failure.
     void showToast(std::string message) override { store_->showFailureToast(std::move(message)); }
 

@@ -2,8 +2,8 @@
 
 // What the files tab reads of the workspace store and asks of it: every attachment the workspace
 // refers to (newest first, each ID once), the build's data policy (whether the demo rows show), the present
-// instant for relative dates, adding the files the user picked, and telling the user when the
-// picker cannot be opened.
+// instant for relative dates, adding the files the user picked, which files were attached from
+// this device, and telling the user when the picker cannot be opened.
 
 #include <memory>
 #include <string>
@@ -25,6 +25,8 @@ class WorkspaceFilesStore : public virtual WorkspaceStoreReading {
     // Records the file URLs not attached yet; returns what was added.
     virtual std::vector<WorkspaceAttachment> addAttachments(
         const std::vector<std::string>& urls) = 0;
+    // Whether the attachment's file was attached from this device, now or in an earlier launch.
+    virtual bool isLocalAttachment(const WorkspaceAttachment& attachment) const = 0;
     virtual void showToast(std::string message) = 0;
 
     // The concern over a workspace store, which it keeps alive.

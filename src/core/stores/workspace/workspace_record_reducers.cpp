@@ -75,6 +75,9 @@ PersistedWorkspaceState makeRecordHead(const WorkspaceStoreState& state, bool wi
     record.isDriveAuthorized = state.isDriveAuthorized;
     record.driveDisplayPath = state.driveDisplayPath;
     record.pendingAttachments = state.attachments;
+    if (!state.localAttachmentURLs.empty())
+        record.localAttachmentURLs.emplace(state.localAttachmentURLs.begin(),
+                                           state.localAttachmentURLs.end());
     record.connectedFolderURL = state.connectedFolderURL;
     record.isSidebarCollapsed = state.isSidebarCollapsed;
     record.hasCompletedOnboarding = state.hasCompletedOnboarding;
@@ -269,6 +272,9 @@ void applyRecord(WorkspaceStoreState& state, PersistedWorkspaceState record,
         state.driveDisplayPath = record.driveDisplayPath;
     }
     state.attachments = record.pendingAttachments;
+    if (record.localAttachmentURLs)
+        state.localAttachmentURLs = {record.localAttachmentURLs->begin(),
+                                     record.localAttachmentURLs->end()};
     state.connectedFolderURL = record.connectedFolderURL;
     state.isSidebarCollapsed = record.isSidebarCollapsed.value_or(false);
 

@@ -318,7 +318,9 @@ void WorkspaceStore::notifyDifferences(const WorkspaceStoreState& b) {
              K::spaces);
     announce(a.issueColumns != b.issueColumns, K::board);
     announce(a.calendarEvents != b.calendarEvents, K::calendar);
-    announce(a.attachments != b.attachments, K::attachments);
+    announce(std::tie(a.attachments, a.localAttachmentURLs) !=
+                 std::tie(b.attachments, b.localAttachmentURLs),
+             K::attachments);
     announce(std::tie(a.isDriveAuthorized, a.driveDisplayPath, a.connectedFolderURL) !=
                  std::tie(b.isDriveAuthorized, b.driveDisplayPath, b.connectedFolderURL),
              K::files);

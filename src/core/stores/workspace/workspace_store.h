@@ -804,6 +804,10 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     static constexpr std::size_t kDriveDisplayPathLimit = 1024;  // characters
     // Adds the file URLs not pending yet (standardised); returns what was added.
     std::vector<WorkspaceAttachment> addAttachments(const std::vector<std::string>& urls);
+    // Whether the attachment's file was attached from this device (by the composer or the files
+    // tab, in this launch or an earlier one), known by its standardised URL: a synced message
+    // may carry any ID and URL, so only these may be opened or read.
+    bool isLocalAttachment(const WorkspaceAttachment& attachment) const;
     void removeAttachment(const Uuid& id);
     void clearAttachments();
     void connectFolder(std::string_view url);
@@ -932,6 +936,8 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     void moveIssueTask(std::string_view taskID, std::string_view columnID, std::int64_t index);
 
   private:
+    // Remembers the attachments' files as attached from this device.
+    void rememberLocalAttachments(const std::vector<WorkspaceAttachment>& attachments);
     friend class ChannelMessageSyncWork;
     // Tests read the connector route check on states no operation builds; only they define this.
     friend struct ConnectorSelectionRouteProbe;

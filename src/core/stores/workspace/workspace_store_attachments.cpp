@@ -64,6 +64,7 @@ std::vector<WorkspaceAttachment> WorkspaceStore::addAttachments(
         return added;
     }
     state_.attachments.insert(state_.attachments.end(), added.begin(), added.end());
+    rememberLocalAttachments(added);
     observable_.notify(WorkspaceStoreAspect::of(K::attachments));
     if (refusedOverLimit)
         showFailureToast("Added " + std::to_string(added.size()) +
@@ -74,6 +75,32 @@ std::vector<WorkspaceAttachment> WorkspaceStore::addAttachments(
         showToast("Added " + std::to_string(added.size()) + " attachments");
     (void)persist();
     return added;
+}
+
+bool WorkspaceStore::isLocalAttachment(const WorkspaceAttachment& attachment) const {
+    VELNOR_ASSERT_ON_THREAD(thread_);
+    return !state_.localAttachmentURLs.empty() &&
+           state_.localAttachmentURLs.contains(url_text::standardized(attachment.url));
+}
+
+void WorkspaceStore::rememberLocalAttachments(const std::vector<WorkspaceAttachment>& attachments) {
+    constexpr auto limit = PersistedWorkspaceStateValidator::kMaxLocalAttachmentURLs;
+    auto& urls = state_.localAttachmentURLs;
+    for (const auto& attachment : attachments) {
+        auto url = url_text::standardized(attachment.url);
+        if (!url_text::filePath(url) || urls.contains(url))
+            continue;
+        if (urls.size() >= limit) {
+            // Full: the files no attachment refers to any more make room.
+            std::set<std::string> referenced;
+            for (const auto& held : workspaceAttachments())
+                referenced.insert(url_text::standardized(held.url));
+            std::erase_if(urls, [&](const std::string& kept) { return !referenced.contains(kept); });
+            if (urls.size() >= limit)
+                return;  // every one still in use: this file simply cannot be opened from here
+        }
+        urls.insert(std::move(url));
+    }
 }
 
 void WorkspaceStore::removeAttachment(const Uuid& id) {

@@ -25,6 +25,7 @@ bool WorkspaceStore::addAttachments(std::vector<WorkspaceAttachment> attachments
         return true;
     if (state_.attachments.size() + attachments.size() > reply_rules::kMaxMessageAttachments)
         return false;
+    rememberLocalAttachments(attachments);
     auto next = state_.attachments;
     for (auto& attachment : attachments)
         next.push_back(std::move(attachment));

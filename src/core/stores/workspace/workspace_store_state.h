@@ -111,6 +111,9 @@ struct WorkspaceStoreState {
     Timestamp boardStamp = kDistantPast;  // the version of the board held; saved with it
     std::vector<Json> calendarEvents;     // each in its own JSON form; "isSeeded" marks demo events
     std::vector<WorkspaceAttachment> attachments;
+    // The standardised file URLs this device attached (composer or files tab), kept across
+    // launches: only these are opened or read as previews, never one a synced message brought.
+    std::set<std::string> localAttachmentURLs;
     std::vector<WorkspaceSpace> workspaceSpaces{defaultWorkspaceSpace()};
     Uuid activeSpaceID = WorkspaceSpace::defaultID();
     FlatSet<Uuid> archivedChannelIDs;

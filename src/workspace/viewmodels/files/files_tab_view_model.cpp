@@ -263,13 +263,7 @@ void FilesTabViewModel::attach(const QList<QUrl>& files) {
     for (const auto& file : files)
         urls.push_back(file.toString(QUrl::FullyEncoded).toStdString());
     // The store records the files not attached yet, tells the user and saves; the selection stays.
-    const auto added = store_->addAttachments(urls);
-    for (const auto& attachment : added)
-        attachedHere_.emplace(attachment.id.uuidString(), attachment.url);
-    // The rows were made as the store announced the files, before they counted as attached
-    // here: their image thumbnails come now.
-    if (!added.empty() && active_)
-        applyVisible();
+    store_->addAttachments(urls);
 }
 
 void FilesTabViewModel::pickerFailed(const QString& reason) {
@@ -350,18 +344,16 @@ QString FilesTabViewModel::detailSymbol() const {
 }
 
 bool FilesTabViewModel::isPreviewable(const WorkspaceFileItem& item) const {
-    // An attachment's ID and URL may come from another member's message: only what this person
-    // attached here goes to the default application, and only a plain local file. Asked for
-    // every row as the list is built; most visits have attached nothing here.
-    if (!item.attachment || attachedHere_.empty())
-        return false;
-    const auto& a = *item.attachment;
-    return attachedHere_.contains({a.id.uuidString(), a.url}) &&
-           attachment_policy::isOpenableLocalFile(a.url);
+    // An attachment's URL may come from another member's message: only a file attached from
+    // this device (through the composer or this tab, now or in an earlier launch) goes to the
+    // default application, and only a plain local file.
+    return item.attachment && store_->isLocalAttachment(*item.attachment) &&
+           attachment_policy::isOpenableLocalFile(item.attachment->url);
 }
 
 QUrl FilesTabViewModel::thumbnailSource(const WorkspaceFileItem& item) const {
-    if (!isPreviewable(item) || !attachment_policy::isImage(*item.attachment))
+    // The extension first: it costs no look at the disk.
+    if (!item.attachment || !attachment_policy::isImage(*item.attachment) || !isPreviewable(item))
         return {};
     return QUrl(QString::fromStdString(item.attachment->url));
 }

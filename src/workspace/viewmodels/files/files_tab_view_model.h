@@ -22,7 +22,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,7 +53,7 @@ struct FileListRow {
     QString ownerAvatar;
     QString dateLabel;
     QString symbol;
-    QUrl thumbnailSource;  // an image this person attached here; empty: the glyph tile
+    QUrl thumbnailSource;  // an image attached from this device; empty: the glyph tile
     bool isSelected = false;
     bool showsDivider = false;
 
@@ -163,7 +162,7 @@ class FilesTabViewModel : public QObject {
     void applyVisible();
     bool isVisible(std::size_t index, const std::string& foldedQuery) const;
     bool isPreviewable(const WorkspaceFileItem& item) const;
-    // The image the item's thumbnail tile reads: only an image file this person attached here.
+    // The image the item's thumbnail tile reads: only an image file attached from this device.
     QUrl thumbnailSource(const WorkspaceFileItem& item) const;
 
     std::shared_ptr<WorkspaceFilesStore> store_;
@@ -172,9 +171,6 @@ class FilesTabViewModel : public QObject {
     std::vector<Searchable> searchable_;
     QString query_;
     std::optional<QString> selectedID_;
-    // What this person attached from this computer through this tab (attachment ID and URL):
-    // only those may be previewed. A message from another member may carry any ID and URL.
-    std::set<std::pair<std::string, std::string>> attachedHere_;
     bool active_ = false;
     bool stale_ = true;
     KeyedRowsModel<FileListRow> rows_{kFileListRoles};

@@ -210,5 +210,57 @@ TEST_F(AttachmentsTest, WorkspaceAttachmentsPutTheNewestFirstThenKeepEachIDOnce)
     EXPECT_EQ(listed.front().addedAt, laterPlan.addedAt);
 }
 
+// What the composer and the files tab attach from this device is known as such, sent or not, and
+// after a relaunch from the saved record; a message that comes in with a file URL of its own, or
+// with the same attachment ID as a file of ours, does not make its file one of ours.
+TEST_F(AttachmentsTest, FilesAttachedFromThisDeviceAreKnownAcrossARelaunch) {
+    const auto composed = WorkspaceAttachment::make(Uuid::random(), url("a.txt"), std::nullopt,
+                                                    std::nullopt, std::nullopt, kReference);
+    ASSERT_TRUE(store->addAttachments(std::vector{composed}));
+    const auto viaTab = store->addAttachments({url("Designs/../b.pdf")});
+    ASSERT_EQ(viaTab.size(), 1u);
+    ASSERT_TRUE(store->sendMessage("files"));  // the composer's file now rides in a message
+
+    auto received = WorkspaceStoreFixture::message(WorkspaceChannel::productDeliveryPodID(),
+                                                   "from a teammate", 5);
+    auto theirs = composed;  // our attachment's ID, pointing elsewhere
+    theirs.url = url("c.png");
+    received.attachments = {theirs};
+    ASSERT_TRUE(store->insertMessage(received));
+
+    const auto local = [](const WorkspaceStore& s, const std::string& u) {
+        return s.isLocalAttachment(WorkspaceAttachment{.id = Uuid::random(), .url = u});
+    };
+    const auto check = [&](const WorkspaceStore& s) {
+        EXPECT_TRUE(local(s, url("a.txt")));
+        EXPECT_TRUE(local(s, url("b.pdf")));
+        EXPECT_TRUE(local(s, url("Designs/../a.txt")));  // known by its standardised form
+        EXPECT_FALSE(local(s, url("c.png")));
+        EXPECT_FALSE(local(s, "https://example.com/a.txt"));
+    };
+    check(*store);
+    settle(*store);
+    store.reset();
+    const auto relaunched = makeStore();
+    ASSERT_TRUE(relaunched->state().didRestorePersistedState);
+    check(*relaunched);
+}
+
+// A record that remembers more files than it may, or a URL that is not a file's, is refused as a
+// whole, as any other limit of the record is.
+TEST_F(AttachmentsTest, TheRememberedFilesAreHeldToTheRecordsLimits) {
+    PersistedWorkspaceState record;
+    record.driveDisplayPath = "Google Drive";
+    record.localAttachmentURLs = std::vector<std::string>{"file:///tmp/a.txt"};
+    EXPECT_TRUE(PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(record));
+    const auto decoded = decodePersistedWorkspaceState(encodePersistedWorkspaceState(record));
+    EXPECT_EQ(decoded.localAttachmentURLs, record.localAttachmentURLs);
+    record.localAttachmentURLs = std::vector<std::string>{"https://example.com/a.txt"};
+    EXPECT_FALSE(PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(record));
+    record.localAttachmentURLs = std::vector<std::string>(
+        PersistedWorkspaceStateValidator::kMaxLocalAttachmentURLs + 1, "file:///tmp/a.txt");
+    EXPECT_FALSE(PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(record));
+}
+
 }  // namespace
 }  // namespace velnor::testing_workspace
