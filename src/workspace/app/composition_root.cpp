@@ -248,8 +248,10 @@ CompositionRoot::CompositionRoot(Dependencies dependencies)
     store_->refreshAgentRuntimeState();
     // Development arguments never reach a production launch.
     const bool honoursDevelopmentArguments = deps_.flavor != AuthBuildFlavor::production;
-    if (honoursDevelopmentArguments)
+    if (honoursDevelopmentArguments) {
         fixtureTenant_ = development_launch::applyFixtureTenant(*store_, deps_.arguments);
+        development_launch::mountFixtureWorkspace(*store_);
+    }
 
     // Only a launch the gates apply to looks for a backend: a development launch with its own
     // arguments works on its fixtures, whatever this machine is configured for.

@@ -7,10 +7,11 @@
 
 namespace velnor::development_launch {
 
-namespace {
+SecondaryNavigationTenant FixtureTenant::defaultFence() {
+    return {*TenantID<WorkspaceScope>::parse("50800000-0000-0000-0000-000000000001"), 508};
+}
 
-constexpr std::string_view kFixtureWorkspaceID = "50800000-0000-0000-0000-000000000001";
-constexpr std::uint64_t kFixtureMountGeneration = 508;
+namespace {
 
 bool isTenantSurface(std::string_view surface) {
     return surface == "connectors" || surface == "plugins" || surface == "skills" ||
@@ -72,11 +73,15 @@ std::optional<FixtureTenant> applyFixtureTenant(WorkspaceStore& store,
     if (!surface || !isTenantSurface(*surface))
         return std::nullopt;
     FixtureTenant tenant;
-    tenant.fence.workspaceID = *TenantID<WorkspaceScope>::parse(kFixtureWorkspaceID);
-    tenant.fence.mountGeneration = kFixtureMountGeneration;
     store.setTeamAccessWorkspaceID(tenant.fence.workspaceID);
     store.mountTenantPresentation(tenant.fence);
     return tenant;
+}
+
+void mountFixtureWorkspace(WorkspaceStore& store) {
+    if (!store.environmentPolicy().allowsFixtureContent() || store.tenantPresentation())
+        return;
+    store.mountTenantPresentation(FixtureTenant{}.fence);
 }
 
 WorkspaceTenantNavigationContext fixtureNavigationContext(const FixtureTenant& tenant) {

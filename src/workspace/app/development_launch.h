@@ -31,7 +31,8 @@ std::optional<std::int64_t> parseSignedInteger(std::string_view text);
 
 // The fixture tenant of capability pages ("Capability QA").
 struct FixtureTenant {
-    SecondaryNavigationTenant fence;
+    static SecondaryNavigationTenant defaultFence();
+    SecondaryNavigationTenant fence = defaultFence();
     std::string workspaceName = "Capability QA";
 };
 
@@ -39,6 +40,12 @@ struct FixtureTenant {
 // its presentation is mounted on the store. Otherwise the store is untouched.
 std::optional<FixtureTenant> applyFixtureTenant(WorkspaceStore& store,
                                                 const std::vector<std::string>& arguments);
+
+// The fixture workspace a launch opens is the one it works in: mounted under the fixture fence
+// (without the capability pages' context), so its channels are known as they are held and an
+// empty one is ready to start rather than called a workspace that is no longer mounted. Nothing
+// where the store's data mode allows no fixture content, or a presentation is mounted already.
+void mountFixtureWorkspace(WorkspaceStore& store);
 
 // The context of the fixture tenant, for a launch without a session: that workspace alone, held
 // on this device, with neither a switch nor a create action.

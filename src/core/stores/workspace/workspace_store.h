@@ -938,6 +938,9 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
   private:
     // Remembers the attachments' files as attached from this device.
     void rememberLocalAttachments(const std::vector<WorkspaceAttachment>& attachments);
+    // A channel made here, with no messages yet, is known to be empty where the data mode allows
+    // fixture content and a presentation is mounted: it is ready to start.
+    void recordLocallyMadeChannelEmpty(const Uuid& channelID, Timestamp madeAt);
     friend class ChannelMessageSyncWork;
     // Tests read the connector route check on states no operation builds; only they define this.
     friend struct ConnectorSelectionRouteProbe;

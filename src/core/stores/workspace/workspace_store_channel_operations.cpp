@@ -327,11 +327,7 @@ WorkspaceChannel WorkspaceStore::addChannel(std::string_view name, std::optional
     state_.channels.push_back(channel);
     state_.messagesByChannel[channel.id];
     notifyChannels();
-    // Only fixture content is known to be empty: a server may already hold messages for it.
-    if (environmentPolicy_.allowsFixtureContent() && tenantPresentation_ &&
-        tenantPresentation_->isMounted())
-        recordChannelMessageProjection(ChannelMessageProjectionState::verifiedEmpty(createdAt),
-                                       channel.id, tenantPresentation_->tenant());
+    recordLocallyMadeChannelEmpty(channel.id, createdAt);
     set(&WorkspaceStoreState::activeSurface, WorkspaceSurface::workspace, K::selection);
     set(&WorkspaceStoreState::selectedChannelID, std::optional(channel.id), K::selection);
     set(&WorkspaceStoreState::selectedTab, WorkspaceTab::channel, K::selection);

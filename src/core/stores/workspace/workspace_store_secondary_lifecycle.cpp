@@ -61,16 +61,24 @@ void WorkspaceStore::mountTenantPresentation(const SecondaryNavigationTenant& te
     agentUsageRequestCoordinator_.tenant = tenant;
 }
 
+void WorkspaceStore::recordLocallyMadeChannelEmpty(const Uuid& channelID, Timestamp madeAt) {
+    // Only fixture content is known to be empty: a server may already hold messages for it.
+    if (environmentPolicy_.allowsFixtureContent() && tenantPresentation_ &&
+        tenantPresentation_->isMounted())
+        recordChannelMessageProjection(ChannelMessageProjectionState::verifiedEmpty(madeAt),
+                                       channelID, tenantPresentation_->tenant());
+}
+
 void WorkspaceStore::seedChannelMessageProjections(const SecondaryNavigationTenant& tenant) {
     for (const auto& channel : state_.channels) {
+        // A fixture channel the seed gave no messages holds none: it is as known as the rest.
         const auto messages = state_.messagesByChannel.find(channel.id);
-        if (messages == state_.messagesByChannel.end())
-            continue;
+        const std::size_t count =
+            messages == state_.messagesByChannel.end() ? 0 : messages->second.size();
         recordChannelMessageProjection(
-            messages->second.empty()
-                ? ChannelMessageProjectionState::verifiedEmpty(channel.lastActivityAt)
-                : ChannelMessageProjectionState::verifiedPopulated(
-                      static_cast<std::int64_t>(messages->second.size())),
+            count == 0 ? ChannelMessageProjectionState::verifiedEmpty(channel.lastActivityAt)
+                       : ChannelMessageProjectionState::verifiedPopulated(
+                             static_cast<std::int64_t>(count)),
             channel.id, tenant);
     }
 }

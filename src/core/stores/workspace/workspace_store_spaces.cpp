@@ -64,9 +64,12 @@ WorkspaceSpace WorkspaceStore::createSpace(std::string_view name) {
                              currentDate(), currentDate(), 0, 1, false, std::nullopt, std::nullopt,
                              std::nullopt, space.id);
     state_.messagesByChannel[general.id];
+    const auto generalID = general.id;
+    const auto madeAt = general.createdAt;
     channelsMayChange();
     state_.channels.push_back(std::move(general));
     notifyChannels();
+    recordLocallyMadeChannelEmpty(generalID, madeAt);
     switchToSpace(space.id, false);
     showToast("Created space " + space.name);
     return space;
@@ -100,15 +103,20 @@ void WorkspaceStore::installSpace(WorkspaceSpace space, std::vector<WorkspaceCha
     const auto spaceID = space.id;
     state_.workspaceSpaces.push_back(std::move(space));
     observable_.notify(WorkspaceStoreAspect::of(K::spaces));
+    std::vector<std::pair<Uuid, Timestamp>> empty;
     for (auto& channel : channels) {
         const auto it = messages.find(channel.id);
         state_.messagesByChannel[channel.id] =
             it == messages.end() ? std::vector<WorkspaceMessage>{} : it->second;
+        if (state_.messagesByChannel[channel.id].empty())
+            empty.emplace_back(channel.id, channel.createdAt);
         observable_.notify(WorkspaceStoreAspect::messages(channel.id));
         channelsMayChange();
         state_.channels.push_back(std::move(channel));
     }
     notifyChannels();
+    for (const auto& [id, madeAt] : empty)
+        recordLocallyMadeChannelEmpty(id, madeAt);
     switchToSpace(spaceID, false);
     touchSyncKey("customChannels");
     pushUserStateToSync();

@@ -273,12 +273,9 @@ TEST_F(Lifecycle, AResetRecordsTheSeedsMessageProjectionsUnderAMountedTenant) {
     for (const auto& channel : store->channels()) {
         const auto entry = messages.find(channel.id);
         const auto found = store->channelMessageProjection(channel.id, tenant);
-        if (entry == messages.end()) {
-            EXPECT_EQ(found, ChannelMessageProjectionState{}) << channel.name;
-            continue;
-        }
+        // A channel the seed gave no messages holds none: known empty like an empty entry.
         ++recorded;
-        EXPECT_EQ(found, entry->second.empty()
+        EXPECT_EQ(found, entry == messages.end() || entry->second.empty()
                              ? ChannelMessageProjectionState::verifiedEmpty(channel.lastActivityAt)
                              : ChannelMessageProjectionState::verifiedPopulated(
                                    static_cast<std::int64_t>(entry->second.size())))

@@ -47,13 +47,12 @@ struct SecondaryStore : WorkspaceStoreFixture {
 
 TEST_F(SecondaryStore, MountsOnceAndSeedsTheFixtureChannelsProjections) {
     // The fixture's local messages stand for the channels' server messages: each channel with an
-    // entry starts verified, by its count or as empty since its last activity; one without none.
+    // entry starts verified by its count, and one without messages (or without an entry, which
+    // holds none) as empty since its last activity: none is left loading.
     const auto expected = [this](const WorkspaceChannel& channel) {
         const auto& held = store->state().messagesByChannel;
         const auto messages = held.find(channel.id);
-        if (messages == held.end())
-            return ChannelMessageProjectionState{};
-        return messages->second.empty()
+        return messages == held.end() || messages->second.empty()
                    ? ChannelMessageProjectionState::verifiedEmpty(channel.lastActivityAt)
                    : ChannelMessageProjectionState::verifiedPopulated(
                          static_cast<std::int64_t>(messages->second.size()));
