@@ -293,8 +293,9 @@ TEST(KimiSupport, ModelErrorContentDeltaAndBackoff) {
     EXPECT_EQ(KimiSupport::contentDelta(
                   R"({"created":1.5,"choices":[{"delta":{"content":"x"},"logprobs":null}]})"),
               "x");
-    // The first element is the choice whatever its "index" says, and a refusal is no text: in
-    // the vendor's exact layout, in a plain one, and where the fast reader hands over (fraction).
+    // The first element is the choice whatever its "index" says, and a refusal is the text where
+    // no content comes: in the vendor's exact layout, in a plain one, and where the fast reader
+    // hands over (fraction).
     struct Case {
         const char* payload;
         std::optional<std::string> text;
@@ -313,8 +314,9 @@ TEST(KimiSupport, ModelErrorContentDeltaAndBackoff) {
                 R"({"created":1.5,"choices":[{"index":1,"delta":{"content":"b"}},{"index":0,"delta":{"content":"a"}}]})",
                 "b"},
             Case{R"({"choices":[{"delta":{}},{"index":0,"delta":{"content":"a"}}]})", std::nullopt},
-            Case{R"({"choices":[{"delta":{"content":null,"refusal":"No."}}]})", std::nullopt},
-            Case{R"({"created":1.5,"choices":[{"delta":{"refusal":"No."}}]})", std::nullopt},
+            Case{R"({"choices":[{"delta":{"content":null,"refusal":"No."}}]})", "No."},
+            Case{R"({"created":1.5,"choices":[{"delta":{"refusal":"No."}}]})", "No."},
+            Case{R"({"choices":[{"delta":{"content":"","refusal":""}}]})", std::nullopt},
             Case{R"({"choices":[{"delta":{"content":"Yes","refusal":"No."}}]})", "Yes"},
             Case{R"({"created":1.5,"choices":[{"delta":{"content":"Yes","refusal":"No."}}]})",
                  "Yes"},

@@ -8,9 +8,11 @@
 #include "core/platform/http/curl_http_transport.h"
 #include "core/services/desktop/platform_services.h"
 #include "core/services/providers/kimi/kimi_service_error.h"
+#include "core/services/providers/openai/openai_provider.h"
 #include "core/services/providers/relay/inference_relay_provider.h"
 #include "core/services/providers/self_hosted/self_host_provider.h"
 #include "core/stores/workspace/local_agent_model.h"
+#include "tests/core/services/providers/provider_fakes.h"
 #include "tests/core/services/runtime/runtime_test_support.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/support/chat_completion_chunks.h"
@@ -325,6 +327,45 @@ TEST_F(ProviderRoad, AnUnfinishedAnswerIsReadBackLikeAnyOtherMessage) {
             sent.push_back(m.at("content"));
     EXPECT_TRUE(said(sent, "Half a pl"));
     EXPECT_TRUE(said(sent, "Cut but said"));
+}
+
+// A model that declines answers with "refusal" and no "content", streamed or whole: its words
+// are the answer in the channel, not an empty answer marked finished.
+TEST_F(ProviderRoad, AModelsRefusalIsItsAnswer) {
+    struct Case {
+        const char* road;
+        FixtureResponse reply;
+        bool plain;  // the plain reply stream, else the completion road
+    };
+    Case cases[] = {
+        {"a streamed reply", FixtureResponse::sse(chatCompletionRefusalStream()), true},
+        {"a whole completion", FixtureResponse::json(200, chatCompletionRefusal()), false},
+    };
+    for (auto& c : cases) {
+        FixtureHttpServer server;
+        server.on("POST", "/v1/chat/completions", c.reply);
+        auto settings = *OpenAISettings::fromEnvironment(
+            std::string("sk-test"), {{"OPENAI_BASE_URL", server.url("/v1")}});
+        settings.model = "gpt-4o";  // a chat-completions model
+        auto http = std::make_shared<CurlHttpTransport>();
+        testing::RecordingSleeper sleeper;  // nothing is retried
+        auto openai = std::make_shared<OpenAIProvider>(settings, makeDataTransport(http),
+                                                       makeStreamTransport(http), sleeper);
+        const auto road = c.plain ? std::make_shared<ProviderAgentReplyRoad>(nullptr, openai)
+                                  : ProviderAgentReplyRoad::over(openai);
+        const auto store = makeAnsweringStore(road);
+        ASSERT_TRUE(store->sendMessage("Write something you should not."));
+        ASSERT_TRUE(executor.runUntil([&] { return !store->isReplyPending(pod()); })) << c.road;
+        ASSERT_EQ(server.requestCount(), 1u) << c.road;
+        EXPECT_EQ(server.lastRequest().json().value("stream", false), c.plain) << c.road;
+        const auto& answer = store->messages(pod()).back();
+        ASSERT_TRUE(answer.author && answer.author->isAgent) << c.road;
+        EXPECT_EQ(answer.text, kRefusalText) << c.road;
+        EXPECT_FALSE(answer.answerEnd) << c.road;
+        EXPECT_EQ(store->lastConcludedAgentRuns().at(pod()).outcome,
+                  AgentRunActivity::Outcome::completed)
+            << c.road;
+    }
 }
 
 // Client-held model settings count only where the data mode allows them.

@@ -29,6 +29,10 @@ std::pair<AgentMessage, std::optional<ChatUsage>> parseChatCompletion(std::strin
     out.role = AgentRole::assistant;
     if (const auto* content = textMember(message, "content"))
         out.content = *content;
+    // A model that declines gives its words in "refusal" and no content: they are the answer.
+    if (!out.content || out.content->empty())
+        if (const auto* refusal = nonEmptyTextMember(message, "refusal"))
+            out.content = *refusal;
     if (const Json* calls = arrayMember(message, "tool_calls"); calls && isArrayOfObjects(*calls)) {
         std::vector<AgentToolCall> parsed;
         for (const auto& entry : *calls)

@@ -48,7 +48,11 @@ bool KimiEventStreamParser::ingestFast(std::string_view payload, std::vector<Age
         if (const auto* reasoning = fast_.text(*delta, "reasoning_content");
             reasoning && !reasoning->raw.empty())
             events.push_back(AgentEventReasoning{FastJson::decoded(*reasoning)});
-        if (const auto* content = fast_.text(*delta, "content"); content && !content->raw.empty())
+        const auto* content = fast_.text(*delta, "content");
+        // A model that declines says so in "refusal" instead: that is its answer.
+        if (!content || content->raw.empty())
+            content = fast_.text(*delta, "refusal");
+        if (content && !content->raw.empty())
             events.push_back(AgentEventText{FastJson::decoded(*content)});
     }
     if (const auto* reason = fast_.text(*choice, "finish_reason"))
@@ -101,6 +105,8 @@ std::vector<AgentEvent> KimiEventStreamParser::ingest(std::string_view line) {
             events.push_back(AgentEventReasoning{*reasoning});
         if (const auto* content = nonEmptyTextMember(*delta, "content"))
             events.push_back(AgentEventText{*content});
+        else if (const auto* refusal = nonEmptyTextMember(*delta, "refusal"))
+            events.push_back(AgentEventText{*refusal});
         if (const Json* calls = arrayMember(*delta, "tool_calls");
             calls && isArrayOfObjects(*calls))
             assembler_.ingest(*calls);

@@ -172,7 +172,11 @@ std::optional<std::optional<std::string>> fastContentDelta(std::string_view payl
     }
     if (fast.childCount(*choices) == 0)
         return std::optional<std::string>();
-    const auto* content = fast.text(*fast.member(*fast.child(*choices, 0), "delta"), "content");
+    const auto& delta = *fast.member(*fast.child(*choices, 0), "delta");
+    const auto* content = fast.text(delta, "content");
+    // A model that declines says so in "refusal" instead: that is its answer, not an empty one.
+    if (!content || content->raw.empty())
+        content = fast.text(delta, "refusal");
     return !content || content->raw.empty()
                ? std::optional<std::string>()
                : std::optional<std::string>(FastJson::decoded(*content));
@@ -200,9 +204,11 @@ std::optional<std::string> KimiSupport::contentDelta(std::string_view payload) {
     }
     if (choices->empty())
         return std::nullopt;
-    if (const auto* content =
-            nonEmptyTextMember(*objectMember(choices->front(), "delta"), "content"))
+    const Json& delta = *objectMember(choices->front(), "delta");
+    if (const auto* content = nonEmptyTextMember(delta, "content"))
         return *content;
+    if (const auto* refusal = nonEmptyTextMember(delta, "refusal"))
+        return *refusal;
     return std::nullopt;
 }
 

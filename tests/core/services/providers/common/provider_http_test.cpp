@@ -16,6 +16,7 @@
 #include "core/services/providers/self_hosted/self_host_provider.h"
 #include "tests/core/services/providers/provider_fakes.h"
 #include "tests/core/services/providers/stream_test_support.h"
+#include "tests/support/chat_completion_chunks.h"
 #include "tests/support/fake_access_tokens.h"
 #include "tests/support/fixture_http_server.h"
 
@@ -452,6 +453,31 @@ TEST(KimiOverHttp, EventStreamWithRetryAndReply) {
     server.on("POST", "/v1/chat/completions",
               FixtureResponse::sse({R"({"choices":[{"delta":{"content":"Kimi"}}]})", "[DONE]"}));
     EXPECT_EQ(provider.generateReply("s", {}), "Kimi");
+}
+
+// A recorded stream of a declined request, whose deltas carry only "refusal": its words come out
+// as the answer's text, then the finish.
+TEST(KimiOverHttp, ARefusalStreamIsTheAnswersText) {
+    FixtureHttpServer server;
+    RecordingSleeper sleeper;
+    auto http = curl();
+    auto provider = *KimiAgentProvider::make(std::string("mk"), makeDataTransport(http),
+                                             makeStreamTransport(http), sleeper);
+    KimiAgentConfig config;
+    config.baseURL = server.url("/v1");
+    server.on("POST", "/v1/chat/completions", FixtureResponse::sse(chatCompletionRefusalStream()));
+    std::string said;
+    std::vector<AgentEvent> ends;
+    provider.produceEvents({AgentMessage::user("hi")}, {}, config,
+                           [&](AgentEvent e) {
+                               if (const auto* text = std::get_if<AgentEventText>(&e))
+                                   said += text->text;
+                               else
+                                   ends.push_back(std::move(e));
+                           },
+                           {});
+    EXPECT_EQ(said, kRefusalText);
+    EXPECT_EQ(ends, std::vector<AgentEvent>{AgentEventFinished{"stop"}});
 }
 
 TEST(SelfHostOverHttp, OneAttemptOverLoopback) {

@@ -41,9 +41,9 @@ TEST(KimiEventStreamParser, EventsInOrderAndToolCallsAtTheEnd) {
                           AgentEventFinished{"tool_calls"}}));
 }
 
-// The choice is the first element of "choices", whatever its "index" says; a refusal is not
-// text.
-TEST(KimiEventStreamParser, TheFirstElementIsTheChoiceAndARefusalIsNoText) {
+// The choice is the first element of "choices", whatever its "index" says; a refusal is the text
+// where no content comes, never beside it.
+TEST(KimiEventStreamParser, TheFirstElementIsTheChoiceAndARefusalIsTheTextWithoutContent) {
     const auto chunk = [](int index, const std::string& delta, const std::string& finish) {
         return R"(data: {"id":"chatcmpl-1","object":"chat.completion.chunk","created":1,)"
                R"("model":"m","choices":[{"index":)" +
@@ -71,7 +71,7 @@ TEST(KimiEventStreamParser, TheFirstElementIsTheChoiceAndARefusalIsNoText) {
           R"(data: {"choices":[{"delta":{"refusal":")" + declined + R"("}}]})"}) {
         SCOPED_TRACE(line);
         EXPECT_EQ(run({line, "data: [DONE]"}),
-                  (std::vector<AgentEvent>{AgentEventFinished{"stop"}}));
+                  (std::vector<AgentEvent>{AgentEventText{declined}, AgentEventFinished{"stop"}}));
     }
     EXPECT_EQ(
         run({R"(data: {"choices":[{"delta":{"content":"Yes","refusal":"No"}}]})", "data: [DONE]"}),
