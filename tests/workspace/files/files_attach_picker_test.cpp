@@ -1,5 +1,5 @@
 // Files → Attach on screen, as a person uses it: the picker opens (Qt's own dialog, as on a
-// desktop that offers none) and Escape closes it; a picker that cannot be made is said in a toast
+// desktop that offers none) in the home folder and Escape closes it; a picker that cannot be made is said in a toast
 // and never opened, which used to end the process.
 // First: the core headers, before Qt defines its keywords.
 #include "core/stores/workspace/workspace_files_store.h"
@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStandardPaths>
 #include <QTest>
 #include <memory>
 
@@ -74,6 +76,11 @@ TEST_F(AttachPicker, AttachOpensThePickerAndEscapeClosesIt) {
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }));
     EXPECT_FALSE(store->toastMessage().has_value());
+    // It opens in the home folder, not in the folder the process was started in.
+    const auto home =
+        QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::HomeLocation));
+    ASSERT_NE(home, QUrl::fromLocalFile(QDir::currentPath()));
+    EXPECT_EQ(dialog->property("currentFolder").toUrl(), home);
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }));
     EXPECT_TRUE(files.rows()->rowCount() > 0) << "the tab is still there";

@@ -10,5 +10,6 @@ FileDialog {
     objectName: "composer-file-picker"
     title: qsTr("Attach files")
     fileMode: FileDialog.OpenFiles
+    currentFolder: Pickers.startFolder
     onAccepted: composer.addAttachmentFiles(selectedFiles)
 }

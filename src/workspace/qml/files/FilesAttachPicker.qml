@@ -10,6 +10,7 @@ FileDialog {
     objectName: "files-attach-picker"
     title: qsTr("Attach files")
     fileMode: FileDialog.OpenFiles
+    currentFolder: Pickers.startFolder
     onAccepted: {
         if (viewModel)
             viewModel.attach(selectedFiles)

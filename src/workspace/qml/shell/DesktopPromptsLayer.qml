@@ -53,6 +53,7 @@ Item {
         title: layer.prompts.title
         acceptLabel: layer.prompts.acceptText
         fileMode: layer.prompts.multipleSelection ? FileDialog.OpenFiles : FileDialog.OpenFile
+        currentFolder: Pickers.startFolder
         onAccepted: layer.prompts.choose(selectedFiles)
         onRejected: layer.prompts.cancel()
     }
@@ -62,6 +63,7 @@ Item {
 
         title: layer.prompts.title
         acceptLabel: layer.prompts.acceptText
+        currentFolder: Pickers.startFolder
         onAccepted: layer.prompts.choose([selectedFolder])
         onRejected: layer.prompts.cancel()
     }

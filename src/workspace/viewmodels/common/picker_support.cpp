@@ -3,6 +3,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <utility>
 
 namespace velnor {
@@ -27,6 +28,10 @@ void PickerSupport::useImplementations(QQmlEngine& engine, const QUrl& implement
 
 PickerSupport::PickerSupport(QQmlEngine* engine, QUrl implementations, QObject* parent)
     : QObject(parent), engine_(engine), implementations_(std::move(implementations)) {}
+
+QUrl PickerSupport::startFolder() {
+    return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::HomeLocation));
+}
 
 QString PickerSupport::problem(const QString& dialogType) {
     if (const auto known = answers_.constFind(dialogType); known != answers_.cend())

@@ -24,6 +24,8 @@ class PickerSupport : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Pickers)
     QML_SINGLETON
+    // Where a picker opens: the person's home folder, not the folder the process started in.
+    Q_PROPERTY(QUrl startFolder READ startFolder CONSTANT)
 
   public:
     // Where Qt keeps the QML implementations of its dialogs.
@@ -38,6 +40,7 @@ class PickerSupport : public QObject {
     // Empty when the dialog type ("FileDialog", "FolderDialog", ...) can be made; otherwise why
     // not, for the log. Worked out once per type and engine.
     Q_INVOKABLE QString problem(const QString& dialogType);
+    static QUrl startFolder();
 
   private:
     QQmlEngine* engine_;
