@@ -312,6 +312,38 @@ TEST_F(ConversationAccessibility, TheApprovalMenuIsNamedAndMarksTheCurrentMode) 
     QAccessible::setActive(false);
 }
 
+// The approval menu is as wide as its heading: "How should Velnor actions be approved?" reads
+// whole, not cut after "be".
+TEST_F(ConversationAccessibility, TheApprovalMenusHeadingReadsWhole) {
+    auto store = makeStore();
+    ConversationViewModel conversation(store);
+    ToolApprovalModeController approval;
+    conversation.composer()->setApprovalMode(&approval);
+    ConversationWindow shown(conversation);
+    auto* chip = shown.focused("composer-approval");
+    ASSERT_NE(chip, nullptr);
+    const auto heading = [&]() -> QQuickItem* {
+        std::vector<QQuickItem*> all;
+        collect(shown.window.contentItem(), all);
+        for (auto* item : all)
+            if (item->isVisible() && item->inherits("QQuickMenuItem") &&
+                item->property("text").toString() ==
+                    QStringLiteral("How should Velnor actions be approved?"))
+                return item;
+        return nullptr;
+    };
+    QTest::mouseClick(&shown.window, Qt::LeftButton, {},
+                      chip->mapToScene(QPointF(chip->width() / 2, chip->height() / 2)).toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heading() != nullptr; }));
+    QQuickItem* row = heading();
+    EXPECT_GE(row->width(), row->implicitWidth());
+    QQuickItem* label = row->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_GE(label->width(), label->implicitWidth());
+    testing_render::save(shown.window.grabWindow(), QStringLiteral("approval-menu-heading"));
+    QTest::keyClick(&shown.window, Qt::Key_Escape);
+}
+
 // A click on an agent's name or avatar in the conversation, or Return or Space while it has the
 // keyboard, presents that agent's profile card; the same places on a person's message are no
 // button at all and take no keyboard.

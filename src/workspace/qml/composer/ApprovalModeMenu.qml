@@ -74,6 +74,16 @@ ButtonBase {
         Menu {
             objectName: "composer-approval-menu"
             y: -implicitHeight - 6
+            // As wide as its widest row, so the heading reads whole.
+            width: {
+                let widest = 0
+                for (let i = 0; i < count; ++i) {
+                    const entry = itemAt(i)
+                    if (entry)
+                        widest = Math.max(widest, entry.implicitWidth)
+                }
+                return Math.max(implicitWidth, widest + leftPadding + rightPadding)
+            }
             // Named as its chip is (services/accessible_item_states.h marks the current mode's
             // entry checked).
             Component.onCompleted: contentItem.parent.Accessible.name =
