@@ -84,29 +84,36 @@ Column {
             }
         }
     }
+    // The toolkit's own push buttons, not the settings capsule.
     Row {
         spacing: 12
         CapabilityGated {
             id: rotateGate
             gate: pane.viewModel.rotateGate
-            CapsuleButton {
+            Button {
                 objectName: "local-coding-rotate"
                 text: qsTr("Rotate keys")
+                // The gate dims the button once: the toolkit's own disabled grey is set aside.
+                palette.disabled.buttonText: palette.active.buttonText
+                palette.disabled.button: palette.active.button
+                palette.disabled.windowText: palette.active.windowText
                 Accessible.role: rotateGate.announcedAsButton ? Accessible.Button
                                                               : Accessible.StaticText
+                Accessible.name: text
                 Accessible.description: rotateGate.gate.accessibleHint || ""
                 onClicked: pane.viewModel.rotateKeys()
             }
         }
-        CapsuleButton {
+        Button {
             objectName: "local-coding-revoke"
             text: qsTr("Revoke device")
+            Accessible.name: text
             onClicked: pane.viewModel.revokeDevice()
         }
-        CapsuleButton {
+        Button {
             objectName: "local-coding-stop"
             text: qsTr("Stop now")
-            accessibleName: qsTr("Stop now")
+            Accessible.name: qsTr("Stop now")
             onClicked: pane.viewModel.stopNow()
         }
     }
