@@ -93,10 +93,11 @@ Column {
             Button {
                 objectName: "local-coding-rotate"
                 text: qsTr("Rotate keys")
-                // The gate dims the button once: the toolkit's own disabled grey is set aside.
-                palette.disabled.buttonText: palette.active.buttonText
-                palette.disabled.button: palette.active.button
-                palette.disabled.windowText: palette.active.windowText
+                // The gate dims the button once: disabled, it keeps the application palette's
+                // enabled colours rather than the toolkit's own grey.
+                palette.disabled.buttonText: Theme.primaryText
+                palette.disabled.button: Theme.raisedControlFill
+                palette.disabled.windowText: Theme.primaryText
                 Accessible.role: rotateGate.announcedAsButton ? Accessible.Button
                                                               : Accessible.StaticText
                 Accessible.name: text
