@@ -121,6 +121,11 @@ TEST_F(GrantFolders, SystemFoldersTheHomeFolderAndLinksIntoThemAreRefused) {
         {home / "etc-link", K::deniedRoot},
         {dir / "home-link", K::deniedRoot},
         {home / "gone", K::movedRoot},
+        // A system root is refused as such, whether or not anything is left there.
+        {"/usr/local/no-such-folder", K::deniedRoot},
+        // Only a whole root counts: a top-level name that merely starts like one gets as far as
+        // the existence check.
+        {"/library-no-such-folder", K::movedRoot},
         {project, std::nullopt},
     };
     for (const auto& c : cases)

@@ -62,16 +62,17 @@ fs::path validate(const fs::path& folder, std::optional<fs::path> home) {
     // "/a/b/." normalises to "/a/b/": the same folder as "/a/b".
     if (!chosen.has_filename() && chosen.has_relative_path())
         chosen = chosen.parent_path();
+    // The policy judges the path as chosen and as it really is; both must pass. A system root is
+    // refused as such even when nothing is left there.
+    RepositoryPolicy asChosen(
+        chosen, [] { return std::string(); }, home);
+    if (asChosen.isDenied(chosen))
+        throw RepositoryPolicyError(PolicyKind::deniedRoot);
     if (!fs::exists(chosen, error))
         throw RepositoryPolicyError(PolicyKind::movedRoot);
     fs::path real = fs::canonical(chosen, error);
     if (error)
         real = chosen;
-    // The policy judges the path as chosen and as it really is; both must pass.
-    RepositoryPolicy asChosen(
-        chosen, [] { return std::string(); }, home);
-    if (asChosen.isDenied(chosen))
-        throw RepositoryPolicyError(PolicyKind::deniedRoot);
     RepositoryPolicy policy(
         real, [] { return std::string(); }, home);
     if (policy.isDenied(real))

@@ -195,21 +195,16 @@ std::optional<std::string> statusLinePath(const std::string& line) {
 }
 
 bool isDeniedText(const fs::path& path, const fs::path& home) {
-    static constexpr std::string_view kTrees[] = {"/bin",  "/boot", "/dev",  "/etc",  "/media",
-                                                  "/mnt",  "/opt",  "/proc", "/root", "/run",
-                                                  "/sbin", "/srv",  "/sys",  "/usr",  "/var"};
-    const std::string& text = path.native();
-    if (text == "/")
+    // A tree matches as the whole path or followed by "/": "/library" or "/usr2" is no system tree.
+    static constexpr std::string_view kTrees[] = {
+        "/bin",  "/boot", "/dev",   "/etc",    "/lib", "/lib32", "/lib64", "/libx32", "/media",
+        "/mnt",  "/opt",  "/proc",  "/root",   "/run", "/sbin",  "/srv",   "/sys",    "/usr",
+        "/var"};
+    if (path.native() == "/")
         return true;
     for (auto tree : kTrees)
         if (isWithin(path, fs::path(std::string(tree))))
             return true;
-    // /lib, /lib32, /lib64, /libx32 and whatever else a system keeps its libraries in.
-    const auto second = text.find('/', 1);
-    const std::string_view top = std::string_view(text).substr(
-        1, second == std::string::npos ? std::string::npos : second - 1);
-    if (top.starts_with("lib"))
-        return true;
     // The home folder itself and every folder above it.
     if (!home.empty() && isWithin(home, path))
         return true;

@@ -3,6 +3,7 @@
 // new gallery keeps the rows that stay in view (no remove and insert for them).
 
 #include "workspace/viewmodels/connectors/connector_gallery_window.h"
+#include "workspace/viewmodels/connectors/connectors_list_models.h"
 
 #include <gtest/gtest.h>
 
@@ -70,20 +71,20 @@ TEST(ConnectorGalleryGrid, WrapsLikeAFlowOfColumns) {
             const auto& row = layout.rows[static_cast<std::size_t>(1 + i)];
             const int column = i % c.columns;
             if (i > 0 && column == 0)
-                lineTop += 68;
+                lineTop += 56;
             EXPECT_EQ(row.x, column * (c.cell + 22)) << i;
             EXPECT_EQ(row.y, lineTop) << i;
             EXPECT_EQ(row.lastInLine, column == c.columns - 1) << i;
             EXPECT_EQ(row.width, c.cell + (row.lastInLine ? 0 : 22)) << i;
         }
         // The overflow row, the next heading and its first row each start a line.
-        const qreal overflowTop = lineTop + 68;
+        const qreal overflowTop = lineTop + 56;
         EXPECT_EQ(layout.rows[5].x, 0);
         EXPECT_EQ(layout.rows[5].y, overflowTop);
         EXPECT_EQ(layout.rows[5].width, c.width);
-        EXPECT_EQ(layout.rows[6].y, overflowTop + 60);
-        EXPECT_EQ(layout.rows[7].y, overflowTop + 60 + 57);
-        EXPECT_EQ(layout.height, overflowTop + 60 + 57 + 68);
+        EXPECT_EQ(layout.rows[6].y, overflowTop + 56);
+        EXPECT_EQ(layout.rows[7].y, overflowTop + 56 + 57);
+        EXPECT_EQ(layout.height, overflowTop + 56 + 57 + 56);
     }
 }
 
@@ -92,7 +93,7 @@ struct GalleryWindow : ::testing::Test {
     QAbstractItemModelTester tester{window.rows(),
                                     QAbstractItemModelTester::FailureReportingMode::Fatal};
 
-    // One column of 300 connectors under one heading 32 high: row i is at 32 + 68 i.
+    // One column of 300 connectors under one heading 32 high: row i is at 32 + 56 i.
     void SetUp() override {
         window.setHeaderHeight(32);
         window.setWidth(320);
@@ -103,17 +104,18 @@ struct GalleryWindow : ::testing::Test {
 
 TEST_F(GalleryWindow, HandsOutOnlyTheRowsNearTheBand) {
     // 680 high with 136 beyond each edge: the heading and the rows starting above 816.
-    EXPECT_EQ(window.height(), 32 + 300 * 68);
+    EXPECT_EQ(window.height(), 32 + 300 * 56);
     auto shown = keys(*window.rows());
-    ASSERT_EQ(shown.size(), 1 + 12);  // rows 0..11 start above 816
+    ASSERT_EQ(shown.size(), 1 + 14);  // rows 0..13 start above 816
     EXPECT_EQ(shown.front(), "header:c");
-    EXPECT_EQ(shown.back(), "row:c11");
+    EXPECT_EQ(shown.back(), "row:c13");
 
-    // Scrolled to row 100: rows from 98 (ending past 6832 - 136) to 111.
-    window.setBandTop(32 + 100 * 68);
+    // Scrolled to row 100: rows from 97 (ending past 5632 - 136) to 114 (starting above
+    // 5632 + 680 + 136).
+    window.setBandTop(32 + 100 * 56);
     shown = keys(*window.rows());
-    EXPECT_EQ(shown.front(), "row:c98");
-    EXPECT_EQ(shown.back(), "row:c111");
+    EXPECT_EQ(shown.front(), "row:c97");
+    EXPECT_EQ(shown.back(), "row:c114");
 
     // Past the end, nothing but what stays kept.
     window.setBandTop(1e6);
@@ -126,10 +128,10 @@ TEST_F(GalleryWindow, KeepsTheSelectedAndTheFocusedRowWhereverTheyAre) {
     window.setGallery(rows);
     window.setFocusedKey("row:c250");
     auto shown = keys(*window.rows());
-    ASSERT_EQ(shown.size(), 1 + 12 + 2);
-    EXPECT_EQ(shown.at(13), "row:c200");
-    EXPECT_EQ(shown.at(14), "row:c250");
-    EXPECT_EQ(window.rows()->at(13).y, 32 + 200 * 68);
+    ASSERT_EQ(shown.size(), 1 + 14 + 2);
+    EXPECT_EQ(shown.at(15), "row:c200");
+    EXPECT_EQ(shown.at(16), "row:c250");
+    EXPECT_EQ(window.rows()->at(15).y, 32 + 200 * 56);
 
     window.setFocusedKey({});
     EXPECT_FALSE(keys(*window.rows()).contains("row:c250"));
@@ -146,16 +148,39 @@ TEST_F(GalleryWindow, ANarrowerGalleryKeepsTheRowsThatStayInView) {
     window.setGallery(narrowed);
 
     const auto shown = keys(*window.rows());
-    ASSERT_EQ(shown.size(), 1 + 12);
-    EXPECT_EQ(shown.back(), "row:c22");
-    // c0..c10 stayed made; the odd ones left and c12..c22 came in.
+    ASSERT_EQ(shown.size(), 1 + 14);
+    EXPECT_EQ(shown.back(), "row:c26");
+    // c0..c12 stayed made; the odd ones left and c14..c26 came in.
     int removedRows = 0;
     for (const auto& signal : removed)
         removedRows += signal.at(2).toInt() - signal.at(1).toInt() + 1;
-    EXPECT_EQ(removedRows, 6);
+    EXPECT_EQ(removedRows, 7);
     EXPECT_EQ(moved.count(), 0);
     EXPECT_FALSE(inserted.isEmpty());
-    EXPECT_EQ(window.rows()->at(*window.rows()->rowOf("row:c10")).y, 32 + 5 * 68);
+    EXPECT_EQ(window.rows()->at(*window.rows()->rowOf("row:c10")).y, 32 + 5 * 56);
+}
+
+}  // namespace
+}  // namespace velnor
+
+namespace velnor {
+namespace {
+
+// An inspector row is its label and value together: a new value for a label is another row in
+// the old one's place, not the old row changed; an unchanged pair stays the row it was.
+TEST(ConnectorFieldRows, AChangedValueIsANewRow) {
+    ConnectorFieldListModel fields;
+    fields.apply({{"Status", "Connected"}, {"Freshness", "Checked at 10:00"}});
+    QSignalSpy changed(&fields, &QAbstractItemModel::dataChanged);
+    QSignalSpy removed(&fields, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(&fields, &QAbstractItemModel::rowsInserted);
+    fields.apply({{"Status", "Connected"}, {"Freshness", "Checked at 10:05"}});
+    EXPECT_EQ(changed.count(), 0);
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.front().at(1).toInt(), 1);
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.front().at(1).toInt(), 1);
+    EXPECT_EQ(fields.rowCount(), 2);
 }
 
 }  // namespace

@@ -602,6 +602,76 @@ TEST_F(ConnectorsViews, OpeningConnectorsInTheShownPanelRecordsItsHeading) {
             });
 }
 
+// The section's own search, chosen chip and expanded sections end with its page: typed and
+// picked, then left for the files tab and opened again, the page shows every connector.
+TEST_F(ConnectorsViews, TheConnectorsSearchAndChipStartAfreshEachTimeThePageComesBack) {
+    UnavailableUpdateService updates;
+    const auto store = makeStore();
+    const auto canvas = makeCanvas(store, updates);
+    store->mountTenantPresentation(navigation_test::tenant());
+    capture(false, "qml/shell/SecondaryPanelView.qml",
+            {{"canvas", QVariant::fromValue(canvas.get())}}, {1100, 900}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                window.requestActivate();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                const auto open = [&]() -> QQuickItem* {
+                    store->openConnectorsFromRail();
+                    executor.runUntilIdle();
+                    // The page left before is deleted later: not the one looked for.
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    QQuickItem* field = nullptr;
+                    EXPECT_TRUE(QTest::qWaitFor([&] {
+                        return (field = named(root, QStringLiteral("connector-search"))) !=
+                               nullptr;
+                    }));
+                    executor.runUntil([&] { return section->hasLoaded(); });
+                    QCoreApplication::processEvents();
+                    return field;
+                };
+                const auto click = [&](QQuickItem* item) {
+                    QTest::mouseClick(
+                        &window, Qt::LeftButton, {},
+                        item->mapToScene(QPointF(item->width() / 2, item->height() / 2))
+                            .toPoint());
+                    QCoreApplication::processEvents();
+                };
+                auto* field = open();
+                ASSERT_NE(field, nullptr);
+                const int every = section->gallery()->rowCount();
+                click(field);
+                for (const char key : std::string("drive"))
+                    QTest::keyClick(&window, key);
+                auto* files = named(root, QStringLiteral("chip:category:files"));
+                ASSERT_NE(files, nullptr);
+                click(files);
+                section->expandSection(QStringLiteral("files"));
+                ASSERT_EQ(section->query(), QStringLiteral("drive"));
+                ASSERT_EQ(section->selectedFilterID(), QStringLiteral("category:files"));
+                ASSERT_LT(section->gallery()->rowCount(), every);
+
+                store->selectTab(WorkspaceTab::files);
+                executor.runUntilIdle();
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] { return named(root, QStringLiteral("connectors-heading")) == nullptr; }));
+
+                field = open();
+                ASSERT_NE(field, nullptr);
+                EXPECT_TRUE(section->query().isEmpty());
+                EXPECT_EQ(section->selectedFilterID(), QStringLiteral("state:all"));
+                EXPECT_TRUE(section->expandedSections().empty());
+                EXPECT_EQ(section->gallery()->rowCount(), every);
+                auto* all = named(root, QStringLiteral("chip:state:all"));
+                ASSERT_NE(all, nullptr);
+                auto* face = QAccessible::queryAccessibleInterface(all);
+                ASSERT_NE(face, nullptr);
+                EXPECT_TRUE(face->state().selected);
+                const auto shownField = testing_render::itemTree(field);
+                EXPECT_TRUE(std::ranges::none_of(shownField, [](QQuickItem* item) {
+                    return item->property("text").toString() == QStringLiteral("drive");
+                }));
+            });
+}
+
 // The host hands the section the connector its selection tracks, so an authoritative answer
 // without that connector drops the selection; and a torn-down tenant retires the section's work
 // with the page still loaded.
@@ -671,6 +741,23 @@ TEST_F(ConnectorsViews, AnOverflowRowHidingFourShowsThreeMarksAndAClickShowsThem
             const auto shown = [&](const QString& name) {
                 return testing_render::itemNamed(&root, name, true);
             };
+            // The overflow row is 44 high to the eye and the pointer (the grid's 12 below it);
+            // each connector row is 44 high, a line of them 56 below the one before.
+            EXPECT_EQ(overflow->height() - overflow->property("bottomInset").toReal(), 44);
+            std::vector<QRectF> firstColumn;
+            for (const char* id : {"pa", "pb", "pc", "pd", "pe", "pf"}) {
+                auto* open = shown(QStringLiteral("open:") + QLatin1String(id));
+                ASSERT_NE(open, nullptr) << id;
+                EXPECT_EQ(open->height(), 44) << id;
+                const QRectF box = testing_render::boxIn(&root, open);
+                if (firstColumn.empty() || std::abs(box.left() - firstColumn.front().left()) < 0.5)
+                    firstColumn.push_back(box);
+            }
+            ASSERT_GE(firstColumn.size(), 2u);
+            for (std::size_t i = 1; i < firstColumn.size(); ++i)
+                EXPECT_NEAR(firstColumn[i].top() - firstColumn[i - 1].top(), 56, 0.5) << i;
+            EXPECT_NEAR(testing_render::boxIn(&root, overflow).top() - firstColumn.back().top(), 56,
+                        0.5);
             EXPECT_EQ(shown(QStringLiteral("open:pj")), nullptr);
 
             QTest::mouseClick(
@@ -870,6 +957,13 @@ TEST_F(ConnectorsViews, TheInspectorBesideTheGalleryAndTheStripsCapsules) {
             click(QStringLiteral("open:googledrive"));
             EXPECT_EQ(section->detailID(), QStringLiteral("googledrive"));
             EXPECT_EQ(contentReady, 2) << "another connector in the open inspector";
+            // The selected row is heard as selected but drawn as every other row: no wash.
+            auto* drive = testing_render::itemNamed(&root, QStringLiteral("open:googledrive"), true);
+            ASSERT_NE(drive, nullptr);
+            QAccessibleInterface* driveFace = QAccessible::queryAccessibleInterface(drive);
+            ASSERT_NE(driveFace, nullptr);
+            EXPECT_TRUE(driveFace->state().selected);
+            EXPECT_EQ(drive->property("fillColor").value<QColor>().alpha(), 0);
 
             click(QStringLiteral("strip:gmail"));
             EXPECT_EQ(section->detailID(), QStringLiteral("gmail"));
@@ -1247,10 +1341,10 @@ TEST_F(ConnectorsViews, AGivenHeaderAndInspectorTakeTheirPlacesAndEscapeLeaves) 
         });
 }
 
-// A click on a connector selects it through the pane's host, with the host's fence: while the
-// workspace menu speaks of another mount of the workspace the host is inactive and the click
-// selects nothing; with the menu and the pane agreeing it selects the connector.
-TEST_F(ConnectorsViews, AConnectorClickSelectsOnlyThroughAnActiveHost) {
+// The connectors page is drawn only while the pane's host is active on it: with the workspace
+// menu on another mount of the tenant nothing of the page is drawn, and when they agree a click
+// on a connector selects it through the host.
+TEST_F(ConnectorsViews, TheConnectorsPageIsDrawnOnlyThroughAnActiveHost) {
     for (const bool agreeing : {false, true}) {
         SCOPED_TRACE(agreeing ? "agreeing" : "another mount");
         UnavailableUpdateService updates;
@@ -1262,11 +1356,21 @@ TEST_F(ConnectorsViews, AConnectorClickSelectsOnlyThroughAnActiveHost) {
         store->mountTenantPresentation(navigation_test::tenant());
         store->openConnectorsFromRail();
         executor.runUntilIdle();
+        ASSERT_EQ(canvas->panelPageKind(), WorkspaceCanvasViewModel::PanelPage::Connectors);
+        EXPECT_EQ(canvas->connectorsHostActive(), agreeing);
         capture(
-            false, "qml/connectors/ConnectorsSubpage.qml",
-            {{"canvas", QVariant::fromValue(canvas.get())}}, {1100, 900},
-            [&](QQuickItem& item) { loaded(item); },
+            false, "qml/shell/SecondaryPanelView.qml",
+            {{"canvas", QVariant::fromValue(canvas.get())}}, {1100, 900}, {},
             [&](QQuickWindow& window, QQuickItem& root) {
+                if (!agreeing) {
+                    QCoreApplication::processEvents();
+                    EXPECT_EQ(named(root, QStringLiteral("connectors-page")), nullptr);
+                    EXPECT_EQ(named(root, QStringLiteral("open:googledrive")), nullptr);
+                    EXPECT_FALSE(section->hasLoaded()) << "the section never appeared";
+                    return;
+                }
+                ASSERT_TRUE(executor.runUntil([&] { return section->hasLoaded(); }));
+                QCoreApplication::processEvents();
                 auto* open = testing_render::itemNamed(&root, QStringLiteral("open:googledrive"),
                                                        true);
                 ASSERT_NE(open, nullptr);
@@ -1274,10 +1378,9 @@ TEST_F(ConnectorsViews, AConnectorClickSelectsOnlyThroughAnActiveHost) {
                     &window, Qt::LeftButton, {},
                     open->mapToScene(QPointF(open->width() / 2, open->height() / 2)).toPoint());
                 executor.runUntilIdle();
-                const auto selected = agreeing ? std::optional(SecondaryDestination::connectors(
-                                                     *ConnectorID::parse("googledrive")))
-                                               : std::optional(SecondaryDestination::connectors());
-                EXPECT_EQ(store->tenantPresentation()->navigation().activeDestination, selected);
+                EXPECT_EQ(store->tenantPresentation()->navigation().activeDestination,
+                          std::optional(SecondaryDestination::connectors(
+                              *ConnectorID::parse("googledrive"))));
             });
     }
 }
@@ -1436,7 +1539,8 @@ TEST_F(ConnectorsViews, TabReachesEveryConnectorInOrderWhileTheHostScrolls) {
             reached << name;
     }
     EXPECT_EQ(reached.join(' ').toStdString(), expected.join(' ').toStdString());
-    EXPECT_GT(page->property("contentY").toReal(), 1000) << "the page scrolled down with the focus";
+    EXPECT_GT(page->property("contentY").toReal(), 2 * page->height())
+        << "the page scrolled down with the focus";
 }
 
 }  // namespace

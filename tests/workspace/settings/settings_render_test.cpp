@@ -332,15 +332,23 @@ TEST_F(SettingsRenders, TheLocalCodingSwitchFallsBackOffWhenTheBrokerMayNotStart
     clickItem(shown.window, toggle);
     EXPECT_FALSE(toggle->property("checked").toBool());
 
-    ASSERT_NE(one("Revoke device"), nullptr);
-    clickItem(shown.window, one("Revoke device"));
+    // The three device controls are the toolkit's own push buttons, with their titles.
+    auto* revoke = shown.find("local-coding-revoke");
+    auto* stop = shown.find("local-coding-stop");
+    ASSERT_NE(revoke, nullptr);
+    ASSERT_NE(stop, nullptr);
+    for (QQuickItem* button : {rotate, revoke, stop})
+        EXPECT_TRUE(button->inherits("QQuickButton")) << button->metaObject()->className();
+    EXPECT_EQ(rotate->property("text").toString(), "Rotate keys");
+    EXPECT_EQ(revoke->property("text").toString(), "Revoke device");
+    EXPECT_EQ(stop->property("text").toString(), "Stop now");
+    clickItem(shown.window, revoke);
     EXPECT_EQ(statusText(), "stopped");
     EXPECT_EQ(page.codingController()->lastHalt(), BrokerHalt::grantRevoked);
     clickItem(shown.window, toggle);
     EXPECT_FALSE(toggle->property("checked").toBool());
     EXPECT_EQ(page.codingController()->lastHalt(), BrokerHalt::grantRevoked);
-    ASSERT_NE(one("Stop now"), nullptr);
-    clickItem(shown.window, one("Stop now"));
+    clickItem(shown.window, stop);
     EXPECT_EQ(statusText(), "stopped");
 }
 
@@ -426,6 +434,35 @@ TEST_F(SettingsRenders, TheAccountSaveButtonKeepsItsLookWhileHeld) {
     ASSERT_NE(save, nullptr);
     EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(shown.window, *save, animations.driver));
     EXPECT_EQ(store->toastMessage(), "Account profile saved");
+    EXPECT_FALSE(page.accountCanSave());
+}
+
+// "Back to app" begins 12 from the mark, its label at the button's own edge; the account pane's
+// Save ends at the fields' trailing edge. Text-only buttons add no inset of their own.
+TEST_F(SettingsRenders, BackStandsTwelveFromTheMarkAndSaveEndsAtTheTrailingEdge) {
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    page.selectSection(QStringLiteral("Account"));
+    ShownPage shown(page);
+    ASSERT_NE(shown.page, nullptr);
+    auto* home = shown.find("settings-home");
+    auto* back = shown.find("settings-back");
+    ASSERT_NE(home, nullptr);
+    ASSERT_NE(back, nullptr);
+    auto* backLabel = qvariant_cast<QQuickItem*>(back->property("contentItem"));
+    ASSERT_NE(backLabel, nullptr);
+    EXPECT_NEAR(shown.box(backLabel).left() - shown.box(home).right(), 12, 0.5);
+    EXPECT_NEAR(shown.box(backLabel).center().y(), shown.box(home).center().y(), 0.5);
+
+    auto* save = shown.find("settings.account.save");
+    ASSERT_NE(save, nullptr);
+    auto* title = qvariant_cast<QQuickItem*>(save->property("contentItem"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_NEAR(shown.box(title).right(), shown.box(save->parentItem()).right(), 0.5);
+    // The button stays where a click reaches it.
+    page.setAccountUsername(QStringLiteral("grace-hopper"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(page.accountCanSave());
+    shown.click(save);
     EXPECT_FALSE(page.accountCanSave());
 }
 
@@ -699,7 +736,12 @@ TEST_F(SettingsRenders, RulesPillsTracksAndOutlinesTurnWhiteInTheDarkAppearance)
                   dark, 0.08, 0.152);
 
         show("Usage");
-        auto* track = testing_render::itemNamed(shown.page, "settings-credits-track", true);
+        // The bar's track: the first 8-point rounded bar the credits card draws.
+        QQuickItem* track = nullptr;
+        for (QQuickItem* item : testing_render::itemTree(shown.page))
+            if (!track && item->inherits("QQuickRectangle") && item->height() == 8 &&
+                item->property("radius").toReal() == 4)
+                track = item;
         ASSERT_NE(track, nullptr);
         expectInk(track->property("color").value<QColor>(), dark, 0.06, 0.096);
 
@@ -1231,8 +1273,21 @@ TEST_F(SettingsRenders, ThePersonalizationPaneDrawsItsSwitchesChipsNoticeAndFiel
         for (const char* id : {"smooth", "gentle", "snappy"}) {
             auto* chip = shown.find(std::string("settings-easing-") + id);
             ASSERT_NE(chip, nullptr) << id;
-            if (chip->property("selected").toBool())
+            if (chip->property("selected").toBool()) {
+                // The chosen easing stands on the raised control's fill, white in light and a
+                // dark grey in dark, its label in the primary ink.
+                const QColor raised = chip->property("fillColor").value<QColor>();
+                if (dark)
+                    expectRgb(raised, 0.239, 0.247, 0.267);
+                else
+                    expectRgb(raised, 1.0, 1.0, 1.0);
+                const QColor ink = chip->property("contentColor").value<QColor>();
+                if (dark)
+                    expectRgb(ink, 0.937, 0.941, 0.953);
+                else
+                    expectRgb(ink, 0.09, 0.09, 0.10);
                 continue;
+            }
             ++unchosen;
             const QColor ink = chip->property("contentColor").value<QColor>();
             if (dark)
@@ -1275,6 +1330,42 @@ TEST_F(SettingsRenders, ThePersonalizationPaneDrawsItsSwitchesChipsNoticeAndFiel
         ASSERT_TRUE(page.memoryEnabled());
         accent(memory->property("fillColor").value<QColor>());
         page.setMemory(false);
+    }
+}
+
+// A one-line field follows the caret: typed past its width, the text scrolls so the caret (and the
+// end of what was typed) stays inside the field, drawn on one line.
+TEST_F(SettingsRenders, AOneLineFieldKeepsTheCaretInViewPastItsWidth) {
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    ShownPage shown(page);
+    ASSERT_NE(shown.page, nullptr);
+    const struct {
+        const char* section;
+        const char* block;
+        std::function<QString()> text;
+    } cases[] = {
+        {"Account", "settings.account.username", [&] { return page.accountUsername(); }},
+        {"Personalization", "settings-nickname", [&] { return page.nickname(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.block);
+        page.selectSection(QString::fromUtf8(c.section));
+        QCoreApplication::processEvents();
+        auto* block = shown.find(c.block);
+        ASSERT_NE(block, nullptr);
+        auto* field = testing_render::itemNamed(block, QStringLiteral("settings-text-field"));
+        ASSERT_NE(field, nullptr);
+        shown.click(field);
+        ASSERT_TRUE(field->hasActiveFocus());
+        QTest::keyClick(&shown.window, Qt::Key_A, Qt::ControlModifier);
+        const QString typed = QString(160, QLatin1Char('w')) + QStringLiteral("end");
+        shown.type(typed.toStdString());
+        ASSERT_EQ(c.text(), typed);
+        const QRectF caret = field->property("cursorRectangle").toRectF();
+        EXPECT_GE(caret.left(), 0);
+        EXPECT_LE(caret.right(), field->width());
+        EXPECT_NEAR(field->height(), 44, 0.5);
+        EXPECT_TRUE(field->clip());
     }
 }
 
@@ -1482,10 +1573,14 @@ TEST_F(SettingsRenders, CreditMemberCountAndSignOutTextsAreDrawnTranslated) {
             return item ? item->property("text").toString() : QString();
         };
         // Nothing used yet: the granted amount is the remaining one, written as the figure is.
-        EXPECT_EQ(drawn("settings-credits-of-granted"),
-                  QStringLiteral("von %1 Guthaben übrig").arg(drawn("settings-credits-remaining")));
-        EXPECT_EQ(drawn("settings-credits-grant-sentence"),
-                  QStringLiteral("Jedes Konto erhält 1000 Guthaben; eines deckt 1000 Tokens."));
+        ASSERT_NE(shownText(shown.page, page.creditsRemaining()), nullptr);
+        EXPECT_NE(shownText(shown.page, QStringLiteral("von %1 Guthaben übrig")
+                                            .arg(page.creditsRemaining())),
+                  nullptr);
+        EXPECT_NE(shownText(shown.page, QStringLiteral(
+                                            "Jedes Konto erhält 1000 Guthaben; eines deckt 1000 "
+                                            "Tokens.")),
+                  nullptr);
 
         page.selectSection(QStringLiteral("Channels"));
         QCoreApplication::processEvents();
@@ -1504,6 +1599,64 @@ TEST_F(SettingsRenders, CreditMemberCountAndSignOutTextsAreDrawnTranslated) {
         EXPECT_NE(shownText(shown.page, QStringLiteral("Sign out")), nullptr);
         EXPECT_EQ(shownText(shown.page, QStringLiteral("Abmelden")), nullptr);
         EXPECT_EQ(shownText(shown.page, QStringLiteral("Dieses Gerät")), nullptr);
+    }
+    QCoreApplication::removeTranslator(&translator);
+}
+
+// The panes' own sentences in another language; a button's title is never looked up.
+struct PaneCopyTranslator : QTranslator {
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override {
+        const QByteArray in(context), key(source);
+        if (in == "velnor::SettingsMembersViewModel" && key == "Loading members\u2026")
+            return QStringLiteral("Mitglieder werden geladen\u2026");
+        if (in == "velnor::LocalCodingViewModel" && key.startsWith("Local coding runs only"))
+            return QStringLiteral("Lokales Coden l\u00E4uft nur bei offener App.");
+        if (in == "velnor::LocalCodingActivityViewModel" && key.startsWith("States come from"))
+            return QStringLiteral("Zust\u00E4nde stammen aus dauerhaften Ereignissen.");
+        if (key == "Invite people")
+            return QStringLiteral("Leute einladen");
+        return {};
+    }
+};
+
+// The loading row, the local coding notice and the coding tasks notice are drawn through the
+// translations; the invite card's button keeps its title as given.
+TEST_F(SettingsRenders, ThePanesOwnSentencesAreDrawnTranslatedAndButtonTitlesAsGiven) {
+    PaneCopyTranslator translator;
+    ASSERT_TRUE(QCoreApplication::installTranslator(&translator));
+    // A roster whose first page has not come back yet: the pane shows its loading row.
+    auto teamAccess = std::make_shared<testing::FakeTeamAccessRepository>();
+    teamAccess->onListMembers = [](const auto&, const auto&) { return MemberPage{}; };
+    teamAccess->onListInvitations = [](const auto&, const auto&) { return InvitationPage{}; };
+    store->setPeopleAccess(
+        PeopleAccessStore::create({TenantID<WorkspaceScope>(Uuid::random()), teamAccess, executor,
+                                   executor.clock(), std::chrono::milliseconds(0)}));
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    page.selectSection(QStringLiteral("Members"));
+    {
+        ShownPage shown(page);
+        ASSERT_NE(shown.page, nullptr);
+        ASSERT_EQ(page.membersPane()->content(), SettingsMembersViewModel::Content::Loading);
+        EXPECT_NE(shownText(shown.page, QStringLiteral("Mitglieder werden geladen\u2026")),
+                  nullptr);
+
+        page.selectSection(QStringLiteral("Local coding"));
+        QCoreApplication::processEvents();
+        EXPECT_NE(shownText(shown.page, QStringLiteral("Lokales Coden l\u00E4uft nur bei offener App.")),
+                  nullptr);
+
+        page.selectSection(QStringLiteral("Coding tasks"));
+        QCoreApplication::processEvents();
+        EXPECT_NE(shownText(shown.page,
+                            QStringLiteral("Zust\u00E4nde stammen aus dauerhaften Ereignissen.")),
+                  nullptr);
+
+        page.selectSection(QStringLiteral("Invites"));
+        QCoreApplication::processEvents();
+        auto* invite = shown.find("settings-invite-people");
+        ASSERT_NE(invite, nullptr);
+        EXPECT_EQ(invite->property("text").toString(), QStringLiteral("Invite people"));
     }
     QCoreApplication::removeTranslator(&translator);
 }
@@ -1567,10 +1720,9 @@ TEST_F(SettingsRenders, LocalMemberRowsCarryNoAccessibleLabelOfTheirOwn) {
 
 // The elements of the window's accessible tree drawn inside the item `name`, in reading order;
 // the item itself must be none of them.
-QStringList heardInside(ShownPage& shown, const char* name) {
+QStringList heardInside(ShownPage& shown, QQuickItem* row) {
     QStringList texts;
-    QQuickItem* row = shown.find(name);
-    EXPECT_NE(row, nullptr) << name;
+    EXPECT_NE(row, nullptr);
     if (!row)
         return texts;
     testing_workspace::eachAccessible(
@@ -1581,6 +1733,12 @@ QStringList heardInside(ShownPage& shown, const char* name) {
                 texts << face.text(QAccessible::Name);
         });
     return texts;
+}
+
+QStringList heardInside(ShownPage& shown, const char* name) {
+    QQuickItem* row = shown.find(name);
+    EXPECT_NE(row, nullptr) << name;
+    return heardInside(shown, row);
 }
 
 // While the roster loads, the pane's indicator is the platform's indeterminate one: it keeps
@@ -1831,13 +1989,21 @@ TEST_F(SettingsRenders, EachUsageFigureIsHeardAsItsNumberAndItsLabel) {
     ShownPage shown(page);
     ASSERT_NE(shown.page, nullptr);
     QCoreApplication::processEvents();
-    EXPECT_EQ(heardInside(shown, "usage-stat-Channels"),
+    // A figure is the block that holds its number over its label.
+    const auto figure = [&](const QString& label) -> QQuickItem* {
+        for (QQuickItem* item : testing_render::itemTree(shown.page))
+            if (item->inherits("QQuickColumn") && item->property("label").toString() == label &&
+                item->property("value").isValid())
+                return item;
+        return nullptr;
+    };
+    EXPECT_EQ(heardInside(shown, figure("Channels")),
               (QStringList{page.channelCount(), "Channels"}));
-    EXPECT_EQ(heardInside(shown, "usage-stat-Members"),
+    EXPECT_EQ(heardInside(shown, figure("Members")),
               (QStringList{page.memberCount(), "Members"}));
-    EXPECT_EQ(heardInside(shown, "usage-stat-Messages"),
+    EXPECT_EQ(heardInside(shown, figure("Messages")),
               (QStringList{page.messageCount(), "Messages"}));
-    EXPECT_EQ(heardInside(shown, "usage-stat-Files"), (QStringList{page.fileCount(), "Files"}));
+    EXPECT_EQ(heardInside(shown, figure("Files")), (QStringList{page.fileCount(), "Files"}));
 }
 
 // The rows of a card's list are a plain stack to a screen reader: the channels and members are
@@ -1914,6 +2080,39 @@ TEST_F(SettingsRenders, NoElementOfTheSubscriptionsPaneCarriesAnIdentifier) {
             }
             EXPECT_GT(own, 3);
         }
+    }
+}
+
+// Neither the Usage pane nor its credits card and figure blocks give an element an identifier,
+// with usage metering closed (its notice) or open (the figures). The shared building blocks keep
+// their inner names, which are no identifiers of the pane's.
+TEST_F(SettingsRenders, NoElementOfTheUsagePaneCarriesAnIdentifier) {
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    ShownPage shown(page);
+    ASSERT_NE(shown.page, nullptr);
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open ? "metering open" : "metering closed");
+        if (open)
+            openCapabilities();
+        page.selectSection(QStringLiteral("Usage"));
+        QCoreApplication::processEvents();
+        QQuickItem* loader = shown.find("settings-pane");
+        ASSERT_NE(loader, nullptr);
+        auto* pane = loader->property("item").value<QQuickItem*>();
+        ASSERT_NE(pane, nullptr);
+        ASSERT_EQ(pane->property("meteringClosed").toBool(), !open);
+        EXPECT_TRUE(pane->objectName().isEmpty());
+        int own = 0;
+        for (QQuickItem* item : testing_render::itemTree(pane)) {
+            const QQmlContext* context = qmlContext(item);
+            const QString file = context ? context->baseUrl().fileName() : QString();
+            if (file != QStringLiteral("UsagePane.qml") && file != QStringLiteral("UsageStat.qml"))
+                continue;
+            ++own;
+            EXPECT_TRUE(item->objectName().isEmpty())
+                << item->objectName().toStdString() << " on " << item->metaObject()->className();
+        }
+        EXPECT_GT(own, 8);
     }
 }
 

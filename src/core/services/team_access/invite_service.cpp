@@ -1,5 +1,6 @@
 #include "core/services/team_access/invite_service.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <system_error>
@@ -12,7 +13,8 @@ namespace {
 
 // 2001-01-01T00:00:00Z, the reference date of the file's time stamps, in Unix milliseconds.
 constexpr std::int64_t kReferenceDateMillis = 978'307'200'000;
-// Keeps the conversion to milliseconds well inside 64 bits.
+// Keeps the conversion to milliseconds well inside 64 bits. Any finite date is a date: one
+// beyond this (some 285,000 years away) is held as this far, so its entry's addresses still show.
 constexpr double kMaximumSeconds = 9.0e12;
 
 }  // namespace
@@ -32,9 +34,10 @@ void from_json(const Json& j, OutboxEntry& value) {
     InviteService::OutboxEntry entry;
     entry.addresses = required<std::vector<std::string>>(j, "addresses");
     entry.workspaceName = required<std::string>(j, "workspaceName");
-    const double seconds = required<double>(j, "queuedAt");
-    if (!std::isfinite(seconds) || std::fabs(seconds) > kMaximumSeconds)
-        throw DecodingError("queuedAt: out of range");
+    const double read = required<double>(j, "queuedAt");
+    if (!std::isfinite(read))
+        throw DecodingError("queuedAt: not a number");
+    const double seconds = std::clamp(read, -kMaximumSeconds, kMaximumSeconds);
     entry.queuedAt = timestampFromMillis(kReferenceDateMillis +
                                          static_cast<std::int64_t>(std::llround(seconds * 1000.0)));
     value = std::move(entry);

@@ -39,7 +39,6 @@ std::string presenceWord(WorkspaceMember::Presence presence);
 TruthStateNotice rosterFailedNotice(std::string message);
 TruthStateNotice rosterEmptyNotice();
 TruthStateNotice noRosterNotice();
-inline constexpr std::string_view kLoadingMembers = "Loading members\u2026";
 
 // ---- advanced ------------------------------------------------------------------------------
 

@@ -74,8 +74,6 @@ inline constexpr std::string_view thisDevice = "This computer";
 inline constexpr std::string_view thisSession = "Linux \u00B7 this session";
 inline constexpr std::string_view localCodingSubtitle =
     "App-open coding on this computer. No background helper.";
-inline constexpr std::string_view localCodingNotice =
-    "Local coding runs only while this app is open. There is no background helper.";
 }  // namespace copy
 
 }  // namespace velnor::settings

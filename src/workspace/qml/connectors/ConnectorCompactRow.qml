@@ -36,14 +36,14 @@ Item {
     function focusMain() { main.forceActiveFocus(Qt.OtherFocusReason) }
 
     objectName: connectorId
-    implicitHeight: 56 + bottomGap
+    implicitHeight: 44 + bottomGap
     implicitWidth: 480
 
     Item {
         id: body
 
         width: row.width - row.trailingGap
-        height: 56
+        height: 44
 
         RowButton {
             id: main
@@ -53,12 +53,12 @@ Item {
             anchors.right: trailing.left
             anchors.rightMargin: 12
             anchors.verticalCenter: parent.verticalCenter
-            height: 52
+            height: 44
             enabled: row.selectable
             focusPolicy: row.selectable ? Qt.StrongFocus : Qt.NoFocus
-            selected: row.selected
+            // The host's selection is heard, not drawn: the row itself has no selected look.
+            accessibleSelected: row.selected
             radius: 10
-            selectedFill: Theme.selectedRowWash
             focusStrokeWidth: 2
             // The row neither lights up under the pointer nor dims when it cannot be opened.
             highlighted: false

@@ -390,8 +390,8 @@ Column {
                             x: placeX
                             y: placeY - (parent ? parent.y : 0)
                             width: galleryGrid.width
-                            // 48 high, then the grid's 12 between rows below the ring.
-                            implicitHeight: 60
+                            // 44 high, then the grid's 12 between rows below the ring.
+                            implicitHeight: 56
                             bottomInset: 12
                             bottomPadding: 12
                             radius: 10

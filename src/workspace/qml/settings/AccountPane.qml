@@ -38,6 +38,8 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             enabled: pane.viewModel.accountCanSave
             pressFeedback: false
+            // Text only: the title ends at the fields' trailing edge.
+            padding: 0
             accessibleName: qsTr("Save")
             onClicked: pane.viewModel.saveAccount()
             contentItem: Text {

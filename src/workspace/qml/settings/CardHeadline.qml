@@ -2,7 +2,7 @@
 // switch), as the invite, browse, sign-out and memory cards lay them out.
 //
 //   CardHeadline { width: parent.width; title: qsTr("Invite teammates"); caption: qsTr("...")
-//                  CapsuleButton { text: qsTr("Invite people") } }
+//                  CapsuleButton { text: "Invite people" } }
 import QtQuick
 import Velnor
 import "../design"

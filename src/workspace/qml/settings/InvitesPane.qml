@@ -19,7 +19,7 @@ Column {
             caption: qsTr("Velnor emails each invitation. Recipients sign in with the invited Google account to accept.")
             CapsuleButton {
                 objectName: "settings-invite-people"
-                text: qsTr("Invite people")
+                text: "Invite people"
                 onClicked: pane.viewModel.invitePeople()
             }
         }

@@ -84,29 +84,37 @@ Column {
             }
         }
     }
+    // The toolkit's own push buttons, not the settings capsule.
     Row {
         spacing: 12
         CapabilityGated {
             id: rotateGate
             gate: pane.viewModel.rotateGate
-            CapsuleButton {
+            Button {
                 objectName: "local-coding-rotate"
                 text: qsTr("Rotate keys")
+                // The gate dims the button once: disabled, it keeps the application palette's
+                // enabled colours rather than the toolkit's own grey.
+                palette.disabled.buttonText: Theme.primaryText
+                palette.disabled.button: Theme.raisedControlFill
+                palette.disabled.windowText: Theme.primaryText
                 Accessible.role: rotateGate.announcedAsButton ? Accessible.Button
                                                               : Accessible.StaticText
+                Accessible.name: text
                 Accessible.description: rotateGate.gate.accessibleHint || ""
                 onClicked: pane.viewModel.rotateKeys()
             }
         }
-        CapsuleButton {
+        Button {
             objectName: "local-coding-revoke"
             text: qsTr("Revoke device")
+            Accessible.name: text
             onClicked: pane.viewModel.revokeDevice()
         }
-        CapsuleButton {
+        Button {
             objectName: "local-coding-stop"
             text: qsTr("Stop now")
-            accessibleName: qsTr("Stop now")
+            Accessible.name: qsTr("Stop now")
             onClicked: pane.viewModel.stopNow()
         }
     }

@@ -163,12 +163,13 @@ Column {
                         disabledOpacity: 1
                         enabled: pane.viewModel.motionEffectsEnabled
                         text: title
-                        contentColor: Theme.dark ? (selected ? Theme.lightCardInk
-                                                             : Theme.lightCardSecondaryInk)
-                                                 : (selected ? Theme.primaryText
+                        // The chosen one stands on the raised control's own fill (dark grey in
+                        // the dark appearance) in the primary ink; the others lie on the card,
+                        // white in both appearances, in its grey.
+                        contentColor: selected ? Theme.primaryText
+                                               : (Theme.dark ? Theme.lightCardSecondaryInk
                                                              : Theme.secondaryText)
-                        // The raised control's white: the card is white in both appearances.
-                        fillColor: selected ? Theme.lightCardFill : "transparent"
+                        fillColor: selected ? Theme.raisedControlFill : "transparent"
                         // One choice of several, the chosen one checked.
                         readonly property int accessibleRole: Accessible.RadioButton
                         readonly property bool accessibleChecked: selected

@@ -24,14 +24,17 @@ Item {
     property bool shadowed: false
     // Whether the outline turns into the focus ring while the field has the keyboard.
     property bool focusRing: true
-    readonly property bool focused: editor.activeFocus
+    // The one editor shown: a text field for one line (it scrolls to keep the caret in view), a
+    // text area for several.
+    readonly property Item editor: loader.item
+    readonly property bool focused: editor ? editor.activeFocus : false
     readonly property color contentColor: Theme.dark ? Theme.lightCardInk : Theme.primaryText
     readonly property color fillColor: Theme.lightCardFill
     signal edited(string text)
 
-    function focusField() { editor.forceActiveFocus(Qt.OtherFocusReason) }
+    function focusField() { if (editor) editor.forceActiveFocus(Qt.OtherFocusReason) }
     function moveFocus(forward, event) {
-        const next = editor.nextItemInFocusChain(forward)
+        const next = editor ? editor.nextItemInFocusChain(forward) : null
         if (next) {
             next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
             event.accepted = true
@@ -39,7 +42,7 @@ Item {
     }
 
     implicitWidth: 320
-    implicitHeight: Math.max(minimumHeight, editor.implicitHeight)
+    implicitHeight: Math.max(minimumHeight, editor ? editor.implicitHeight : 0)
 
     SoftShadow {
         anchors.fill: parent
@@ -56,36 +59,67 @@ Item {
         color: field.fillColor
         border.width: ringed ? 2 : 1
         border.color: ringed ? Theme.focusRing : Theme.current.hairline(field.outlineOpacity)
-        readonly property bool ringed: field.focusRing && editor.activeFocus
+        readonly property bool ringed: field.focusRing && field.focused
     }
-    TextArea {
-        id: editor
-        objectName: "settings-text-field"
+    Loader {
+        id: loader
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        height: field.multiline ? Math.max(implicitHeight, field.minimumHeight) : field.minimumHeight
-        leftPadding: 14
-        rightPadding: 14
-        topPadding: field.multiline ? 12 : (field.minimumHeight - contentHeight) / 2
-        bottomPadding: field.multiline ? 12 : 0
-        background: null
-        text: field.text
-        wrapMode: field.multiline ? TextEdit.Wrap : TextEdit.NoWrap
-        textFormat: TextEdit.PlainText
-        placeholderText: field.placeholder
-        placeholderTextColor: Theme.lightCardSecondaryInk
-        color: field.contentColor
-        selectionColor: Theme.settingsAccent
-        selectedTextColor: Theme.accentForeground
-        font: Theme.font("body")
-        activeFocusOnTab: true
-        Accessible.name: field.accessibleName
-        // Tab moves on; a one-line field takes no line breaks.
-        Keys.onTabPressed: (event) => field.moveFocus(true, event)
-        Keys.onBacktabPressed: (event) => field.moveFocus(false, event)
-        Keys.onReturnPressed: (event) => { event.accepted = !field.multiline }
-        Keys.onEnterPressed: (event) => { event.accepted = !field.multiline }
-        onTextChanged: if (text !== field.text) field.edited(text)
+        sourceComponent: field.multiline ? severalLines : oneLine
+    }
+    Component {
+        id: oneLine
+        TextField {
+            objectName: "settings-text-field"
+            height: field.minimumHeight
+            leftPadding: 14
+            rightPadding: 14
+            topPadding: 0
+            bottomPadding: 0
+            verticalAlignment: TextInput.AlignVCenter
+            // The text scrolls under the field's edges, never past them.
+            clip: true
+            background: null
+            text: field.text
+            placeholderText: field.placeholder
+            placeholderTextColor: Theme.lightCardSecondaryInk
+            color: field.contentColor
+            selectionColor: Theme.settingsAccent
+            selectedTextColor: Theme.accentForeground
+            font: Theme.font("body")
+            activeFocusOnTab: true
+            Accessible.name: field.accessibleName
+            Keys.onTabPressed: (event) => field.moveFocus(true, event)
+            Keys.onBacktabPressed: (event) => field.moveFocus(false, event)
+            onTextChanged: if (text !== field.text) field.edited(text)
+        }
+    }
+    Component {
+        id: severalLines
+        TextArea {
+            objectName: "settings-text-field"
+            height: Math.max(implicitHeight, field.minimumHeight)
+            leftPadding: 14
+            rightPadding: 14
+            topPadding: 12
+            bottomPadding: 12
+            background: null
+            text: field.text
+            wrapMode: TextEdit.Wrap
+            textFormat: TextEdit.PlainText
+            placeholderText: field.placeholder
+            placeholderTextColor: Theme.lightCardSecondaryInk
+            color: field.contentColor
+            selectionColor: Theme.settingsAccent
+            selectedTextColor: Theme.accentForeground
+            font: Theme.font("body")
+            activeFocusOnTab: true
+            Accessible.name: field.accessibleName
+            // Tab moves on rather than typing.
+            Keys.onTabPressed: (event) => field.moveFocus(true, event)
+            Keys.onBacktabPressed: (event) => field.moveFocus(false, event)
+            onTextChanged: if (text !== field.text) field.edited(text)
+        }
     }
 }

@@ -71,6 +71,8 @@ FocusScope {
                     y: 46 + (35 - height) / 2
                     accessibleName: qsTr("Back to app")
                     hoverEnabled: true
+                    // The label itself stands 12 from the mark.
+                    padding: 0
                     focus: true
                     onClicked: page.viewModel.back()
                     contentItem: Row {

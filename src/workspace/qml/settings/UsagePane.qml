@@ -13,21 +13,18 @@ Column {
     spacing: 0
 
     SettingsCard {
-        objectName: "settings-credits-card"
         width: pane.width
         Row {
             spacing: 8
             bottomPadding: 8
             Text {
                 id: remainingText
-                objectName: "settings-credits-remaining"
                 text: pane.viewModel.creditsRemaining
                 textFormat: Text.PlainText
                 font: Theme.roundedFont(34, "bold")
                 color: Theme.dark ? Theme.lightCardInk : Theme.primaryText
             }
             Text {
-                objectName: "settings-credits-of-granted"
                 anchors.baseline: remainingText.baseline
                 text: pane.viewModel.creditsOfGranted
                 textFormat: Text.PlainText
@@ -42,11 +39,9 @@ Column {
                 width: parent.width
                 height: 8
                 radius: 4
-                objectName: "settings-credits-track"
                 color: Theme.current.wash(0.06)
             }
             Rectangle {
-                objectName: "settings-credits-bar"
                 width: Math.max(0, parent.width * pane.viewModel.creditsFractionUsed)
                 height: 8
                 radius: 4
@@ -55,7 +50,6 @@ Column {
             }
         }
         Text {
-            objectName: "settings-credits-grant-sentence"
             width: parent.width
             bottomPadding: 12
             wrapMode: Text.Wrap

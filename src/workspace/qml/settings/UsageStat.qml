@@ -9,7 +9,6 @@ Column {
     property string value
     property string label
 
-    objectName: "usage-stat-" + label
     spacing: 4
     Text {
         text: parent.value

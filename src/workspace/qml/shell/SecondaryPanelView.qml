@@ -58,9 +58,12 @@ Item {
             // Each time the page comes on screen, for whichever tenant it was made.
             Component.onCompleted: panel.canvas.panelAppeared()
 
+            // Drawn only while the pane's host is active on the connectors destination; the
+            // page and its section's state go when it is not.
             Loader {
                 anchors.fill: parent
                 focus: true
+                active: panel.canvas.connectorsHostActive
                 Component.onCompleted: setSource("../connectors/ConnectorsSubpage.qml", {
                     canvas: panel.canvas,
                     focus: true

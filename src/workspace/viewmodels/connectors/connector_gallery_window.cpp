@@ -9,9 +9,9 @@ namespace {
 
 constexpr qreal kMinimumColumnWidth = 300;
 constexpr qreal kColumnGap = 22;
-// A connector row is 56 high with the grid's 12 between rows below it; an overflow row 48 and 12.
-constexpr qreal kConnectorRowHeight = 68;
-constexpr qreal kOverflowRowHeight = 60;
+// A connector row is 44 high with the grid's 12 between rows below it; an overflow row 44 and 12.
+constexpr qreal kConnectorRowHeight = 56;
+constexpr qreal kOverflowRowHeight = 56;
 
 enum class RoleAfterGallery { x = 0, y, width, lastInLine };
 constexpr int kGalleryRoleCount = static_cast<int>(ConnectorGalleryRow::roles.size());

@@ -120,12 +120,13 @@ struct ConnectorGalleryRow {
     static const std::array<RoleColumn<ConnectorGalleryRow>, 20> roles;
 };
 
-// One label and value of the detail inspector.
+// One label and value of the detail inspector. A row is the pair: a changed value is another
+// row, not the same row changed.
 struct ConnectorFieldRow {
     QString label;
     QString value;
 
-    const QString& key() const { return label; }
+    QString key() const { return QString::number(label.size()) + u':' + label + value; }
     bool operator==(const ConnectorFieldRow&) const = default;
     static const std::array<RoleColumn<ConnectorFieldRow>, 2> roles;
 };

@@ -89,6 +89,15 @@ void ConnectorsSectionViewModel::appear() {
 void ConnectorsSectionViewModel::disappear() {
     isMounted_ = false;
     retireAsyncWork(true, true, false);
+    // The page goes with its content: the next one starts with an empty search, every
+    // connector, no section expanded, and reports its selection once again.
+    const bool queried = !query_.empty();
+    query_.clear();
+    filter_ = ConnectorGalleryFilter();
+    expandedSections_.clear();
+    lastObservation_.reset();
+    if (queried)
+        emit queryChanged();
     update();
 }
 

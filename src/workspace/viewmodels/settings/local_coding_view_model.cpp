@@ -39,7 +39,7 @@ void LocalCodingViewModel::attach(LocalBrokerController* controller) {
 }
 
 QString LocalCodingViewModel::notice() const {
-    return toQString(settings::copy::localCodingNotice);
+    return tr("Local coding runs only while this app is open. There is no background helper.");
 }
 
 QString LocalCodingViewModel::deviceLabel() const {
@@ -112,7 +112,7 @@ void LocalCodingActivityViewModel::setItems(
 }
 
 QString LocalCodingActivityViewModel::notice() const {
-    return QStringLiteral(
+    return tr(
         "States come from durable coding events. This page does not invent a percentage or ETA.");
 }
 

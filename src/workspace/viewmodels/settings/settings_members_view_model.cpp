@@ -138,7 +138,7 @@ QVariantMap SettingsMembersViewModel::notice() const {
 }
 
 QString SettingsMembersViewModel::loadingText() const {
-    return toQString(settings::kLoadingMembers);
+    return tr("Loading members\u2026");
 }
 
 }  // namespace velnor

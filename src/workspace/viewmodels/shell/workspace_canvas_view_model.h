@@ -64,6 +64,9 @@ class WorkspaceCanvasViewModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("The composition root provides the canvas.")
     Q_PROPERTY(PanelPage panelPage READ panelPageKind NOTIFY pageChanged)
+    // Whether the connectors page is drawn: the pane's host is active on the connectors
+    // destination as last drawn. Otherwise the page shows nothing.
+    Q_PROPERTY(bool connectorsHostActive READ connectorsHostActive NOTIFY pageChanged)
     // The detail column's page.
     Q_PROPERTY(DetailPage detailPage READ detailPageKind NOTIFY pageChanged)
     // Whether this build has the view of the page shown; otherwise the placeholder names it.
@@ -171,6 +174,10 @@ class WorkspaceCanvasViewModel : public QObject {
     ~WorkspaceCanvasViewModel() override;
 
     PanelPage panelPageKind() const;
+    bool connectorsHostActive() const {
+        return connectorsHost_ && connectorsHost_->isActive() &&
+               connectorsHost_->activeDestination && connectorsHost_->activeDestination->asConnectors();
+    }
     // "workspaceDetail", "pluginsAndSkills" or "connectors", for the log and tests.
     QString panelPage() const;
     DetailPage detailPageKind() const;

@@ -42,11 +42,15 @@ TEST(InviteService, ReadsLeftOverOutboxEntriesOrNothing) {
          {"[]", "{}", "not json", R"([{"addresses":["a@b.io"],"workspaceName":"A"}])",
           R"([{"addresses":["a@b.io"],"workspaceName":"A","queuedAt":1},
               {"addresses":["c@d.io"],"workspaceName":"B"}])",
-          R"([{"addresses":"a@b.io","workspaceName":"A","queuedAt":1}])",
-          R"([{"addresses":[],"workspaceName":"A","queuedAt":1e300}])"}) {
+          R"([{"addresses":"a@b.io","workspaceName":"A","queuedAt":1}])"}) {
         write(file, damaged);
         EXPECT_TRUE(InviteService::legacyOutboxEntries(file).empty()) << damaged;
     }
+    // A date however far away is still a date: the entry's addresses show.
+    write(file, R"([{"addresses":["a@b.io"],"workspaceName":"A","queuedAt":1e300},
+                    {"addresses":["c@d.io"],"workspaceName":"B","queuedAt":-1e300}])");
+    EXPECT_EQ(InviteService::legacyOutboxAddresses(file),
+              (std::vector<std::string>{"a@b.io", "c@d.io"}));
     // A damaged file is left as it is.
     EXPECT_TRUE(std::filesystem::exists(file));
 
