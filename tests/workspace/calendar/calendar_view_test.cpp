@@ -845,19 +845,23 @@ TEST_F(CalendarRenders, TheHeaderPanelAndSheetAddNothingOfTheirOwn) {
                         EXPECT_EQ(part->property("color").value<QColor>().alpha(), 0);
                     }
             }
-            for (const char* name : {"calendar-previous", "calendar-next"}) {
-                auto* chevron = named(root, QString::fromUtf8(name));
-                ASSERT_NE(chevron, nullptr);
+            // Hovered, a chevron shows no tooltip: its attached ToolTip, a child of the button,
+            // has no text and stays hidden.
+            const auto showsNoTip = [&](QQuickItem& under, const char* name) {
+                auto* chevron = named(under, QString::fromUtf8(name));
+                ASSERT_NE(chevron, nullptr) << name;
                 hover(chevron);
                 EXPECT_TRUE(chevron->property("hovered").toBool()) << name;
-                // The attached ToolTip is a child of the button it is attached to.
                 QObject* tip = nullptr;
                 for (QObject* child : chevron->children())
                     if (QByteArray(child->metaObject()->className()).contains("ToolTipAttached"))
                         tip = child;
                 ASSERT_NE(tip, nullptr) << name;
+                EXPECT_FALSE(tip->property("visible").toBool()) << name;
                 EXPECT_EQ(tip->property("text").toString(), QString()) << name;
-            }
+            };
+            for (const char* name : {"calendar-previous", "calendar-next"})
+                showsNoTip(root, name);
             auto* today = named(root, QStringLiteral("calendar-today"));
             ASSERT_NE(today, nullptr);
             auto* todayFill = today->property("background").value<QQuickItem*>();
@@ -893,19 +897,8 @@ TEST_F(CalendarRenders, TheHeaderPanelAndSheetAddNothingOfTheirOwn) {
             EXPECT_EQ(typedFont.pixelSize(), 15);
             EXPECT_EQ(typedFont.weight(), QFont::Normal);
             // The day picker's month chevrons show no tooltip either.
-            for (const char* name : {"new-event-previous-month", "new-event-next-month"}) {
-                auto* chevron = named(*window.contentItem(), QString::fromUtf8(name));
-                ASSERT_NE(chevron, nullptr) << name;
-                hover(chevron);
-                EXPECT_TRUE(chevron->property("hovered").toBool()) << name;
-                QObject* tip = nullptr;
-                for (QObject* child : chevron->children())
-                    if (QByteArray(child->metaObject()->className()).contains("ToolTipAttached"))
-                        tip = child;
-                ASSERT_NE(tip, nullptr) << name;
-                EXPECT_FALSE(tip->property("visible").toBool()) << name;
-                EXPECT_EQ(tip->property("text").toString(), QString()) << name;
-            }
+            for (const char* name : {"new-event-previous-month", "new-event-next-month"})
+                showsNoTip(*window.contentItem(), name);
             // Each swatch is one choice of four for a screen reader, named by its colour, the
             // chosen one (the last) checked.
             const std::pair<const char*, const char*> tints[] = {
