@@ -368,6 +368,7 @@ TEST_F(BoardRenders, AvatarsAddTaskAndCardsTakeOnlyTheirOwnRoom) {
                 EXPECT_LT(at.width(), 120);
                 auto* label = add->property("contentItem").value<QQuickItem*>()->childItems().at(0);
                 EXPECT_EQ(at.width(), label->width() + 24);
+                EXPECT_EQ(column->height() - at.bottom(), 8) << "the column ends 8 under it";
 
                 ASSERT_FALSE(first.tasks.empty());
                 auto* card = named(root, QStringLiteral("issue-card:") +

@@ -22,6 +22,7 @@ class FakeBoardStore final : public WorkspaceBoardStore {
     std::vector<WorkspaceMember> members;
     std::set<FeatureKey> open{FeatureKey::boardTasks, FeatureKey::boardFilters};
     int moves = 0;
+    std::int64_t lastIndex = -1;
 
     ObservationToken observe(std::function<void(WorkspaceStoreAspect)> callback) override {
         return observable_.observe(std::move(callback));
@@ -35,6 +36,7 @@ class FakeBoardStore final : public WorkspaceBoardStore {
     void moveIssueTask(std::string_view taskID, std::string_view columnID,
                        std::int64_t index) override {
         ++moves;
+        lastIndex = index;
         if (velnor::moveIssueTask(current.issueColumns, taskID, columnID, index))
             announce(WorkspaceStoreAspect::Kind::board);
     }
@@ -129,6 +131,21 @@ TEST_F(BoardTest, ADropMovesThroughTheStoreAndChangesTwoColumnsOnly) {
     EXPECT_EQ(tasksOf(*board, "one"), (QStringList{"B"}));
     board->drop("B", "no column", -1);  // an unknown column: not even asked
     EXPECT_EQ(store->moves, before + 1);
+}
+
+// Two columns share an ID: a drop on the free area of the second goes to the index of its own
+// count, not of the first's.
+TEST_F(BoardTest, AFreeAreaDropOnAColumnSharingItsIDTakesThatColumnsCount) {
+    store->current.issueColumns = {column("x", {"A", "B", "C", "D", "E"}), column("y", {"T"}),
+                                   column("x", {"Q"})};
+    auto board = makeBoard();
+    ASSERT_EQ(board->columnRows().size(), 3u);
+    const QString second = board->columnRows()[2].id;
+    ASSERT_NE(second, QStringLiteral("x"));
+    board->drop("T", second, -1);
+    EXPECT_EQ(store->lastIndex, 1);
+    board->drop("T", QStringLiteral("x"), -1);
+    EXPECT_EQ(store->lastIndex, 6) << "the first column: its own count";
 }
 
 // They have no action yet, so even with their features open they say they are not available;

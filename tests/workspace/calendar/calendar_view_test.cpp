@@ -22,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QFont>
 #include <QQmlContext>
 #include <QQmlProperty>
 #include <QQuickItem>
@@ -844,19 +845,23 @@ TEST_F(CalendarRenders, TheHeaderPanelAndSheetAddNothingOfTheirOwn) {
                         EXPECT_EQ(part->property("color").value<QColor>().alpha(), 0);
                     }
             }
-            for (const char* name : {"calendar-previous", "calendar-next"}) {
-                auto* chevron = named(root, QString::fromUtf8(name));
-                ASSERT_NE(chevron, nullptr);
+            // Hovered, a chevron shows no tooltip: its attached ToolTip, a child of the button,
+            // has no text and stays hidden.
+            const auto showsNoTip = [&](QQuickItem& under, const char* name) {
+                auto* chevron = named(under, QString::fromUtf8(name));
+                ASSERT_NE(chevron, nullptr) << name;
                 hover(chevron);
                 EXPECT_TRUE(chevron->property("hovered").toBool()) << name;
-                // The attached ToolTip is a child of the button it is attached to.
                 QObject* tip = nullptr;
                 for (QObject* child : chevron->children())
                     if (QByteArray(child->metaObject()->className()).contains("ToolTipAttached"))
                         tip = child;
                 ASSERT_NE(tip, nullptr) << name;
+                EXPECT_FALSE(tip->property("visible").toBool()) << name;
                 EXPECT_EQ(tip->property("text").toString(), QString()) << name;
-            }
+            };
+            for (const char* name : {"calendar-previous", "calendar-next"})
+                showsNoTip(root, name);
             auto* today = named(root, QStringLiteral("calendar-today"));
             ASSERT_NE(today, nullptr);
             auto* todayFill = today->property("background").value<QQuickItem*>();
@@ -883,6 +888,17 @@ TEST_F(CalendarRenders, TheHeaderPanelAndSheetAddNothingOfTheirOwn) {
                             nullptr);
             }));
             EXPECT_EQ(named(*window.contentItem(), QStringLiteral("new-event-end-note")), nullptr);
+            // The title is typed in 15-point regular text, not the field's smaller default.
+            auto* title = named(*window.contentItem(), QStringLiteral("new-event-title"));
+            ASSERT_NE(title, nullptr);
+            auto* typed = named(*title, QStringLiteral("input-field-text"));
+            ASSERT_NE(typed, nullptr);
+            const QFont typedFont = typed->property("font").value<QFont>();
+            EXPECT_EQ(typedFont.pixelSize(), 15);
+            EXPECT_EQ(typedFont.weight(), QFont::Normal);
+            // The day picker's month chevrons show no tooltip either.
+            for (const char* name : {"new-event-previous-month", "new-event-next-month"})
+                showsNoTip(*window.contentItem(), name);
             // Each swatch is one choice of four for a screen reader, named by its colour, the
             // chosen one (the last) checked.
             const std::pair<const char*, const char*> tints[] = {
@@ -952,6 +968,66 @@ TEST_F(CalendarRenders, TheSwatchesStandTenApartAndAClickMovesTheRing) {
             save(window.grabWindow(), "calendar-sheet-swatches");
         });
     tab.sheetClosed();
+}
+
+// In the month grid and the week alike, the pointer's hover fill fades in over 0.12 s, while a
+// click's selection fill shows at once, and the day it leaves drops the selected fill at once.
+TEST_F(CalendarRenders, TheHoverFillFadesAndTheSelectionShowsAtOnce) {
+    testing_render::SteppedAnimations animations;
+    const auto calendar = GregorianCalendar::current();
+    auto events = std::make_shared<testing_calendar::FakeCalendarStore>();
+    events->now = *calendar.compose(2026, 3, 15, 9, 0);
+    struct Case {
+        const char* file;
+        const char* cell;
+        bool week;
+    };
+    for (const Case c : {Case{"qml/calendar/CalendarMonthGrid.qml", "calendar-cell:", false},
+                         Case{"qml/calendar/CalendarWeekView.qml", "calendar-column:", true}}) {
+        SCOPED_TRACE(c.file);
+        CalendarTabViewModel tabModel(events);
+        tabModel.setWeekMode(c.week);
+        testing_render::ShownView view(c.file, {{"viewModel", QVariant::fromValue(&tabModel)}},
+                                       {1000, 900});
+        ASSERT_NE(view.root, nullptr);
+        auto* first = view.find(std::string(c.cell) + "3");
+        auto* second = view.find(std::string(c.cell) + "4");
+        ASSERT_TRUE(first && second);
+        const auto drawn = [](QQuickItem* cell) {
+            auto* background = cell->property("background").value<QQuickItem*>();
+            for (auto* part : background ? background->childItems() : QList<QQuickItem*>())
+                if (part->inherits("QQuickRectangle"))
+                    return part->property("color").value<QColor>();
+            return QColor();
+        };
+        const QColor hover = first->property("highlightedFill").value<QColor>();
+        const QColor selected = first->property("selectedFill").value<QColor>();
+        ASSERT_GT(hover.alpha(), 0);
+        ASSERT_NE(hover, selected);
+        QTest::mouseMove(&view.window, QPoint(view.window.width() - 2, view.window.height() - 2));
+        animations.driver.advanceBy(200);
+        ASSERT_EQ(drawn(first).alpha(), 0);
+
+        QTest::mouseMove(&view.window,
+                         first->mapToScene({first->width() / 2, first->height() / 2}).toPoint());
+        ASSERT_TRUE(first->property("hovered").toBool());
+        animations.driver.advanceBy(48);
+        const int midway = drawn(first).alpha();
+        EXPECT_GT(midway, 0);
+        EXPECT_LT(midway, hover.alpha()) << "the hover fill fades in";
+        animations.driver.advanceBy(200);
+        EXPECT_EQ(drawn(first), hover);
+
+        view.click(first);
+        ASSERT_TRUE(first->property("selected").toBool());
+        EXPECT_EQ(drawn(first), selected) << "selected at once";
+        view.click(second);
+        ASSERT_TRUE(second->property("selected").toBool());
+        EXPECT_EQ(drawn(second), selected) << "selected at once";
+        EXPECT_LE(drawn(first).alpha(), hover.alpha()) << "the selection left at once";
+        animations.driver.advanceBy(200);
+        EXPECT_EQ(drawn(first).alpha(), 0);
+    }
 }
 
 // A week column holding many chips grows to one stack spacing (10) below its last chip; held by

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtQuickTest/quicktest.h>
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QImage>
@@ -20,13 +21,18 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtQuickTest/quicktest.h>
 #include <QtMath>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <limits>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/foundation/enum_names.h"
 #include "core/platform/storage/user_defaults.h"
+#include "core/platform/text/relative_date_format.h"
 #include "core/stores/workspace/demo_fixtures.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/render_capture.h"
@@ -47,10 +53,12 @@ struct FilesRenders : testing_workspace::WorkspaceStoreFixture {
     QQmlEngine engine;
     QQuickWindow window;
     std::unique_ptr<QObject> tab;
+    // What the tab reads; the fixture's store when none is set.
+    std::shared_ptr<WorkspaceFilesStore> filesStore;
 
     QQuickItem* show(QSize size = {1600, 900}) {
         files = std::make_unique<FilesTabViewModel>(FilesTabViewModel::Dependencies{
-            WorkspaceFilesStore::over(store),
+            filesStore ? filesStore : WorkspaceFilesStore::over(store),
             [this](const std::string& url) { opened.push_back(url); }});
         DesignTheme::attach(engine, appearance);
         window.resize(size);
@@ -253,7 +261,7 @@ TEST_F(FilesRenders, RowsKeepFixedColumnsAndTheTableStopsAt760) {
     auto* table = root->findChild<QQuickItem*>(QStringLiteral("files-table"));
     ASSERT_NE(table, nullptr);
     // The window leaves room for more, with the detail panel beside the table.
-    EXPECT_EQ(table->width(), 760);
+    EXPECT_EQ(root->property("tableWidth").toReal(), 760);
     const auto drawn = rows(*root);
     const auto& demo = WorkspaceFilesDemo::rows(store->environmentPolicy());
     ASSERT_EQ(drawn.size(), demo.size());
@@ -289,6 +297,126 @@ TEST_F(FilesRenders, RowsKeepFixedColumnsAndTheTableStopsAt760) {
         EXPECT_FALSE(avatar->property("isAgent").toBool()) << demo[n].sharedByName;
         EXPECT_EQ(avatar->property("avatarURL").toString(), QString());
     }
+}
+
+// The scroll view takes all the width the panel leaves, with the 760-point table at its leading
+// edge and the panel 28 points in from the trailing edge; the name and owner run to the ends of
+// their columns, and a type or date too long for its column goes on to a second line.
+TEST_F(FilesRenders, TheTableHugsTheLeadingEdgeAndThePanelTheTrailingOne) {
+    QQuickItem* root = show({1600, 900});
+    ASSERT_NE(root, nullptr);
+    auto* table = root->findChild<QQuickItem*>(QStringLiteral("files-table"));
+    auto* panel = root->findChild<QQuickItem*>(QStringLiteral("files-detail"));
+    ASSERT_TRUE(table && panel);
+    ASSERT_TRUE(files->hasDetail());
+    EXPECT_NEAR(sceneRect(*panel).right(), 1600 - 28, 0.5);
+    EXPECT_EQ(panel->width(), 300);
+    EXPECT_NEAR(sceneRect(*table).right(), sceneRect(*panel).left() - 22, 0.5);
+    const auto drawn = rows(*root);
+    ASSERT_FALSE(drawn.empty());
+    bool wrapped = false;
+    for (QQuickItem* row : drawn) {
+        EXPECT_NEAR(sceneRect(*row).left(), 40, 0.5);
+        EXPECT_EQ(row->width(), 760);
+        auto* name = named(*row, QStringLiteral("file-row-name"));
+        auto* kind = named(*row, QStringLiteral("file-row-kind"));
+        auto* owner = named(*row, QStringLiteral("file-row-owner"));
+        auto* date = named(*row, QStringLiteral("file-row-date"));
+        ASSERT_TRUE(name && kind && owner && date);
+        EXPECT_NEAR(sceneRect(*name).right(), sceneRect(*kind).left(), 0.5);
+        EXPECT_NEAR(sceneRect(*owner).right(), sceneRect(*date).left(), 0.5);
+        for (auto* cell : {kind, date}) {
+            EXPECT_FALSE(cell->property("truncated").toBool())
+                << cell->property("text").toString().toStdString();
+            wrapped = wrapped || cell->property("lineCount").toInt() > 1;
+        }
+    }
+    EXPECT_TRUE(wrapped) << "\"Yesterday, 4:18 PM\" takes two lines in 100 points";
+}
+
+// The detail panel's subtitle, owner and date have no line limit: each wraps inside the panel's
+// content, 20 points in from its edges.
+TEST_F(FilesRenders, TheDetailTextsWrapInsideThePanel) {
+    QQuickItem* root = show();
+    ASSERT_NE(root, nullptr);
+    auto* panel = root->findChild<QQuickItem*>(QStringLiteral("files-detail"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(files->hasDetail());
+    const QRectF content = sceneRect(*panel).adjusted(20, 20, -20, -28);
+    for (const char* name : {"file-detail-subtitle", "file-detail-owner", "file-detail-date"}) {
+        auto* text = named(*panel, QString::fromUtf8(name));
+        ASSERT_NE(text, nullptr) << name;
+        EXPECT_NE(text->property("wrapMode").toInt(), 0) << name;  // not Text.NoWrap
+        EXPECT_EQ(text->property("elide").toInt(), int(Qt::ElideNone)) << name;
+        EXPECT_EQ(text->property("maximumLineCount").toInt(), std::numeric_limits<int>::max())
+            << name;
+        EXPECT_LE(sceneRect(*text).right(), content.right() + 0.5) << name;
+        EXPECT_NEAR(sceneRect(*text).right(), content.right(), 0.5) << name << " runs to the edge";
+    }
+}
+
+// The present instant moves on under the shown tab; a click on a row redraws the table, and the
+// attached file's date then reads from the new instant.
+TEST_F(FilesRenders, ARelativeDateIsWrittenAgainAtTheNextRedraw) {
+    struct Later final : WorkspaceFilesStore {
+        std::shared_ptr<WorkspaceFilesStore> inner;
+        std::chrono::milliseconds later{0};
+        explicit Later(std::shared_ptr<WorkspaceFilesStore> files) : inner(std::move(files)) {}
+        ObservationToken observe(std::function<void(WorkspaceStoreAspect)> callback) override {
+            return inner->observe(std::move(callback));
+        }
+        const WorkspaceStoreState& state() const override { return inner->state(); }
+        std::vector<WorkspaceAttachment> workspaceAttachments() const override {
+            return inner->workspaceAttachments();
+        }
+        const EnvironmentPolicy& environmentPolicy() const override {
+            return inner->environmentPolicy();
+        }
+        Timestamp currentDate() const override { return inner->currentDate() + later; }
+        std::vector<WorkspaceAttachment> addAttachments(
+            const std::vector<std::string>& urls) override {
+            return inner->addAttachments(urls);
+        }
+        void showToast(std::string message) override { inner->showToast(std::move(message)); }
+    };
+    auto later = std::make_shared<Later>(WorkspaceFilesStore::over(store));
+    filesStore = later;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto added = later->addAttachments(
+        {QUrl::fromLocalFile(dir.filePath(QStringLiteral("Notes.txt"))).toString().toStdString()});
+    ASSERT_EQ(added.size(), 1u);
+    // The tab's present starts at the file's stamp.
+    const auto present = [&](std::chrono::milliseconds after) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(added[0].addedAt -
+                                                                     later->inner->currentDate()) +
+               after;
+    };
+    later->later = present(std::chrono::milliseconds(0));
+    QQuickItem* root = show();
+    ASSERT_NE(root, nullptr);
+    const auto dateOfFirst = [&] {
+        const auto drawn = rows(*root);
+        auto* date = drawn.empty() ? nullptr : named(*drawn[0], QStringLiteral("file-row-date"));
+        return date ? date->property("text").toString() : QString();
+    };
+    const auto since = [&](std::chrono::milliseconds age) {
+        const auto text = RelativeDateFormat::current().format(
+            RelativeDateFormat::distance(added[0].addedAt, added[0].addedAt + age));
+        return QString::fromStdString(text);
+    };
+    ASSERT_EQ(dateOfFirst(), since(std::chrono::milliseconds(0)));
+    later->later = present(std::chrono::minutes(2));
+    const auto drawn = rows(*root);
+    ASSERT_GE(drawn.size(), 2u);
+    auto* second = named(*drawn[1], QStringLiteral("file-row"));
+    ASSERT_NE(second, nullptr);
+    QTest::mouseClick(&window, Qt::LeftButton, {}, sceneRect(*second).center().toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return files->selectedID() != std::nullopt &&
+               dateOfFirst() != since(std::chrono::milliseconds(0));
+    }));
+    EXPECT_EQ(dateOfFirst(), since(std::chrono::minutes(2)));
 }
 
 // The panel ends 28 points under Download (its 20 and 8 more); its close button answers only a

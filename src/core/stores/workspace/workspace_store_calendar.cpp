@@ -13,8 +13,9 @@ std::vector<WorkspaceEvent> WorkspaceStore::events(Timestamp day) const {
 
 std::vector<WorkspaceEvent> WorkspaceStore::upcomingEvents(std::size_t limit) const {
     VELNOR_ASSERT_ON_THREAD(thread_);
+    // "Today" is the date provider's, as the grid's and the week's today marks are.
     return WorkspaceCalendar::upcoming(WorkspaceCalendar::decode(state_.calendarEvents),
-                                       clock_.now(), limit, GregorianCalendar::current());
+                                       dateProvider_.now(), limit, GregorianCalendar::current());
 }
 
 std::vector<WorkspaceMember> WorkspaceStore::attendees(const WorkspaceEvent& event) const {

@@ -336,6 +336,8 @@ Item {
                                 id: columnContent
                                 width: parent.width
                                 spacing: 12
+                                // Padding, not a spacer: the spacing would add to it.
+                                bottomPadding: 8
 
                                 Item {
                                     width: parent.width
@@ -453,7 +455,6 @@ Item {
                                         }
                                     }
                                 }
-                                Item { width: 1; height: 8 }
                             }
                         }
                     }

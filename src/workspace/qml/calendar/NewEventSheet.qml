@@ -184,6 +184,7 @@ Popup {
                     width: parent.width
                     text: sheet.form.title
                     prompt: qsTr("What's the event?")
+                    textFont: Theme.roundedFont(15, "regular")
                     onEdited: (text) => sheet.form.setTitle(text)
                     onAccepted: sheet.form.create()
                 }
@@ -201,6 +202,7 @@ Popup {
                         symbol: "chevron.left"
                         symbolSize: 11
                         accessibleName: qsTr("Previous month")
+                        namesOnHover: false
                         onClicked: sheet.form.shiftPickerMonth(-1)
                     }
                     Text {
@@ -218,6 +220,7 @@ Popup {
                         symbol: "chevron.right"
                         symbolSize: 11
                         accessibleName: qsTr("Next month")
+                        namesOnHover: false
                         onClicked: sheet.form.shiftPickerMonth(1)
                     }
                 }

@@ -34,7 +34,8 @@ AbstractButton {
     property color focusStroke: Theme.settingsAccent
     property real focusStrokeWidth: 2
     property real disabledOpacity: 0.5
-    // How far the fill sits inside the row, and its fade between states (0: none).
+    // How far the fill sits inside the row, and how long the highlight fades in and out (0: at
+    // once). A change of the selection always shows at once.
     property real inset: 0
     property int fadeMs: 0
     // The keyboard focus as the focus ring, focusInset inside the row, instead of the border.
@@ -48,6 +49,13 @@ AbstractButton {
     readonly property color fillColor: selected ? selectedFill
                                                 : (highlighted || (pressed && pressHighlights))
                                                   ? highlightedFill : restingFill
+    // How far the highlight has come in, 0 to 1: the fill drawn while not selected lies between
+    // the resting and the highlighted fill by it.
+    property real highlightLevel: highlighted || (pressed && pressHighlights) ? 1 : 0
+    Behavior on highlightLevel {
+        enabled: control.fadeMs > 0
+        NumberAnimation { duration: control.fadeMs; easing.type: Easing.OutQuad }
+    }
 
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
@@ -68,15 +76,23 @@ AbstractButton {
             anchors.fill: parent
             anchors.margins: control.inset
             radius: control.radius
-            color: control.fillColor
+            color: {
+                if (control.selected)
+                    return control.selectedFill
+                const t = control.highlightLevel
+                if (t <= 0)
+                    return control.restingFill
+                if (t >= 1)
+                    return control.highlightedFill
+                const a = control.restingFill
+                const b = control.highlightedFill
+                return Qt.rgba(a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t,
+                               a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t)
+            }
             border.width: focusBorder ? control.focusStrokeWidth
                           : control.selected && control.selectedStroke.a > 0
                             ? control.selectedStrokeWidth : 0
             border.color: focusBorder ? control.focusStroke : control.selectedStroke
-            Behavior on color {
-                enabled: control.fadeMs > 0
-                ColorAnimation { duration: control.fadeMs; easing.type: Easing.OutQuad }
-            }
         }
         FocusRing {
             anchors.margins: control.focusInset

@@ -89,7 +89,7 @@ SoftGlassCard {
             width: parent.width
             text: panel.viewModel.detailSubtitle
             textFormat: Text.PlainText
-            elide: Text.ElideRight
+            wrapMode: Text.Wrap
             font: Theme.font("caption")
             color: Theme.secondaryText
         }
@@ -103,8 +103,11 @@ SoftGlassCard {
         }
         Item { width: 1; height: 8 }
         Row {
+            objectName: "file-detail-owner-row"
+            width: parent.width
             spacing: 9
             MemberAvatar {
+                id: ownerAvatar
                 width: 26
                 height: 26
                 size: 26
@@ -112,7 +115,10 @@ SoftGlassCard {
                 avatarStyle: panel.viewModel.detailOwnerAvatar
             }
             Text {
+                objectName: "file-detail-owner"
                 anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - ownerAvatar.width - parent.spacing
+                wrapMode: Text.Wrap
                 text: panel.viewModel.detailOwner
                 textFormat: Text.PlainText
                 font: Theme.font("bodyMedium")
@@ -127,6 +133,9 @@ SoftGlassCard {
         }
         Item { width: 1; height: 4 }
         Text {
+            objectName: "file-detail-date"
+            width: parent.width
+            wrapMode: Text.Wrap
             text: panel.viewModel.detailDate
             textFormat: Text.PlainText
             font: Theme.font("body")

@@ -66,8 +66,8 @@ Item {
                         anchors.left: tile.right
                         anchors.leftMargin: 13
                         anchors.right: parent.right
-                        anchors.rightMargin: 8
                         anchors.verticalCenter: parent.verticalCenter
+                        objectName: "file-row-name"
                         text: row.name
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
@@ -76,11 +76,13 @@ Item {
                     }
                 }
                 Text {
+                    objectName: "file-row-kind"
                     width: 120
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.kindLabel
                     textFormat: Text.PlainText
-                    elide: Text.ElideRight
+                    // No line limit: a longer text goes on to a second line in the row.
+                    wrapMode: Text.Wrap
                     font: Theme.font("caption")
                     color: Theme.secondaryText
                 }
@@ -100,8 +102,8 @@ Item {
                         anchors.left: avatar.right
                         anchors.leftMargin: 8
                         anchors.right: parent.right
-                        anchors.rightMargin: 6
                         anchors.verticalCenter: parent.verticalCenter
+                        objectName: "file-row-owner"
                         text: row.ownerName
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
@@ -110,11 +112,13 @@ Item {
                     }
                 }
                 Text {
+                    objectName: "file-row-date"
                     width: row.dateColumn
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.dateLabel
                     textFormat: Text.PlainText
-                    elide: Text.ElideRight
+                    // No line limit: a longer text goes on to a second line in the row.
+                    wrapMode: Text.Wrap
                     font: Theme.font("caption")
                     color: Theme.secondaryText
                 }

@@ -53,13 +53,16 @@ Item {
         }
     }
 
+    // The scroll view takes all the width the panel leaves; the table in it hugs its leading
+    // edge, 40 points in.
     ListView {
         id: table
 
         objectName: "files-table"
-        x: 40
-        width: tab.tableWidth
+        width: tab.width - tab.panelSpace
         height: parent.height
+        leftMargin: 40
+        flickableDirection: Flickable.VerticalFlick
         topMargin: 36
         bottomMargin: 36
         clip: false
@@ -73,7 +76,7 @@ Item {
         currentIndex: -1
 
         header: Column {
-            width: table.width
+            width: tab.tableWidth
             spacing: 24
             bottomPadding: 0
 
@@ -188,7 +191,7 @@ Item {
         delegate: FileListRow {
             required property var model
 
-            width: table.width
+            width: tab.tableWidth
             name: model.name
             kindLabel: model.kindLabel
             ownerName: model.ownerName
@@ -205,7 +208,8 @@ Item {
     FileDetailPanel {
         id: panel
         objectName: "files-detail"
-        x: table.x + table.width + 22
+        // At the trailing edge, 28 points in.
+        x: tab.width - 28 - width
         y: 36
         width: 300
         viewModel: tab.viewModel

@@ -173,10 +173,14 @@ void IssueBoardViewModel::drop(const QString& text, const QString& columnID, int
     const auto& columns = store_->state().issueColumns;
     // The row key of a column that shares its ID names its position; the store moves by ID.
     const auto id = columnID.section(QChar(0x0001), 0, 0).toStdString();
-    // A drop on the column outside its cards (a negative index here) goes to its end.
+    // A drop on the column outside its cards (a negative index here) goes to its end: the count
+    // of the column dropped on, the n-th of those sharing the ID.
     std::int64_t at = index;
     if (index < 0) {
-        const auto column = std::ranges::find(columns, id, &IssueColumn::id);
+        const auto place = columnID.section(QChar(0x0001), 1, 1);
+        int occurrence = place.isEmpty() ? 1 : place.toInt();
+        const auto column = std::ranges::find_if(
+            columns, [&](const IssueColumn& c) { return c.id == id && --occurrence == 0; });
         if (column == columns.end())
             return;
         at = static_cast<std::int64_t>(column->tasks.size());

@@ -157,6 +157,21 @@ void FilesTabViewModel::foldForSearch() {
     }
 }
 
+void FilesTabViewModel::refreshDates() {
+    const auto now = store_->currentDate();
+    const auto& relative = RelativeDateFormat::current();
+    std::unordered_map<std::int64_t, QString> dates;
+    for (auto& item : items_) {
+        if (!item.attachment)
+            continue;
+        const auto d = RelativeDateFormat::distance(item.attachment->addedAt, now);
+        const auto [it, made] = dates.try_emplace(d.key());
+        if (made)
+            it->second = toQString(relative.format(d));
+        item.dateLabel = it->second;
+    }
+}
+
 bool FilesTabViewModel::isVisible(std::size_t index, const std::string& foldedQuery) const {
     if (foldedQuery.empty())
         return true;
@@ -221,6 +236,8 @@ void FilesTabViewModel::setQuery(const QString& query) {
     query_ = query;
     if (stale_)
         rebuildItems();
+    else
+        refreshDates();
     // The selection stays while its row is still visible; otherwise the first visible row.
     const auto folded = text::caseOnlyFolded(text::trimmed(query_.toStdString()));
     if (!folded.empty())
@@ -247,6 +264,7 @@ void FilesTabViewModel::select(const QString& itemID) {
     if (selectedID_ == itemID)
         return;
     selectedID_ = itemID;
+    refreshDates();
     applyVisible();
 }
 
@@ -254,6 +272,7 @@ void FilesTabViewModel::closeDetail() {
     if (!selectedID_)
         return;
     selectedID_.reset();
+    refreshDates();
     applyVisible();
 }
 

@@ -5,9 +5,9 @@
 // kept by the tab's rules, shown in the detail panel beside the table. The tab decides what Attach,
 // Preview, Download and the close button do; the views lay out and forward input.
 //
-// The list is worked out once per change of the store (items, their folded search texts and
-// relative dates) and once per keystroke (which rows show and where the dividers fall), never per
-// redraw.
+// The list is worked out once per change of the store (items and their folded search texts); the
+// relative dates and which rows show are worked out again at each change of the query or the
+// selection, so the time passed since a file came shows at the tab's next redraw.
 
 #define VELNOR_CORE_HEADER "core/stores/workspace/workspace_files_store.h"
 #include "workspace/viewmodels/common/core_header_access.h"
@@ -159,6 +159,8 @@ class FilesTabViewModel : public QObject {
     const WorkspaceFileItem* selectedItem() const;
     void rebuildItems();
     void foldForSearch();
+    // The attachments' relative dates, against the present instant.
+    void refreshDates();
     void applyVisible();
     bool isVisible(std::size_t index, const std::string& foldedQuery) const;
     bool isPreviewable(const WorkspaceFileItem& item) const;

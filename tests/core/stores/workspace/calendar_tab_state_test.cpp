@@ -208,7 +208,7 @@ TEST_F(CalendarTabRules, FormatsAndTintColours) {
     const auto nine = at(2026, 3, 4, 9);
     EXPECT_EQ(CalendarFormat::timeRange(nine, at(2026, 3, 4, 10, 30), calendar.zoneID()),
               "9:00 AM \u2013 10:30 AM");
-    // One cached formatter per zone: the same instant reads differently in Berlin.
+    // Each zone its own wall clock: the same instant reads differently in Berlin.
     EXPECT_EQ(CalendarFormat::format(nine, "H:mm", "Europe/Berlin"), "15:00");
     EXPECT_EQ(CalendarFormat::format(nine, "H:mm", calendar.zoneID()), "9:00");
     EXPECT_EQ(CalendarFormat::format(nine, "EEE, MMM d", "de_DE", calendar.zoneID()),

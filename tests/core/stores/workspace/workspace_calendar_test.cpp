@@ -71,5 +71,23 @@ TEST_F(WorkspaceStoreFixture, AddingAnEventTellsTheUserAndMarksTheSyncKey) {
     settle(*store);
 }
 
+// The store's Clock (2023 here) and its date provider (kReference, 2026) disagree: the upcoming
+// list starts at the provider's day, as the grid's today mark does.
+TEST_F(WorkspaceStoreFixture, UpcomingEventsStartAtTheDateProvidersDay) {
+    ASSERT_LT(executor.clock().now() + std::chrono::hours(24 * 365), kReference);
+    auto store = makeStore();
+    store->addCalendarEvent("Old review", kReference - std::chrono::hours(48),
+                            kReference - std::chrono::hours(47), Tint::sky);
+    store->addCalendarEvent("Next review", kReference + std::chrono::hours(1),
+                            kReference + std::chrono::hours(2), Tint::sky);
+    const auto upcoming = store->upcomingEvents(1000);
+    EXPECT_TRUE(std::ranges::any_of(
+        upcoming, [](const WorkspaceEvent& e) { return e.title == "Next review"; }));
+    for (const auto& event : upcoming) {
+        EXPECT_GE(event.start, kReference - std::chrono::hours(24)) << event.title;
+    }
+    settle(*store);
+}
+
 }  // namespace
 }  // namespace velnor::testing_workspace
