@@ -2734,6 +2734,7 @@ const std::map<QString, ViewFixture>& fixtures() {
              {{"symbol", "folder.fill"}, {"size", 38}, {"cornerRadius", 11}, {"glyphSize", 16}})},
         {QStringLiteral("qml/design/FocusRing.qml"), designRow({{"shown", true}})},
         {QStringLiteral("qml/design/CapsuleHitShape.qml"), designRow({})},
+        {QStringLiteral("qml/design/RoundedRectHitShape.qml"), designRow({{"radius", 18}})},
         {QStringLiteral("qml/design/DesignGallery.qml"), designRow({})},
         {QStringLiteral("qml/design/FloatingPanel.qml"),
          designRow({{"width", 200}, {"height", 120}})},

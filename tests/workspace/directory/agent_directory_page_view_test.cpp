@@ -28,6 +28,7 @@
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
 #include "tests/workspace/screen_reader_on.h"
+#include "tests/workspace/stepped_animations.h"
 #include "workspace/viewmodels/directory/agent_directory_view_model.h"
 
 namespace velnor {
@@ -300,6 +301,33 @@ TEST_F(DirectoryLayoutViews, CardsAreMadeAsTheyScrollIntoView) {
                 EXPECT_EQ(std::count(end.begin(), end.end(), QStringLiteral("card:Scout")), 0)
                     << "the first line's cards are let go";
                 EXPECT_FALSE(drawnStartingWith(root, last).empty());
+            });
+}
+
+// A card takes the pointer on its rounded rectangle alone: a click in the box's corner, outside
+// the 18-point rounding, opens nothing; one just inside the rounding opens the agent's profile.
+TEST_F(DirectoryLayoutViews, ACardTakesThePointerOnItsRoundedShapeAlone) {
+    capture(false, "qml/directory/AgentDirectoryView.qml",
+            {{"viewModel", QVariant::fromValue(page.get())}}, {1400, 1000}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                QQuickItem* card = testing_render::itemNamed(&root, QStringLiteral("card:Scout"));
+                ASSERT_NE(card, nullptr);
+                const auto clickAt = [&](QPointF inCard) {
+                    QTest::mouseClick(&window, Qt::LeftButton, {},
+                                      card->mapToScene(inCard).toPoint());
+                };
+                const qreal w = card->width();
+                const qreal h = card->height();
+                for (const QPointF corner : {QPointF(2, 2), QPointF(w - 2, 2), QPointF(2, h - 2),
+                                             QPointF(w - 2, h - 2)}) {
+                    clickAt(corner);
+                    EXPECT_FALSE(store->profile.has_value())
+                        << "the corner at " << corner.x() << ", " << corner.y();
+                }
+                // On the arc's diagonal, a point inside the rounding.
+                clickAt(QPointF(8, 8));
+                ASSERT_TRUE(store->profile.has_value());
+                EXPECT_EQ(store->profile->name, "Scout");
             });
 }
 
@@ -629,10 +657,11 @@ TEST_F(DirectoryStatusViews, EachInstallOutcomeIsSaidInItsColour) {
     }
 }
 
-// While the install runs its button is heard by its label alone: the small spinner in it is
-// part of that label, not an element under it.
-TEST_F(DirectoryStatusViews, TheInstallingButtonIsHeardByItsLabelAlone) {
+// While the install runs its button is undimmed and heard by its label alone: the small spinner
+// in it is part of that label, not an element under it.
+TEST_F(DirectoryStatusViews, TheInstallingButtonIsUndimmedAndHeardByItsLabelAlone) {
     const testing_workspace::ScreenReaderOn screenReader;
+    testing_render::SteppedAnimations animations;
     store->mountTenantPresentation(navigation_test::tenant());
     store->showAgentDirectory();
     capture(false, "qml/directory/AgentDirectoryView.qml",
@@ -647,6 +676,16 @@ TEST_F(DirectoryStatusViews, TheInstallingButtonIsHeardByItsLabelAlone) {
                         .toPoint());
                 ASSERT_EQ(installs.size(), 1u);
                 ASSERT_TRUE(directory.installShowsProgress());
+                // Disabled while it runs, but drawn at full strength around its spinner; a
+                // second press asks for nothing.
+                EXPECT_FALSE(install->isEnabled());
+                animations.driver.advanceBy(400);  // past any easing of its look
+                EXPECT_EQ(install->opacity(), 1.0);
+                QTest::mouseClick(
+                    &window, Qt::LeftButton, {},
+                    install->mapToScene(QPointF(install->width() / 2, install->height() / 2))
+                        .toPoint());
+                EXPECT_EQ(installs.size(), 1u);
                 QAccessibleInterface* face = QAccessible::queryAccessibleInterface(install);
                 ASSERT_NE(face, nullptr);
                 EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Installing agents"));

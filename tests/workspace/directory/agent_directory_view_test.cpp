@@ -229,6 +229,35 @@ TEST_F(GalleryMotionViews, ThePanelSlidesInAndOutWithReduceMotionOn) {
         });
 }
 
+// Choosing a family at the top of the page opens the description line under the pills: the
+// header grows downwards and the title keeps its place 34 below the page's top, also after the
+// line's height has settled; choosing "All" closes it the same way.
+TEST_F(GalleryMotionViews, TheHeaderStaysInPlaceWhenTheDescriptionLineComesAndGoes) {
+    auto page = canvas();
+    store->showAvatarGallery();
+    testing_render::SteppedAnimations animations;
+    capture(false, "qml/directory/AvatarGalleryView.qml",
+            {{"viewModel", QVariant::fromValue(page->gallery())}}, {1400, 1000}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                QQuickItem* title = testing_render::itemNamed(&root, "gallery-title", true);
+                ASSERT_NE(title, nullptr);
+                QQuickItem* grid = testing_render::itemNamed(&root, "gallery-grid");
+                ASSERT_NE(grid, nullptr);
+                const auto titleTop = [&] { return box(root, title).top(); };
+                const double top = titleTop();
+                EXPECT_NEAR(top - box(root, grid).top(), 34, 0.5);
+                for (const char* family : {"family:Silk", "family:All"}) {
+                    click(window, root, testing_render::itemNamed(&root, family, true));
+                    for (int frame = 0; frame < 24; ++frame) {
+                        animations.driver.advanceBy(16);
+                        ASSERT_TRUE(QQuickTest::qWaitForPolish(&window));
+                        ASSERT_NEAR(titleTop(), top, 0.5) << family << ", frame " << frame;
+                    }
+                    EXPECT_TRUE(grid->property("atYBeginning").toBool()) << family;
+                }
+            });
+}
+
 // The panel's close button is plain: held down it neither shrinks nor fades, and let go it
 // closes the panel.
 TEST_F(GalleryMotionViews, ThePanelsCloseButtonKeepsItsLookWhileHeld) {

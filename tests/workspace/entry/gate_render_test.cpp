@@ -13,6 +13,7 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <algorithm>
+#include <string_view>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -24,6 +25,7 @@
 #include "tests/support/test_auth_store.h"
 #include "tests/workspace/design/logo_mark_check.h"
 #include "tests/workspace/design/progress_indicator_check.h"
+#include "tests/workspace/marked_translator.h"
 #include "tests/workspace/render_capture.h"
 #include "tests/workspace/screen_reader_on.h"
 #include "tests/workspace/shown_view.h"
@@ -145,6 +147,50 @@ TEST(GateRenders, TheSignInGateLooksTheSameInEitherAppearance) {
     gate.setEmail(QStringLiteral("Velnor"));
     gate.submitEmail();
     save(capture(false, "qml/entry/SignInGateView.qml", properties), "sign-in-name-prompt");
+}
+
+// The gate's fixed texts are looked up; its feedback lines and the name fields' prompts are drawn
+// as they are written, whatever language is installed.
+TEST(GateRenders, TheSignInGatesFeedbackAndNamePromptsAreNeverLookedUp) {
+    const testing_i18n::MarkedTranslator marked("velnor::SignInGateViewModel");
+    ManualMainExecutor executor;
+    auto auth = authStore(
+        executor, ValidatedAuthConfiguration::development({"https://proj.example.co", "key"}));
+    executor.runUntil([&] { return auth->phase().kind == AuthPhase::Kind::signedOut; });
+    SignInGateViewModel gate(auth);
+    const auto drawnTexts = [&] {
+        QStringList texts;
+        capture(false, "qml/entry/SignInGateView.qml", {{"viewModel", QVariant::fromValue(&gate)}},
+                {960, 660}, {}, [&](QQuickWindow&, QQuickItem& root) {
+                    for (QQuickItem* item : testing_render::itemTree(&root)) {
+                        if (!item->isVisible())
+                            continue;
+                        if (item->inherits("QQuickText"))
+                            texts << item->property("text").toString();
+                        const QVariant prompt = item->property("placeholderText");
+                        if (prompt.isValid())
+                            texts << prompt.toString();
+                    }
+                });
+        return texts;
+    };
+    const auto expectDrawn = [](const QStringList& texts, const char* text) {
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(text)))
+            << text << " in " << texts.join(" | ").toStdString();
+    };
+    gate.setEmail(QStringLiteral("hello"));
+    gate.submitEmail();
+    const QStringList refused = drawnTexts();
+    expectDrawn(refused, "\u00ABWelcome to Velnor\u00BB");
+    expectDrawn(refused, "Type \"Velnor\" to enter, or continue with Google.");
+    gate.signInWithGoogle();
+    expectDrawn(drawnTexts(), "Redirecting to Google...");
+    gate.setEmail(QStringLiteral("Velnor"));
+    gate.submitEmail();
+    ASSERT_TRUE(gate.isNamePrompt());
+    const QStringList prompt = drawnTexts();
+    expectDrawn(prompt, "First name");
+    expectDrawn(prompt, "Last name");
 }
 
 // On the name prompt the explanation starts 6 points below the title's 30.8-point frame, and its
@@ -275,7 +321,9 @@ TEST(GateRenders, TheLogoIsItsResourceTintedWhite) {
 }
 
 // The gates and the entry screens show the product's logo mark scaled by 1.4 about its centre:
-// the "V" on the monogram's gradient tile, heard once, as "Velnor".
+// the "V" on the monogram's gradient tile, heard once, as "Velnor". The scale is drawing only: the
+// layout keeps the mark's 35 points (and the gates' 8 below it), so the enlarged mark reaches 7
+// points into the space before the next item. The progress screen's spinner is the large one.
 TEST(GateRenders, TheGatesShowTheLogoMarkOnItsGradientTileHeardOnce) {
     const testing_workspace::ScreenReaderOn screenReader;
     VersionGate version;
@@ -307,6 +355,27 @@ TEST(GateRenders, TheGatesShowTheLogoMarkOnItsGradientTileHeardOnce) {
                         ASSERT_NE(mark, nullptr);
                         EXPECT_EQ(mark->size(), QSizeF(35, 35));
                         EXPECT_DOUBLE_EQ(mark->scale(), 1.4);
+                        QQuickItem* slot = mark->parentItem();
+                        QQuickItem* column = slot->parentItem();
+                        ASSERT_NE(column, nullptr);
+                        const auto items = column->childItems();
+                        const auto at = std::ranges::find(items, slot);
+                        ASSERT_NE(at, items.end());
+                        const auto next = std::find_if(std::next(at), items.end(), [](auto* i) {
+                            return i->isVisible() && i->height() > 0;
+                        });
+                        ASSERT_NE(next, items.end());
+                        const bool gate = std::string_view(screen.file) !=
+                                          "qml/entry/WorkspaceEntryView.qml";
+                        const double below = (gate ? 8 : 0) + column->property("spacing").toDouble();
+                        QQuickItem* root = window.contentItem();
+                        EXPECT_NEAR(testing_render::boxIn(root, *next).top() -
+                                        testing_render::boxIn(root, mark).bottom(),
+                                    below - 7, 0.5);
+                        EXPECT_NEAR(slot->height(), gate ? 35 + 8 : 35, 0.5);
+                        if (screen.viewModel == &opening) {
+                            EXPECT_EQ((*next)->width(), 32) << "the large spinner";
+                        }
                         EXPECT_TRUE(testing_render::drawsTheMonogramGradient(window.grabWindow(),
                                                                              *mark));
                         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(mark);

@@ -335,6 +335,45 @@ TEST(WorkspaceEntryKeyboard, TheSpinnerHasNoNameAndTheBannerIsHeardAsItsText) {
     }
 }
 
+// A long workspace name in the picker, and the offline banner on a narrow window, wrap onto
+// further lines; neither is cut short.
+TEST(WorkspaceEntryRenders, APickerNameAndTheOfflineBannerWrapRatherThanBeingCut) {
+    const std::string longName =
+        "The Northern Hemisphere Product Delivery and Customer Research Workspace";
+    WorkspaceEntryViewModel picker;
+    picker.setActions({}, [] {});
+    picker.apply(testing_entry::snapshotOf(
+        AppRootState::selectingWorkspace({testing_entry::summary(1, longName)})));
+    WorkspaceEntryViewModel offline;
+    offline.setActions({}, [] {});
+    for (const auto& [name, snapshot] : testing_entry::everyScreen())
+        if (name == "offline")
+            offline.apply(snapshot);
+    const struct {
+        WorkspaceEntryViewModel* entry;
+        const char* text;
+        QSize window;
+    } cases[] = {
+        {&picker, "workspace-picker-name", {960, 660}},
+        {&offline, "offline-workspace-banner-text", {320, 400}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        capture(false, kContainer, {{"viewModel", QVariant::fromValue(c.entry)}}, c.window, {},
+                [&](QQuickWindow&, QQuickItem& root) {
+                    QQuickItem* text = testing_render::itemNamed(&root, c.text, true);
+                    ASSERT_NE(text, nullptr);
+                    EXPECT_GT(text->property("lineCount").toInt(), 1);
+                    EXPECT_FALSE(text->property("truncated").toBool());
+                    EXPECT_LE(text->property("paintedWidth").toDouble(), text->width() + 0.5);
+                    if (c.entry == &picker) {
+                        EXPECT_EQ(text->property("text").toString(),
+                                  QString::fromStdString(longName));
+                    }
+                });
+    }
+}
+
 // The session's blocked state is the same screen as before sign-in: the 460-point column with no
 // padding of its own, the buttons 8 points below the code, and "Check for Updates" asks for a
 // check.

@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlListReference>
 #include <QTranslator>
 #include <condition_variable>
 #include <map>
@@ -51,13 +52,14 @@ class StagedUpdate final : public UpdateServicing {
     std::optional<std::string> version = "2.4.1";
     std::optional<std::string> stagedUpdateVersion() const override { return version; }
     bool canInstallStagedUpdate() const override { return true; }
-    void installStagedUpdate() override {}
+    void installStagedUpdate() override { ++installs; }
     void checkForUpdates() override {}
     [[nodiscard]] ObservationToken observe(
         std::function<void(UpdateServiceAspect)> callback) override {
         return changes.observe(std::move(callback));
     }
     Observable<UpdateServiceAspect> changes;
+    int installs = 0;
 };
 
 struct CanvasRenders : testing_workspace::WorkspaceStoreFixture {
@@ -339,6 +341,63 @@ TEST_F(CanvasRenders, TheUpdateCardIsHeardTextByTextWithItsTitleOnce) {
                 EXPECT_EQ(roles("subtitle"), Roles{QAccessible::StaticText});
                 EXPECT_EQ(roles("note"), Roles{QAccessible::StaticText});
                 EXPECT_EQ(roles("relaunchTitle"), Roles{QAccessible::Button});
+            });
+}
+
+// The card's fixed texts are looked up in the user's language, the title with the version as the
+// updater gives it; a click on "Relaunch" dismisses the card and then asks for the install.
+TEST_F(CanvasRenders, TheUpdateCardLooksUpItsTextsAndRelaunchDismissesThenInstalls) {
+    const EveryLookupMarked marked;
+    UpdateReadyCardViewModel& card = *canvas.updateCard();
+    std::vector<std::string> order;
+    QObject::connect(&card, &UpdateReadyCardViewModel::dismissed, [&] {
+        order.push_back(updates.installs == 0 ? "dismissed" : "dismissed after the install");
+    });
+    capture(false, "qml/shell/UpdateReadyCard.qml", {{"viewModel", QVariant::fromValue(&card)}},
+            {236, 230}, {}, [&](QQuickWindow& window, QQuickItem& root) {
+                QStringList texts;
+                for (QQuickItem* item : testing_render::itemTree(&root))
+                    if (item->isVisible() && item->inherits("QQuickText"))
+                        texts << item->property("text").toString();
+                for (const char* text :
+                     {"\u00ABVelnor 2.4.1 is ready\u00BB", "\u00ABRelaunch to apply\u00BB",
+                      "\u00ABRelaunch\u00BB",
+                      "\u00ABOr it installs the next time you quit Velnor.\u00BB"})
+                    EXPECT_TRUE(texts.contains(QString::fromUtf8(text)))
+                        << text << " in " << texts.join(" | ").toStdString();
+                QQuickItem* button = testing_render::itemNamed(&root, "update-ready-relaunch");
+                ASSERT_NE(button, nullptr);
+                QTest::mouseClick(
+                    &window, Qt::LeftButton, {},
+                    button->mapToScene({button->width() / 2, button->height() / 2}).toPoint());
+                EXPECT_EQ(order, std::vector<std::string>{"dismissed"});
+                EXPECT_EQ(updates.installs, 1);
+            });
+}
+
+// A preference row keeps 8 points, a spacer of at least 8 and 8 more between its title and its
+// control: a title too long for the rest is cut there.
+TEST_F(CanvasRenders, APreferenceRowsTitleStopsTwentyFourPointsBeforeItsControl) {
+    capture(false, "qml/workspace_menu/AccountPreferenceRow.qml",
+            {{"title", QStringLiteral("Show the conversation list on the other side of the window")},
+             {"width", 252}},
+            {252, 32},
+            [](QQuickItem& row) {
+                // The control: a box of the theme switch's size.
+                auto* control = new QQuickItem;
+                control->setSize({82, 24});
+                QQmlListReference(&row, "control").append(control);
+            },
+            [&](QQuickWindow&, QQuickItem& root) {
+                QQuickItem* title = nullptr;
+                for (QQuickItem* item : testing_render::itemTree(&root))
+                    if (item->inherits("QQuickText"))
+                        title = item;
+                ASSERT_NE(title, nullptr);
+                EXPECT_TRUE(title->property("truncated").toBool());
+                const QRectF box = testing_render::boxIn(&root, title);
+                EXPECT_EQ(box.left(), 14);
+                EXPECT_NEAR(box.right(), 252 - 14 - 82 - 24, 0.5);
             });
 }
 

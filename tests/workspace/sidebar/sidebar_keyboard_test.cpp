@@ -466,6 +466,7 @@ TEST_F(SidebarKeyboard, TheAccountMenuOpensWithARowFocusedAndEscapeClosesIt) {
     };
     ASSERT_TRUE(QTest::qWaitFor(focusedInCard)) << "a row of the card has the focus";
     auto* first = window.activeFocusItem();
+    EXPECT_TRUE(first->property("visualFocus").toBool()) << "opened from the keyboard: ringed";
     QTest::keyClick(&window, Qt::Key_Tab);
     EXPECT_TRUE(focusedInCard());
     EXPECT_NE(window.activeFocusItem(), first);
@@ -474,8 +475,9 @@ TEST_F(SidebarKeyboard, TheAccountMenuOpensWithARowFocusedAndEscapeClosesIt) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !account.isMenuPresented(); }));
 }
 
-// Opened with the pointer, the card gives its first row the keyboard but no fill: a row is filled
-// only while the pointer is over it, and the keyboard's row shows the focus ring instead.
+// Opened with the pointer, the card gives its first row the keyboard but neither fill nor ring: a
+// row is filled only while the pointer is over it, and a row the keyboard moved to shows the
+// focus ring instead.
 TEST_F(SidebarKeyboard, AMenuRowIsFilledOnlyWhileHovered) {
     AccountRowScene scene(makeStore());
     ASSERT_NO_FATAL_FAILURE(scene.show());
@@ -501,6 +503,7 @@ TEST_F(SidebarKeyboard, AMenuRowIsFilledOnlyWhileHovered) {
         return false;
     };
     EXPECT_FALSE(filled(first)) << "the focus given on opening is no hover";
+    EXPECT_FALSE(ring(first)) << "opened by the pointer, the first row shows no ring";
 
     QTest::mouseMove(&window, first->mapToScene(first->boundingRect().center()).toPoint());
     EXPECT_TRUE(QTest::qWaitFor([&] { return filled(first); }));

@@ -561,6 +561,126 @@ TEST_F(WorkspaceMenuViews, RowsArePlainAndReferencesAreCaptionMonospaced) {
             });
 }
 
+// The create form lives as long as the create surface: typed into, cancelled and opened again, it
+// shows an empty name, and Return with it sends nothing.
+TEST_F(WorkspaceMenuViews, TheCreateFormStartsEmptyEachTimeItIsOpened) {
+    trigger.toggle();
+    ASSERT_TRUE(trigger.menuPresented());
+    capture(false, "qml/workspace_menu/SecureWorkspaceSwitcherPopover.qml",
+            {{"viewModel", QVariant::fromValue(trigger.switcher())}}, {252, 560}, onPanel,
+            [&](QQuickWindow& window, QQuickItem&) {
+                window.requestActivate();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                const auto clickOn = [&](const char* name) {
+                    QQuickItem* item = nullptr;
+                    ASSERT_TRUE(QTest::qWaitFor([&] {
+                        item = drawn(window, QString::fromUtf8(name));
+                        return item && item->isVisible();
+                    })) << name;
+                    QTest::mouseClick(&window, Qt::LeftButton, {},
+                                      item->mapToScene(QPointF(item->width() / 2,
+                                                               item->height() / 2))
+                                          .toPoint());
+                };
+                clickOn("secure-workspace-create");
+                ASSERT_TRUE(focusReaches(window, QStringLiteral("create-workspace-name")));
+                for (const char key : std::string_view("Foo Labs"))
+                    QTest::keyClick(&window, key);
+                ASSERT_EQ(trigger.switcher()->createForm()->name(), QStringLiteral("Foo Labs"));
+                clickOn("create-workspace-cancel");
+                ASSERT_EQ(trigger.switcher()->surface(),
+                          WorkspaceSwitcherViewModel::Surface::Directory);
+
+                clickOn("secure-workspace-create");
+                ASSERT_TRUE(focusReaches(window, QStringLiteral("create-workspace-name")));
+                QQuickItem* field = drawn(window, QStringLiteral("create-workspace-name"));
+                EXPECT_EQ(field->property("text").toString(), QString());
+                EXPECT_FALSE(trigger.switcher()->createForm()->canSubmit());
+                QTest::keyClick(&window, Qt::Key_Return);
+                EXPECT_TRUE(actions.calls.empty());
+            });
+}
+
+// The failure's title, its reference and the button row stay inside the menu's 22-point padding:
+// the title and the reference wrap, and the create button gives way to Cancel.
+TEST_F(WorkspaceMenuViews, AFailureAndTheFormsButtonsStayInsideTheMenu) {
+    auto failed = actions.context({{workspaceID('b'), "Beta Research", 2}});
+    failed.mutationState.failure =
+        WorkspaceAccessError(WorkspaceAccessError::Code::idempotencyKeyReused, 409,
+                             "req_0123456789abcdef0123456789abcdef");
+    source.set(failed);
+    trigger.toggle();
+    trigger.switcher()->openCreate();
+    ASSERT_TRUE(trigger.switcher()->createForm()->failureVisible());
+    for (const bool dark : {false, true}) {
+        const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+        save(capture(dark, "qml/workspace_menu/SecureWorkspaceSwitcherPopover.qml",
+                     {{"viewModel", QVariant::fromValue(trigger.switcher())}}, {252, 640},
+                     onPanel,
+                     [&](QQuickWindow& window, QQuickItem& root) {
+                         for (const char* name :
+                              {"create-workspace-error-title", "create-workspace-error-reference",
+                               "create-workspace-submit", "create-workspace-cancel"}) {
+                             QQuickItem* item = drawn(window, QString::fromUtf8(name));
+                             ASSERT_NE(item, nullptr) << name;
+                             ASSERT_TRUE(item->isVisible()) << name;
+                             const QRectF box = testing_render::boxIn(&root, item);
+                             EXPECT_GE(box.left(), 22 - 0.5) << name;
+                             EXPECT_LE(box.right(), 252 - 22 + 0.5) << name;
+                             const QVariant painted = item->property("paintedWidth");
+                             if (painted.isValid()) {
+                                 EXPECT_LE(painted.toDouble(), item->width() + 0.5) << name;
+                             }
+                         }
+                         QQuickItem* title = drawn(window, "create-workspace-error-title");
+                         EXPECT_EQ(title->property("text").toString(),
+                                   QStringLiteral("A new creation attempt is required"));
+                     }),
+             "workspace-menu-create-failure" + suffix);
+    }
+}
+
+// The create button's capsule casts black at 8 % in light and 32 % in dark; while an action is
+// pending it is disabled and heard with its value and its hint both.
+TEST_F(WorkspaceMenuViews, TheCreateButtonsShadowAndWhatItSaysWhilePending) {
+    const testing_workspace::ScreenReaderOn screenReader;
+    trigger.toggle();
+    const auto shadowOf = [](QQuickItem* button) -> QQuickItem* {
+        for (QQuickItem* item : testing_render::itemTree(button))
+            if (QByteArrayView(item->metaObject()->className()).startsWith("SoftShadow"))
+                return item;
+        return nullptr;
+    };
+    for (const bool dark : {false, true}) {
+        capture(dark, "qml/workspace_menu/SecureWorkspaceSwitcherPopover.qml",
+                {{"viewModel", QVariant::fromValue(trigger.switcher())}}, {252, 420}, onPanel,
+                [&](QQuickWindow& window, QQuickItem&) {
+                    QQuickItem* create = drawn(window, QStringLiteral("secure-workspace-create"));
+                    ASSERT_NE(create, nullptr);
+                    QQuickItem* shadow = shadowOf(create);
+                    ASSERT_NE(shadow, nullptr);
+                    const QColor ink = shadow->property("color").value<QColor>();
+                    EXPECT_EQ(ink.rgb() & 0xFFFFFF, 0u);
+                    EXPECT_NEAR(ink.alphaF(), dark ? 0.32 : 0.08, 0.005) << dark;
+                });
+    }
+    auto pending = actions.context({{workspaceID('b'), "Beta Research", 2}});
+    pending.mutationState.isPending = true;
+    source.set(pending);
+    capture(false, "qml/workspace_menu/SecureWorkspaceSwitcherPopover.qml",
+            {{"viewModel", QVariant::fromValue(trigger.switcher())}}, {252, 420}, onPanel,
+            [&](QQuickWindow& window, QQuickItem&) {
+                QQuickItem* create = drawn(window, QStringLiteral("secure-workspace-create"));
+                ASSERT_NE(create, nullptr);
+                EXPECT_FALSE(create->isEnabled());
+                QAccessibleInterface* face = QAccessible::queryAccessibleInterface(create);
+                ASSERT_NE(face, nullptr);
+                EXPECT_EQ(face->text(QAccessible::Description),
+                          QStringLiteral("Unavailable while a workspace action is in progress. "
+                                         "Open the secure Workspace creation form"));
+            });
+}
+
 // Assistive technology hears a read-only row as an entry with no action, the current one selected
 // and checked (it is drawn with its checkmark); a row that switches is an entry it can press, not
 // checkable.

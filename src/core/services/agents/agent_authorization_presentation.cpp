@@ -3,6 +3,7 @@
 #include <set>
 
 #include "core/foundation/joined.h"
+#include "core/platform/text/text.h"
 
 namespace velnor {
 
@@ -21,8 +22,10 @@ const std::string kReconnect = "Reconnect, then check again.";
 const std::string kCheckShortly = "Check again shortly.";
 const std::string kOwnerCanGrant = "A workspace owner or admin can grant a connector.";
 
+// Blank after trimming Unicode white space and newlines (a no-break space or an ideographic
+// space names no source either).
 bool isBlank(std::string_view text) {
-    return text.find_first_not_of(" \t\n\r\v\f") == std::string_view::npos;
+    return text::trimmed(text).empty();
 }
 
 std::string requirementDetail(const AgentConnectorRequirement& r) {

@@ -153,6 +153,9 @@ Item {
                             objectName: "directory-install"
                             text: page.viewModel.installText
                             enabled: page.viewModel.installEnabled
+                            // Disabled while installing, but not dimmed: the capsule keeps its
+                            // look around the spinner. Unavailable, it is dimmed all the same.
+                            disabledOpacity: 1
                             unavailableReason: page.viewModel.installUnavailableReason
                             unavailableHint: page.viewModel.installUnavailableHint
                             implicitHeight: 36
@@ -398,6 +401,8 @@ Item {
                             scroller.positionViewAtIndex(line.index, ListView.Contain)
                         implicitHeight: cardColumn.height + 32
                         cornerRadius: 18
+                        // The rounded card alone takes the pointer, not the box's corners.
+                        containmentMask: RoundedRectHitShape { target: card; radius: 18 }
                         background: Item {
                             SoftShadow {
                                 objectName: "card-shadow"

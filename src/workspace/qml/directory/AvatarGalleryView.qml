@@ -89,9 +89,22 @@ Item {
         cellWidth: Math.floor((page.columnWidth + 18) / 7)
         cellHeight: 64 + 10 + 34 + 26
         model: page.viewModel.cells
+        // The header sits above the first row of cells, and the grid keeps that row where it was
+        // when the header's height changes (the family's description line coming and going),
+        // which would slide the header under a still page. Like a page that scrolls as one, what
+        // lies below the header moves instead: the distance scrolled from the top is kept.
+        property real scrolledFromTop: 0
+        property bool keepingScroll: false
+        onContentYChanged: if (!keepingScroll) scrolledFromTop = contentY - originY
+        onOriginYChanged: {
+            keepingScroll = true
+            contentY = originY + scrolledFromTop
+            keepingScroll = false
+        }
         header: Column {
             width: page.columnWidth
             topPadding: 34
+
 
             Item {
                 width: parent.width

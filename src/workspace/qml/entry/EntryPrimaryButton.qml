@@ -14,11 +14,15 @@ ButtonBase {
     property string title
     property bool busy: false
     property int sidePadding: 26
+    // The widest the button may grow; past it the title wraps. A host that has less room than
+    // the title needs on one line sets it.
+    property real maximumWidth: Infinity
 
     text: title
     // Sized as a stock button: the content and its padding, or the background if larger.
-    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
-                            implicitContentWidth + leftPadding + rightPadding)
+    implicitWidth: Math.min(maximumWidth,
+                            Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                                     implicitContentWidth + leftPadding + rightPadding))
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              implicitContentHeight + topPadding + bottomPadding)
     // Its own ring, in the entry palette; never dimmed (busy keeps it enabled).
@@ -50,6 +54,11 @@ ButtonBase {
             Accessible.ignored: true
         }
         Text {
+            objectName: "entry-primary-title"
+            width: Math.min(implicitWidth, button.maximumWidth - button.leftPadding
+                                           - button.rightPadding - (button.busy ? 14 + 8 : 0))
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
             text: button.title
             font: button.font
             color: button.appearance.capsuleText

@@ -33,17 +33,17 @@ Item {
         spacing: gate.viewModel.columnSpacing
         Accessible.role: Accessible.Grouping
 
-        // The mark scaled by 1.4 about its centre, with the room it then takes and 8 below.
+        // The mark scaled by 1.4 about its centre, with 8 below. The scale is a drawing
+        // transform: the layout keeps the mark's own size and the enlarged mark reaches past it.
         Item {
             width: parent.width
-            height: logo.height * logo.scale + 8
+            height: logo.height + 8
 
             VelnorLogoMark {
                 id: logo
 
                 anchors.horizontalCenter: parent.horizontalCenter
                 anchors.top: parent.top
-                anchors.topMargin: (height * scale - height) / 2
                 scale: 1.4
             }
         }

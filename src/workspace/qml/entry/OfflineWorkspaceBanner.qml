@@ -28,7 +28,9 @@ Rectangle {
             objectName: "offline-workspace-banner-text"
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, banner.width - 24 - 19)
-            elide: Text.ElideRight
+            // No line limit: on a narrow window the sentence wraps rather than being cut.
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
             text: banner.viewModel.bannerText
             textFormat: Text.PlainText
             font.family: Theme.roundedFamily

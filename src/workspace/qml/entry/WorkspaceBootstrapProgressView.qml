@@ -24,7 +24,8 @@ EntrySurface {
         }
         Spinner {
             anchors.horizontalCenter: parent.horizontalCenter
-            size: 28
+            // The large control size.
+            size: 32
             running: true
             // The platform's indeterminate indicator: it turns whatever the desktop asks.
             followsReducedMotion: false

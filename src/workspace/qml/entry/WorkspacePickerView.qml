@@ -70,7 +70,8 @@ EntrySurface {
                             anchors.right: chevron.left
                             anchors.rightMargin: 8
                             anchors.verticalCenter: parent.verticalCenter
-                            elide: Text.ElideRight
+                            // A long name wraps onto further lines; none is cut.
+                            wrapMode: Text.Wrap
                             text: row.model.name
                             textFormat: Text.PlainText
                             font.family: Theme.roundedFamily

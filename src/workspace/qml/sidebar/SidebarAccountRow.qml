@@ -98,8 +98,11 @@ Item {
                 closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
                 // The menu takes the keyboard: its first usable row has the focus, Escape closes.
                 focus: true
+                // Whether the keyboard opened it: the account button had the keyboard's focus.
+                property bool openedFromKeyboard: false
+                onAboutToShow: openedFromKeyboard = accountButton.visualFocus
                 onOpened: if (contentItem.item && contentItem.item.focusFirstRow)
-                              contentItem.item.focusFirstRow()
+                              contentItem.item.focusFirstRow(openedFromKeyboard)
                 onClosed: row.viewModel.dismissMenu()
                 background: Rectangle {
                     radius: 14

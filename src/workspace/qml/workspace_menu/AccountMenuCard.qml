@@ -14,14 +14,16 @@ Rectangle {
     required property AccountMenuCardViewModel viewModel
     readonly property color dividerColor: Theme.current.wash(0.07)
 
-    // Gives the keyboard to the first row that can be used (the menu has just opened).
-    function focusFirstRow() {
+    // Gives the keyboard to the first row that can be used (the menu has just opened). Only a
+    // menu opened from the keyboard rings that row; one opened by the pointer does not.
+    function focusFirstRow(fromKeyboard) {
         const first = card.nextItemInFocusChain(true)
         let inside = first
         while (inside && inside !== card)
             inside = inside.parent
         if (inside === card)
-            first.forceActiveFocus(Qt.TabFocusReason)
+            first.forceActiveFocus(fromKeyboard === false ? Qt.PopupFocusReason
+                                                          : Qt.TabFocusReason)
     }
 
     objectName: "account-menu-card"

@@ -17,7 +17,8 @@ Item {
     Text {
         x: 14
         anchors.verticalCenter: parent.verticalCenter
-        width: row.width - 28 - holder.childrenRect.width - 8
+        // 8 points on each side of a spacer of at least 8 before the control.
+        width: row.width - 28 - holder.childrenRect.width - 24
         elide: Text.ElideRight
         maximumLineCount: 1
         text: row.title

@@ -394,8 +394,10 @@ FocusScope {
                 // White in both appearances: the title is fixed dark ink.
                 contentColor: Theme.lightCardInk
                 fillColor: Theme.lightCardFill
+                // Qt 6.4 has no accessible value or hint: both go to the description.
                 Accessible.description: popover.viewModel.createAccessibleValue.length > 0
-                                        ? popover.viewModel.createAccessibleValue
+                                        ? popover.viewModel.createAccessibleValue + ". "
+                                          + popover.viewModel.createHint
                                         : popover.viewModel.createHint
                 onClicked: popover.viewModel.openCreate()
                 background: Item {
@@ -404,7 +406,8 @@ FocusScope {
                         radius: Theme.capsuleRadius(height)
                         blur: 10
                         offsetY: 3
-                        color: Theme.current.shadowInk(Theme.dark ? 0.32 : 0.08)
+                        // Black at 8 % in light; the adaptive ink gives 32 % in dark.
+                        color: Theme.current.shadowInk(0.08)
                     }
                     Rectangle {
                         id: capsule

@@ -101,9 +101,11 @@ Column {
 
         // One element, read as the announcement: its lines are not read again one by one.
         Row {
+            width: parent.width
             spacing: 6
             Accessible.ignored: true
             Icon {
+                id: failureIcon
                 anchors.verticalCenter: parent.verticalCenter
                 name: view.form.failureSymbol.length > 0 ? view.form.failureSymbol
                                                           : "exclamationmark.triangle"
@@ -113,6 +115,8 @@ Column {
             Text {
                 objectName: "create-workspace-error-title"
                 anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - failureIcon.width - parent.spacing
+                wrapMode: Text.Wrap
                 text: view.form.failureTitle
                 textFormat: Text.PlainText
                 font.family: Theme.roundedFamily
@@ -134,6 +138,8 @@ Column {
         // The block's caption size, in a monospaced face.
         Text {
             objectName: "create-workspace-error-reference"
+            width: parent.width
+            wrapMode: Text.Wrap
             visible: text.length > 0
             Accessible.ignored: true
             text: view.form.failureReference
@@ -152,12 +158,16 @@ Column {
         onClicked: view.form.performRecovery()
     }
 
+    // Kept within the form's width: when both titles do not fit on one line, the create button
+    // gives way and its title wraps.
     Row {
+        width: parent.width
         spacing: 12
 
         EntryPrimaryButton {
             objectName: "create-workspace-submit"
             anchors.verticalCenter: parent.verticalCenter
+            maximumWidth: view.width - (cancelButton.visible ? cancelButton.implicitWidth + 12 : 0)
             appearance: view.appearance
             title: view.form.submitTitle
             busy: view.form.isPending
@@ -172,6 +182,7 @@ Column {
             onClicked: view.form.submit()
         }
         EntrySecondaryButton {
+            id: cancelButton
             objectName: "create-workspace-cancel"
             anchors.verticalCenter: parent.verticalCenter
             visible: view.form.hasCancel

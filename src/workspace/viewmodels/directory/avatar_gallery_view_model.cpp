@@ -97,8 +97,7 @@ void AvatarGalleryViewModel::refreshWearers() {
 }
 
 QString AvatarGalleryViewModel::countText() const {
-    const int n = cells_.rowCount();
-    return n == 1 ? tr("1 avatar") : tr("%1 avatars").arg(n);
+    return tr("%1 avatars").arg(cells_.rowCount());
 }
 
 QString AvatarGalleryViewModel::descriptionName() const {

@@ -114,11 +114,11 @@ void SignInGateViewModel::setLastName(const QString& name) {
 }
 
 QString SignInGateViewModel::firstNamePrompt() const {
-    return tr("First name");
+    return QStringLiteral("First name");
 }
 
 QString SignInGateViewModel::lastNamePrompt() const {
-    return tr("Last name");
+    return QStringLiteral("Last name");
 }
 
 QString SignInGateViewModel::nameContinueTitle() const {
@@ -141,8 +141,9 @@ std::optional<SignInGateViewModel::Feedback> SignInGateViewModel::resolvedFeedba
     if (phase.kind == Kind::failed)
         return Feedback{true, toQString(phase.message)};
     if (phase.kind == Kind::signingIn)
-        return Feedback{false, auth_->isBrowserFlowActive() ? tr("Redirecting to Google...")
-                                                            : tr("Checking session...")};
+        return Feedback{false, auth_->isBrowserFlowActive()
+                                   ? QStringLiteral("Redirecting to Google...")
+                                   : QStringLiteral("Checking session...")};
     return feedback_;
 }
 
@@ -240,7 +241,8 @@ void SignInGateViewModel::submitEmail() {
         emit formChanged();
         return;
     }
-    setFeedback(Feedback{true, tr("Type \"Velnor\" to enter, or continue with Google.")});
+    setFeedback(
+        Feedback{true, QStringLiteral("Type \"Velnor\" to enter, or continue with Google.")});
 }
 
 void SignInGateViewModel::submitName() {

@@ -41,9 +41,9 @@ class UpdateReadyCardViewModel : public QObject {
     bool shown() const;
     // "Velnor 2.4.1 is ready", or "Update ready" without a staged version.
     QString title() const;
-    QString subtitle() const { return QStringLiteral("Relaunch to apply"); }
-    QString note() const { return QStringLiteral("Or it installs the next time you quit Velnor."); }
-    QString relaunchTitle() const { return QStringLiteral("Relaunch"); }
+    QString subtitle() const { return tr("Relaunch to apply"); }
+    QString note() const { return tr("Or it installs the next time you quit Velnor."); }
+    QString relaunchTitle() const { return tr("Relaunch"); }
     // The button's white text sits on the settings accent in the light appearance (4.5:1); in the
     // dark one on this fixed accent, where it reads (the dark settings accent gives 4.3:1).
     static QColor relaunchDarkFill();

@@ -293,6 +293,10 @@ void WorkspaceSwitcherViewModel::setSurface(Surface surface) {
     if (surface == surface_)
         return;
     surface_ = surface;
+    // The form lives only as long as the create surface: each time it shows, it starts with an
+    // empty name and a fresh attempt, whatever an earlier showing left behind.
+    if (surface_ == Surface::Create)
+        feedForm(true);
     rebuild();
     emit surfaceChanged();
     if (surface_ == Surface::Directory)

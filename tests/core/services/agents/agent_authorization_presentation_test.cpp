@@ -109,13 +109,18 @@ TEST(AgentAuthorizationPresentationTest, SavedOrExampleAnswersNeverMeetARequirem
 }
 
 TEST(AgentAuthorizationPresentationTest, CachedDeclarationNeedsANamedSource) {
-    auto blank = declaration();
-    blank.sourceLabel = "  \n";
-    P unnamed(Req::ready(blank, Freshness::cached(kReqAt, 1)), Gr::loading());
-    EXPECT_EQ(unnamed.sections[0].kind, Kind::unavailable);
-    EXPECT_EQ(unnamed.sections[0].title, "Not available yet");
-    EXPECT_EQ(unnamed.sections[0].nextStep,
-              "This part of Velnor isn't finished. Nothing is stored yet.");
+    // Any white space or newline counts, not only ASCII: no-break, ideographic, line separator,
+    // next line.
+    for (const char* label : {"  \n", "\u00a0\u3000", "\u2028\t", "\u0085"}) {
+        auto blank = declaration();
+        blank.sourceLabel = label;
+        P unnamed(Req::ready(blank, Freshness::cached(kReqAt, 1)), Gr::loading());
+        EXPECT_EQ(unnamed.sections[0].kind, Kind::unavailable) << label;
+        EXPECT_EQ(unnamed.sections[0].title, "Not available yet") << label;
+        EXPECT_EQ(unnamed.sections[0].nextStep,
+                  "This part of Velnor isn't finished. Nothing is stored yet.")
+            << label;
+    }
 
     P named(Req::ready(declaration(), Freshness::cached(kReqAt, 1)),
             Gr::ready(grants({}), Freshness::live(kGrantAt, 1)));
