@@ -377,6 +377,9 @@ TEST_F(FilesRenders, ARelativeDateIsWrittenAgainAtTheNextRedraw) {
             const std::vector<std::string>& urls) override {
             return inner->addAttachments(urls);
         }
+        bool isLocalAttachment(const WorkspaceAttachment& attachment) const override {
+            return inner->isLocalAttachment(attachment);
+        }
         void showToast(std::string message) override { inner->showToast(std::move(message)); }
     };
     auto later = std::make_shared<Later>(WorkspaceFilesStore::over(store));
