@@ -682,6 +682,40 @@ TEST_F(SingleInstanceFixture, ALaunchWhileTheInstanceQuitsWaitsForItAndStarts) {
     EXPECT_EQ(unused.sleeps, 0);
 }
 
+// The instance that held the lock may end while a launch hands over to it: the hand-over fails,
+// and the launch, which then has the lock, starts instead of giving up without a reason.
+TEST_F(SingleInstanceFixture, ALaunchStartsWhenTheInstanceEndsDuringItsHandOver) {
+    const std::vector<SingleInstance::LockPlace> locks = {{SingleInstance::lockPathFor(path), {}},
+                                                          {folder.filePath("data.lock"), {}}};
+    auto running = SignInServices::handOverToRunningInstance({"velnor"}, path, 0, locks);
+    ASSERT_TRUE(running.instance);
+    ASSERT_TRUE(running.instance->listen());
+    CountedSleeper sleeper;
+    testing::LogCapture log;
+    auto next = SignInServices::handOverToRunningInstance(
+        {"velnor"}, path, 2000, locks, sleeper, [&](qintptr) -> std::optional<uid_t> {
+            running.instance.reset();  // it ends while the launch is connected to it
+            return std::nullopt;
+        });
+    EXPECT_FALSE(running.instance);
+    EXPECT_EQ(next.exitCode, std::nullopt) << log.text();
+    ASSERT_TRUE(next.instance);
+    EXPECT_TRUE(next.instance->listen());
+    EXPECT_EQ(log.text().find("no instance lock"), std::string::npos) << log.text();
+}
+
+// A launch that finds a lock held goes no further: it never holds a later one meanwhile, which
+// two launches at once could each take from the other.
+TEST_F(SingleInstanceFixture, AClaimStopsAtTheFirstLockHeldElsewhere) {
+    const QString first = folder.filePath("first.lock");
+    const QString second = folder.filePath("second.lock");
+    InstanceLock held(first);
+    ASSERT_EQ(held.state(), InstanceLock::State::taken);
+    SingleInstance launch(path, {{first, {}}, {second, {}}}, readReported);
+    EXPECT_EQ(launch.claim(), InstanceLock::State::heldElsewhere);
+    EXPECT_FALSE(QFile::exists(second)) << "the later lock was taken meanwhile";
+}
+
 // One connection hands over what one launch may: past maximumLinksPerConnection links it is
 // closed, however short the links, and no more of them are taken or logged.
 TEST_F(SingleInstanceFixture, OneConnectionHandsOverABoundedNumberOfLinks) {

@@ -30,14 +30,15 @@ SignInServices::Launch SignInServices::handOverToRunningInstance(const QStringLi
 
 SignInServices::Launch SignInServices::handOverToRunningInstance(
     const QStringList& arguments, const QString& serverName, int timeoutMs,
-    std::vector<SingleInstance::LockPlace> lockPlaces, Sleeper& sleeper) {
+    std::vector<SingleInstance::LockPlace> lockPlaces, Sleeper& sleeper,
+    SingleInstance::PeerUidReader readPeerUid) {
     const QStringList links = velnorUrlsFromArguments(arguments);
     if (const auto refusal = SingleInstance::refusalOf(links)) {
         std::fprintf(stderr, "velnor: link refused: %s\n", refusal->toUtf8().constData());
         return {nullptr, 2};
     }
-    auto instance = std::make_unique<SingleInstance>(serverName, std::move(lockPlaces),
-                                                     &SingleInstance::peerUidOf);
+    auto instance =
+        std::make_unique<SingleInstance>(serverName, std::move(lockPlaces), std::move(readPeerUid));
     auto lock = instance->claim();
     if (lock == InstanceLock::State::taken)
         return {std::move(instance), std::nullopt};
@@ -49,8 +50,10 @@ SignInServices::Launch SignInServices::handOverToRunningInstance(
                 links.isEmpty() ? "its window was brought forward" : "the link was handed to it");
             return {nullptr, 0};
         }
-        // It may have begun to quit meanwhile: its locks say so.
+        // It may have begun to quit, or ended, meanwhile: its locks say so.
         lock = instance->claim();
+        if (lock == InstanceLock::State::taken)
+            return {std::move(instance), std::nullopt};
     }
     if (lock == InstanceLock::State::heldElsewhere && instance->holdersAreQuitting()) {
         std::fprintf(stderr, "velnor: the running instance is quitting; waiting for it to end\n");

@@ -43,13 +43,14 @@ class SignInServices final {
     static Launch handOverToRunningInstance(const QStringList& arguments);
     // The same against the instance at `serverName`, waiting at most `timeoutMs` for it, with
     // the instance lock beside the socket, or at `lockPlaces`; `sleeper` waits for a quitting
-    // instance.
+    // instance; `readPeerUid` stands in for the kernel's answer about the listener in tests.
     static Launch handOverToRunningInstance(const QStringList& arguments, const QString& serverName,
                                             int timeoutMs);
-    static Launch handOverToRunningInstance(const QStringList& arguments, const QString& serverName,
-                                            int timeoutMs,
-                                            std::vector<SingleInstance::LockPlace> lockPlaces,
-                                            Sleeper& sleeper = SystemSleeper::shared());
+    static Launch handOverToRunningInstance(
+        const QStringList& arguments, const QString& serverName, int timeoutMs,
+        std::vector<SingleInstance::LockPlace> lockPlaces,
+        Sleeper& sleeper = SystemSleeper::shared(),
+        SingleInstance::PeerUidReader readPeerUid = &SingleInstance::peerUidOf);
 
     // Becomes the running instance through `instance` (one of its own when none is given) and
     // keeps the links of `arguments` for openLaunchLinks.

@@ -259,8 +259,13 @@ InstanceLock::State SingleInstance::claim() {
     if (locked())
         return InstanceLock::State::taken;
     locks_.clear();
-    for (const auto& place : lockPlaces_)
+    // In one order, stopping at the first lock a live process holds: two launches at once then
+    // never each hold one lock the other needs, so one of them wins.
+    for (const auto& place : lockPlaces_) {
         locks_.push_back(std::make_unique<InstanceLock>(place.path, place.problem));
+        if (locks_.back()->state() == InstanceLock::State::heldElsewhere)
+            break;
+    }
     if (locked())
         return InstanceLock::State::taken;
     bool held = false;

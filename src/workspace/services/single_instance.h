@@ -132,7 +132,8 @@ class SingleInstance final : public QObject {
     static std::vector<LockPlace> defaultLockPlaces(const QString& serverName);
 
     // Takes every instance lock for the life of this object, or none: `taken` when all are
-    // taken, else `heldElsewhere` when a live process holds one, else `unavailable`. Only their
+    // taken, else `heldElsewhere` when a live process holds one (the first such ends the try),
+    // else `unavailable`. Only their
     // holder replaces a socket left at the path; whoever finds one held elsewhere must not start
     // a second instance, and neither may whoever cannot have one.
     InstanceLock::State claim();
