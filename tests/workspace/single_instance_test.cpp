@@ -557,6 +557,27 @@ TEST_F(SingleInstanceFixture, ALaunchLocksEveryFolderItWrites) {
     EXPECT_EQ(fallback.size(), 3u);
 }
 
+// One lock file reached by two spellings of its folder is one lock: opened twice, its second
+// lock would fail against the first and the launch would take itself for a second one. Here the
+// socket falls back to the cache folder, whose lock the cache folder's spelling names again.
+TEST_F(SingleInstanceFixture, ALockNamedTwiceIsTakenOnce) {
+    const QString root = folder.path();
+    int made = 0;
+    for (const char* cache : {"/cache", "./cache", "cache/"}) {
+        SCOPED_TRACE(cache);
+        const QString home = root + "/" + QString::number(made++);
+        LaunchEnvironment environment(launchFolders(home, "", "data", "config", cache));
+        const QString server = SingleInstance::defaultServerName();
+        ASSERT_FALSE(server.isEmpty());
+        EXPECT_EQ(SingleInstance::defaultLockPlaces(server).size(), 3u);
+        testing::LogCapture log;
+        auto launch = SignInServices::handOverToRunningInstance({"velnor"});
+        ASSERT_TRUE(launch.instance) << log.text();
+        EXPECT_EQ(launch.exitCode, std::nullopt);
+        EXPECT_EQ(launch.instance->claim(), InstanceLock::State::taken);
+    }
+}
+
 // Without a lock to be had nothing would keep a second copy off the workspace, so the launch
 // does not start, and says why: the lock file a symbolic link or closed to this user, or its
 // folder one another user made.

@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QWindow>
@@ -214,9 +215,28 @@ QString SingleInstance::lockPathFor(const QString& serverName) {
 std::vector<SingleInstance::LockPlace> SingleInstance::lockPlacesFor(const QString& serverName,
                                                                      const AppPaths& paths) {
     std::vector<LockPlace> places;
+    // One file may be named by several spellings of its folder (a doubled slash, a "." or a
+    // symbolic link on the way): opened twice, its second flock would fail against the first and
+    // the launch would take itself for another instance. A file is told by its folder's device
+    // and inode and its name; a folder that cannot be looked at, by its cleaned path.
+    std::vector<QString> seen;
+    const auto identityOf = [](const QString& path) {
+        const QFileInfo file(path);
+        struct stat folder {};
+        if (::stat(QFile::encodeName(file.path()).constData(), &folder) != 0)
+            return QStringLiteral("path:") + QDir::cleanPath(path);
+        return QStringLiteral("file:%1:%2/%3")
+            .arg(static_cast<qulonglong>(folder.st_dev))
+            .arg(static_cast<qulonglong>(folder.st_ino))
+            .arg(file.fileName());
+    };
     const auto add = [&](LockPlace place) {
-        if (std::find(places.begin(), places.end(), place) == places.end())
-            places.push_back(std::move(place));
+        const QString identity = place.path.isEmpty() ? QStringLiteral("problem:") + place.problem
+                                                      : identityOf(place.path);
+        if (std::find(seen.begin(), seen.end(), identity) != seen.end())
+            return;
+        seen.push_back(identity);
+        places.push_back(std::move(place));
     };
     // The socket's folder, unless there is no socket to share.
     if (!serverName.isEmpty())
