@@ -130,23 +130,30 @@ std::string SessionLedger::timestamp() const {
 }
 
 void SessionLedger::rotateIfNeeded(const std::filesystem::path& file) {
-    std::size_t lines = 0;
+    bool due = false;
     try {
         // Only the ledger this user wrote is counted, and a FIFO at its name never blocks.
         const auto opened = openOwnFile(file, std::numeric_limits<std::size_t>::max());
+        // Past the size bound the file is rotated unread, so a huge one (damaged, or written
+        // with no line breaks) never holds the launch; below it the count stops once it is due.
+        due = opened.size > maxBytesBeforeRotation;
+        std::size_t lines = 0;
+        std::size_t read = 0;
         char buffer[65536];
-        for (;;) {
+        while (!due) {
             const ssize_t n = ::read(opened.fd.get(), buffer, sizeof buffer);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
                 break;
             lines += static_cast<std::size_t>(std::count(buffer, buffer + n, '\n'));
+            read += static_cast<std::size_t>(n);
+            due = lines > maxRecordsBeforeRotation || read > maxBytesBeforeRotation;
         }
     } catch (const RegularFileError&) {
         return;
     }
-    if (lines <= maxRecordsBeforeRotation)
+    if (!due)
         return;
     std::error_code ignored;
     const auto rotated = file.parent_path() / rotatedFileName;

@@ -36,6 +36,9 @@ class SessionLedger {
     static constexpr const char* fileName = "sessions.jsonl";
     static constexpr const char* rotatedFileName = "sessions.1.jsonl";
     static constexpr std::size_t maxRecordsBeforeRotation = 200;
+    // A file larger than this is rotated by its size, unread: its records, each a line of a few
+    // hundred bytes, never fill it, so it is damaged or was written by something else.
+    static constexpr std::size_t maxBytesBeforeRotation = std::size_t{1} << 20;
 
     using DateSource = std::function<Timestamp()>;
     // write(2)'s shape; replaceable so tests can make writes short or fail.

@@ -79,6 +79,26 @@ TEST_F(SessionLedgerTest, RotatesOnlyAFileOfMoreThanTwoHundredLines) {
     }
 }
 
+// A ledger far larger than its lines could fill (damaged, or written with no line breaks) is
+// rotated by its size, unread: counting its lines would hold every launch, as it is never
+// rotated otherwise. The file is sparse, so its size costs no disk.
+TEST_F(SessionLedgerTest, AHugeLedgerIsRotatedByItsSizeWithoutBeingRead) {
+    std::filesystem::create_directories(directory);
+    std::ofstream(file) << "{}\n";
+    std::filesystem::resize_file(file, std::uintmax_t{64} << 20);  // 64 MiB, one line
+    SessionLedger ledger(directory, fixedTime);
+    ASSERT_TRUE(ledger.begin(kSession, "1", "1", "development"));
+    EXPECT_EQ(readSessionLedger(file).records.size(), 1u);
+    EXPECT_EQ(std::filesystem::file_size(directory / SessionLedger::rotatedFileName),
+              std::uintmax_t{64} << 20);
+    // At the size bound a ledger of few lines stays.
+    std::filesystem::remove(directory / SessionLedger::rotatedFileName);
+    std::filesystem::resize_file(file, SessionLedger::maxBytesBeforeRotation);
+    SessionLedger next(directory, fixedTime);
+    ASSERT_TRUE(next.begin(kSession, "1", "1", "development"));
+    EXPECT_FALSE(std::filesystem::exists(directory / SessionLedger::rotatedFileName));
+}
+
 TEST_F(SessionLedgerTest, RecordsEveryKindInItsFieldOrder) {
     SessionLedger ledger(directory, fixedTime);
     ledger.begin(kSession, "1", "1", "development");
