@@ -183,6 +183,13 @@ bool atMostCharacters(std::string_view value, std::size_t limit) {
     return value.size() <= limit || text::graphemeCount(value) <= limit;
 }
 
+// A message's text, counted in code points as the composer and an answer's cut count it: one
+// character of many marks is as long as its marks, so none holds megabytes. Ordinary text has
+// a code point a character.
+bool atMostMessageCharacters(std::string_view value, std::size_t limit) {
+    return value.size() <= limit || text::codePointCount(value) <= limit;
+}
+
 bool isFileURL(std::string_view url) {
     return url_text::filePath(url).has_value();
 }
@@ -337,7 +344,7 @@ bool PersistedWorkspaceStateValidator::satisfiesCalendarEventRule(const std::vec
 }
 
 bool PersistedWorkspaceStateValidator::isValidMessage(const WorkspaceMessage& message) {
-    if (!atMostCharacters(message.text, 100'000) || message.attachments.size() > 100)
+    if (!atMostMessageCharacters(message.text, 100'000) || message.attachments.size() > 100)
         return false;
     if (message.kind == WorkspaceMessage::Kind::authorization && !message.authorization)
         return false;

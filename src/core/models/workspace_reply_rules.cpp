@@ -39,9 +39,11 @@ constexpr std::string_view kPlainReply =
 
 std::optional<std::string> refusalForSend(std::string_view trimmedText, std::size_t attachmentCount,
                                           std::size_t savedMessageCount) {
-    // Bytes bound characters from above: only long texts are counted.
+    // Characters are counted as code points, as an answer's cut counts them: a letter with
+    // marks counts each mark, so no one character of millions of marks passes. Bytes bound
+    // code points from above: only long texts are counted.
     if (trimmedText.size() > kMaxMessageCharacters) {
-        const auto characters = text::graphemeCount(trimmedText);
+        const auto characters = text::codePointCount(trimmedText);
         if (characters > kMaxMessageCharacters)
             return fmt::format("Messages can be at most {} characters; this one has {}.",
                                grouped(kMaxMessageCharacters), grouped(characters));

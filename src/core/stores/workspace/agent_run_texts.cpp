@@ -8,6 +8,7 @@
 
 #include "core/foundation/exception_description.h"
 #include "core/foundation/log.h"
+#include "core/models/workspace_reply_rules.h"
 #include "core/platform/text/text.h"
 #include "core/services/providers/common/fallback_error.h"
 #include "core/services/providers/common/secret_redaction.h"
@@ -73,11 +74,15 @@ std::optional<AgentRateLimitSignal> AgentRunTexts::rateLimitSignal(
 
 namespace {
 
+// Counted in code points, so one character of many marks is cut as that many characters would
+// be; the cut ends where a character ends when one ends near it.
 std::string cut(std::string text) {
     if (text.size() > AgentRunTexts::kDiagnosticCharacters &&
-        text::graphemeCount(text) > AgentRunTexts::kDiagnosticCharacters)
-        return text::prefixGraphemes(text, AgentRunTexts::kDiagnosticCharacters) +
-               "\xE2\x80\xA6 (truncated)";
+        text::codePointCount(text) > AgentRunTexts::kDiagnosticCharacters) {
+        text.resize(text::boundedPrefixLength(text, AgentRunTexts::kDiagnosticCharacters,
+                                              reply_rules::kAnswerCutLookBack));
+        return text + "\xE2\x80\xA6 (truncated)";
+    }
     return text;
 }
 

@@ -88,6 +88,15 @@ TEST(AgentRunTexts, TheDiagnosticIsRedactedAndCutAfter240Characters) {
     EXPECT_EQ(AgentRunTexts::redactedRunDiagnostic(error(std::runtime_error(exactly))), exactly);
     const auto cut = AgentRunTexts::redactedRunDiagnostic(error(std::runtime_error(exactly + "x")));
     EXPECT_EQ(cut, exactly + "\xE2\x80\xA6 (truncated)");
+    // One character of a million marks is cut as 240 characters would be, each mark counted.
+    std::string marks = "a";
+    for (int i = 0; i < 1'000'000; ++i)
+        marks += "\xCC\x81";
+    const auto cutMarks = AgentRunTexts::cleaned(marks);
+    EXPECT_TRUE(cutMarks == marks.substr(0, 1 + 2 * 239) + "\xE2\x80\xA6 (truncated)")
+        << "kept " << cutMarks.size() << " bytes";
+    std::string marksAtBound = marks.substr(0, 1 + 2 * 239);  // 240 code points stay whole
+    EXPECT_EQ(AgentRunTexts::cleaned(marksAtBound), marksAtBound);
 }
 
 TEST(AgentRunTexts, WorkedDurationLabels) {

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "core/models/attachment_policy.h"
+#include "core/models/persisted_workspace_state.h"
 #include "core/models/workspace_reply_rules.h"
 #include "core/platform/storage/json_file_user_defaults.h"
 #include "core/services/providers/kimi/kimi_service_error.h"
@@ -550,6 +551,35 @@ TEST(ReplyRules, ASendNeedsRoomForItselfAndItsAnswerInTheRecord) {
               "be sent here.");
     EXPECT_EQ(refusalForSend("", 100, 0), std::nullopt);
     EXPECT_EQ(refusalForSend("", 101, 0), "A message can carry at most 100 attachments.");
+}
+
+// A message's characters are bounded in code points as an answer's are: one character of a
+// hundred thousand marks is as long as a hundred thousand letters, so neither the composer nor
+// the saved record takes megabytes in one character. Ordinary text counts as before.
+TEST(ReplyRules, OneCharacterOfManyMarksCountsEachMark) {
+    using velnor::testing::repeated;
+    const std::string acute = "\xCC\x81";
+    const std::size_t cap = reply_rules::kMaxMessageCharacters;
+    struct Case {
+        const char* name;
+        std::string text;
+        std::optional<std::string> refusal;
+    };
+    const Case cases[] = {
+        {"one character of 1,950,000 marks", "a" + repeated(acute, 1'950'000),
+         "Messages can be at most 100,000 characters; this one has 1,950,001."},
+        {"one character at the limit", "a" + repeated(acute, cap - 1), std::nullopt},
+        {"one mark past it", "a" + repeated(acute, cap),
+         "Messages can be at most 100,000 characters; this one has 100,001."},
+        {"letters of two bytes at the limit", repeated("\xC3\xA9", cap), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(reply_rules::refusalForSend(c.text, 0, 0), c.refusal);
+        WorkspaceMessage message;
+        message.text = c.text;
+        EXPECT_EQ(PersistedWorkspaceStateValidator::isValidMessage(message), !c.refusal);
+    }
 }
 
 TEST(ReplyRules, ThePlanFollowsTheMendedRules) {
