@@ -1,6 +1,8 @@
 #include "core/platform/storage/atomic_file.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/platform/json/json_support.h"
 #include "core/platform/storage/file_descriptor.h"
@@ -61,6 +64,43 @@ bool isApplicationOwn(const fs::path& folder) {
     return std::any_of(folder.begin(), folder.end(), isApplicationFolderName);
 }
 
+// Whether only this user can be in the group `gid`: the user's primary group, named as the user
+// (a user-private group, as systems with umask 002 give each user), with no other member listed.
+// A shared primary group (such as "users") has another name, so it never counts.
+bool isUsersPrivateGroup(gid_t gid) {
+    std::vector<char> buffer(16384);
+    struct passwd user {};
+    struct passwd* foundUser = nullptr;
+    int error;
+    while ((error = ::getpwuid_r(::geteuid(), &user, buffer.data(), buffer.size(), &foundUser)) ==
+               ERANGE &&
+           buffer.size() < (std::size_t{1} << 20))
+        buffer.resize(buffer.size() * 2);
+    if (error != 0 || !foundUser || user.pw_gid != gid)
+        return false;
+    const std::string name = user.pw_name;
+    std::vector<char> groupBuffer(16384);
+    struct group group {};
+    struct group* foundGroup = nullptr;
+    while ((error = ::getgrgid_r(gid, &group, groupBuffer.data(), groupBuffer.size(),
+                                 &foundGroup)) == ERANGE &&
+           groupBuffer.size() < (std::size_t{1} << 24))
+        groupBuffer.resize(groupBuffer.size() * 2);
+    if (error != 0 || !foundGroup || group.gr_name != name)
+        return false;
+    for (char** member = group.gr_mem; *member; ++member)
+        if (*member != name)
+            return false;
+    return true;
+}
+
+// Whether someone other than this user may write to what `info` describes: anyone, or a group
+// that is not the user's private one.
+bool othersMayWriteTo(const struct stat& info) {
+    return (info.st_mode & S_IWOTH) != 0 ||
+           ((info.st_mode & S_IWGRP) != 0 && !isUsersPrivateGroup(info.st_gid));
+}
+
 struct FolderRefusal {
     fs::path folder;
     std::string reason;
@@ -69,10 +109,11 @@ struct FolderRefusal {
 // Why a folder that is already there may not hold this user's files, or nothing when it may. A
 // folder on the way must be this user's or the system's, and one others may write to must be
 // sticky (as /tmp is), so no one else can swap what lies below it; the folder asked for must be
-// this user's own. When others may write to it, it is closed to them (0700) only when it is the
-// application's own (`applicationOwn`) and not sticky: a sticky folder keeps what is below it
-// apart by each file's owner, and a folder the user named keeps the mode the user gave it and is
-// not used.
+// this user's own. A group that is the user's private group is no one else (umask 002 makes
+// ~/.config 0775 there). A sticky folder keeps what is below it apart by each file's owner and
+// keeps its mode. Otherwise the application's own folder (`applicationOwn`) is closed (0700) when
+// its group or anyone may write to it, and a folder the user named keeps the mode the user gave
+// it and is not used when others may write to it.
 std::optional<std::string> refusalOfExisting(const fs::path& current, bool asked,
                                              bool applicationOwn) {
     struct stat link {};
@@ -85,21 +126,24 @@ std::optional<std::string> refusalOfExisting(const fs::path& current, bool asked
             return "belongs to another user (uid " + std::to_string(entry->st_uid) +
                    "); refusing to keep files in it";
     }
-    const bool othersMayWrite = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    const bool othersMayWrite = othersMayWriteTo(info);
     const bool sticky = (info.st_mode & S_ISVTX) != 0;
     if (asked) {
         if (info.st_uid != self)
             return "is not this user's folder; refusing to keep files in it";
-        if (!othersMayWrite || sticky)
+        if (sticky)
             return std::nullopt;
-        if (!applicationOwn)
-            return std::string(
-                "others may write to it and it is not the application's own folder to close; "
-                "refusing to keep files in it");
-        if (::chmod(current.c_str(), 0700) != 0)
-            return "others may write to it and it cannot be closed to them: " +
-                   std::string(std::strerror(errno));
-        return std::nullopt;
+        if (applicationOwn) {
+            if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && ::chmod(current.c_str(), 0700) != 0)
+                return "others may write to it and it cannot be closed to them: " +
+                       std::string(std::strerror(errno));
+            return std::nullopt;
+        }
+        if (!othersMayWrite)
+            return std::nullopt;
+        return std::string(
+            "others may write to it and it is not the application's own folder to close; "
+            "refusing to keep files in it");
     }
     if (othersMayWrite && !sticky)
         return std::string(
@@ -307,7 +351,7 @@ OpenRegularFile openOwnFile(const fs::path& file, std::size_t maxBytes,
         throw RegularFileError(
             RegularFileErrorKind::notPrivate, file,
             "the file belongs to another user (uid " + std::to_string(info.st_uid) + ")");
-    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    if (othersMayWriteTo(info))
         throw RegularFileError(RegularFileErrorKind::notPrivate, file,
                                "others may write to the file");
     if (mode && (info.st_mode & 07777) != *mode)

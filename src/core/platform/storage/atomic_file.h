@@ -45,12 +45,13 @@ class FileError : public Error {
 };
 
 // Creates `folder` and any missing parents with mode 0700 (private to the user). A folder on the
-// way that exists must belong to this user or the system, and one that others (its group or
-// anyone) may write must be sticky; `folder` itself, when it exists, must be this user's. When
-// others may write to it and it is not sticky, it is closed to them (0700) if it is the
-// application's own (named `Velnor` or `velnor`, or below such a folder) and refused otherwise: a
-// folder the user named or shares keeps its mode. Throws FileError(directoryCreation) when a
-// folder is refused, naming it and why, also when a component exists and is not a folder.
+// way that exists must belong to this user or the system, and one that others (anyone, or a
+// group other than the user's private group) may write must be sticky; `folder` itself, when it
+// exists, must be this user's. When others may write to it and it is not sticky, it is closed to
+// them (0700) if it is the application's own (named `Velnor` or `velnor`, or below such a
+// folder) and refused otherwise: a folder the user named or shares keeps its mode. Throws
+// FileError(directoryCreation) when a folder is refused, naming it and why, also when a
+// component exists and is not a folder.
 void createPrivateDirectories(const std::filesystem::path& folder);
 
 // The same judgement for a folder read from, which needs the trust writing there needs: why the
@@ -67,10 +68,10 @@ bool ensurePrivateFolder(const std::filesystem::path& folder) noexcept;
 
 // Reads a file the application keeps in its folders, which only this user can have put there:
 // every folder above it passes folderTrustRefusal, and the file is this user's with no write
-// permission for anyone else. Otherwise as openRegularFile and readRegularFile; throws
-// RegularFileError, of kind refusedFolder when a folder above it is refused and notPrivate when
-// the file itself is. With `mode`, the file's permission bits must be exactly those (a secret no
-// one else may read).
+// permission for anyone else (its group may write when it is the user's private group). Otherwise
+// as openRegularFile and readRegularFile; throws RegularFileError, of kind refusedFolder when a
+// folder above it is refused and notPrivate when the file itself is. With `mode`, the file's
+// permission bits must be exactly those (a secret no one else may read).
 OpenRegularFile openOwnFile(const std::filesystem::path& file, std::size_t maxBytes,
                             std::optional<mode_t> mode = std::nullopt);
 std::string readOwnFile(const std::filesystem::path& file, std::size_t maxBytes,

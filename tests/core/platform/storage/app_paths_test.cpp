@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/platform/storage/app_paths.h"
 #include "core/platform/storage/atomic_file.h"
+#include "tests/support/shared_group.h"
 #include "tests/support/temp_dir.h"
 
 namespace velnor {
@@ -160,29 +165,55 @@ TEST(AppPaths, RefusesAFolderAnotherUserMadeOrMayChange) {
     EXPECT_THROW(AppPaths(shared / "link", temp / "c").ensureApplicationSupportFolder(), FileError);
 }
 
+// Whether this user's primary group is a private one (named as the user, no other members), as
+// with a user-private-group system's umask 002.
+bool primaryGroupIsPrivate() {
+    const struct passwd* user = ::getpwuid(::geteuid());
+    if (!user)
+        return false;
+    const std::string name = user->pw_name;
+    const struct group* group = ::getgrgid(user->pw_gid);
+    if (!group || group->gr_name != name)
+        return false;
+    for (char** member = group->gr_mem; *member; ++member)
+        if (*member != name)
+            return false;
+    return true;
+}
+
 // A folder the user named, or a sticky one, keeps the mode it has: only the application's own
 // folders (Velnor, velnor, and below them) are closed to others. A group-shared folder the
 // user named is refused, as a folder on the way that others may write is: what lies in it could
 // be swapped. /tmp stays 1777 whoever asks for it.
 TEST(AppPaths, ClosesOnlyItsOwnFoldersAndNeverASharedOrStickyOne) {
     testing::TempDir temp;
+    const std::optional<gid_t> shared = testing::sharedGroup();
     struct Case {
         const char* name;
         mode_t mode;
         bool used;     // createPrivateDirectories and ensurePrivateFolder take it
         mode_t after;  // its mode afterwards
+        bool sharedGroup = false;
     };
     const Case cases[] = {
-        {"sticky", 01777, true, 01777},       {"group-shared", 02775, false, 02775},
-        {"anyone-writes", 0777, false, 0777}, {"Velnor", 0775, true, 0700},
-        {"velnor", 0757, true, 0700},         {"Velnor-sticky/velnor", 01777, true, 01777},
+        {"sticky", 01777, true, 01777},
+        {"group-shared", 02775, false, 02775, true},
+        {"anyone-writes", 0777, false, 0777},
+        {"Velnor", 0775, true, 0700},
+        {"velnor", 0757, true, 0700},
+        {"Velnor-sticky/velnor", 01777, true, 01777},
         {"mine", 0755, true, 0755},
     };
     for (const bool ensure : {false, true}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (ensure ? " (ensurePrivateFolder)" : ""));
+            if (c.sharedGroup && !shared)
+                continue;  // no group to share it with
             const fs::path folder = temp / (ensure ? "ensure" : "create") / c.name;
             fs::create_directories(folder);
+            if (c.sharedGroup) {
+                ASSERT_EQ(::chown(folder.c_str(), static_cast<uid_t>(-1), *shared), 0);
+            }
             ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
             if (ensure) {
                 EXPECT_EQ(ensurePrivateFolder(folder), c.used);
@@ -195,20 +226,55 @@ TEST(AppPaths, ClosesOnlyItsOwnFoldersAndNeverASharedOrStickyOne) {
         }
     }
     // A group-shared folder on the way is refused like one anyone may write, and left alone.
-    const fs::path shared = temp / "team";
-    fs::create_directories(shared);
-    ::chmod(shared.c_str(), 02775);
-    EXPECT_THROW(createPrivateDirectories(shared / "Velnor"), FileError);
-    EXPECT_FALSE(fs::exists(shared / "Velnor"));
-    EXPECT_EQ(folderTrustRefusal(shared / "Velnor").value_or(""),
-              shared.string() +
-                  " others may write to it and it is not sticky; refusing to keep files below it");
-    EXPECT_EQ(permissions(shared), 02775u);
+    if (shared) {
+        const fs::path team = temp / "team";
+        fs::create_directories(team);
+        ASSERT_EQ(::chown(team.c_str(), static_cast<uid_t>(-1), *shared), 0);
+        ::chmod(team.c_str(), 02775);
+        EXPECT_THROW(createPrivateDirectories(team / "Velnor"), FileError);
+        EXPECT_FALSE(fs::exists(team / "Velnor"));
+        EXPECT_EQ(folderTrustRefusal(team / "Velnor").value_or(""),
+                  team.string() +
+                      " others may write to it and it is not sticky; refusing to "
+                      "keep files below it");
+        EXPECT_EQ(permissions(team), 02775u);
+    }
 
     // The system's temporary folder, asked for itself: used, never closed.
     const mode_t tmp = permissions("/tmp");
     EXPECT_TRUE(ensurePrivateFolder("/tmp"));
     EXPECT_EQ(permissions("/tmp"), tmp);
+}
+
+// With umask 002 and a group of the user's own (the default of user-private-group systems),
+// ~/.config is 0775: its group is the user alone, so the folder is as private as 0755, and the
+// app starts. The same mode with a group others are in is refused.
+TEST(AppPaths, AFolderOnlyTheUsersPrivateGroupMayWriteIsTheUsers) {
+    if (!primaryGroupIsPrivate())
+        GTEST_SKIP() << "this user's primary group is not a private one";
+    testing::TempDir temp;
+    const fs::path config = temp / "home/.config";
+    fs::create_directories(config);
+    ASSERT_EQ(::chown(config.c_str(), static_cast<uid_t>(-1), ::getpwuid(::geteuid())->pw_gid), 0);
+    ASSERT_EQ(::chmod(config.c_str(), 0775), 0);
+    EXPECT_NO_THROW(createPrivateDirectories(config / "velnor"));
+    EXPECT_EQ(permissions(config / "velnor"), 0700u);
+    EXPECT_EQ(folderTrustRefusal(config / "velnor"), std::nullopt);
+    // A folder the user named, so shared with no one, is used and keeps its mode; so is a file
+    // the user wrote there.
+    EXPECT_NO_THROW(createPrivateDirectories(config));
+    EXPECT_EQ(permissions(config), 0775u);
+    std::ofstream(config / "velnor/settings.json") << "{}";
+    ::chmod((config / "velnor/settings.json").c_str(), 0664);
+    EXPECT_EQ(readOwnFile(config / "velnor/settings.json", 16), "{}");
+
+    if (const auto shared = testing::sharedGroup()) {
+        ASSERT_EQ(::chown(config.c_str(), static_cast<uid_t>(-1), *shared), 0);
+        ASSERT_EQ(::chmod(config.c_str(), 0775), 0);
+        EXPECT_THROW(createPrivateDirectories(config / "velnor"), FileError);
+        EXPECT_NE(folderTrustRefusal(config / "velnor").value_or("").find("others may write"),
+                  std::string::npos);
+    }
 }
 
 // What is read from the application's folders must be this user's and sit in folders no one
@@ -248,10 +314,14 @@ TEST(AppPaths, ReadsOnlyItsOwnFilesFromFoldersNoOneElseCanChange) {
     ::chmod(open.c_str(), 0777);
     refused.push_back({open / "Velnor/a.json", RegularFileErrorKind::refusedFolder,
                        "others may write to it and it is not sticky"});
-    const fs::path named = write(temp / "named/a.json", 0600).parent_path();
-    ::chmod(named.c_str(), 0775);
-    refused.push_back({named / "a.json", RegularFileErrorKind::refusedFolder,
-                       "not the application's own folder to close"});
+    // A folder the user named that a group with others in it may write to.
+    if (const auto shared = testing::sharedGroup()) {
+        const fs::path named = write(temp / "named/a.json", 0600).parent_path();
+        EXPECT_EQ(::chown(named.c_str(), static_cast<uid_t>(-1), *shared), 0);
+        ::chmod(named.c_str(), 0775);
+        refused.push_back({named / "a.json", RegularFileErrorKind::refusedFolder,
+                           "not the application's own folder to close"});
+    }
     if (::geteuid() == 0) {
         const uid_t other = 65534;
         // A shared data folder (1777) where another user made Velnor/ and put a file in it.

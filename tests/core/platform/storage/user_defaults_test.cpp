@@ -17,6 +17,7 @@
 #include "core/platform/storage/json_file_user_defaults.h"
 #include "tests/core/platform/storage/blocking_call_guard.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/shared_group.h"
 #include "tests/support/temp_dir.h"
 
 namespace velnor {
@@ -345,10 +346,13 @@ TEST(JsonFileUserDefaults, ARecordAnotherUserCouldHaveWrittenIsNotRead) {
         return folder;
     };
     std::vector<std::pair<fs::path, const char*>> refused;
-    const fs::path team = temp / "team";
-    plant(team / "velnor");
-    ::chmod(team.c_str(), 02775);
-    refused.push_back({team / "velnor", "others may write to it and it is not sticky"});
+    if (const auto group = testing::sharedGroup()) {
+        const fs::path team = temp / "team";
+        plant(team / "velnor");
+        EXPECT_EQ(::chown(team.c_str(), static_cast<uid_t>(-1), *group), 0);
+        ::chmod(team.c_str(), 02775);
+        refused.push_back({team / "velnor", "others may write to it and it is not sticky"});
+    }
     if (::geteuid() == 0) {
         const uid_t other = 65534;
         const fs::path shared = temp / "shared";
