@@ -615,6 +615,24 @@ TEST_F(SingleInstanceFixture, ALaunchWithoutAUsableLockDoesNotStart) {
              return Spoiled::unusable;
          },
          "belongs to another user (uid 65534)"},
+        // Another user put a lock of theirs in the folder (while it was open to them) and holds
+        // it: it is never taken for this user's own.
+        {"the lock another user's file",
+         [asRoot](const QString& lock) {
+             if (!asRoot)
+                 return Spoiled::cannotBeMadeHere;
+             QFile file(lock);
+             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+             EXPECT_EQ(::chown(QFile::encodeName(lock).constData(), 65534, 65534), 0);
+             return Spoiled::unusable;
+         },
+         "belongs to another user (uid 65534)"},
+        {"the lock a FIFO",
+         [](const QString& lock) {
+             EXPECT_EQ(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
+             return Spoiled::unusable;
+         },
+         "is not a regular file"},
     };
     int made = 0;
     if (!asRoot)

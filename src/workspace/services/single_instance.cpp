@@ -61,17 +61,36 @@ InstanceLock::InstanceLock(const QString& path, QString problem) : problem_(std:
             problem_ = QStringLiteral("no folder for the lock");
         return;
     }
-    const auto fail = [&](const char* step, int error) {
-        problem_ =
-            QStringLiteral("the lock %1 %2: %3")
-                .arg(path, QLatin1String(step), QString::fromLocal8Bit(std::strerror(error)));
+    // `error` 0: the step says all.
+    const auto fail = [&](const QString& step, int error) {
+        problem_ = QStringLiteral("the lock %1 %2").arg(path, step);
+        if (error != 0)
+            problem_ += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
         log::error("app", "single instance: {}", problem_.toStdString());
     };
     fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
                  0600);
     if (fd_ < 0) {
-        fail(errno == ELOOP ? "is a symbolic link and cannot be opened" : "cannot be opened",
-             errno);
+        const int error = errno;
+        fail(error == ELOOP ? QStringLiteral("is a symbolic link and cannot be opened")
+                            : QStringLiteral("cannot be opened"),
+             error);
+        return;
+    }
+    // Only a file of ours is our lock: one another user put here (while the folder was open to
+    // them) and holds would keep Velnor from starting as long as they like.
+    struct stat info {};
+    const bool looked = ::fstat(fd_, &info) == 0;
+    const int lookError = errno;
+    if (!looked || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+        if (!looked)
+            fail(QStringLiteral("cannot be looked at"), lookError);
+        else if (!S_ISREG(info.st_mode))
+            fail(QStringLiteral("is not a regular file; remove it"), 0);
+        else
+            fail(QStringLiteral("belongs to another user (uid %1); remove it").arg(info.st_uid), 0);
+        ::close(fd_);
+        fd_ = -1;
         return;
     }
     int taken;
@@ -93,7 +112,7 @@ InstanceLock::InstanceLock(const QString& path, QString problem) : problem_(std:
         holderIsQuitting_ = ::pread(fd_, word, sizeof word, 0) == sizeof word &&
                             std::memcmp(word, kQuitting, sizeof word) == 0;
     } else {
-        fail("cannot be taken", error);
+        fail(QStringLiteral("cannot be taken"), error);
     }
     ::close(fd_);
     fd_ = -1;

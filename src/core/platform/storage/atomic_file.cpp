@@ -110,10 +110,11 @@ struct FolderRefusal {
 // folder on the way must be this user's or the system's, and one others may write to must be
 // sticky (as /tmp is), so no one else can swap what lies below it; the folder asked for must be
 // this user's own. A group that is the user's private group is no one else (umask 002 makes
-// ~/.config 0775 there). A sticky folder keeps what is below it apart by each file's owner and
-// keeps its mode. Otherwise the application's own folder (`applicationOwn`) is closed (0700) when
-// its group or anyone may write to it, and a folder the user named keeps the mode the user gave
-// it and is not used when others may write to it.
+// ~/.config 0775 there). The application's own folder (`applicationOwn`) is closed (0700) when
+// its group or anyone may write to it, sticky or not: in a sticky folder others could still put
+// files of theirs, such as a lock to keep the app from starting. A folder the user named keeps
+// the mode the user gave it, and is not used when others may write to it and it is not sticky:
+// a sticky folder keeps what is below it apart by each file's owner.
 std::optional<std::string> refusalOfExisting(const fs::path& current, bool asked,
                                              bool applicationOwn) {
     struct stat link {};
@@ -131,15 +132,13 @@ std::optional<std::string> refusalOfExisting(const fs::path& current, bool asked
     if (asked) {
         if (info.st_uid != self)
             return "is not this user's folder; refusing to keep files in it";
-        if (sticky)
-            return std::nullopt;
         if (applicationOwn) {
             if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && ::chmod(current.c_str(), 0700) != 0)
                 return "others may write to it and it cannot be closed to them: " +
                        std::string(std::strerror(errno));
             return std::nullopt;
         }
-        if (!othersMayWrite)
+        if (!othersMayWrite || sticky)
             return std::nullopt;
         return std::string(
             "others may write to it and it is not the application's own folder to close; "
@@ -219,7 +218,7 @@ bool ensurePrivateFolder(const fs::path& folder) noexcept {
     if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         return false;
     // Closed to readers as well, where createPrivateDirectories would close it to writers.
-    if (info.st_uid == ::geteuid() && (info.st_mode & 077) != 0 && (info.st_mode & S_ISVTX) == 0 &&
+    if (info.st_uid == ::geteuid() && (info.st_mode & 077) != 0 &&
         isApplicationOwn(folder.lexically_normal()))
         ::chmod(folder.c_str(), 0700);
     return true;

@@ -47,11 +47,11 @@ class FileError : public Error {
 // Creates `folder` and any missing parents with mode 0700 (private to the user). A folder on the
 // way that exists must belong to this user or the system, and one that others (anyone, or a
 // group other than the user's private group) may write must be sticky; `folder` itself, when it
-// exists, must be this user's. When others may write to it and it is not sticky, it is closed to
-// them (0700) if it is the application's own (named `Velnor` or `velnor`, or below such a
-// folder) and refused otherwise: a folder the user named or shares keeps its mode. Throws
-// FileError(directoryCreation) when a folder is refused, naming it and why, also when a
-// component exists and is not a folder.
+// exists, must be this user's. When its group or anyone may write to it, it is closed to them
+// (0700) if it is the application's own (named `Velnor` or `velnor`, or below such a folder),
+// sticky or not; otherwise it is refused when others may write to it and it is not sticky: a
+// folder the user named or shares keeps its mode. Throws FileError(directoryCreation) when a
+// folder is refused, naming it and why, also when a component exists and is not a folder.
 void createPrivateDirectories(const std::filesystem::path& folder);
 
 // The same judgement for a folder read from, which needs the trust writing there needs: why the
@@ -62,8 +62,8 @@ void createPrivateDirectories(const std::filesystem::path& folder);
 std::optional<std::string> folderTrustRefusal(const std::filesystem::path& folder);
 
 // createPrivateDirectories, and `folder` itself closed to 0700 when it is an application folder
-// (as above) of this user that others may enter, and not sticky. Never throws: false when the
-// folder is not there afterwards or is refused.
+// (as above) of this user that others may enter. Never throws: false when the folder is not
+// there afterwards or is refused.
 bool ensurePrivateFolder(const std::filesystem::path& folder) noexcept;
 
 // Reads a file the application keeps in its folders, which only this user can have put there:

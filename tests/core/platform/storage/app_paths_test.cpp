@@ -182,9 +182,9 @@ bool primaryGroupIsPrivate() {
 }
 
 // A folder the user named, or a sticky one, keeps the mode it has: only the application's own
-// folders (Velnor, velnor, and below them) are closed to others. A group-shared folder the
-// user named is refused, as a folder on the way that others may write is: what lies in it could
-// be swapped. /tmp stays 1777 whoever asks for it.
+// folders (Velnor, velnor, and below them) are closed to others, sticky or not. A group-shared
+// folder the user named is refused, as a folder on the way that others may write is: what lies
+// in it could be swapped. /tmp stays 1777 whoever asks for it.
 TEST(AppPaths, ClosesOnlyItsOwnFoldersAndNeverASharedOrStickyOne) {
     testing::TempDir temp;
     const std::optional<gid_t> shared = testing::sharedGroup();
@@ -201,7 +201,8 @@ TEST(AppPaths, ClosesOnlyItsOwnFoldersAndNeverASharedOrStickyOne) {
         {"anyone-writes", 0777, false, 0777},
         {"Velnor", 0775, true, 0700},
         {"velnor", 0757, true, 0700},
-        {"Velnor-sticky/velnor", 01777, true, 01777},
+        {"Velnor-sticky/velnor", 01777, true, 0700},
+        {"sticky-Velnor/Velnor", 01777, true, 0700},
         {"mine", 0755, true, 0755},
     };
     for (const bool ensure : {false, true}) {
