@@ -43,14 +43,17 @@ std::string lastLine(const std::filesystem::path& file) {
 TEST(ApplicationDelegate, TheExitReasonIsTheFirstThatHolds) {
     const struct {
         bool powerOff;
+        bool quit;
         bool lastWindow;
         const char* recorded;
     } rows[] = {
-        {false, false, "clean_quit"},
-        {false, true, "last_window_closed"},
+        {false, false, false, "clean_quit"},
+        {false, false, true, "last_window_closed"},
+        // A quit (a termination signal, "Relaunch") closes the window on its way out.
+        {false, true, true, "clean_quit"},
         // Shutting down wins even when the window was closed first.
-        {true, true, "os_shutdown"},
-        {true, false, "os_shutdown"},
+        {true, false, true, "os_shutdown"},
+        {true, false, false, "os_shutdown"},
     };
     for (const auto& row : rows) {
         testing::TempDir support;
@@ -67,6 +70,8 @@ TEST(ApplicationDelegate, TheExitReasonIsTheFirstThatHolds) {
             EXPECT_EQ(std::get_terminate(), terminate);
             if (row.powerOff)
                 delegate.prepareForShutdown(true);
+            if (row.quit)
+                delegate.quitRequested();
             if (row.lastWindow)
                 delegate.lastWindowClosed();
             delegate.terminating();
@@ -150,11 +155,11 @@ TEST(ApplicationDelegate, TheHarvestRunsAtUtilityPriority) {
                 delegate.terminating();
                 log::setSink(std::move(previous));
                 SessionLedger::setShared(nullptr);
-                std::fprintf(stderr, "lowered %d, own unchanged %d, staged %d\n",
-                             int(elsewhere && harvestNiceness == kUtilityNiceness),
-                             int(currentThreadNiceness() == own),
-                             int(std::filesystem::exists(diagnostics / "pending" /
-                                                         "Velnor-1.json")));
+                std::fprintf(
+                    stderr, "lowered %d, own unchanged %d, staged %d\n",
+                    int(elsewhere && harvestNiceness == kUtilityNiceness),
+                    int(currentThreadNiceness() == own),
+                    int(std::filesystem::exists(diagnostics / "pending" / "Velnor-1.json")));
             }
             std::exit(0);
         },

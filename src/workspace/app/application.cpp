@@ -23,6 +23,7 @@
 #include "core/platform/storage/resource_bundle.h"
 #include "velnor/build_info.h"
 #include "workspace/app/application_delegate.h"
+#include "workspace/app/application_quit.h"
 #include "workspace/app/composition_root.h"
 #include "workspace/app/first_frame_report.h"
 #include "workspace/app/launch_mode.h"
@@ -115,7 +116,11 @@ int Application::exec() {
         delegate_ = std::make_unique<ApplicationDelegate>(std::move(launch));
         delegate_->launched();
         QObject::connect(app_.get(), &QGuiApplication::lastWindowClosed, app_.get(),
-                         [delegate = delegate_.get()] { delegate->lastWindowClosed(); });
+                         [delegate = delegate_.get()] {
+                             if (applicationQuitRequested())
+                                 delegate->quitRequested();
+                             delegate->lastWindowClosed();
+                         });
     };
     root_ = CompositionRoot::forApplication(*mainExecutor_, QCoreApplication::arguments(),
                                             std::move(launch.instance), beginDiagnostics);

@@ -47,8 +47,10 @@ class ApplicationDelegate final : public QObject {
     // Begins the ledger (not in a test build), installs crash diagnostics when enabled and starts
     // the harvest, and listens for the system powering off.
     void launched();
-    // The last window closed, so the application quits.
-    void lastWindowClosed() { lastWindowClosed_ = true; }
+    // The last window closed, so the application quits; after quitRequested() a close is the
+    // quit's own (Qt closes every window on its way out) and not recorded as the window's.
+    void lastWindowClosed() { lastWindowClosed_ = lastWindowClosed_ || !quitRequested_; }
+    void quitRequested() { quitRequested_ = true; }
     // Records why the process ends and closes the ledger; once.
     void terminating();
 
@@ -63,6 +65,7 @@ class ApplicationDelegate final : public QObject {
     Launch launch_;
     std::shared_ptr<SessionLedger> ledger_;
     bool lastWindowClosed_ = false;
+    bool quitRequested_ = false;
     bool powerOffInProgress_ = false;
     bool terminated_ = false;
     std::jthread harvest_;

@@ -35,6 +35,7 @@
 #include "core/stores/session/app_root_state.h"
 #include "core/stores/settings/session_storage.h"
 #include "core/stores/workspace/local_agent_model.h"
+#include "workspace/app/application_quit.h"
 #include "workspace/app/backend_tenant_services.h"
 #include "workspace/app/loopback_test_backend.h"
 #include "workspace/app/workspace_canvas_factory.h"
@@ -315,7 +316,7 @@ CompositionRoot::CompositionRoot(Dependencies dependencies)
             deps_.shortVersion);
         // "Relaunch" quits as the user's own quit does; the quit installs and starts the update.
         updates->setQuitRequest(
-            [&executor = deps_.executor] { executor.post([] { QCoreApplication::quit(); }); });
+            [&executor = deps_.executor] { executor.post([] { quitApplication(); }); });
         signedUpdates_ = updates.get();
         updates_ = std::move(updates);
     } else {

@@ -1,5 +1,7 @@
 #include "workspace/app/quit_on_termination_signals.h"
 
+#include "workspace/app/application_quit.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -37,7 +39,7 @@ QuitOnTerminationSignals::QuitOnTerminationSignals() {
         char buffer[16];
         while (::read(fd, buffer, sizeof buffer) > 0) {
         }
-        QCoreApplication::quit();
+        quitApplication();
     });
     struct sigaction action = {};
     action.sa_handler = onTerminationSignal;
