@@ -2363,6 +2363,7 @@ const std::map<QString, ViewFixture>& fixtures() {
          {[](Stores& s) {
               return QVariantMap{{"conversation", QVariant::fromValue(&s.conversation)},
                                  {"compact", false},
+                                 {"columnWidth", 878},
                                  {"columnShift", -46},
                                  {"width", 1000},
                                  {"height", 600}};

@@ -169,13 +169,15 @@ TEST_F(ConversationAccessibility, EveryTimedRowIsHeardAsSentAndShowsNoYear) {
         EXPECT_FALSE(row.timeText.isEmpty());
         EXPECT_FALSE(row.timeText.contains(year)) << row.timeText.toStdString();
         if (kind == K::membershipEvent) {
-            // The event's words, then the time alone as the row shows it ("9:06 PM", never the
-            // locale's "21:06:39"): no "Sent", no date.
+            // The event's words, then the time of day alone as a caption shows it ("9:06 PM",
+            // never the locale's "21:06:39"): no "Sent", and no date although the row shows one.
+            const QString timeOfDay = row.timeText.mid(row.timeText.lastIndexOf(", ") + 2);
+            ASSERT_NE(timeOfDay, row.timeText) << "the caption of another day carries its date";
             EXPECT_EQ(heard[id], QString::fromStdString(joined.channelMembershipEvent->text()) +
-                                     ", " + row.timeText);
-            EXPECT_TRUE(row.timeText.endsWith(QStringLiteral("AM")) ||
-                        row.timeText.endsWith(QStringLiteral("PM")))
-                << row.timeText.toStdString();
+                                     ", " + timeOfDay);
+            EXPECT_TRUE(timeOfDay.endsWith(QStringLiteral("AM")) ||
+                        timeOfDay.endsWith(QStringLiteral("PM")))
+                << timeOfDay.toStdString();
             continue;
         }
         EXPECT_TRUE(heard[id].contains(QStringLiteral("Sent ") + row.timeText))

@@ -166,12 +166,6 @@ TEST(ConversationRows, TheTimestampShowsTheTimeTodayAndNeverAYear) {
     EXPECT_EQ(earlier, QStringLiteral("Jun 14, 11:59 PM"));
     EXPECT_EQ(lastYear, QStringLiteral("Jun 14, 9:15 AM"));
 
-    // The cached captions read the same, and today's are written anew the next day.
-    TimestampCaptions captions;
-    EXPECT_EQ(captions.caption(at("2026-06-15T00:00:01"), now), today);
-    EXPECT_EQ(captions.caption(at("2026-06-15T00:00:30"), now), today);
-    EXPECT_EQ(captions.caption(at("2026-06-15T00:00:01"), at("2026-06-16T08:00:00")),
-              QStringLiteral("Jun 15, 12:00 AM"));
 }
 
 TEST(ConversationRows, AnAgentCardsMinimumHeightFollowsSeedingAuthorAndOpening) {
@@ -431,6 +425,43 @@ TEST_F(Conversation, ItWakesOnlyForItsOwnChannel) {
     elsewhere.timestamp = kReference;
     ASSERT_TRUE(store->insertMessage(elsewhere));
     EXPECT_EQ(changed.count() + inserted.count(), 0);
+}
+
+// A caption is written in the time zone the user has when the row is made: after a change of
+// zone, a channel opened again shows its times in the new zone, the same day.
+TEST_F(Conversation, ATimeIsCaptionedInTheZoneTheUserHasNow) {
+    const QByteArray zoneBefore = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "UTC");
+    const auto store = makeStore();
+    ConversationViewModel conversation(store, kSoline);
+    store->openChannel(pod());
+    WorkspaceMessage message;
+    message.id = Uuid::random();
+    message.channelID = pod();
+    message.text = "at noon";
+    message.timestamp = kReference;
+    ASSERT_TRUE(store->insertMessage(message));
+    const auto caption = [&] {
+        const auto row = conversation.messages()->rowOf(message.id);
+        return row ? conversation.messages()->at(*row).timeText : QString();
+    };
+    const QString inUtc = caption();
+    ASSERT_FALSE(inUtc.isEmpty());
+    qputenv("TZ", "America/New_York");  // the same day as in UTC
+    const auto other = std::ranges::find_if(
+        store->channels(), [&](const WorkspaceChannel& c) { return c.id != pod(); });
+    ASSERT_NE(other, store->channels().end());
+    store->openChannel(other->id);
+    store->openChannel(pod());
+    const QString inNewYork = caption();
+    const QString newYork = conversation_rows::timestampText(kReference, store->currentDate());
+    if (hadZone)
+        qputenv("TZ", zoneBefore);
+    else
+        qunsetenv("TZ");
+    EXPECT_NE(newYork, inUtc) << "the zone did not change";
+    EXPECT_EQ(inNewYork, newYork);
 }
 
 TEST_F(Conversation, ALongChannelComputesOnlyTheRowsAskedForAndADeltaChangesOneRow) {

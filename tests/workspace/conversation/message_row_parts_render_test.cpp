@@ -18,6 +18,8 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/stores/workspace/truth_state.h"
@@ -221,6 +223,63 @@ TEST_F(RowParts, TheAuthorizationHeaderStaysOneLineAndCutsALongName) {
     EXPECT_TRUE(name->property("truncated").toBool());
 }
 
+// The header names the provider as the connector catalogue knows it, by its own name and symbol
+// however the text is spelled, and anything else as written (trimmed) with the generic mark;
+// with no provider at all, "Unnamed connector". Only the drive shows the drive's own mark.
+TEST_F(RowParts, TheAuthorizationHeaderNamesAKnownConnectorByItsOwnNameAndSymbol) {
+    make(qaPolicy());
+    const struct {
+        std::optional<std::string> provider;  // none: a card without its authorization record
+        const char* label;
+        const char* symbol;  // empty: the drive's mark
+    } cases[] = {
+        {std::nullopt, "Unnamed connector", "puzzlepiece.extension.fill"},
+        {"  ", "Unnamed connector", "puzzlepiece.extension.fill"},
+        {"  Acme CRM ", "Acme CRM", "puzzlepiece.extension.fill"},
+        {" slack", "Slack", "number"},
+        {"google_drive", "Google Drive", ""},
+    };
+    std::vector<Uuid> ids;
+    for (const auto& c : cases) {
+        auto card = message(WorkspaceMessage::Kind::authorization, "Reads the launch briefs.");
+        if (c.provider)
+            card.authorization =
+                WorkspaceAuthorization{*c.provider, "Scout", "Reads the briefs.", "Briefs", {}};
+        ids.push_back(card.id);
+        ASSERT_TRUE(store->insertMessage(card));
+    }
+    ConversationViewModel conversation(store);
+    ConversationWindow ui(conversation, QSize(1000, 1600));
+    ASSERT_NE(ui.shown("conversation-list"), nullptr);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(cases[i].label);
+        QQuickItem* header = nullptr;
+        const QString id = QString::fromStdString(ids[i].uuidString());
+        const std::function<void(QQuickItem*)> find = [&](QQuickItem* item) {
+            for (auto* child : item->childItems()) {
+                if (child->property("messageId").toString() == id)
+                    header = childNamed(child, QStringLiteral("authorization-header"));
+                else
+                    find(child);
+            }
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            find(ui.root);
+            return header != nullptr && header->isVisible();
+        }));
+        auto* label = childNamed(header, QStringLiteral("authorization-provider"));
+        auto* mark = childNamed(header, QStringLiteral("authorization-provider-mark"));
+        ASSERT_NE(label, nullptr);
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(label->property("text").toString(), QString::fromUtf8(cases[i].label));
+        const bool drive = *cases[i].symbol == '\0';
+        EXPECT_EQ(mark->isVisible(), !drive);
+        if (!drive) {
+            EXPECT_EQ(mark->property("name").toString(), QString::fromUtf8(cases[i].symbol));
+        }
+    }
+}
+
 // Each reaction: its emoji at 13 points and who reacted at 12 in the secondary colour, 6 apart,
 // 10 in from the ends of a 27-point white capsule with its hairline rim; the rename's name on a
 // 26-point white plate, 9 in from its ends. A screen reader hears the chip's two texts and the
@@ -395,6 +454,27 @@ TEST_F(RowParts, APlainSystemLineIsOneElementWithItsTextsIgnored) {
     ASSERT_NE(body, nullptr);
     EXPECT_NE(heardAsOneRow(body, QStringLiteral("Scheduled run paused for the weekend")),
               nullptr);
+}
+
+// A long system line fills what its time leaves of the column before it wraps, centred with it.
+TEST_F(RowParts, ALongSystemLineWrapsOnlyWhereItsTimeLeavesNoRoom) {
+    make(qaPolicy());
+    QString words;
+    for (int i = 0; i < 40; ++i)
+        words += QStringLiteral("paused ");
+    ASSERT_TRUE(
+        store->insertMessage(message(WorkspaceMessage::Kind::system, words.trimmed().toStdString())));
+    ConversationViewModel conversation(store);
+    ConversationWindow ui(conversation, QSize(1000, 760));  // a column of 878
+    ASSERT_NE(ui.shown("conversation-list"), nullptr);
+    QQuickItem* body = drawnItem(ui, QStringLiteral("message-body"));
+    QQuickItem* time = childNamed(ui.root, QStringLiteral("system-event-time"));
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(time, nullptr);
+    ASSERT_GT(time->width(), 0);
+    EXPECT_GT(body->property("lineCount").toInt(), 1);
+    EXPECT_NEAR(body->width() + 8 + time->width(), 878, 1.0)
+        << body->width() << " beside a time " << time->width();
 }
 
 // An agent's row drawn alone from its roles, `overrides` on top of a plain streamed answer, in

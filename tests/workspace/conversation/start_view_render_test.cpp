@@ -87,6 +87,37 @@ TEST(ConversationRender, TheStartCardsStandEighteenPercentOfTheOfferedHeightDown
     }
 }
 
+// The cards stand 22 points inside the message list's column on either side (centred, then moved
+// 46 to the left on a wide window), as the start-state notice does: 834 wide in a wide window.
+TEST(ConversationRender, TheStartCardsStandTwentyTwoPointsInsideTheListsColumn) {
+    ManualMainExecutor executor;
+    FixedWorkspaceDateProvider dates{kReference};
+    const auto store = mountedStore(executor, dates, std::nullopt);
+    store->addChannel("launch");
+    ConversationViewModel conversation(store);
+    struct Case {
+        int width;
+        double left, right;  // the cards' outer edges in the conversation
+    };
+    // Wide: column min(878, W - 68), centred and moved 46 left. Compact: W - 40, centred.
+    for (const auto& [width, left, right] : {Case{1000, 37, 871}, Case{1400, 237, 1071},
+                                             Case{700, 42, 658}}) {
+        ConversationWindow ui(conversation, {width, 760});
+        ASSERT_NE(ui.root, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&ui.window));
+        auto* start = ui.find("empty-channel-start");
+        ASSERT_NE(start, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return childNamed(start, "start-card-invite-people"); }));
+        auto* create = childNamed(start, "start-card-create-task");
+        auto* invite = childNamed(start, "start-card-invite-people");
+        ASSERT_NE(create, nullptr);
+        const QRectF first = create->mapRectToItem(ui.root, create->boundingRect());
+        const QRectF second = invite->mapRectToItem(ui.root, invite->boundingRect());
+        EXPECT_NEAR(first.left(), left, 0.5) << width;
+        EXPECT_NEAR(std::max(first.right(), second.right()), right, 0.5) << width;
+    }
+}
+
 TEST(ConversationRender, TheStartCardsOpenTheInviteFlowAndSayWhyATaskCannotBeAdded) {
     ManualMainExecutor executor;
     FixedWorkspaceDateProvider dates{kReference};

@@ -14,6 +14,7 @@ MessageRowFrame {
 
     required property string text
     required property string authorizationProvider
+    required property string authorizationProviderSymbol
     required property string authorizationAgent
     required property string authorizationStatus
     required property bool authorizationAuthorized
@@ -66,9 +67,10 @@ MessageRowFrame {
                             size: 23
                         }
                         Icon {
+                            objectName: "authorization-provider-mark"
                             anchors.centerIn: parent
                             visible: !row.authorizationIsDrive
-                            name: "link"
+                            name: row.authorizationProviderSymbol
                             size: 15
                             color: Theme.primaryText
                         }
@@ -80,8 +82,7 @@ MessageRowFrame {
                         width: Math.max(0, Math.min(implicitWidth, header.width - x - forWord.width - 8))
                         elide: Text.ElideRight
                         verticalAlignment: Text.AlignVCenter
-                        text: row.authorizationProvider.length > 0 ? row.authorizationProvider
-                                                                   : qsTr("a connector")
+                        text: row.authorizationProvider
                         textFormat: Text.PlainText
                         font: Theme.roundedFont(15, "semibold")
                         color: Theme.primaryText

@@ -55,6 +55,7 @@ Item {
         anchors.bottom: composerHolder.top
         conversation: root.conversation
         compact: root.compact
+        columnWidth: root.columnWidth
         columnShift: root.columnShift
         offeredHeight: root.height
     }

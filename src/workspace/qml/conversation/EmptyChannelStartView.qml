@@ -4,7 +4,7 @@
 // closes.
 //
 //   EmptyChannelStartView { anchors.fill: list; conversation: root.conversation; compact: false
-//                           columnShift: -46 }
+//                           columnWidth: 878; columnShift: -46 }
 import QtQuick
 import Velnor
 import "../design"
@@ -14,6 +14,8 @@ Item {
 
     required property ConversationViewModel conversation
     required property bool compact
+    // The list's column (centred, then shifted): the cards stand 22 points inside it on either side.
+    required property real columnWidth
     required property real columnShift
     // The height the whole conversation is offered: the cards stand 18 % of it down.
     property real offeredHeight: height
@@ -32,7 +34,7 @@ Item {
                 Column {
                     x: (parent.width - width) / 2 + startView.columnShift
                     y: Math.max(startView.offeredHeight * 0.18, 60)
-                    width: Math.min(878, parent.width - 44)
+                    width: Math.min(878, startView.columnWidth - 44)
                     spacing: 16
 
                     Flow {

@@ -22,7 +22,8 @@ MessageRowFrame {
         Text {
             objectName: "message-body"
             Accessible.ignored: true
-            width: Math.min(implicitWidth, row.columnWidth - 120)
+            // Wraps only where the time beside it leaves no room.
+            width: Math.min(implicitWidth, row.columnWidth - systemRow.spacing - systemTime.width)
             text: row.text
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
@@ -31,6 +32,8 @@ MessageRowFrame {
             color: Theme.secondaryText
         }
         Text {
+            id: systemTime
+            objectName: "system-event-time"
             text: row.timeText
             textFormat: Text.PlainText
             font: Theme.roundedFont(13, "regular")

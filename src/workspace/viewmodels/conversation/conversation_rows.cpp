@@ -10,6 +10,7 @@
 #include "core/models/channel_membership_event.h"
 #include "core/models/workspace_reply_rules.h"
 #include "core/platform/text/text.h"
+#include "core/services/connectors/agent_provider.h"
 #include "core/stores/workspace/agent_run_retry_policy.h"
 #include "core/stores/workspace/truth_state.h"
 #include "workspace/viewmodels/common/qt_text.h"
@@ -87,9 +88,7 @@ QString conversationRowAccessibleLabel(const ConversationRow& row) {
             break;
         case K::authorization:
             add(ConversationRows::tr("Authorize %1 for %2")
-                    .arg(row.authorizationProvider.isEmpty() ? ConversationRows::tr("a connector")
-                                                             : row.authorizationProvider,
-                         row.authorizationAgent));
+                    .arg(row.authorizationProvider, row.authorizationAgent));
             add(row.text);
             add(row.authorizationStatus);
             break;
@@ -130,11 +129,6 @@ namespace {
 
 QDateTime localTime(Timestamp time) {
     return QDateTime::fromMSecsSinceEpoch(millisSinceEpoch(time)).toLocalTime();
-}
-
-bool isDriveProvider(const std::string& provider) {
-    const auto name = text::lowercased(text::trimmed(provider));
-    return name == "google drive" || name == "googledrive";
 }
 
 // Only an agent has a profile: the first member with its identifier or, failing that, its name
@@ -225,32 +219,19 @@ void fillAnswerEnd(ConversationRow& row, const WorkspaceMessage& message, std::s
 
 }  // namespace conversation_rows
 
-QString TimestampCaptions::caption(Timestamp time, Timestamp now) {
-    const std::int64_t day = conversation_rows::localTime(now).date().toJulianDay();
-    if (day != day_) {
-        // Today's captions read differently tomorrow.
-        byMinute_.clear();
-        day_ = day;
-    }
-    const std::int64_t minute = millisSinceEpoch(time) / 60'000;
-    const auto found = byMinute_.find(minute);
-    if (found != byMinute_.end())
-        return found->second;
-    QString text = conversation_rows::timestampText(time, now);
-    byMinute_.emplace(minute, text);
-    return text;
-}
-
 namespace conversation_rows {
+
+QString timeOnlyText(Timestamp time) {
+    return QLocale::system().toString(localTime(time), QStringLiteral("h:mm AP"));
+}
 
 QString timestampText(Timestamp time, Timestamp now) {
     const QDateTime when = localTime(time);
     const QDateTime today = localTime(now);
-    const QLocale locale = QLocale::system();
     if (when.date() == today.date())
-        return locale.toString(when, QStringLiteral("h:mm AP"));
+        return timeOnlyText(time);
     // No year, however old the date.
-    return locale.toString(when, QStringLiteral("MMM d, h:mm AP"));
+    return QLocale::system().toString(when, QStringLiteral("MMM d, h:mm AP"));
 }
 
 int agentCardMinimumHeight(bool isSeeded, bool isCoordinator, std::string_view text) {
@@ -324,8 +305,8 @@ ConversationRow messageRow(const WorkspaceMessage& message, std::size_t position
     row.kind = kindOf(message, isPublic, source.members);
     fillAuthor(row, message.author, source.coordinatorID);
     row.text = toQString(message.text);
-    row.timeText = source.captions ? source.captions->caption(message.timestamp, source.now)
-                                   : timestampText(message.timestamp, source.now);
+    // Formatted afresh each time, in the zone and locale the user has now.
+    row.timeText = timestampText(message.timestamp, source.now);
     row.timeAccessibleText = ConversationRows::tr("Sent %1").arg(row.timeText);
     row.topPadding = topPadding(position, message.kind);
     row.cardMinimumHeight =
@@ -379,8 +360,9 @@ ConversationRow messageRow(const WorkspaceMessage& message, std::size_t position
                                : ChannelMembershipEvent::inferred(message.text, source.members);
         const bool added = event->action == ChannelMembershipEvent::Action::added;
         row.eventActor = toQString(event->actor.name);
-        // The event's words and its time as the row shows it.
-        row.eventAccessibleLabel = toQString(event->text()) + QStringLiteral(", ") + row.timeText;
+        // The event's words and the time of day alone, whatever day it was.
+        row.eventAccessibleLabel =
+            toQString(event->text()) + QStringLiteral(", ") + timeOnlyText(message.timestamp);
         row.eventVerb = added ? ConversationRows::tr("added") : ConversationRows::tr("removed");
         row.eventTokens.push_back(eventToken(event->actor, true, source.members));
         for (const auto& agent : event->agents) {
@@ -394,11 +376,16 @@ ConversationRow messageRow(const WorkspaceMessage& message, std::size_t position
     if (row.kind == K::authorization) {
         // The card names its own provider and agent; nothing here claims an authorization.
         row.authorizationStatus = ConversationRows::tr("Not connected");
+        // A known connector by its own name and symbol; anything else as written, with the
+        // generic symbol ("Unnamed connector" when there is no text at all).
+        const AgentProvider provider(message.authorization ? message.authorization->provider
+                                                           : std::string());
+        row.authorizationProvider = toQString(provider.label);
+        row.authorizationProviderSymbol = toQString(provider.systemImage);
+        row.authorizationIsDrive = provider.isRecognized && provider.id == "googledrive";
         if (message.authorization) {
-            row.authorizationProvider = toQString(message.authorization->provider);
             row.authorizationAgent = toQString(message.authorization->agentName);
             row.text = toQString(message.authorization->explanation);
-            row.authorizationIsDrive = isDriveProvider(message.authorization->provider);
         } else {
             row.authorizationAgent = message.author ? toQString(message.author->name)
                                                     : ConversationRows::tr("this agent");
@@ -421,9 +408,7 @@ ConversationRow messageRow(const WorkspaceMessage& message, std::size_t position
             row.authorizationCanDisconnect = authorized;
             reason = authorized ? std::nullopt : source.driveUnavailable;
         } else {
-            row.authorizationFolderText = row.authorizationProvider.isEmpty()
-                                              ? ConversationRows::tr("Connector")
-                                              : row.authorizationProvider;
+            row.authorizationFolderText = row.authorizationProvider;
         }
         row.authorizationActionAvailable = !reason;
         row.authorizationActionReason = toQString(truth_state::unavailableHint(reason));

@@ -96,6 +96,7 @@ struct ConversationRow {
     QString eventDestination;
     // Authorization cards.
     QString authorizationProvider;
+    QString authorizationProviderSymbol;  // the mark beside it, unless it is the drive's own
     QString authorizationAgent;
     // "Authorized" only when this card's own provider is the drive the workspace has authorized;
     // "Not connected" otherwise.
@@ -126,17 +127,6 @@ const char* conversationRowKindName(ConversationRow::Kind kind);
 QString conversationRowAccessibleLabel(const ConversationRow& row);
 const char* conversationRunStateName(ConversationRow::RunState state);
 
-// Captions of message times by minute, so a long conversation formats each minute it shows once
-// rather than every message on every change. Forgets them when the day of `now` changes.
-class TimestampCaptions {
-  public:
-    QString caption(Timestamp time, Timestamp now);
-
-  private:
-    std::int64_t day_ = -1;  // the local day of `now`, as a Julian day
-    std::unordered_map<std::int64_t, QString> byMinute_;
-};
-
 // Everything the rows of one channel are made from, as the store has it.
 struct ConversationSource {
     const std::vector<WorkspaceMessage>& messages;
@@ -153,16 +143,17 @@ struct ConversationSource {
     // Why the drive cannot be authorized from here; none: it can.
     std::optional<AvailabilityReason> driveUnavailable;
     Timestamp now;
-    TimestampCaptions* captions = nullptr;  // none: every caption is formatted afresh
     // A model provider could answer again; without one a cut answer offers no retry.
     bool canAnswerAgain = false;
 };
 
 namespace conversation_rows {
 
-// The caption of a message's time: "3:07 PM" today, "Mar 4, 9:15 AM" on another day of this
-// year, and with the year ("Mar 4, 2025, 9:15 AM") for any other year, in local time.
+// The caption of a message's time: "3:07 PM" today, "Mar 4, 9:15 AM" on any other day (no year,
+// however old), in local time and the system locale.
 QString timestampText(Timestamp time, Timestamp now);
+// The time of day alone ("3:07 PM"), as today's caption shows it.
+QString timeOnlyText(Timestamp time);
 
 // Space above a row by its position and kind.
 int topPadding(std::size_t position, WorkspaceMessage::Kind kind);

@@ -68,6 +68,7 @@ QHash<int, QByteArray> ConversationMessageListModel::roleNames() const {
         {LeadingHandleTextRole, "leadingHandleText"},
         {AttachmentsRole, "attachments"},
         {AuthorizationIsDriveRole, "authorizationIsDrive"},
+        {AuthorizationProviderSymbolRole, "authorizationProviderSymbol"},
         {AuthorizationFolderTextRole, "authorizationFolderText"},
         {AuthorizationActionAvailableRole, "authorizationActionAvailable"},
         {AuthorizationActionReasonRole, "authorizationActionReason"},
@@ -320,6 +321,8 @@ QVariant ConversationMessageListModel::roleValue(const ConversationRow& row, int
         }
         case AuthorizationIsDriveRole:
             return row.authorizationIsDrive;
+        case AuthorizationProviderSymbolRole:
+            return row.authorizationProviderSymbol;
         case AuthorizationFolderTextRole:
             return row.authorizationFolderText;
         case AuthorizationActionAvailableRole:
@@ -657,7 +660,6 @@ ConversationSource ConversationViewModel::sourceFor(const WorkspaceChannel* chan
         .driveDisplayPath = store_->state().driveDisplayPath,
         .driveUnavailable = driveUnavailable(),
         .now = store_->currentDate(),
-        .captions = &captions_,
         .canAnswerAgain = store_->hasAgentReplyProvider(),
     };
 }

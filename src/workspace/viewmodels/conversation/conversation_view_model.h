@@ -89,6 +89,7 @@ class ConversationMessageListModel final : public KeyedListModel<ConversationRow
         LeadingHandleTextRole,  // the compact bubble's opening handle as a chip, rich text
         AttachmentsRole,        // see attachmentMaps
         AuthorizationIsDriveRole,
+        AuthorizationProviderSymbolRole,
         AuthorizationFolderTextRole,
         AuthorizationActionAvailableRole,
         AuthorizationActionReasonRole,
@@ -375,7 +376,6 @@ class ConversationViewModel : public QObject {
     std::shared_ptr<WorkspaceConversationStore> store_;
     std::shared_ptr<WorkspaceConversationStartStore> start_;
     Uuid coordinatorID_;
-    TimestampCaptions captions_;
     ConversationMessageListModel messages_;
     ComposerViewModel composer_;
     ShipItViewModel shipIt_;
