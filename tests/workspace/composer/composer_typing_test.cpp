@@ -33,6 +33,7 @@
 #include "tests/workspace/screen_reader_on.h"
 #include "tests/workspace/stepped_animations.h"
 #include "workspace/viewmodels/composer/composer_view_model.h"
+#include "workspace/viewmodels/design/design_theme.h"
 
 namespace velnor::testing_workspace {
 namespace {
@@ -430,6 +431,19 @@ TEST_F(ComposerTyping, ASkillArmedElsewhereShowsAsTheChipOnlyWhenItCanRun) {
     EXPECT_FALSE(chip->isVisible());
     store->setPendingSkillID("draft-reply");
     EXPECT_TRUE(chip->isVisible());
+    // Its title in the default face at 12 points, semibold: the rounded face is the approval
+    // chip's alone.
+    auto* title = chip->findChild<QQuickItem*>(QStringLiteral("composer-skill-title"));
+    ASSERT_NE(title, nullptr);
+    auto* theme = engine.singletonInstance<DesignTheme*>(qmlTypeId("Velnor", 1, 0, "Theme"));
+    ASSERT_NE(theme, nullptr);
+    const QFont drawn = title->property("font").value<QFont>();
+    const QFont wanted = theme->systemFont(12, QStringLiteral("semibold"));
+    EXPECT_EQ(drawn.family(), wanted.family());
+    EXPECT_NE(drawn.family(), theme->roundedFont(12, QStringLiteral("semibold")).family());
+    EXPECT_EQ(drawn.pointSizeF(), wanted.pointSizeF());
+    EXPECT_EQ(drawn.pixelSize(), wanted.pixelSize());
+    EXPECT_EQ(drawn.weight(), wanted.weight());
 
     // The chip's remove button disarms it and hands the editor the focus.
     auto* remove = view->findChild<QQuickItem*>(QStringLiteral("composer-skill-remove"));
