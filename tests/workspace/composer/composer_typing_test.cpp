@@ -827,8 +827,9 @@ TEST_F(ComposerTyping, ASuggestionIsAPlainButtonHeardByItsLabel) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// A pending attachment's remove button is a plain button: held down it keeps its size and
-// opacity, and let go it removes the attachment.
+// A pending attachment's remove button is a plain button: its cross in the foreground the
+// attachment's name takes, held down it keeps its size and opacity, and let go it removes the
+// attachment.
 TEST_F(ComposerTyping, APendingAttachmentsRemoveButtonKeepsItsLookWhileHeld) {
     testing_render::SteppedAnimations animations;
     auto store = makeStore();
@@ -850,6 +851,11 @@ TEST_F(ComposerTyping, APendingAttachmentsRemoveButtonKeepsItsLookWhileHeld) {
             testing_render::itemNamed(root, QStringLiteral("pending-attachment-remove"), true);
         return remove && remove->width() > 0;
     }));
+    auto* cross = remove->property("background").value<QQuickItem*>();
+    ASSERT_NE(cross, nullptr);
+    auto* theme = engine.singletonInstance<DesignTheme*>(qmlTypeId("Velnor", 1, 0, "Theme"));
+    ASSERT_NE(theme, nullptr);
+    EXPECT_EQ(cross->property("color").value<QColor>(), theme->primaryText());
     EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(window, *remove, animations.driver));
     EXPECT_EQ(composer.pendingAttachmentCount(), 0);
     view.reset();
