@@ -33,6 +33,7 @@
 #include "tests/workspace/screen_reader_on.h"
 #include "tests/workspace/stepped_animations.h"
 #include "workspace/viewmodels/composer/composer_view_model.h"
+#include "workspace/viewmodels/design/design_theme.h"
 
 namespace velnor::testing_workspace {
 namespace {
@@ -430,6 +431,19 @@ TEST_F(ComposerTyping, ASkillArmedElsewhereShowsAsTheChipOnlyWhenItCanRun) {
     EXPECT_FALSE(chip->isVisible());
     store->setPendingSkillID("draft-reply");
     EXPECT_TRUE(chip->isVisible());
+    // Its title in the default face at 12 points, semibold: the rounded face is the approval
+    // chip's alone.
+    auto* title = chip->findChild<QQuickItem*>(QStringLiteral("composer-skill-title"));
+    ASSERT_NE(title, nullptr);
+    auto* theme = engine.singletonInstance<DesignTheme*>(qmlTypeId("Velnor", 1, 0, "Theme"));
+    ASSERT_NE(theme, nullptr);
+    const QFont drawn = title->property("font").value<QFont>();
+    const QFont wanted = theme->systemFont(12, QStringLiteral("semibold"));
+    EXPECT_EQ(drawn.family(), wanted.family());
+    EXPECT_NE(drawn.family(), theme->roundedFont(12, QStringLiteral("semibold")).family());
+    EXPECT_EQ(drawn.pointSizeF(), wanted.pointSizeF());
+    EXPECT_EQ(drawn.pixelSize(), wanted.pixelSize());
+    EXPECT_EQ(drawn.weight(), wanted.weight());
 
     // The chip's remove button disarms it and hands the editor the focus.
     auto* remove = view->findChild<QQuickItem*>(QStringLiteral("composer-skill-remove"));
@@ -813,8 +827,9 @@ TEST_F(ComposerTyping, ASuggestionIsAPlainButtonHeardByItsLabel) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// A pending attachment's remove button is a plain button: held down it keeps its size and
-// opacity, and let go it removes the attachment.
+// A pending attachment's remove button is a plain button: its cross in the foreground the
+// attachment's name takes, held down it keeps its size and opacity, and let go it removes the
+// attachment.
 TEST_F(ComposerTyping, APendingAttachmentsRemoveButtonKeepsItsLookWhileHeld) {
     testing_render::SteppedAnimations animations;
     auto store = makeStore();
@@ -836,6 +851,11 @@ TEST_F(ComposerTyping, APendingAttachmentsRemoveButtonKeepsItsLookWhileHeld) {
             testing_render::itemNamed(root, QStringLiteral("pending-attachment-remove"), true);
         return remove && remove->width() > 0;
     }));
+    auto* cross = remove->property("background").value<QQuickItem*>();
+    ASSERT_NE(cross, nullptr);
+    auto* theme = engine.singletonInstance<DesignTheme*>(qmlTypeId("Velnor", 1, 0, "Theme"));
+    ASSERT_NE(theme, nullptr);
+    EXPECT_EQ(cross->property("color").value<QColor>(), theme->primaryText());
     EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(window, *remove, animations.driver));
     EXPECT_EQ(composer.pendingAttachmentCount(), 0);
     view.reset();

@@ -25,6 +25,7 @@
 #include "core/design/motion.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/conversation/conversation_window.h"
+#include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
 #include "tests/workspace/screen_reader_on.h"
 #include "workspace/viewmodels/composer/tool_approval_mode_controller.h"
@@ -854,6 +855,71 @@ TEST(CompactBubble, AnOpeningHandleIsDrawnOnAChip) {
             }
         return chipPixels > 150;
     })) << chipPixels;
+}
+
+// The person's own full message: its bubble fills the column, up to 563 points and leaving room
+// for the avatar and 60 points on the left, with the text at its leading edge however short the
+// text. The compact bubble of a public channel is only as wide as its text.
+TEST(OwnMessageBubbles, TheFullBubbleFillsItsColumnAndTheCompactOneItsText) {
+    QQmlEngine engine;
+    QQuickWindow window;
+    window.resize(960, 200);
+    const QVariantMap shared{{"messageId", "u1"},  {"index", 0},         {"topPadding", 13},
+                             {"reactions", QStringList()}, {"accessibleLabel", "You"},
+                             {"text", "Thanks"},   {"delivery", 0},      {"deliveryText", ""},
+                             {"hasMentions", false}, {"styledText", "Thanks"}};
+    QVariantMap full = shared;
+    full.insert({{"authorName", "Ada"},
+                 {"authorRole", "Workspace member"},
+                 {"avatarStyle", "currentUser"},
+                 {"avatarURL", ""},
+                 {"timeText", "9:06 AM"},
+                 {"timeAccessibleText", "Sent 9:06 AM"},
+                 {"attachmentNames", QStringList()},
+                 {"attachments", QVariantList()}});
+    QVariantMap compact = shared;
+    compact.insert("leadingHandleText", "");
+    QQmlComponent fullRow(
+        &engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/conversation/UserMessageRow.qml")));
+    QQmlComponent compactRow(
+        &engine,
+        QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/conversation/PublicUserBubbleRow.qml")));
+    for (const int column : {878, 520}) {
+        SCOPED_TRACE(column);
+        for (auto* component : {&fullRow, &compactRow}) {
+            const bool isFull = component == &fullRow;
+            QVariantMap properties = isFull ? full : compact;
+            properties.insert("columnWidth", column);
+            properties.insert("width", column);
+            std::unique_ptr<QObject> view(component->createWithInitialProperties(properties));
+            auto* row = qobject_cast<QQuickItem*>(view.get());
+            ASSERT_NE(row, nullptr) << component->errorString().toStdString();
+            row->setParentItem(window.contentItem());
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            QCoreApplication::processEvents();
+            auto* body = testing_render::itemNamed(row, QStringLiteral("message-body"), true);
+            ASSERT_NE(body, nullptr);
+            QQuickItem* bubble = body->parentItem();
+            if (isFull)
+                bubble = testing_render::itemNamed(row, QStringLiteral("user-bubble"), true);
+            ASSERT_NE(bubble, nullptr);
+            const QRectF shape = bubble->mapRectToItem(row, bubble->boundingRect());
+            const QRectF words = body->mapRectToItem(row, QRectF(0, 0, body->implicitWidth(), 1));
+            if (isFull) {
+                EXPECT_DOUBLE_EQ(shape.width(), std::min(563.0, column - 110.0)) << "full";
+                EXPECT_DOUBLE_EQ(words.left(), shape.left() + 16) << "text at the leading edge";
+                EXPECT_GE(shape.left(), 60);
+                testing_render::save(window.grabWindow(),
+                                     QStringLiteral("own-message-bubble-%1").arg(column));
+            } else {
+                EXPECT_DOUBLE_EQ(shape.width(), body->implicitWidth() + 34) << "compact";
+                EXPECT_DOUBLE_EQ(shape.right(), column);
+            }
+            view.reset();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "core/platform/storage/user_defaults.h"
 #include "core/stores/workspace/truth_state.h"
+#include "tests/workspace/render_capture.h"
 #include "workspace/viewmodels/conversation/truth_state_presentation.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_theme.h"
@@ -161,6 +162,43 @@ TEST_F(NoticeScene, TheNoticeIsSaidEachTimeItComesOnScreen) {
     item->setVisible(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return announcer->announcementCount() == 2; }));
     EXPECT_EQ(announcer->lastAnnouncement(), QStringLiteral("Offline. Sync. Still no network."));
+}
+
+// The action's white capsule keeps its white in the dark appearance; its label reads on it in
+// both appearances: the colour it is drawn in, and the drawn glyphs against the drawn white.
+TEST(NoticeRenders, TheActionLabelReadsOnItsWhiteCapsuleInBothAppearances) {
+    const auto notice = truthStateNoticeMap(TruthStateNotice::failed(
+        "The agent run", {"agent_provider_failure", "It failed.", "7F3A-22C1", true}, true));
+    for (const bool dark : {false, true}) {
+        const char* appearance = dark ? "dark" : "light";
+        bool checked = false;
+        const auto readable = testing_render::expectReadable(
+            {QStringLiteral("Try again")}, QString::fromLatin1(appearance), 4.5);
+        const QImage image = testing_render::capture(
+            dark, QStringLiteral("qml/conversation/TruthStateNotice.qml"),
+            {{"notice", notice}}, {480, 160}, {}, [&](QQuickWindow& window, QQuickItem& root) {
+                auto* action = named(root, "notice-action");
+                ASSERT_NE(action, nullptr);
+                auto* fill = action->property("background").value<QQuickItem*>();
+                ASSERT_NE(fill, nullptr);
+                const QColor white = fill->property("color").value<QColor>();
+                EXPECT_EQ(white, QColor(Qt::white)) << appearance;
+                for (const QQuickItem* label : action->findChildren<QQuickItem*>()) {
+                    if (!label->inherits("QQuickText") ||
+                        label->property("text").toString() != QStringLiteral("Try again"))
+                        continue;
+                    const QColor ink = label->property("color").value<QColor>();
+                    EXPECT_GE(testing_render::luminance(white.rgb()) + 0.05,
+                              4.5 * (testing_render::luminance(ink.rgb()) + 0.05))
+                        << appearance << ": " << ink.name().toStdString() << " on white";
+                    checked = true;
+                }
+                readable(window, root);
+            });
+        testing_render::save(image, QStringLiteral("truth-state-notice-action-") +
+                                        QString::fromLatin1(appearance));
+        EXPECT_TRUE(checked) << appearance << ": no drawn label \"Try again\"";
+    }
 }
 
 }  // namespace

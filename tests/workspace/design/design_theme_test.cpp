@@ -299,6 +299,28 @@ TEST(Symbols, TheCircledMarksAreARingOrADiscWithTheMark) {
     }
 }
 
+// The raised hand (the approval chip's "Ask", a declined invitation) is an open hand: four
+// fingertips standing apart over an open palm, never the warning triangle. Drawn at 32 pixels.
+TEST(Symbols, TheRaisedHandIsAnOpenHand) {
+    DesignTheme theme(nullptr);
+    const QUrl source = theme.symbolSource(QStringLiteral("hand.raised"));
+    EXPECT_NE(source, theme.symbolSource(QStringLiteral("exclamationmark.triangle")));
+    QSvgRenderer svg(QStringLiteral(":") + source.path());
+    ASSERT_TRUE(svg.isValid()) << source.toString().toStdString();
+    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    svg.render(&painter, QRectF(0, 0, 32, 32));
+    painter.end();
+    // Index, middle, ring and little fingertips; the palm's lower rim and the thumb.
+    for (const QPoint p : {QPoint(11, 8), QPoint(16, 5), QPoint(20, 7), QPoint(25, 11),
+                           QPoint(16, 29), QPoint(5, 22)})
+        EXPECT_GT(qAlpha(image.pixel(p)), 128) << "ink at " << p.x() << "," << p.y();
+    // Between the fingers, inside the palm, the corner.
+    for (const QPoint p : {QPoint(13, 9), QPoint(22, 12), QPoint(16, 23), QPoint(1, 1)})
+        EXPECT_LT(qAlpha(image.pixel(p)), 64) << "none at " << p.x() << "," << p.y();
+}
+
 QByteArray png(QSize size) {
     QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::red);

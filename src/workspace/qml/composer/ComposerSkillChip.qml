@@ -41,10 +41,11 @@ Rectangle {
                    : "transparent"
         }
         Text {
+            objectName: "composer-skill-title"
             anchors.verticalCenter: parent.verticalCenter
             text: chip.composer.skillTitle
             textFormat: Text.PlainText
-            font: Theme.roundedFont(12, "semibold")
+            font: Theme.systemFont(12, "semibold")
             color: Theme.primaryText
         }
         ButtonBase {

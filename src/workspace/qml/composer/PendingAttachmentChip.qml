@@ -80,7 +80,7 @@ Rectangle {
             accessibleName: chip.model.removeLabel
             onClicked: chip.composer.removeAttachment(chip.model.id)
             contentItem: Item {}
-            background: Icon { name: "xmark"; size: 9; color: Theme.secondaryText }
+            background: Icon { name: "xmark"; size: 9; color: Theme.primaryText }
         }
     }
 }

@@ -114,8 +114,10 @@ Item {
                     leftPadding: 16
                     rightPadding: 16
                     // White on its hairline rim, with the press feedback only: hovering
-                    // changes nothing.
+                    // changes nothing. The white stays in the dark appearance, so the label
+                    // keeps a dark ink there: the adaptive one would be white on white.
                     fillColor: "white"
+                    contentColor: Theme.dark ? Theme.lightCardInk : Theme.primaryText
                     hoverTint: false
                     rimColor: Theme.current.hairline(0.08)
                     font: Theme.font("label")

@@ -29,7 +29,9 @@ MessageRowFrame {
         id: userColumn
         anchors.right: userAvatar.left
         anchors.rightMargin: 10
-        width: Math.min(563, row.columnWidth - 100)
+        // At most 563, leaving the avatar with its 10 points and, on the left, 60 points and
+        // the same 10 points again.
+        width: Math.min(563, row.columnWidth - 110)
         spacing: 9
         Row {
             anchors.right: parent.right
@@ -58,11 +60,11 @@ MessageRowFrame {
                 Accessible.name: row.timeAccessibleText
             }
         }
-        // The text and the attachments together in the accent bubble.
+        // The text and the attachments together in the accent bubble, which fills the column
+        // whatever the text's length, the text at its leading edge.
         Rectangle {
             objectName: "user-bubble"
-            anchors.right: parent.right
-            width: Math.min(parent.width, bubbleContent.implicitWidth + 32)
+            width: parent.width
             height: bubbleContent.implicitHeight + 24
             radius: 19
             color: Theme.tiffanyBlueFill
