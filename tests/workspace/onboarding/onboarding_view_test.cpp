@@ -1005,6 +1005,43 @@ TEST_F(OnboardingRenders, TheHighlightAndTheStartPillMoveOnTheRoomsSpring) {
         });
 }
 
+// The chosen pill's capsule casts its shadow whole: below the capsule, where the row of pills
+// ends, the backdrop is darkened, most near the capsule.
+TEST_F(OnboardingRenders, TheChosenPillsShadowShowsWholeBelowItsCapsule) {
+    const auto& catalogue = OnboardingTemplateCatalog::all();
+    store->setOnboardingPresented(true);
+    gallery.selectTemplate(0);
+    QRectF capsule;
+    const QImage image = capture(
+        false, "qml/onboarding/OnboardingView.qml", properties(), {1400, 900}, {},
+        [&](QQuickWindow& window, QQuickItem& root) {
+            auto* pill = named(root, QString::fromStdString("pill:" + catalogue[2].id));
+            click(window, pill);
+            ASSERT_TRUE(QQuickTest::qWaitForPolish(&window));
+            auto* highlight = named(root, QStringLiteral("template-pill-highlight"));
+            ASSERT_TRUE(highlight && pill);
+            capsule = highlight->mapRectToScene({0, 0, highlight->width(), highlight->height()});
+            EXPECT_NEAR(capsule.center().x(), pill->mapToScene(pill->boundingRect().center()).x(),
+                        0.5);
+        });
+    ASSERT_FALSE(image.isNull());
+    ASSERT_GT(capsule.width(), 0);
+    const qreal ratio = image.devicePixelRatio();
+    const auto light = [&](qreal x, qreal y) {
+        return testing_render::luminance(image.pixel(int(x * ratio), int(y * ratio)));
+    };
+    const qreal x = capsule.center().x();
+    // The backdrop at the same height, well beside the shadow on both sides.
+    const auto bare = [&](qreal y) {
+        return (light(capsule.left() - 40, y) + light(capsule.right() + 40, y)) / 2;
+    };
+    const qreal near = capsule.bottom() + 2, far = capsule.bottom() + 9;
+    EXPECT_LT(light(x, near), bare(near) - 0.02) << "no shadow under the capsule";
+    EXPECT_LT(light(x, far), bare(far) - 0.002) << "the shadow ends at the capsule";
+    EXPECT_LT(light(x, near), light(x, far));
+    save(image, "onboarding-pill-shadow");
+}
+
 // A scripted table: a tinted header row, a divider between rows and none after the last, fixed
 // column widths, each tint in its own strength per appearance, and the header's tint kept inside
 // the grid's rounded corners.
