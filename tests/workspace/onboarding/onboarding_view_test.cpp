@@ -678,6 +678,43 @@ TEST_F(OnboardingRenders, ALongConversationTitleWrapsWhole) {
          "onboarding-long-title");
 }
 
+// The conversation takes the whole room beside the channel tree, over its frosted panel held 10
+// points in: the title starts 30 points below the room's top, the rows scroll out at the room's
+// edges, and the column, at most 720 points wide with 44 points on each side, is centred beside
+// the tree. At two widths: where the column is narrowed and where it is at its widest.
+TEST_F(OnboardingRenders, TheConversationTakesTheWholeRoomOverItsFrostedPanel) {
+    store->setOnboardingPresented(true);
+    gallery.selectTemplate(0);
+    for (const int width : {1000, 1200}) {
+        SCOPED_TRACE(width);
+        const QVariantMap card{{"viewModel", QVariant::fromValue(&gallery)},
+                               {"roomIndex", 0},
+                               {"interactive", true},
+                               {"motion", false},
+                               {"tintBase", QColor(Qt::red)},
+                               {"tintSecondary", QColor(Qt::blue)}};
+        capture(false, "qml/onboarding/TemplateWorkspaceCard.qml", card, {width, 640}, {},
+                [&](QQuickWindow& window, QQuickItem& root) {
+                    ASSERT_TRUE(QQuickTest::qWaitForPolish(&window));
+                    auto* title = named(root, QStringLiteral("chat-title"));
+                    auto* chat = named(root, QStringLiteral("chat-rows"));
+                    auto* frost = named(root, QStringLiteral("chat-frost"));
+                    ASSERT_TRUE(title && chat && frost);
+                    const qreal sidebar = 272, panel = width - sidebar;
+                    const QRectF shown =
+                        title->mapRectToItem(&root, {0, 0, title->width(), title->height()});
+                    EXPECT_NEAR(shown.top(), 30, 0.5);
+                    EXPECT_NEAR(shown.center().x(), sidebar + panel / 2, 0.5);
+                    EXPECT_NEAR(shown.width(), std::min(720.0, panel - 88), 0.5);
+                    // The rows are cut where the room ends, not at the frosted rim.
+                    EXPECT_EQ(chat->mapRectToItem(&root, {0, 0, chat->width(), chat->height()}),
+                              QRectF(sidebar, 0, panel, 640));
+                    EXPECT_EQ(frost->mapRectToItem(&root, {0, 0, frost->width(), frost->height()}),
+                              QRectF(sidebar, 10, panel - 10, 620));
+                });
+    }
+}
+
 // A room that leaves the front fades out with its channel tree and its conversation as they were,
 // as the next room's come in.
 TEST_F(OnboardingRenders, ARoomLeavingTheFrontFadesOutWithItsRowsAndConversation) {
