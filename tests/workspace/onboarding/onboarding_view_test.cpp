@@ -678,6 +678,43 @@ TEST_F(OnboardingRenders, ALongConversationTitleWrapsWhole) {
          "onboarding-long-title");
 }
 
+// The conversation takes the whole room beside the channel tree, over its frosted panel held 10
+// points in: the title starts 30 points below the room's top, the rows scroll out at the room's
+// edges, and the column, at most 720 points wide with 44 points on each side, is centred beside
+// the tree. At two widths: where the column is narrowed and where it is at its widest.
+TEST_F(OnboardingRenders, TheConversationTakesTheWholeRoomOverItsFrostedPanel) {
+    store->setOnboardingPresented(true);
+    gallery.selectTemplate(0);
+    for (const int width : {1000, 1200}) {
+        SCOPED_TRACE(width);
+        const QVariantMap card{{"viewModel", QVariant::fromValue(&gallery)},
+                               {"roomIndex", 0},
+                               {"interactive", true},
+                               {"motion", false},
+                               {"tintBase", QColor(Qt::red)},
+                               {"tintSecondary", QColor(Qt::blue)}};
+        capture(false, "qml/onboarding/TemplateWorkspaceCard.qml", card, {width, 640}, {},
+                [&](QQuickWindow& window, QQuickItem& root) {
+                    ASSERT_TRUE(QQuickTest::qWaitForPolish(&window));
+                    auto* title = named(root, QStringLiteral("chat-title"));
+                    auto* chat = named(root, QStringLiteral("chat-rows"));
+                    auto* frost = named(root, QStringLiteral("chat-frost"));
+                    ASSERT_TRUE(title && chat && frost);
+                    const qreal sidebar = 272, panel = width - sidebar;
+                    const QRectF shown =
+                        title->mapRectToItem(&root, {0, 0, title->width(), title->height()});
+                    EXPECT_NEAR(shown.top(), 30, 0.5);
+                    EXPECT_NEAR(shown.center().x(), sidebar + panel / 2, 0.5);
+                    EXPECT_NEAR(shown.width(), std::min(720.0, panel - 88), 0.5);
+                    // The rows are cut where the room ends, not at the frosted rim.
+                    EXPECT_EQ(chat->mapRectToItem(&root, {0, 0, chat->width(), chat->height()}),
+                              QRectF(sidebar, 0, panel, 640));
+                    EXPECT_EQ(frost->mapRectToItem(&root, {0, 0, frost->width(), frost->height()}),
+                              QRectF(sidebar, 10, panel - 10, 620));
+                });
+    }
+}
+
 // A room that leaves the front fades out with its channel tree and its conversation as they were,
 // as the next room's come in.
 TEST_F(OnboardingRenders, ARoomLeavingTheFrontFadesOutWithItsRowsAndConversation) {
@@ -1003,6 +1040,43 @@ TEST_F(OnboardingRenders, TheHighlightAndTheStartPillMoveOnTheRoomsSpring) {
                    [&] { gallery.endDrag(-100, 0); });
             EXPECT_TRUE(gallery.immersed());
         });
+}
+
+// The chosen pill's capsule casts its shadow whole: below the capsule, where the row of pills
+// ends, the backdrop is darkened, most near the capsule.
+TEST_F(OnboardingRenders, TheChosenPillsShadowShowsWholeBelowItsCapsule) {
+    const auto& catalogue = OnboardingTemplateCatalog::all();
+    store->setOnboardingPresented(true);
+    gallery.selectTemplate(0);
+    QRectF capsule;
+    const QImage image = capture(
+        false, "qml/onboarding/OnboardingView.qml", properties(), {1400, 900}, {},
+        [&](QQuickWindow& window, QQuickItem& root) {
+            auto* pill = named(root, QString::fromStdString("pill:" + catalogue[2].id));
+            click(window, pill);
+            ASSERT_TRUE(QQuickTest::qWaitForPolish(&window));
+            auto* highlight = named(root, QStringLiteral("template-pill-highlight"));
+            ASSERT_TRUE(highlight && pill);
+            capsule = highlight->mapRectToScene({0, 0, highlight->width(), highlight->height()});
+            EXPECT_NEAR(capsule.center().x(), pill->mapToScene(pill->boundingRect().center()).x(),
+                        0.5);
+        });
+    ASSERT_FALSE(image.isNull());
+    ASSERT_GT(capsule.width(), 0);
+    const qreal ratio = image.devicePixelRatio();
+    const auto light = [&](qreal x, qreal y) {
+        return testing_render::luminance(image.pixel(int(x * ratio), int(y * ratio)));
+    };
+    const qreal x = capsule.center().x();
+    // The backdrop at the same height, well beside the shadow on both sides.
+    const auto bare = [&](qreal y) {
+        return (light(capsule.left() - 40, y) + light(capsule.right() + 40, y)) / 2;
+    };
+    const qreal near = capsule.bottom() + 2, far = capsule.bottom() + 9;
+    EXPECT_LT(light(x, near), bare(near) - 0.02) << "no shadow under the capsule";
+    EXPECT_LT(light(x, far), bare(far) - 0.002) << "the shadow ends at the capsule";
+    EXPECT_LT(light(x, near), light(x, far));
+    save(image, "onboarding-pill-shadow");
 }
 
 // A scripted table: a tinted header row, a divider between rows and none after the last, fixed

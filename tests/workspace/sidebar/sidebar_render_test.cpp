@@ -738,6 +738,62 @@ TEST(SidebarRenders, NewChannelIsLeftAsItIsByThePointer) {
     EXPECT_EQ(button->scale(), 1.0);
 }
 
+// Only the drawn shapes take clicks: a row's rounded rectangle, the kebab's circle and a room
+// action's rounded rectangle; a click in the corners of their boxes is not theirs (on the kebab it
+// is the row's).
+TEST(SidebarRenders, ARowItsKebabAndItsRoomActionsAnswerInTheirShapes) {
+    FixtureWorkspace workspace;
+    ChannelSidebarViewModel sidebar(workspace.store);
+    ShownSidebar view(false, sidebar);
+    ASSERT_TRUE(view.shown);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawnRows(view.window).size() >= 2; }));
+    QQuickItem *selected = nullptr, *other = nullptr;
+    for (auto* each : drawnRows(view.window))
+        (each->property("isSelected").toBool() ? selected : other) = each;
+    ASSERT_TRUE(selected && other);
+    const auto clickAt = [&](QQuickItem* item, QPointF at) {
+        QTest::mouseClick(&view.window, Qt::LeftButton, {}, item->mapToScene(at).toPoint());
+    };
+    const auto middle = [](QQuickItem* item) {
+        return QPointF(item->width() / 2, item->height() / 2);
+    };
+
+    // The row's corner, outside its rounding, opens nothing.
+    clickAt(other, {1, 1});
+    EXPECT_FALSE(other->property("isSelected").toBool()) << "the row's corner opened it";
+
+    // The kebab's corner is the row's: the menu stays shut.
+    QQuickItem* kebab = shownKebab(selected);
+    ASSERT_NE(kebab, nullptr);
+    clickAt(kebab, {1, 1});
+    EXPECT_FALSE(aPopupIsOpen(view.window)) << "the kebab's corner opened the room actions";
+    clickAt(kebab, middle(kebab));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aPopupIsOpen(view.window); }));
+
+    // The action's corner does nothing; its middle pins.
+    const int index = selected->property("index").toInt();
+    const Uuid channel = sidebar.model().at(index).id;
+    const bool pinned = workspace.store->isPinned(channel);
+    QQuickItem* action = nullptr;
+    const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        for (auto* child : item->childItems()) {
+            if (!action && child->property("symbolInset").isValid() && child->isVisible() &&
+                child->property("text").toString() == pinActionTitle(sidebar.model().at(index)))
+                action = child;
+            walk(child);
+        }
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        walk(view.window.contentItem());
+        return action != nullptr && action->isVisible() && action->width() > 0;
+    }));
+    clickAt(action, {1, 1});
+    EXPECT_TRUE(aPopupIsOpen(view.window));
+    EXPECT_EQ(workspace.store->isPinned(channel), pinned) << "the action's corner pinned";
+    clickAt(action, middle(action));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workspace.store->isPinned(channel) != pinned; }));
+}
+
 // The kebab is a plain button: held down it keeps its size and opacity.
 TEST(SidebarRenders, TheKebabKeepsItsLookWhileHeld) {
     testing_render::SteppedAnimations animations;

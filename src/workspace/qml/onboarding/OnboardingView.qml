@@ -136,6 +136,32 @@ FocusScope {
         height: 64
         visible: !root.viewModel.showsFallback
 
+        // The highlight's shadow, outside the row's box, which would cut it flat along the
+        // capsule's bottom: it follows the capsule as the row scrolls, and is cut only at the
+        // row's ends, and only while the row scrolls.
+        Item {
+            objectName: "template-pill-shadow-box"
+            id: shadowBox
+            readonly property real spill: 20
+            readonly property real side: pillScroller.overflows ? 0 : spill
+            x: pillScroller.x - side
+            y: pillScroller.y - spill
+            width: pillScroller.width + 2 * side
+            height: pillScroller.height + 2 * spill
+            clip: pillScroller.overflows
+            SoftShadow {
+                objectName: "template-pill-shadow"
+                x: shadowBox.side + pillScroller.contentItem.x + highlight.x
+                y: shadowBox.spill
+                width: highlight.width
+                height: highlight.height
+                visible: highlight.visible
+                radius: 17
+                blur: 10
+                offsetY: 3
+                color: Theme.current.shadowInk(0.1)
+            }
+        }
         Flickable {
             id: pillScroller
             objectName: "template-pills"
@@ -207,14 +233,6 @@ FocusScope {
                 Behavior on width {
                     enabled: highlight.placed && root.roomMotion
                     RoomSpring {}
-                }
-                SoftShadow {
-                    anchors.fill: parent
-                    z: -1
-                    radius: 17
-                    blur: 10
-                    offsetY: 3
-                    color: Theme.current.shadowInk(0.1)
                 }
             }
             Row {

@@ -172,15 +172,24 @@ Item {
                 }
             }
 
-            // The conversation.
+            // The conversation: a frosted panel held 10 points in from the room's top, bottom and
+            // trailing edges, and over it the conversation, which takes the whole room beside the
+            // tree, so its rows scroll out at the room's edges and its column is centred in it.
             Rectangle {
-                id: chatPanel
+                objectName: "chat-frost"
                 x: sidebar.width
                 y: 10
                 width: parent.width - sidebar.width - 10
                 height: parent.height - 20
                 radius: 20
                 color: Theme.current.frost(0.72)
+            }
+            Item {
+                id: chatPanel
+                objectName: "chat-panel"
+                x: sidebar.width
+                width: parent.width - sidebar.width
+                height: parent.height
 
                 // The conversation is identified by its channel: a picked channel's comes in its
                 // own list, fading in while it rises the last 6 points into place, while each

@@ -66,6 +66,8 @@ RowButton {
     // speaks its label alone. It is selected to assistive technology as it is drawn.
     accessibleDescription: isDestination ? "" : accessibleValue
     accessibleSelected: drawnSelected
+    // Only the rounded row takes the pointer, not the corners of its box.
+    containmentMask: RoundedRectHitShape { target: row; radius: row.radius }
     onClicked: row.sidebar.openChannel(index)
 
     contentItem: RowLayout {
@@ -174,6 +176,8 @@ RowButton {
         accessibleName: qsTr("Room actions")
         // Not a stop of the chrome's Tab order: the row is.
         activeFocusOnTab: false
+        // Only its circle: a click in the box's corners is the row's.
+        containmentMask: CapsuleHitShape { target: kebab }
         onClicked: roomActions.open()
 
         PopupLoader {
@@ -185,9 +189,11 @@ RowButton {
                 rowSpacing: 2
                 accessibleName: qsTr("Room actions")
                 MenuRow {
+                    id: pinAction
                     width: 176
                     height: 34
                     radius: 8
+                    containmentMask: RoundedRectHitShape { target: pinAction; radius: 8 }
                     symbolInset: 12
                     symbolWidth: 18
                     centresSymbol: true
@@ -203,9 +209,11 @@ RowButton {
                     }
                 }
                 MenuRow {
+                    id: archiveAction
                     width: 176
                     height: 34
                     radius: 8
+                    containmentMask: RoundedRectHitShape { target: archiveAction; radius: 8 }
                     symbolInset: 12
                     symbolWidth: 18
                     centresSymbol: true
