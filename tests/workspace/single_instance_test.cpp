@@ -633,6 +633,19 @@ TEST_F(SingleInstanceFixture, ALaunchWithoutAUsableLockDoesNotStart) {
              return Spoiled::unusable;
          },
          "is not a regular file"},
+        // A second name of a file of this user's: taking it as the lock would empty the file.
+        {"the lock a hard link to another file",
+         [](const QString& lock) {
+             const QString other = QFileInfo(lock).absolutePath() + "/thesis.txt";
+             QFile file(other);
+             EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write("chapter one\n") > 0);
+             file.close();
+             EXPECT_EQ(
+                 ::link(QFile::encodeName(other).constData(), QFile::encodeName(lock).constData()),
+                 0);
+             return Spoiled::unusable;
+         },
+         "has other names (hard links)"},
     };
     int made = 0;
     if (!asRoot)

@@ -1,6 +1,7 @@
 #include "core/diagnostics/session_ledger.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
@@ -170,9 +171,17 @@ std::optional<std::string> SessionLedger::begin(const Uuid& sessionID, std::stri
         return std::nullopt;
     const auto file = directory_ / fileName;
     rotateIfNeeded(file);
-    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    // Never through a link, and never a FIFO or device at its name: opening one would wait for a
+    // reader for good (and a quit with it), writing one would go elsewhere.
+    const int fd = ::open(
+        file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0)
         return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
     if (descriptor_ >= 0)
         ::close(descriptor_);
     descriptor_ = fd;

@@ -183,11 +183,13 @@ bool atMostCharacters(std::string_view value, std::size_t limit) {
     return value.size() <= limit || text::graphemeCount(value) <= limit;
 }
 
-// A message's text, counted in code points as the composer and an answer's cut count it: one
-// character of many marks is as long as its marks, so none holds megabytes. Ordinary text has
-// a code point a character.
+// A message's text: at most `limit` characters, as records saved by earlier builds counted them,
+// and at most ten code points a character on the whole, so that no one character of millions of
+// marks holds megabytes (the composer and an answer's cut now count code points, so new
+// messages stay within `limit` of them).
 bool atMostMessageCharacters(std::string_view value, std::size_t limit) {
-    return value.size() <= limit || text::codePointCount(value) <= limit;
+    return value.size() <= limit ||
+           (text::codePointCount(value) <= 10 * limit && text::graphemeCount(value) <= limit);
 }
 
 bool isFileURL(std::string_view url) {

@@ -82,11 +82,15 @@ InstanceLock::InstanceLock(const QString& path, QString problem) : problem_(std:
     struct stat info {};
     const bool looked = ::fstat(fd_, &info) == 0;
     const int lookError = errno;
-    if (!looked || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+    // A second name of the file (a hard link someone made to a file of ours) would have that
+    // file emptied and written over as the lock is.
+    if (!looked || !S_ISREG(info.st_mode) || info.st_nlink != 1 || info.st_uid != ::geteuid()) {
         if (!looked)
             fail(QStringLiteral("cannot be looked at"), lookError);
         else if (!S_ISREG(info.st_mode))
             fail(QStringLiteral("is not a regular file; remove it"), 0);
+        else if (info.st_nlink != 1)
+            fail(QStringLiteral("has other names (hard links); remove it"), 0);
         else
             fail(QStringLiteral("belongs to another user (uid %1); remove it").arg(info.st_uid), 0);
         ::close(fd_);

@@ -99,6 +99,25 @@ TEST_F(SessionLedgerTest, AHugeLedgerIsRotatedByItsSizeWithoutBeingRead) {
     EXPECT_FALSE(std::filesystem::exists(directory / SessionLedger::rotatedFileName));
 }
 
+// A FIFO or a link at the ledger's name is not written: opening a FIFO no one reads would hold
+// the launch (and its quit) for good, and a link would have the records go elsewhere. No
+// ledger is kept then, and the launch goes on.
+TEST_F(SessionLedgerTest, AFifoOrALinkAtItsNameIsNotWritten) {
+    std::filesystem::create_directories(directory);
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    {
+        SessionLedger ledger(directory, fixedTime);
+        EXPECT_EQ(ledger.begin(kSession, "1", "1", "development"), std::nullopt);
+    }
+    std::filesystem::remove(file);
+    const auto elsewhere = temp.path() / "elsewhere.txt";
+    std::ofstream(elsewhere) << "mine\n";
+    std::filesystem::create_symlink(elsewhere, file);
+    SessionLedger ledger(directory, fixedTime);
+    EXPECT_EQ(ledger.begin(kSession, "1", "1", "development"), std::nullopt);
+    EXPECT_EQ(readAll(elsewhere), "mine\n");
+}
+
 TEST_F(SessionLedgerTest, RecordsEveryKindInItsFieldOrder) {
     SessionLedger ledger(directory, fixedTime);
     ledger.begin(kSession, "1", "1", "development");

@@ -4,12 +4,14 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -91,14 +93,36 @@ bool isUsersPrivateGroup(gid_t gid) {
     for (char** member = group.gr_mem; *member; ++member)
         if (*member != name)
             return false;
-    return true;
+    // Another user whose primary group it is writes as the group too, listed or not.
+    static std::mutex enumeration;
+    const std::lock_guard lock(enumeration);
+    ::setpwent();
+    bool alone = true;
+    struct passwd other {};
+    struct passwd* found = nullptr;
+    int step;
+    while ((step = ::getpwent_r(&other, buffer.data(), buffer.size(), &found)) == 0 && found)
+        if (found->pw_gid == gid && found->pw_uid != ::geteuid()) {
+            alone = false;
+            break;
+        }
+    // An entry too long to read may be such a user.
+    if (step == ERANGE)
+        alone = false;
+    ::endpwent();
+    return alone;
 }
 
 // Whether someone other than this user may write to what `info` describes: anyone, or a group
-// that is not the user's private one.
-bool othersMayWriteTo(const struct stat& info) {
+// that is not the user's private one, or anyone an access list names (`accessList`), which the
+// group's mode bits then stand for.
+bool othersMayWriteTo(const struct stat& info, bool accessList) {
     return (info.st_mode & S_IWOTH) != 0 ||
-           ((info.st_mode & S_IWGRP) != 0 && !isUsersPrivateGroup(info.st_gid));
+           ((info.st_mode & S_IWGRP) != 0 && (accessList || !isUsersPrivateGroup(info.st_gid)));
+}
+
+bool hasAccessList(const char* path) {
+    return ::getxattr(path, "system.posix_acl_access", nullptr, 0) > 0;
 }
 
 struct FolderRefusal {
@@ -127,11 +151,16 @@ std::optional<std::string> refusalOfExisting(const fs::path& current, bool asked
             return "belongs to another user (uid " + std::to_string(entry->st_uid) +
                    "); refusing to keep files in it";
     }
-    const bool othersMayWrite = othersMayWriteTo(info);
+    const bool othersMayWrite = othersMayWriteTo(info, hasAccessList(current.c_str()));
     const bool sticky = (info.st_mode & S_ISVTX) != 0;
     if (asked) {
         if (info.st_uid != self)
             return "is not this user's folder; refusing to keep files in it";
+        // A link is not closed through: its folder may be /tmp, or any folder of this user's.
+        if (applicationOwn && S_ISLNK(link.st_mode) && (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+            return std::string(
+                "is a symbolic link to a folder others may write to; refusing to keep files in "
+                "it");
         if (applicationOwn) {
             if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && ::chmod(current.c_str(), 0700) != 0)
                 return "others may write to it and it cannot be closed to them: " +
@@ -350,7 +379,8 @@ OpenRegularFile openOwnFile(const fs::path& file, std::size_t maxBytes,
         throw RegularFileError(
             RegularFileErrorKind::notPrivate, file,
             "the file belongs to another user (uid " + std::to_string(info.st_uid) + ")");
-    if (othersMayWriteTo(info))
+    if (othersMayWriteTo(info,
+                         ::fgetxattr(opened.fd.get(), "system.posix_acl_access", nullptr, 0) > 0))
         throw RegularFileError(RegularFileErrorKind::notPrivate, file,
                                "others may write to the file");
     if (mode && (info.st_mode & 07777) != *mode)

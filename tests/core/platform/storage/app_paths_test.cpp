@@ -245,6 +245,22 @@ TEST(AppPaths, ClosesOnlyItsOwnFoldersAndNeverASharedOrStickyOne) {
     const mode_t tmp = permissions("/tmp");
     EXPECT_TRUE(ensurePrivateFolder("/tmp"));
     EXPECT_EQ(permissions("/tmp"), tmp);
+
+    // The application's own folder a link to a sticky folder (as it might be to /tmp): refused,
+    // and the folder it leads to keeps its mode.
+    const fs::path stickyTarget = temp / "a-sticky-folder";
+    fs::create_directories(stickyTarget);
+    ASSERT_EQ(::chmod(stickyTarget.c_str(), 01777), 0);
+    for (const bool ensure : {false, true}) {
+        const fs::path linked = temp / (ensure ? "linked-ensure" : "linked-create") / "velnor";
+        fs::create_directories(linked.parent_path());
+        fs::create_directory_symlink(stickyTarget, linked);
+        if (ensure)
+            EXPECT_FALSE(ensurePrivateFolder(linked));
+        else
+            EXPECT_THROW(createPrivateDirectories(linked), FileError);
+        EXPECT_EQ(permissions(stickyTarget), 01777u);
+    }
 }
 
 // With umask 002 and a group of the user's own (the default of user-private-group systems),

@@ -378,8 +378,8 @@ TEST_F(Sending, ASettingsChangeMadeAsASendIsToldSavesTheSendWhole) {
                 raw->flushPersistence();  // its save is on the disk before the send goes on
                 written = repository->record();
             }
-            refused = refused || raw->state().persistenceFailure ||
-                      raw->state().userStateSyncFailure;
+            refused =
+                refused || raw->state().persistenceFailure || raw->state().userStateSyncFailure;
         });
         const auto sent = store->sendMessage("with the report");
         ASSERT_TRUE(sent);
@@ -390,7 +390,8 @@ TEST_F(Sending, ASettingsChangeMadeAsASendIsToldSavesTheSendWhole) {
         ASSERT_TRUE(written);
         EXPECT_EQ(written->motionEasing, "snappy");
         EXPECT_TRUE(written->pendingAttachments.empty());
-        const auto saved = std::ranges::find(written->userMessages, sent->id, &WorkspaceMessage::id);
+        const auto saved =
+            std::ranges::find(written->userMessages, sent->id, &WorkspaceMessage::id);
         ASSERT_NE(saved, written->userMessages.end());
         ASSERT_EQ(saved->attachments.size(), 1u);
         EXPECT_EQ(saved->attachments, sent->attachments);
@@ -560,25 +561,34 @@ TEST(ReplyRules, OneCharacterOfManyMarksCountsEachMark) {
     using velnor::testing::repeated;
     const std::string acute = "\xCC\x81";
     const std::size_t cap = reply_rules::kMaxMessageCharacters;
+    // A saved record keeps what earlier builds let through (up to 100,000 characters), bounded
+    // at ten code points a character on the whole.
+    const std::string ki = "\xE0\xA4\x95\xE0\xA4\xBF";  // one character of two code points
     struct Case {
         const char* name;
         std::string text;
         std::optional<std::string> refusal;
+        bool kept;
     };
     const Case cases[] = {
         {"one character of 1,950,000 marks", "a" + repeated(acute, 1'950'000),
-         "Messages can be at most 100,000 characters; this one has 1,950,001."},
-        {"one character at the limit", "a" + repeated(acute, cap - 1), std::nullopt},
+         "Messages can be at most 100,000 characters; this one has 1,950,001.", false},
+        {"one character at the limit", "a" + repeated(acute, cap - 1), std::nullopt, true},
         {"one mark past it", "a" + repeated(acute, cap),
-         "Messages can be at most 100,000 characters; this one has 100,001."},
-        {"letters of two bytes at the limit", repeated("\xC3\xA9", cap), std::nullopt},
+         "Messages can be at most 100,000 characters; this one has 100,001.", true},
+        {"letters of two bytes at the limit", repeated("\xC3\xA9", cap), std::nullopt, true},
+        {"60,000 characters of two code points, saved by an earlier build", repeated(ki, 60'000),
+         "Messages can be at most 100,000 characters; this one has 120,000.", true},
+        {"one character of ten code points a character past the bound",
+         "a" + repeated(acute, 10 * cap),
+         "Messages can be at most 100,000 characters; this one has 1,000,001.", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(reply_rules::refusalForSend(c.text, 0, 0), c.refusal);
         WorkspaceMessage message;
         message.text = c.text;
-        EXPECT_EQ(PersistedWorkspaceStateValidator::isValidMessage(message), !c.refusal);
+        EXPECT_EQ(PersistedWorkspaceStateValidator::isValidMessage(message), c.kept);
     }
 }
 
@@ -709,8 +719,8 @@ TEST_F(SimulatedReplies, TheFirstAttemptedRunIsToldToTheRuntimeObservers) {
     // With no way to answer, the runtime state read again and again is the same state: told once.
     const auto unanswered = make(EnvironmentPolicy::productionLike());
     int wakes = 0;
-    auto unansweredToken = unanswered->observe({Aspect::of(Aspect::Kind::agentRuntime)},
-                                               [&] { ++wakes; });
+    auto unansweredToken =
+        unanswered->observe({Aspect::of(Aspect::Kind::agentRuntime)}, [&] { ++wakes; });
     unanswered->refreshAgentRuntimeState();
     const int first = wakes;
     unanswered->refreshAgentRuntimeState();
