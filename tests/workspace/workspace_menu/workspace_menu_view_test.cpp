@@ -635,6 +635,16 @@ TEST_F(WorkspaceMenuViews, AFailureAndTheFormsButtonsStayInsideTheMenu) {
                          QQuickItem* title = drawn(window, "create-workspace-error-title");
                          EXPECT_EQ(title->property("text").toString(),
                                    QStringLiteral("A new creation attempt is required"));
+                         // The create button's title wraps here, its lines at the leading edge.
+                         QQuickItem* label = nullptr;
+                         for (QQuickItem* item : testing_render::itemTree(
+                                  drawn(window, QStringLiteral("create-workspace-submit"))))
+                             if (item->objectName() == QLatin1String("entry-primary-title"))
+                                 label = item;
+                         ASSERT_NE(label, nullptr);
+                         EXPECT_EQ(label->property("lineCount").toInt(), 2);
+                         EXPECT_EQ(label->property("effectiveHorizontalAlignment").toInt(),
+                                   int(Qt::AlignLeft));
                      }),
              "workspace-menu-create-failure" + suffix);
     }

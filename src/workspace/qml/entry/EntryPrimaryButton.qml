@@ -17,6 +17,9 @@ ButtonBase {
     // The widest the button may grow; past it the title wraps. A host that has less room than
     // the title needs on one line sets it.
     property real maximumWidth: Infinity
+    // A wrapped title's lines start at the leading edge, as a button's do; a host whose column
+    // centres all its text sets it.
+    property int titleAlignment: Text.AlignLeft
 
     text: title
     // Sized as a stock button: the content and its padding, or the background if larger.
@@ -58,7 +61,7 @@ ButtonBase {
             width: Math.min(implicitWidth, button.maximumWidth - button.leftPadding
                                            - button.rightPadding - (button.busy ? 14 + 8 : 0))
             wrapMode: Text.Wrap
-            horizontalAlignment: Text.AlignHCenter
+            horizontalAlignment: button.titleAlignment
             text: button.title
             font: button.font
             color: button.appearance.capsuleText

@@ -106,6 +106,8 @@ Item {
             visible: gate.viewModel.showsUpdateButton
             appearance: gate.viewModel.appearance
             sidePadding: 22
+            // The gate's column centres all its multi-line text.
+            titleAlignment: Text.AlignHCenter
             title: gate.viewModel.updateButtonTitle
             onClicked: gate.viewModel.update()
         }
