@@ -1,10 +1,12 @@
 // The calendar's event chip, drawn by one item, beside the same chip built from Qt Quick's own
 // rectangles and texts: the same height, and the same picture (fill, dot, title elided where it
 // has no room, time) for short, long, two-line and roomless titles at fractional sizes and
-// places; a chip changed while hidden shows the change once shown; its accessible name.
+// places; a chip changed while hidden shows the change once shown; the inks its lines are drawn
+// in, in light and dark; its accessible name.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <algorithm>
@@ -12,6 +14,7 @@
 
 #include "tests/workspace/shown_view.h"
 #include "workspace/services/appearance_fonts.h"
+#include "workspace/viewmodels/design/design_theme.h"
 
 namespace velnor {
 namespace {
@@ -55,7 +58,7 @@ Rectangle {
             elide: Text.ElideRight
             maximumLineCount: 1
             font: Theme.roundedFont(11, "medium")
-            color: Theme.lightCardInk
+            color: Theme.dark ? Theme.lightCardInk : Theme.primaryText
         }
         Text {
             id: timeText
@@ -64,7 +67,7 @@ Rectangle {
             text: chip.time
             textFormat: Text.PlainText
             font: Theme.roundedFont(10.5, "regular")
-            color: Theme.lightCardSecondaryInk
+            color: Theme.dark ? Theme.lightCardSecondaryInk : Theme.secondaryText
         }
     }
 
@@ -168,6 +171,66 @@ TEST(EventChipRenders, AChipChangedWhileHiddenShowsItsChange) {
     scene.set("dot", QColor("#e07a5f"));
     scene.chip->setVisible(true);
     EXPECT_LE(scene.differingPixels(kTolerance), kDiffering);
+}
+
+// The title is drawn in the primary text colour and the time in the secondary one; in dark the
+// pale fill stays, and both lines keep the dark inks of light cards. Lines of solid blocks leave
+// pixels of the ink itself to read.
+TEST(EventChipRenders, DrawsItsLinesInTheTextColours) {
+    ChipScene scene;
+    ASSERT_NE(scene.chip, nullptr);
+    auto* theme =
+        scene.view.engine.singletonInstance<DesignTheme*>(qmlTypeId("Velnor", 1, 0, "Theme"));
+    ASSERT_NE(theme, nullptr);
+    const QString blocks = QStringLiteral("\u2588\u2588\u2588\u2588");
+    scene.chip->setProperty("width", 150);
+    scene.chip->setProperty("title", blocks);
+    scene.chip->setProperty("time", blocks);
+    scene.chip->setProperty("height", scene.chip->implicitHeight());
+    // The pixel of `area` (in the chip) farthest from the chip's fill.
+    const auto inkIn = [&](const QImage& image, QRectF area) {
+        const qreal ratio = image.devicePixelRatio();
+        const QRectF shown = scene.chip->mapRectToScene(area);
+        const QRect pixels = QRectF(shown.topLeft() * ratio, shown.size() * ratio).toAlignedRect();
+        const QColor fill = scene.chip->property("fill").value<QColor>();
+        QColor darkest = fill;
+        int farthest = -1;
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+            for (int x = pixels.left(); x <= pixels.right(); ++x) {
+                const QColor at = image.pixelColor(x, y);
+                const int distance = std::abs(at.red() - fill.red()) +
+                                     std::abs(at.green() - fill.green()) +
+                                     std::abs(at.blue() - fill.blue());
+                if (distance > farthest) {
+                    farthest = distance;
+                    darkest = at;
+                }
+            }
+        return darkest;
+    };
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                         std::abs(a.blue() - b.blue())}) <= 2;
+    };
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        scene.view.appearance.setMode(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        ASSERT_EQ(theme->dark(), dark);
+        const QColor ink = dark ? theme->lightCardInk() : theme->primaryText();
+        const QColor secondary = dark ? theme->lightCardSecondaryInk() : theme->secondaryText();
+        ASSERT_FALSE(near(ink, secondary));
+        scene.window.grabWindow();
+        const QImage image = scene.window.grabWindow();
+        const QRectF title = scene.chip->property("titleRect").toRectF();
+        const QRectF time(title.left(), title.bottom() + 3, title.width(),
+                          scene.chip->height() - 7 - title.bottom() - 3);
+        const QColor drawnTitle = inkIn(image, title);
+        const QColor drawnTime = inkIn(image, time);
+        EXPECT_TRUE(near(drawnTitle, ink)) << "title in " << drawnTitle.name().toStdString()
+                                           << ", not " << ink.name().toStdString();
+        EXPECT_TRUE(near(drawnTime, secondary)) << "time in " << drawnTime.name().toStdString()
+                                                << ", not " << secondary.name().toStdString();
+    }
 }
 
 TEST(EventChipRenders, NamesItsTitleAndTime) {

@@ -889,7 +889,8 @@ class RateLimitedRoad final : public AgentReplyRoad {
 };
 
 // The failed notice's clock: read when the notice comes, then once more when the failure's
-// earliest retry time has passed, by a timer set for then; only that wakes "Try again". A retried
+// earliest retry time has passed, by a precise timer set for then (and set again for the rest
+// when it wakes early); only that wakes "Try again". A retried
 // failure's notice goes at once and stays gone; the next failure is told again.
 TEST_F(Conversation, ARateLimitedFailureOffersTryAgainWhenItsClockWakes) {
     const auto limited = std::make_shared<RateLimitedRoad>();
@@ -915,10 +916,27 @@ TEST_F(Conversation, ARateLimitedFailureOffersTryAgainWhenItsClockWakes) {
     conversation.retryAgentRun();
     EXPECT_FALSE(conversation.isRetryingAgentRun());
 
+    // The timer keeps to its interval: a coarse one may fire 5 % early.
+    EXPECT_EQ(timer->timerType(), Qt::PreciseTimer);
+
+    // A single-shot timer that fires is stopped, then tells.
+    const auto fire = [&] {
+        timer->stop();
+        ASSERT_TRUE(QMetaObject::invokeMethod(timer, "timeout"));
+    };
+    // Woken half a second early by the store's clock: still locked, and the timer set again for
+    // the rest.
+    dates.at = kReference + 29500ms;
+    fire();
+    EXPECT_FALSE(conversation.runtimeNotice().value("showsAction").toBool());
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 500);
+
     // The time passes; only the timer's wake-up reads the clock again.
     dates.at = kReference + 30s;
     EXPECT_FALSE(conversation.runtimeNotice().value("showsAction").toBool());
-    ASSERT_TRUE(QMetaObject::invokeMethod(timer, "timeout"));
+    fire();
+    EXPECT_FALSE(timer->isActive());
     EXPECT_TRUE(conversation.runtimeNotice().value("showsAction").toBool());
 
     // Try again: the notice goes at once, and stays gone while the retry runs, though the store

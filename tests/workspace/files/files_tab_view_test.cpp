@@ -422,6 +422,34 @@ TEST_F(FilesRenders, ARelativeDateIsWrittenAgainAtTheNextRedraw) {
     EXPECT_EQ(dateOfFirst(), since(std::chrono::minutes(2)));
 }
 
+// A row takes the pointer in its rounded rectangle, up to its edges, but not in the corners of its
+// box outside the 14-point rounding.
+TEST_F(FilesRenders, ARowAnswersInItsRoundedRectangleOnly) {
+    QQuickItem* root = show();
+    ASSERT_NE(root, nullptr);
+    std::vector<QQuickItem*> drawn;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (drawn = rows(*root)).size() >= 2; }));
+    auto* button = named(*drawn[1], QStringLiteral("file-row"));
+    ASSERT_NE(button, nullptr);
+    const QString name = drawn[1]->property("name").toString();
+    const auto before = files->selectedID();
+    ASSERT_NE(files->detailName(), name);
+    const auto clickAt = [&](QPointF at) {
+        QTest::mouseClick(&window, Qt::LeftButton, {}, button->mapToScene(at).toPoint());
+    };
+    const qreal w = button->width(), h = button->height();
+    for (const QPointF corner : {QPointF(1.5, 1.5), QPointF(w - 1.5, 1.5), QPointF(1.5, h - 1.5),
+                                 QPointF(w - 1.5, h - 1.5)}) {
+        clickAt(corner);
+        EXPECT_EQ(files->selectedID(), before)
+            << "the corner at " << corner.x() << ", " << corner.y() << " selected the row";
+    }
+    // Inside the rounding, near the same corner: the row is selected.
+    clickAt({5.5, 5.5});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files->detailName() == name; }));
+    EXPECT_NE(files->selectedID(), before);
+}
+
 // The panel ends 28 points under Download (its 20 and 8 more); its close button answers only a
 // press inside its circle, with no wash or tooltip while hovered.
 TEST_F(FilesRenders, TheDetailPanelEndsUnderDownloadAndClosesFromItsCircleOnly) {

@@ -7,7 +7,7 @@ import "../design"
 // title besides white space; Return creates (once, whichever of the field and the sheet hears
 // it), Escape cancels. The day picker moves by arrow keys (a day, a week) and Page Up/Down (a
 // month); the hour and minute wheels turn by the mouse wheel, a click above or below the value,
-// Up and Down, and a drag. An end that is not after the start is said under the times.
+// Up and Down, and a drag.
 //
 //   NewEventSheet { viewModel: tab.viewModel }
 Popup {

@@ -393,8 +393,18 @@ ListView {
         target: list.Window.window
         function onAfterAnimating() { list.pinNow() }
     }
+    // The foot's own growth (the "Stopped." line, the runtime notice) is not followed: only a new
+    // message and a streamed answer bring the reader down to it. Rows that lay out or grow still
+    // keep the list at its end, and so does a foot that shrinks.
+    property real rowsExtent: 0
+    property real footExtent: 0
     onContentHeightChanged: {
-        if (list.conversation.atBottom && !lastRowScroll.running)
+        const foot = footerItem ? footerItem.height : 0
+        const rows = contentHeight - foot
+        const footGrewAlone = Math.abs(rows - rowsExtent) < 0.01 && foot > footExtent
+        rowsExtent = rows
+        footExtent = foot
+        if (list.conversation.atBottom && !lastRowScroll.running && !footGrewAlone)
             pinToEnd()
         Qt.callLater(reportLastRow)
     }

@@ -33,6 +33,8 @@ Item {
         // A plain row: a press leaves its look as it is.
         pressFeedback: false
         cornerRadius: 14
+        // Only the rounded row takes the pointer, not the corners of its box.
+        containmentMask: RoundedRectHitShape { target: button; radius: 14 }
         accessibleName: row.name
         Accessible.description: row.kindLabel + ", " + row.ownerName + ", " + row.dateLabel
         onClicked: row.selected()

@@ -424,6 +424,8 @@ ConversationViewModel::ConversationViewModel(std::shared_ptr<WorkspaceConversati
     retryClockTimer_.setObjectName(QStringLiteral("retry-clock"));
     retryClockTimer_.setParent(this);
     retryClockTimer_.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early, before the earliest retry time.
+    retryClockTimer_.setTimerType(Qt::PreciseTimer);
     connect(&retryClockTimer_, &QTimer::timeout, this, &ConversationViewModel::refreshRetryClock);
     followSelectedChannel();
     if (!channelID_)
@@ -856,6 +858,16 @@ void ConversationViewModel::retryAnswer(const QString& messageID) {
 
 void ConversationViewModel::refreshRetryClock() {
     retryClock_ = store_->currentDate();
+    // Woken while the store's date is still before the earliest retry time (its clock and the
+    // timer's need not agree): wait for the rest, or nothing would ever offer "Try again".
+    if (retryClockFailureID_) {
+        const auto& state = store_->agentRuntimeState();
+        const auto* failed = std::get_if<feature_state::Failed>(&state.variant());
+        if (failed && failed->error.correlationID == *retryClockFailureID_ && failed->retry &&
+            failed->retry->earliestRetry && retryClock_ < *failed->retry->earliestRetry)
+            retryClockTimer_.start(std::chrono::ceil<std::chrono::milliseconds>(
+                *failed->retry->earliestRetry - retryClock_));
+    }
     updateRuntimeNotice();
 }
 

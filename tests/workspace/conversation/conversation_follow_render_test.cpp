@@ -1,0 +1,173 @@
+// What moves a long conversation drawn on screen: a new message brings the newest row into view,
+// while a notice that comes at the list's foot (the run stopped early by its budget) leaves the
+// reader where they are.
+
+// First: the store, before Qt defines its keywords.
+#include "workspace/viewmodels/common/workspace_store_access.h"
+
+#include <gtest/gtest.h>
+
+#include <QtQuickTest/quicktest.h>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+#include "core/platform/storage/user_defaults.h"
+#include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/workspace/stepped_animations.h"
+#include "workspace/services/appearance_fonts.h"
+#include "workspace/viewmodels/conversation/conversation_view_model.h"
+#include "workspace/viewmodels/design/appearance_controller.h"
+#include "workspace/viewmodels/design/design_theme.h"
+
+namespace velnor {
+namespace {
+
+// An answer that writes its words, then waits for the test before it ends, stopped early by the
+// run's budget.
+class BudgetStoppedRoad final : public AgentReplyRoad {
+  public:
+    bool hasModelProvider() const override { return true; }
+    void respond(const AgentReplyRequest&, AgentReplyWriter& writer,
+                 std::stop_token stop) override {
+        writer.append("Drafting the milestones from the roadmap.");
+        std::unique_lock lock(mutex_);
+        if (!changed_.wait(lock, stop, [&] { return released_; }))
+            throw CancelledError();
+        writer.reportUsage({.promptTokens = 10, .completionTokens = 20}, "the token budget");
+    }
+    void release() {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        changed_.notify_all();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    bool released_ = false;
+};
+
+struct LongConversation {
+    // Made before the window: animations step only as `until` steps them.
+    testing_render::SteppedAnimations animations;
+    std::shared_ptr<BudgetStoppedRoad> road = std::make_shared<BudgetStoppedRoad>();
+    ManualMainExecutor executor;
+    FixedWorkspaceDateProvider dates{testing_workspace::kReference};
+    InMemoryUserDefaults defaults;
+    AppearanceController appearance{defaults};
+    std::shared_ptr<WorkspaceStore> store;
+    std::unique_ptr<ConversationViewModel> conversation;
+    QQmlEngine engine;
+    std::unique_ptr<QQuickView> view;
+    QQuickItem* list = nullptr;
+
+    LongConversation() {
+        AppearanceFonts::load();
+        executor.clock().setNow(testing_workspace::kReference);
+        store = WorkspaceStore::create({
+            .stateRepository = std::make_shared<testing_workspace::FakeWorkspaceStateRepository>(),
+            .executor = executor,
+            .dateProvider = dates,
+            .environmentPolicy = testing_workspace::qaPolicy(),
+            .initialSurface = WorkspaceSurface::workspace,
+            .toastDuration = WorkspaceStore::kToastDuration,
+            .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
+            .clock = executor.clock(),
+            .agentProviderFactory = WorkspaceStore::fixedAgentProvider(road),
+        });
+        for (int i = 0; i < 40; ++i)
+            say("Earlier note " + std::to_string(i), -3600 + i * 60);
+        conversation = std::make_unique<ConversationViewModel>(store);
+        DesignTheme::attach(engine, appearance);
+        view = std::make_unique<QQuickView>(&engine, nullptr);
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->setInitialProperties({{"conversation", QVariant::fromValue(conversation.get())}});
+        view->resize(1100, 820);
+        view->setSource(QUrl(
+            QStringLiteral("qrc:/qt/qml/Velnor/qml/conversation/ChannelConversationView.qml")));
+        if (view->status() != QQuickView::Ready)
+            return;
+        view->show();
+        if (QTest::qWaitForWindowExposed(view.get()))
+            list = view->rootObject()->findChild<QQuickItem*>(QStringLiteral("conversation-list"));
+    }
+    const Uuid& channel() const { return *store->selectedChannelID(); }
+    // A message of another member, `seconds` after the reference time.
+    void say(const std::string& text, std::int64_t seconds) {
+        auto message = testing_workspace::WorkspaceStoreFixture::message(channel(), text, seconds);
+        message.author = store->members().front();
+        ASSERT_TRUE(store->insertMessage(std::move(message)));
+    }
+    // Runs the store's main thread and the view's events, a frame at a time, until `done`; the
+    // answer is written on a worker of its own.
+    bool until(const std::function<bool()>& done) {
+        return QTest::qWaitFor(
+            [&] {
+                executor.runUntilIdle();
+                animations.driver.advanceBy(16);
+                return done();
+            },
+            10000);
+    }
+    qreal contentY() const { return list->property("contentY").toReal(); }
+    bool atEnd() const { return list->property("atYEnd").toBool(); }
+    // Laid out and standing at one place for `frames` frames in a row.
+    bool still(int frames = 20) {
+        qreal last = -1;
+        int run = 0;
+        return until([&] {
+            const bool laidOut = QQuickTest::qWaitForPolish(view.get());
+            run = laidOut && !list->property("moving").toBool() && contentY() == last ? run + 1 : 0;
+            last = contentY();
+            return run >= frames;
+        });
+    }
+};
+
+TEST(ConversationRender, ANoticeAtTheFootStaysBelowWhileANewMessageIsFollowed) {
+    LongConversation drawn;
+    ASSERT_NE(drawn.list, nullptr);
+    drawn.conversation->composer()->setDraft(QStringLiteral("Plan the launch"));
+    ASSERT_TRUE(drawn.conversation->composer()->send());
+    ASSERT_TRUE(drawn.until([&] {
+        return drawn.store->messages(drawn.channel()).back().text ==
+               "Drafting the milestones from the roadmap.";
+    }));
+    // The answer followed: the list stands at its end with the newest row on screen.
+    ASSERT_TRUE(drawn.still());
+    ASSERT_TRUE(drawn.atEnd());
+    ASSERT_TRUE(drawn.conversation->isLastMessageVisible());
+    ASSERT_FALSE(drawn.conversation->showsRuntimeNotice());
+    const qreal readerAt = drawn.contentY();
+
+    // The run ends stopped by its budget: the notice comes at the foot, below the reader.
+    drawn.road->release();
+    ASSERT_TRUE(drawn.until([&] { return !drawn.store->isReplyPending(drawn.channel()); }));
+    QQuickItem* notice = nullptr;
+    ASSERT_TRUE(drawn.until([&] {
+        notice = drawn.list->findChild<QQuickItem*>(QStringLiteral("runtime-notice"));
+        return notice && notice->height() > 0;
+    }));
+    ASSERT_TRUE(drawn.still());
+    // The list may round its place to a whole pixel as it lays out its foot again.
+    EXPECT_NEAR(drawn.contentY(), readerAt, 1) << "the notice pulled the list down";
+    EXPECT_FALSE(drawn.atEnd());
+    EXPECT_TRUE(drawn.conversation->isLastMessageVisible());
+
+    // A new message brings the newest row, and the foot under it, into view.
+    drawn.say("Here is the budget for it", 60);
+    ASSERT_TRUE(drawn.until([&] { return drawn.contentY() > readerAt + 1; }));
+    ASSERT_TRUE(drawn.still());
+    EXPECT_TRUE(drawn.atEnd());
+    EXPECT_TRUE(drawn.conversation->isLastMessageVisible());
+}
+
+}  // namespace
+}  // namespace velnor
