@@ -557,6 +557,29 @@ TEST_F(SingleInstanceFixture, ALaunchLocksEveryFolderItWrites) {
     EXPECT_EQ(fallback.size(), 3u);
 }
 
+// A cache folder that cannot be had (here one below a folder anyone may write to; as well one
+// another user made in a shared sticky folder) keeps no cache, so it needs no lock: the launch
+// goes on with the others, and leaves that folder as it is.
+TEST_F(SingleInstanceFixture, ACacheFolderThatCannotBeHadIsNoReasonNotToStart) {
+    const QString home = folder.path() + "/open-cache";
+    LaunchEnvironment environment(launchFolders(home, "run", "data", "config", "cache"));
+    const QByteArray cache = QFile::encodeName(home + "/cache");
+    ASSERT_EQ(::chmod(cache.constData(), 0777), 0);
+    const QString server = SingleInstance::defaultServerName();
+    for (const auto& place : SingleInstance::defaultLockPlaces(server)) {
+        EXPECT_TRUE(place.problem.isEmpty()) << place.problem.toStdString();
+        EXPECT_FALSE(place.path.startsWith(home + "/cache")) << place.path.toStdString();
+    }
+    testing::LogCapture log;
+    auto launch = SignInServices::handOverToRunningInstance({"velnor"});
+    EXPECT_TRUE(launch.instance) << log.text();
+    EXPECT_EQ(launch.exitCode, std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(home + "/cache/velnor"));
+    struct stat info {};
+    ASSERT_EQ(::stat(cache.constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0777u);
+}
+
 // One lock file reached by two spellings of its folder is one lock: opened twice, its second
 // lock would fail against the first and the launch would take itself for a second one. Here the
 // socket falls back to the cache folder, whose lock the cache folder's spelling names again.

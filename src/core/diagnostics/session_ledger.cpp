@@ -177,8 +177,12 @@ std::optional<std::string> SessionLedger::begin(const Uuid& sessionID, std::stri
         file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0)
         return std::nullopt;
+    // Only a file of ours with no other name: one another user left here while the folder was
+    // open to them, or a second name of another file, would be read (and rewritten) elsewhere,
+    // and is never rotated.
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
+        info.st_nlink != 1) {
         ::close(fd);
         return std::nullopt;
     }

@@ -274,6 +274,14 @@ std::vector<SingleInstance::LockPlace> SingleInstance::lockPlacesFor(const QStri
                      QByteArray::fromStdString((folder / workspaceLockFileName).string())),
                  {}});
         } catch (const FileError& e) {
+            // Without a cache folder of its own the application keeps no cache, so a refused one
+            // holds no file to guard; and another user can have it refused (a "velnor" of theirs
+            // in a shared sticky cache folder), which must not keep Velnor from starting.
+            if (folder == paths.cacheFolder()) {
+                log::warning("app", "single instance: no lock in the cache folder: {} {}",
+                             e.path().string(), e.detail());
+                continue;
+            }
             add({{},
                  QStringLiteral("%1 %2").arg(
                      QFile::decodeName(QByteArray::fromStdString(e.path().string())),

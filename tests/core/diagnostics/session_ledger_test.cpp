@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <fstream>
 #include <thread>
@@ -99,10 +100,10 @@ TEST_F(SessionLedgerTest, AHugeLedgerIsRotatedByItsSizeWithoutBeingRead) {
     EXPECT_FALSE(std::filesystem::exists(directory / SessionLedger::rotatedFileName));
 }
 
-// A FIFO or a link at the ledger's name is not written: opening a FIFO no one reads would hold
-// the launch (and its quit) for good, and a link would have the records go elsewhere. No
-// ledger is kept then, and the launch goes on.
-TEST_F(SessionLedgerTest, AFifoOrALinkAtItsNameIsNotWritten) {
+// A FIFO, a link or a file not ours alone at the ledger's name is not written: opening a FIFO
+// no one reads would hold the launch (and its quit) for good, and the others would have the
+// records go elsewhere. No ledger is kept then, and the launch goes on.
+TEST_F(SessionLedgerTest, AFifoALinkOrAFileNotOursAtItsNameIsNotWritten) {
     std::filesystem::create_directories(directory);
     ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
     {
@@ -113,9 +114,29 @@ TEST_F(SessionLedgerTest, AFifoOrALinkAtItsNameIsNotWritten) {
     const auto elsewhere = temp.path() / "elsewhere.txt";
     std::ofstream(elsewhere) << "mine\n";
     std::filesystem::create_symlink(elsewhere, file);
+    {
+        SessionLedger ledger(directory, fixedTime);
+        EXPECT_EQ(ledger.begin(kSession, "1", "1", "development"), std::nullopt);
+    }
+    EXPECT_EQ(readAll(elsewhere), "mine\n");
+
+    // Nor a second name of another file, nor a file another user left while the folder was open
+    // to them (which they read, and write, through a name of theirs elsewhere).
+    std::filesystem::remove(file);
+    ASSERT_EQ(::link(elsewhere.c_str(), file.c_str()), 0);
+    {
+        SessionLedger ledger(directory, fixedTime);
+        EXPECT_EQ(ledger.begin(kSession, "1", "1", "development"), std::nullopt);
+    }
+    EXPECT_EQ(readAll(elsewhere), "mine\n");
+    if (::geteuid() != 0)
+        return;  // handing a file to another user needs root
+    std::filesystem::remove(file);
+    std::ofstream(file) << "theirs\n";
+    ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
     SessionLedger ledger(directory, fixedTime);
     EXPECT_EQ(ledger.begin(kSession, "1", "1", "development"), std::nullopt);
-    EXPECT_EQ(readAll(elsewhere), "mine\n");
+    EXPECT_EQ(readAll(file), "theirs\n");
 }
 
 TEST_F(SessionLedgerTest, RecordsEveryKindInItsFieldOrder) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -93,23 +94,57 @@ bool isUsersPrivateGroup(gid_t gid) {
     for (char** member = group.gr_mem; *member; ++member)
         if (*member != name)
             return false;
-    // Another user whose primary group it is writes as the group too, listed or not.
+    // Another user whose primary group it is writes as the group too, listed or not; so does
+    // every member of another entry with the group's number (the kernel knows a group by its
+    // number alone, so a second name for it, in this database or another, shares it). An entry
+    // too long to read, or a database that fails midway, may hide either.
     static std::mutex enumeration;
     const std::lock_guard lock(enumeration);
-    ::setpwent();
+    const auto ended = [](int step, const void* found) {
+        return (step == 0 && !found) || step == ENOENT;
+    };
     bool alone = true;
+    ::setpwent();
     struct passwd other {};
     struct passwd* found = nullptr;
     int step;
-    while ((step = ::getpwent_r(&other, buffer.data(), buffer.size(), &found)) == 0 && found)
+    for (;;) {
+        step = ::getpwent_r(&other, buffer.data(), buffer.size(), &found);
+        if (step == ERANGE && buffer.size() < (std::size_t{1} << 20)) {
+            buffer.resize(buffer.size() * 2);  // the same entry is read again
+            continue;
+        }
+        if (step != 0 || !found)
+            break;
         if (found->pw_gid == gid && found->pw_uid != ::geteuid()) {
             alone = false;
             break;
         }
-    // An entry too long to read may be such a user.
-    if (step == ERANGE)
-        alone = false;
+    }
+    alone = alone && ended(step, found);
     ::endpwent();
+    if (!alone)
+        return false;
+    ::setgrent();
+    struct group* entry = nullptr;
+    for (;;) {
+        step = ::getgrent_r(&group, groupBuffer.data(), groupBuffer.size(), &entry);
+        if (step == ERANGE && groupBuffer.size() < (std::size_t{1} << 24)) {
+            groupBuffer.resize(groupBuffer.size() * 2);
+            continue;
+        }
+        if (step != 0 || !entry)
+            break;
+        if (entry->gr_gid != gid)
+            continue;
+        alone = entry->gr_name == name;
+        for (char** member = entry->gr_mem; alone && *member; ++member)
+            alone = *member == name;
+        if (!alone)
+            break;
+    }
+    alone = alone && ended(step, entry);
+    ::endgrent();
     return alone;
 }
 
@@ -179,6 +214,29 @@ std::optional<std::string> refusalOfExisting(const fs::path& current, bool asked
     return std::nullopt;
 }
 
+// The folders a symbolic link's target lies in are on the way as much as those spelled out: one
+// that others may write to (and not sticky) lets them swap what the link leads to. Judged as
+// refusalOfExisting judges a folder on the way; nothing when `current` is no link.
+std::optional<FolderRefusal> refusalOfLinkTarget(const fs::path& current) {
+    struct stat link {};
+    if (::lstat(current.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+        return std::nullopt;
+    char* resolved = ::realpath(current.c_str(), nullptr);
+    if (!resolved)
+        return FolderRefusal{current, reason("realpath", errno)};
+    const fs::path target(resolved);
+    std::free(resolved);
+    fs::path on;
+    for (const auto& part : target.parent_path()) {
+        on /= part;
+        if (part.empty() || part == "/")
+            continue;
+        if (auto refusal = refusalOfExisting(on, false, false))
+            return FolderRefusal{on, std::move(*refusal)};
+    }
+    return std::nullopt;
+}
+
 // Walks `folder` from the root, judging each part that is there by refusalOfExisting. A missing
 // part is made (0700) when `make` is set; otherwise the walk ends there, as nothing below it can
 // be read. Throws FileError(directoryCreation) for a part it cannot make or that is no folder.
@@ -209,6 +267,8 @@ std::optional<FolderRefusal> walkFolder(const fs::path& folder, bool make) {
             if (auto refusal = refusalOfExisting(
                     current, current == asked || (current / "") == asked, applicationOwn))
                 return FolderRefusal{current, std::move(*refusal)};
+            if (auto refusal = refusalOfLinkTarget(current))
+                return refusal;
             continue;
         }
         if (!make)

@@ -2,7 +2,10 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -136,6 +139,20 @@ TEST(AppPaths, RefusesAFolderAnotherUserMadeOrMayChange) {
     ::chmod((temp / "open").c_str(), 0777);
     EXPECT_THROW(AppPaths(temp / "open/Velnor", temp / "c").ensureApplicationSupportFolder(),
                  FileError);
+    // So is one a link leads into, though the folder it leads to is this user's own: the link's
+    // target may be swapped as anything below "open" may.
+    fs::create_directories(temp / "open/ours");
+    ::chmod((temp / "open/ours").c_str(), 0700);
+    fs::create_directory_symlink(temp / "open/ours", temp / "linked");
+    for (const fs::path& asked : {temp / "linked", temp / "linked/Velnor"}) {
+        SCOPED_TRACE(asked.string());
+        EXPECT_EQ(folderTrustRefusal(asked).value_or(""),
+                  fs::canonical(temp / "open").string() +
+                      " others may write to it and it is not sticky; refusing to keep files "
+                      "below it");
+        EXPECT_THROW(createPrivateDirectories(asked), FileError);
+    }
+    EXPECT_FALSE(fs::exists(temp / "open/ours/Velnor"));
 
     if (::geteuid() != 0)
         GTEST_SKIP() << "handing a folder to another user needs root";
@@ -292,6 +309,44 @@ TEST(AppPaths, AFolderOnlyTheUsersPrivateGroupMayWriteIsTheUsers) {
         EXPECT_NE(folderTrustRefusal(config / "velnor").value_or("").find("others may write"),
                   std::string::npos);
     }
+}
+
+// The kernel knows a group by its number alone: a second entry with the number of the user's
+// private group (another name, another member) puts its members in that group too, so a 0775
+// folder of it is no longer the user's alone. The entry goes over a copy of /etc/group in a
+// private mount namespace of a child process, so the machine's own is never touched.
+TEST(AppPaths, ASecondGroupEntryWithThePrivateGroupsNumberSharesIt) {
+    if (!primaryGroupIsPrivate())
+        GTEST_SKIP() << "this user's primary group is not a private one";
+    testing::TempDir temp;
+    const gid_t own = ::getpwuid(::geteuid())->pw_gid;
+    const fs::path config = temp / "home/.config";
+    fs::create_directories(config);
+    ASSERT_EQ(::chown(config.c_str(), static_cast<uid_t>(-1), own), 0);
+    ASSERT_EQ(::chmod(config.c_str(), 0775), 0);
+    const fs::path groups = temp / "group";
+    {
+        std::ifstream machine("/etc/group");
+        std::ofstream copy(groups);
+        copy << machine.rdbuf() << "velnor-test-second-name:x:" << own << ":nobody\n";
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Private first, so the bind below never reaches the machine's own mounts.
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(groups.c_str(), "/etc/group", nullptr, MS_BIND, nullptr) != 0)
+            ::_exit(2);
+        ::_exit(folderTrustRefusal(config / "velnor") ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2)
+        GTEST_SKIP() << "no private mount namespace to be had (needs root)";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the folder was taken for the user's alone";
+    EXPECT_EQ(folderTrustRefusal(config / "velnor"), std::nullopt) << "outside, it is";
 }
 
 // What is read from the application's folders must be this user's and sit in folders no one
