@@ -3,7 +3,8 @@
 // it is up the workspace under it is out of the accessibility tree, as it is under the account
 // menu, the workspace menu and the new-event sheet; the entries of both menus are menu items for
 // a screen reader that is already running when the menu is made; the agent
-// profile card keeps the keyboard while it is up and gives it back when Escape closes it.
+// profile card keeps the keyboard while it is up and gives it back when Escape closes it. The
+// account menu clicked open stands above its row, clear of the pointer.
 #include "workspace/viewmodels/common/workspace_store_access.h"
 
 #include <gtest/gtest.h>
@@ -418,6 +419,43 @@ TEST_F(ModalLayers, AccountMenuEntriesAreMenuItems) {
     auto* card = find("account-menu-card");
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(card)->role(), QAccessible::PopupMenu);
+    account.dismissMenu();
+}
+
+// Clicked open in a window smaller than the design size, the account menu stands above the
+// account row, 8 points clear of it in the canvas's scale: the pointer that opened it is on the
+// row, not on the card's last rows, so no row is hovered and no tooltip covers "Sign Out".
+TEST_F(ModalLayers, AClickedAccountMenuStandsAboveTheRowClearOfThePointer) {
+    ASSERT_NE(root, nullptr);
+    const qreal scale = frame.scale();
+    ASSERT_LT(scale, 1.0);
+    QQuickItem* button = find("sidebar-account-button");
+    ASSERT_NE(button, nullptr);
+    const QRectF opener = button->mapRectToScene(button->boundingRect());
+    const QPoint at = opener.center().toPoint();
+    QTest::mouseMove(&window, QPoint(4, 4));
+    QTest::mouseMove(&window, at);
+    QTest::mouseClick(&window, Qt::LeftButton, {}, at);
+    QQuickItem* popup = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QQuickItem* item : items())
+            if (item->inherits("QQuickPopupItem") && item->isVisible() && item->parent() &&
+                item->parent()->objectName() == QLatin1String("sidebar-account-menu"))
+                popup = item;
+        return popup && find("account-menu-update");
+    }));
+    // The hand rests, then stirs where it is.
+    QTest::mouseMove(&window, at + QPoint(1, 0));
+    QCoreApplication::processEvents();
+    const QRectF card = popup->mapRectToScene(popup->boundingRect());
+    EXPECT_FALSE(card.contains(at)) << "the card covers the pointer";
+    EXPECT_NEAR(card.bottom(), opener.top() - 8 * scale, 1.0)
+        << "the card's foot is at " << card.bottom() << ", the row's top at " << opener.top();
+    for (QQuickItem* row : testing_render::shownStartingWith(popup, QStringLiteral("account-menu-")))
+        if (row->inherits("QQuickAbstractButton")) {
+            EXPECT_FALSE(row->property("hovered").toBool())
+                << row->objectName().toStdString() << " is under the pointer";
+        }
     account.dismissMenu();
 }
 
