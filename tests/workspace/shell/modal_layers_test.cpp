@@ -4,7 +4,8 @@
 // menu, the workspace menu and the new-event sheet; the entries of both menus are menu items for
 // a screen reader that is already running when the menu is made; the agent
 // profile card keeps the keyboard while it is up and gives it back when Escape closes it. The
-// account menu clicked open stands above its row, clear of the pointer.
+// account menu clicked open stands above its row, clear of the pointer; a row's context menu used
+// by the pointer leaves no focus ring behind.
 #include "workspace/viewmodels/common/workspace_store_access.h"
 
 #include <gtest/gtest.h>
@@ -457,6 +458,86 @@ TEST_F(ModalLayers, AClickedAccountMenuStandsAboveTheRowClearOfThePointer) {
                 << row->objectName().toStdString() << " is under the pointer";
         }
     account.dismissMenu();
+}
+
+// Pin from a row's context menu, then other channels chosen by the pointer: the keyboard the
+// menu gives back stays where it was, but no channel row is drawn with the focus ring while the
+// pointer is what the user works with; the arrow keys bring the ring back.
+TEST_F(ModalLayers, NoFocusRingStaysOnAPinnedRowWhileThePointerChoosesChannels) {
+    ASSERT_NE(root, nullptr);
+    const auto rows = [&] {
+        return testing_render::shownStartingWith(window.contentItem(), QStringLiteral("channelRow-"));
+    };
+    const auto rowNamed = [&](const QString& name) -> QQuickItem* {
+        for (QQuickItem* row : rows())
+            if (row->property("name").toString() == name)
+                return row;
+        return nullptr;
+    };
+    const auto ringed = [&] {
+        QStringList names;
+        for (QQuickItem* row : rows())
+            if (row->property("keyboardFocused").toBool())
+                names << row->property("name").toString();
+        return names;
+    };
+    const auto centre = [](QQuickItem* item) {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows().size() > 4; }));
+    // The keyboard was in the list first: a Tab onto it and an arrow ring a row.
+    QQuickItem* list = find("channelList");
+    ASSERT_NE(list, nullptr);
+    list->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(&window, Qt::Key_Down);
+    ASSERT_EQ(ringed().size(), 1);
+    QString pinned;
+    for (const auto& row : sidebar.model().rows())
+        if (!row.isPinned && !row.isSelected && pinned.isEmpty())
+            pinned = row.name;
+    ASSERT_FALSE(pinned.isEmpty());
+    QTest::mouseClick(&window, Qt::RightButton, {}, centre(rowNamed(pinned)));
+    QQuickItem* pin = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QQuickItem* item : items())
+            if (item->inherits("QQuickMenuItem") && item->isVisible() &&
+                item->property("text").toString() == QStringLiteral("Pin"))
+                pin = item;
+        return pin != nullptr;
+    }));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre(pin));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QQuickItem* row = rowNamed(pinned);
+        return row && row->property("isPinned").toBool();
+    }));
+    QCoreApplication::processEvents();
+    const auto inList = [&] {
+        for (QQuickItem* at = window.activeFocusItem(); at; at = at->parentItem())
+            if (at == list)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(inList()) << "the keyboard went to " << describe(window.activeFocusItem()).toStdString();
+    EXPECT_EQ(ringed(), QStringList{}) << "the pointer chose Pin";
+    // Two other channels, by the pointer.
+    QStringList chosen;
+    for (const auto& row : sidebar.model().rows())
+        if (row.name != pinned && !row.isSelected && chosen.size() < 2)
+            chosen << row.name;
+    ASSERT_EQ(chosen.size(), 2);
+    for (const QString& name : chosen) {
+        QTest::mouseClick(&window, Qt::LeftButton, {}, centre(rowNamed(name)));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            QQuickItem* row = rowNamed(name);
+            return row && row->property("isSelected").toBool();
+        })) << name.toStdString();
+        EXPECT_EQ(ringed(), QStringList{}) << "after choosing " << name.toStdString();
+    }
+    // The keyboard again: the ring is back, on the row the arrow reached.
+    if (inList()) {
+        QTest::keyClick(&window, Qt::Key_Down);
+        EXPECT_EQ(ringed().size(), 1);
+    }
 }
 
 // While either menu or the new-event sheet is up, the workspace behind it is gone from the tree
