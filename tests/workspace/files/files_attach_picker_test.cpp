@@ -1,6 +1,7 @@
 // Files → Attach on screen, as a person uses it: the picker opens (Qt's own dialog, as on a
-// desktop that offers none) in the home folder and Escape closes it; a picker that cannot be made is said in a toast
-// and never opened, which used to end the process.
+// desktop that offers none) in the home folder, its current row readable, and Escape closes it;
+// a picker that cannot be made is said in a toast and never opened, which used to end the
+// process.
 // First: the core headers, before Qt defines its keywords.
 #include "core/stores/workspace/workspace_files_store.h"
 #include "workspace/viewmodels/common/workspace_store_access.h"
@@ -8,18 +9,24 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
 #include "core/platform/storage/user_defaults.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/broken_dialog_implementations.h"
+#include "tests/workspace/item_tree.h"
+#include "tests/workspace/render_capture.h"
 #include "workspace/viewmodels/common/picker_support.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_theme.h"
@@ -114,6 +121,73 @@ TEST_F(AttachPicker, AttachsHintGoesWithTheClickUntilThePointerLeaves) {
     QTest::mouseMove(&window, QPoint(4, window.height() - 4));
     QTest::mouseMove(&window, centre);
     EXPECT_TRUE(QTest::qWaitFor(hinted)) << "the hint comes back once the pointer returns";
+}
+
+// The picker's current row, moved there by the keyboard, reads clearly in both appearances: its
+// file name and details stand out from the row's highlight as body text must (4.5:1). Qt's own
+// picker, as on a desktop that offers none, wrote them white on a pale wash of blue.
+TEST_F(AttachPicker, ThePickersHighlightedRowReadsClearly) {
+    // The application's colours, as the application sets them, for this test only.
+    struct PaletteBack {
+        QPalette before = QGuiApplication::palette();
+        ~PaletteBack() { QGuiApplication::setPalette(before); }
+    } back;
+    appearance.applyToApplication();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const char* name : {"agenda.txt", "budget.txt", "contract.txt"}) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("notes\n");
+    }
+    QQuickItem* root = show();
+    ASSERT_NE(root, nullptr);
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto highlighted = [&]() -> QQuickItem* {
+        for (QQuickItem* item : testing_render::itemTree(window.contentItem()))
+            if (item->inherits("QQuickFileDialogDelegate") && item->isVisible() &&
+                item->property("highlighted").toBool())
+                return item;
+        return nullptr;
+    };
+    for (const char* mode : {"light", "dark"}) {
+        SCOPED_TRACE(mode);
+        appearance.setMode(QString::fromLatin1(mode));
+        clickAttach(*root);
+        QObject* dialog = picker(*root);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }));
+        // Gone to the folder with the files, the keyboard moves the highlight down a row.
+        dialog->setProperty("currentFolder", QUrl::fromLocalFile(folder.path()));
+        QString from;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            QQuickItem* row = highlighted();
+            from = row ? row->property("fileName").toString() : QString();
+            return from.endsWith(QStringLiteral(".txt"));
+        }));
+        QTest::keyClick(&window, from == QStringLiteral("contract.txt") ? Qt::Key_Up : Qt::Key_Down);
+        QQuickItem* row = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            row = highlighted();
+            return row && row->property("fileName").toString() != from;
+        })) << "the keyboard does not move the highlight";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !row->property("down").toBool(); }));
+        const QImage image = window.grabWindow();
+        int texts = 0;
+        for (QQuickItem* text : testing_render::itemTree(row)) {
+            if (!text->inherits("QQuickText") || !text->isVisible() ||
+                text->property("text").toString().isEmpty())
+                continue;
+            ++texts;
+            const QRectF area = text->mapRectToScene(text->boundingRect());
+            EXPECT_GE(testing_render::contrastWithin(image, area, image.devicePixelRatio()), 4.5)
+                << "\"" << text->property("text").toString().toStdString() << "\"";
+        }
+        EXPECT_GE(texts, 2) << "the name and the details";
+        QTest::keyClick(&window, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }));
+    }
 }
 
 // As a cancelled picker: nothing opens, nothing is attached and nothing is said.

@@ -3,7 +3,9 @@
 // it is up the workspace under it is out of the accessibility tree, as it is under the account
 // menu, the workspace menu and the new-event sheet; the entries of both menus are menu items for
 // a screen reader that is already running when the menu is made; the agent
-// profile card keeps the keyboard while it is up and gives it back when Escape closes it.
+// profile card keeps the keyboard while it is up and gives it back when Escape closes it. The
+// account menu clicked open stands above its row, clear of the pointer; a row's context menu used
+// by the pointer leaves no focus ring behind.
 #include "workspace/viewmodels/common/workspace_store_access.h"
 
 #include <gtest/gtest.h>
@@ -419,6 +421,123 @@ TEST_F(ModalLayers, AccountMenuEntriesAreMenuItems) {
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(card)->role(), QAccessible::PopupMenu);
     account.dismissMenu();
+}
+
+// Clicked open in a window smaller than the design size, the account menu stands above the
+// account row, 8 points clear of it in the canvas's scale: the pointer that opened it is on the
+// row, not on the card's last rows, so no row is hovered and no tooltip covers "Sign Out".
+TEST_F(ModalLayers, AClickedAccountMenuStandsAboveTheRowClearOfThePointer) {
+    ASSERT_NE(root, nullptr);
+    const qreal scale = frame.scale();
+    ASSERT_LT(scale, 1.0);
+    QQuickItem* button = find("sidebar-account-button");
+    ASSERT_NE(button, nullptr);
+    const QRectF opener = button->mapRectToScene(button->boundingRect());
+    const QPoint at = opener.center().toPoint();
+    QTest::mouseMove(&window, QPoint(4, 4));
+    QTest::mouseMove(&window, at);
+    QTest::mouseClick(&window, Qt::LeftButton, {}, at);
+    QQuickItem* popup = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QQuickItem* item : items())
+            if (item->inherits("QQuickPopupItem") && item->isVisible() && item->parent() &&
+                item->parent()->objectName() == QLatin1String("sidebar-account-menu"))
+                popup = item;
+        return popup && find("account-menu-update");
+    }));
+    // The hand rests, then stirs where it is.
+    QTest::mouseMove(&window, at + QPoint(1, 0));
+    QCoreApplication::processEvents();
+    const QRectF card = popup->mapRectToScene(popup->boundingRect());
+    EXPECT_FALSE(card.contains(at)) << "the card covers the pointer";
+    EXPECT_NEAR(card.bottom(), opener.top() - 8 * scale, 1.0)
+        << "the card's foot is at " << card.bottom() << ", the row's top at " << opener.top();
+    for (QQuickItem* row : testing_render::shownStartingWith(popup, QStringLiteral("account-menu-")))
+        if (row->inherits("QQuickAbstractButton")) {
+            EXPECT_FALSE(row->property("hovered").toBool())
+                << row->objectName().toStdString() << " is under the pointer";
+        }
+    account.dismissMenu();
+}
+
+// Pin from a row's context menu, then other channels chosen by the pointer: the keyboard the
+// menu gives back stays where it was, but no channel row is drawn with the focus ring while the
+// pointer is what the user works with; the arrow keys bring the ring back.
+TEST_F(ModalLayers, NoFocusRingStaysOnAPinnedRowWhileThePointerChoosesChannels) {
+    ASSERT_NE(root, nullptr);
+    const auto rows = [&] {
+        return testing_render::shownStartingWith(window.contentItem(), QStringLiteral("channelRow-"));
+    };
+    const auto rowNamed = [&](const QString& name) -> QQuickItem* {
+        for (QQuickItem* row : rows())
+            if (row->property("name").toString() == name)
+                return row;
+        return nullptr;
+    };
+    const auto ringed = [&] {
+        QStringList names;
+        for (QQuickItem* row : rows())
+            if (row->property("keyboardFocused").toBool())
+                names << row->property("name").toString();
+        return names;
+    };
+    const auto centre = [](QQuickItem* item) {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows().size() > 4; }));
+    // The keyboard was in the list first: a Tab onto it and an arrow ring a row.
+    QQuickItem* list = find("channelList");
+    ASSERT_NE(list, nullptr);
+    list->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(&window, Qt::Key_Down);
+    ASSERT_EQ(ringed().size(), 1);
+    QString pinned;
+    for (const auto& row : sidebar.model().rows())
+        if (!row.isPinned && !row.isSelected && pinned.isEmpty())
+            pinned = row.name;
+    ASSERT_FALSE(pinned.isEmpty());
+    QTest::mouseClick(&window, Qt::RightButton, {}, centre(rowNamed(pinned)));
+    QQuickItem* pin = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QQuickItem* item : items())
+            if (item->inherits("QQuickMenuItem") && item->isVisible() &&
+                item->property("text").toString() == QStringLiteral("Pin"))
+                pin = item;
+        return pin != nullptr;
+    }));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre(pin));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QQuickItem* row = rowNamed(pinned);
+        return row && row->property("isPinned").toBool();
+    }));
+    QCoreApplication::processEvents();
+    const auto inList = [&] {
+        for (QQuickItem* at = window.activeFocusItem(); at; at = at->parentItem())
+            if (at == list)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(inList()) << "the keyboard went to " << describe(window.activeFocusItem()).toStdString();
+    EXPECT_EQ(ringed(), QStringList{}) << "the pointer chose Pin";
+    // Two other channels, by the pointer.
+    QStringList chosen;
+    for (const auto& row : sidebar.model().rows())
+        if (row.name != pinned && !row.isSelected && chosen.size() < 2)
+            chosen << row.name;
+    ASSERT_EQ(chosen.size(), 2);
+    for (const QString& name : chosen) {
+        QTest::mouseClick(&window, Qt::LeftButton, {}, centre(rowNamed(name)));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            QQuickItem* row = rowNamed(name);
+            return row && row->property("isSelected").toBool();
+        })) << name.toStdString();
+        EXPECT_EQ(ringed(), QStringList{}) << "after choosing " << name.toStdString();
+    }
+    // The keyboard again: the ring is back, on the row the arrow reached.
+    if (inList()) {
+        QTest::keyClick(&window, Qt::Key_Down);
+        EXPECT_EQ(ringed().size(), 1);
+    }
 }
 
 // While either menu or the new-event sheet is up, the workspace behind it is gone from the tree

@@ -11,5 +11,6 @@ FileDialog {
     title: qsTr("Attach files")
     fileMode: FileDialog.OpenFiles
     currentFolder: Pickers.startFolder
+    onVisibleChanged: if (visible) Pickers.makeRowsReadable(this)
     onAccepted: composer.addAttachmentFiles(selectedFiles)
 }

@@ -11,6 +11,7 @@ FileDialog {
     title: qsTr("Attach files")
     fileMode: FileDialog.OpenFiles
     currentFolder: Pickers.startFolder
+    onVisibleChanged: if (visible) Pickers.makeRowsReadable(this)
     onAccepted: {
         if (viewModel)
             viewModel.attach(selectedFiles)

@@ -54,6 +54,7 @@ Item {
         acceptLabel: layer.prompts.acceptText
         fileMode: layer.prompts.multipleSelection ? FileDialog.OpenFiles : FileDialog.OpenFile
         currentFolder: Pickers.startFolder
+        onVisibleChanged: if (visible) Pickers.makeRowsReadable(this)
         onAccepted: layer.prompts.choose(selectedFiles)
         onRejected: layer.prompts.cancel()
     }
@@ -64,6 +65,7 @@ Item {
         title: layer.prompts.title
         acceptLabel: layer.prompts.acceptText
         currentFolder: Pickers.startFolder
+        onVisibleChanged: if (visible) Pickers.makeRowsReadable(this)
         onAccepted: layer.prompts.choose([selectedFolder])
         onRejected: layer.prompts.cancel()
     }

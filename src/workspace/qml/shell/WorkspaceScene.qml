@@ -322,7 +322,10 @@ Item {
     }
     Component {
         id: accountRowComponent
-        SidebarAccountRow { viewModel: scene.accountRow }
+        SidebarAccountRow {
+            viewModel: scene.accountRow
+            canvasScale: scene.mainFrame.scale
+        }
     }
     Component {
         id: railComponent

@@ -333,11 +333,16 @@ Item {
             Keys.onBacktabPressed: (event) => {
                 root.chromeKey(event, root.sidebar.rowAnchor(list.currentIndex), false)
             }
+            // Whether the focused row shows the ring: the keyboard brought the focus here or
+            // moved it since the pointer last pressed a row. A menu giving the keyboard back
+            // leaves it as it was.
+            property bool ringsFocus: false
             // Focus on the row an anchor names.
             function focusAnchor(anchor) {
                 const row = root.sidebar.rowOfAnchor(anchor)
                 if (row < 0)
                     return false
+                list.ringsFocus = true
                 list.currentIndex = row
                 list.positionViewAtIndex(row, ListView.Contain)
                 list.forceActiveFocus(Qt.TabFocusReason)
@@ -352,6 +357,7 @@ Item {
             function moveFocus(row) {
                 if (row < 0)
                     return false
+                list.ringsFocus = true
                 list.currentIndex = row
                 list.positionViewAtIndex(row, ListView.Contain)
                 return true
@@ -391,7 +397,8 @@ Item {
             delegate: SidebarChannelRow {
                 width: ListView.view.width
                 sidebar: root.sidebar
-                keyboardFocused: list.activeFocus && list.currentIndex === index
+                keyboardFocused: list.activeFocus && list.ringsFocus && list.currentIndex === index
+                onPointerPressed: list.ringsFocus = false
             }
 
             // Shown when nothing is listed; an empty destination list shows nothing.

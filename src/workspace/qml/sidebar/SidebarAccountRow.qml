@@ -11,6 +11,9 @@ Item {
     id: row
 
     required property SidebarAccountRowViewModel viewModel
+    // The scale the canvas draws the row at. The menu, on the window's overlay, is drawn at its
+    // own size: its foot is placed by this scale so that it stands above the row as drawn.
+    property real canvasScale: 1
 
     implicitHeight: 52
 
@@ -90,7 +93,9 @@ Item {
                 id: menu
 
                 objectName: "sidebar-account-menu"
-                y: -height - 8
+                // Above the row, 8 of the canvas's points clear of it: never over the pointer that
+                // opened it. The row's own coordinates are scaled, the card's height is not.
+                y: -height / (row.canvasScale > 0 ? row.canvasScale : 1) - 8
                 width: row.viewModel.menuCard ? 252 : 240
                 padding: row.viewModel.menuCard ? 0 : 14
                 // Only in a window: a popup cannot open anywhere else.

@@ -70,6 +70,14 @@ RowButton {
     containmentMask: RoundedRectHitShape { target: row; radius: row.radius }
     onClicked: row.sidebar.openChannel(index)
 
+    // A press of the pointer on the row, its kebab or for its menu: the list then draws no focus
+    // ring, as a control the pointer clicks shows none, until a key moves the focus again.
+    signal pointerPressed()
+    PointHandler {
+        acceptedButtons: Qt.LeftButton
+        onActiveChanged: if (active) row.pointerPressed()
+    }
+
     contentItem: RowLayout {
         spacing: 9
         Item { visible: row.isSubchannel; Layout.preferredWidth: row.isDestination ? 7 : 14 }
@@ -178,6 +186,7 @@ RowButton {
         activeFocusOnTab: false
         // Only its circle: a click in the box's corners is the row's.
         containmentMask: CapsuleHitShape { target: kebab }
+        onPressed: row.pointerPressed()
         onClicked: roomActions.open()
 
         PopupLoader {
@@ -247,6 +256,7 @@ RowButton {
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.RightButton
+        onPressed: row.pointerPressed()
         onClicked: if (!row.isDestination) contextMenu.popup()
     }
     PopupLoader {

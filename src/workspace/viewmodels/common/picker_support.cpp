@@ -1,9 +1,13 @@
 #include "workspace/viewmodels/common/picker_support.h"
 
+#include <QColor>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QWindow>
 #include <utility>
 
 namespace velnor {
@@ -31,6 +35,22 @@ PickerSupport::PickerSupport(QQmlEngine* engine, QUrl implementations, QObject* 
 
 QUrl PickerSupport::startFolder() {
     return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::HomeLocation));
+}
+
+void PickerSupport::makeRowsReadable(QObject* dialog) const {
+    auto* window = dialog ? dialog->property("parentWindow").value<QWindow*>() : nullptr;
+    if (!window)
+        return;
+    // Qt's own implementation is a popup of the window it opens in, made its child as it shows.
+    for (QObject* child : window->children()) {
+        if (!child->inherits("QQuickFileDialogImpl") && !child->inherits("QQuickFolderDialogImpl"))
+            continue;
+        auto* palette = child->property("palette").value<QObject*>();
+        if (!palette)
+            continue;
+        palette->setProperty("highlight", QGuiApplication::palette().color(QPalette::Highlight));
+        palette->setProperty("highlightedText", palette->property("text").value<QColor>());
+    }
 }
 
 QString PickerSupport::problem(const QString& dialogType) {

@@ -40,6 +40,12 @@ class PickerSupport : public QObject {
     // Empty when the dialog type ("FileDialog", "FolderDialog", ...) can be made; otherwise why
     // not, for the log. Worked out once per type and engine.
     Q_INVOKABLE QString problem(const QString& dialogType);
+    // Called as a picker shows. Qt's own picker (where the desktop offers none) draws its current
+    // row as a pale wash of the highlight colour but writes it in the highlighted-text colour,
+    // which is made for a full highlight: white on pale blue. Its rows take the application's
+    // accent as the highlight and the picker's own text colour on it. A desktop's dialog is left
+    // as it is.
+    Q_INVOKABLE void makeRowsReadable(QObject* dialog) const;
     static QUrl startFolder();
 
   private:
