@@ -1044,6 +1044,57 @@ TEST_F(ChannelSwitch, AMessageSentInTheChannelDoesNotFadeTheFrame) {
     }
 }
 
+// The composer stays through a channel switch, its draft with it: what was typed in one channel is
+// still in the field once another is picked in the sidebar, and Return sends it into the channel
+// now shown, never into the one it was typed in.
+TEST_F(ChannelSwitch, ADraftStaysInTheFieldAndReturnSendsItToTheChannelShown) {
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(other, Uuid());
+    const Uuid first = *store->state().selectedChannelID;
+    const auto editorText = [&] {
+        auto* editor = find("composer-editor");
+        return editor ? editor->property("text").toString() : QStringLiteral("<no editor>");
+    };
+    const auto clickMiddle = [&](QQuickItem* item) {
+        const QPointF middle(item->width() / 2, item->height() / 2);
+        QTest::mouseClick(&window, Qt::LeftButton, {}, item->mapToScene(middle).toPoint());
+        executor.runUntilIdle();
+    };
+    auto* editor = find("composer-editor");
+    ASSERT_NE(editor, nullptr);
+    clickMiddle(editor);
+    for (const char* c = "Ship notes"; *c; ++c)
+        QTest::keyClick(&window, *c);
+    ASSERT_EQ(editorText(), QStringLiteral("Ship notes"));
+    const std::size_t firstCount = store->messages(first).size();
+    const std::size_t otherCount = store->messages(other).size();
+
+    QQuickItem* row = nullptr;
+    for (int i = 0; !row && i < sidebar.model().rowCount(); ++i)
+        if (sidebar.model().at(i).id == other)
+            row = find(QStringLiteral("channelRow-%1").arg(i).toLatin1().constData());
+    ASSERT_NE(row, nullptr);
+    clickMiddle(row);
+    ASSERT_EQ(store->state().selectedChannelID, std::optional(other));
+    ASSERT_TRUE(frames.advanceUntil([&] { return oldShare() == 0; }));
+    EXPECT_EQ(editorText(), QStringLiteral("Ship notes")) << "the draft did not follow the switch";
+
+    editor = find("composer-editor");
+    ASSERT_NE(editor, nullptr);
+    clickMiddle(editor);
+    QTest::keyClick(&window, Qt::Key_Return);
+    executor.runUntilIdle();
+    const auto sent = [&](const Uuid& channel) {
+        return std::count_if(store->messages(channel).begin(), store->messages(channel).end(),
+                             [](const WorkspaceMessage& m) { return m.text == "Ship notes"; });
+    };
+    EXPECT_EQ(sent(first), 0) << "sent into the channel it was typed in";
+    EXPECT_EQ(store->messages(first).size(), firstCount);
+    EXPECT_EQ(sent(other), 1);
+    EXPECT_GT(store->messages(other).size(), otherCount);
+    EXPECT_EQ(editorText(), QString());
+}
+
 // Choosing a channel in the sidebar leaves the people page for that channel's conversation.
 TEST_F(ContentFrame, AChannelPickedInTheSidebarClosesThePeoplePage) {
     ASSERT_NE(scene, nullptr);
