@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
-#include <tuple>
 
 #include "core/platform/storage/user_defaults.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
@@ -199,56 +198,6 @@ TEST(ConversationRender, ACutAnswerKeepsItsTextAndItsTryAgainAnswersBelowIt) {
     // The cut answer keeps its line; nothing offers to answer it again now that an answer follows.
     ASSERT_TRUE(drawn.until([&] { return drawn.retryButton() == nullptr; }));
     EXPECT_EQ(drawn.endLines().size(), 1u);
-}
-
-// A cut answer's card holds what was said and no more: the line breaks its stream ended on are
-// not drawn as empty lines, and it keeps no room for a worked-for line it does not have. An
-// answer that ends whole keeps a live card's least height.
-TEST(ConversationRender, ACutAnswersCardEndsUnderItsText) {
-    DrawnConversation drawn({
-        FixtureResponse::sse({chunk("Hello from the "), chunk("mock model.\n\n")}).endingAtClose(),
-        FixtureResponse::sse({chunk("Noted."), kAnthropicMessageStop}),
-    });
-    ASSERT_TRUE(drawn.shown());
-    drawn.send(QStringLiteral("Say hello"));
-    ASSERT_TRUE(drawn.until([&] { return drawn.retryButton() != nullptr; }));
-    EXPECT_EQ(drawn.store->messages(drawn.channel()).back().text, "Hello from the mock model.\n\n")
-        << "the record keeps what came";
-    // The card of the answer that shows `text`, and the room under its text.
-    const auto cardShowing = [&](const QString& text) -> std::pair<QQuickItem*, QQuickItem*> {
-        for (QQuickItem* card : itemsNamed(drawn.view->rootObject(), QStringLiteral("message-card")))
-            for (QQuickItem* body : itemsNamed(card, QStringLiteral("message-body")))
-                if (body->property("text").toString().startsWith(text))
-                    return {card, body};
-        return {nullptr, nullptr};
-    };
-    const auto roomUnder = [](QQuickItem* card, QQuickItem* body) {
-        return card->mapRectToScene(card->boundingRect()).bottom() -
-               body->mapRectToScene(body->boundingRect()).bottom();
-    };
-    QQuickItem* card = nullptr;
-    QQuickItem* body = nullptr;
-    ASSERT_TRUE(drawn.until([&] {
-        std::tie(card, body) = cardShowing(QStringLiteral("Hello from the mock model."));
-        return card && QQuickTest::qWaitForPolish(drawn.view.get());
-    }));
-    int lines = 0;
-    for (QQuickItem* text : body->childItems())
-        if (text->inherits("QQuickText") && text->isVisible() &&
-            !text->property("text").toString().isEmpty())
-            lines += text->property("lineCount").toInt();
-    EXPECT_EQ(lines, 1) << "the line breaks at its end are drawn as lines";
-    // Under the text: the footer's 8 points and the card's padding, nothing more.
-    EXPECT_NEAR(roomUnder(card, body), 8 + card->property("bottomPadding").toReal(), 1)
-        << "the card is " << card->height() << " high";
-
-    drawn.send(QStringLiteral("Note it"));
-    ASSERT_TRUE(drawn.until([&] {
-        std::tie(card, body) = cardShowing(QStringLiteral("Noted."));
-        return card && !drawn.store->isReplyPending(drawn.channel()) &&
-               QQuickTest::qWaitForPolish(drawn.view.get());
-    }));
-    EXPECT_GE(card->height(), 104);
 }
 
 TEST(ConversationRender, AStoppedAnswerGoesAndTheConversationEndsWithTheStoppedLine) {

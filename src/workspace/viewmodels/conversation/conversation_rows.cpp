@@ -198,13 +198,6 @@ void fillAnswerEnd(ConversationRow& row, const WorkspaceMessage& message, std::s
         row.cutAtLimitText = QString::fromStdString(reply_rules::answerCutAtLimitNotice());
     if (!message.answerEnd)
         return;
-    // What was said, as it was left: no room kept for the worked-for line a run that did not end
-    // whole never gets (a live card's least height is there for it), and the line breaks its
-    // stream ended on, before words that never came, not drawn as empty lines (a text with
-    // mentions keeps its length, which their ranges count in).
-    row.cardMinimumHeight = 0;
-    while (row.mentions.empty() && !row.text.isEmpty() && row.text.back().isSpace())
-        row.text.chop(1);
     if (*message.answerEnd == E::stopped) {
         row.answerEnd = ConversationRow::AnswerEnd::stopped;
         row.answerEndText = ConversationRows::tr("Stopped.");
