@@ -460,6 +460,31 @@ TEST_F(ModalLayers, AClickedAccountMenuStandsAboveTheRowClearOfThePointer) {
     account.dismissMenu();
 }
 
+// The account row is filled black at 3 % while the pointer is over it, in the dark appearance as
+// in the light one.
+TEST_F(ModalLayers, TheHoveredAccountRowIsFilledBlackInEitherAppearance) {
+    ASSERT_NE(root, nullptr);
+    QQuickItem* fill = find("sidebar-account-hover-fill");
+    QQuickItem* button = find("sidebar-account-button");
+    ASSERT_NE(fill, nullptr);
+    ASSERT_NE(button, nullptr);
+    const QPoint at = button->mapRectToScene(button->boundingRect()).center().toPoint();
+    for (const char* mode : {"light", "dark"}) {
+        appearance.setMode(QString::fromLatin1(mode));
+        QTest::mouseMove(&window, QPoint(4, 4));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(fill->property("color").value<QColor>().alpha(), 0) << mode;
+        QTest::mouseMove(&window, at);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return fill->property("color").value<QColor>().alpha() > 0;
+        })) << mode;
+        const QColor hovered = fill->property("color").value<QColor>();
+        EXPECT_EQ(hovered.rgb() & 0xFFFFFF, 0u) << mode;
+        EXPECT_NEAR(hovered.alphaF(), 0.03, 0.002) << mode;
+    }
+    QTest::mouseMove(&window, QPoint(4, 4));
+}
+
 // Pin from a row's context menu, then other channels chosen by the pointer: the keyboard the
 // menu gives back stays where it was, but no channel row is drawn with the focus ring while the
 // pointer is what the user works with; the arrow keys bring the ring back.

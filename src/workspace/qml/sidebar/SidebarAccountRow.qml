@@ -20,8 +20,10 @@ Item {
     Rectangle {
         anchors.fill: parent
         anchors.rightMargin: 6
+        objectName: "sidebar-account-hover-fill"
         radius: 10
-        color: hover.hovered ? Theme.current.wash(0.03) : "transparent"
+        // Black at 3 % in either appearance, not the appearance's wash (white in dark).
+        color: hover.hovered ? Qt.rgba(0, 0, 0, 0.03) : "transparent"
     }
     HoverHandler { id: hover }
 
