@@ -97,6 +97,10 @@ TEST_F(WiringFixture, ABridgeTokenThatSignsLikeTheWebhookSecretBuildsNoRoad) {
         zeroEndedDigest.assign(d.begin(), d.end());
     }
     zeroEndedDigest.pop_back();
+    // HMAC keys with a secret of the block's 64 bytes as it is: its digest is no key of it.
+    const std::string blockSecret(64, 'b');
+    const auto blockDigest = sha256(asBytes(blockSecret));
+    const std::string blockDigestText(blockDigest.begin(), blockDigest.end());
     const struct {
         const char* name;
         std::string token;
@@ -119,6 +123,7 @@ TEST_F(WiringFixture, ABridgeTokenThatSignsLikeTheWebhookSecretBuildsNoRoad) {
          false},
         {"a long secret inside", "x" + longSecret + "x", longSecret, false, false},
         {"another long secret's digest", "x" + digestText + "x", longSecret + "t", false, true},
+        {"a block-long secret's digest", blockDigestText, blockSecret, false, true},
         // Zero bytes at the secret's end do not change how it signs, nor what a token holds.
         {"zero byte after the secret, token holds it", "Xwebhook-secretX",
          std::string("webhook-secret\0", 15), true, false},

@@ -307,11 +307,17 @@ TEST(InboundWebhookReceiver, BeyondTheCapsRequestsAreTurnedAwayAtOnce) {
 // cap; a request held otherwise (an agent run, or a wait for writes with more work after them)
 // keeps both.
 TEST(InboundWebhookReceiver, ARequestWaitingForTheDiskGivesItsPlacesToTheNext) {
+    const char* const disk = "hold on the disk";
+    const char* const midway = "hold on the disk midway";
     const struct {
         const char* name;
         std::size_t maxConnections;
         std::size_t maxRequestsInFlight;
-    } cases[] = {{"the thread cap", 1, 8}, {"the in-flight cap", 8, 1}};
+        std::vector<const char*> bodies;
+    } cases[] = {{"the thread cap", 1, 8, {disk, disk, midway}},
+                 {"the in-flight cap", 8, 1, {disk, disk, midway}},
+                 // Past the cap and the threads the disk waits may add, none is made.
+                 {"the disk waits' threads", 1, 8, {disk, disk, disk}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedHandler handler;
@@ -322,14 +328,14 @@ TEST(InboundWebhookReceiver, ARequestWaitingForTheDiskGivesItsPlacesToTheNext) {
         InboundWebhookReceiver receiver(handler.handle(), options);
         receiver.start();
         std::vector<std::future<std::string>> held;
-        for (const auto* body :
-             {"hold on the disk", "hold on the disk", "hold on the disk midway"}) {
+        for (const auto* body : c.bodies) {
             held.push_back(std::async(std::launch::async, [&, body] {
                 return exchange(receiver.port(), post("/", body));
             }));
             ASSERT_TRUE(handler.waitForHeld(static_cast<int>(held.size())));
         }
-        // The one place is the midway wait's: a request beyond it is turned away.
+        // The one place is the midway wait's, or the disk waits' threads are all made: a request
+        // beyond them is turned away.
         const auto turnedAway = exchange(receiver.port(), post("/", "fourth"));
         EXPECT_EQ(statusOf(turnedAway), 503);
         EXPECT_EQ(bodyOf(turnedAway), R"({"error":"busy"})");

@@ -503,6 +503,7 @@ TEST_F(SingleInstanceFixture, LaunchesThatWouldShareAFileNeverRunSideBySide) {
         const char* name;
         QString runtime, data, config, cache;
         bool runsBeside;
+        int exitCode = 1;  // when it does not run beside
     };
     const Second seconds[] = {
         {"another runtime folder", "run-2", "data", "config", "", false},
@@ -512,6 +513,8 @@ TEST_F(SingleInstanceFixture, LaunchesThatWouldShareAFileNeverRunSideBySide) {
         {"another runtime and config folder, the same data folder", "run-2", "data", "config-2",
          "cache-2", false},
         {"only the cache folder shared", "run-2", "data-2", "config-2", "", false},
+        // The socket shared, so the lock beside it: the first instance takes the hand-over.
+        {"only the runtime folder shared", "run", "data-2", "config-2", "cache-2", false, 0},
         {"nothing shared", "run-2", "data-2", "config-2", "cache-2", true},
     };
     for (const auto& second : seconds) {
@@ -527,7 +530,8 @@ TEST_F(SingleInstanceFixture, LaunchesThatWouldShareAFileNeverRunSideBySide) {
             launchFolders(root, second.runtime, second.data, second.config, second.cache));
         auto beside = SignInServices::handOverToRunningInstance({"velnor"});
         EXPECT_EQ(beside.instance != nullptr, second.runsBeside);
-        EXPECT_EQ(beside.exitCode, second.runsBeside ? std::nullopt : std::optional(1));
+        EXPECT_EQ(beside.exitCode,
+                  second.runsBeside ? std::nullopt : std::optional(second.exitCode));
         beside.instance.reset();
         first.instance.reset();
         // Once the first has ended, the same launch is the instance.
@@ -734,6 +738,12 @@ TEST_F(SingleInstanceFixture, ALaunchWhileTheInstanceQuitsWaitsForItAndStarts) {
     QSignalSpy activations(next.instance.get(), &SingleInstance::activationRequested);
     EXPECT_TRUE(SingleInstance(path).forwardToRunningInstance({}));
     EXPECT_TRUE(activations.wait(5000));
+    // The word the ended holder left is not the new holder's: a launch now hands over at once.
+    CountedSleeper third;
+    EXPECT_EQ(
+        SignInServices::handOverToRunningInstance({"velnor"}, path, 2000, locks, third).exitCode,
+        0);
+    EXPECT_EQ(third.sleeps, 0);
 
     // One that never ends is waited for a bounded time, then named.
     next.instance->stopAnswering();

@@ -183,6 +183,10 @@ TEST(FirstFrameWarmUp, AListThatDoesNotReadIsPassedOverAndWrittenAfresh) {
     EXPECT_EQ(list.pictures[0].requestedSize, QSize(18, 18));
     EXPECT_EQ(list.pictures[1].id, QStringLiteral("shadow/34x34/17/14/01000000"));
     EXPECT_EQ(list.pictures[1].requestedSize, QSize(-1, -1));
+    // The bounds themselves are taken: the smallest and the largest size and weight.
+    EXPECT_EQ(sizesAndWeights(
+                  FirstFrameWarmUp::parse("font 1 100 Quicksand\nfont 512 900 Quicksand\n").fonts),
+              (std::vector<std::pair<int, int>>{{1, QFont::Thin}, {512, QFont::Black}}));
 
     // More lines than a list holds: the first ones.
     std::string many;
@@ -301,6 +305,25 @@ TEST(FirstFrameWarmUp, DrawingAheadKeepsToItsBudgetAndStopsWhenAsked) {
         DesignImageProvider::drawAhead(QString::fromLatin1(id), size, stopped.get_token());
         EXPECT_FALSE(DesignImageProvider::isDrawn(QString::fromLatin1(id), size)) << id;
     }
+}
+
+// A quit does not wait for the drawing ahead: it stops it, and what is not drawn by then is drawn
+// when a view asks for it.
+TEST(FirstFrameWarmUp, AQuitStopsTheDrawingAhead) {
+    // Blurs no other test draws, 43 million of the 50 million a launch draws ahead at most:
+    // drawn whole, they take far longer than a launch that quits at once.
+    std::vector<QString> ids;
+    std::string lines;
+    for (int n = 0; n < 40; ++n) {
+        ids.push_back(QStringLiteral("shadow/85x85/24/18/%1").arg(0x20000000 + n, 8, 16));
+        lines += "picture -1 -1 " + ids.back().toStdString() + "\n";
+    }
+    ASSERT_EQ(FirstFrameWarmUp::parse(lines).pictures.size(), ids.size());
+    testing::TempDir temp;
+    const fs::path file = temp / "first-frame-warm-up";
+    writeAll(file, lines);
+    { FirstFrameWarmUp quitAtOnce(file); }
+    EXPECT_FALSE(DesignImageProvider::isDrawn(ids.back(), QSize(-1, -1)));
 }
 
 // The list is read only from a folder and a file of this user's that no one else can change: a

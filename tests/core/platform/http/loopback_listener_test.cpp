@@ -86,6 +86,7 @@ TEST(LoopbackListener, ReadsTheListenersALoopbackConnectionReaches) {
         {"::ffff:0.0.0.1", true, v6("::ffff:0.0.0.1"), "1F40", "0A", false},
         {"::ffff:10.0.0.1", true, v6("::ffff:10.0.0.1"), "1F40", "0A", false},
         {"::2", true, v6("::2"), "1F40", "0A", false},
+        {"::101", true, v6("::101"), "1F40", "0A", false},
         {"::127.0.0.1 (compatible, not mapped)", true, v6("::127.0.0.1"), "1F40", "0A", false},
         {"fe80::1", true, v6("fe80::1"), "1F40", "0A", false},
         {"::1, another port", true, v6("::1"), "1F41", "0A", false},

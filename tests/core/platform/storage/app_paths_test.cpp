@@ -6,6 +6,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -211,6 +212,7 @@ TEST(AppPaths, ClosesOnlyItsOwnFoldersAndNeverASharedOrStickyOne) {
         bool used;     // createPrivateDirectories and ensurePrivateFolder take it
         mode_t after;  // its mode afterwards
         bool sharedGroup = false;
+        std::optional<mode_t> afterEnsure = {};  // when ensurePrivateFolder leaves another
     };
     const Case cases[] = {
         {"sticky", 01777, true, 01777},
@@ -221,6 +223,10 @@ TEST(AppPaths, ClosesOnlyItsOwnFoldersAndNeverASharedOrStickyOne) {
         {"Velnor-sticky/velnor", 01777, true, 0700},
         {"sticky-Velnor/Velnor", 01777, true, 0700},
         {"mine", 0755, true, 0755},
+        // Others may only read it: ensurePrivateFolder closes it to them as well.
+        {"readable/Velnor", 0755, true, 0755, false, 0700},
+        // Named with a trailing slash, it is still the folder asked for.
+        {"slash/Velnor/", 0775, true, 0700},
     };
     for (const bool ensure : {false, true}) {
         for (const auto& c : cases) {
@@ -240,7 +246,7 @@ TEST(AppPaths, ClosesOnlyItsOwnFoldersAndNeverASharedOrStickyOne) {
             } else {
                 EXPECT_THROW(createPrivateDirectories(folder), FileError);
             }
-            EXPECT_EQ(permissions(folder), c.after);
+            EXPECT_EQ(permissions(folder), ensure ? c.afterEnsure.value_or(c.after) : c.after);
         }
     }
     // A group-shared folder on the way is refused like one anyone may write, and left alone.
@@ -280,6 +286,24 @@ TEST(AppPaths, ClosesOnlyItsOwnFoldersAndNeverASharedOrStickyOne) {
     }
 }
 
+// Gives `user` write access to `path` by a POSIX access list (as setfacl -m u:USER:rwx does),
+// written as the kernel's extended attribute; false where the file system keeps none.
+bool grantWriteByAccessList(const fs::path& path, uid_t user) {
+    struct Entry {
+        std::uint16_t tag, permissions;
+        std::uint32_t id;
+    };
+    constexpr std::uint32_t kVersion = 2, kUndefined = 0xFFFFFFFF;
+    const Entry entries[] = {{0x01, 7, kUndefined},   // the owner
+                             {0x02, 7, user},         // the named user
+                             {0x04, 5, kUndefined},   // the owning group
+                             {0x10, 7, kUndefined},   // the mask
+                             {0x20, 5, kUndefined}};  // anyone
+    std::string value(reinterpret_cast<const char*>(&kVersion), sizeof kVersion);
+    value.append(reinterpret_cast<const char*>(entries), sizeof entries);
+    return ::setxattr(path.c_str(), "system.posix_acl_access", value.data(), value.size(), 0) == 0;
+}
+
 // With umask 002 and a group of the user's own (the default of user-private-group systems),
 // ~/.config is 0775: its group is the user alone, so the folder is as private as 0755, and the
 // app starts. The same mode with a group others are in is refused.
@@ -308,6 +332,29 @@ TEST(AppPaths, AFolderOnlyTheUsersPrivateGroupMayWriteIsTheUsers) {
         EXPECT_THROW(createPrivateDirectories(config / "velnor"), FileError);
         EXPECT_NE(folderTrustRefusal(config / "velnor").value_or("").find("others may write"),
                   std::string::npos);
+    }
+    // The same mode from an access list that names another user: its group bits are the list's
+    // mask, and the folder is refused.
+    const fs::path listed = temp / "listed";
+    fs::create_directories(listed);
+    ASSERT_EQ(::chown(listed.c_str(), static_cast<uid_t>(-1), ::getpwuid(::geteuid())->pw_gid), 0);
+    if (!grantWriteByAccessList(listed, 65534))
+        GTEST_SKIP() << "this file system keeps no access lists";
+    ASSERT_EQ(permissions(listed) & 0070, 0070u);
+    EXPECT_THROW(createPrivateDirectories(listed / "velnor"), FileError);
+    EXPECT_NE(folderTrustRefusal(listed / "velnor").value_or("").find("others may write"),
+              std::string::npos);
+    // And a file of this user's that such a list lets another user write is not read.
+    createPrivateDirectories(temp / "own/velnor");
+    const fs::path file = temp / "own/velnor/listed.json";
+    std::ofstream(file) << "{}";
+    ::chmod(file.c_str(), 0600);
+    ASSERT_TRUE(grantWriteByAccessList(file, 65534));
+    try {
+        readOwnFile(file, 16);
+        ADD_FAILURE() << "read";
+    } catch (const RegularFileError& e) {
+        EXPECT_NE(e.detail().find("others may write to the file"), std::string::npos) << e.detail();
     }
 }
 

@@ -85,6 +85,7 @@ TEST(Text, ABoundedPrefixHoldsAtMostItsCodePointsAndEndsACharacterWhenOneEndsNea
         {"inside a marked letter", "abe\u0301", 3, "ab"},
         {"inside a family", "ab👨‍👩‍👧", 4, "ab"},
         {"between flags", "🇩🇪🇫🇷x", 3, "🇩🇪"},
+        {"back by the whole look-back", "ab" + std::string("e\u0301\u0301\u0301"), 5, "ab"},
         {"past the look-back", "ab" + std::string("e\u0301\u0301\u0301\u0301\u0301"), 6,
          "abe\u0301\u0301\u0301"},
         {"only the start ends a character", "a\u0301\u0301\u0301", 2, "a\u0301"},

@@ -204,16 +204,24 @@ TEST_F(LegacyDataQuarantineTest, DisagreeingRecordsFailAndChangeNothing) {
     version2["version"] = 2;
     Json wrongDigest = markerFor(legacy);
     wrongDigest["ciphertextSHA256"] = std::string(64, '0');
+    // A count that is not the sealed state's: the destination is not what the marker left.
+    Json wrongCount = markerFor(legacy);
+    wrongCount["byteCount"] = legacy.size() + 1;
     for (const Json& marker : {extraKey, version2}) {
         setMarker(marker);
         EXPECT_EQ(run(), Outcome::failed({Reason::inconsistentRecovery, n, true})) << marker;
     }
     defaults->removeValue(Q::stateKey);
-    for (const Json& marker : {extraKey, version2, wrongDigest}) {
+    for (const Json& marker : {extraKey, version2, wrongDigest, wrongCount}) {
         setMarker(marker);
         EXPECT_EQ(run(), Outcome::failed({Reason::inconsistentRecovery})) << marker;
     }
     EXPECT_TRUE(bytes->exists(target));
+    // A sound marker beside a tombstone of another move.
+    setMarker(markerFor(legacy));
+    defaults->setString(Q::tombstoneKey, "another-move");
+    EXPECT_EQ(run(), Outcome::failed({Reason::inconsistentRecovery}));
+    EXPECT_EQ(defaults->string(Q::tombstoneKey), "another-move");
 
     defaults->removeValue(Q::pendingKey);
     defaults->setString(Q::tombstoneKey, "LEGACY-GLOBAL-V1");
