@@ -2,7 +2,7 @@
 // each week column and the side panel ask the store, which scans every event each time), one update
 // of a week drag (goal: under 4 ms), the tab's first frame after it is asked for in the running
 // app, view model and real scene (goal: under 50 ms; also in a fresh engine, for comparison), and
-// the cost of one formatted label, each with a formatter of its own. Rendering is Qt Quick's
+// the cost of one formatted label (the formatters kept per thread). Rendering is Qt Quick's
 // software renderer on the offscreen platform. First: the store, before Qt defines its keywords.
 #include "workspace/viewmodels/common/workspace_store_access.h"
 

@@ -2,7 +2,8 @@
 // (goal: under 50 ms), a streamed answer's delta as changes of the list model (goal: one row
 // changed), and the frame times of the window while an answer streams in at 200 deltas a second
 // (goal: a 95th percentile under 16 ms), each frame applying the deltas that arrived since the
-// last and drawing, and how often an answer of 2,000 deltas makes the sidebar compute its rows
+// last and drawing, from when the sent message's ease down to the newest row has run out (its
+// frames reported apart), and how often an answer of 2,000 deltas makes the sidebar compute its rows
 // (goal: at most twice, when the answer's message is added and when it ends). Two more show the
 // parts of the first: the store and list model alone, and a frame with nothing changed. Rendering
 // is Qt Quick's software renderer on the offscreen platform. First: the store, before Qt defines
@@ -259,7 +260,20 @@ void BM_StreamingAt200DeltasASecondFrameTime(benchmark::State& state) {
     ConversationViewModel conversation(scene.store);
     Window window(conversation);
     startAnswer(scene);
-    window.frame();
+    // The channel opens where its list starts, so the message sent eases the list down across
+    // its 10,000 rows (a new screen of rows made at each frame of the ease) before the answer's
+    // text is followed: those frames are the send's, reported apart, not the streaming's.
+    std::vector<double> sendScroll;
+    const auto sendStart = Clock::now();
+    const auto settle = std::chrono::milliseconds(DesignTheme::threadFollowScrollMs() + 100);
+    while (Clock::now() - sendStart < settle) {
+        const auto start = Clock::now();
+        window.frame();
+        sendScroll.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    state.counters["send_scroll_frames"] = static_cast<double>(sendScroll.size());
+    state.counters["send_scroll_max_us"] =
+        sendScroll.empty() ? 0.0 : *std::ranges::max_element(sendScroll);
     std::vector<double> frames, applying, rendering, working;
     for (auto _ : state) {
         // A frame of 16 ms at 200 deltas a second brings three or four deltas. They arrive on

@@ -1,6 +1,9 @@
 #include "core/platform/text/calendar_format.h"
 
+#include <map>
 #include <memory>
+#include <tuple>
+#include <utility>
 
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
@@ -16,32 +19,53 @@ icu::UnicodeString unicode(std::string_view text) {
         icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
 }
 
-// The zone an ID names; the current zone where it stands in for an ID no zone table knows. The
-// process's current zone may carry such an ID (TZ naming a file,
-// ":/usr/share/zoneinfo/America/Denver", or a POSIX rule, "<-07>7"): a calendar in that zone hands
-// it out, and its wall-clock times must be written on the same clock, not on UTC's. Any other
-// unknown ID is UTC.
-std::unique_ptr<icu::TimeZone> zoneNamed(std::string_view zoneID) {
+using Key = std::tuple<std::string, std::string, std::string>;  // pattern, locale, zone
+
+// The zone an ID names, and whether a zone table knows the ID. The process's current zone may
+// carry an ID no table knows (TZ naming a file, ":/usr/share/zoneinfo/America/Denver", or a POSIX
+// rule, "<-07>7"): a calendar in that zone hands it out, and its wall-clock times must be written
+// on the same clock, not on UTC's. Any other unknown ID is UTC.
+std::pair<std::unique_ptr<icu::TimeZone>, bool> zoneNamed(std::string_view zoneID) {
     std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(unicode(zoneID)));
     if (zone && *zone != icu::TimeZone::getUnknown())
-        return zone;
+        return {std::move(zone), true};
     std::unique_ptr<icu::TimeZone> current(icu::TimeZone::createDefault());
     icu::UnicodeString currentID;
     if (current && current->getID(currentID) == unicode(zoneID))
-        return current;
-    return std::unique_ptr<icu::TimeZone>(icu::TimeZone::getGMT()->clone());
+        return {std::move(current), false};
+    return {std::unique_ptr<icu::TimeZone>(icu::TimeZone::getGMT()->clone()), false};
 }
 
-// A new formatter for each text, so nothing of an earlier one (its locale, its zone) carries over.
-std::unique_ptr<icu::SimpleDateFormat> formatter(std::string_view pattern, std::string_view locale,
-                                                 std::string_view zoneID) {
-    UErrorCode status = U_ZERO_ERROR;
-    auto made = std::make_unique<icu::SimpleDateFormat>(
-        unicode(pattern), icu::Locale(std::string(locale).c_str()), status);
-    if (U_FAILURE(status))
-        return nullptr;
-    made->adoptTimeZone(zoneNamed(zoneID).release());
-    return made;
+struct Cached {
+    std::unique_ptr<icu::SimpleDateFormat> format;
+    // A zone no table knows stands for the current zone or UTC, which the process may change
+    // under the same ID: such a zone is looked up again at each use.
+    bool tableZone = false;
+};
+
+// Making an ICU formatter (its symbols, its number formatter) costs some 30 us, writing a text
+// with one about 1 us, and a month of labels writes hundreds: one formatter per pattern, locale
+// and zone is kept for the thread (ICU formatters are not to be shared between threads). Writing
+// sets the formatter's calendar afresh, so no text depends on the one written before it.
+icu::SimpleDateFormat* formatter(std::string_view pattern, std::string_view locale,
+                                 std::string_view zoneID) {
+    thread_local std::map<Key, Cached, std::less<>> cache;
+    Key key{std::string(pattern), std::string(locale), std::string(zoneID)};
+    auto found = cache.find(key);
+    if (found == cache.end()) {
+        UErrorCode status = U_ZERO_ERROR;
+        auto made = std::make_unique<icu::SimpleDateFormat>(
+            unicode(pattern), icu::Locale(std::string(locale).c_str()), status);
+        if (U_FAILURE(status))
+            return nullptr;
+        auto [zone, known] = zoneNamed(zoneID);
+        made->adoptTimeZone(zone.release());
+        return cache.emplace(std::move(key), Cached{std::move(made), known})
+            .first->second.format.get();
+    }
+    if (!found->second.tableZone)
+        found->second.format->adoptTimeZone(zoneNamed(zoneID).first.release());
+    return found->second.format.get();
 }
 
 }  // namespace
@@ -53,7 +77,7 @@ std::string CalendarFormat::format(Timestamp instant, std::string_view pattern,
 
 std::string CalendarFormat::format(Timestamp instant, std::string_view pattern,
                                    std::string_view locale, std::string_view zoneID) {
-    const auto format = formatter(pattern, locale, zoneID);
+    auto* format = formatter(pattern, locale, zoneID);
     if (!format)
         return {};
     icu::UnicodeString text;

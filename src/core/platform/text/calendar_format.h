@@ -1,8 +1,9 @@
 #pragma once
 
 // Dates written with a fixed ICU pattern ("LLLL yyyy", "MMM d", "EEE, MMM d", "h:mm a", "H:mm",
-// ...) in a locale and a time zone. The pattern fixes the fields; the locale gives the words. Each
-// call makes its own formatter; none is kept.
+// ...) in a locale and a time zone. The pattern fixes the fields; the locale gives the words. One
+// formatter is made per pattern, locale and zone and kept for the thread, so a list of labels does
+// not build a formatter per row.
 
 #include <string>
 #include <string_view>

@@ -158,6 +158,7 @@ void WorkspaceStore::construct() {
     state_.members = std::move(seed.members);
     if (fixtures)
         state_.calendarEvents = WorkspaceCalendarSeed::events(reference, state_.members);
+    decodedCalendarEvents_.reset();
     state_.milestones = std::move(seed.milestones);
     state_.signals = std::move(seed.signals);
     state_.issueColumns = IssueBoardDemo::columns(environmentPolicy_);
@@ -280,6 +281,7 @@ void WorkspaceStore::apply(WorkspaceStoreState next) {
 
 void WorkspaceStore::notifyDifferences(const WorkspaceStoreState& b) {
     using K = WorkspaceStoreAspect::Kind;
+    decodedCalendarEvents_.reset();
     const auto& a = state_;
     const auto announce = [&](bool changed, K kind) {
         if (changed)

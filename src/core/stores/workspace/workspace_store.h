@@ -1213,6 +1213,12 @@ class WorkspaceStore : public std::enable_shared_from_this<WorkspaceStore>,
     Observable<WorkspaceStoreAspect> observable_;
 
     WorkspaceStoreState state_;
+    // The calendar's events decoded from state_.calendarEvents, made at the first read after a
+    // change: the tab asks for one day's events some fifty times a redraw, and decoding 10,000
+    // events costs some 4 ms each time. Dropped at every change of the state (notifyDifferences,
+    // before any observer hears of it) and when an event is added.
+    mutable std::optional<std::vector<WorkspaceEvent>> decodedCalendarEvents_;
+    const std::vector<WorkspaceEvent>& decodedCalendarEvents() const;
     std::optional<std::string> toastMessage_;
     ToastTone toastTone_ = ToastTone::confirmation;  // of the toast shown, or the last one
     CapabilitySnapshot capabilities_ = CapabilitySnapshot::failClosed(std::nullopt);
