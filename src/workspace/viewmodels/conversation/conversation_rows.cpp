@@ -131,6 +131,13 @@ QDateTime localTime(Timestamp time) {
     return QDateTime::fromMSecsSinceEpoch(millisSinceEpoch(time)).toLocalTime();
 }
 
+// The time of day as the user's locale writes it short ("21:06" or "9:06 PM"), for what is heard
+// rather than shown: the caption keeps its own fixed form. The default locale is the system's
+// unless the app or a test sets another.
+QString shortTimeOfDayText(Timestamp time) {
+    return QLocale().toString(localTime(time).time(), QLocale::ShortFormat);
+}
+
 // Only an agent has a profile: the first member with its identifier or, failing that, its name
 // in any case, each member tested for both in the workspace's order.
 ConversationRow::EventToken eventToken(const WorkspaceMember& member, bool strong,
@@ -362,7 +369,7 @@ ConversationRow messageRow(const WorkspaceMessage& message, std::size_t position
         row.eventActor = toQString(event->actor.name);
         // The event's words and the time of day alone, whatever day it was.
         row.eventAccessibleLabel =
-            toQString(event->text()) + QStringLiteral(", ") + timeOnlyText(message.timestamp);
+            toQString(event->text()) + QStringLiteral(", ") + shortTimeOfDayText(message.timestamp);
         row.eventVerb = added ? ConversationRows::tr("added") : ConversationRows::tr("removed");
         row.eventTokens.push_back(eventToken(event->actor, true, source.members));
         for (const auto& agent : event->agents) {
