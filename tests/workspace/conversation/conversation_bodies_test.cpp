@@ -330,7 +330,8 @@ TEST(ConversationRows, AMembershipEventIsHeardWithTheLocalesShortTime) {
         QString heardTime;
     } cases[] = {{QLocale(QLocale::German, QLocale::Germany), QStringLiteral("21:06")},
                  {QLocale(QLocale::English, QLocale::UnitedKingdom), QStringLiteral("21:06")},
-                 {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("9:06 PM")}};
+                 {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("9:06 PM")},
+                 {QLocale::c(), QStringLiteral("21:06")}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale.name().toStdString());
         QLocale::setDefault(c.locale);

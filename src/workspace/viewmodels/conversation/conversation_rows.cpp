@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 #include <algorithm>
 #include <unordered_set>
 
@@ -134,8 +135,13 @@ QDateTime localTime(Timestamp time) {
 // The time of day as the user's locale writes it short ("21:06" or "9:06 PM"), for what is heard
 // rather than shown: the caption keeps its own fixed form. The default locale is the system's
 // unless the app or a test sets another.
+// The short time style names the hour and minute; Qt's C locale puts seconds in its short format
+// too ("HH:mm:ss"), which no short style speaks, so a seconds field is left out.
 QString shortTimeOfDayText(Timestamp time) {
-    return QLocale().toString(localTime(time).time(), QLocale::ShortFormat);
+    const QLocale locale;
+    static const QRegularExpression seconds(QStringLiteral("[:.]?s+"));
+    const QString format = locale.timeFormat(QLocale::ShortFormat).remove(seconds);
+    return locale.toString(localTime(time).time(), format);
 }
 
 // Only an agent has a profile: the first member with its identifier or, failing that, its name
