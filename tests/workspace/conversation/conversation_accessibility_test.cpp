@@ -19,6 +19,7 @@
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "core/agents/chief_of_staff_identity.h"
@@ -103,6 +104,10 @@ TEST_F(ConversationAccessibility, RowsAreHeardWholeAndEveryButtonHasAName) {
 // Every row that carries a message's time is heard with "Sent " before it, an event's too, and no
 // row shows a year, however old its message: the rows as the conversation list draws them.
 TEST_F(ConversationAccessibility, EveryTimedRowIsHeardAsSentAndShowsNoYear) {
+    // US English, whose short time reads as the captions do; restored for the tests after.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
     auto store = makeStore();
     const WorkspaceChannel channel = store->addChannel("archive-of-old");
     store->openChannel(channel.id);
@@ -170,8 +175,8 @@ TEST_F(ConversationAccessibility, EveryTimedRowIsHeardAsSentAndShowsNoYear) {
         EXPECT_FALSE(row.timeText.isEmpty());
         EXPECT_FALSE(row.timeText.contains(year)) << row.timeText.toStdString();
         if (kind == K::membershipEvent) {
-            // The event's words, then the time of day alone as a caption shows it ("9:06 PM",
-            // never the locale's "21:06:39"): no "Sent", and no date although the row shows one.
+            // The event's words, then the time of day alone in the locale's short form, here as
+            // a caption shows it ("9:06 PM"): no "Sent", and no date although the row shows one.
             const QString timeOfDay = row.timeText.mid(row.timeText.lastIndexOf(", ") + 2);
             ASSERT_NE(timeOfDay, row.timeText) << "the caption of another day carries its date";
             EXPECT_EQ(heard[id], QString::fromStdString(joined.channelMembershipEvent->text()) +

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QDateTime>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include "core/stores/workspace/truth_state.h"
@@ -296,6 +299,53 @@ TEST(ConversationRows, AMembershipEventsAgentsFindTheirProfilesByIdentifierThenN
     EXPECT_FALSE(row.eventTokens[1].isStrong);
     EXPECT_EQ(row.eventTokens[2].profileMemberID, QString::fromStdString(renamed.id.uuidString()));
     EXPECT_TRUE(row.eventTokens[3].profileMemberID.isEmpty());
+}
+
+// An event is heard with its time of day as the user's locale writes it short, a 24-hour locale
+// included, while its caption keeps its own "h:mm AM" form.
+TEST(ConversationRows, AMembershipEventIsHeardWithTheLocalesShortTime) {
+    WorkspaceChannel channel;
+    channel.id = Uuid::random();
+    WorkspaceMember ada;
+    ada.id = Uuid::random();
+    ada.name = "Ada";
+    WorkspaceMember scout;
+    scout.id = Uuid::random();
+    scout.name = "Scout";
+    scout.isAgent = true;
+    const std::vector<WorkspaceMember> members{ada, scout};
+    WorkspaceMessage message;
+    message.id = Uuid::random();
+    message.kind = WorkspaceMessage::Kind::system;
+    message.timestamp = Timestamp(std::chrono::milliseconds(
+        QDateTime(QDate(2026, 3, 4), QTime(21, 6, 39), Qt::LocalTime).toMSecsSinceEpoch()));
+    message.channelMembershipEvent =
+        ChannelMembershipEvent{ChannelMembershipEvent::Action::added, ada, {scout}};
+    const std::vector<WorkspaceMessage> messages{message};
+    const std::map<Uuid, AgentRunActivity> runs;
+    const QLocale before;
+    const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+    const struct {
+        QLocale locale;
+        QString heardTime;
+    } cases[] = {{QLocale(QLocale::German, QLocale::Germany), QStringLiteral("21:06")},
+                 {QLocale(QLocale::English, QLocale::UnitedKingdom), QStringLiteral("21:06")},
+                 {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("9:06 PM")},
+                 {QLocale::c(), QStringLiteral("21:06")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        QLocale::setDefault(c.locale);
+        const auto row = conversation_rows::build({.messages = messages,
+                                                   .members = members,
+                                                   .channel = &channel,
+                                                   .activeRuns = runs,
+                                                   .now = message.timestamp})
+                             .front();
+        ASSERT_EQ(row.kind, ConversationRow::Kind::membershipEvent);
+        EXPECT_EQ(row.eventAccessibleLabel,
+                  QStringLiteral("Ada added Scout to the channel, ") + c.heardTime);
+        EXPECT_EQ(row.timeText, QStringLiteral("9:06 PM"));
+    }
 }
 
 }  // namespace

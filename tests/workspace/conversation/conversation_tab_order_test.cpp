@@ -383,8 +383,8 @@ TEST_F(ConversationTabOrder, AWideWindowMovesTheColumnAndTheComposerLeftOfTheCen
     }
 }
 
-// The person's own message carries its files inside its bubble, under the text (the row drawn
-// on its own).
+// The person's own message carries its files inside its bubble, under the text, a file's chip
+// as wide as the bubble lets it be (the row drawn on its own).
 TEST_F(ConversationTabOrder, AnOwnMessagesAttachmentsSitInsideItsBubble) {
     auto store = makeStore();
     conversation = std::make_unique<ConversationViewModel>(store);
@@ -446,6 +446,11 @@ TEST_F(ConversationTabOrder, AnOwnMessagesAttachmentsSitInsideItsBubble) {
         bubble->mapRectToItem(item, QRectF(0, 0, bubble->width(), bubble->height()));
     const QRectF inner = files->mapRectToItem(item, QRectF(0, 0, files->width(), files->height()));
     EXPECT_TRUE(outer.contains(inner)) << "files inside the bubble";
+    // A file's chip takes the whole width the full bubble offers it, inside its 16-point sides.
+    EXPECT_DOUBLE_EQ(bubble->width(), 563);
+    auto* chip = testing_render::itemNamed(files, QStringLiteral("attachment-entry"), true);
+    ASSERT_NE(chip, nullptr);
+    EXPECT_DOUBLE_EQ(chip->width(), bubble->width() - 32);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     view.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

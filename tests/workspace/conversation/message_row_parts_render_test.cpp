@@ -184,6 +184,40 @@ TEST_F(RowParts, TheFolderButtonIsHeardByItsLabelAlone) {
                                << (heard.size() > 1 ? heard[1].second.toStdString() : "");
 }
 
+// A long folder path stays on one line, cut at its end, beside the status pill, which keeps its
+// full width 12 points in from the button's trailing edge as the label's padding sets it.
+TEST_F(RowParts, ALongFolderIsCutAtItsEndBesideTheWholeStatus) {
+    make(qaPolicy());
+    store->authorizeDrive(
+        "Google Drive / Product / Launch briefs / Quarterly planning / Every draft kept here");
+    auto card = message(WorkspaceMessage::Kind::authorization, "");
+    card.authorization =
+        WorkspaceAuthorization{"Google Drive", "Scout", "Reads the launch briefs.", "Briefs", {}};
+    ASSERT_TRUE(store->insertMessage(card));
+    ConversationViewModel conversation(store);
+    ConversationWindow ui(conversation);
+    ASSERT_NE(ui.shown("conversation-list"), nullptr);
+    QQuickItem* button = drawnItem(ui, QStringLiteral("authorization-button"));
+    ASSERT_NE(button, nullptr);
+    auto* label = childNamed(button, QStringLiteral("pill-label"));
+    auto* status = childNamed(button, QStringLiteral("pill-status"));
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(label->property("elide").toInt(), int(Qt::ElideRight));
+    EXPECT_EQ(label->property("lineCount").toInt(), 1);
+    EXPECT_TRUE(label->property("truncated").toBool());
+    const QRectF pill =
+        status->mapRectToItem(button, QRectF(0, 0, status->width(), status->height()));
+    const QRectF text = label->mapRectToItem(button, QRectF(0, 0, label->width(), label->height()));
+    EXPECT_DOUBLE_EQ(button->width() - pill.right(), 12);
+    auto* statusText = status->childItems().value(0);
+    ASSERT_NE(statusText, nullptr);
+    EXPECT_FALSE(statusText->property("truncated").toBool());
+    EXPECT_DOUBLE_EQ(status->width(), statusText->implicitWidth() + 16);
+    // The arrow (7 after the text, 10 wide) and at least 3 points before the pill.
+    EXPECT_LE(text.right() + 7 + 10 + 3, pill.left());
+}
+
 // The header is one line however long the agent's name: "Authorize", the mark, the provider,
 // "for" and the name 8 apart, centred on one 23-point line, the name cut at the card's edge.
 TEST_F(RowParts, TheAuthorizationHeaderStaysOneLineAndCutsALongName) {

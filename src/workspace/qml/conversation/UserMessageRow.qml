@@ -117,7 +117,9 @@ MessageRowFrame {
                 AttachmentList {
                     objectName: "user-attachments"
                     visible: row.attachmentNames.length > 0
-                    width: Math.min(260, userColumn.width - 32)
+                    // The bubble's whole inner width: a file's chip fills it, the list keeps an
+                    // image preview to its own width.
+                    width: userColumn.width - 32
                     attachments: row.attachmentNames.length > 0 ? row.attachments : []
                 }
             }

@@ -50,8 +50,9 @@ ButtonBase {
             Text {
                 objectName: "pill-label"
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, control.width - statusPill.width - 70)
-                elide: Text.ElideMiddle
+                // 12 padding each side, the mark, the arrow, the gaps and a 3-point spacer.
+                width: Math.min(implicitWidth, control.width - statusPill.width - 75)
+                elide: Text.ElideRight
                 text: control.text
                 textFormat: Text.PlainText
                 font: Theme.roundedFont(13, "medium")
@@ -69,7 +70,7 @@ ButtonBase {
             id: statusPill
             objectName: "pill-status"
             anchors.right: parent.right
-            anchors.rightMargin: 7
+            anchors.rightMargin: 12
             anchors.verticalCenter: parent.verticalCenter
             visible: control.status.length > 0
             height: 27

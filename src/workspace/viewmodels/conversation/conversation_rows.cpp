@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 #include <algorithm>
 #include <unordered_set>
 
@@ -129,6 +130,18 @@ namespace {
 
 QDateTime localTime(Timestamp time) {
     return QDateTime::fromMSecsSinceEpoch(millisSinceEpoch(time)).toLocalTime();
+}
+
+// The time of day as the user's locale writes it short ("21:06" or "9:06 PM"), for what is heard
+// rather than shown: the caption keeps its own fixed form. The default locale is the system's
+// unless the app or a test sets another.
+// The short time style names the hour and minute; Qt's C locale puts seconds in its short format
+// too ("HH:mm:ss"), which no short style speaks, so a seconds field is left out.
+QString shortTimeOfDayText(Timestamp time) {
+    const QLocale locale;
+    static const QRegularExpression seconds(QStringLiteral("[:.]?s+"));
+    const QString format = locale.timeFormat(QLocale::ShortFormat).remove(seconds);
+    return locale.toString(localTime(time).time(), format);
 }
 
 // Only an agent has a profile: the first member with its identifier or, failing that, its name
@@ -362,7 +375,7 @@ ConversationRow messageRow(const WorkspaceMessage& message, std::size_t position
         row.eventActor = toQString(event->actor.name);
         // The event's words and the time of day alone, whatever day it was.
         row.eventAccessibleLabel =
-            toQString(event->text()) + QStringLiteral(", ") + timeOnlyText(message.timestamp);
+            toQString(event->text()) + QStringLiteral(", ") + shortTimeOfDayText(message.timestamp);
         row.eventVerb = added ? ConversationRows::tr("added") : ConversationRows::tr("removed");
         row.eventTokens.push_back(eventToken(event->actor, true, source.members));
         for (const auto& agent : event->agents) {
