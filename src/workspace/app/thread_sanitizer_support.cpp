@@ -150,6 +150,9 @@ void prepareQtThreadsForThreadSanitizer() {
         qputenv("QSG_RENDER_LOOP", "basic");
     if (!qEnvironmentVariableIsSet("LP_NUM_THREADS"))
         qputenv("LP_NUM_THREADS", "0");
+    // Nor does Mesa start its shader cache's disk writers (see the header).
+    if (!qEnvironmentVariableIsSet("MESA_SHADER_CACHE_DISABLE"))
+        qputenv("MESA_SHADER_CACHE_DISABLE", "true");
     mainThread = std::this_thread::get_id();
     qt_register_signal_spy_callbacks(&signalCallbacks);
     confineTheImagePool();

@@ -23,6 +23,10 @@ namespace velnor {
 //   (QSG_RENDER_LOOP=basic and LP_NUM_THREADS=0, unless set already). The render thread reads
 //   the items while the main thread waits on a QWaitCondition, so every frame's hand-over looked
 //   unordered, ours and Qt's alike; Mesa's threads share its own locks and buffers with it.
+// - Mesa's shader cache writers ("disk$0" to "disk$3"), which run only Mesa's code: the cache is
+//   off (MESA_SHADER_CACHE_DISABLE, unless set already), so they never start. As Mesa waits for
+//   them it meets them at a pthread barrier on its stack that the last one through destroys, and
+//   TSan takes that destroy, which POSIX allows, for a race with the other threads' way out.
 // - Threads of Qt's that TSan ignores whole, recognised by their QThread class as they start
 //   (the first signal a thread emits is its started()), before they run anything of their own:
 //   - Qt D-Bus's own thread, which owns every bus connection: each call, reply and match rule

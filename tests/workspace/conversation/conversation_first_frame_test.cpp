@@ -11,8 +11,8 @@
 #include <QtQuickTest/quicktest.h>
 #include <QDir>
 #include <QQuickItem>
-#include <QSignalSpy>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <optional>
 #include <string>
@@ -40,38 +40,42 @@ struct Frame {
     bool atEnd = false;
     bool newestInView = false;
     bool newestAsked = false;  // a view asked for the newest row's data
-    int topOnScreen = -1;  // the row at the list's top edge
-    int oldestAsked = -1;  // the oldest row whose data a view asked for
+    int topOnScreen = -1;      // the row at the list's top edge
+    int oldestAsked = -1;      // the oldest row whose data a view asked for
 };
 
 // What the list showed in the window's first frame.
 Frame firstFrame(ConversationWindow& ui, ConversationViewModel& conversation) {
     std::optional<Frame> seen;
-    QObject::connect(&ui.window, &QQuickWindow::frameSwapped, &ui.window, [&] {
-        if (seen)
-            return;
-        auto* list = ui.find("conversation-list");
-        Frame frame;
-        frame.atStart = list->property("contentY").toReal() == list->property("originY").toReal();
-        frame.atEnd = list->property("atYEnd").toBool();
-        QList<QQuickItem*> newest;
-        findBodies(list, kNewest, newest);
-        for (auto* body : newest) {
-            const QRectF inList = body->mapRectToItem(list, body->boundingRect());
-            frame.newestInView = body->isVisible() && inList.top() >= 0 &&
-                                 inList.bottom() <= list->height() && inList.height() > 0;
-        }
-        QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, frame.topOnScreen),
-                                  Q_ARG(qreal, list->width() / 2),
-                                  Q_ARG(qreal, list->property("contentY").toReal()));
-        auto* rows = conversation.messages();
-        for (int i = 0; i < rows->rowCount() && frame.oldestAsked < 0; ++i)
-            if (rows->keptAt(i))
-                frame.oldestAsked = i;
-        frame.newestAsked = rows->rowCount() > 0 && rows->keptAt(rows->rowCount() - 1);
-        seen = frame;
-    });
+    // Cut before `seen` goes: the window draws on after this returns.
+    const QMetaObject::Connection watching =
+        QObject::connect(&ui.window, &QQuickWindow::frameSwapped, &ui.window, [&] {
+            if (seen)
+                return;
+            auto* list = ui.find("conversation-list");
+            Frame frame;
+            frame.atStart =
+                list->property("contentY").toReal() == list->property("originY").toReal();
+            frame.atEnd = list->property("atYEnd").toBool();
+            QList<QQuickItem*> newest;
+            findBodies(list, kNewest, newest);
+            for (auto* body : newest) {
+                const QRectF inList = body->mapRectToItem(list, body->boundingRect());
+                frame.newestInView = body->isVisible() && inList.top() >= 0 &&
+                                     inList.bottom() <= list->height() && inList.height() > 0;
+            }
+            QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, frame.topOnScreen),
+                                      Q_ARG(qreal, list->width() / 2),
+                                      Q_ARG(qreal, list->property("contentY").toReal()));
+            auto* rows = conversation.messages();
+            for (int i = 0; i < rows->rowCount() && frame.oldestAsked < 0; ++i)
+                if (rows->keptAt(i))
+                    frame.oldestAsked = i;
+            frame.newestAsked = rows->rowCount() > 0 && rows->keptAt(rows->rowCount() - 1);
+            seen = frame;
+        });
     EXPECT_TRUE(QTest::qWaitFor([&] { return seen.has_value(); }, 10000));
+    QObject::disconnect(watching);
     return seen.value_or(Frame{});
 }
 
@@ -85,8 +89,9 @@ struct ConversationFirstFrame : WorkspaceStoreFixture {
         for (int i = 0; i < 2000; ++i) {
             std::string text = "Message " + std::to_string(i) + ".";
             for (int sentence = 0; sentence < i % 4; ++sentence)
-                text += " The launch checklist moves on: the copy review is done and the pricing "
-                        "page needs one more pass before it goes out.";
+                text +=
+                    " The launch checklist moves on: the copy review is done and the pricing "
+                    "page needs one more pass before it goes out.";
             if (i == 1999)
                 text = kNewest.toStdString();
             auto m = message(channel, std::move(text), i);
@@ -140,13 +145,13 @@ TEST_F(ConversationFirstFrame, ShowsTheChannelWhereItsListStarts) {
 TEST_F(ConversationFirstFrame, AnotherChannelIsNotScrolledToItsEnd) {
     auto store = longChannel();
     const Uuid first = *store->selectedChannelID();
-    const auto other = std::ranges::find_if(store->channels(), [&](const WorkspaceChannel& c) {
-        return c.id != first;
-    });
+    const auto other = std::ranges::find_if(
+        store->channels(), [&](const WorkspaceChannel& c) { return c.id != first; });
     ASSERT_NE(other, store->channels().end());
     const Uuid second = other->id;
     for (int i = 0; i < 300; ++i)
-        ASSERT_TRUE(store->insertMessage(message(second, "Second channel " + std::to_string(i), i)));
+        ASSERT_TRUE(
+            store->insertMessage(message(second, "Second channel " + std::to_string(i), i)));
     ConversationViewModel conversation(store);
     ConversationWindow ui(conversation);
     auto* list = ui.shown("conversation-list");
@@ -154,9 +159,9 @@ TEST_F(ConversationFirstFrame, AnotherChannelIsNotScrolledToItsEnd) {
     ASSERT_TRUE(QQuickTest::qWaitForPolish(&ui.window));
     // The reader goes to the newest message of the first channel.
     conversation.jumpToLatest();
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return list->property("atYEnd").toBool() && conversation.isLastMessageVisible();
-    }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return list->property("atYEnd").toBool() && conversation.isLastMessageVisible(); },
+        10000));
 
     QSignalSpy scrolls(&conversation, &ConversationViewModel::scrollToBottomRequested);
     store->openChannel(second);

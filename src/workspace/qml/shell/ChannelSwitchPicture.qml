@@ -9,7 +9,9 @@ import Velnor
 // drawn under it (a picture that is not drawn is not taken), so it holds what was on screen when
 // the switch comes. Taking it draws the whole frame once more, so it is taken again only a moment
 // after the frame has changed (at most four times a second while it keeps changing), not on every
-// frame. It takes no input and is not in the accessibility tree.
+// frame. The frame it is taken in is told by counting frames, not by the wall clock: a renderer
+// slower than a set time would otherwise take its own frame for a change and take it forever. It
+// takes no input and is not in the accessibility tree.
 //
 //   ChannelSwitchPicture { frame: frameView; mainFrame: scene.mainFrame; allowed: ... }
 ShaderEffectSource {
@@ -28,9 +30,8 @@ ShaderEffectSource {
     property bool stale: true
     // Asked for and not taken yet.
     property bool taking: false
-    // Until then (Date.now()), the frames shown are those that taking it draws: the one
-    // it is taken in and the repaint of the new picture.
-    property real takenUntil: 0
+    // Taken, and the frame it was taken in not shown yet: that frame changes nothing.
+    property bool inItsFrame: false
     // The picture shows the frame as it is drawn now.
     readonly property bool current: !stale && !taking
 
@@ -51,16 +52,19 @@ ShaderEffectSource {
     onSourceItemChanged: stale = true
     onScheduledUpdateCompleted: {
         taking = false
-        takenUntil = Date.now() + 50
+        inItsFrame = true
     }
 
-    // A frame shown while the picture is being taken is in it, and so are the frames
-    // taking it draws. Any other frame may have changed something.
+    // A frame shown while the picture is being taken is in it, and so is the frame it is
+    // taken in. Any other frame may have changed something.
     Connections {
         target: channelSwitchPicture.visible ? channelSwitchPicture.Window.window : null
         function onFrameSwapped() {
-            if (!channelSwitchPicture.taking
-                    && Date.now() > channelSwitchPicture.takenUntil)
+            if (channelSwitchPicture.taking)
+                return
+            if (channelSwitchPicture.inItsFrame)
+                channelSwitchPicture.inItsFrame = false
+            else
                 channelSwitchPicture.stale = true
         }
     }

@@ -482,7 +482,9 @@ void ModalFocusKeeper::focusChanged() {
 }
 
 bool ModalFocusKeeper::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != window_ || event->type() != QEvent::KeyPress)
+    // The kind first: the window's teardown sends it events after its QQuickWindow part has gone,
+    // when reading window_ would cast a plain QWindow to one.
+    if (event->type() != QEvent::KeyPress || watched != window_)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if ((key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) ||
