@@ -249,6 +249,9 @@ class WorkspaceCanvasViewModel : public QObject {
     Q_INVOKABLE bool findKeyPressed(int modifiers);
     // The connectors page's title took the keyboard focus.
     Q_INVOKABLE void connectorsHeadingFocused();
+    // The workspace menu's context may have changed (a workspace mounted or gone, or the
+    // context given only after the canvas was made): the pane is drawn again on it.
+    void tenantContextChanged();
 
   signals:
     void pageChanged();
