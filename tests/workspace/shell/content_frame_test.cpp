@@ -321,6 +321,8 @@ TEST_F(ContentFrame, TheSettingsPageReplacesTheWorkspaceAndNoLayerDrawsOverIt) {
 // lands there: the canvas starts over first.
 TEST_F(ContentFrame, ClosingSettingsBringsTheCanvasBackWithItsFocusStateStartedOver) {
     ASSERT_NE(scene, nullptr);
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     auto& panel = canvas->panel();
     const auto primary = panel.primaryFocusAnchor();
     ASSERT_TRUE(primary);
@@ -336,7 +338,7 @@ TEST_F(ContentFrame, ClosingSettingsBringsTheCanvasBackWithItsFocusStateStartedO
     panel.onFocusedAnchorChanged(primary);
     executor.runUntilIdle();
     ASSERT_TRUE(canvas->primaryFocusRequested());
-    ASSERT_TRUE(target->hasFocus());
+    ASSERT_TRUE(target->hasActiveFocus());
     const Uuid token = panel.connectorSearchFocusRequest();
     ASSERT_NE(token, Uuid());
 
@@ -374,7 +376,51 @@ TEST_F(ContentFrame, ClosingSettingsBringsTheCanvasBackWithItsFocusStateStartedO
     EXPECT_EQ(panel.focusedAnchor(), primary);
     EXPECT_TRUE(canvas->primaryFocusRequested());
     ASSERT_TRUE(frames.advanceUntil([&] { return !drawn(page); }));
-    EXPECT_TRUE(target->hasFocus());
+    EXPECT_TRUE(target->hasActiveFocus());
+}
+
+// The primary content's focus target has the keyboard exactly while the pane's focus state
+// stands on the primary content: once the user moves the keyboard away the state is empty, so
+// asking for the primary content again gives it the keyboard again. A layer that takes the
+// keyboard and gives it back as it goes does not put the state back, and the target lets that
+// keyboard go.
+TEST_F(ContentFrame, AskingAgainForThePrimaryContentAfterTheKeyboardLeftFocusesItAgain) {
+    ASSERT_NE(scene, nullptr);
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto& panel = canvas->panel();
+    const auto primary = panel.primaryFocusAnchor();
+    ASSERT_TRUE(primary);
+    auto* target = find("primary-focus-target");
+    ASSERT_NE(target, nullptr);
+    const auto askForThePrimaryContent = [&] {
+        panel.onFocusedAnchorChanged(primary);
+        executor.runUntilIdle();
+        QCoreApplication::processEvents();
+    };
+
+    askForThePrimaryContent();
+    ASSERT_TRUE(target->hasActiveFocus());
+    QTest::keyClick(&window, Qt::Key_Tab);
+    executor.runUntilIdle();
+    ASSERT_FALSE(target->hasActiveFocus()) << "Tab left the keyboard on the focus target";
+    EXPECT_FALSE(panel.focusedAnchor());
+    EXPECT_FALSE(canvas->primaryFocusRequested());
+    askForThePrimaryContent();
+    EXPECT_TRUE(target->hasActiveFocus()) << "the second request focused nothing";
+    EXPECT_EQ(panel.focusedAnchor(), primary);
+
+    store->presentSearch();
+    executor.runUntilIdle();
+    ASSERT_TRUE(frames.advanceUntil([&] { return !target->hasActiveFocus(); }));
+    EXPECT_FALSE(panel.focusedAnchor());
+    store->dismissSearch();
+    executor.runUntilIdle();
+    frames.advanceBy(DesignTheme::stateCrossfadeMs() + 64);
+    EXPECT_FALSE(target->hasActiveFocus());
+    EXPECT_FALSE(panel.focusedAnchor());
+    askForThePrimaryContent();
+    EXPECT_TRUE(target->hasActiveFocus());
 }
 
 // The new-channel sheet, typed into: Return is its default action wherever focus stands, in the

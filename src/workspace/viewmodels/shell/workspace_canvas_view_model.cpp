@@ -218,6 +218,11 @@ void WorkspaceCanvasViewModel::connectorsHeadingFocused() {
             SecondaryFocusAnchor::heading(SecondaryFocusSurface::connectors()));
 }
 
+void WorkspaceCanvasViewModel::primaryFocusLeft() {
+    if (primaryFocusRequested())
+        panel_.onFocusedAnchorChanged(std::nullopt);
+}
+
 void WorkspaceCanvasViewModel::escapeSecondaryPage() {
     if (panel_.page() == SecondaryPanelViewModel::Page::connectors) {
         if (const auto host = panel_.drawConnectors())
