@@ -550,6 +550,40 @@ QQuickItem* drawnNamed(QQuickWindow& window, const QString& name) {
                      [&](QQuickItem& item) { return item.objectName() == name; });
 }
 
+// The workspace-scope menu is sized to its label: the label begins 12 points below the scope
+// chips and the results 8 points below the label.
+TEST_F(OverlayRenders, TheScopeMenuIsSizedToItsLabelBetweenTheChipsAndTheResults) {
+    SearchOverlayViewModel overlay(store);
+    overlay.present();
+    ASSERT_TRUE(overlay.hasAnyResult());
+    capture(false, "qml/search/SearchOverlayView.qml",
+            {{"viewModel", QVariant::fromValue(&overlay)}}, {1200, 900}, {},
+            [&](QQuickWindow&, QQuickItem& root) {
+                const auto item = [&](const char* name) {
+                    auto* found = testing_render::itemNamed(&root, QString::fromLatin1(name));
+                    EXPECT_TRUE(found) << name;
+                    return found;
+                };
+                auto* panel = item("search-panel");
+                auto* menu = item("search-scope-menu");
+                auto* chip = item("search-scope-All");
+                auto* list = item("search-results");
+                ASSERT_TRUE(panel && menu && chip && list);
+                ASSERT_TRUE(list->isVisible());
+                auto* label = menu->property("contentItem").value<QQuickItem*>();
+                ASSERT_NE(label, nullptr);
+                // What the label draws: its icons and its caption.
+                QRectF drawn;
+                for (QQuickItem* part : label->childItems())
+                    drawn |= testing_render::boxIn(panel, part);
+                ASSERT_GT(drawn.height(), 0);
+                EXPECT_NEAR(drawn.top() - testing_render::boxIn(panel, chip).bottom(), 12, 0.5);
+                EXPECT_NEAR(testing_render::boxIn(panel, list).top() - drawn.bottom(), 8, 0.5)
+                    << "the results begin that far below the scope menu's label";
+                EXPECT_NEAR(testing_render::boxIn(panel, menu).height(), drawn.height(), 0.5);
+            });
+}
+
 // However the overlay is presented (the rail's button, Workspace > Search, the composer's
 // "/search", Ctrl+K), it starts from the scope All across the whole workspace, whatever the last
 // presentation was narrowed to.
