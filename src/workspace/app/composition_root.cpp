@@ -401,7 +401,7 @@ void CompositionRoot::buildWorkspaceViews() {
     accountRow_ = std::make_unique<SidebarAccountRowViewModel>(store, *updates_, [] {
         log::info("updates", "the staged update installs when Velnor quits");
     });
-    searchOverlay_ = std::make_unique<SearchOverlayViewModel>(store);
+    searchOverlay_ = std::make_unique<SearchOverlayViewModel>(store, deps_.clock);
     newMessage_ = std::make_unique<NewMessageCanvasViewModel>(store);
     shell_ = std::make_unique<ShellViewModel>(store, *prompts_, *updates_, *windowPlacement_);
     rail_ = std::make_unique<IconRailViewModel>(store, WorkspaceOnboardingStore::over(store),

@@ -584,6 +584,30 @@ TEST_F(OverlayRenders, TheScopeMenuIsSizedToItsLabelBetweenTheChipsAndTheResults
             });
 }
 
+// A message's age is told from the clock when its row is drawn, not from the store's date: a
+// store held at one instant shows a message of that instant as three hours old three hours on.
+TEST_F(OverlayRenders, AMessagesAgeIsToldFromTheClockWhenItsRowIsDrawn) {
+    using testing_workspace::kReference;
+    ASSERT_EQ(store->currentDate(), kReference);
+    const auto sent = message(*store->selectedChannelID(), "zebra quartz sighting", 0);
+    ASSERT_TRUE(store->insertMessage(sent));
+    ManualClock clock(kReference + std::chrono::hours(3));
+    SearchOverlayViewModel overlay(store, clock);
+    overlay.present();
+    overlay.setQuery(QStringLiteral("zebra quartz"));
+    capture(false, "qml/search/SearchOverlayView.qml",
+            {{"viewModel", QVariant::fromValue(&overlay)}}, {1200, 900}, {},
+            [&](QQuickWindow& window, QQuickItem&) {
+                const QString name = QStringLiteral("search-row-message-") +
+                                     QString::fromStdString(sent.id.uuidString());
+                QQuickItem* row = nullptr;
+                ASSERT_TRUE(QTest::qWaitFor([&] { return (row = drawnNamed(window, name)); }));
+                auto* age = row->findChild<QQuickItem*>(QStringLiteral("search-message-age"));
+                ASSERT_TRUE(age);
+                EXPECT_EQ(age->property("text").toString(), QStringLiteral("3h ago"));
+            });
+}
+
 // However the overlay is presented (the rail's button, Workspace > Search, the composer's
 // "/search", Ctrl+K), it starts from the scope All across the whole workspace, whatever the last
 // presentation was narrowed to.
