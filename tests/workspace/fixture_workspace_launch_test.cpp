@@ -15,6 +15,8 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/platform/http/curl_http_transport.h"
@@ -30,7 +32,12 @@ struct FixtureWorkspaceRenders : ::testing::Test {
     std::unique_ptr<CompositionRoot> root;
     std::unique_ptr<QQmlApplicationEngine> engine;
 
-    void SetUp() override {
+    void SetUp() override { launch({"velnor", "--surface", "empty-channel"}); }
+    // A new launch with `arguments`, in place of the one before.
+    void launch(std::vector<std::string> arguments) {
+        engine.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        root.reset();
         root = std::make_unique<CompositionRoot>(CompositionRoot::Dependencies{
             .executor = executor,
             .clock = executor.clock(),
@@ -40,7 +47,7 @@ struct FixtureWorkspaceRenders : ::testing::Test {
             .resolveConfiguration = [] { return AuthConfigurationUnconfigured{}; },
             .openURL = [](const std::string&) { return true; },
             .flavor = AuthBuildFlavor::internalQA,
-            .arguments = {"velnor", "--surface", "empty-channel"},
+            .arguments = std::move(arguments),
             .defaults = std::make_shared<InMemoryUserDefaults>(),
         });
         // The first launch's gallery would stand over the channel.
@@ -111,6 +118,19 @@ TEST_F(FixtureWorkspaceRenders, AnEmptyChannelIsReadyToStartNotAWorkspaceThatIsG
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->property("notice").toMap().value("message").toString(),
               QStringLiteral("Unavailable. This workspace is no longer mounted."));
+}
+
+// A launch on the connectors page opens on it: the fixture tenant's context, given once the
+// canvas is made, draws the page without waiting for any change of the store.
+TEST_F(FixtureWorkspaceRenders, ALaunchOnTheConnectorsPageDrawsItAtOnce) {
+    launch({"velnor", "--surface", "connectors"});
+    ASSERT_TRUE(root->fixtureTenant());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        executor.runUntilIdle();
+        return shown("connectors-page") && shown("connectors-heading");
+    })) << "the connectors page is blank";
+    testing_render::save(window()->grabWindow(), QStringLiteral("fixture-connectors-page"));
 }
 
 }  // namespace

@@ -329,6 +329,9 @@ class GoneSelectionStore final : public WorkspaceCanvasStore {
     void showAgentDirectory() override { store_.showAgentDirectory(); }
     void openChannel(const Uuid&) override {}  // nothing to open
     bool isTenantWorkActive() const override { return store_.isTenantWorkActive(); }
+    const std::optional<TenantID<WorkspaceScope>>& teamAccessWorkspaceID() const override {
+        return store_.teamAccessWorkspaceID();
+    }
     const std::optional<TenantPresentationState>& tenantPresentation() const override {
         return store_.tenantPresentation();
     }

@@ -401,7 +401,7 @@ void CompositionRoot::buildWorkspaceViews() {
     accountRow_ = std::make_unique<SidebarAccountRowViewModel>(store, *updates_, [] {
         log::info("updates", "the staged update installs when Velnor quits");
     });
-    searchOverlay_ = std::make_unique<SearchOverlayViewModel>(store);
+    searchOverlay_ = std::make_unique<SearchOverlayViewModel>(store, deps_.clock);
     newMessage_ = std::make_unique<NewMessageCanvasViewModel>(store);
     shell_ = std::make_unique<ShellViewModel>(store, *prompts_, *updates_, *windowPlacement_);
     rail_ = std::make_unique<IconRailViewModel>(store, WorkspaceOnboardingStore::over(store),
@@ -525,6 +525,12 @@ void CompositionRoot::buildCanvas() {
             deps_.http, deps_.modelEnvironment, infoDictionary(), policy_),
     });
     accountRow_->setMenuCard(canvas_->accountMenu());
+    // The pane draws its connectors page on the menu's context, which may come only after the
+    // canvas is made (the fixture tenant's, or a session's once it mounts a workspace).
+    canvasNavigation_ = navigationSource_->observe([this](AppSessionAspect) {
+        if (canvas_)
+            canvas_->tenantContextChanged();
+    });
     // The canvas's pages lay out by the window's layout decision, which the main frame keeps.
     const auto handDown = [this] { canvas_->setLayoutDecision(mainFrame_->decision()); };
     QObject::connect(mainFrame_.get(), &MainFrameViewModel::geometryChanged, canvas_.get(),

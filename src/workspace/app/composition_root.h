@@ -418,6 +418,8 @@ class CompositionRoot {
     // they go before it; the trigger before the source it reads.
     std::unique_ptr<SessionNavigationSource> navigationSource_;
     std::unique_ptr<WorkspaceMenuTriggerViewModel> workspaceMenu_;
+    // The canvas hears of the same context, before the source goes.
+    ObservationToken canvasNavigation_;
 };
 
 }  // namespace velnor

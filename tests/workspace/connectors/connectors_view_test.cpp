@@ -93,6 +93,8 @@ struct ConnectorsViews : testing_workspace::WorkspaceStoreFixture {
         const std::shared_ptr<WorkspaceStore>& store, UpdateServicing& updates,
         SecondaryNavigationTenant menuTenant = navigation_test::tenant(),
         bool withPages = true) {
+        // The store speaks to the backend for the menu's workspace, as a mounted one does.
+        store->setTeamAccessWorkspaceID(menuTenant.workspaceID);
         return makeWorkspaceCanvas({
             .store = store,
             .clock = executor.clock(),
@@ -1383,6 +1385,48 @@ TEST_F(ConnectorsViews, TheConnectorsPageIsDrawnOnlyThroughAnActiveHost) {
                               *ConnectorID::parse("googledrive"))));
             });
     }
+}
+
+// The connectors page reads the proxy for the workspace the store's team access speaks for, not
+// for the mounted presentation's: until the store has one the section has no service and says
+// so, asking nothing; once it has one every request names it.
+TEST_F(ConnectorsViews, TheSectionSpeaksForTheStoresTeamAccessWorkspace) {
+    const auto transport = std::make_shared<FakeHttpTransport>(answer);
+    section = makeSection(transport);
+    section->setTenantActive(true);
+    UnavailableUpdateService updates;
+    const auto store = makeStore();
+    const auto canvas = makeCanvas(store, updates);
+    store->setTeamAccessWorkspaceID(std::nullopt);
+    store->mountTenantPresentation(navigation_test::tenant());
+    store->openConnectorsFromRail();
+    executor.runUntilIdle();
+    ASSERT_TRUE(canvas->connectorsHostActive());
+    const auto team = navigation_test::workspace(7);
+    ASSERT_NE(team, navigation_test::tenant().workspaceID);
+    capture(false, "qml/shell/SecondaryPanelView.qml",
+            {{"canvas", QVariant::fromValue(canvas.get())}}, {1100, 900}, {},
+            [&](QQuickWindow&, QQuickItem& root) {
+                executor.runUntilIdle();
+                QCoreApplication::processEvents();
+                auto* notice = testing_render::itemNamed(&root, QStringLiteral("connector-notice"),
+                                                         true);
+                ASSERT_NE(notice, nullptr);
+                EXPECT_EQ(section->noticeTitle(),
+                          "Connector service isn\u2019t configured for this workspace.");
+                EXPECT_EQ(transport->requestCount(), 0u);
+
+                store->setTeamAccessWorkspaceID(team);
+                ASSERT_TRUE(executor.runUntil([&] { return section->hasLoaded(); }));
+                QCoreApplication::processEvents();
+                ASSERT_GT(transport->requestCount(), 0u);
+                for (const auto& request : transport->requests())
+                    EXPECT_EQ(request.headers.value("X-Velnor-Workspace-ID"),
+                              std::optional(team.description()))
+                        << request.url;
+                EXPECT_NE(testing_render::itemNamed(&root, QStringLiteral("open:googledrive"), true),
+                          nullptr);
+            });
 }
 
 // The title and the introduction stay in place while the section scrolls in its own view below

@@ -550,6 +550,64 @@ QQuickItem* drawnNamed(QQuickWindow& window, const QString& name) {
                      [&](QQuickItem& item) { return item.objectName() == name; });
 }
 
+// The workspace-scope menu is sized to its label: the label begins 12 points below the scope
+// chips and the results 8 points below the label.
+TEST_F(OverlayRenders, TheScopeMenuIsSizedToItsLabelBetweenTheChipsAndTheResults) {
+    SearchOverlayViewModel overlay(store);
+    overlay.present();
+    ASSERT_TRUE(overlay.hasAnyResult());
+    capture(false, "qml/search/SearchOverlayView.qml",
+            {{"viewModel", QVariant::fromValue(&overlay)}}, {1200, 900}, {},
+            [&](QQuickWindow&, QQuickItem& root) {
+                const auto item = [&](const char* name) {
+                    auto* found = testing_render::itemNamed(&root, QString::fromLatin1(name));
+                    EXPECT_TRUE(found) << name;
+                    return found;
+                };
+                auto* panel = item("search-panel");
+                auto* menu = item("search-scope-menu");
+                auto* chip = item("search-scope-All");
+                auto* list = item("search-results");
+                ASSERT_TRUE(panel && menu && chip && list);
+                ASSERT_TRUE(list->isVisible());
+                auto* label = menu->property("contentItem").value<QQuickItem*>();
+                ASSERT_NE(label, nullptr);
+                // What the label draws: its icons and its caption.
+                QRectF drawn;
+                for (QQuickItem* part : label->childItems())
+                    drawn |= testing_render::boxIn(panel, part);
+                ASSERT_GT(drawn.height(), 0);
+                EXPECT_NEAR(drawn.top() - testing_render::boxIn(panel, chip).bottom(), 12, 0.5);
+                EXPECT_NEAR(testing_render::boxIn(panel, list).top() - drawn.bottom(), 8, 0.5)
+                    << "the results begin that far below the scope menu's label";
+                EXPECT_NEAR(testing_render::boxIn(panel, menu).height(), drawn.height(), 0.5);
+            });
+}
+
+// A message's age is told from the clock when its row is drawn, not from the store's date: a
+// store held at one instant shows a message of that instant as three hours old three hours on.
+TEST_F(OverlayRenders, AMessagesAgeIsToldFromTheClockWhenItsRowIsDrawn) {
+    using testing_workspace::kReference;
+    ASSERT_EQ(store->currentDate(), kReference);
+    const auto sent = message(*store->selectedChannelID(), "zebra quartz sighting", 0);
+    ASSERT_TRUE(store->insertMessage(sent));
+    ManualClock clock(kReference + std::chrono::hours(3));
+    SearchOverlayViewModel overlay(store, clock);
+    overlay.present();
+    overlay.setQuery(QStringLiteral("zebra quartz"));
+    capture(false, "qml/search/SearchOverlayView.qml",
+            {{"viewModel", QVariant::fromValue(&overlay)}}, {1200, 900}, {},
+            [&](QQuickWindow& window, QQuickItem&) {
+                const QString name = QStringLiteral("search-row-message-") +
+                                     QString::fromStdString(sent.id.uuidString());
+                QQuickItem* row = nullptr;
+                ASSERT_TRUE(QTest::qWaitFor([&] { return (row = drawnNamed(window, name)); }));
+                auto* age = row->findChild<QQuickItem*>(QStringLiteral("search-message-age"));
+                ASSERT_TRUE(age);
+                EXPECT_EQ(age->property("text").toString(), QStringLiteral("3h ago"));
+            });
+}
+
 // However the overlay is presented (the rail's button, Workspace > Search, the composer's
 // "/search", Ctrl+K), it starts from the scope All across the whole workspace, whatever the last
 // presentation was narrowed to.

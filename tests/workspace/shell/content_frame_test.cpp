@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAnimationDriver>
 #include <QCoreApplication>
 #include <QFont>
@@ -320,6 +321,8 @@ TEST_F(ContentFrame, TheSettingsPageReplacesTheWorkspaceAndNoLayerDrawsOverIt) {
 // lands there: the canvas starts over first.
 TEST_F(ContentFrame, ClosingSettingsBringsTheCanvasBackWithItsFocusStateStartedOver) {
     ASSERT_NE(scene, nullptr);
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     auto& panel = canvas->panel();
     const auto primary = panel.primaryFocusAnchor();
     ASSERT_TRUE(primary);
@@ -335,7 +338,7 @@ TEST_F(ContentFrame, ClosingSettingsBringsTheCanvasBackWithItsFocusStateStartedO
     panel.onFocusedAnchorChanged(primary);
     executor.runUntilIdle();
     ASSERT_TRUE(canvas->primaryFocusRequested());
-    ASSERT_TRUE(target->hasFocus());
+    ASSERT_TRUE(target->hasActiveFocus());
     const Uuid token = panel.connectorSearchFocusRequest();
     ASSERT_NE(token, Uuid());
 
@@ -373,7 +376,51 @@ TEST_F(ContentFrame, ClosingSettingsBringsTheCanvasBackWithItsFocusStateStartedO
     EXPECT_EQ(panel.focusedAnchor(), primary);
     EXPECT_TRUE(canvas->primaryFocusRequested());
     ASSERT_TRUE(frames.advanceUntil([&] { return !drawn(page); }));
-    EXPECT_TRUE(target->hasFocus());
+    EXPECT_TRUE(target->hasActiveFocus());
+}
+
+// The primary content's focus target has the keyboard exactly while the pane's focus state
+// stands on the primary content: once the user moves the keyboard away the state is empty, so
+// asking for the primary content again gives it the keyboard again. A layer that takes the
+// keyboard and gives it back as it goes does not put the state back, and the target lets that
+// keyboard go.
+TEST_F(ContentFrame, AskingAgainForThePrimaryContentAfterTheKeyboardLeftFocusesItAgain) {
+    ASSERT_NE(scene, nullptr);
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto& panel = canvas->panel();
+    const auto primary = panel.primaryFocusAnchor();
+    ASSERT_TRUE(primary);
+    auto* target = find("primary-focus-target");
+    ASSERT_NE(target, nullptr);
+    const auto askForThePrimaryContent = [&] {
+        panel.onFocusedAnchorChanged(primary);
+        executor.runUntilIdle();
+        QCoreApplication::processEvents();
+    };
+
+    askForThePrimaryContent();
+    ASSERT_TRUE(target->hasActiveFocus());
+    QTest::keyClick(&window, Qt::Key_Tab);
+    executor.runUntilIdle();
+    ASSERT_FALSE(target->hasActiveFocus()) << "Tab left the keyboard on the focus target";
+    EXPECT_FALSE(panel.focusedAnchor());
+    EXPECT_FALSE(canvas->primaryFocusRequested());
+    askForThePrimaryContent();
+    EXPECT_TRUE(target->hasActiveFocus()) << "the second request focused nothing";
+    EXPECT_EQ(panel.focusedAnchor(), primary);
+
+    store->presentSearch();
+    executor.runUntilIdle();
+    ASSERT_TRUE(frames.advanceUntil([&] { return !target->hasActiveFocus(); }));
+    EXPECT_FALSE(panel.focusedAnchor());
+    store->dismissSearch();
+    executor.runUntilIdle();
+    frames.advanceBy(DesignTheme::stateCrossfadeMs() + 64);
+    EXPECT_FALSE(target->hasActiveFocus());
+    EXPECT_FALSE(panel.focusedAnchor());
+    askForThePrimaryContent();
+    EXPECT_TRUE(target->hasActiveFocus());
 }
 
 // The new-channel sheet, typed into: Return is its default action wherever focus stands, in the
@@ -794,6 +841,53 @@ TEST_F(ContentFrame, TheSidebarToggleMovesTheSidebarOnItsSpring) {
     EXPECT_FALSE(slot->isVisible());
 }
 
+// From the moment the toggle collapses the sidebar, while it still slides out under its clip, a
+// click on what is left of it does nothing and a screen reader no longer finds it; expanded, it
+// takes clicks again.
+TEST_F(ContentFrame, ACollapsingSidebarTakesNoClickAndLeavesTheAccessibilityTree) {
+    ASSERT_NE(scene, nullptr);
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    store->setSidebarCollapsed(false);
+    executor.runUntilIdle();
+    frames.advanceBy(DesignTheme::sidebarSpringMs() + 64);
+    auto* slot = find("sidebar-slot");
+    auto* newChannel = find("newChannel");
+    ASSERT_TRUE(slot && newChannel);
+    const auto heard = [](QQuickItem* item) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(item);
+        return face && !face->state().invisible;
+    };
+    ASSERT_TRUE(heard(newChannel));
+    // The middle of what the clip still shows of the button.
+    const auto shownMiddle = [&] {
+        const QRectF shown = newChannel->mapRectToScene(newChannel->boundingRect()) &
+                             slot->mapRectToScene(slot->boundingRect());
+        return shown.center().toPoint();
+    };
+
+    shell.toggleSidebar();
+    executor.runUntilIdle();
+    ASSERT_TRUE(store->state().isSidebarCollapsed);
+    frames.advanceBy(48);
+    ASSERT_TRUE(drawn(newChannel));
+    ASSERT_GT(slot->width(), MainFrameViewModel::sidebarDesignWidth / 2) << "still mostly shown";
+    EXPECT_FALSE(heard(newChannel)) << "a screen reader still finds the collapsing sidebar";
+    QTest::mouseClick(&window, Qt::LeftButton, {}, shownMiddle());
+    executor.runUntilIdle();
+    EXPECT_FALSE(shell.newChannelPresented()) << "the collapsing sidebar took the click";
+    ASSERT_TRUE(frames.advanceUntil([&] { return !slot->isVisible(); }));
+
+    shell.toggleSidebar();
+    executor.runUntilIdle();
+    ASSERT_TRUE(frames.advanceUntil(
+        [&] { return slot->width() == MainFrameViewModel::sidebarDesignWidth; }));
+    EXPECT_TRUE(heard(newChannel));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, shownMiddle());
+    executor.runUntilIdle();
+    EXPECT_TRUE(shell.newChannelPresented());
+}
+
 // The invite window eases out over 0.18 s as it comes and as it goes: past half its opacity at
 // half the time, and still drawn part-way through closing.
 TEST_F(ContentFrame, TheInviteWindowEasesOutBothWays) {
@@ -983,13 +1077,20 @@ TEST_F(ChannelSwitch, CrossFadesTheHeaderTheSelectedRowAndTheConversation) {
         EXPECT_LT(blendedShare(still, next, done, area), 0.05) << "reduced motion still fades";
 }
 
-// The workspace's motion switch quiets the views that follow it, not the frame's fades: with it
-// off, search, the toast, the settings page and a channel switch still fade in.
-TEST_F(ChannelSwitch, TheFramesFadesRunWithTheMotionSwitchOff) {
+// The workspace's motion switch quiets the views that follow it, not the canvas's own
+// transitions: with it off, search, the toast, the settings page, the profile card, ship-it,
+// onboarding and the invite window still fade, the passport still slides in and out, and a
+// channel switch still fades.
+TEST_F(ChannelSwitch, TheFramesFadesAndLayersRunWithTheMotionSwitchOff) {
     ASSERT_NE(scene, nullptr);
     store->setMotionEffectsEnabled(false);
     executor.runUntilIdle();
     ASSERT_FALSE(shell.motionEffectsActive());
+    std::optional<WorkspaceMember> agent;
+    for (const auto& member : store->members())
+        if (member.isAgent && !agent)
+            agent = member;
+    ASSERT_TRUE(agent);
     const struct {
         const char* layer;
         std::function<void()> show;
@@ -999,6 +1100,13 @@ TEST_F(ChannelSwitch, TheFramesFadesRunWithTheMotionSwitchOff) {
         {"toast-layer", [&] { store->showToast("Personalization saved"); },
          [&] { executor.advance(WorkspaceStore::kToastDuration * 2); }},
         {"settings-layer", [&] { openSettings(); }, [&] { closeSettings(); }},
+        {"profile-layer", [&] { store->setPresentedAgentProfile(agent); },
+         [&] { store->setPresentedAgentProfile(std::nullopt); }},
+        {"ship-it-layer", [&] { store->presentShipIt(); }, [&] { store->dismissShipIt(); }},
+        {"onboarding-layer", [&] { store->setOnboardingPresented(true); },
+         [&] { store->setOnboardingPresented(false); }},
+        {"invite-layer", [&] { store->setOverlayPresented(WorkspaceOverlay::invite, true); },
+         [&] { store->setOverlayPresented(WorkspaceOverlay::invite, false); }},
     };
     for (const auto& row : rows) {
         row.show();
@@ -1007,7 +1115,7 @@ TEST_F(ChannelSwitch, TheFramesFadesRunWithTheMotionSwitchOff) {
         ASSERT_NE(layer, nullptr) << row.layer;
         frames.advanceBy(DesignTheme::stateCrossfadeMs() / 2);
         EXPECT_GT(layer->opacity(), 0.0) << row.layer;
-        EXPECT_LT(layer->opacity(), 1.0) << row.layer;
+        EXPECT_LT(layer->opacity(), 1.0) << row.layer << " comes at once";
         ASSERT_TRUE(frames.advanceUntil([&] { return layer->opacity() == 1.0; })) << row.layer;
         row.hide();
         executor.runUntilIdle();
@@ -1015,6 +1123,26 @@ TEST_F(ChannelSwitch, TheFramesFadesRunWithTheMotionSwitchOff) {
         EXPECT_GT(layer->opacity(), 0.0) << row.layer << " leaves at once";
         ASSERT_TRUE(frames.advanceUntil([&] { return layer->opacity() == 0.0; })) << row.layer;
     }
+
+    // The passport comes in from the trailing edge and leaves to it, closed from its scrim.
+    store->setPresentedPassportAgent(*agent);
+    executor.runUntilIdle();
+    QQuickItem* panel = find("agent-passport-layer");
+    ASSERT_NE(panel, nullptr);
+    const qreal rest = panel->parentItem()->width() - 8 - panel->width();
+    const qreal away = panel->parentItem()->width();
+    frames.advanceBy(DesignTheme::sidebarSpringMs() / 4);
+    EXPECT_GT(panel->x(), rest) << "the passport comes at once";
+    EXPECT_LT(panel->x(), away);
+    ASSERT_TRUE(frames.advanceUntil([&] { return panel->x() == rest; }));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(20, window.height() / 2));
+    executor.runUntilIdle();
+    ASSERT_FALSE(store->mountedPassportAgent());
+    frames.advanceBy(DesignTheme::sidebarSpringMs() / 4);
+    EXPECT_GT(panel->x(), rest);
+    EXPECT_LT(panel->x(), away) << "the passport leaves at once";
+    ASSERT_TRUE(frames.advanceUntil([&] { return panel->x() == away; }));
+
     ASSERT_NE(picture, nullptr);
     auto* conversationItem = find("channel-conversation");
     ASSERT_NE(conversationItem, nullptr);

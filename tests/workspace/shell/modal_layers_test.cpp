@@ -374,10 +374,9 @@ TEST_F(ModalLayers, InviteWindowDimsTheWholeWindowIsAContainerAndEscapeKeepsIt) 
     EXPECT_FALSE(state(behind).focusable);
     // The frame that hides it is no element of its own: nothing named, no pane to land on.
     QQuickItem* covered = behind;
-    while (covered && !covered->property("accessibleCovered").isValid())
+    while (covered && !covered->property("accessibleCovered").toBool())
         covered = covered->parentItem();
     ASSERT_NE(covered, nullptr);
-    EXPECT_TRUE(covered->property("accessibleCovered").toBool());
     QAccessibleInterface* workspace = QAccessible::queryAccessibleInterface(covered);
     if (workspace) {
         EXPECT_NE(workspace->role(), QAccessible::Pane);

@@ -67,9 +67,10 @@ TEST(ToastMotion, ReduceMotionStopsTheToastsMovementAndTheMotionSwitchDoesNot) {
         EXPECT_FALSE(scene->property("crossfadeAllowed").toBool());
         EXPECT_FALSE(scene->property("motionAllowed").toBool());
         appearance.setReduceMotionOverride("off");
+        // The workspace's motion switch quiets the views that follow it, not the scene's layers.
         store->setMotionEffectsEnabled(false);
         EXPECT_TRUE(scene->property("crossfadeAllowed").toBool());
-        EXPECT_FALSE(scene->property("motionAllowed").toBool());
+        EXPECT_TRUE(scene->property("motionAllowed").toBool());
         store->setMotionEffectsEnabled(true);
         EXPECT_TRUE(scene->property("crossfadeAllowed").toBool());
     }

@@ -89,8 +89,9 @@ void save(const QImage& image, const QString& name) {
 }
 
 // The fixture workspace's store, in memory.
+// `stillScene`: the launch holds all motion still, as the reference scene does.
 struct FixtureWorkspace {
-    FixtureWorkspace() {
+    explicit FixtureWorkspace(bool stillScene = false) {
         // Named, not a temporary: GCC 12 at -O3 misreads a braced policy inside the initializer.
         const EnvironmentPolicy policy{RuntimeDataMode::qaFixtures("render"), true};
         store = WorkspaceStore::create(
@@ -101,7 +102,8 @@ struct FixtureWorkspace {
              .initialSurface = WorkspaceSurface::workspace,
              .toastDuration = WorkspaceStore::kToastDuration,
              .stubReplyDelay = WorkspaceStore::kStubReplyDelay,
-             .clock = executor.clock()});
+             .clock = executor.clock(),
+             .suppressesMotion = stillScene});
     }
 
     ManualMainExecutor executor;
@@ -736,6 +738,33 @@ TEST(SidebarRenders, NewChannelIsLeftAsItIsByThePointer) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return button->property("hovered").toBool(); }));
     EXPECT_EQ(capsule->property("color").value<QColor>(), resting);
     EXPECT_EQ(button->scale(), 1.0);
+}
+
+// A hovered row's name shimmers while the workspace's motion effects are active; a launch that
+// holds all motion still (the reference scene) shows none, whatever the motion switch says.
+TEST(SidebarRenders, AHoveredRowShimmersOnlyWhileMotionIsActive) {
+    for (const bool still : {false, true}) {
+        SCOPED_TRACE(still ? "motion held still" : "motion active");
+        FixtureWorkspace workspace(still);
+        ASSERT_TRUE(workspace.store->state().motionEffectsEnabled);
+        ChannelSidebarViewModel sidebar(workspace.store);
+        ShownSidebar view(false, sidebar);
+        ASSERT_TRUE(view.shown);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return drawnRows(view.window).size() >= 2; }));
+        QQuickItem* row = nullptr;
+        for (auto* each : drawnRows(view.window))
+            if (!row && !each->property("isSelected").toBool())
+                row = each;
+        ASSERT_NE(row, nullptr);
+        auto* name = namedItem(row, "channelName");
+        ASSERT_NE(name, nullptr);
+        // From outside the row onto it, wherever the pointer was left in the window before.
+        QTest::mouseMove(&view.window, QPoint(2, 2));
+        QTest::mouseMove(&view.window,
+                         row->mapToScene({row->width() / 2, row->height() / 2}).toPoint());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return row->property("hovered").toBool(); }));
+        EXPECT_EQ(name->property("animating").toBool(), !still);
+    }
 }
 
 // Only the drawn shapes take clicks: a row's rounded rectangle, the kebab's circle and a room

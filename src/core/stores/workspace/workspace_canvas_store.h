@@ -39,6 +39,8 @@ class WorkspaceCanvasStore : public virtual WorkspaceStoreReading {
 
     // False once the tenant's work was torn down.
     virtual bool isTenantWorkActive() const = 0;
+    // The workspace the backend's team access speaks for; none without one.
+    virtual const std::optional<TenantID<WorkspaceScope>>& teamAccessWorkspaceID() const = 0;
 
     // The tenant's secondary presentation and the commands of its pages.
     virtual const std::optional<TenantPresentationState>& tenantPresentation() const = 0;

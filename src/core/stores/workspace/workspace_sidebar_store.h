@@ -30,6 +30,8 @@ class WorkspaceSidebarStore : public virtual WorkspaceStoreReading {
     virtual std::optional<WorkspaceMember> identityMember(
         const ChannelIdentity& identity) const = 0;
     virtual bool isNewMessageActive() const = 0;
+    // The workspace's motion switch, off too where the launch holds all motion still.
+    virtual bool motionEffectsActive() const = 0;
 
     virtual void setSidebarFilter(SidebarFilter filter) = 0;
     virtual void setSearchText(std::string text) = 0;

@@ -34,7 +34,9 @@ const std::optional<TenantID<WorkspaceScope>>& WorkspaceStore::teamAccessWorkspa
 
 void WorkspaceStore::setTeamAccessWorkspaceID(std::optional<TenantID<WorkspaceScope>> workspaceID) {
     VELNOR_ASSERT_ON_THREAD(thread_);
-    teamAccessWorkspaceID_ = std::move(workspaceID);
+    // The connectors page reads it: a change is the tenant's work changing.
+    observable_.set(teamAccessWorkspaceID_, std::move(workspaceID),
+                    WorkspaceStoreAspect::of(K::tenantWork));
 }
 
 const std::shared_ptr<PeopleAccessStore>& WorkspaceStore::peopleAccess() const {

@@ -259,18 +259,19 @@ Item {
                                 }
                             }
 
-                            // The workspace-scope menu.
+                            // The workspace-scope menu, sized to its label: 12 above it and 8
+                            // below it before the results.
                             Item {
                                 x: 22
                                 width: parent.width - 44
-                                height: 12 + 24 + 8
+                                height: 12 + scopeMenuButton.height + 8
 
                                 ButtonBase {
                                     id: scopeMenuButton
 
                                     objectName: "search-scope-menu"
                                     y: 12
-                                    height: 24
+                                    height: scopeRow.implicitHeight
                                     width: scopeRow.implicitWidth
                                     cornerRadius: 6
                                     accessibleName: overlay.viewModel.scopeMenuTitle

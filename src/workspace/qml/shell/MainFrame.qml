@@ -226,12 +226,18 @@ Item {
         Item {
             id: sidebar
 
+            // Read by the accessibility layer (services/accessible_item_states.h).
+            property bool accessibleCovered: frame.viewModel.sidebarCollapsed
+
             objectName: "sidebar-slot"
             x: rail.width
             width: frame.viewModel.sidebarWidth
             height: parent.height
             visible: width > 0
             clip: true
+            // Collapsed, it takes no click and is out of the accessibility tree from the moment
+            // the flag flips, while it still slides out under the clip.
+            enabled: !frame.viewModel.sidebarCollapsed
             // The toggle collapses and expands it on the sidebar spring; what follows its edge
             // (the tabs, the canvas, the underlay) moves with it.
             Behavior on width {

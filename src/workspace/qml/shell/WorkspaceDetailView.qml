@@ -100,16 +100,40 @@ Item {
                 }
             }
 
-            // The primary content's focus target: no ring, nothing for a screen reader.
+            // The primary content's focus target: no ring, nothing for a screen reader. It has
+            // the keyboard exactly while the pane's focus state stands on the primary content: a
+            // request gives it the keyboard, and the keyboard leaving it empties the focus state,
+            // so that the next request focuses it again. Focus handed to it that the pane did not
+            // ask for (a layer giving back what it had when it came up) it lets go.
             Item {
+                readonly property bool requested: column.canvas.primaryFocusRequested
+
+                function followRequest() {
+                    if (requested)
+                        forceActiveFocus(Qt.OtherFocusReason)
+                    else
+                        focus = false
+                }
+
                 objectName: "primary-focus-target"
                 y: header.height
                 width: 1
                 height: 1
                 visible: column.canvas.hasPrimaryFocusTarget
                 activeFocusOnTab: false
-                focus: column.canvas.primaryFocusRequested
                 Accessible.ignored: true
+                onRequestedChanged: followRequest()
+                Component.onCompleted: followRequest()
+                // Made enabled again (the settings page gone from over it) with the request
+                // standing, it takes the keyboard the request asked for.
+                onEnabledChanged: if (enabled && requested) forceActiveFocus(Qt.OtherFocusReason)
+                onActiveFocusChanged: {
+                    if (activeFocus && !requested)
+                        focus = false
+                    // A window that goes to the background keeps its focus state.
+                    else if (!activeFocus && requested && Window.active)
+                        column.canvas.primaryFocusLeft()
+                }
             }
         }
     }

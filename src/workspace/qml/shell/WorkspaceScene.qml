@@ -49,13 +49,13 @@ Item {
     }
     Component.onCompleted: if (!settingsLayer.presenting) workspaceShown()
 
-    // Motion the user did not ask to see is not shown: the desktop's reduce-motion setting and the
-    // workspace's own motion switch both turn the layers' movement off.
+    // The layers' movement (the profile card, ship-it, onboarding, the passport, the invite
+    // window) stops only for the desktop's reduce-motion setting: the workspace's motion switch
+    // quiets the views that follow it (the sidebar, agent messages, presence dots, the refresh
+    // button, the passport's header), not the canvas's own transitions.
     readonly property bool motionAllowed: !Theme.reduceMotion
-                                          && (!shell || shell.motionEffectsActive)
-    // The frame's own cross-fades (search, the toast, a channel switch, the settings page) stop
-    // only for the desktop's reduce-motion setting: the workspace's motion switch quiets the
-    // views that follow it, not these.
+    // The frame's own cross-fades (search, the toast, a channel switch, the settings page), on
+    // the same terms.
     readonly property bool crossfadeAllowed: !Theme.reduceMotion
 
     // A modal layer is up: what it covers leaves the accessibility tree (it stays drawn). Each

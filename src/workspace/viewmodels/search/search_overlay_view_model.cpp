@@ -54,8 +54,8 @@ QString resultID(const char* prefix, const Uuid& id) {
 }  // namespace
 
 SearchOverlayViewModel::SearchOverlayViewModel(std::shared_ptr<WorkspaceSearchStore> store,
-                                               QObject* parent)
-    : QObject(parent), store_(std::move(store)) {
+                                               const Clock& clock, QObject* parent)
+    : QObject(parent), store_(std::move(store)), clock_(clock) {
     using K = WorkspaceStoreAspect::Kind;
     bridge_.on(WorkspaceStoreAspect::of(K::presentation), [this] {
         const bool presented = isPresented();
@@ -169,7 +169,9 @@ void SearchOverlayViewModel::recompute() {
     layout_ = workspace_search::layout(results_, scope_, showsAll_, query.empty());
 
     const WorkspaceMember identity = store_->effectiveIdentity();
-    const Timestamp now = store_->currentDate();
+    // Ages are told from the system clock, not from the store's date provider, which a
+    // reference scene holds still.
+    const Timestamp now = clock_.now();
     std::vector<SearchOverlayRow> rows;
     rows.reserve(layout_.rows.size() + 4);
     Row::Kind section = Row::Kind::viewAll;

@@ -20,6 +20,7 @@
 #define VELNOR_CORE_HEADER "core/stores/workspace/workspace_search_store.h"
 #include "workspace/viewmodels/common/core_header_access.h"
 
+#include "core/platform/concurrency/clock.h"
 #include "core/stores/workspace/workspace_search.h"
 #include "workspace/viewmodels/common/keyed_list_model.h"
 #include "workspace/viewmodels/common/store_bridge.h"
@@ -145,7 +146,9 @@ class SearchOverlayViewModel : public QObject {
     };
     Q_ENUM(ResultKind)
 
+    // `clock` tells how long ago a file or a message was, when its row is made.
     explicit SearchOverlayViewModel(std::shared_ptr<WorkspaceSearchStore> store,
+                                    const Clock& clock = SystemClock::shared(),
                                     QObject* parent = nullptr);
     ~SearchOverlayViewModel() override;
 
@@ -200,6 +203,7 @@ class SearchOverlayViewModel : public QObject {
     void resetForQuery();
 
     std::shared_ptr<WorkspaceSearchStore> store_;
+    const Clock& clock_;
     StoreBridge<WorkspaceStoreAspect> bridge_;
     workspace_search::Scope scope_ = workspace_search::Scope::all;
     bool wholeWorkspace_ = true;

@@ -182,7 +182,8 @@ void WorkspaceCanvasViewModel::syncSecondaryPages() {
     if (connectors_ && destination && destination->asConnectors()) {
         // Drawing the host records the route the section's events are checked against.
         connectorsHost_ = panel_.drawConnectors();
-        connectors_->setWorkspace(presentation->tenant().workspaceID);
+        // The team-access workspace the store was given, none while it has none.
+        connectors_->setWorkspace(store_->teamAccessWorkspaceID());
         connectors_->setSelectedConnectorID(destination->asConnectors()->selectedConnectorID);
         connectors_->setTrackedConnectorID(
             presentation->connectorSelection().selection.trackedIdentity());
@@ -193,6 +194,11 @@ void WorkspaceCanvasViewModel::syncSecondaryPages() {
     else if (pluginsSkills_)
         // The page left the pane: its search text goes with it, so it comes back empty.
         pluginsSkills_->clearSearch();
+}
+
+void WorkspaceCanvasViewModel::tenantContextChanged() {
+    syncSecondaryPages();
+    emit pageChanged();
 }
 
 void WorkspaceCanvasViewModel::noteSettingsPresentation() {
@@ -210,6 +216,11 @@ void WorkspaceCanvasViewModel::connectorsHeadingFocused() {
     if (panel_.page() == SecondaryPanelViewModel::Page::connectors)
         panel_.onFocusedAnchorChanged(
             SecondaryFocusAnchor::heading(SecondaryFocusSurface::connectors()));
+}
+
+void WorkspaceCanvasViewModel::primaryFocusLeft() {
+    if (primaryFocusRequested())
+        panel_.onFocusedAnchorChanged(std::nullopt);
 }
 
 void WorkspaceCanvasViewModel::escapeSecondaryPage() {

@@ -249,6 +249,12 @@ class WorkspaceCanvasViewModel : public QObject {
     Q_INVOKABLE bool findKeyPressed(int modifiers);
     // The connectors page's title took the keyboard focus.
     Q_INVOKABLE void connectorsHeadingFocused();
+    // The keyboard left the primary content's focus target: where the pane's focus state stood
+    // on the primary content, it is empty from then on.
+    Q_INVOKABLE void primaryFocusLeft();
+    // The workspace menu's context may have changed (a workspace mounted or gone, or the
+    // context given only after the canvas was made): the pane is drawn again on it.
+    void tenantContextChanged();
 
   signals:
     void pageChanged();

@@ -292,8 +292,9 @@ bool ChannelSidebarViewModel::isNewMessageActive() const {
 }
 
 QString ChannelSidebarViewModel::shimmerEasing() const {
-    // The workspace's motion switch; the desktop's reduce-motion is the label's own check.
-    if (!store_->state().motionEffectsEnabled)
+    // The workspace's motion switch as it stands for this launch (a reference scene holds all
+    // motion still); the desktop's reduce-motion is the label's own check.
+    if (!store_->motionEffectsActive())
         return {};
     return toQString(enumName(store_->state().motionEasing));
 }
