@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <map>
 
 #include <QAccessible>
@@ -29,6 +31,7 @@
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
 #include "tests/workspace/screen_reader_on.h"
+#include "tests/workspace/stepped_animations.h"
 #include "workspace/viewmodels/composer/tool_approval_mode_controller.h"
 #include "workspace/viewmodels/conversation/conversation_rows.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
@@ -595,11 +598,14 @@ TEST(StructuredCard, NoRunLinesAndItsOwnCardValues) {
     }
 }
 
-// The waiting dots pulse on the clock's sine cycle, and rest at 0.45 when the store's motion
-// switch is off, whatever the desktop says.
+// The waiting dots pulse on their sine cycle, driven by the frames of the animation clock alone
+// and changing at most 30 times a second, and rest at 0.45 when the store's motion switch is off,
+// whatever the desktop says.
 struct WaitingDots : WorkspaceStoreFixture {};
 
-TEST_F(WaitingDots, FollowTheStoresMotionSwitch) {
+TEST_F(WaitingDots, PulseWithTheAnimationClockAndFollowTheStoresMotionSwitch) {
+    // Before the window: the animations step only as the test steps them.
+    testing_render::SteppedAnimations animations;
     const auto store = makeStore();
     ConversationViewModel conversation(store, Uuid::random());
     QQmlEngine engine;
@@ -651,15 +657,44 @@ TEST_F(WaitingDots, FollowTheStoresMotionSwitch) {
     };
     ASSERT_EQ(dotOpacities().size(), 3u);
     ASSERT_TRUE(conversation.motionEffectsActive());
-    const double now = dots->property("now").toDouble();
-    const auto position = waiting_dots::cyclePosition(timestampFromMillis(std::llround(now)));
-    for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(dotOpacities()[i], waiting_dots::opacity(position, i), 1e-6) << i;
+    const auto expectOpacities = [&](std::array<double, 3> expected, const char* when) {
+        const auto shown = dotOpacities();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(shown[i], expected[i], 0.001) << when << ", dot " << i;
+    };
+    // Shown, the cycle starts; a quarter of it (0.4 s) later the first dot is at its brightest.
+    expectOpacities({0.53, 0.3134, 0.3134}, "shown");
+    int frames = 0;
+    while (frames < 40 && std::abs(dotOpacities()[0] - 0.78) > 0.001) {
+        animations.driver.advanceBy(16);
+        ++frames;
+    }
+    EXPECT_NEAR(frames * 16, 400, 32) << "the first dot's brightest came at another time";
+    expectOpacities({0.78, 0.655, 0.405}, "a quarter cycle on");
+    // The cycle repeats every 1.6 s.
+    animations.driver.advanceBy(1600);
+    expectOpacities({0.78, 0.655, 0.405}, "a cycle later");
+    // Held through each 1/30 s: over a second of 16 ms frames the dots change 30 times at most.
+    int changes = 0;
+    double last = dotOpacities()[0];
+    for (int frame = 0; frame < 62; ++frame) {
+        animations.driver.advanceBy(16);
+        if (dotOpacities()[0] != last)
+            ++changes;
+        last = dotOpacities()[0];
+    }
+    EXPECT_LE(changes, 30);
+    EXPECT_GE(changes, 28) << "the dots stood";
 
     store->setMotionEffectsEnabled(false);
     EXPECT_FALSE(conversation.motionEffectsActive());
+    animations.driver.advanceBy(400);
     for (const double opacity : dotOpacities())
         EXPECT_DOUBLE_EQ(opacity, 0.45);
+    // Animated again, the cycle starts over.
+    store->setMotionEffectsEnabled(true);
+    animations.driver.advanceBy(16);
+    expectOpacities({0.53, 0.3134, 0.3134}, "animated again");
 }
 
 // A message without an author shows the research orb and opens no profile; the ring fades in

@@ -262,13 +262,16 @@ MessageRowFrame {
                                 readonly property bool animating:
                                     (row.conversation ? row.conversation.motionEffectsActive : true)
                                     && !Theme.reduceMotion
-                                property real now: Date.now()
-                                // At most 30 frames a second; opacities come from the clock alone.
-                                Timer {
-                                    interval: 33
-                                    repeat: true
+                                // The time into the cycle, from the frames of the animation
+                                // clock; the opacities are computed from it alone, held through
+                                // each 1/30 s, and it starts over whenever the dots show again.
+                                property real elapsedMs: 0
+                                NumberAnimation on elapsedMs {
+                                    from: 0
+                                    to: 1600
+                                    duration: 1600
+                                    loops: Animation.Infinite
                                     running: dots.animating && dots.visible
-                                    onTriggered: dots.now = Date.now()
                                 }
                                 Repeater {
                                     model: 3
@@ -281,7 +284,7 @@ MessageRowFrame {
                                         radius: 2.5
                                         color: Theme.tertiaryText
                                         opacity: dots.animating
-                                                 ? Theme.waitingDotOpacity(dots.now, index) : 0.45
+                                                 ? Theme.waitingDotOpacity(dots.elapsedMs, index) : 0.45
                                         Accessible.ignored: true
                                     }
                                 }

@@ -444,9 +444,8 @@ QColor DesignTheme::neutralFill() const {
     return toQColor(IdentityAvatarView::neutralFill);
 }
 
-qreal DesignTheme::waitingDotOpacity(double nowMs, int index) const {
-    const auto at = timestampFromMillis(static_cast<std::int64_t>(nowMs));
-    return waiting_dots::opacity(waiting_dots::cyclePosition(at), index);
+qreal DesignTheme::waitingDotOpacity(double elapsedMs, int index) const {
+    return waiting_dots::opacity(waiting_dots::cyclePositionAfter(elapsedMs / 1000.0), index);
 }
 
 qreal DesignTheme::shimmerPhase(const QString& easing, bool loops, const QString& seed,

@@ -329,8 +329,8 @@ class DesignTheme : public QObject {
     Q_INVOKABLE qreal shimmerPhase(const QString& easing, bool loops, const QString& seed,
                                    double nowMs, double sweepStartMs) const;
     Q_INVOKABLE QVariantList sunriseStops() const;
-    // The opacity of waiting dot `index` at `nowMs` (ms since 1970).
-    Q_INVOKABLE qreal waitingDotOpacity(double nowMs, int index) const;
+    // The opacity of waiting dot `index` `elapsedMs` into its animation.
+    Q_INVOKABLE qreal waitingDotOpacity(double elapsedMs, int index) const;
     Q_INVOKABLE qreal easingCurve(const QString& easing, qreal t) const;
     // The working ring's angle at `nowMs`; every ring turns in step with the wall clock.
     Q_INVOKABLE qreal workingRingAngle(double nowMs) const;
