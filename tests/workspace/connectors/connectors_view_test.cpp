@@ -979,8 +979,11 @@ TEST_F(ConnectorsViews, TheInspectorBesideTheGalleryAndTheStripsCapsules) {
 }
 
 // A failed refresh shows its notice with "Try again" at the line's trailing edge; pressing it
-// reads again. It and the refresh button are plain: held down, neither shrinks nor fades.
+// reads again. It and the refresh button are plain: held down, neither shrinks nor fades. A
+// screen reader hears the line and its "Try again" as one element, and pressing that element
+// reads again too.
 TEST_F(ConnectorsViews, TheNoticeLineOffersTryAgainAtItsTrailingEdge) {
+    testing_workspace::ScreenReaderOn reader;
     testing_render::SteppedAnimations animations;
     section.reset();
     joinAbandonedWorkers();
@@ -1014,7 +1017,28 @@ TEST_F(ConnectorsViews, TheNoticeLineOffersTryAgainAtItsTrailingEdge) {
             EXPECT_NEAR(retry->mapToItem(notice, QPointF(retry->width(), 0)).x(), notice->width(),
                         1.0);
             EXPECT_GT(notice->width(), 1000);
-            const int before = *reads;
+
+            QAccessibleInterface* line = QAccessible::queryAccessibleInterface(notice);
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(line->text(QAccessible::Name),
+                      QStringLiteral("Connector status couldn’t be refreshed., Try again"));
+            EXPECT_EQ(line->role(), QAccessible::Button);
+            EXPECT_EQ(line->childCount(), 0) << "its parts are heard again one by one";
+            int heardAlone = 0;
+            testing_workspace::eachAccessible(
+                QAccessible::queryAccessibleInterface(&window), [&](QAccessibleInterface& face) {
+                    const QString name = face.text(QAccessible::Name);
+                    if (name == QStringLiteral("Try again") || name == section->noticeTitle())
+                        ++heardAlone;
+                });
+            EXPECT_EQ(heardAlone, 0) << "the notice is heard as more than one element";
+            ASSERT_NE(line->actionInterface(), nullptr);
+            int before = *reads;
+            line->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            EXPECT_TRUE(executor.runUntil([&] { return *reads == before + 1; }));
+            ASSERT_TRUE(executor.runUntil([&] { return section->noticeRetry(); }));
+
+            before = *reads;
             EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(window, *retry, animations.driver));
             EXPECT_TRUE(executor.runUntil([&] { return *reads == before + 1; }));
             auto* refresh = named(root, QStringLiteral("connector-refresh"));

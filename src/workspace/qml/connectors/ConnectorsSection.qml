@@ -126,14 +126,17 @@ Column {
         section: root.section
     }
 
-    // The notice line: symbol and title, then room, then "Try again" at the trailing edge.
+    // The notice line: symbol and title, then room, then "Try again" at the trailing edge. A
+    // screen reader hears it as one element, its title and its "Try again", which it presses as
+    // the line's own action; the parts are not heard again one by one.
     Item {
         objectName: "connector-notice"
         visible: root.section.hasNotice
         width: root.width
         height: Math.max(noticeText.implicitHeight, retry.visible ? retry.implicitHeight : 0)
-        Accessible.role: Accessible.StaticText
-        Accessible.name: root.section.noticeTitle
+        Accessible.role: root.section.noticeRetry ? Accessible.Button : Accessible.StaticText
+        Accessible.name: root.section.noticeAccessibleLabel
+        Accessible.onPressAction: if (root.section.noticeRetry) root.section.refresh()
 
         Row {
             anchors.verticalCenter: parent.verticalCenter
@@ -144,9 +147,11 @@ Column {
                 name: root.section.noticeSymbol
                 size: 12
                 color: Theme.secondaryText
+                Accessible.ignored: true
             }
             Text {
                 id: noticeText
+                Accessible.ignored: true
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.section.noticeTitle
                 textFormat: Text.PlainText
@@ -162,7 +167,10 @@ Column {
             visible: root.section.noticeRetry
             pressFeedback: false
             accessibleName: qsTr("Try again")
+            // Heard within the line's one element.
+            Accessible.ignored: true
             contentItem: Text {
+                Accessible.ignored: true
                 text: qsTr("Try again")
                 font: Theme.font("caption")
                 color: Theme.primaryText

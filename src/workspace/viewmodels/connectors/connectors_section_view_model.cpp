@@ -458,6 +458,12 @@ QString ConnectorsSectionViewModel::noticeTitle() const {
     return notice_ ? QString::fromStdString(notice_->title) : QString();
 }
 
+QString ConnectorsSectionViewModel::noticeAccessibleLabel() const {
+    if (!notice_)
+        return {};
+    return notice_->retry ? noticeTitle() + QStringLiteral(", Try again") : noticeTitle();
+}
+
 QString ConnectorsSectionViewModel::detailID() const {
     return detail_ ? QString::fromStdString(detail_->connectorID.rawValue()) : QString();
 }

@@ -61,6 +61,7 @@ class ConnectorsSectionViewModel : public QObject {
     Q_PROPERTY(QString noticeSymbol READ noticeSymbol NOTIFY stateChanged)
     Q_PROPERTY(QString noticeTitle READ noticeTitle NOTIFY stateChanged)
     Q_PROPERTY(bool noticeRetry READ noticeRetry NOTIFY stateChanged)
+    Q_PROPERTY(QString noticeAccessibleLabel READ noticeAccessibleLabel NOTIFY stateChanged)
     Q_PROPERTY(bool isConnecting READ isConnecting NOTIFY stateChanged)
     Q_PROPERTY(bool isWaitingForBrowser READ isWaitingForBrowser NOTIFY stateChanged)
     Q_PROPERTY(QString selectedFilterID READ selectedFilterID NOTIFY stateChanged)
@@ -159,6 +160,8 @@ class ConnectorsSectionViewModel : public QObject {
     QString noticeSymbol() const;
     QString noticeTitle() const;
     bool noticeRetry() const { return notice_ && notice_->retry; }
+    // The notice line is heard as one element: its title, then its "Try again" where it has one.
+    QString noticeAccessibleLabel() const;
     bool isConnecting() const { return connectInFlight_; }
     bool isWaitingForBrowser() const { return pendingCallback_.has_value(); }
     QString selectedFilterID() const { return QString::fromStdString(filter_.id()); }
