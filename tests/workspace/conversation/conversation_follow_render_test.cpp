@@ -1,6 +1,6 @@
 // What moves a long conversation drawn on screen: a new message brings the newest row into view,
-// while a notice that comes at the list's foot (the run stopped early by its budget) leaves the
-// reader where they are.
+// while a notice that comes at the list's foot (the run stopped early by its budget), or the
+// newest row's own "Worked for" line as its run ends, leaves the reader where they are.
 
 // First: the store, before Qt defines its keywords.
 #include "workspace/viewmodels/common/workspace_store_access.h"
@@ -15,9 +15,13 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "core/platform/storage/user_defaults.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/workspace/item_tree.h"
 #include "tests/workspace/stepped_animations.h"
 #include "workspace/services/appearance_fonts.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
@@ -28,17 +32,22 @@ namespace velnor {
 namespace {
 
 // An answer that writes its words, then waits for the test before it ends, stopped early by the
-// run's budget.
+// run's budget unless told to end whole.
 class BudgetStoppedRoad final : public AgentReplyRoad {
   public:
+    explicit BudgetStoppedRoad(bool budgetStops = true,
+                               std::string words = "Drafting the milestones from the roadmap.")
+        : budgetStops_(budgetStops), words_(std::move(words)) {}
     bool hasModelProvider() const override { return true; }
     void respond(const AgentReplyRequest&, AgentReplyWriter& writer,
                  std::stop_token stop) override {
-        writer.append("Drafting the milestones from the roadmap.");
+        writer.append(words_);
         std::unique_lock lock(mutex_);
         if (!changed_.wait(lock, stop, [&] { return released_; }))
             throw CancelledError();
-        writer.reportUsage({.promptTokens = 10, .completionTokens = 20}, "the token budget");
+        writer.reportUsage(
+            {.promptTokens = 10, .completionTokens = 20},
+            budgetStops_ ? std::optional<std::string>("the token budget") : std::nullopt);
     }
     void release() {
         {
@@ -49,6 +58,8 @@ class BudgetStoppedRoad final : public AgentReplyRoad {
     }
 
   private:
+    const bool budgetStops_;
+    const std::string words_;
     std::mutex mutex_;
     std::condition_variable_any changed_;
     bool released_ = false;
@@ -57,9 +68,10 @@ class BudgetStoppedRoad final : public AgentReplyRoad {
 struct LongConversation {
     // Made before the window: animations step only as `until` steps them.
     testing_render::SteppedAnimations animations;
-    std::shared_ptr<BudgetStoppedRoad> road = std::make_shared<BudgetStoppedRoad>();
+    std::shared_ptr<BudgetStoppedRoad> road;
     ManualMainExecutor executor;
-    FixedWorkspaceDateProvider dates{testing_workspace::kReference};
+    // The store stamps by the executor's clock, which the tests set.
+    SystemWorkspaceDateProvider dates{executor.clock()};
     InMemoryUserDefaults defaults;
     AppearanceController appearance{defaults};
     std::shared_ptr<WorkspaceStore> store;
@@ -68,7 +80,8 @@ struct LongConversation {
     std::unique_ptr<QQuickView> view;
     QQuickItem* list = nullptr;
 
-    LongConversation() {
+    LongConversation() : LongConversation(std::make_shared<BudgetStoppedRoad>()) {}
+    explicit LongConversation(std::shared_ptr<BudgetStoppedRoad> answer) : road(std::move(answer)) {
         AppearanceFonts::load();
         executor.clock().setNow(testing_workspace::kReference);
         store = WorkspaceStore::create({
@@ -163,6 +176,57 @@ TEST(ConversationRender, ANoticeAtTheFootStaysBelowWhileANewMessageIsFollowed) {
 
     // A new message brings the newest row, and the foot under it, into view.
     drawn.say("Here is the budget for it", 60);
+    ASSERT_TRUE(drawn.until([&] { return drawn.contentY() > readerAt + 1; }));
+    ASSERT_TRUE(drawn.still());
+    EXPECT_TRUE(drawn.atEnd());
+    EXPECT_TRUE(drawn.conversation->isLastMessageVisible());
+}
+
+// A run that ends whole gives its row a "Worked for" line: the row grows below the reader, who
+// stays where they are, and the next message is followed.
+TEST(ConversationRender, TheNewestRowsWorkedForLineStaysBelowWhileANewMessageIsFollowed) {
+    // An answer taller than a card's least height, so that the line makes the row grow.
+    const std::string answer =
+        "Drafting the milestones from the roadmap.\n\nFirst the beta, then the launch review, "
+        "then the press kit.\n\nEach step has an owner and a date.";
+    LongConversation drawn(std::make_shared<BudgetStoppedRoad>(false, answer));
+    ASSERT_NE(drawn.list, nullptr);
+    drawn.conversation->composer()->setDraft(QStringLiteral("Plan the launch"));
+    ASSERT_TRUE(drawn.conversation->composer()->send());
+    ASSERT_TRUE(
+        drawn.until([&] { return drawn.store->messages(drawn.channel()).back().text == answer; }));
+    ASSERT_TRUE(drawn.still());
+    ASSERT_TRUE(drawn.atEnd());
+    ASSERT_TRUE(drawn.conversation->isLastMessageVisible());
+    const qreal readerAt = drawn.contentY();
+    // The newest row's line, where it shows.
+    const auto lastWorkedLine = [&]() -> QQuickItem* {
+        QQuickItem* row = nullptr;
+        const int count = drawn.list->property("count").toInt();
+        QMetaObject::invokeMethod(drawn.list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row),
+                                  Q_ARG(int, count - 1));
+        return row ? testing_render::itemNamed(row, QStringLiteral("worked-duration"), true)
+                   : nullptr;
+    };
+    ASSERT_EQ(lastWorkedLine(), nullptr);
+
+    // A minute and a half of work, then the run ends: the line comes under the answer's text
+    // and the row grows by it.
+    drawn.executor.clock().setNow(testing_workspace::kReference + std::chrono::seconds(90));
+    drawn.road->release();
+    ASSERT_TRUE(drawn.until([&] { return !drawn.store->isReplyPending(drawn.channel()); }));
+    ASSERT_TRUE(drawn.until([&] {
+        auto* line = lastWorkedLine();
+        return line && line->height() > 0;
+    }));
+    ASSERT_FALSE(drawn.conversation->showsRuntimeNotice());
+    ASSERT_TRUE(drawn.still());
+    EXPECT_NEAR(drawn.contentY(), readerAt, 1) << "the row's own growth pulled the list down";
+    EXPECT_FALSE(drawn.atEnd()) << "the row did not grow";
+    EXPECT_TRUE(drawn.conversation->isLastMessageVisible());
+
+    // A new message brings the newest row into view.
+    drawn.say("Here is the budget for it", 120);
     ASSERT_TRUE(drawn.until([&] { return drawn.contentY() > readerAt + 1; }));
     ASSERT_TRUE(drawn.still());
     EXPECT_TRUE(drawn.atEnd());

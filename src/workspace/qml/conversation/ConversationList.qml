@@ -393,19 +393,48 @@ ListView {
         target: list.Window.window
         function onAfterAnimating() { list.pinNow() }
     }
-    // The foot's own growth (the "Stopped." line, the runtime notice) is not followed: only a new
-    // message and a streamed answer bring the reader down to it. Rows that lay out or grow still
-    // keep the list at its end, and so does a foot that shrinks.
+    // Growth at the end of its own is not followed: only a new message and a streamed answer
+    // bring the reader down to it. That is the foot's growth (the "Stopped." line, the runtime
+    // notice), and the newest row's once it has been drawn (its "Worked for" line as its run
+    // ends), the rows above it staying where they were. Rows that are made, lay out or grow above
+    // still keep the list at its end, and so does an end that shrinks.
     property real rowsExtent: 0
     property real footExtent: 0
+    property Item endRow: null
+    property real endRowTop: 0
+    property real endRowHeight: 0
+    // The newest row has been drawn as it stands: what it grows by from then on is its own.
+    property bool endRowDrawn: false
+    Connections {
+        target: list.Window.window
+        function onAfterAnimating() {
+            list.endRowDrawn = list.endRow !== null && list.count > 0
+                               && list.endRow === list.itemAtIndex(list.count - 1)
+        }
+    }
     onContentHeightChanged: {
         const foot = footerItem ? footerItem.height : 0
         const rows = contentHeight - foot
         const footGrewAlone = Math.abs(rows - rowsExtent) < 0.01 && foot > footExtent
+        const last = count > 0 ? itemAtIndex(count - 1) : null
+        const endRowGrewAlone = last !== null && last === endRow && endRowDrawn
+                                && Math.abs(last.y - endRowTop) < 0.01
+                                && last.height > endRowHeight + 0.01 && foot >= footExtent - 0.01
+        if (last !== endRow)
+            endRowDrawn = false
+        endRow = last
+        endRowTop = last ? last.y : 0
+        endRowHeight = last ? last.height : 0
         rowsExtent = rows
         footExtent = foot
-        if (list.conversation.atBottom && !lastRowScroll.running && !footGrewAlone)
-            pinToEnd()
+        if (list.conversation.atBottom && !lastRowScroll.running) {
+            // The end moved on below the reader, who no longer stands at it: a later layout
+            // does not pull the list down to it either.
+            if (footGrewAlone || endRowGrewAlone)
+                list.conversation.atBottom = false
+            else
+                pinToEnd()
+        }
         Qt.callLater(reportLastRow)
     }
     onHeightChanged: {
