@@ -381,9 +381,9 @@ TEST_F(ContentFrame, ClosingSettingsBringsTheCanvasBackWithItsFocusStateStartedO
 
 // The primary content's focus target has the keyboard exactly while the pane's focus state
 // stands on the primary content: once the user moves the keyboard away the state is empty, so
-// asking for the primary content again gives it the keyboard again. A layer that takes the
-// keyboard and gives it back as it goes does not put the state back, and the target lets that
-// keyboard go.
+// asking for the primary content again gives it the keyboard again. The search overlay holds the
+// keyboard only while it is up: the state stays on the primary content, and as the overlay
+// closes the primary content has the keyboard again.
 TEST_F(ContentFrame, AskingAgainForThePrimaryContentAfterTheKeyboardLeftFocusesItAgain) {
     ASSERT_NE(scene, nullptr);
     window.requestActivate();
@@ -413,7 +413,21 @@ TEST_F(ContentFrame, AskingAgainForThePrimaryContentAfterTheKeyboardLeftFocusesI
     store->presentSearch();
     executor.runUntilIdle();
     ASSERT_TRUE(frames.advanceUntil([&] { return !target->hasActiveFocus(); }));
-    EXPECT_FALSE(panel.focusedAnchor());
+    EXPECT_EQ(panel.focusedAnchor(), primary);
+    store->dismissSearch();
+    executor.runUntilIdle();
+    frames.advanceBy(DesignTheme::stateCrossfadeMs() + 64);
+    EXPECT_TRUE(target->hasActiveFocus()) << "the closed overlay kept the keyboard from it";
+    EXPECT_EQ(panel.focusedAnchor(), primary);
+    EXPECT_TRUE(canvas->primaryFocusRequested());
+
+    // Moved away by the user, the keyboard does not come back when the overlay closes.
+    QTest::keyClick(&window, Qt::Key_Tab);
+    executor.runUntilIdle();
+    ASSERT_FALSE(panel.focusedAnchor());
+    store->presentSearch();
+    executor.runUntilIdle();
+    frames.advanceBy(DesignTheme::stateCrossfadeMs() + 64);
     store->dismissSearch();
     executor.runUntilIdle();
     frames.advanceBy(DesignTheme::stateCrossfadeMs() + 64);

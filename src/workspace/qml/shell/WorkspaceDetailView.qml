@@ -103,8 +103,11 @@ Item {
             // The primary content's focus target: no ring, nothing for a screen reader. It has
             // the keyboard exactly while the pane's focus state stands on the primary content: a
             // request gives it the keyboard, and the keyboard leaving it empties the focus state,
-            // so that the next request focuses it again. Focus handed to it that the pane did not
-            // ask for (a layer giving back what it had when it came up) it lets go.
+            // so that the next request focuses it again. A layer that comes up over it (search)
+            // holds the keyboard only for its time, as a window in the background does: the
+            // state stays, and the keyboard the layer gives back as it goes the target keeps.
+            // Focus handed to it that the pane did not ask for (the settings page starts the
+            // state over as it goes) it lets go.
             Item {
                 readonly property bool requested: column.canvas.primaryFocusRequested
 
@@ -130,8 +133,10 @@ Item {
                 onActiveFocusChanged: {
                     if (activeFocus && !requested)
                         focus = false
-                    // A window that goes to the background keeps its focus state.
-                    else if (!activeFocus && requested && Window.active)
+                    // A window that goes to the background keeps its focus state, and so does
+                    // a layer that takes the keyboard to give it back here.
+                    else if (!activeFocus && requested && Window.active
+                             && !ModalFocus.givesKeyboardBack())
                         column.canvas.primaryFocusLeft()
                 }
             }

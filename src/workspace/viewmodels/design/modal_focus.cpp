@@ -133,6 +133,10 @@ void ModalFocusAttached::refreshCovered() {
     emit coveredChanged();
 }
 
+bool ModalFocusAttached::givesKeyboardBack() const {
+    return keeper_ && item_ && keeper_->returnsTo(item_);
+}
+
 ModalFocusAttached* ModalFocus::qmlAttachedProperties(QObject* object) {
     return new ModalFocusAttached(object);
 }
@@ -184,6 +188,12 @@ bool ModalFocusKeeper::covers(const QQuickItem* item) const {
         return surface.container && surface.container != item &&
                !drawnInside(surface.container, item) && !drawnInside(item, surface.container);
     });
+}
+
+bool ModalFocusKeeper::returnsTo(const QQuickItem* item) const {
+    return item && std::any_of(stack_.begin(), stack_.end(), [&](const Surface& surface) {
+               return surface.container && surface.opener == item;
+           });
 }
 
 // Where the focus goes back to: what had it before the layer, and when that stood in a popup

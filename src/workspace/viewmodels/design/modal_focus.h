@@ -28,6 +28,9 @@ class ModalFocusKeeper;
 // `covered` (read only): a modal layer or popup is up in the item's window and is not inside the
 // item, so the item is covered by it.
 //
+// `givesKeyboardBack()`: a modal layer or popup up in the item's window gives the keyboard back
+// to the item when it goes (the item had it when the layer came up).
+//
 //   Loader { ModalFocus.active: presented }                      // a layer of the scene
 //   MainFrame { property bool accessibleCovered: ModalFocus.covered }
 class ModalFocusAttached : public QObject {
@@ -43,6 +46,7 @@ class ModalFocusAttached : public QObject {
     bool active() const { return active_; }
     void setActive(bool active);
     bool covered() const { return covered_; }
+    Q_INVOKABLE bool givesKeyboardBack() const;
 
     QQuickItem* item() const { return item_; }
     // The keeper's stack changed: `covered` may have.
@@ -87,6 +91,8 @@ class ModalFocusKeeper : public QObject {
     void forget(ModalFocusAttached* attached);
     // Whether a layer or popup up in the window is neither `item` nor inside it.
     bool covers(const QQuickItem* item) const;
+    // Whether a layer or popup up in the window gives the keyboard back to `item` as it goes.
+    bool returnsTo(const QQuickItem* item) const;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
