@@ -122,13 +122,6 @@ double cyclePosition(Timestamp at) {
     return (wrapped < 0 ? wrapped + cycleSeconds : wrapped) / cycleSeconds;
 }
 
-double cyclePositionAfter(double seconds) {
-    // Whole frames: 48 of them make a cycle, so the cycle repeats exactly.
-    const double framesPerCycle = std::round(cycleSeconds * maximumFramesPerSecond);
-    const double frame = std::floor(std::max(seconds, 0.0) * maximumFramesPerSecond + 1e-9);
-    return std::fmod(frame, framesPerCycle) / framesPerCycle;
-}
-
 double opacity(double position, int index) {
     constexpr double kPi = 3.14159265358979323846;
     return 0.28 + (1 + std::sin(2 * kPi * (position - index / 6.0))) / 4;

@@ -72,7 +72,8 @@ struct MonotonicSpin {
 };
 
 // The three dots of an agent run that has written nothing yet: each swings between 0.28 and 0.78
-// over a 1.6 s cycle, a sixth of a cycle behind the one before; at rest they all stay at 0.45.
+// over a 1.6 s cycle of the wall clock, a sixth of a cycle behind the one before; at rest they
+// all stay at 0.45.
 namespace waiting_dots {
 
 inline constexpr double cycleSeconds = 1.6;
@@ -81,9 +82,6 @@ inline constexpr double maximumFramesPerSecond = 30;
 
 // The cycle position 0...1 at `at`, counted from the reference date 2001-01-01.
 double cyclePosition(Timestamp at);
-// The cycle position 0...1 `seconds` into the animation, held through each 1/30 s frame so that
-// the dots change at most 30 times a second.
-double cyclePositionAfter(double seconds);
 // Dot `index` (0, 1, 2 from the leading side) at cycle position `position`.
 double opacity(double position, int index);
 

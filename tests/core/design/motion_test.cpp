@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cmath>
-#include <utility>
 #include <vector>
 
 namespace velnor {
@@ -123,17 +122,6 @@ TEST(WaitingDots, EachDotFollowsTheSineCycleASixthBehindTheOneBefore) {
     EXPECT_NEAR(waiting_dots::cyclePosition(referenceDate(0.4)), 0.25, 1e-6);
     EXPECT_NEAR(waiting_dots::cyclePosition(referenceDate(1.6 * 1000 + 0.8)), 0.5, 1e-6);
     EXPECT_NEAR(waiting_dots::cyclePosition(referenceDate(-0.4)), 0.75, 1e-6);
-    // Into an animation: held through each 1/30 s frame, the cycle repeating exactly.
-    for (const auto& [seconds, position] :
-         std::vector<std::pair<double, double>>{{0, 0},
-                                                {0.4, 0.25},
-                                                {0.416, 0.25},
-                                                {0.434, 13.0 / 48},
-                                                {1.6, 0},
-                                                {2.0, 0.25},
-                                                {160.4, 0.25}}) {
-        EXPECT_DOUBLE_EQ(waiting_dots::cyclePositionAfter(seconds), position) << seconds;
-    }
 }
 
 }  // namespace

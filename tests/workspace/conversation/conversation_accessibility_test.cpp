@@ -35,6 +35,7 @@
 #include "workspace/viewmodels/composer/tool_approval_mode_controller.h"
 #include "workspace/viewmodels/conversation/conversation_rows.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
+#include "workspace/viewmodels/design/design_theme.h"
 #include "workspace/viewmodels/conversation/message_body_format.h"
 
 namespace velnor::testing_workspace {
@@ -598,14 +599,21 @@ TEST(StructuredCard, NoRunLinesAndItsOwnCardValues) {
     }
 }
 
-// The waiting dots pulse on their sine cycle, driven by the frames of the animation clock alone
-// and changing at most 30 times a second, and rest at 0.45 when the store's motion switch is off,
-// whatever the desktop says.
+// The waiting dots pulse on their sine cycle, at each frame of the animation clock reading the
+// frame's date alone (in step with every other indicator, changing at most 30 times a second),
+// and rest at 0.45 when the store's motion switch is off, whatever the desktop says.
 struct WaitingDots : WorkspaceStoreFixture {};
 
 TEST_F(WaitingDots, PulseWithTheAnimationClockAndFollowTheStoresMotionSwitch) {
-    // Before the window: the animations step only as the test steps them.
+    // Before the window: the animations step only as the test steps them, and each frame is
+    // dated by that clock, from a date whose cycle position is 0 (2001-01-01).
     testing_render::SteppedAnimations animations;
+    const double start = 978307200000.0;
+    DesignTheme::setFrameDateSource(
+        [&] { return start + static_cast<double>(animations.driver.elapsed()); });
+    struct Restore {
+        ~Restore() { DesignTheme::setFrameDateSource(nullptr); }
+    } restore;
     const auto store = makeStore();
     ConversationViewModel conversation(store, Uuid::random());
     QQmlEngine engine;
@@ -662,17 +670,18 @@ TEST_F(WaitingDots, PulseWithTheAnimationClockAndFollowTheStoresMotionSwitch) {
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(shown[i], expected[i], 0.001) << when << ", dot " << i;
     };
-    // Shown, the cycle starts; a quarter of it (0.4 s) later the first dot is at its brightest.
-    expectOpacities({0.53, 0.3134, 0.3134}, "shown");
-    int frames = 0;
-    while (frames < 40 && std::abs(dotOpacities()[0] - 0.78) > 0.001) {
-        animations.driver.advanceBy(16);
-        ++frames;
-    }
-    EXPECT_NEAR(frames * 16, 400, 32) << "the first dot's brightest came at another time";
+    // The frame's date gives the cycle position: 0 at the start, a quarter (0.4 s) later the
+    // first dot at its brightest, and a cycle (1.6 s) later the same again.
+    // Frames are 16 ms apart: each target is reached within one, inside its 1/30 s.
+    const qint64 cycle = ((animations.driver.elapsed() + 1599) / 1600 + 1) * 1600;
+    const auto advanceTo = [&](qint64 ms) {
+        animations.driver.advanceBy(cycle + ms - animations.driver.elapsed());
+    };
+    advanceTo(0);
+    expectOpacities({0.53, 0.3134, 0.3134}, "at cycle position 0");
+    advanceTo(400);
     expectOpacities({0.78, 0.655, 0.405}, "a quarter cycle on");
-    // The cycle repeats every 1.6 s.
-    animations.driver.advanceBy(1600);
+    advanceTo(2000);
     expectOpacities({0.78, 0.655, 0.405}, "a cycle later");
     // Held through each 1/30 s: over a second of 16 ms frames the dots change 30 times at most.
     int changes = 0;
@@ -691,10 +700,10 @@ TEST_F(WaitingDots, PulseWithTheAnimationClockAndFollowTheStoresMotionSwitch) {
     animations.driver.advanceBy(400);
     for (const double opacity : dotOpacities())
         EXPECT_DOUBLE_EQ(opacity, 0.45);
-    // Animated again, the cycle starts over.
+    // Animated again, they take up the clock's position, as if they had never stopped.
     store->setMotionEffectsEnabled(true);
-    animations.driver.advanceBy(16);
-    expectOpacities({0.53, 0.3134, 0.3134}, "animated again");
+    advanceTo(3600);
+    expectOpacities({0.78, 0.655, 0.405}, "animated again");
 }
 
 // A message without an author shows the research orb and opens no profile; the ring fades in

@@ -262,17 +262,25 @@ MessageRowFrame {
                                 readonly property bool animating:
                                     (row.conversation ? row.conversation.motionEffectsActive : true)
                                     && !Theme.reduceMotion
-                                // The time into the cycle, from the frames of the animation
-                                // clock; the opacities are computed from it alone, held through
-                                // each 1/30 s, and it starts over whenever the dots show again.
-                                property real elapsedMs: 0
-                                NumberAnimation on elapsedMs {
+                                // Each frame of the animation clock reads the frame's date,
+                                // held to the 1/30 s it falls in; the opacities come from that
+                                // date alone, so every indicator pulses in step, none keeps a
+                                // phase of its own, and one shown again takes up the clock's.
+                                property real frameDate: Theme.waitingDotFrameDate()
+                                property real frames: 0
+                                NumberAnimation on frames {
                                     from: 0
-                                    to: 1600
-                                    duration: 1600
+                                    to: 1
+                                    duration: 1000
                                     loops: Animation.Infinite
                                     running: dots.animating && dots.visible
                                 }
+                                onFramesChanged: {
+                                    const date = Theme.waitingDotFrameDate()
+                                    if (date !== dots.frameDate)
+                                        dots.frameDate = date
+                                }
+                                onAnimatingChanged: dots.frameDate = Theme.waitingDotFrameDate()
                                 Repeater {
                                     model: 3
                                     delegate: Rectangle {
@@ -284,7 +292,7 @@ MessageRowFrame {
                                         radius: 2.5
                                         color: Theme.tertiaryText
                                         opacity: dots.animating
-                                                 ? Theme.waitingDotOpacity(dots.elapsedMs, index) : 0.45
+                                                 ? Theme.waitingDotOpacity(dots.frameDate, index) : 0.45
                                         Accessible.ignored: true
                                     }
                                 }

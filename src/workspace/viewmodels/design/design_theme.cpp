@@ -3,6 +3,7 @@
 
 #include "workspace/viewmodels/design/design_theme.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -444,8 +445,30 @@ QColor DesignTheme::neutralFill() const {
     return toQColor(IdentityAvatarView::neutralFill);
 }
 
-qreal DesignTheme::waitingDotOpacity(double elapsedMs, int index) const {
-    return waiting_dots::opacity(waiting_dots::cyclePositionAfter(elapsedMs / 1000.0), index);
+qreal DesignTheme::waitingDotOpacity(double frameDateMs, int index) const {
+    const auto at = timestampFromMillis(std::llround(frameDateMs));
+    return waiting_dots::opacity(waiting_dots::cyclePosition(at), index);
+}
+
+namespace {
+std::function<double()>& frameDateSource() {
+    static std::function<double()> source;
+    return source;
+}
+}  // namespace
+
+void DesignTheme::setFrameDateSource(std::function<double()> source) {
+    frameDateSource() = std::move(source);
+}
+
+double DesignTheme::waitingDotFrameDate() const {
+    const auto& source = frameDateSource();
+    const double now = source ? source()
+                              : static_cast<double>(QDateTime::currentMSecsSinceEpoch());
+    // Counted in whole frames: a date on a frame's first millisecond is that frame's, which
+    // dividing by an inexact 1000/30 would put in the one before.
+    const double perSecond = waiting_dots::maximumFramesPerSecond;
+    return std::floor((now * perSecond + 0.5) / 1000.0) * 1000.0 / perSecond;
 }
 
 qreal DesignTheme::shimmerPhase(const QString& easing, bool loops, const QString& seed,

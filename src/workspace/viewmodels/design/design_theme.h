@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 
 #include "core/design/adaptive_color.h"
@@ -329,8 +330,14 @@ class DesignTheme : public QObject {
     Q_INVOKABLE qreal shimmerPhase(const QString& easing, bool loops, const QString& seed,
                                    double nowMs, double sweepStartMs) const;
     Q_INVOKABLE QVariantList sunriseStops() const;
-    // The opacity of waiting dot `index` `elapsedMs` into its animation.
-    Q_INVOKABLE qreal waitingDotOpacity(double elapsedMs, int index) const;
+    // The opacity of waiting dot `index` on the frame dated `frameDateMs` (ms since 1970).
+    Q_INVOKABLE qreal waitingDotOpacity(double frameDateMs, int index) const;
+    // The date of the frame being drawn (ms since 1970), held to the 1/30 s it falls in, so the
+    // waiting dots change at most 30 times a second.
+    Q_INVOKABLE double waitingDotFrameDate() const;
+    // Where frame dates come from (ms since 1970); none: the system clock. For drawn tests that
+    // step the animation clock.
+    static void setFrameDateSource(std::function<double()> source);
     Q_INVOKABLE qreal easingCurve(const QString& easing, qreal t) const;
     // The working ring's angle at `nowMs`; every ring turns in step with the wall clock.
     Q_INVOKABLE qreal workingRingAngle(double nowMs) const;
