@@ -39,6 +39,7 @@
 #include <QWindow>
 
 #include "core/platform/storage/app_paths.h"
+#include "workspace/services/auth_link_dispatcher.h"
 #include "workspace/services/sign_in_services.h"
 
 extern char** environ;
@@ -249,6 +250,16 @@ TEST_F(SingleInstanceFixture, ASecondLaunchAsksForTheWindowWithItsLinks) {
     EXPECT_EQ(links.at(1).at(0).toString(), "velnor://c");
 }
 
+// A fake wait: each call runs `during` (the running instance may end meanwhile) and is counted.
+struct CountedSleeper final : Sleeper {
+    std::function<void()> during = [] {};
+    int sleeps = 0;
+    void sleep(std::chrono::milliseconds, std::stop_token) override {
+        ++sleeps;
+        during();
+    }
+};
+
 // A process of this user holding the instance lock, as a first instance does: a child of this
 // test, so the kernel says when it has stopped and takes the lock back when it is killed. It may
 // listen on the socket (with room for one waiting connection), and may stop itself as
@@ -358,9 +369,15 @@ TEST_F(SingleInstanceFixture, ALaunchNeverStartsBesideALiveInstanceThatDoesNotAn
                 << std::strerror(errno);
         }
 
+        CountedSleeper sleeper;
         const auto second = SignInServices::handOverToRunningInstance(
-            {"velnor", "velnor://auth/callback?code=1"}, path, 0);
+            {"velnor", "velnor://auth/callback?code=1"}, path, 0,
+            {{SingleInstance::lockPathFor(path), {}}}, sleeper);
         EXPECT_EQ(second.exitCode, 1);
+        // One that has not begun to listen is looked for a bounded time; one that listens and
+        // does not answer is not waited for.
+        EXPECT_EQ(sleeper.sleeps,
+                  c.listens ? 0 : SignInServices::kAnswerWait / SignInServices::kAnswerPoll);
         EXPECT_FALSE(second.instance);
         EXPECT_EQ(inodeOf(path), socket) << "the first instance's socket is left to it";
         EXPECT_EQ(SingleInstance(path).claim(), InstanceLock::State::heldElsewhere);
@@ -539,6 +556,82 @@ TEST_F(SingleInstanceFixture, LaunchesThatWouldShareAFileNeverRunSideBySide) {
     }
 }
 
+// Two launches close together, as `main` launches them: the first takes its locks some time
+// before it listens, and the second, in between, hands its sign-in link over once it does (the
+// link reaches the first's sign-in), starts itself when the first ends or quits meanwhile, and
+// gives up only after a bounded look, the first's workspace left to it.
+TEST_F(SingleInstanceFixture, ALaunchJustAfterAnotherHandsItsLinkOverOnceThatOneListens) {
+    enum class Meanwhile { listens, neverListens, ends, quitsAndEnds };
+    const struct {
+        const char* name;
+        Meanwhile meanwhile;
+        std::optional<int> exitCode;  // none: the second launch is the instance
+        int sleeps;
+    } cases[] = {
+        {"the first listens after two looks", Meanwhile::listens, 0, 2},
+        {"the first never listens", Meanwhile::neverListens, 1,
+         SignInServices::kAnswerWait / SignInServices::kAnswerPoll},
+        {"the first ends meanwhile", Meanwhile::ends, std::nullopt, 2},
+        {"the first quits meanwhile, then ends", Meanwhile::quitsAndEnds, std::nullopt, 4},
+    };
+    const QString link = "velnor://auth/callback?code=1";
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LaunchEnvironment environment(
+            launchFolders(folder.path() + "/" + QString::number(made++), "run", "data", "config"));
+        auto first = SignInServices::handOverToRunningInstance({"velnor"});
+        ASSERT_TRUE(first.instance);
+        std::optional<SignInServices> running;  // the first, once it listens
+        CountedSleeper sleeper;
+        sleeper.during = [&] {
+            if (sleeper.sleeps != 2)
+                return;
+            if (c.meanwhile == Meanwhile::listens)
+                running.emplace(QStringList{"velnor"}, std::move(first.instance));
+            else if (c.meanwhile == Meanwhile::ends)
+                first.instance.reset();
+            else if (c.meanwhile == Meanwhile::quitsAndEnds)
+                first.instance->stopAnswering();
+        };
+        if (c.meanwhile == Meanwhile::quitsAndEnds) {
+            sleeper.during = [&, quit = sleeper.during] {
+                quit();
+                if (sleeper.sleeps == 4)
+                    first.instance.reset();
+            };
+        }
+        auto second = SignInServices::handOverToRunningInstance({"velnor", link}, sleeper);
+        EXPECT_EQ(second.exitCode, c.exitCode);
+        EXPECT_EQ(second.instance != nullptr, !c.exitCode.has_value());
+        EXPECT_EQ(sleeper.sleeps, c.sleeps);
+        if (c.meanwhile == Meanwhile::listens) {
+            ASSERT_TRUE(running);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return running->links().queuedCount() == 1; }))
+                << "the link never reached the first instance";
+        }
+        if (c.meanwhile == Meanwhile::neverListens) {
+            EXPECT_EQ(SingleInstance(SingleInstance::defaultServerName()).claim(),
+                      InstanceLock::State::heldElsewhere)
+                << "the first keeps its locks";
+        }
+    }
+
+    // One that says it listens, in another runtime folder, is not looked for again.
+    const QString root = folder.path() + "/elsewhere";
+    std::optional<SignInServices> running;
+    {
+        LaunchEnvironment environment(launchFolders(root, "run", "data", "config"));
+        auto first = SignInServices::handOverToRunningInstance({"velnor"});
+        ASSERT_TRUE(first.instance);
+        running.emplace(QStringList{"velnor"}, std::move(first.instance));
+    }
+    LaunchEnvironment environment(launchFolders(root, "run-2", "data", "config"));
+    CountedSleeper sleeper;
+    EXPECT_EQ(SignInServices::handOverToRunningInstance({"velnor", link}, sleeper).exitCode, 1);
+    EXPECT_EQ(sleeper.sleeps, 0);
+}
+
 // The locks a launch takes: beside its socket, and in each folder it writes.
 TEST_F(SingleInstanceFixture, ALaunchLocksEveryFolderItWrites) {
     const std::filesystem::path root = folder.path().toStdString();
@@ -701,16 +794,6 @@ TEST_F(SingleInstanceFixture, ALaunchWithoutAUsableLockDoesNotStart) {
     }
 }
 
-// A fake wait: each call runs `during` (the running instance may end meanwhile) and is counted.
-struct CountedSleeper final : Sleeper {
-    std::function<void()> during = [] {};
-    int sleeps = 0;
-    void sleep(std::chrono::milliseconds, std::stop_token) override {
-        ++sleeps;
-        during();
-    }
-};
-
 // Once an instance quits its event loop stops: it takes no more hand-overs (its socket is
 // closed), and a launch meanwhile waits for it to end and becomes the instance, with a window of
 // its own, instead of being told it is already running.
@@ -754,17 +837,18 @@ TEST_F(SingleInstanceFixture, ALaunchWhileTheInstanceQuitsWaitsForItAndStarts) {
     EXPECT_EQ(given.exitCode, 1);
     EXPECT_EQ(patient.sleeps, SignInServices::kQuitWait / SignInServices::kQuitPoll);
 
-    // A holder that does not answer but is not quitting is not waited for. (Every instance
-    // clears the word of one that ended quitting when it takes the lock; this holder is bare.)
+    // A holder that does not listen and is not quitting is looked for as one that has just
+    // started, not waited for as one that quits. (Every instance clears the word of one that
+    // ended quitting when it takes the lock; this holder is bare.)
     next.instance.reset();
     QFile::remove(SingleInstance::lockPathFor(path));
     LockHolder hung(path, false, false);
-    CountedSleeper unused;
+    CountedSleeper looked;
     EXPECT_EQ(SignInServices::handOverToRunningInstance(
-                  {"velnor"}, path, 0, {{SingleInstance::lockPathFor(path), {}}}, unused)
+                  {"velnor"}, path, 0, {{SingleInstance::lockPathFor(path), {}}}, looked)
                   .exitCode,
               1);
-    EXPECT_EQ(unused.sleeps, 0);
+    EXPECT_EQ(looked.sleeps, SignInServices::kAnswerWait / SignInServices::kAnswerPoll);
 }
 
 // The instance that held the lock may end while a launch hands over to it: the hand-over fails,

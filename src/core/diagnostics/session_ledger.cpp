@@ -130,7 +130,25 @@ std::string SessionLedger::timestamp() const {
     return iso8601::formatWithFraction(clock_());
 }
 
-void SessionLedger::rotateIfNeeded(const std::filesystem::path& file) {
+std::string SessionLedger::rotatedFileNameAt(int index) {
+    return "sessions." + std::to_string(index) + ".jsonl";
+}
+
+namespace {
+
+// What a rotation may replace: nothing, or a ledger an earlier rotation left (a regular file of
+// this user's with no other name). rename(2) would drop a link or a second name of a file, and
+// the old code's remove() an empty folder; none of those is ours to drop.
+bool mayTakeRotated(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return errno == ENOENT;
+    return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && info.st_nlink == 1;
+}
+
+}  // namespace
+
+SessionLedger::Rotation SessionLedger::rotateIfNeeded(const std::filesystem::path& file) {
     bool due = false;
     try {
         // Only the ledger this user wrote is counted, and a FIFO at its name never blocks.
@@ -152,14 +170,18 @@ void SessionLedger::rotateIfNeeded(const std::filesystem::path& file) {
             due = lines > maxRecordsBeforeRotation || read > maxBytesBeforeRotation;
         }
     } catch (const RegularFileError&) {
-        return;
+        return Rotation::notDue;
     }
     if (!due)
-        return;
-    std::error_code ignored;
-    const auto rotated = file.parent_path() / rotatedFileName;
-    std::filesystem::remove(rotated, ignored);
-    std::filesystem::rename(file, rotated, ignored);
+        return Rotation::notDue;
+    // rename(2) replaces a file of ours whole and never a folder; what it must not replace is
+    // passed over for the next name.
+    for (int index = 1; index <= rotatedFileNames; ++index) {
+        const auto rotated = file.parent_path() / rotatedFileNameAt(index);
+        if (mayTakeRotated(rotated) && ::rename(file.c_str(), rotated.c_str()) == 0)
+            return Rotation::rotated;
+    }
+    return Rotation::noRoom;
 }
 
 std::optional<std::string> SessionLedger::begin(const Uuid& sessionID, std::string_view version,
@@ -170,7 +192,7 @@ std::optional<std::string> SessionLedger::begin(const Uuid& sessionID, std::stri
     if (!ensurePrivateFolder(directory_))
         return std::nullopt;
     const auto file = directory_ / fileName;
-    rotateIfNeeded(file);
+    const Rotation rotation = rotateIfNeeded(file);
     // Never through a link, and never a FIFO or device at its name: opening one would wait for a
     // reader for good (and a quit with it), writing one would go elsewhere.
     const int fd = ::open(
@@ -186,6 +208,9 @@ std::optional<std::string> SessionLedger::begin(const Uuid& sessionID, std::stri
         ::close(fd);
         return std::nullopt;
     }
+    // Due, with no name to rotate it to: its records go, so it never grows past its bounds.
+    if (rotation == Rotation::noRoom)
+        (void)::ftruncate(fd, 0);
     if (descriptor_ >= 0)
         ::close(descriptor_);
     descriptor_ = fd;

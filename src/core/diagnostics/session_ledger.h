@@ -35,6 +35,12 @@ class SessionLedger {
     static constexpr int schemaVersion = 1;
     static constexpr const char* fileName = "sessions.jsonl";
     static constexpr const char* rotatedFileName = "sessions.1.jsonl";
+    // The names a rotated ledger may take, "sessions.1.jsonl" first: a name that holds anything
+    // but a ledger of ours (a folder, a link, a FIFO, a file another user owns or one with other
+    // names) is left as it is and passed over. With every one of them taken so, the ledger is
+    // emptied in place instead, so it stays bounded all the same.
+    static constexpr int rotatedFileNames = 3;
+    static std::string rotatedFileNameAt(int index);  // 1-based
     static constexpr std::size_t maxRecordsBeforeRotation = 200;
     // A file larger than this is rotated by its size, unread: its records, each a line of a few
     // hundred bytes, never fill it, so it is damaged or was written by something else.
@@ -97,7 +103,8 @@ class SessionLedger {
     std::string lineLocked(Fields fields) const;
     void appendLocked(Fields fields);
     void record(Fields fields);
-    static void rotateIfNeeded(const std::filesystem::path& file);
+    enum class Rotation { notDue, rotated, noRoom };
+    static Rotation rotateIfNeeded(const std::filesystem::path& file);
 
     std::filesystem::path directory_;
     DateSource clock_;

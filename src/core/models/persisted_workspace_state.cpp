@@ -11,6 +11,7 @@
 #include "core/models/remote_user_state_text.h"
 #include "core/models/seeded_channel_ids.h"
 #include "core/models/workspace_event.h"
+#include "core/models/workspace_reply_rules.h"
 #include "core/platform/json/json_document.h"
 #include "core/platform/json/json_value_conversion.h"
 #include "core/platform/text/text.h"
@@ -453,9 +454,27 @@ bool PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(
 
 namespace {
 
+// A message saved by an earlier build may hold more than one holds now (those builds counted
+// clusters, and one cluster may carry a million marks, which takes seconds to lay out): it comes
+// back cut as an answer is cut, to its first 100,000 code points and where a character ends when
+// one ends that near, marked so; the record is not refused for it. Messages within the bound
+// come back as they were stored, byte for byte.
+void cutOverlongMessages(PersistedWorkspaceState& state) {
+    for (auto& message : state.userMessages) {
+        if (message.text.size() <= reply_rules::kMaxMessageCharacters)
+            continue;
+        const auto kept = reply_rules::keptAnswerLength(message.text);
+        if (kept == message.text.size())
+            continue;
+        message.text.resize(kept);  // a code point boundary: still UTF-8
+        message.isCutAtLimit = true;
+    }
+}
+
 std::optional<PersistedWorkspaceState> decodeValid(JsonText text) {
     try {
         auto state = decodePersistedWorkspaceState(text);
+        cutOverlongMessages(state);
         if (!PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(state))
             return std::nullopt;
         return state;

@@ -165,6 +165,8 @@ struct PersistedWorkspaceStateValidator {
     enum class Classification { validVersionOne, invalid, newerVersionRequired };
 
     // The record when the bytes decode and every limit holds; nothing otherwise. Never throws.
+    // A message longer than reply_rules::kMaxMessageCharacters code points comes back cut to
+    // them, as an answer is cut (marked isCutAtLimit), instead of refusing the record.
     static std::optional<PersistedWorkspaceState> decodeValidVersionOne(ByteView bytes);
     // The same, read where the bytes lie when kJsonReadPadding of room is allocated behind them
     // (as settings data and opened cache records have) instead of copied first.

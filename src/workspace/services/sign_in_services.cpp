@@ -12,13 +12,14 @@
 
 namespace velnor {
 
-SignInServices::Launch SignInServices::handOverToRunningInstance(const QStringList& arguments) {
+SignInServices::Launch SignInServices::handOverToRunningInstance(const QStringList& arguments,
+                                                                 Sleeper& sleeper) {
     // The socket is in the runtime folder, the locks beside it and in every folder the launch
     // writes: launches whose environments name different folders still meet at a lock wherever
     // they would share a file.
     const QString serverName = SingleInstance::defaultServerName();
     return handOverToRunningInstance(arguments, serverName, 2000,
-                                     SingleInstance::defaultLockPlaces(serverName));
+                                     SingleInstance::defaultLockPlaces(serverName), sleeper);
 }
 
 SignInServices::Launch SignInServices::handOverToRunningInstance(const QStringList& arguments,
@@ -44,14 +45,32 @@ SignInServices::Launch SignInServices::handOverToRunningInstance(
         return {std::move(instance), std::nullopt};
     // An instance that is quitting no longer answers; one that answers takes the links.
     if (lock == InstanceLock::State::heldElsewhere && !instance->holdersAreQuitting()) {
-        if (instance->forwardToRunningInstance(links, timeoutMs)) {
-            std::fprintf(
-                stderr, "velnor: already running; %s\n",
-                links.isEmpty() ? "its window was brought forward" : "the link was handed to it");
-            return {nullptr, 0};
+        // An instance takes its locks before it listens (in a Debug build some 150 ms before): a
+        // launch in between finds nobody at the socket. While the holder lives, is not quitting
+        // and has not said that it listens, it is looked for again, for a bounded time. One that
+        // says it listens and cannot be reached listens elsewhere (another runtime folder), and
+        // a listener that is there and does not answer (stopped, its queue full) would not answer
+        // sooner: neither is waited for. `starting` is as the claim before each try found it, so
+        // one that began to listen just after a try is tried once more, at once.
+        bool starting = instance->holdersAreStarting();
+        for (auto waited = std::chrono::milliseconds(0);; waited += kAnswerPoll) {
+            const auto handOver = instance->handOver(links, timeoutMs);
+            if (handOver == SingleInstance::HandOver::taken) {
+                std::fprintf(stderr, "velnor: already running; %s\n",
+                             links.isEmpty() ? "its window was brought forward"
+                                             : "the link was handed to it");
+                return {nullptr, 0};
+            }
+            // It may have begun to quit, or ended, meanwhile: its locks say so.
+            lock = instance->claim();
+            if (lock != InstanceLock::State::heldElsewhere || instance->holdersAreQuitting() ||
+                handOver != SingleInstance::HandOver::nobodyListens || !starting ||
+                waited >= kAnswerWait)
+                break;
+            starting = instance->holdersAreStarting();
+            if (starting)
+                sleeper.sleep(kAnswerPoll, std::stop_token());
         }
-        // It may have begun to quit, or ended, meanwhile: its locks say so.
-        lock = instance->claim();
         if (lock == InstanceLock::State::taken)
             return {std::move(instance), std::nullopt};
     }

@@ -50,8 +50,18 @@ bool makeFolders(const QString& folder) {
     return true;
 }
 
-// What a holder writes in its lock once it quits.
+// What a holder writes in its lock once it listens, and once it quits; a lock with neither is
+// held by an instance that has not begun to listen yet.
+constexpr char kListening[] = "listening\n";
 constexpr char kQuitting[] = "quitting\n";
+
+// Whether `word` is what the file `fd` starts with.
+template <std::size_t N>
+bool says(int fd, const char (&word)[N]) {
+    char read[N - 1] = {};
+    return ::pread(fd, read, sizeof read, 0) == static_cast<ssize_t>(sizeof read) &&
+           std::memcmp(read, word, sizeof read) == 0;
+}
 
 }  // namespace
 
@@ -112,9 +122,8 @@ InstanceLock::InstanceLock(const QString& path, QString problem) : problem_(std:
     const int error = errno;
     if (error == EWOULDBLOCK) {
         state_ = State::heldElsewhere;
-        char word[sizeof kQuitting - 1] = {};
-        holderIsQuitting_ = ::pread(fd_, word, sizeof word, 0) == sizeof word &&
-                            std::memcmp(word, kQuitting, sizeof word) == 0;
+        holderIsQuitting_ = says(fd_, kQuitting);
+        holderIsStarting_ = !holderIsQuitting_ && !says(fd_, kListening);
     } else {
         fail(QStringLiteral("cannot be taken"), error);
     }
@@ -127,9 +136,19 @@ InstanceLock::~InstanceLock() {
         ::close(fd_);  // the lock goes with the descriptor
 }
 
+void InstanceLock::markListening() {
+    // Written over nothing: the lock was emptied when it was taken.
+    if (fd_ >= 0 && ::pwrite(fd_, kListening, sizeof kListening - 1, 0) !=
+                        static_cast<ssize_t>(sizeof kListening - 1))
+        log::warning("app",
+                     "single instance: cannot say in the lock that this instance listens: {}",
+                     std::strerror(errno));
+}
+
 void InstanceLock::markQuitting() {
     if (fd_ < 0)
         return;
+    // Over "listening": the word is read from the start, so what is left behind it is not read.
     if (::pwrite(fd_, kQuitting, sizeof kQuitting - 1, 0) !=
         static_cast<ssize_t>(sizeof kQuitting - 1))
         log::warning("app", "single instance: cannot say in the lock that this instance quits: {}",
@@ -321,16 +340,19 @@ InstanceLock::State SingleInstance::claim() {
         return InstanceLock::State::taken;
     bool held = false;
     holdersQuitting_ = true;
+    holdersStarting_ = true;
     lockProblem_.clear();
     for (const auto& lock : locks_) {
         if (lock->state() == InstanceLock::State::heldElsewhere) {
             held = true;
             holdersQuitting_ = holdersQuitting_ && lock->holderIsQuitting();
+            holdersStarting_ = holdersStarting_ && lock->holderIsStarting();
         } else if (lock->state() == InstanceLock::State::unavailable && lockProblem_.isEmpty()) {
             lockProblem_ = lock->problem();
         }
     }
     holdersQuitting_ = held && holdersQuitting_;
+    holdersStarting_ = held && holdersStarting_;
     if (lockPlaces_.empty())
         lockProblem_ = QStringLiteral("no place for a lock");
     // All or none: the locks taken go again.
@@ -354,28 +376,34 @@ bool SingleInstance::isOwnUser(const QLocalSocket& socket) const {
     return uid && *uid == ::geteuid();
 }
 
-bool SingleInstance::forwardToRunningInstance(const QStringList& urls, int timeoutMs) const {
+SingleInstance::HandOver SingleInstance::handOver(const QStringList& urls, int timeoutMs) const {
     if (serverName_.isEmpty())
-        return false;
+        return HandOver::failed;
     QLocalSocket socket;
     socket.connectToServer(serverName_);
-    if (!socket.waitForConnected(timeoutMs))
-        return false;
+    if (!socket.waitForConnected(timeoutMs)) {
+        // The system says these at once; a full queue or a stopped listener runs out the time.
+        const auto error = socket.error();
+        return error == QLocalSocket::ServerNotFoundError ||
+                       error == QLocalSocket::ConnectionRefusedError
+                   ? HandOver::nobodyListens
+                   : HandOver::failed;
+    }
     if (!isOwnUser(socket)) {
         log::error("app", "single instance: the socket's listener is another user's; sent nothing");
         socket.abort();
-        return false;
+        return HandOver::failed;
     }
     // One link a line; a lone empty line asks only for the window.
     const QByteArray message =
         urls.isEmpty() ? QByteArray("\n") : urls.join(QLatin1Char('\n')).toUtf8() + '\n';
     socket.write(message);
     if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
+        return HandOver::failed;
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState)
         socket.waitForDisconnected(timeoutMs);
-    return true;
+    return HandOver::taken;
 }
 
 bool SingleInstance::listen() {
@@ -420,6 +448,10 @@ bool SingleInstance::listen() {
         }
     }
     connect(server_, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+    // From now on a launch that cannot reach this socket is not kept waiting for it.
+    if (locked)
+        for (auto& lock : locks_)
+            lock->markListening();
     return true;
 }
 

@@ -46,6 +46,12 @@ class InstanceLock final {
     const QString& problem() const { return problem_; }
     // Held elsewhere by an instance that said it is quitting (markQuitting).
     bool holderIsQuitting() const { return holderIsQuitting_; }
+    // Held elsewhere by an instance that has said nothing yet: it has not begun to listen.
+    bool holderIsStarting() const { return holderIsStarting_; }
+    // Says in the file, while it is held, that its holder listens: a later launch that cannot
+    // reach its socket then knows that looking again will not help (it listens elsewhere, or
+    // its socket was taken away).
+    void markListening();
     // Says in the file, while it is held, that its holder is quitting and no longer takes
     // hand-overs: a later launch then waits for the lock instead of giving up on the holder.
     void markQuitting();
@@ -55,6 +61,7 @@ class InstanceLock final {
     State state_ = State::unavailable;
     QString problem_;
     bool holderIsQuitting_ = false;
+    bool holderIsStarting_ = false;
 };
 
 // One running application per user session. The first process listens on a local socket in a
@@ -141,15 +148,25 @@ class SingleInstance final : public QObject {
     const QString& lockProblem() const { return lockProblem_; }
     // After a claim that found locks held elsewhere: whether every holder said it is quitting.
     bool holdersAreQuitting() const { return holdersQuitting_; }
+    // After a claim that found locks held elsewhere: whether every holder has not begun to
+    // listen yet (it said neither that it listens nor that it quits).
+    bool holdersAreStarting() const { return holdersStarting_; }
     // Stops taking hand-overs, once this process quits: the socket is closed, so no later launch
     // hands its link to a process whose event loop has stopped, and the locks say the holder is
     // quitting, so such a launch waits for them instead.
     void stopAnswering();
 
+    // How a hand-over ended: taken; nobody listens at the socket (no socket, or one nobody
+    // listens on: a crash left it, or the holder has not begun to listen yet), told at once; or
+    // it failed otherwise (no answer within the time, another user's listener, a write cut off).
+    enum class HandOver { taken, nobodyListens, failed };
+    HandOver handOver(const QStringList& urls, int timeoutMs = 2000) const;
     // Hands `urls` (none for a plain second launch) to a running instance of this user. False
     // when none answers within `timeoutMs`, or when the listener belongs to another user: then
     // nothing is sent.
-    bool forwardToRunningInstance(const QStringList& urls, int timeoutMs = 2000) const;
+    bool forwardToRunningInstance(const QStringList& urls, int timeoutMs = 2000) const {
+        return handOver(urls, timeoutMs) == HandOver::taken;
+    }
     // Becomes the running instance. Holding the instance lock, it replaces whatever socket is at
     // the path: no live instance answers there. Without the lock (it could not be had), a socket
     // on which an instance of this user answers is left to it (false), and one left behind by a
@@ -176,6 +193,7 @@ class SingleInstance final : public QObject {
     std::vector<std::unique_ptr<InstanceLock>> locks_;
     QString lockProblem_;
     bool holdersQuitting_ = false;
+    bool holdersStarting_ = false;
     std::deque<QPointer<QLocalSocket>> open_;  // oldest first
 };
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "core/diagnostics/session_ledger.h"
@@ -98,6 +99,79 @@ TEST_F(SessionLedgerTest, AHugeLedgerIsRotatedByItsSizeWithoutBeingRead) {
     SessionLedger next(directory, fixedTime);
     ASSERT_TRUE(next.begin(kSession, "1", "1", "development"));
     EXPECT_FALSE(std::filesystem::exists(directory / SessionLedger::rotatedFileName));
+}
+
+// What stands at the rotated name and is not a ledger of ours (a folder, with files or none, a
+// link, a second name of another file) is left as it is, and the ledger rotates to the next name:
+// it stays bounded launch after launch. With every name so taken, its records go in place.
+TEST_F(SessionLedgerTest, RotationPassesOverWhatIsNotALedgerOfOursAndNeverStops) {
+    const auto fill = [&](int lines) {
+        std::ofstream out(file, std::ios::trunc);
+        for (int i = 0; i < lines; ++i)
+            out << "{}\n";
+    };
+    const auto rotate = [&] {
+        SessionLedger ledger(directory, fixedTime);
+        ASSERT_TRUE(ledger.begin(kSession, "1", "1", "development"));
+    };
+    const auto outside = temp.path() / "thesis.txt";
+    const struct {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> plant;
+        std::function<void(const std::filesystem::path&)> check;
+    } blockers[] = {
+        {"a folder with a file",
+         [](const auto& at) {
+             std::filesystem::create_directory(at);
+             std::ofstream(at / "notes.txt") << "kept\n";
+         },
+         [](const auto& at) { EXPECT_EQ(readAll(at / "notes.txt"), "kept\n"); }},
+        {"an empty folder", [](const auto& at) { std::filesystem::create_directory(at); },
+         [](const auto& at) { EXPECT_TRUE(std::filesystem::is_directory(at)); }},
+        {"a link to a file elsewhere",
+         [&](const auto& at) { std::filesystem::create_symlink(outside, at); },
+         [&](const auto& at) {
+             EXPECT_TRUE(std::filesystem::is_symlink(at));
+             EXPECT_EQ(readAll(outside), "chapter one\n");
+         }},
+        {"a second name of a file elsewhere",
+         [&](const auto& at) { std::filesystem::create_hard_link(outside, at); },
+         [&](const auto& at) {
+             EXPECT_EQ(std::filesystem::hard_link_count(at), 2u);
+             EXPECT_EQ(readAll(outside), "chapter one\n");
+         }},
+    };
+    for (const auto& blocker : blockers) {
+        SCOPED_TRACE(blocker.name);
+        std::filesystem::remove_all(directory);
+        std::filesystem::create_directories(directory);
+        std::ofstream(outside, std::ios::trunc) << "chapter one\n";
+        const auto first = directory / SessionLedger::rotatedFileNameAt(1);
+        const auto second = directory / SessionLedger::rotatedFileNameAt(2);
+        blocker.plant(first);
+        for (const int lines : {201, 202}) {  // two rotations: the second replaces the first's
+            fill(lines);
+            rotate();
+            EXPECT_EQ(readSessionLedger(file).records.size(), 1u);
+            EXPECT_EQ(readSessionLedger(second).records.size(), static_cast<std::size_t>(lines));
+            blocker.check(first);
+        }
+    }
+
+    // Every name taken: the ledger starts again in place, and what holds the names stays.
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory);
+    for (int index = 1; index <= SessionLedger::rotatedFileNames; ++index) {
+        const auto at = directory / SessionLedger::rotatedFileNameAt(index);
+        std::filesystem::create_directory(at);
+        std::ofstream(at / "notes.txt") << "kept\n";
+    }
+    fill(201);
+    rotate();
+    EXPECT_EQ(readSessionLedger(file).records.size(), 1u);
+    for (int index = 1; index <= SessionLedger::rotatedFileNames; ++index)
+        EXPECT_EQ(readAll(directory / SessionLedger::rotatedFileNameAt(index) / "notes.txt"),
+                  "kept\n");
 }
 
 // A FIFO, a link or a file not ours alone at the ledger's name is not written: opening a FIFO

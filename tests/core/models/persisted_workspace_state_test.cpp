@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "core/models/seeded_channel_ids.h"
+#include "core/models/workspace_reply_rules.h"
+#include "core/platform/text/text.h"
 #include "core/stores/workspace/workspace_seed.h"
 
 namespace velnor {
@@ -249,8 +251,6 @@ TEST(PersistedWorkspaceStateTest, EachBrokenLimitMakesTheRecordInvalid) {
         {"seeded message", [](auto& s) { s.userMessages[1].isSeeded = true; }},
         {"authorization without card",
          [](auto& s) { s.userMessages[1].kind = WorkspaceMessage::Kind::authorization; }},
-        {"100,001-character message",
-         [](auto& s) { s.userMessages[1].text = std::string(100'001, 'm'); }},
         {"event ends before it starts",
          [](auto& s) { s.customCalendarEvents->at(0)["end"] = 999; }},
         {"seeded event", [](auto& s) { s.customCalendarEvents->at(0)["isSeeded"] = true; }},
@@ -334,6 +334,59 @@ TEST(PersistedWorkspaceStateTest, EachBrokenLimitMakesTheRecordInvalid) {
                       asBytes(encodePersistedWorkspaceState(state))),
                   state)
             << name;
+    }
+}
+
+// A message longer than a message now holds (saved by an earlier build, which counted clusters,
+// or made by hand) comes back cut as an answer is cut: to its first 100,000 code points, where a
+// character ends when one ends that near, and marked cut. Neither a cluster of a million marks
+// (seconds to lay out) nor a message past every bound gets through whole, and no record is
+// refused for one; a message within the bound comes back whole.
+TEST(PersistedWorkspaceStateTest, AMessagePastTheBoundComesBackCutAsAnAnswerIs) {
+    const auto repeated = [](std::string_view unit, std::size_t times) {
+        std::string out;
+        out.reserve(unit.size() * times);
+        for (std::size_t i = 0; i < times; ++i)
+            out += unit;
+        return out;
+    };
+    const std::string acute = "\xCC\x81";
+    const std::string ki = "\xE0\xA4\x95\xE0\xA4\xBF";  // one character of two code points
+    const std::size_t cap = reply_rules::kMaxMessageCharacters;
+    const struct {
+        const char* name;
+        std::string text;
+        std::string kept;
+        bool cut;
+    } cases[] = {
+        {"one character of 999,999 marks", "a" + repeated(acute, 999'999),
+         "a" + repeated(acute, cap - 1), true},
+        {"one character of 1,200,000 marks", "a" + repeated(acute, 1'200'000),
+         "a" + repeated(acute, cap - 1), true},
+        {"100,001 letters", std::string(cap + 1, 'm'), std::string(cap, 'm'), true},
+        // The bound falls inside a character: the cut ends before it.
+        {"a letter and 50,000 characters of two code points", "x" + repeated(ki, 50'000),
+         "x" + repeated(ki, 49'999), true},
+        {"one character of 99,999 marks", "a" + repeated(acute, cap - 1),
+         "a" + repeated(acute, cap - 1), false},
+        {"100,000 letters of two bytes", repeated("\xC3\xA9", cap), repeated("\xC3\xA9", cap),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto state = fullState();
+        state.userMessages[1].text = c.text;
+        const auto loaded = PersistedWorkspaceStateValidator::decodeValidVersionOne(
+            asBytes(encodePersistedWorkspaceState(state)));
+        ASSERT_TRUE(loaded) << "the record was refused";
+        const auto& message = loaded->userMessages[1];
+        EXPECT_LE(text::codePointCount(message.text), cap);
+        EXPECT_TRUE(message.text == c.kept) << message.text.size() << " bytes kept";
+        EXPECT_EQ(message.isCutAtLimit, c.cut ? std::optional(true) : std::nullopt);
+        // The rest of the record is as it was saved.
+        auto expected = state;
+        expected.userMessages[1] = message;
+        EXPECT_EQ(*loaded, expected);
     }
 }
 

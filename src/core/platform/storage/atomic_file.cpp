@@ -19,6 +19,7 @@
 
 #include "core/platform/json/json_support.h"
 #include "core/platform/storage/file_descriptor.h"
+#include "core/platform/storage/group_database_answers.h"
 #include "core/platform/storage/piece_writes.h"
 #include "core/platform/storage/regular_file.h"
 
@@ -69,8 +70,9 @@ bool isApplicationOwn(const fs::path& folder) {
 
 // Whether only this user can be in the group `gid`: the user's primary group, named as the user
 // (a user-private group, as systems with umask 002 give each user), with no other member listed.
-// A shared primary group (such as "users") has another name, so it never counts.
-bool isUsersPrivateGroup(gid_t gid) {
+// A shared primary group (such as "users") has another name, so it never counts. Nothing when a
+// database could not be read through, which counts as "not alone" as well.
+std::optional<bool> readWhetherUsersPrivateGroup(gid_t gid) {
     std::vector<char> buffer(16384);
     struct passwd user {};
     struct passwd* foundUser = nullptr;
@@ -79,7 +81,9 @@ bool isUsersPrivateGroup(gid_t gid) {
                ERANGE &&
            buffer.size() < (std::size_t{1} << 20))
         buffer.resize(buffer.size() * 2);
-    if (error != 0 || !foundUser || user.pw_gid != gid)
+    if (error != 0)
+        return std::nullopt;
+    if (!foundUser || user.pw_gid != gid)
         return false;
     const std::string name = user.pw_name;
     std::vector<char> groupBuffer(16384);
@@ -89,7 +93,9 @@ bool isUsersPrivateGroup(gid_t gid) {
                                  &foundGroup)) == ERANGE &&
            groupBuffer.size() < (std::size_t{1} << 24))
         groupBuffer.resize(groupBuffer.size() * 2);
-    if (error != 0 || !foundGroup || group.gr_name != name)
+    if (error != 0)
+        return std::nullopt;
+    if (!foundGroup || group.gr_name != name)
         return false;
     for (char** member = group.gr_mem; *member; ++member)
         if (*member != name)
@@ -121,10 +127,12 @@ bool isUsersPrivateGroup(gid_t gid) {
             break;
         }
     }
-    alone = alone && ended(step, found);
+    const bool usersRead = ended(step, found);
     ::endpwent();
     if (!alone)
         return false;
+    if (!usersRead)
+        return std::nullopt;
     ::setgrent();
     struct group* entry = nullptr;
     for (;;) {
@@ -143,9 +151,21 @@ bool isUsersPrivateGroup(gid_t gid) {
         if (!alone)
             break;
     }
-    alone = alone && ended(step, entry);
+    const bool groupsRead = ended(step, entry);
     ::endgrent();
-    return alone;
+    if (!alone)
+        return false;
+    if (!groupsRead)
+        return std::nullopt;
+    return true;
+}
+
+// The answer above, read from the databases once per group number while their files stay as
+// they were (see GroupDatabaseAnswers): a walk asks for each group-writable folder on its way.
+bool isUsersPrivateGroup(gid_t gid) {
+    // Never destroyed: a worker may still walk a folder while the process exits.
+    static auto* const answers = new GroupDatabaseAnswers({"/etc/passwd", "/etc/group"});
+    return answers->answer(gid, readWhetherUsersPrivateGroup);
 }
 
 // Whether someone other than this user may write to what `info` describes: anyone, or a group
