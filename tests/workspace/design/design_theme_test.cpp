@@ -605,7 +605,9 @@ TEST(RemoteAvatarService, LoadsNothingButHttpsAndAnswersAFailureWithNoPicture) {
                                 QString::fromStdString(untrusted.url("/a.png"))}) {
         std::optional<QImage> answer;
         service.load(address, {16, 16}, &receiver, [&](QImage image) { answer = image; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10000));
+        // The first load finds Qt's image plugins and the refused TLS handshake follows: in a
+        // sanitized build on a loaded machine that took over ten seconds.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 60000));
         EXPECT_TRUE(answer->isNull()) << address.toStdString();
     }
     EXPECT_EQ(plain.requestCount(), 0u) << "a picture is never fetched in the clear";

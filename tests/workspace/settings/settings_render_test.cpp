@@ -760,7 +760,7 @@ TEST_F(SettingsRenders, RulesPillsTracksAndOutlinesTurnWhiteInTheDarkAppearance)
 }
 
 // With sync status open the Advanced card shows what each sync loop last reported, as it
-// arrives, and nothing (no card) before any has; it never claims "Connected".
+// arrives, and before any has one row saying so; it never claims "Connected".
 TEST_F(SettingsRenders, TheAdvancedPaneShowsWhatTheSyncLoopsReported) {
     openCapabilities();
     store->setOverlayPresented(WorkspaceOverlay::settings, true);
@@ -779,8 +779,9 @@ TEST_F(SettingsRenders, TheAdvancedPaneShowsWhatTheSyncLoopsReported) {
     // Looked up hidden too: `find` only answers with items that are shown.
     auto* card = testing_render::itemNamed(shown.page, QStringLiteral("settings-sync-card"));
     ASSERT_NE(card, nullptr);
-    EXPECT_FALSE(card->isVisible());
-    EXPECT_TRUE(rows().empty());
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_EQ(rows(), (std::vector<std::pair<QString, QString>>{
+                          {"Sync", "No sync has reported yet"}}));
 
     health->recordFailure(SyncLoop::userState, "Can't reach Velnor");
     health->recordSuccess(SyncLoop::channels);

@@ -722,12 +722,15 @@ TEST_F(SettingsPage, SubscriptionsAndAdvancedSayWhyTheyAreClosedAndSyncShowsOnly
     EXPECT_EQ(page->syncNotice().value("title").toString(),
               "Sync status \u2014 Blocked by workspace policy");
 
-    // Sync open and nothing has reported: no row, and no claim of a connection.
+    // Sync open and nothing has reported: one row that says so, rather than a claim.
     store->setCapabilities(snapshotWith(FeatureAvailability::available()));
     page->selectSection("Advanced");
     QAbstractItemModelTester rows(page->syncRows(),
                                   QAbstractItemModelTester::FailureReportingMode::Fatal);
-    EXPECT_FALSE(page->hasSyncRows());
+    ASSERT_EQ(page->syncRowList().size(), 1u);
+    EXPECT_EQ(page->syncRowList()[0].title, "Sync");
+    EXPECT_EQ(page->syncRowList()[0].value, "No sync has reported yet");
+    EXPECT_FALSE(page->syncRowList()[0].failing);
 
     // What the loops report shows as it arrives: the channel sync's success, then the settings
     // sync failing, never "Connected".
@@ -791,7 +794,7 @@ TEST(SettingsSyncRows, EachLoopThatReportedHasOneRowSayingWhenOrWhy) {
         SyncReport channels;
         std::vector<std::string> values;
     } cases[] = {
-        {{}, {}, {}},
+        {{}, {}, {"No sync has reported yet"}},
         {{at, std::nullopt}, {}, {"Synced 12/19/26, 4:45 AM"}},
         {{std::nullopt, "Can't reach Velnor"},
          {at, std::nullopt},

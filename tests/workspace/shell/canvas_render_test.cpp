@@ -383,8 +383,10 @@ TEST_F(CanvasRenders, APreferenceRowsTitleStopsTwentyFourPointsBeforeItsControl)
              {"width", 252}},
             {252, 32},
             [](QQuickItem& row) {
-                // The control: a box of the theme switch's size.
+                // The control: a box of the theme switch's size, owned by the row (the list
+                // places it but does not own it).
                 auto* control = new QQuickItem;
+                control->setParent(&row);
                 control->setSize({82, 24});
                 QQmlListReference(&row, "control").append(control);
             },

@@ -91,6 +91,10 @@ std::vector<SyncRow> syncRows(const SyncReport& userState, const SyncReport& cha
     };
     add("userState", "Settings sync", userState);
     add("channels", "Channel sync", channels);
+    // Before any loop reports (a workspace without a backend never has one) the pane says so,
+    // rather than showing an empty card or claiming a connection.
+    if (rows.empty())
+        rows.push_back({"sync", "Sync", std::string(kNoSyncReported), false});
     return rows;
 }
 

@@ -55,7 +55,8 @@ std::string_view userStateFailureText(UserStateSyncFailure failure);
 
 // One row per loop that has reported, user state first: "Synced <time>" after a success;
 // "Failing: <reason>" (and when it last succeeded) while it fails. A loop that never ran has
-// no row, so nothing is claimed for a loop that never reported.
+// no row; while none has reported there is the one row "Sync", saying so.
+inline constexpr std::string_view kNoSyncReported = "No sync has reported yet";
 std::vector<SyncRow> syncRows(const SyncReport& userState, const SyncReport& channels,
                               const std::function<std::string(Timestamp)>& formatTime);
 

@@ -1,6 +1,6 @@
 // The Advanced section: why sync status is closed, or what the settings sync and the channel
 // sync last reported (when each last succeeded, or that it fails and why). A loop that has not
-// reported has no row, and nothing is claimed without one: with none, the card is hidden.
+// reported has no row, and nothing is claimed without one: before any has, one row says so.
 import QtQuick
 import Velnor
 import "../design"

@@ -433,7 +433,9 @@ TEST(InboundMessageRouter, DeepResearchAnswersForItself) {
 
 // The webhook listener lets a request's place go at a wait for the disk only once all that is
 // left is its answer: the activation's entry, written before the greeting and the agent's run, is
-// waited for outside that last stretch, the closing entry within it.
+// waited for outside that last stretch, the closing entry within it. Whether a wait for the disk
+// happens at all depends on whether the writer has finished first, so the log's own waits are
+// seen where they are asked for, and the disk's waits only checked for their side of the run.
 TEST(InboundMessageRouter, OnlyTheClosingWritesWaitWithNothingButTheAnswerLeft) {
     struct Events final : DiskWaitListener {
         std::vector<std::string> seen;
@@ -441,6 +443,20 @@ TEST(InboundMessageRouter, OnlyTheClosingWritesWaitWithNothingButTheAnswerLeft) 
             seen.push_back(onlyTheAnswerLeft() ? "last writes" : "writes");
         }
         void diskWaitEnds() noexcept override {}
+    };
+    struct WatchedLog final : IMessageSendLogStoring {
+        std::shared_ptr<IMessageSendLogStoring> inner;
+        std::vector<std::string>* seen = nullptr;
+        std::vector<IMessageSendLogEntry> loadEntries() override { return inner->loadEntries(); }
+        void record(const IMessageSendLogEntry& entry) override { inner->record(entry); }
+        std::function<bool()> recordDeferred(const IMessageSendLogEntry& entry) override {
+            auto wait = inner->recordDeferred(entry);
+            return [this, wait] {
+                seen->push_back(onlyTheAnswerLeft() ? "log waits last" : "log waits");
+                return wait();
+            };
+        }
+        CancellableMutex& sendTurn() override { return inner->sendTurn(); }
     };
     const testing::TempDir folder;
     RouterFixture f;
@@ -451,9 +467,11 @@ TEST(InboundMessageRouter, OnlyTheClosingWritesWaitWithNothingButTheAnswerLeft) 
         f.links, std::make_shared<PersonDirectory>(personStore, f.clock), "activated-guest",
         f.clock);
     f.router.greetingTracker = f.directory;
-    f.router.log =
-        std::make_shared<JSONFileIMessageSendLog>(folder.path() / "imessage-send-log.json");
     Events events;
+    auto log = std::make_shared<WatchedLog>();
+    log->inner = std::make_shared<JSONFileIMessageSendLog>(folder.path() / "imessage-send-log.json");
+    log->seen = &events.seen;
+    f.router.log = log;
     f.runner->step = [&](const std::string&, const InboundTurn&, std::stop_token) {
         events.seen.push_back("agent run");
         return InboundAgentReply{"on it", "Soline"};
@@ -462,11 +480,15 @@ TEST(InboundMessageRouter, OnlyTheClosingWritesWaitWithNothingButTheAnswerLeft) 
     const auto outcome = f.router.handle(f.text("5551234567", "my code is QZV"));
     setDiskWaitListener(nullptr);
     EXPECT_EQ(outcome, InboundRouteOutcome::replied);
-    const auto run = std::find(events.seen.begin(), events.seen.end(), "agent run");
-    ASSERT_NE(run, events.seen.end());
-    EXPECT_NE(std::find(events.seen.begin(), run, "writes"), run) << "the activation's entry";
-    EXPECT_EQ(std::find(events.seen.begin(), run, "last writes"), run);
-    EXPECT_NE(std::find(run, events.seen.end(), "last writes"), events.seen.end());
+    const auto& seen = events.seen;
+    const auto run = std::find(seen.begin(), seen.end(), "agent run");
+    ASSERT_NE(run, seen.end());
+    EXPECT_NE(std::find(seen.begin(), run, "log waits"), run) << "the activation's entry";
+    EXPECT_EQ(std::find(seen.begin(), run, "log waits last"), run);
+    EXPECT_EQ(std::find(seen.begin(), run, "last writes"), run);
+    EXPECT_NE(std::find(run, seen.end(), "log waits last"), seen.end()) << "the closing entry";
+    EXPECT_EQ(std::find(run, seen.end(), "log waits"), seen.end());
+    EXPECT_EQ(std::find(run, seen.end(), "writes"), seen.end());
     EXPECT_FALSE(onlyTheAnswerLeft()) << "the stretch ends with the handling";
 }
 
