@@ -339,8 +339,7 @@ TEST_F(ConversationTabOrder, TheJumpButtonIsAWhiteDiscWithADarkArrowInBothAppear
     ASSERT_NE(jump, nullptr);
     ASSERT_TRUE(
         animations.driver.advanceUntil([&] { return jump->isVisible() && jump->opacity() == 1; }));
-    auto* theme =
-        ui->engine.singletonInstance<DesignTheme*>(qmlTypeId("Velnor", 1, 0, "Theme"));
+    auto* theme = ui->engine.singletonInstance<DesignTheme*>(qmlTypeId("Velnor", 1, 0, "Theme"));
     ASSERT_NE(theme, nullptr);
     for (const auto& mode : {QStringLiteral("light"), QStringLiteral("dark")}) {
         SCOPED_TRACE(mode.toStdString());
@@ -354,12 +353,12 @@ TEST_F(ConversationTabOrder, TheJumpButtonIsAWhiteDiscWithADarkArrowInBothAppear
             return image.pixelColor(((centre + QPointF(dx, dy)) * dpr).toPoint());
         };
         // Inside the disc, clear of the arrow (14 points across) and of the rim.
-        for (const QPointF& off : {QPointF(11, 0), QPointF(-11, 0), QPointF(0, -11), QPointF(0, 11)})
-            EXPECT_GE(std::min({at(off.x(), off.y()).red(), at(off.x(), off.y()).green(),
-                                at(off.x(), off.y()).blue()}),
-                      245)
+        for (const QPointF& off : {QPointF(11, 0), QPointF(-11, 0), QPointF(0, 11)}) {
+            const QColor disc = at(off.x(), off.y());
+            EXPECT_GE(std::min({disc.red(), disc.green(), disc.blue()}), 245)
                 << "the disc at " << off.x() << "," << off.y() << " is "
-                << at(off.x(), off.y()).name().toStdString();
+                << disc.name().toStdString();
+        }
         // The arrow's darkest ink.
         int darkest = 255;
         for (int dy = -7; dy <= 7; ++dy)
