@@ -49,6 +49,7 @@
 #include "workspace/app/window_engine.h"
 #include "workspace/app/window_placement.h"
 #include "workspace/app/workspace_canvas_factory.h"
+#include "workspace/app/workspace_key_commands.h"
 #include "workspace/services/inbound_listener_keeper.h"
 #include "workspace/viewmodels/common/qt_text.h"
 #include "workspace/viewmodels/composer/tool_approval_mode_controller.h"
@@ -956,7 +957,7 @@ const std::map<QString, ViewFixture>& fixtures() {
                   s.executor.runUntil([&] { return !s.admission->isFetching(); });
                   const QString screen = s.launchGate.screenName();
                   const bool admitted = screen != QStringLiteral("minimumVersion") &&
-                                        screen != QStringLiteral("configurationBlocked");
+                                        screen != QStringLiteral("bootstrap");
                   s.invitationStore->submit(code);
                   EXPECT_EQ(view.findChild<QObject*>("invitation-acceptance") != nullptr, admitted)
                       << screen.toStdString();
@@ -3078,6 +3079,71 @@ TEST(QmlLoad, TheWorkspaceMenuHoldsItsCommandsInOrder) {
                                    "Calendar", "Signals", "Check for Updates…"}));
     EXPECT_EQ(shortcuts, (QStringList{"Ctrl+N", "Ctrl+K", "Ctrl+B", "Ctrl+1", "Ctrl+2", "Ctrl+3",
                                       "Ctrl+4", ""}));
+}
+
+// Over the configuration-blocked screen, once the build is admitted: an invitation shows, and the
+// Workspace menu and its shortcuts are there as on the workspace, acting on the launch's store.
+TEST(QmlLoad, TheConfigurationBlockedScreenShowsInvitationsAndTheWorkspaceCommands) {
+    Stores stores;
+    LaunchGateViewModel blockedGate{stores.admission, stores.blockedAuth};
+    WorkspaceKeyCommands keys([&]() -> ShellViewModel& { return stores.shell; });
+    QCoreApplication::instance()->installEventFilter(&keys);
+    struct Uninstall {
+        WorkspaceKeyCommands& keys;
+        ~Uninstall() { QCoreApplication::instance()->removeEventFilter(&keys); }
+    } uninstall{keys};
+    QQmlEngine engine;
+    const QString file = QStringLiteral("qml/shell/MainWindow.qml");
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/") + file));
+    ASSERT_FALSE(component.isError()) << component.errorString().toStdString();
+    QVariantMap properties = fixtures().at(file).properties(stores);
+    properties.insert(QStringLiteral("launchGate"), QVariant::fromValue(&blockedGate));
+    stores.policies->set(Stores::policy("1.0.0"));
+    std::unique_ptr<QObject> root(component.createWithInitialProperties(properties));
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    ASSERT_NE(window, nullptr);
+    stores.executor.runUntil([&] { return !stores.admission->isFetching(); });
+    ASSERT_EQ(blockedGate.screenName(), QStringLiteral("configurationBlocked"));
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return window->findChild<QObject*>("configuration-blocked") != nullptr;
+    }));
+
+    stores.invitationStore->submit("invite-code-1");
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        auto* shown = window->findChild<QQuickItem*>("invitation-acceptance");
+        return shown && shown->isVisible();
+    })) << "the invitation is held back over the configuration-blocked screen";
+    stores.invitationStore->clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return window->findChild<QObject*>("invitation-acceptance") == nullptr;
+    }));
+
+    // F10 opens the Workspace menu; Escape closes it.
+    const auto menuUp = [&] {
+        auto* menu = window->findChild<QObject*>("workspace-menu");
+        return menu && menu->property("opened").toBool();
+    };
+    QTest::keyClick(window, Qt::Key_F10);
+    EXPECT_TRUE(QTest::qWaitFor(menuUp)) << "F10 opens no menu on a gate screen";
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !menuUp(); }));
+    // The shortcuts act on the launch's store.
+    const bool collapsed = stores.workspace->state().isSidebarCollapsed;
+    ASSERT_FALSE(stores.workspace->state().isSearchPresented);
+    QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_TRUE(stores.workspace->state().isSearchPresented);
+    QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_FALSE(stores.workspace->state().isSearchPresented);
+    QTest::keyClick(window, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_NE(stores.workspace->state().isSidebarCollapsed, collapsed);
+    QTest::keyClick(window, Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(stores.workspace->state().selectedTab, WorkspaceTab::calendar);
+    EXPECT_TRUE(window->findChild<QObject*>("configuration-blocked") != nullptr)
+        << "a command took the screen away";
 }
 
 // The window opens centred on the visible area of its screen: a panel along the top and one

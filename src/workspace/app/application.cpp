@@ -174,11 +174,9 @@ int Application::exec() {
             delegate->terminating();
         });
 
-    // The workspace menu's shortcuts hold wherever keyboard focus is.
+    // The workspace menu's shortcuts hold wherever keyboard focus is, on every screen.
     app_->installEventFilter(new WorkspaceKeyCommands(
-        [root = root_.get()]() -> ShellViewModel& { return root->shell(); },
-        [root = root_.get()] { return root->launchGate().screenName() == "workspace"; },
-        app_.get()));
+        [root = root_.get()]() -> ShellViewModel& { return root->shell(); }, app_.get()));
 
     // While the window's views finish compiling: the fonts, once the application's own and their
     // substitutions are in place.

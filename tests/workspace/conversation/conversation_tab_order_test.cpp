@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAccessible>
+#include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -31,6 +34,7 @@ namespace velnor::testing_workspace {
 namespace {
 
 struct ConversationTabOrder : WorkspaceStoreFixture {
+    std::shared_ptr<WorkspaceStore> shownStore;
     std::unique_ptr<ConversationViewModel> conversation;
     std::unique_ptr<ConversationWindow> ui;
 
@@ -51,7 +55,8 @@ struct ConversationTabOrder : WorkspaceStoreFixture {
     // reader has scrolled to its end (the view opens it where it starts); none when the view did
     // not come.
     QQuickItem* showChannelOf(int count) {
-        conversation = std::make_unique<ConversationViewModel>(channelOf(count));
+        shownStore = channelOf(count);
+        conversation = std::make_unique<ConversationViewModel>(shownStore);
         ui = std::make_unique<ConversationWindow>(*conversation);
         QQuickItem* list = ui->focused("conversation-list");
         if (!list)
@@ -240,7 +245,9 @@ TEST_F(ConversationTabOrder, TabbingThroughKeepsTheListWhereTheReaderWas) {
 
 // Scrolled up, the reader clicks the jump button: the list glides down to the newest row in one
 // eased scroll, passing through the places in between and never moving back up (not
-// even inside a frame, as a second scroll of the same position would make it), and ends there.
+// even inside a frame, as a second scroll of the same position would make it), and ends with the
+// last message's row at the bottom edge, the list's foot below it, where it stays. A new message
+// then still brings the list to its end.
 TEST_F(ConversationTabOrder, TheJumpButtonGlidesDownToTheNewestRow) {
     testing_render::SteppedAnimations animations;
     auto& frames = animations.driver;
@@ -282,16 +289,83 @@ TEST_F(ConversationTabOrder, TheJumpButtonGlidesDownToTheNewestRow) {
     bool between = false;
     ASSERT_TRUE(frames.advanceUntil([&] {
         const qreal y = list->property("contentY").toReal();
-        between = between || (y > start + 10 && y < end - 10);
-        return list->property("atYEnd").toBool();
+        between = between || (y > start + 10 && y < end - 40);
+        return !scrolling();
     }));
-    // The glide's own end places the list exactly; nothing moves it after that.
-    ASSERT_TRUE(frames.advanceUntil([&] { return !scrolling(); }));
     EXPECT_TRUE(between) << "the list jumped instead of gliding";
     EXPECT_GT(probe->property("writes").toInt(), 3);
     EXPECT_EQ(probe->property("back").toReal(), 0.0) << "the list moved back up on its way down";
-    EXPECT_EQ(list->property("contentY").toReal(), end);
+    // Where the last message's row ends, in the list.
+    const auto lastRowBottom = [&] {
+        QQuickItem* last = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, last),
+                                  Q_ARG(int, list->property("count").toInt() - 1));
+        return last ? last->mapToItem(list, QPointF(0, last->height())).y() : -1.0;
+    };
+    const qreal foot =
+        list->property("footerItem").value<QQuickItem*>()->property("height").toReal();
+    ASSERT_GT(foot, 0.0);
+    EXPECT_NEAR(lastRowBottom(), list->height(), 0.5) << "not the last row at the bottom edge";
+    EXPECT_NEAR(list->property("contentY").toReal(), end - foot, 0.5);
     EXPECT_TRUE(conversation->atBottom());
+    EXPECT_TRUE(conversation->isLastMessageVisible());
+    // The glide's own end places the list exactly; nothing moves it after that, also as the
+    // rows above lay out.
+    const qreal placed = list->property("contentY").toReal();
+    frames.advanceBy(500);
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(lastRowBottom(), list->height(), 0.5);
+    EXPECT_EQ(list->property("contentY").toReal(), placed);
+
+    auto next = message(*shownStore->selectedChannelID(), "One more.", 61);
+    next.isSeeded = true;
+    ASSERT_TRUE(shownStore->insertMessage(std::move(next)));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(frames.advanceUntil([&] { return !scrolling(); }));
+    EXPECT_TRUE(frames.advanceUntil([&] { return list->property("atYEnd").toBool(); }))
+        << "a new message after the jump does not bring the list to its end";
+}
+
+// The jump button is a white disc in both appearances, its arrow drawn dark on it: in the dark
+// appearance neither the disc takes the dark raised fill nor the arrow the light text colour.
+TEST_F(ConversationTabOrder, TheJumpButtonIsAWhiteDiscWithADarkArrowInBothAppearances) {
+    testing_render::SteppedAnimations animations;
+    QQuickItem* list = showChannelOf(60);
+    ASSERT_NE(list, nullptr);
+    list->setProperty("contentY", list->property("contentY").toReal() - 1500);
+    conversation->setProperty("atBottom", false);
+    QCoreApplication::processEvents();
+    auto* jump = ui->find("jump-to-latest");
+    ASSERT_NE(jump, nullptr);
+    ASSERT_TRUE(
+        animations.driver.advanceUntil([&] { return jump->isVisible() && jump->opacity() == 1; }));
+    auto* theme = ui->engine.singletonInstance<DesignTheme*>(qmlTypeId("Velnor", 1, 0, "Theme"));
+    ASSERT_NE(theme, nullptr);
+    for (const auto& mode : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        SCOPED_TRACE(mode.toStdString());
+        theme->appearance()->setMode(mode);
+        ASSERT_EQ(theme->dark(), mode == QStringLiteral("dark"));
+        animations.driver.advanceBy(64);
+        const QImage image = ui->window.grabWindow();
+        const qreal dpr = image.devicePixelRatio();
+        const QPointF centre = jump->mapToScene(QPointF(jump->width() / 2, jump->height() / 2));
+        const auto at = [&](qreal dx, qreal dy) {
+            return image.pixelColor(((centre + QPointF(dx, dy)) * dpr).toPoint());
+        };
+        // Inside the disc, clear of the arrow (14 points across) and of the rim.
+        for (const QPointF& off : {QPointF(11, 0), QPointF(-11, 0), QPointF(0, 11)}) {
+            const QColor disc = at(off.x(), off.y());
+            EXPECT_GE(std::min({disc.red(), disc.green(), disc.blue()}), 245)
+                << "the disc at " << off.x() << "," << off.y() << " is "
+                << disc.name().toStdString();
+        }
+        // The arrow's darkest ink.
+        int darkest = 255;
+        for (int dy = -7; dy <= 7; ++dy)
+            for (int dx = -7; dx <= 7; ++dx)
+                darkest = std::min(darkest, qGray(at(dx, dy).rgb()));
+        EXPECT_LT(darkest, 110) << "the arrow does not stand out on the disc";
+    }
 }
 
 // A new message brings the newest row in with the follow's ease-out scroll, also while the

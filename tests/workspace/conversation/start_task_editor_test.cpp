@@ -5,7 +5,9 @@
 
 #include <QtQuickTest/quicktest.h>
 #include <QAccessible>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -199,6 +201,46 @@ TEST_F(TaskEditor, TheDrawnEditorAnswersItsKeysFromAnyButtonAndSpinsWhileAdding)
     EXPECT_FALSE(editor.presented());
     EXPECT_TRUE(editor.title().isEmpty());
     EXPECT_EQ(boardTaskCount(), before + 2);
+}
+
+// Pasting 100010 characters into the drawn title field leaves its first 100000 there, and the
+// counter reads and says so; pasting more at the limit leaves the field as it was. None of it is
+// held back by the field's own limit.
+TEST_F(TaskEditor, PastingPastTheLimitLeavesTheFirstHundredThousandCharactersInTheField) {
+    const testing_workspace::ScreenReaderOn reader;
+    StartTaskEditorViewModel editor(startOf(store));
+    ShownEditor shown(editor);
+    auto& window = shown.window;
+    auto* root = shown.root;
+    ASSERT_NE(root, nullptr);
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    editor.open();
+    auto* text = root->findChild<QQuickItem*>("input-field-text");
+    auto* counter = root->findChild<QQuickItem*>("task-counter");
+    ASSERT_TRUE(text && counter);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text->hasActiveFocus(); }));
+    QString pasted;
+    for (int i = 0; i < 100'010; ++i)
+        pasted += QChar(u'a' + i % 26);
+    const auto paste = [&](const QString& clip) {
+        QGuiApplication::clipboard()->setText(clip);
+        QTest::keyClick(&window, Qt::Key_V, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    };
+    paste(pasted);
+    EXPECT_EQ(text->property("text").toString(), pasted.left(100'000));
+    EXPECT_EQ(editor.title(), pasted.left(100'000));
+    EXPECT_EQ(counter->property("text").toString(), QStringLiteral("100,000/100,000"));
+    auto* heard = QAccessible::queryAccessibleInterface(counter);
+    ASSERT_NE(heard, nullptr);
+    EXPECT_EQ(heard->text(QAccessible::Name), QStringLiteral("100000 of 100000 characters"));
+
+    // At the limit already, with the caret at the end: the title stays, and so does the field.
+    paste(QStringLiteral("more"));
+    EXPECT_EQ(text->property("text").toString().size(), 100'000);
+    EXPECT_EQ(text->property("text").toString(), editor.title());
+    EXPECT_EQ(counter->property("text").toString(), QStringLiteral("100,000/100,000"));
 }
 
 // The roles assistive technology meets under `iface`, through the accessible tree.

@@ -467,6 +467,39 @@ TEST(LaunchGate, FollowsBothStoresAndKeepsAnAdmittedWindowWhileRechecking) {
     EXPECT_EQ(launch.screenName(), "workspace");
 }
 
+// An invitation shows over any screen once the build is admitted and the sign-in store is made:
+// the configuration-blocked screen too; never over the version gate or the progress page.
+TEST(LaunchGate, AdmitsInvitationsOnceAdmittedWithASignInStoreWhateverItShows) {
+    using L = LaunchScreen;
+    for (const auto& [screen, admits] :
+         {std::pair{L::minimumVersion, false}, std::pair{L::bootstrap, false},
+          std::pair{L::configurationBlocked, true}, std::pair{L::signIn, true},
+          std::pair{L::workspace, true}})
+        EXPECT_EQ(LaunchGateViewModel::admitsInvitationsOver(screen), admits)
+            << static_cast<int>(screen);
+
+    // Through the stores: admitted, waiting for the sign-in store, then over a blocked
+    // configuration.
+    AuthHarness h;
+    h.configuration = AuthConfigurationError{AuthConfigurationErrorCode::missingResource};
+    h.create();
+    auto admission = ClientVersionAdmissionStore::create(
+        {.requiresCheck = false,
+         .shortVersion = "2.4.0",
+         .build = "100",
+         .repository = std::make_shared<UnavailableClientVersionPolicyRepository>(),
+         .executor = h.executor});
+    ASSERT_TRUE(admission->state().admitsClient());
+    LaunchGateViewModel launch(admission, nullptr);
+    EXPECT_EQ(launch.screenName(), "bootstrap");
+    EXPECT_FALSE(launch.admitsInvitations()) << "no sign-in store yet";
+    QSignalSpy screen(&launch, &LaunchGateViewModel::screenChanged);
+    launch.attachAuth(h.store);
+    EXPECT_EQ(launch.screenName(), "configurationBlocked");
+    EXPECT_TRUE(launch.admitsInvitations()) << "held back over the configuration-blocked screen";
+    EXPECT_EQ(screen.count(), 1);
+}
+
 // Once admitted, a recheck (checking) and a check that could not reach the backend (failed) still
 // count as admitted, for the window, the links and the session's syncs; an answer that refuses
 // the build does not, nor anything before a first admission.

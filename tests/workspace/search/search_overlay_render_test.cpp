@@ -79,7 +79,7 @@ struct OverlayRenders : testing_workspace::WorkspaceStoreFixture {
 struct MenuShortcuts {
     explicit MenuShortcuts(const std::shared_ptr<WorkspaceStore>& store)
         : shell{store, prompts, updates, placement},
-          keys([this]() -> ShellViewModel& { return shell; }, [] { return true; }) {
+          keys([this]() -> ShellViewModel& { return shell; }) {
         QCoreApplication::instance()->installEventFilter(&keys);
     }
     ~MenuShortcuts() { QCoreApplication::instance()->removeEventFilter(&keys); }

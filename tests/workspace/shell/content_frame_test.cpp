@@ -1044,8 +1044,7 @@ struct ChannelSwitch : ContentFrame {
 
 // A channel switch cross-fades what it changes in the frame: half-way through, the header's
 // title, the selected row in the sidebar and the conversation are each drawn part the old
-// channel's, part the new one's, and then the new one's alone. Under reduced motion it switches
-// at once.
+// channel's, part the new one's, and then the new one's alone; under reduced motion as well.
 TEST_F(ChannelSwitch, CrossFadesTheHeaderTheSelectedRowAndTheConversation) {
     ASSERT_NE(scene, nullptr);
     ASSERT_NE(other, Uuid());
@@ -1083,12 +1082,12 @@ TEST_F(ChannelSwitch, CrossFadesTheHeaderTheSelectedRowAndTheConversation) {
     const QImage still = settled();
     store->openChannel(first);
     executor.runUntilIdle();
-    frames.advanceBy(16);
+    frames.advanceBy(DesignTheme::stateCrossfadeMs() / 2);
     const QImage next = window.grabWindow();
+    ASSERT_TRUE(frames.advanceUntil([&] { return oldShare() == 0; }));
     const QImage done = settled();
-    EXPECT_EQ(oldShare(), 0.0);
     for (const QRectF& area : {header, sidebarArea})
-        EXPECT_LT(blendedShare(still, next, done, area), 0.05) << "reduced motion still fades";
+        EXPECT_GT(blendedShare(still, next, done, area), 0.7) << "reduced motion cuts the fade";
 }
 
 // The workspace's motion switch quiets the views that follow it, not the canvas's own
@@ -1160,6 +1159,61 @@ TEST_F(ChannelSwitch, TheFramesFadesAndLayersRunWithTheMotionSwitchOff) {
     ASSERT_NE(picture, nullptr);
     auto* conversationItem = find("channel-conversation");
     ASSERT_NE(conversationItem, nullptr);
+    store->openChannel(other);
+    executor.runUntilIdle();
+    frames.advanceBy(DesignTheme::stateCrossfadeMs() / 2);
+    const double shown = software() ? 1 - shownOpacity(conversationItem) : oldShare();
+    EXPECT_GT(shown, 0.0) << "the channel switch does not fade";
+    EXPECT_LT(shown, 1.0) << "the channel switch does not fade";
+}
+
+// Under the desktop's reduced motion, search and the toast come and go at once, while the
+// settings page and a channel switch still cross-fade over 0.18 s.
+TEST_F(ChannelSwitch, UnderReducedMotionOnlySearchAndTheToastStopFading) {
+    ASSERT_NE(scene, nullptr);
+    appearance.setReduceMotionOverride("on");
+    const struct {
+        const char* layer;
+        bool fades;
+        std::function<void()> show;
+        std::function<void()> hide;
+    } rows[] = {
+        {"settings-layer", true, [&] { openSettings(); }, [&] { closeSettings(); }},
+        {"search-layer", false, [&] { store->presentSearch(); }, [&] { store->dismissSearch(); }},
+        {"toast-layer", false, [&] { store->showToast("Personalization saved"); },
+         [&] { executor.advance(WorkspaceStore::kToastDuration * 2); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.layer);
+        for (const bool showing : {true, false}) {
+            (showing ? row.show : row.hide)();
+            executor.runUntilIdle();
+            auto* layer = find(row.layer);
+            ASSERT_NE(layer, nullptr);
+            frames.advanceBy(DesignTheme::stateCrossfadeMs() / 2);
+            if (row.fades) {
+                EXPECT_GT(layer->opacity(), 0.0) << (showing ? "comes" : "leaves") << " at once";
+                EXPECT_LT(layer->opacity(), 1.0) << (showing ? "comes" : "leaves") << " at once";
+            } else {
+                EXPECT_EQ(layer->opacity(), showing ? 1.0 : 0.0) << "still fades";
+            }
+            ASSERT_TRUE(frames.advanceUntil([&] { return layer->opacity() == (showing ? 1 : 0); }));
+        }
+    }
+    // The workspace under the page fades back in with it.
+    auto* body = find("workspace-body");
+    ASSERT_NE(body, nullptr);
+    openSettings();
+    ASSERT_TRUE(frames.advanceUntil([&] { return body->opacity() == 0.0; }));
+    closeSettings();
+    frames.advanceBy(DesignTheme::stateCrossfadeMs() / 2);
+    EXPECT_GT(body->opacity(), 0.0);
+    EXPECT_LT(body->opacity(), 1.0) << "the workspace comes back at once";
+    ASSERT_TRUE(frames.advanceUntil([&] { return body->opacity() == 1.0; }));
+
+    auto* conversationItem = find("channel-conversation");
+    ASSERT_NE(conversationItem, nullptr);
+    settled();
     store->openChannel(other);
     executor.runUntilIdle();
     frames.advanceBy(DesignTheme::stateCrossfadeMs() / 2);

@@ -3,7 +3,8 @@
 // it is up the workspace under it is out of the accessibility tree, as it is under the account
 // menu, the workspace menu and the new-event sheet; the entries of both menus are menu items for
 // a screen reader that is already running when the menu is made; the agent
-// profile card keeps the keyboard while it is up and gives it back when Escape closes it. The
+// profile card keeps the keyboard while it is up, Escape leaves it open, and it gives the
+// keyboard back when a click on its dimming closes it. The
 // account menu clicked open stands above its row, clear of the pointer; a row's context menu used
 // by the pointer leaves no focus ring behind.
 #include "workspace/viewmodels/common/workspace_store_access.h"
@@ -645,8 +646,9 @@ TEST_F(ModalLayers, MenusAndTheNewEventSheetHideTheWorkspaceBehindThem) {
 
 // An agent's name or avatar in a message row opens its card, by Return or by a click: the card
 // takes the keyboard, Tab and Shift+Tab go round its own controls (never into the conversation
-// under the dimming), and Escape closes it with the focus back where it was.
-TEST_F(ModalLayers, TheProfileCardKeepsTheKeyboardAndEscapeGivesItBack) {
+// under the dimming), Escape leaves it open with the keyboard still in it, and a click on the
+// dimming closes it with the focus back where it was.
+TEST_F(ModalLayers, TheProfileCardKeepsTheKeyboardThroughEscapeAndGivesItBackWhenClosed) {
     ASSERT_NE(root, nullptr);
     const Uuid channel = *store->selectedChannelID();
     const std::optional<WorkspaceMember> agent = firstAgent();
@@ -685,6 +687,19 @@ TEST_F(ModalLayers, TheProfileCardKeepsTheKeyboardAndEscapeGivesItBack) {
             ASSERT_TRUE(inCard()) << "Shift+Tab " << step << " left the card";
         }
         EXPECT_GE(met.size(), 2u) << "Tab goes round the card's controls";
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(overlay->presented()) << "Escape closed the card";
+        EXPECT_TRUE(inCard()) << "Escape took the keyboard out of the card";
+    };
+    // A click on the dimming beside the card closes it.
+    const auto clickBesideTheCard = [&] {
+        auto* card = find("agent-profile-card");
+        ASSERT_NE(card, nullptr);
+        const QRectF shown = card->mapRectToScene(card->boundingRect());
+        QTest::mouseClick(&window, Qt::LeftButton, {},
+                          QPointF(shown.left() - 60, shown.center().y()).toPoint());
+        EXPECT_FALSE(overlay->presented()) << "a click on the dimming left the card up";
     };
 
     // By keyboard: Tab into the list lands on the newest row, Tab again on its agent's avatar
@@ -701,8 +716,7 @@ TEST_F(ModalLayers, TheProfileCardKeepsTheKeyboardAndEscapeGivesItBack) {
     QTest::keyClick(&window, Qt::Key_Return);
     ASSERT_TRUE(overlay->presented());
     staysInCard();
-    QTest::keyClick(&window, Qt::Key_Escape);
-    EXPECT_FALSE(overlay->presented());
+    clickBesideTheCard();
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.activeFocusItem() == opener; }))
         << "focus went to "
         << (window.activeFocusItem() ? window.activeFocusItem()->objectName().toStdString()
@@ -729,8 +743,7 @@ TEST_F(ModalLayers, TheProfileCardKeepsTheKeyboardAndEscapeGivesItBack) {
     QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
     ASSERT_TRUE(overlay->presented());
     staysInCard();
-    QTest::keyClick(&window, Qt::Key_Escape);
-    EXPECT_FALSE(overlay->presented());
+    clickBesideTheCard();
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.activeFocusItem() == before; }));
 }
 
@@ -827,7 +840,7 @@ TEST_F(ModalLayers, EveryLayerKeepsTheKeyboardInsideAndGivesItBack) {
          Escape::untested, overlay(WorkspaceOverlay::settings, false)},
         {"agent profile card", [&](F& f) { f.store->setPresentedAgentProfile(agent); },
          [](F& f) { return f.canvas->profileOverlay()->presented(); }, "profile-layer",
-         Escape::closes, [](F& f) { f.store->setPresentedAgentProfile(std::nullopt); }},
+         Escape::keeps, [](F& f) { f.store->setPresentedAgentProfile(std::nullopt); }},
         {"agent passport", [&](F& f) { f.store->setPresentedPassportAgent(agent); },
          [](F& f) { return f.canvas->passport()->property("presented").toBool(); },
          "agent-passport-layer", Escape::closes,

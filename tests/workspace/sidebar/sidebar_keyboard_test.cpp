@@ -300,7 +300,8 @@ TEST_F(SidebarKeyboard, AFocusedMarkWearsTheRingAndSpeaksItsLabel) {
 }
 
 // A signed-in member is drawn as their initials on the workspace's theme colour, not as a member
-// avatar of their style, and not as their picture when they have one.
+// avatar of their style, and not as their picture when they have one: the monogram keeps the
+// picture's address and draws no picture.
 TEST_F(SidebarKeyboard, TheSignedInAccountIsDrawnAsItsMonogramOnTheThemeColour) {
     auto store = makeStore({RuntimeDataMode::production("prod"), true});
     WorkspaceMember ada;
@@ -323,6 +324,8 @@ TEST_F(SidebarKeyboard, TheSignedInAccountIsDrawnAsItsMonogramOnTheThemeColour) 
     EXPECT_TRUE(drawn->isVisible());
     EXPECT_EQ(drawn->property("initials").toString(), QStringLiteral("AL"));
     EXPECT_EQ(drawn->property("themeIndex").toInt(), int(store->state().backgroundSwatchIndex));
+    EXPECT_EQ(drawn->property("avatarURL").toString(),
+              QStringLiteral("https://cdn.example.com/ada.png"));
     const std::function<bool(QQuickItem*)> picture = [&](QQuickItem* at) {
         if (QString::fromUtf8(at->metaObject()->className())
                 .startsWith(QStringLiteral("RemoteAvatar")))

@@ -67,8 +67,8 @@ Item {
         anchors.bottomMargin: 14
         shown: root.conversation.showsJumpButton && !root.conversation.showsStartView
         onClicked: {
-            list.glideToEnd()
             root.conversation.jumpToLatest()
+            list.glideToEnd()
         }
     }
 

@@ -37,6 +37,7 @@ ListView {
             lastRowScroll.stop()
             glide.stop()
             list.pinPending = false
+            list.pinsLastRow = false
             list.positionViewAtBeginning()
             cacheFill.restart()
             Qt.callLater(list.reportLastRow)
@@ -71,7 +72,7 @@ ListView {
         Qt.callLater(reportLastRow)
         if (list.conversation.atBottom) {
             pinPending = false
-            positionViewAtEnd()
+            toContentEnd()
         }
     }
     property bool completed: false
@@ -114,6 +115,7 @@ ListView {
         if (glide.running)
             return
         lastRowScroll.stop()
+        pinsLastRow = false
         // The follow is the same ease whatever the desktop's motion setting.
         if (!placed || count === 0) {
             pinToEnd()
@@ -170,7 +172,7 @@ ListView {
         keyRow = index
         if (index === count - 1 && reason !== Qt.TabFocusReason) {
             // The newest row: the list goes to its end, where it stays pinned.
-            positionViewAtEnd()
+            toContentEnd()
             list.conversation.atBottom = true
         } else if (!rowShown(index)) {
             positionViewAtIndex(index, ListView.Contain)
@@ -208,7 +210,7 @@ ListView {
     function leaveToComposer() {
         if (!movedByKeys) {
             if (enteredAtEnd) {
-                positionViewAtEnd()
+                toContentEnd()
                 list.conversation.atBottom = true
             } else {
                 contentY = enteredAt
@@ -342,7 +344,7 @@ ListView {
         } else if (event.key === Qt.Key_End) {
             if (count > 0)
                 focusRow(count - 1, Qt.OtherFocusReason)
-            positionViewAtEnd()
+            toContentEnd()
             list.conversation.atBottom = true
         } else
             return
@@ -356,6 +358,28 @@ ListView {
     // at hand are handled). The list's own height comes from its anchors, never from its
     // layout: a new height is pinned at once, and the rows the list makes are the newest.
     property bool pinPending: false
+    // Where the pin holds the list: at the end of its content, the foot (the "Stopped." line, the
+    // runtime notice, the bottom padding) in view; or, once the jump button has brought the
+    // reader down, with the last message's row at the bottom edge, the foot below it.
+    property bool pinsLastRow: false
+    function toContentEnd() {
+        pinsLastRow = false
+        positionViewAtEnd()
+    }
+    function toLastRow() {
+        if (count > 0)
+            positionViewAtIndex(count - 1, ListView.End)
+        else
+            positionViewAtEnd()
+    }
+    // Going away from the newest row lets go of where the pin held it.
+    Connections {
+        target: list.conversation
+        function onAtBottomChanged() {
+            if (!list.conversation.atBottom)
+                list.pinsLastRow = false
+        }
+    }
     function pinToEnd() {
         pinPending = true
         Qt.callLater(list.pinNow)
@@ -364,17 +388,27 @@ ListView {
         if (!pinPending || glide.running)
             return
         pinPending = false
-        positionViewAtEnd()
+        if (pinsLastRow)
+            toLastRow()
+        else
+            positionViewAtEnd()
     }
-    // The jump to the newest message: eased out over 0.28 s to where the end is reckoned to be,
-    // then placed exactly, as rows not made yet are only estimated.
+    // The jump to the newest message: eased out over 0.28 s to where the last message's row is
+    // reckoned to meet the bottom edge, then placed exactly, as rows not made yet are only
+    // estimated.
     function glideToEnd() {
-        glide.to = Math.max(originY, originY + contentHeight - height)
-        if (glide.to <= contentY) {
+        // In place of the follow's scroll to the end of the content, which the jump also asks for.
+        lastRowScroll.stop()
+        pinsLastRow = true
+        const last = count > 0 ? itemAtIndex(count - 1) : null
+        const rowsEnd = last !== null ? last.y + last.height
+                                      : originY + contentHeight
+                                        - (footerItem ? footerItem.height : 0)
+        glide.to = Math.max(originY, rowsEnd - height)
+        if (Math.abs(glide.to - contentY) < 0.5) {
             pinToEnd()
             return
         }
-        lastRowScroll.stop()
         glide.from = contentY
         glide.restart()
     }
@@ -386,7 +420,10 @@ ListView {
         easing.type: Easing.OutCubic
         onStopped: {
             list.pinPending = false
-            list.positionViewAtEnd()
+            if (list.pinsLastRow)
+                list.toLastRow()
+            else
+                list.positionViewAtEnd()
         }
     }
     Connections {

@@ -37,10 +37,11 @@ Item {
         anchors.fill: parent
         enabled: jumpButtonHolder.shown
         raised: true
-        // White; in the dark appearance the raised fill, where a white disc would hide the
-        // light arrow.
-        fillColor: Theme.dark ? Theme.raisedControlFill : "white"
-        contentColor: Qt.rgba(Theme.primaryText.r, Theme.primaryText.g, Theme.primaryText.b, 0.82)
+        // White in both appearances; the arrow on it keeps the dark ink of light cards, which
+        // the dark appearance's light text would not show on white.
+        fillColor: "white"
+        contentColor: Qt.rgba(Theme.lightCardInk.r, Theme.lightCardInk.g, Theme.lightCardInk.b,
+                              0.82)
         symbol: "arrow.down"
         accessibleName: qsTr("Jump to latest message")
         onClicked: jumpButtonHolder.clicked()

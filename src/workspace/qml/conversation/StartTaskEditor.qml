@@ -88,9 +88,16 @@ SoftGlassCard {
             width: parent.width
             text: root.editor.title
             prompt: root.editor.placeholder
+            // The field takes all that is pasted; the editor keeps the title's first 100000
+            // characters.
+            maximumLength: root.editor.titleFieldLimit
             enabled: !root.editor.pending
             accessibleDescription: root.editor.fieldHint
-            onEdited: (text) => root.editor.title = text
+            onEdited: (text) => {
+                root.editor.title = text
+                if (root.editor.title !== text)
+                    field.showText()
+            }
             onAccepted: root.editor.submit()
         }
 

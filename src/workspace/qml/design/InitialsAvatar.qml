@@ -1,7 +1,10 @@
 // The circular initials monogram of the signed-in account: up to two initials in white on the
 // colour of a workspace background theme (or a neutral slate), darkened a little for contrast.
+// The account's picture address is kept with it, and never drawn: the monogram stands for the
+// account whether or not it has a picture.
 //
-//   InitialsAvatar { name: account.displayName; size: 32; themeIndex: workspace.backgroundIndex }
+//   InitialsAvatar { name: account.displayName; size: 32; avatarURL: account.avatarURL
+//                    themeIndex: workspace.backgroundIndex }
 import QtQuick
 import Velnor
 
@@ -10,6 +13,8 @@ Item {
 
     property string name
     property real size: 32
+    // The picture's address, empty for none.
+    property string avatarURL
     // An index into the background themes, or undefined for the neutral fill.
     property var themeIndex: undefined
     readonly property string initials: Theme.initials(name)

@@ -38,6 +38,9 @@ FocusScope {
     signal accepted()
 
     function focusField() { input.forceActiveFocus(Qt.OtherFocusReason) }
+    // Shows the caller's text again: a caller that keeps less of an edit than the field took (a
+    // cut at its own limit) may be left with the text it had, which changes no binding.
+    function showText() { input.text = Qt.binding(() => control.text) }
 
     implicitWidth: 240
     implicitHeight: 36

@@ -4,8 +4,8 @@ import Velnor
 import "../design"
 
 // One agent's profile card over a dimming of the whole window, while the store presents an agent
-// profile. A click on the dimming or Escape closes it; the dimming takes the pointer from the
-// workspace under it; the card's own controls act inside it.
+// profile. A click on the dimming closes it; the dimming takes the pointer from the workspace
+// under it; the card's own controls act inside it.
 // While it is up the keyboard stays in the card (Tab and Shift+Tab go round its controls), and
 // when it closes the focus goes back to where it was when the card opened.
 //
@@ -36,7 +36,6 @@ FocusScope {
 
     objectName: "agent-profile-overlay"
     visible: drawn
-    Keys.onEscapePressed: viewModel.dismiss()
 
     // Over the whole window, it takes the pointer from what it covers (a click, the wheel,
     // hover): one click on it closes the card.

@@ -144,8 +144,8 @@ ApplicationWindow {
     Loader {
         id: invitationLayer
 
-        // Held back until this build is admitted: an invitation is never accepted from a
-        // version the backend may refuse, nor over a configuration that reaches no backend.
+        // Held back until this build is admitted and the sign-in store is made: an invitation
+        // is never accepted from a version the backend may refuse.
         readonly property bool presenting: root.invitation !== null && root.invitation.presenting
                                            && root.launchGate.admitsInvitations
 
@@ -172,11 +172,10 @@ ApplicationWindow {
         }
     }
 
-    // The Workspace menu (F10), loaded with the workspace screen; signing out is the account
+    // The Workspace menu (F10), on every screen as its shortcuts are; signing out is the account
     // menu's.
     Loader {
         objectName: "workspace-commands"
-        active: root.launchGate.screen === LaunchGateViewModel.Workspace
         Component.onCompleted: setSource("WorkspaceCommands.qml", { shell: root.shell })
     }
 

@@ -54,8 +54,8 @@ Item {
     // quiets the views that follow it (the sidebar, agent messages, presence dots, the refresh
     // button, the passport's header), not the canvas's own transitions.
     readonly property bool motionAllowed: !Theme.reduceMotion
-    // The frame's own cross-fades (search, the toast, a channel switch, the settings page), on
-    // the same terms.
+    // Search and the toast fade in and out only where the desktop allows motion. A channel
+    // switch and the settings page cross-fade whatever it says: a cross-fade moves nothing.
     readonly property bool crossfadeAllowed: !Theme.reduceMotion
 
     // A modal layer is up: what it covers leaves the accessibility tree (it stays drawn). Each
@@ -90,7 +90,6 @@ Item {
         visible: opacity > 0
         enabled: !settingsLayer.presenting
         Behavior on opacity {
-            enabled: scene.crossfadeAllowed
             NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
         }
 
@@ -129,7 +128,7 @@ Item {
 
             frame: frameView
             mainFrame: scene.mainFrame
-            allowed: scene.crossfadeAllowed && !settingsLayer.presenting
+            allowed: !settingsLayer.presenting
         }
 
         // The update-ready card, at the foot of the sidebar column above the account row, while
@@ -305,8 +304,7 @@ Item {
             Connections {
                 target: scene.mainFrame
                 function onSelectedChannelIdChanged() {
-                    if (scene.crossfadeAllowed && !settingsLayer.presenting
-                            && !channelSwitchPicture.visible)
+                    if (!settingsLayer.presenting && !channelSwitchPicture.visible)
                         channelFade.restart()
                 }
             }
@@ -348,7 +346,6 @@ Item {
         focus: presenting
         onPresentingChanged: if (!presenting) scene.workspaceShown()
         Behavior on opacity {
-            enabled: scene.crossfadeAllowed
             NumberAnimation { duration: Theme.stateCrossfadeMs; easing.type: Easing.InOutQuad }
         }
         onLoaded: if (presenting) item.forceActiveFocus(Qt.OtherFocusReason)

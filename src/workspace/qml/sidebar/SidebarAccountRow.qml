@@ -63,6 +63,7 @@ Item {
                     InitialsAvatar {
                         name: row.viewModel.avatarName
                         size: 28
+                        avatarURL: row.viewModel.avatarURL
                         themeIndex: row.viewModel.avatarThemeIndex
                     }
                 }

@@ -11,6 +11,7 @@
 #include <QString>
 #include <memory>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #define VELNOR_CORE_HEADER "core/stores/workspace/workspace_conversation_start_store.h"
@@ -27,6 +28,9 @@ class StartTaskEditorViewModel : public QObject {
     Q_PROPERTY(QString heading READ heading CONSTANT)
     Q_PROPERTY(QString placeholder READ placeholder CONSTANT)
     Q_PROPERTY(QString fieldHint READ fieldHint CONSTANT)
+    // What the title field holds at most, in UTF-16 units: all that is typed or pasted, for the
+    // title rule to cut at its limit in characters as they are seen (one may take many units).
+    Q_PROPERTY(int titleFieldLimit READ titleFieldLimit CONSTANT)
     Q_PROPERTY(QString counterText READ counterText NOTIFY editorChanged)
     Q_PROPERTY(QString counterAccessibleText READ counterAccessibleText NOTIFY editorChanged)
     Q_PROPERTY(bool pending READ pending NOTIFY editorChanged)
@@ -53,6 +57,7 @@ class StartTaskEditorViewModel : public QObject {
     QString fieldHint() const {
         return QStringLiteral("Adds a task to this workspace's local board.");
     }
+    static int titleFieldLimit() { return std::numeric_limits<int>::max(); }
     QString counterText() const;
     QString counterAccessibleText() const;
     bool pending() const { return pending_; }

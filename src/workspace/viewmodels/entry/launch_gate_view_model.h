@@ -38,8 +38,9 @@ class LaunchGateViewModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("The composition root provides the launch gate.")
     Q_PROPERTY(Screen screen READ screenKind NOTIFY screenChanged)
-    // Whether an invitation may be shown over the screen: only once this build is admitted and
-    // a backend is reachable (the sign-in gate or the workspace).
+    // Whether an invitation may be shown over the screen: once this build is admitted and the
+    // sign-in store is made, whatever screen that leads to (the configuration-blocked screen, the
+    // sign-in gate or the workspace).
     Q_PROPERTY(bool admitsInvitations READ admitsInvitations NOTIFY screenChanged)
     // The progress page's label and its colours, while the sign-in store is being made.
     Q_PROPERTY(QString progressLabel READ progressLabel CONSTANT)
@@ -72,8 +73,9 @@ class LaunchGateViewModel : public QObject {
 
     LaunchScreen screen() const { return screen_; }
     Screen screenKind() const { return static_cast<Screen>(screen_); }
-    bool admitsInvitations() const {
-        return screen_ == LaunchScreen::signIn || screen_ == LaunchScreen::workspace;
+    bool admitsInvitations() const { return admitsInvitationsOver(screen_); }
+    static bool admitsInvitationsOver(LaunchScreen screen) {
+        return screen != LaunchScreen::minimumVersion && screen != LaunchScreen::bootstrap;
     }
     // "minimumVersion", "bootstrap", "configurationBlocked", "signIn" or "workspace", for the log
     // and tests.

@@ -1,7 +1,7 @@
 #pragma once
 
 // The full-window layer that shows one agent's profile card above a dimming, while the store
-// presents an agent profile. A click on the dimming (or Escape) closes it; clicks on the card are
+// presents an agent profile. A click on the dimming closes it; clicks on the card are
 // the card's own. The card introduces the agent (avatar, name, caption, skills, two work figures
 // with where each comes from), opens its passport and opens a direct conversation with it.
 //
@@ -95,7 +95,7 @@ class AgentProfileOverlayViewModel : public QObject {
     // The dimming over the window: black, darker in the dark appearance.
     Q_INVOKABLE static double dimmingOpacity(bool dark) { return dark ? 0.26 : 0.10; }
 
-    // A click on the dimming, or Escape: the overlay goes.
+    // A click on the dimming: the overlay goes.
     Q_INVOKABLE void dismiss();
     // The badge and the passport button: the card closes and the agent's passport is presented.
     Q_INVOKABLE void openPassport();
