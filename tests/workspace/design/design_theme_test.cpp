@@ -45,6 +45,7 @@
 #include "workspace/services/appearance_fonts.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_remote_avatar.h"
+#include "workspace/viewmodels/design/screen_pixels.h"
 
 namespace velnor {
 namespace {
@@ -373,6 +374,47 @@ TEST(DesignMotion, ReduceMotionStopsTheSpinner) {
     spinner->setProperty("running", false);
     EXPECT_FALSE(spinner->property("spinning").toBool());
     EXPECT_GE(spinner->property("angle").toDouble(), angle) << "never turns back";
+}
+
+// A label swept a second time (a row hovered again) when its window closes, and only deleted
+// later, as a list's delegates are: its text lets go of the closed window, so a resize or the
+// deletion after it does not reach into it (it crashed under OpenGL).
+TEST(DesignShaders, ALabelSweptTwiceLetsGoOfItsClosedWindow) {
+    InMemoryUserDefaults defaults;
+    AppearanceController appearance(defaults);
+    QQmlEngine engine;
+    DesignTheme::attach(engine, appearance);
+    auto window = std::make_unique<QQuickWindow>();
+    window->resize(200, 60);
+    std::unique_ptr<QObject> label =
+        createComponent(engine, "ShimmerLabel.qml",
+                        {{"text", "Working"}, {"active", true}, {"width", 120}, {"height", 20}});
+    auto* item = qobject_cast<QQuickItem*>(label.get());
+    ASSERT_NE(item, nullptr);
+    item->setParentItem(window->contentItem());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    (void)window->grabWindow();
+    QQuickItem* text = nullptr;
+    for (QQuickItem* child : item->childItems())
+        if (child->inherits("QQuickText"))
+            text = child;
+    ASSERT_NE(text, nullptr);
+    for (const bool sweeping : {false, true}) {
+        label->setProperty("active", sweeping);
+        (void)window->grabWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    window.reset();
+    EXPECT_EQ(text->window(), nullptr) << "the text still holds the closed window";
+    item->setSize({90, 18});
+    // The picture follows the text's size (where shaders run; else there is none).
+    if (auto* pixels =
+            qobject_cast<ScreenPixels*>(qmlAttachedPropertiesObject<ScreenPixels>(text, false))) {
+        EXPECT_EQ(pixels->textureSize(), QSize(90, 18));
+    }
+    label.reset();
 }
 
 // The software renderer draws nothing of an item seen through a shader: under it the floating
