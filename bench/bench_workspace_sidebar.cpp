@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include <unicode/locid.h>
+
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/stores/workspace/workspace_store.h"
 #include "large_workspace_fixture.h"
@@ -55,6 +57,27 @@ void BM_SidebarSearchKeystroke(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SidebarSearchKeystroke)
+    ->RangeMultiplier(10)
+    ->Range(100, 10000)
+    ->Unit(benchmark::kMicrosecond);
+
+// The same keystrokes for a Turkish user: names that may fold otherwise under the Turkish case
+// rules (every tenth here, a "Café partner" conversation) are folded for each search.
+void BM_SidebarSearchKeystrokeTurkish(benchmark::State& state) {
+    const icu::Locale saved = icu::Locale::getDefault();
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale("tr_TR"), status);
+    Workspace workspace(static_cast<int>(state.range(0)));
+    const std::string texts[] = {"caf", "cafe", "cafe ", "cafe p"};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        workspace.store->setSearchText(texts[i++ % 4]);
+        auto tree = workspace.store->sidebarChannelTree();
+        benchmark::DoNotOptimize(tree);
+    }
+    icu::Locale::setDefault(saved, status);
+}
+BENCHMARK(BM_SidebarSearchKeystrokeTurkish)
     ->RangeMultiplier(10)
     ->Range(100, 10000)
     ->Unit(benchmark::kMicrosecond);

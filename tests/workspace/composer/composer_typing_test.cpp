@@ -827,6 +827,62 @@ TEST_F(ComposerTyping, ASuggestionIsAPlainButtonHeardByItsLabel) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// A suggestion takes a click anywhere in its rounded rectangle of radius 12, its empty part
+// included, but not in the corners of its box outside the rounding: a click there is one outside
+// the suggestions, which closes them and commits nothing.
+TEST_F(ComposerTyping, ASuggestionTakesClicksInItsRoundedRectangleOnly) {
+    testing_render::SteppedAnimations animations;
+    auto store = makeStore();
+    ComposerViewModel composer(store);
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> view;
+    QQuickItem* editor = nullptr;
+    showComposer(engine, window, composer, view, editor);
+    ASSERT_NE(editor, nullptr);
+    auto* root = qobject_cast<QQuickItem*>(view.get());
+    auto* popover = view->findChild<QQuickItem*>(QStringLiteral("composer-suggestions"));
+    ASSERT_NE(popover, nullptr);
+    // Teku's row, shown afresh over an empty draft.
+    const auto freshRow = [&]() -> QQuickItem* {
+        composer.setDraft(QString());
+        type(window, "@Tek");
+        if (!composer.showsSuggestions() || !animations.driver.advanceUntil([&] {
+                return popover->opacity() == 1 && popover->scale() == 1;
+            }))
+            return nullptr;
+        return testing_render::itemNamed(root, QStringLiteral("composer-suggestion-row"), true);
+    };
+    const auto clickAt = [&](QQuickItem* row, QPointF at) {
+        QTest::mouseClick(&window, Qt::LeftButton, {}, row->mapToScene(at).toPoint());
+    };
+    const auto corners = [](QQuickItem* row) {
+        const qreal w = row->width(), h = row->height();
+        return std::vector<QPointF>{{1.5, 1.5}, {w - 1.5, 1.5}, {1.5, h - 1.5}, {w - 1.5, h - 1.5}};
+    };
+    QQuickItem* row = freshRow();
+    ASSERT_NE(row, nullptr);
+    for (const QPointF corner : corners(row)) {
+        row = freshRow();
+        ASSERT_NE(row, nullptr);
+        clickAt(row, corner);
+        EXPECT_EQ(composer.draft(), QStringLiteral("@Tek"))
+            << "the corner at " << corner.x() << ", " << corner.y() << " committed the row";
+    }
+    // Inside the rounding near a corner, and in the empty part past the text: committed.
+    for (const bool nearCorner : {true, false}) {
+        row = freshRow();
+        ASSERT_NE(row, nullptr);
+        clickAt(row,
+                nearCorner ? QPointF(5.5, 5.5) : QPointF(row->width() - 20, row->height() / 2));
+        EXPECT_EQ(composer.draft(), QStringLiteral("@Teku ")) << nearCorner;
+    }
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // A pending attachment's remove button is a plain button: its cross in the foreground the
 // attachment's name takes, held down it keeps its size and opacity, and let go it removes the
 // attachment.

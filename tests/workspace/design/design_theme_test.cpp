@@ -6,7 +6,9 @@
 #include <functional>
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QGuiApplication>
@@ -43,6 +45,7 @@
 #include "workspace/services/appearance_fonts.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
 #include "workspace/viewmodels/design/design_remote_avatar.h"
+#include "workspace/viewmodels/design/screen_pixels.h"
 
 namespace velnor {
 namespace {
@@ -373,6 +376,47 @@ TEST(DesignMotion, ReduceMotionStopsTheSpinner) {
     EXPECT_GE(spinner->property("angle").toDouble(), angle) << "never turns back";
 }
 
+// A label swept a second time (a row hovered again) when its window closes, and only deleted
+// later, as a list's delegates are: its text lets go of the closed window, so a resize or the
+// deletion after it does not reach into it (it crashed under OpenGL).
+TEST(DesignShaders, ALabelSweptTwiceLetsGoOfItsClosedWindow) {
+    InMemoryUserDefaults defaults;
+    AppearanceController appearance(defaults);
+    QQmlEngine engine;
+    DesignTheme::attach(engine, appearance);
+    auto window = std::make_unique<QQuickWindow>();
+    window->resize(200, 60);
+    std::unique_ptr<QObject> label =
+        createComponent(engine, "ShimmerLabel.qml",
+                        {{"text", "Working"}, {"active", true}, {"width", 120}, {"height", 20}});
+    auto* item = qobject_cast<QQuickItem*>(label.get());
+    ASSERT_NE(item, nullptr);
+    item->setParentItem(window->contentItem());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    (void)window->grabWindow();
+    QQuickItem* text = nullptr;
+    for (QQuickItem* child : item->childItems())
+        if (child->inherits("QQuickText"))
+            text = child;
+    ASSERT_NE(text, nullptr);
+    for (const bool sweeping : {false, true}) {
+        label->setProperty("active", sweeping);
+        (void)window->grabWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    window.reset();
+    EXPECT_EQ(text->window(), nullptr) << "the text still holds the closed window";
+    item->setSize({90, 18});
+    // The picture follows the text's size (where shaders run; else there is none).
+    if (auto* pixels =
+            qobject_cast<ScreenPixels*>(qmlAttachedPropertiesObject<ScreenPixels>(text, false))) {
+        EXPECT_EQ(pixels->textureSize(), QSize(90, 18));
+    }
+    label.reset();
+}
+
 // The software renderer draws nothing of an item seen through a shader: under it the floating
 // panel clips its content to its box and the shimmer keeps to its plain text. Whether shaders run
 // is what the windows of this process really draw with: the renderer the application picks
@@ -458,6 +502,68 @@ TEST(AppearanceFonts, TheDebianFacesLoadAndNameTheirFamilies) {
     EXPECT_EQ(AppearanceFonts::systemFamily(), "Inter");
     EXPECT_EQ(AppearanceFonts::roundedFamily(), "Quicksand");
     EXPECT_EQ(AppearanceFonts::serifFamily(), "Noto Serif");
+}
+
+// The rounded face at Medium weight is drawn from Quicksand's Medium face, which Debian ships as a
+// family of its own ("Quicksand Medium"): a rounded text at Medium, asked for through the theme
+// or through the family's name in a view, is laid out in that face, wider than Regular.
+TEST(AppearanceFonts, TheRoundedFaceAtMediumIsDrawnMedium) {
+    AppearanceFonts::load();
+    AppearanceFonts::load();  // again: the face is added once
+    InMemoryUserDefaults defaults;
+    AppearanceController appearance(defaults);
+    QQmlEngine engine;
+    DesignTheme::attach(engine, appearance);
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        import Velnor
+        Column {
+            readonly property string sample: "Ada mentioned the launch checklist"
+            Text { objectName: "token"; text: parent.sample; font: Theme.font("bodyMedium") }
+            Text { objectName: "chip"; text: parent.sample; font: Theme.roundedFont(15, "medium") }
+            Text {
+                objectName: "named"; text: parent.sample
+                font.family: Theme.roundedFamily; font.weight: Font.Medium; font.pixelSize: 15
+            }
+            Text { objectName: "regular"; text: parent.sample; font: Theme.roundedFont(15, "regular") }
+        })",
+                      QUrl::fromLocalFile(QDir::temp().filePath(QStringLiteral("MediumFace.qml"))));
+    std::unique_ptr<QObject> column(component.create());
+    ASSERT_TRUE(column) << component.errorString().toStdString();
+    const auto text = [&](const char* name) {
+        return column->findChild<QQuickItem*>(QString::fromLatin1(name));
+    };
+    // The face the text is drawn from: its glyph runs' fonts, as laid out.
+    const auto drawnStyles = [](const QFont& font, const QString& sample) {
+        QTextLayout layout(sample, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        QSet<QString> styles;
+        for (const QGlyphRun& run : layout.glyphRuns())
+            styles << run.rawFont().styleName();
+        return styles;
+    };
+    const QString sample = column->property("sample").toString();
+    const qreal regular = text("regular")->implicitWidth();
+    for (const char* name : {"token", "chip", "named"}) {
+        SCOPED_TRACE(name);
+        const QFont font = text(name)->property("font").value<QFont>();
+        EXPECT_EQ(QFontInfo(font).styleName(), QStringLiteral("Medium"));
+        EXPECT_EQ(drawnStyles(font, sample), QSet<QString>{QStringLiteral("Medium")});
+        EXPECT_GT(text(name)->implicitWidth() * 15 / font.pixelSize(), regular + 2)
+            << "the Medium face is wider than Regular";
+    }
+    EXPECT_EQ(QFontInfo(text("regular")->property("font").value<QFont>()).styleName(),
+              QStringLiteral("Regular"));
+    // Bold and Semibold (Quicksand has no Semibold face) are drawn Bold as before.
+    for (const char* weight : {"semibold", "bold"}) {
+        DesignTheme theme(nullptr);
+        EXPECT_EQ(QFontInfo(theme.roundedFont(15, QString::fromLatin1(weight))).styleName(),
+                  QStringLiteral("Bold"))
+            << weight;
+    }
 }
 
 // An emoji sequence in a message or a chip is one picture of the colour emoji face: a hand with

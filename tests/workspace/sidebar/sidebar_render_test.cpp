@@ -671,8 +671,9 @@ TEST(SidebarRenders, TheDestinationListShowsNoPinSearchFieldOrEmptyText) {
     auto* content = view.window.contentItem();
     ASSERT_TRUE(QTest::qWaitFor([&] { return pinGlyph(content) != nullptr; }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return namedItem(content, "compactSearch") != nullptr; }));
-    // Every row is a list item heard by its label and its value; the open channel's row is
-    // selected as it is drawn (and, as a destination, it is not).
+    // Every row is a list item heard by its label and its value, a destination a button heard by
+    // its label; the open channel's row is selected as it is drawn (and, as a destination, it is
+    // not).
     const auto expectRows = [&](bool speaksValue) {
         int drawnSelected = 0;
         for (auto* row : drawnRows(view.window)) {
@@ -682,7 +683,8 @@ TEST(SidebarRenders, TheDestinationListShowsNoPinSearchFieldOrEmptyText) {
                 ADD_FAILURE() << name << " is not offered";
                 continue;
             }
-            EXPECT_EQ(spoken->role(), QAccessible::ListItem) << name;
+            EXPECT_EQ(spoken->role(), speaksValue ? QAccessible::ListItem : QAccessible::Button)
+                << name;
             EXPECT_EQ(spoken->text(QAccessible::Name), row->property("accessibleName").toString());
             EXPECT_EQ(spoken->text(QAccessible::Description),
                       speaksValue ? row->property("accessibleValue").toString() : QString())
@@ -720,6 +722,61 @@ TEST(SidebarRenders, TheDestinationListShowsNoPinSearchFieldOrEmptyText) {
     store->openChannel(store->state().channels.front().id);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sidebar.isNewMessageActive(); }));
     EXPECT_TRUE(QTest::qWaitFor([&] { return namedItem(content, "emptyState") != nullptr; }));
+}
+
+// Beside the new-message canvas a destination is a button that takes the pointer over its whole
+// rectangle, corners included, and draws a long sub-channel's name without the tinted tail the
+// standard list gives it.
+TEST(SidebarRenders, ADestinationIsAButtonOverItsWholeRectangleWithAPlainName) {
+    FixtureWorkspace workspace;
+    auto& store = workspace.store;
+    const auto parent = store->addChannel("launch room");
+    const QString longName = QStringLiteral("quarterly planning and launch retrospective");
+    const auto sub = store->addChannel(longName.toStdString(), parent.id);
+    store->openChannel(parent.id);
+    ChannelSidebarViewModel sidebar(store);
+    sidebar.setSearchText(QStringLiteral("launch"));
+    ShownSidebar view(false, sidebar);
+    ASSERT_TRUE(view.shown);
+    const auto rowNamed = [&](const QString& name) -> QQuickItem* {
+        for (auto* row : drawnRows(view.window))
+            if (row->property("name").toString() == name)
+                return row;
+        return nullptr;
+    };
+    // The tint layer under the row's name, shown or not.
+    const std::function<QQuickItem*(QQuickItem*)> tintOf = [&](QQuickItem* at) -> QQuickItem* {
+        for (auto* child : at ? at->childItems() : QList<QQuickItem*>()) {
+            if (child->objectName() == QStringLiteral("rainbowOverflow"))
+                return child;
+            if (auto* found = tintOf(child))
+                return found;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tintOf(rowNamed(longName)) != nullptr; }));
+    ASSERT_TRUE(tintOf(rowNamed(longName))->isVisible()) << "the standard list tints the tail";
+
+    store->showNewMessage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar.isNewMessageActive(); }));
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        row = rowNamed(longName);
+        return row && row->height() == 45.5;
+    }));
+    ASSERT_NE(tintOf(row), nullptr);
+    EXPECT_FALSE(tintOf(row)->isVisible()) << "a destination's name is tinted";
+    auto* heard = QAccessible::queryAccessibleInterface(row);
+    ASSERT_NE(heard, nullptr);
+    EXPECT_EQ(heard->role(), QAccessible::Button);
+    EXPECT_EQ(heard->text(QAccessible::Name), QStringLiteral("Channel ") + longName);
+
+    // The corner of its box, outside the drawn rounding of 11, opens the channel.
+    ASSERT_NE(store->state().selectedChannelID, std::optional<Uuid>(sub.id));
+    QTest::mouseClick(&view.window, Qt::LeftButton, {}, row->mapToScene({1, 1}).toPoint());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sidebar.isNewMessageActive(); }))
+        << "the corner of a destination took no click";
+    EXPECT_EQ(store->state().selectedChannelID, std::optional<Uuid>(sub.id));
 }
 
 // The plain button style: pointing at "New channel" leaves its size and its capsule as they are.

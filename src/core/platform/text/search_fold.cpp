@@ -103,6 +103,32 @@ std::string searchFolded(std::string_view text) {
     return out;
 }
 
+CaseRules userCaseRules() {
+    return userLocaleIsTurkic() ? CaseRules::turkic : CaseRules::standard;
+}
+
+std::string searchFolded(std::string_view text, CaseRules rules) {
+    // Only an "I" (or a form of it outside ASCII) folds otherwise under the Turkic rules.
+    if (rules == CaseRules::standard || (isAscii(text) && text.find('I') == std::string_view::npos))
+        return searchFolded(text);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* compatible = icu::Normalizer2::getNFKCInstance(status);
+    if (U_FAILURE(status))
+        return searchFolded(text);
+    // Compatibility forms first, so that a full-width "Ｉ" or an "I" with a combining dot above
+    // folds as "I" or "İ" does.
+    icu::UnicodeString unified =
+        compatible->normalize(icu::UnicodeString::fromUTF8(
+                                  icu::StringPiece(text.data(), static_cast<int32_t>(text.size()))),
+                              status);
+    if (U_FAILURE(status))
+        return searchFolded(text);
+    unified.foldCase(U_FOLD_CASE_EXCLUDE_SPECIAL_I);
+    std::string folded;
+    unified.toUTF8String(folded);
+    return searchFolded(folded);
+}
+
 std::string caseOnlyFolded(std::string_view text) {
     // ASCII folds to its lower case and is already composed: most names need no ICU.
     std::string ascii(text);

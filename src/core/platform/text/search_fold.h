@@ -13,6 +13,16 @@ namespace velnor::text {
 // "CAFE" both give "cafe"). Valid UTF-8; malformed bytes become U+FFFD.
 std::string searchFolded(std::string_view text);
 
+// How a language maps letter case: Turkish and Azeri pair "I" with the dotless "ı" and "İ" with
+// "i"; every other language by the default rules.
+enum class CaseRules { standard, turkic };
+// The case rules of the user's locale, as it stands now.
+CaseRules userCaseRules();
+// searchFolded() under the given case rules: under the Turkic rules "I" folds to "ı" and "İ" to
+// "i", so "ırmak" finds "IRMAK" and "i" finds "İzmir" but not "IRMAK"; everything else folds as
+// searchFolded() folds it. For a search that follows the user's locale.
+std::string searchFolded(std::string_view text, CaseRules rules);
+
 // The text with letter case folded and nothing else: accents and character widths still count
 // ("cafe" is not found in "Café", "ＡＢ" not in "ab"), composed (NFC) so that canonically equal
 // spellings compare equal. For a search that ignores case only.

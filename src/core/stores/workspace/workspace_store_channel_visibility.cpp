@@ -68,6 +68,17 @@ const std::string& WorkspaceStore::foldedName(const WorkspaceChannel& channel) c
     return entry.folded;
 }
 
+namespace {
+
+// Whether a name may fold otherwise under other case rules than the default: only an "I", or a
+// character outside ASCII (which may be, or hold, one), does.
+bool mayFoldByRules(std::string_view name) {
+    return std::any_of(name.begin(), name.end(),
+                       [](char c) { return c == 'I' || static_cast<unsigned char>(c) >= 0x80; });
+}
+
+}  // namespace
+
 const std::vector<std::size_t>& WorkspaceStore::channelPositionsInSpace(const Uuid& spaceID) const {
     const auto& channels = state_.channels;
     if (!spaceChannelPositions_ || spaceChannelPositions_->generation != channelsGeneration_) {
@@ -103,7 +114,17 @@ std::vector<WorkspaceChannel> WorkspaceStore::visibleChannels() const {
 std::vector<const WorkspaceChannel*> WorkspaceStore::listedChannels(bool searched) const {
     const bool archivedOnly = showsArchivedChannels(state_.sidebarFilter);
     const auto query = searched ? text::trimmed(state_.searchText) : std::string();
-    const auto foldedQuery = query.empty() ? std::string() : text::searchFolded(query);
+    // Case- and diacritic-insensitive, under the case rules of the user's locale (in Turkish the
+    // dotless i finds "IRMAK").
+    const auto rules = text::userCaseRules();
+    const auto foldedQuery = query.empty() ? std::string() : text::searchFolded(query, rules);
+    // The names folded once are folded by the default rules; under other rules a name they would
+    // fold otherwise is folded for each search.
+    const auto nameContains = [&](const WorkspaceChannel& channel) {
+        if (rules != text::CaseRules::standard && mayFoldByRules(channel.name))
+            return text::foldedContains(text::searchFolded(channel.name, rules), foldedQuery);
+        return text::foldedContains(foldedName(channel), foldedQuery);
+    };
     const auto cutoff = clock_.now() - kRecentWindow;
     // Names of removed channels are dropped now and then, so the cache stays the list's size.
     if (foldedNames_.size() > 2 * state_.channels.size() + 64)
@@ -120,7 +141,7 @@ std::vector<const WorkspaceChannel*> WorkspaceStore::listedChannels(bool searche
             continue;
         if (state_.archivedChannelIDs.contains(channel.id) != archivedOnly)
             continue;
-        if (!foldedQuery.empty() && !text::foldedContains(foldedName(channel), foldedQuery))
+        if (!foldedQuery.empty() && !nameContains(channel))
             continue;
         Entry entry{&channel, {}};
         switch (state_.sidebarFilter) {

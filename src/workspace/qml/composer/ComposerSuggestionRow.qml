@@ -31,6 +31,9 @@ AbstractButton {
     // Assistive technology presses it as a click does.
     Accessible.onPressAction: row.composer.commitSuggestion(row.index)
     onClicked: row.composer.commitSuggestion(row.index)
+    // The row's rounded rectangle takes the click, its empty part included; the corners of its
+    // box outside the rounding do not.
+    containmentMask: RoundedRectHitShape { target: row; radius: 12 }
 
     background: Rectangle {
         radius: 12

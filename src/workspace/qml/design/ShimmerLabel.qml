@@ -62,22 +62,35 @@ Item {
     Loader {
         anchors.fill: base
         active: root.animating && Theme.drawsShaders
-        sourceComponent: ShaderEffect {
-            readonly property size itemSize: Qt.size(width, height)
-            readonly property point start: Qt.point((root.phase * 2.4 - 1.7) * width, 0.38 * height)
-            readonly property point end: Qt.point((root.phase * 2.4 + 0.7) * width, 0.62 * height)
+        sourceComponent: Item {
+            // The picture of the text is an item of the tree, hidden, not an object held by the
+            // effect alone: a picture outside the tree takes its window from the effect, and one
+            // made again for a second sweep left the text holding its window after that window
+            // was closed (Qt 6.4), so a late deletion or resize of the text reached into it.
             // A texel for each pixel the text covers in the scaled frame: a picture of the
             // text's own size, shrunk, blurs it.
-            readonly property var source: ShaderEffectSource {
+            ShaderEffectSource {
+                id: picture
+                anchors.fill: parent
+                visible: false
                 sourceItem: base
                 hideSource: false
                 textureSize: base.ScreenPixels.textureSize
             }
-            readonly property var stops: Image {
-                source: DesignImages.strip(Theme.sunriseStops())
-                visible: false
+            ShaderEffect {
+                anchors.fill: parent
+                readonly property size itemSize: Qt.size(width, height)
+                readonly property point start: Qt.point((root.phase * 2.4 - 1.7) * width,
+                                                        0.38 * height)
+                readonly property point end: Qt.point((root.phase * 2.4 + 0.7) * width,
+                                                      0.62 * height)
+                readonly property var source: picture
+                readonly property var stops: Image {
+                    source: DesignImages.strip(Theme.sunriseStops())
+                    visible: false
+                }
+                fragmentShader: "qrc:/shaders/shimmer.frag.qsb"
             }
-            fragmentShader: "qrc:/shaders/shimmer.frag.qsb"
         }
     }
 }

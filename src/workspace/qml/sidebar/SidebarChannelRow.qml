@@ -41,9 +41,11 @@ RowButton {
     readonly property bool showsKebab: !isDestination
                                        && (isSelected || hovered || roomActions.opened)
 
-    // A sub-channel whose name is wider than 135 points on one line (in the weight the row draws
-    // it) has the tail of its name tinted warm to violet; top-level names never are.
-    readonly property bool usesRainbowOverflow: isSubchannel && nameMetrics.advanceWidth > 135
+    // A sub-channel of the standard list whose name is wider than 135 points on one line (in the
+    // weight the row draws it) has the tail of its name tinted warm to violet; top-level names and
+    // destinations never are.
+    readonly property bool usesRainbowOverflow: isSubchannel && !isDestination
+                                                && nameMetrics.advanceWidth > 135
 
     function fade(color, opacity) {
         return Theme.current.withOpacity(color, color.a * opacity)
@@ -52,9 +54,10 @@ RowButton {
     objectName: "channelRow-" + index
     // A destination row is 45.5 high on a radius of 11, a frost wash under the pointer.
     height: isDestination ? 45.5 : 45
-    // The list holds the focus and says which row it is on (keyboardFocused).
+    // The list holds the focus and says which row it is on (keyboardFocused). A destination is a
+    // button that opens its channel; a row of the standard list is an item of that list.
     focusPolicy: Qt.NoFocus
-    accessibleRole: Accessible.ListItem
+    accessibleRole: isDestination ? Accessible.Button : Accessible.ListItem
     radius: isDestination ? 11 : 19
     selected: drawnSelected
     selectedFill: Theme.current.wash(0.045)
@@ -66,8 +69,13 @@ RowButton {
     // speaks its label alone. It is selected to assistive technology as it is drawn.
     accessibleDescription: isDestination ? "" : accessibleValue
     accessibleSelected: drawnSelected
-    // Only the rounded row takes the pointer, not the corners of its box.
-    containmentMask: RoundedRectHitShape { target: row; radius: row.radius }
+    // Only the rounded row takes the pointer, not the corners of its box; a destination takes it
+    // over its whole rectangle, corners included.
+    readonly property RoundedRectHitShape roundedHitShape: RoundedRectHitShape {
+        target: row
+        radius: row.radius
+    }
+    containmentMask: isDestination ? null : roundedHitShape
     onClicked: row.sidebar.openChannel(index)
 
     // A press of the pointer on the row, its kebab or for its menu: the list then draws no focus

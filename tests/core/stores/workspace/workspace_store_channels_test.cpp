@@ -4,6 +4,8 @@
 #include <random>
 #include <set>
 
+#include <unicode/locid.h>
+
 #include "core/platform/text/search_fold.h"
 #include "core/platform/text/text.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
@@ -310,6 +312,52 @@ TEST_F(ChannelsFixture, SearchFoldsCaseAndAccentsAndIgnoresBlankText) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
+        store->setSearchText(c.text);
+        EXPECT_EQ(treeNames(), c.names);
+    }
+}
+
+// The search follows the case rules of the user's locale: in Turkish "I" is the capital of the
+// dotless "ı" and "İ" that of "i", elsewhere "I" is that of "i" and "ı" a letter of its own.
+// Accents and letter case are ignored under both. The same names are searched again under the
+// other locale, so a name folded under one locale's rules is not matched under the other's.
+TEST_F(ChannelsFixture, SearchFollowsTheCaseRulesOfTheUsersLocale) {
+    struct RestoredLocale {
+        icu::Locale saved = icu::Locale::getDefault();
+        ~RestoredLocale() {
+            UErrorCode status = U_ZERO_ERROR;
+            icu::Locale::setDefault(saved, status);
+        }
+    } restored;
+    makeProduction({});
+    makeProduction({channel("IRMAK notes"), channel("\u0131rmak"), channel("irmak"),
+                    channel("\u0130zmir office"), channel("Caf\u00e9 \u015eubat"),
+                    channel("\uff29\uff32 wide")});
+    struct Case {
+        const char* locale;
+        const char* text;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"tr_TR", "\u0131rmak", {"IRMAK notes", "\u0131rmak"}},
+        {"tr_TR", "irmak", {"irmak"}},
+        {"tr_TR", "IRMAK", {"IRMAK notes", "\u0131rmak"}},
+        {"tr_TR", "izmir", {"\u0130zmir office"}},
+        {"tr_TR", "\u0130ZM\u0130R", {"\u0130zmir office"}},
+        {"tr_TR", "\u0131r", {"IRMAK notes", "\u0131rmak", "\uff29\uff32 wide"}},
+        {"az_AZ", "\u0131rmak", {"IRMAK notes", "\u0131rmak"}},
+        {"tr_TR", "cafe subat", {"Caf\u00e9 \u015eubat"}},
+        {"en_US", "irmak", {"IRMAK notes", "irmak"}},
+        {"en_US", "\u0131rmak", {"\u0131rmak"}},
+        {"en_US", "izmir", {"\u0130zmir office"}},
+        {"en_US", "ir", {"IRMAK notes", "irmak", "\u0130zmir office", "\uff29\uff32 wide"}},
+        {"en_US", "CAFE SUBAT", {"Caf\u00e9 \u015eubat"}},
+        {"de_DE", "\u0131rmak", {"\u0131rmak"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " / " + c.text);
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(icu::Locale(c.locale), status);
+        ASSERT_TRUE(U_SUCCESS(status));
         store->setSearchText(c.text);
         EXPECT_EQ(treeNames(), c.names);
     }
