@@ -6,7 +6,6 @@
 #include <fontconfig/fontconfig.h>
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
@@ -15,28 +14,16 @@
 #include <QHash>
 #include <QPointer>
 #include <QStringView>
-#include <algorithm>
-#include <tuple>
 #include <utility>
 
 namespace velnor {
 
 namespace {
 
-// A face whose file names it a family of its own, with no typographic family over it: Debian's
-// Quicksand Medium is the family "Quicksand Medium" in the Regular style, so a request for
-// "Quicksand" at Medium weight finds only Regular and Bold and draws Regular.
-struct OwnFamilyFace {
-    const char* file;
-    const char* style;  // its style within the family
-    QFont::Weight weight;
-};
-
 struct FontFiles {
     const char* family;
     const char* folder;
     QStringList files;
-    QList<OwnFamilyFace> ownFamilyFaces;
 };
 
 const QList<FontFiles>& fontFiles() {
@@ -47,8 +34,8 @@ const QList<FontFiles>& fontFiles() {
           "Inter-Italic.otf"}},
         {AppearanceFonts::kRoundedFamily,
          "/usr/share/fonts/truetype/quicksand",
-         {"Quicksand-Regular.ttf", "Quicksand-Bold.ttf", "Quicksand-Light.ttf"},
-         {{"Quicksand-Medium.ttf", "Medium", QFont::Medium}}},
+         {"Quicksand-Regular.ttf", "Quicksand-Medium.ttf", "Quicksand-Bold.ttf",
+          "Quicksand-Light.ttf"}},
         {AppearanceFonts::kSerifFamily,
          "/usr/share/fonts/truetype/noto",
          {"NotoSerif-Regular.ttf", "NotoSerif-Bold.ttf"}},
@@ -128,154 +115,6 @@ FontAnswers::Coverage fontconfigCoverage(char32_t character) {
     return has;
 }
 
-quint16 bigEndian16(const QByteArray& data, qsizetype at) {
-    return static_cast<quint16>((static_cast<quint8>(data[at]) << 8) |
-                                static_cast<quint8>(data[at + 1]));
-}
-
-quint32 bigEndian32(const QByteArray& data, qsizetype at) {
-    return (quint32(bigEndian16(data, at)) << 16) | bigEndian16(data, at + 2);
-}
-
-void putBigEndian16(QByteArray& data, qsizetype at, quint16 value) {
-    data[at] = static_cast<char>(value >> 8);
-    data[at + 1] = static_cast<char>(value & 0xff);
-}
-
-void putBigEndian32(QByteArray& data, qsizetype at, quint32 value) {
-    putBigEndian16(data, at, static_cast<quint16>(value >> 16));
-    putBigEndian16(data, at + 2, static_cast<quint16>(value & 0xffff));
-}
-
-// The font file with a typographic family and subfamily (name IDs 16 and 17, Windows Unicode,
-// US English) in its name table, which fontconfig, and so Qt, read before the file's own family
-// name: the face joins `family` as its `style`. The new name table is put at the end of the file
-// and the table directory points to it; every other table stays where it was. Empty when the
-// file is not a TrueType or OpenType font with a name table of format 0.
-QByteArray withTypographicFamily(const QByteArray& font, const QString& family,
-                                 const QString& style) {
-    if (font.size() < 12)
-        return {};
-    const quint32 version = bigEndian32(font, 0);
-    if (version != 0x00010000 && version != 0x4F54544F)  // TrueType outlines, or 'OTTO'
-        return {};
-    const int tables = bigEndian16(font, 4);
-    if (font.size() < 12 + 16 * qsizetype(tables))
-        return {};
-    qsizetype entry = -1;
-    for (int i = 0; i < tables; ++i)
-        if (font.mid(12 + 16 * i, 4) == "name")
-            entry = 12 + 16 * i;
-    if (entry < 0)
-        return {};
-    const qsizetype offset = bigEndian32(font, entry + 8);
-    const qsizetype length = bigEndian32(font, entry + 12);
-    if (offset + length > font.size() || length < 6)
-        return {};
-    const QByteArray name = font.mid(offset, length);
-    const int count = bigEndian16(name, 2);
-    const qsizetype storage = bigEndian16(name, 4);
-    if (bigEndian16(name, 0) != 0 || storage < 6 + 12 * qsizetype(count) || storage > length)
-        return {};
-
-    struct Record {
-        quint16 platform, encoding, language, id, length, offset;
-    };
-    QList<Record> records;
-    for (int i = 0; i < count; ++i) {
-        const qsizetype at = 6 + 12 * i;
-        const Record record{bigEndian16(name, at),     bigEndian16(name, at + 2),
-                            bigEndian16(name, at + 4), bigEndian16(name, at + 6),
-                            bigEndian16(name, at + 8), bigEndian16(name, at + 10)};
-        if (storage + record.offset + record.length > length)
-            return {};
-        if (record.id != 16 && record.id != 17)
-            records << record;
-    }
-    QByteArray strings = name.mid(storage);
-    for (const auto& [id, text] : {std::pair{quint16(16), family}, std::pair{quint16(17), style}}) {
-        QByteArray utf16;
-        for (const QChar c : text) {
-            utf16.append(static_cast<char>(c.unicode() >> 8));
-            utf16.append(static_cast<char>(c.unicode() & 0xff));
-        }
-        const auto size = static_cast<quint16>(utf16.size());
-        const auto start = static_cast<quint16>(strings.size());
-        records << Record{3, 1, 0x409, id, size, start};
-        strings += utf16;
-    }
-    // Records are sorted by platform, encoding, language and name ID.
-    std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
-        return std::tie(a.platform, a.encoding, a.language, a.id) <
-               std::tie(b.platform, b.encoding, b.language, b.id);
-    });
-    const qsizetype newStorage = 6 + 12 * records.size();
-    if (newStorage > 0xffff || strings.size() > 0xffff)
-        return {};
-    QByteArray table(newStorage, '\0');
-    putBigEndian16(table, 2, static_cast<quint16>(records.size()));
-    putBigEndian16(table, 4, static_cast<quint16>(newStorage));
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        const Record& r = records[i];
-        const qsizetype at = 6 + 12 * i;
-        putBigEndian16(table, at, r.platform);
-        putBigEndian16(table, at + 2, r.encoding);
-        putBigEndian16(table, at + 4, r.language);
-        putBigEndian16(table, at + 6, r.id);
-        putBigEndian16(table, at + 8, r.length);
-        putBigEndian16(table, at + 10, r.offset);
-    }
-    table += strings;
-
-    QByteArray out = font;
-    out.append(QByteArray((4 - out.size() % 4) % 4, '\0'));
-    const qsizetype at = out.size();
-    const auto tableLength = static_cast<quint32>(table.size());
-    table.append(QByteArray((4 - table.size() % 4) % 4, '\0'));
-    quint32 checksum = 0;
-    for (qsizetype i = 0; i < table.size(); i += 4)
-        checksum += bigEndian32(table, i);
-    out += table;
-    putBigEndian32(out, entry + 4, checksum);
-    putBigEndian32(out, entry + 8, static_cast<quint32>(at));
-    putBigEndian32(out, entry + 12, tableLength);
-    return out;
-}
-
-// Whether the font database has a face of `family` at `weight` in the upright style.
-bool hasWeight(const QString& family, int weight) {
-    for (const QString& style : QFontDatabase::styles(family))
-        if (QFontDatabase::weight(family, style) == weight && !QFontDatabase::italic(family, style))
-            return true;
-    return false;
-}
-
-// Adds the faces of `face` that name a family of their own to its family, unless the family
-// already has a face at their weight. One that cannot be read leaves the family without that
-// weight, which Qt then draws from the nearest face, as before.
-void addOwnFamilyFaces(const FontFiles& face) {
-    const QString family = QString::fromLatin1(face.family);
-    for (const auto& own : face.ownFamilyFaces) {
-        if (hasWeight(family, own.weight))
-            continue;
-        const QString path = QDir(QString::fromLatin1(face.folder)).filePath(own.file);
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            log::warning("fonts", "the face {} of {} is not installed", own.file, face.family);
-            continue;
-        }
-        const QByteArray renamed =
-            withTypographicFamily(file.readAll(), family, QString::fromLatin1(own.style));
-        const int id = renamed.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(renamed);
-        if (id < 0 || !QFontDatabase::applicationFontFamilies(id).contains(family)) {
-            if (id >= 0)
-                QFontDatabase::removeApplicationFont(id);
-            log::warning("fonts", "the face {} of {} could not be added to its family", own.file,
-                         face.family);
-        }
-    }
-}
-
 bool isServed(const QString& family) {
     auto& served = answers().families;
     const auto known = served.constFind(family);
@@ -299,20 +138,15 @@ QStringList AppearanceFonts::load() {
     QStringList missing;
     for (const auto& face : fontFiles()) {
         // The files are the system's own: when the system's font configuration already serves
-        // the family, adding them again would only read and keep a second copy of each. A face
-        // the system serves as a family of its own is added to this family either way.
-        if (QFontDatabase::families().contains(QString::fromLatin1(face.family))) {
-            addOwnFamilyFaces(face);
+        // the family, adding them again would only read and keep a second copy of each.
+        if (QFontDatabase::families().contains(QString::fromLatin1(face.family)))
             continue;
-        }
         bool added = false;
         for (const auto& file : face.files) {
             const QString path = QDir(QString::fromLatin1(face.folder)).filePath(file);
             if (QFileInfo::exists(path) && QFontDatabase::addApplicationFont(path) >= 0)
                 added = true;
         }
-        if (added)
-            addOwnFamilyFaces(face);
         if (!added) {
             missing << QString::fromLatin1(face.family);
             log::warning("fonts", "font family {} is not installed; using the default",

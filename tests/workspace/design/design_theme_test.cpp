@@ -6,9 +6,7 @@
 #include <functional>
 
 #include <QBuffer>
-#include <QDir>
 #include <QFile>
-#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QGuiApplication>
@@ -502,68 +500,6 @@ TEST(AppearanceFonts, TheDebianFacesLoadAndNameTheirFamilies) {
     EXPECT_EQ(AppearanceFonts::systemFamily(), "Inter");
     EXPECT_EQ(AppearanceFonts::roundedFamily(), "Quicksand");
     EXPECT_EQ(AppearanceFonts::serifFamily(), "Noto Serif");
-}
-
-// The rounded face at Medium weight is drawn from Quicksand's Medium face, which Debian ships as a
-// family of its own ("Quicksand Medium"): a rounded text at Medium, asked for through the theme
-// or through the family's name in a view, is laid out in that face, wider than Regular.
-TEST(AppearanceFonts, TheRoundedFaceAtMediumIsDrawnMedium) {
-    AppearanceFonts::load();
-    AppearanceFonts::load();  // again: the face is added once
-    InMemoryUserDefaults defaults;
-    AppearanceController appearance(defaults);
-    QQmlEngine engine;
-    DesignTheme::attach(engine, appearance);
-    QQmlComponent component(&engine);
-    component.setData(R"(
-        import QtQuick
-        import Velnor
-        Column {
-            readonly property string sample: "Ada mentioned the launch checklist"
-            Text { objectName: "token"; text: parent.sample; font: Theme.font("bodyMedium") }
-            Text { objectName: "chip"; text: parent.sample; font: Theme.roundedFont(15, "medium") }
-            Text {
-                objectName: "named"; text: parent.sample
-                font.family: Theme.roundedFamily; font.weight: Font.Medium; font.pixelSize: 15
-            }
-            Text { objectName: "regular"; text: parent.sample; font: Theme.roundedFont(15, "regular") }
-        })",
-                      QUrl::fromLocalFile(QDir::temp().filePath(QStringLiteral("MediumFace.qml"))));
-    std::unique_ptr<QObject> column(component.create());
-    ASSERT_TRUE(column) << component.errorString().toStdString();
-    const auto text = [&](const char* name) {
-        return column->findChild<QQuickItem*>(QString::fromLatin1(name));
-    };
-    // The face the text is drawn from: its glyph runs' fonts, as laid out.
-    const auto drawnStyles = [](const QFont& font, const QString& sample) {
-        QTextLayout layout(sample, font);
-        layout.beginLayout();
-        layout.createLine();
-        layout.endLayout();
-        QSet<QString> styles;
-        for (const QGlyphRun& run : layout.glyphRuns())
-            styles << run.rawFont().styleName();
-        return styles;
-    };
-    const QString sample = column->property("sample").toString();
-    const qreal regular = text("regular")->implicitWidth();
-    for (const char* name : {"token", "chip", "named"}) {
-        SCOPED_TRACE(name);
-        const QFont font = text(name)->property("font").value<QFont>();
-        EXPECT_EQ(QFontInfo(font).styleName(), QStringLiteral("Medium"));
-        EXPECT_EQ(drawnStyles(font, sample), QSet<QString>{QStringLiteral("Medium")});
-        EXPECT_GT(text(name)->implicitWidth() * 15 / font.pixelSize(), regular + 2)
-            << "the Medium face is wider than Regular";
-    }
-    EXPECT_EQ(QFontInfo(text("regular")->property("font").value<QFont>()).styleName(),
-              QStringLiteral("Regular"));
-    // Bold and Semibold (Quicksand has no Semibold face) are drawn Bold as before.
-    for (const char* weight : {"semibold", "bold"}) {
-        DesignTheme theme(nullptr);
-        EXPECT_EQ(QFontInfo(theme.roundedFont(15, QString::fromLatin1(weight))).styleName(),
-                  QStringLiteral("Bold"))
-            << weight;
-    }
 }
 
 // An emoji sequence in a message or a chip is one picture of the colour emoji face: a hand with
