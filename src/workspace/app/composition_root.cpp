@@ -396,11 +396,7 @@ void CompositionRoot::buildWorkspaceViews() {
         store->environmentPolicy(),
         connectorMountedAnswer([this] { return shownStore_; }, deps_.connectorEnvironment,
                                infoDictionary(), policy_));
-    // The pill defers the install to the quit, where the application installs whatever update is
-    // staged; never the service's install, which quits at once and would drop unsent drafts.
-    accountRow_ = std::make_unique<SidebarAccountRowViewModel>(store, *updates_, [] {
-        log::info("updates", "the staged update installs when Velnor quits");
-    });
+    accountRow_ = std::make_unique<SidebarAccountRowViewModel>(store, *updates_);
     searchOverlay_ = std::make_unique<SearchOverlayViewModel>(store, deps_.clock);
     newMessage_ = std::make_unique<NewMessageCanvasViewModel>(store);
     shell_ = std::make_unique<ShellViewModel>(store, *prompts_, *updates_, *windowPlacement_);

@@ -345,6 +345,14 @@ TEST(InvitationAcceptanceView, ShowsTheLogoMarkOnItsGradientTileHeardOnce) {
                 EXPECT_EQ(mark->size(), QSizeF(35, 35));
                 EXPECT_DOUBLE_EQ(mark->scale(), 1.2);
                 EXPECT_TRUE(testing_render::drawsTheMonogramGradient(window.grabWindow(), *mark));
+                // The scale leaves the layout at the mark's 35 points: the content starts 22
+                // below that, so 18.5 below the drawn (42-point) mark.
+                const QRectF drawn = mark->mapRectToScene(QRectF(0, 0, 35, 35));
+                EXPECT_DOUBLE_EQ(drawn.height(), 42);
+                auto* content = qobject_cast<QQuickItem*>(
+                    findItem(*window.contentItem(), QStringLiteral("invitation-review")));
+                ASSERT_NE(content, nullptr);
+                EXPECT_DOUBLE_EQ(content->mapToScene(QPointF(0, 0)).y() - drawn.bottom(), 18.5);
                 const auto heard =
                     testing_workspace::heardUnder(QAccessible::queryAccessibleInterface(&window));
                 EXPECT_EQ(std::ranges::count_if(

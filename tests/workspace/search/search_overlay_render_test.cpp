@@ -302,6 +302,47 @@ TEST_F(OverlayRenders, ThePanelItsVeilAndAnEasedScrollToTheHighlight) {
             }
             EXPECT_FALSE(jumped);
             EXPECT_TRUE(eased);
+
+            // The list spans the panel, so its scroll bar runs along the panel's edge; the rows
+            // are set in 12 on either side.
+            const auto box = [](const QQuickItem* item) {
+                return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            };
+            QQuickItem* bar = nullptr;
+            for (QQuickItem* item : testing_render::itemTree(list))
+                if (!bar && item->inherits("QQuickScrollBar") && item->isVisible())
+                    bar = item;
+            ASSERT_TRUE(bar) << "a list that scrolls shows its scroll bar";
+            EXPECT_DOUBLE_EQ(box(bar).right(), box(panel).right());
+            EXPECT_DOUBLE_EQ(box(list).left(), box(panel).left());
+            QQuickItem* row = nullptr;
+            for (QQuickItem* item : testing_render::itemTree(list))
+                if (!row && item->isVisible() &&
+                    item->objectName().startsWith(QStringLiteral("search-row-channel-")))
+                    row = item;
+            ASSERT_TRUE(row);
+            EXPECT_DOUBLE_EQ(box(row).left(), box(panel).left() + 12);
+            EXPECT_DOUBLE_EQ(box(row).right(), box(panel).right() - 12);
+
+            // With nothing found, the two lines are centred in their band, 150 high above the
+            // 26 over the footer.
+            overlay.setQuery(QStringLiteral("zzzz"));
+            auto* band = root.findChild<QQuickItem*>(QStringLiteral("search-empty"));
+            ASSERT_TRUE(band);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return band->isVisible(); }));
+            EXPECT_EQ(band->height(), 150 + 26);
+            QQuickItem* title = nullptr;
+            QQuickItem* detail = nullptr;
+            for (QQuickItem* item : testing_render::itemTree(band)) {
+                if (item->property("text").toString() == overlay.emptyTitle())
+                    title = item;
+                if (item->property("text").toString() == overlay.emptyDetail())
+                    detail = item;
+            }
+            ASSERT_TRUE(title && detail);
+            EXPECT_GT(title->height(), 10);
+            EXPECT_NEAR((box(title).top() + box(detail).bottom()) / 2, box(band).top() + 75, 0.5);
+            EXPECT_DOUBLE_EQ(box(detail).top() - box(title).bottom(), 7);
         });
 }
 

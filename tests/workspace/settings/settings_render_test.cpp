@@ -730,10 +730,9 @@ TEST_F(SettingsRenders, RulesPillsTracksAndOutlinesTurnWhiteInTheDarkAppearance)
         expectInk(tag->property("color").value<QColor>(), dark, 0.04, 0.064);
         auto* signOut = shown.find("settings-sign-out");
         ASSERT_NE(signOut, nullptr);
-        auto* capsule = signOut->property("background").value<QQuickItem*>();
+        auto* capsule = testing_render::itemNamed(signOut, "capsule-button-outline");
         ASSERT_NE(capsule, nullptr);
-        expectInk(capsule->property("border").value<QObject*>()->property("color").value<QColor>(),
-                  dark, 0.08, 0.152);
+        expectInk(capsule->property("borderColor").value<QColor>(), dark, 0.08, 0.152);
 
         show("Usage");
         // The bar's track: the first 8-point rounded bar the credits card draws.
@@ -753,9 +752,8 @@ TEST_F(SettingsRenders, RulesPillsTracksAndOutlinesTurnWhiteInTheDarkAppearance)
         ASSERT_TRUE(field && outline);
         shown.click(field);
         ASSERT_TRUE(field->hasActiveFocus());
-        QObject* border = outline->property("border").value<QObject*>();
-        EXPECT_EQ(border->property("width").toReal(), 1.0);
-        expectInk(border->property("color").value<QColor>(), dark, 0.075, 0.1425);
+        EXPECT_EQ(outline->property("borderWidth").toReal(), 1.0);
+        expectInk(outline->property("borderColor").value<QColor>(), dark, 0.075, 0.1425);
     }
 }
 
@@ -1314,9 +1312,8 @@ TEST_F(SettingsRenders, ThePersonalizationPaneDrawsItsSwitchesChipsNoticeAndFiel
             ASSERT_TRUE(field && outline);
             shown.click(field);
             ASSERT_TRUE(field->hasActiveFocus());
-            QObject* border = outline->property("border").value<QObject*>();
-            EXPECT_EQ(border->property("width").toReal(), 1.0);
-            const QColor line = border->property("color").value<QColor>();
+            EXPECT_EQ(outline->property("borderWidth").toReal(), 1.0);
+            const QColor line = outline->property("borderColor").value<QColor>();
             EXPECT_EQ(line.rgb() & 0xFFFFFF, dark ? 0xFFFFFFu : 0x000000u);
             EXPECT_NEAR(line.alphaF(), dark ? 0.133 : 0.07, 0.003);
         }
@@ -1414,6 +1411,60 @@ TEST_F(SettingsRenders, ReturnBreaksALineOnlyInAMultiLineFieldAndTabMovesOn) {
     EXPECT_TRUE(nickname->hasActiveFocus());
     EXPECT_EQ(page.nickname(), QStringLiteral("abc"));
     EXPECT_EQ(page.customInstructions(), QStringLiteral("a\nb\nc"));
+}
+
+// The card, the account field and the capsule button stroke their 1-point hairline centred on the
+// edge of their white shape: the outline is half a point larger on every side and its corners half
+// a point rounder.
+TEST_F(SettingsRenders, TheHairlineOutlinesAreCentredOnTheShapesEdge) {
+    const QByteArray qml = R"(
+import QtQuick
+import Velnor
+import "../settings"
+Item {
+    width: 400; height: 400
+    SettingsCard { objectName: "card"; x: 20; y: 20; width: 300
+                   Text { text: "Language" } }
+    SettingsTextField { objectName: "field"; x: 20; y: 200; width: 300; focusRing: false
+                        placeholder: "Name" }
+    CapsuleButton { objectName: "button"; x: 20; y: 300; text: "Sign out" }
+}
+)";
+    struct Case {
+        const char* block;
+        const char* outline;
+        qreal radius;  // of the white shape
+    };
+    const Case cases[] = {
+        {"card", "settings-card-outline", 16},
+        {"field", "settings-text-field-outline", 12},
+        {"button", "capsule-button-outline", 17.5},
+    };
+    testing_render::ShownView shown(
+        qml, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/design/OutlineScene.qml")), {400, 400});
+    ASSERT_NE(shown.root, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.block);
+        auto* block = shown.find(c.block);
+        ASSERT_NE(block, nullptr);
+        auto* outline = testing_render::itemNamed(block, QString::fromLatin1(c.outline));
+        ASSERT_NE(outline, nullptr);
+        // The white shape the outline strokes: the filled rectangle of that radius.
+        QQuickItem* shape = nullptr;
+        for (QQuickItem* item : testing_render::itemTree(block))
+            if (!shape && item != outline && item->inherits("QQuickRectangle") &&
+                item->property("radius").toReal() == c.radius &&
+                item->property("color").value<QColor>().alpha() == 255)
+                shape = item;
+        ASSERT_NE(shape, nullptr);
+        const QRectF edge = shape->mapRectToScene(QRectF(0, 0, shape->width(), shape->height()));
+        const QRectF line =
+            outline->mapRectToScene(QRectF(0, 0, outline->width(), outline->height()));
+        EXPECT_EQ(line, edge.adjusted(-0.5, -0.5, 0.5, 0.5));
+        EXPECT_EQ(outline->property("radius").toReal(), c.radius + 0.5);
+        EXPECT_EQ(outline->property("borderWidth").toReal(), 1);
+        EXPECT_EQ(outline->property("color").value<QColor>().alpha(), 0);
+    }
 }
 
 // An open gate leaves the control as its caller made it: one the caller disabled stays drawn

@@ -1,5 +1,5 @@
 // The account row at the foot of the sidebar: the name and avatar fallback chains across the data
-// modes, and the update pill, which defers the install to quit instead of relaunching at once.
+// modes, and the update pill, which installs the staged update and relaunches.
 #include "workspace/viewmodels/common/workspace_store_access.h"
 
 #include <gtest/gtest.h>
@@ -85,33 +85,30 @@ TEST_F(AccountRowTest, ASignedInMembersNameAndPictureAreShownAsStored) {
     EXPECT_EQ(signedIn.avatarURL(), "https://example.com/a.png");
 }
 
-TEST_F(AccountRowTest, TheUpdatePillDefersTheInstallToQuitAndNamesTheVersion) {
+TEST_F(AccountRowTest, TheUpdatePillInstallsAndRelaunchesAndNamesTheVersion) {
     auto store = makeStore();
-    int deferredInstalls = 0;
-    SidebarAccountRowViewModel account(store, updates, [&] { ++deferredInstalls; });
+    SidebarAccountRowViewModel account(store, updates);
     EXPECT_FALSE(account.showsUpdatePill());
-    EXPECT_EQ(account.updateHelpText(), "Update Velnor when you quit");
+    EXPECT_EQ(account.updateHelpText(), "Update Velnor and relaunch");
+    account.update();
+    EXPECT_EQ(updates.installsNow, 0) << "nothing staged";
 
     // Staged without an install action: shown, and pressing it does nothing.
     QSignalSpy changed(&account, &SidebarAccountRowViewModel::updateChanged);
     updates.stage("2.5.0", false);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_TRUE(account.showsUpdatePill());
-    EXPECT_EQ(account.updateHelpText(), "Update to Velnor 2.5.0 when you quit");
+    EXPECT_EQ(account.updateHelpText(), "Update to Velnor 2.5.0 and relaunch");
     account.update();
-    EXPECT_EQ(deferredInstalls, 0);
+    EXPECT_EQ(updates.installsNow, 0);
 
+    // With one, each press runs the service's install, which quits and relaunches at once.
     updates.stage("2.5.1", true);
     account.update();
+    EXPECT_EQ(updates.installsNow, 1);
+    EXPECT_EQ(account.updateHelpText(), "Update to Velnor 2.5.1 and relaunch");
     account.update();
-    EXPECT_EQ(deferredInstalls, 1);
-    EXPECT_EQ(updates.installsNow, 0) << "never an install and relaunch at once";
-    EXPECT_TRUE(account.isUpdateScheduled());
-    EXPECT_EQ(account.updateHelpText(), "Velnor 2.5.1 installs when you quit");
-    // A newer staged version has not been asked for yet.
-    updates.stage("2.5.2", true);
-    EXPECT_FALSE(account.isUpdateScheduled());
-    EXPECT_EQ(account.updateHelpText(), "Update to Velnor 2.5.2 when you quit");
+    EXPECT_EQ(updates.installsNow, 2);
 }
 
 TEST_F(AccountRowTest, TheMenuOpensAndCloses) {

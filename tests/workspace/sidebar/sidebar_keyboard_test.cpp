@@ -362,8 +362,8 @@ TEST_F(SidebarKeyboard, TheAccountButtonIsHeardAsTheNameAndKeepsItsLookWhilePres
     walk(window);
     EXPECT_EQ(buttons, std::vector<QString>{QStringLiteral("Ada Lovelace")});
 
-    EXPECT_TRUE(testing_render::keepsItsLookWhileHeld(scene.window, *scene.button,
-                                                      animations.driver));
+    EXPECT_TRUE(
+        testing_render::keepsItsLookWhileHeld(scene.window, *scene.button, animations.driver));
     EXPECT_TRUE(QTest::qWaitFor([&] { return scene.account.isMenuPresented(); }));
 }
 
@@ -402,13 +402,12 @@ class StagedUpdate final : public UpdateServicing {
     Observable<UpdateServiceAspect> changes;
 };
 
-// The drawn Update pill, clicked and then pressed by Space, asks for the install at quit once and
-// says so; it never installs (and relaunches) at once; only its capsule takes a click.
-TEST_F(SidebarKeyboard, TheUpdatePillDefersTheInstallToQuit) {
+// The drawn Update pill, clicked and then pressed by Space, installs the staged update and
+// relaunches at each press, as the account menu's Relaunch does; only its capsule takes a click.
+TEST_F(SidebarKeyboard, TheUpdatePillInstallsAndRelaunches) {
     auto store = makeStore();
     StagedUpdate updates;
-    int deferred = 0;
-    SidebarAccountRowViewModel account(store, updates, [&] { ++deferred; });
+    SidebarAccountRowViewModel account(store, updates);
     QQmlEngine engine;
     QQuickWindow window;
     window.resize(300, 640);
@@ -429,23 +428,20 @@ TEST_F(SidebarKeyboard, TheUpdatePillDefersTheInstallToQuit) {
     ASSERT_TRUE(pill->isVisible());
     QAccessibleInterface* said = QAccessible::queryAccessibleInterface(pill);
     ASSERT_NE(said, nullptr);
-    EXPECT_EQ(said->text(QAccessible::Name),
-              QStringLiteral("Update to Velnor 2.5.1 when you quit"));
+    EXPECT_EQ(said->text(QAccessible::Name), QStringLiteral("Update to Velnor 2.5.1 and relaunch"));
 
     // The capsule is the hit area: a click in a corner of its box, outside the rounded end, is
     // not the pill's.
     QTest::mouseClick(&window, Qt::LeftButton, {}, pill->mapToScene(QPointF(1, 1)).toPoint());
-    EXPECT_EQ(deferred, 0) << "a corner of the box is not the capsule";
+    EXPECT_EQ(updates.installsNow, 0) << "a corner of the box is not the capsule";
     QTest::keyClick(&window, Qt::Key_Escape);
     QTest::mouseClick(&window, Qt::LeftButton, {},
                       pill->mapToScene(QPointF(pill->width() / 2, pill->height() / 2)).toPoint());
-    EXPECT_EQ(deferred, 1);
-    EXPECT_EQ(updates.installsNow, 0) << "never an install and relaunch at once";
-    EXPECT_EQ(said->text(QAccessible::Name), QStringLiteral("Velnor 2.5.1 installs when you quit"));
+    EXPECT_EQ(updates.installsNow, 1) << "a click installs and relaunches at once";
+    EXPECT_EQ(said->text(QAccessible::Name), QStringLiteral("Update to Velnor 2.5.1 and relaunch"));
     pill->forceActiveFocus(Qt::TabFocusReason);
     QTest::keyClick(&window, Qt::Key_Space);
-    EXPECT_EQ(deferred, 1) << "asked once";
-    EXPECT_EQ(updates.installsNow, 0);
+    EXPECT_EQ(updates.installsNow, 2) << "Space presses it";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     view.reset();
 }

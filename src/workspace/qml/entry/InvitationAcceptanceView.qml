@@ -48,10 +48,11 @@ Item {
             width: parent.width
             spacing: 22
 
-            // The mark scaled by 1.2 about its centre, with the room it then takes.
+            // The mark laid out at its own size and drawn 1.2 times larger about its centre: the
+            // column keeps its unscaled height, as a scale leaves the layout alone.
             Item {
                 width: parent.width
-                height: logo.height * logo.scale
+                height: logo.height
 
                 VelnorLogoMark {
                     id: logo

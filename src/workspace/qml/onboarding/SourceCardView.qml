@@ -214,10 +214,11 @@ Item {
                         text: metaColumn.modelData
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
-                        font.family: Theme.roundedFamily
-                        font.pixelSize: 10
-                        font.weight: Font.DemiBold
-                        font.letterSpacing: 0.7
+                        font: {
+                            const face = Theme.roundedFont(9.5, "semibold")
+                            face.letterSpacing = 0.7
+                            return face
+                        }
                         color: card.viewModel.cardMutedInk
                     }
                     Text {

@@ -313,8 +313,9 @@ Item {
                                 id: list
 
                                 objectName: "search-results"
-                                x: 12
-                                width: parent.width - 24
+                                // The list spans the panel, so its scroll bar runs along the
+                                // panel's edge; the rows are set in 12 on either side.
+                                width: parent.width
                                 height: visible ? Math.min(470, contentHeight) : 0
                                 visible: overlay.viewModel.hasAnyResult
                                 clip: true
@@ -341,7 +342,8 @@ Item {
                                 }
 
                                 delegate: SearchResultRow {
-                                    width: list.width
+                                    x: 12
+                                    width: list.width - 24
                                     overlayModel: overlay.viewModel
                                 }
                             }
@@ -351,29 +353,34 @@ Item {
                                 width: parent.width
                                 height: list.visible ? 8 : 0
                             }
-                            Column {
+                            // The two lines centred in a band 150 high, 26 over the footer.
+                            Item {
                                 objectName: "search-empty"
                                 visible: !overlay.viewModel.hasAnyResult
                                 width: parent.width
                                 height: visible ? 150 + 26 : 0
-                                spacing: 7
-                                topPadding: 50
-                                Text {
-                                    anchors.horizontalCenter: parent.horizontalCenter
-                                    text: overlay.viewModel.emptyTitle
-                                    textFormat: Text.PlainText
-                                    font.family: Theme.roundedFamily
-                                    font.pixelSize: 15
-                                    font.weight: Font.DemiBold
-                                    color: overlay.panelText
-                                }
-                                Text {
-                                    anchors.horizontalCenter: parent.horizontalCenter
-                                    text: overlay.viewModel.emptyDetail
-                                    textFormat: Text.PlainText
-                                    font.family: Theme.roundedFamily
-                                    font.pixelSize: 13
-                                    color: overlay.panelSecondary
+                                Column {
+                                    objectName: "search-empty-lines"
+                                    y: (150 - height) / 2
+                                    width: parent.width
+                                    spacing: 7
+                                    Text {
+                                        anchors.horizontalCenter: parent.horizontalCenter
+                                        text: overlay.viewModel.emptyTitle
+                                        textFormat: Text.PlainText
+                                        font.family: Theme.roundedFamily
+                                        font.pixelSize: 15
+                                        font.weight: Font.DemiBold
+                                        color: overlay.panelText
+                                    }
+                                    Text {
+                                        anchors.horizontalCenter: parent.horizontalCenter
+                                        text: overlay.viewModel.emptyDetail
+                                        textFormat: Text.PlainText
+                                        font.family: Theme.roundedFamily
+                                        font.pixelSize: 13
+                                        color: overlay.panelSecondary
+                                    }
                                 }
                             }
 

@@ -16,11 +16,22 @@ ButtonBase {
     contentColor: Theme.dark ? Theme.lightCardInk : Theme.primaryText
     fillColor: Theme.lightCardFill
 
-    background: Rectangle {
-        radius: Theme.capsuleRadius(height)
-        color: control.fillColor
-        border.width: 1
-        border.color: Theme.current.hairline(0.08)
+    background: Item {
+        Rectangle {
+            anchors.fill: parent
+            radius: Theme.capsuleRadius(height)
+            color: control.fillColor
+        }
+        // The hairline, 1 wide, centred on the capsule's edge: half of it falls outside (a kit
+        // box, so the software renderer antialiases it across the edge too).
+        RoundedBox {
+            objectName: "capsule-button-outline"
+            anchors.fill: parent
+            anchors.margins: -0.5
+            radius: Theme.capsuleRadius(parent.height) + 0.5
+            borderWidth: 1
+            borderColor: Theme.current.hairline(0.08)
+        }
     }
     contentItem: Item {
         Text {

@@ -24,8 +24,19 @@ Item {
         height: parent.height - 14
         radius: 16
         color: Theme.lightCardFill
-        border.width: 1
-        border.color: Theme.current.hairline(0.06)
+    }
+    // The hairline, 1 wide, centred on the surface's edge: half of it falls outside. A kit box,
+    // so the software renderer antialiases it across the edge as the shader renderers do rather
+    // than snapping it inside.
+    RoundedBox {
+        objectName: "settings-card-outline"
+        x: surface.x - 0.5
+        y: surface.y - 0.5
+        width: surface.width + 1
+        height: surface.height + 1
+        radius: surface.radius + 0.5
+        borderWidth: 1
+        borderColor: Theme.current.hairline(0.06)
     }
     // The soft shadow below the surface, 3 points down.
     SoftShadow {

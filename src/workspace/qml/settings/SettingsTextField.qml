@@ -53,12 +53,20 @@ Item {
         color: Theme.current.shadowInk(0.035)
     }
     Rectangle {
-        objectName: "settings-text-field-outline"
         anchors.fill: parent
         radius: 12
         color: field.fillColor
-        border.width: ringed ? 2 : 1
-        border.color: ringed ? Theme.focusRing : Theme.current.hairline(field.outlineOpacity)
+    }
+    // The hairline, 1 wide, centred on the field's edge (half of it outside; a kit box, so the
+    // software renderer antialiases it across the edge too); the focus ring that takes its place
+    // lies inside the edge.
+    RoundedBox {
+        objectName: "settings-text-field-outline"
+        anchors.fill: parent
+        anchors.margins: ringed ? 0 : -0.5
+        radius: ringed ? 12 : 12.5
+        borderWidth: ringed ? 2 : 1
+        borderColor: ringed ? Theme.focusRing : Theme.current.hairline(field.outlineOpacity)
         readonly property bool ringed: field.focusRing && field.focused
     }
     Loader {

@@ -72,7 +72,10 @@ QFont qtFont(const FontToken& token) {
             break;
     }
     QFont font(family);
-    // Sizes are in points of the design, which are logical pixels on screen.
+    // Sizes are in points of the design, which are logical pixels on screen. A fractional size
+    // (13.5) draws at the nearest whole pixel, half up: Qt 6.4 loads every font engine at a whole
+    // pixel size (a point size is converted and rounded too), and a Text rounds a point size to
+    // half a point first, so setPointSizeF would draw 13.5 at 13 while metrics measured it at 14.
     font.setPixelSize(static_cast<int>(std::lround(token.size)));
     font.setWeight(qtWeight(token.weight));
     FirstFrameWarmUp::noteFont(font);

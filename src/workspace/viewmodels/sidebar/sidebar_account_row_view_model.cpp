@@ -10,23 +10,15 @@
 namespace velnor {
 
 SidebarAccountRowViewModel::SidebarAccountRowViewModel(std::shared_ptr<WorkspacePeopleStore> store,
-                                                       UpdateServicing& updates,
-                                                       std::function<void()> installAtQuit,
-                                                       QObject* parent)
-    : QObject(parent),
-      store_(std::move(store)),
-      updates_(updates),
-      installAtQuit_(std::move(installAtQuit)) {
+                                                       UpdateServicing& updates, QObject* parent)
+    : QObject(parent), store_(std::move(store)), updates_(updates) {
     using K = WorkspaceStoreAspect::Kind;
     for (const auto kind : {K::identity, K::settings, K::members})
         bridge_.on(WorkspaceStoreAspect::of(kind), this,
                    &SidebarAccountRowViewModel::accountChanged);
     bridge_.attach(*store_);
-    updateBridge_.on(UpdateServiceAspect::stagedUpdate, [this] {
-        // A newly staged version has not been asked for yet.
-        updateScheduled_ = false;
-        emit updateChanged();
-    });
+    updateBridge_.on(UpdateServiceAspect::stagedUpdate, this,
+                     &SidebarAccountRowViewModel::updateChanged);
     updateBridge_.attach(updates_);
 }
 
@@ -74,11 +66,8 @@ QString SidebarAccountRowViewModel::updateTitle() const {
 
 QString SidebarAccountRowViewModel::updateHelpText() const {
     const auto version = updates_.stagedUpdateVersion();
-    if (updateScheduled_)
-        return version ? tr("Velnor %1 installs when you quit").arg(toQString(*version))
-                       : tr("Velnor updates when you quit");
-    return version ? tr("Update to Velnor %1 when you quit").arg(toQString(*version))
-                   : tr("Update Velnor when you quit");
+    return version ? tr("Update to Velnor %1 and relaunch").arg(toQString(*version))
+                   : tr("Update Velnor and relaunch");
 }
 
 void SidebarAccountRowViewModel::openMenu() {
@@ -96,13 +85,11 @@ void SidebarAccountRowViewModel::dismissMenu() {
 }
 
 void SidebarAccountRowViewModel::update() {
-    // Nothing to do without a staged install or a way to defer it; never an install right now.
-    if (!showsUpdatePill() || !updates_.canInstallStagedUpdate() || !installAtQuit_ ||
-        updateScheduled_)
+    // The service puts the staged files in place and starts Velnor again; a staged update without
+    // an install action does nothing.
+    if (!showsUpdatePill() || !updates_.canInstallStagedUpdate())
         return;
-    installAtQuit_();
-    updateScheduled_ = true;
-    emit updateChanged();
+    updates_.installStagedUpdate();
 }
 
 void SidebarAccountRowViewModel::setMenuCard(AccountMenuCardViewModel* card) {

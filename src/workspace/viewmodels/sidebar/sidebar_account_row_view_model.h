@@ -3,9 +3,8 @@
 // The foot of the sidebar: who is signed in, as one button (avatar and name) that opens the
 // account menu, and, while a downloaded update is staged, an "Update" pill.
 //
-// The pill does not install at once: an install relaunches the application, which would drop
-// drafts typed in the meantime. It asks for the staged update to be installed when the user
-// quits, as the update controller does for every staged update, and says so.
+// The pill installs the staged update and relaunches at once, as the account menu's "Relaunch to
+// update" does; a staged update without an install action leaves it inert.
 //
 // Keyboard: Tab reaches the account button and the pill; Return and Space press them; Escape
 // closes the account menu.
@@ -13,7 +12,6 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
-#include <functional>
 #include <memory>
 
 #include "core/services/release/update_servicing.h"
@@ -42,16 +40,12 @@ class SidebarAccountRowViewModel : public QObject {
     Q_PROPERTY(bool showsUpdatePill READ showsUpdatePill NOTIFY updateChanged)
     Q_PROPERTY(QString updateTitle READ updateTitle CONSTANT)
     Q_PROPERTY(QString updateHelpText READ updateHelpText NOTIFY updateChanged)
-    Q_PROPERTY(bool isUpdateScheduled READ isUpdateScheduled NOTIFY updateChanged)
     // The account menu's card; none: the menu shows the name alone.
     Q_PROPERTY(AccountMenuCardViewModel* menuCard READ menuCard NOTIFY menuCardChanged)
 
   public:
-    // `installAtQuit`: asks for the staged update to be installed when the application quits;
-    // empty when this build cannot.
     SidebarAccountRowViewModel(std::shared_ptr<WorkspacePeopleStore> store,
-                               UpdateServicing& updates, std::function<void()> installAtQuit = {},
-                               QObject* parent = nullptr);
+                               UpdateServicing& updates, QObject* parent = nullptr);
     ~SidebarAccountRowViewModel() override;
 
     QString displayName() const;
@@ -64,7 +58,6 @@ class SidebarAccountRowViewModel : public QObject {
     bool showsUpdatePill() const;
     QString updateTitle() const;
     QString updateHelpText() const;
-    bool isUpdateScheduled() const { return updateScheduled_; }
     AccountMenuCardViewModel* menuCard() const { return menuCard_; }
     void setMenuCard(AccountMenuCardViewModel* card);
 
@@ -81,11 +74,9 @@ class SidebarAccountRowViewModel : public QObject {
   private:
     std::shared_ptr<WorkspacePeopleStore> store_;
     UpdateServicing& updates_;
-    std::function<void()> installAtQuit_;
     StoreBridge<WorkspaceStoreAspect> bridge_;
     StoreBridge<UpdateServiceAspect> updateBridge_;
     bool menuPresented_ = false;
-    bool updateScheduled_ = false;
     AccountMenuCardViewModel* menuCard_ = nullptr;
 };
 
