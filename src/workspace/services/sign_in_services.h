@@ -28,7 +28,8 @@ class SignInServices final {
     // started listens (looked for up to kAnswerWait); one that holds a lock but does not take them
     // (stopped, hung, its queue full) ends it with 1, untouched workspace and all: a second
     // instance on the same files would lose what the first one saves. An instance that is quitting
-    // is waited for (up to kQuitWait) and then replaced by this launch. A lock that cannot be had
+    // is waited for (up to kQuitWait) and then replaced by this launch, or, when another launch
+    // has taken its place meanwhile, that one is looked for as one that has just started. A lock that cannot be had
     // at all (its file a symbolic link or closed to us, its folder refused) ends it with 1 as well:
     // without it nothing would keep a second copy off the same files. Each said on stderr.
     struct Launch {
