@@ -899,6 +899,24 @@ TEST_F(SingleInstanceFixture, ALaunchThatWaitedForAQuitHandsItsLinkToTheNextInst
     EXPECT_TRUE(QTest::qWaitFor([&] { return running->links().queuedCount() == 1; }));
 }
 
+// An instance that could not listen (its socket path too long for a socket address) says so in
+// its locks: a later launch is told at once that it does not answer, not kept looking for it.
+TEST_F(SingleInstanceFixture, ALaunchIsNotKeptWaitingByAnInstanceThatCouldNotListen) {
+    const QString deep = folder.filePath(QString(110, 'd'));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const QString unreachable = deep + "/velnor-instance";
+    const std::vector<SingleInstance::LockPlace> locks = {{folder.filePath("data.lock"), {}}};
+    auto first = SignInServices::handOverToRunningInstance({"velnor"}, unreachable, 0, locks);
+    ASSERT_TRUE(first.instance);
+    SignInServices running(QStringList{"velnor"}, std::move(first.instance));  // listen() fails
+    CountedSleeper sleeper;
+    EXPECT_EQ(SignInServices::handOverToRunningInstance({"velnor", "velnor://a"}, unreachable, 0,
+                                                        locks, sleeper)
+                  .exitCode,
+              std::optional(1));
+    EXPECT_EQ(sleeper.sleeps, 0);
+}
+
 // A launch that finds a lock held goes no further: it never holds a later one meanwhile, which
 // two launches at once could each take from the other.
 TEST_F(SingleInstanceFixture, AClaimStopsAtTheFirstLockHeldElsewhere) {

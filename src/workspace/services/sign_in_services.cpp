@@ -52,11 +52,12 @@ SignInServices::Launch SignInServices::handOverToRunningInstance(
     // (in a Debug build some 150 ms before): a launch in between finds nobody at the socket. While
     // the holder lives, is not quitting and has not said that it listens, it is looked for again
     // (kAnswerWait). One that says it listens and cannot be reached listens elsewhere (another
-    // runtime folder), and a listener that is there and does not answer (stopped, its queue full)
-    // would not answer sooner: neither is waited for.
+    // runtime folder), one that said it could not listen never will, and a listener that is there
+    // and does not answer (stopped, its queue full) would not answer sooner: none is waited for.
     auto quitWaited = std::chrono::milliseconds(0);
     auto answerWaited = std::chrono::milliseconds(0);
     bool saidQuitting = false;
+    bool saidStarting = false;
     while (lock == InstanceLock::State::heldElsewhere) {
         if (instance->holdersAreQuitting()) {
             if (!saidQuitting)
@@ -80,9 +81,9 @@ SignInServices::Launch SignInServices::handOverToRunningInstance(
         const bool wasStarting = instance->holdersAreStarting();
         const auto handOver = instance->handOver(links, timeoutMs);
         if (handOver == SingleInstance::HandOver::taken) {
-            std::fprintf(stderr, "velnor: already running; %s\n",
-                         links.isEmpty() ? "its window was brought forward"
-                                         : "the link was handed to it");
+            std::fprintf(
+                stderr, "velnor: already running; %s\n",
+                links.isEmpty() ? "its window was brought forward" : "the link was handed to it");
             return {nullptr, 0};
         }
         // It may have begun to quit, or ended, meanwhile: its locks say so.
@@ -98,6 +99,12 @@ SignInServices::Launch SignInServices::handOverToRunningInstance(
         }
         if (answerWaited >= kAnswerWait)
             break;
+        if (!saidStarting)
+            std::fprintf(stderr,
+                         "velnor: Velnor has just started and does not listen yet; waiting up to "
+                         "%lld s for it\n",
+                         static_cast<long long>(kAnswerWait.count() / 1000));
+        saidStarting = true;
         sleeper.sleep(kAnswerPoll, std::stop_token());
         answerWaited += kAnswerPoll;
     }
