@@ -873,6 +873,50 @@ TEST_F(SingleInstanceFixture, ALaunchStartsWhenTheInstanceEndsDuringItsHandOver)
     EXPECT_EQ(log.text().find("no instance lock"), std::string::npos) << log.text();
 }
 
+// A launch that waited for an instance to quit may find the next one just started, not yet
+// listening: it waits for that one as well and hands it its link, instead of dropping it.
+TEST_F(SingleInstanceFixture, ALaunchThatWaitedForAQuitHandsItsLinkToTheNextInstance) {
+    const std::vector<SingleInstance::LockPlace> locks = {{SingleInstance::lockPathFor(path), {}}};
+    auto quitting = SignInServices::handOverToRunningInstance({"velnor"}, path, 0, locks);
+    ASSERT_TRUE(quitting.instance);
+    ASSERT_TRUE(quitting.instance->listen());
+    quitting.instance->stopAnswering();
+    SignInServices::Launch next;
+    std::optional<SignInServices> running;
+    CountedSleeper sleeper;
+    sleeper.during = [&] {
+        if (sleeper.sleeps == 2) {  // it ends, and another launch takes the locks
+            quitting.instance.reset();
+            next = SignInServices::handOverToRunningInstance({"velnor"}, path, 0, locks);
+        }
+        if (sleeper.sleeps == 4 && next.instance)  // which listens a little later
+            running.emplace(QStringList{"velnor"}, std::move(next.instance));
+    };
+    const auto launch = SignInServices::handOverToRunningInstance(
+        {"velnor", "velnor://auth/callback?code=1"}, path, 2000, locks, sleeper);
+    EXPECT_EQ(launch.exitCode, std::optional(0)) << "the link was dropped";
+    ASSERT_TRUE(running) << "looked " << sleeper.sleeps << " times";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return running->links().queuedCount() == 1; }));
+}
+
+// An instance that could not listen (its socket path too long for a socket address) says so in
+// its locks: a later launch is told at once that it does not answer, not kept looking for it.
+TEST_F(SingleInstanceFixture, ALaunchIsNotKeptWaitingByAnInstanceThatCouldNotListen) {
+    const QString deep = folder.filePath(QString(110, 'd'));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const QString unreachable = deep + "/velnor-instance";
+    const std::vector<SingleInstance::LockPlace> locks = {{folder.filePath("data.lock"), {}}};
+    auto first = SignInServices::handOverToRunningInstance({"velnor"}, unreachable, 0, locks);
+    ASSERT_TRUE(first.instance);
+    SignInServices running(QStringList{"velnor"}, std::move(first.instance));  // listen() fails
+    CountedSleeper sleeper;
+    EXPECT_EQ(SignInServices::handOverToRunningInstance({"velnor", "velnor://a"}, unreachable, 0,
+                                                        locks, sleeper)
+                  .exitCode,
+              std::optional(1));
+    EXPECT_EQ(sleeper.sleeps, 0);
+}
+
 // A launch that finds a lock held goes no further: it never holds a later one meanwhile, which
 // two launches at once could each take from the other.
 TEST_F(SingleInstanceFixture, AClaimStopsAtTheFirstLockHeldElsewhere) {

@@ -454,14 +454,33 @@ bool PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(
 
 namespace {
 
-// A message saved by an earlier build may hold more than one holds now (those builds counted
-// clusters, and one cluster may carry a million marks, which takes seconds to lay out): it comes
-// back cut as an answer is cut, to its first 100,000 code points and where a character ends when
-// one ends that near, marked so; the record is not refused for it. Messages within the bound
-// come back as they were stored, byte for byte.
+// Whether a message an earlier build saved would be refused now, or slow to lay out: the earlier
+// rule's bound (atMostMessageCharacters) broken, or a character (cluster) of more code points
+// than an answer's cut looks back over, as one "a" with a million marks is. Only `text` of more
+// than kMaxMessageCharacters code points is asked about.
+bool isPastTheEarlierBound(std::string_view text) {
+    if (!atMostMessageCharacters(text, reply_rules::kMaxMessageCharacters))
+        return true;
+    const auto boundaries = text::graphemeBoundaries(text);
+    for (std::size_t i = 0; i + 1 < boundaries.size(); ++i)
+        if (text::codePointCount(text.substr(boundaries[i], boundaries[i + 1] - boundaries[i])) >
+            reply_rules::kAnswerCutLookBack)
+            return true;
+    return false;
+}
+
+// A message saved by an earlier build (which counted clusters) may hold more code points than a
+// message now holds. One that build kept within its own bound, with no character longer than
+// an answer's cut looks back over (50,001 flags, Hindi text), comes back whole, byte for byte, or
+// its tail would be lost at the next save. Only one past that bound, or with a character of many
+// marks (seconds to lay out), comes back cut as an answer is cut: to its first 100,000 code
+// points and where a character ends when one ends that near, marked so. The record is not
+// refused for it.
 void cutOverlongMessages(PersistedWorkspaceState& state) {
     for (auto& message : state.userMessages) {
-        if (message.text.size() <= reply_rules::kMaxMessageCharacters)
+        if (message.text.size() <= reply_rules::kMaxMessageCharacters ||
+            text::codePointCount(message.text) <= reply_rules::kMaxMessageCharacters ||
+            !isPastTheEarlierBound(message.text))
             continue;
         const auto kept = reply_rules::keptAnswerLength(message.text);
         if (kept == message.text.size())

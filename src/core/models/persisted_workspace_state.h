@@ -165,8 +165,11 @@ struct PersistedWorkspaceStateValidator {
     enum class Classification { validVersionOne, invalid, newerVersionRequired };
 
     // The record when the bytes decode and every limit holds; nothing otherwise. Never throws.
-    // A message longer than reply_rules::kMaxMessageCharacters code points comes back cut to
-    // them, as an answer is cut (marked isCutAtLimit), instead of refusing the record.
+    // A message longer than reply_rules::kMaxMessageCharacters code points comes back whole when
+    // an earlier build's bound held it (at most that many characters and ten times as many code
+    // points) and no character in it is longer than reply_rules::kAnswerCutLookBack code points.
+    // Any other comes back cut to that many code points, as an answer is cut (marked
+    // isCutAtLimit), instead of refusing the record.
     static std::optional<PersistedWorkspaceState> decodeValidVersionOne(ByteView bytes);
     // The same, read where the bytes lie when kJsonReadPadding of room is allocated behind them
     // (as settings data and opened cache records have) instead of copied first.

@@ -43,55 +43,73 @@ SignInServices::Launch SignInServices::handOverToRunningInstance(
     auto lock = instance->claim();
     if (lock == InstanceLock::State::taken)
         return {std::move(instance), std::nullopt};
-    // An instance that is quitting no longer answers; one that answers takes the links.
-    if (lock == InstanceLock::State::heldElsewhere && !instance->holdersAreQuitting()) {
-        // An instance takes its locks before it listens (in a Debug build some 150 ms before): a
-        // launch in between finds nobody at the socket. While the holder lives, is not quitting
-        // and has not said that it listens, it is looked for again, for a bounded time. One that
-        // says it listens and cannot be reached listens elsewhere (another runtime folder), and
-        // a listener that is there and does not answer (stopped, its queue full) would not answer
-        // sooner: neither is waited for. `starting` is as the claim before each try found it, so
-        // one that began to listen just after a try is tried once more, at once.
-        bool starting = instance->holdersAreStarting();
-        for (auto waited = std::chrono::milliseconds(0);; waited += kAnswerPoll) {
-            const auto handOver = instance->handOver(links, timeoutMs);
-            if (handOver == SingleInstance::HandOver::taken) {
-                std::fprintf(stderr, "velnor: already running; %s\n",
-                             links.isEmpty() ? "its window was brought forward"
-                                             : "the link was handed to it");
-                return {nullptr, 0};
+    // One loop for both waits, as a holder may go from one to the other: one that quits ends,
+    // and the launch that takes its locks next has not begun to listen yet. Each kind of wait is
+    // bounded as it is alone, so the whole is too.
+    //
+    // An instance that is quitting no longer answers; it is waited for (kQuitWait) and then
+    // replaced. One that answers takes the links. An instance takes its locks before it listens
+    // (in a Debug build some 150 ms before): a launch in between finds nobody at the socket. While
+    // the holder lives, is not quitting and has not said that it listens, it is looked for again
+    // (kAnswerWait). One that says it listens and cannot be reached listens elsewhere (another
+    // runtime folder), one that said it could not listen never will, and a listener that is there
+    // and does not answer (stopped, its queue full) would not answer sooner: none is waited for.
+    auto quitWaited = std::chrono::milliseconds(0);
+    auto answerWaited = std::chrono::milliseconds(0);
+    bool saidQuitting = false;
+    bool saidStarting = false;
+    while (lock == InstanceLock::State::heldElsewhere) {
+        if (instance->holdersAreQuitting()) {
+            if (!saidQuitting)
+                std::fprintf(stderr,
+                             "velnor: the running instance is quitting; waiting for it to end\n");
+            saidQuitting = true;
+            if (quitWaited >= kQuitWait) {
+                std::fprintf(stderr,
+                             "velnor: Velnor is still quitting; start it again once it has "
+                             "ended%s\n",
+                             links.isEmpty() ? "." : " (the link was not handed over).");
+                return {nullptr, 1};
             }
-            // It may have begun to quit, or ended, meanwhile: its locks say so.
-            lock = instance->claim();
-            if (lock != InstanceLock::State::heldElsewhere || instance->holdersAreQuitting() ||
-                handOver != SingleInstance::HandOver::nobodyListens || !starting ||
-                waited >= kAnswerWait)
-                break;
-            starting = instance->holdersAreStarting();
-            if (starting)
-                sleeper.sleep(kAnswerPoll, std::stop_token());
-        }
-        if (lock == InstanceLock::State::taken)
-            return {std::move(instance), std::nullopt};
-    }
-    if (lock == InstanceLock::State::heldElsewhere && instance->holdersAreQuitting()) {
-        std::fprintf(stderr, "velnor: the running instance is quitting; waiting for it to end\n");
-        for (auto waited = std::chrono::milliseconds(0);
-             waited < kQuitWait && lock == InstanceLock::State::heldElsewhere &&
-             instance->holdersAreQuitting();
-             waited += kQuitPoll) {
             sleeper.sleep(kQuitPoll, std::stop_token());
+            quitWaited += kQuitPoll;
             lock = instance->claim();
+            continue;
         }
-        if (lock == InstanceLock::State::taken)
-            return {std::move(instance), std::nullopt};
-        if (lock == InstanceLock::State::heldElsewhere && instance->holdersAreQuitting()) {
+        // As the claim before this try found it: one that began to listen just after the try is
+        // tried once more, at once.
+        const bool wasStarting = instance->holdersAreStarting();
+        const auto handOver = instance->handOver(links, timeoutMs);
+        if (handOver == SingleInstance::HandOver::taken) {
+            std::fprintf(
+                stderr, "velnor: already running; %s\n",
+                links.isEmpty() ? "its window was brought forward" : "the link was handed to it");
+            return {nullptr, 0};
+        }
+        // It may have begun to quit, or ended, meanwhile: its locks say so.
+        lock = instance->claim();
+        if (lock != InstanceLock::State::heldElsewhere || instance->holdersAreQuitting())
+            continue;
+        if (handOver != SingleInstance::HandOver::nobodyListens)
+            break;
+        if (!instance->holdersAreStarting()) {
+            if (wasStarting)
+                continue;  // it listens now
+            break;
+        }
+        if (answerWaited >= kAnswerWait)
+            break;
+        if (!saidStarting)
             std::fprintf(stderr,
-                         "velnor: Velnor is still quitting; start it again once it has ended%s\n",
-                         links.isEmpty() ? "." : " (the link was not handed over).");
-            return {nullptr, 1};
-        }
+                         "velnor: Velnor has just started and does not listen yet; waiting up to "
+                         "%lld s for it\n",
+                         static_cast<long long>(kAnswerWait.count() / 1000));
+        saidStarting = true;
+        sleeper.sleep(kAnswerPoll, std::stop_token());
+        answerWaited += kAnswerPoll;
     }
+    if (lock == InstanceLock::State::taken)
+        return {std::move(instance), std::nullopt};
     if (lock == InstanceLock::State::heldElsewhere) {
         std::fprintf(stderr,
                      "velnor: Velnor is already running for this user but does not answer (it "

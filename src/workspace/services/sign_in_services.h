@@ -21,16 +21,18 @@ class AuthLinkDispatcher;
 // to the sign-in store once it is attached; links that come earlier wait.
 class SignInServices final {
   public:
-    // What a launch is, decided before anything else of it: the running instance (it holds
-    // every instance lock), or a later launch that ends with `exitCode`. Links that would not be
-    // taken whole (see SingleInstance::refusalOf) end it with 2; a running instance that takes
-    // the links (or none: a plain second launch) ends it with 0, also once one that has just
-    // started listens (looked for up to kAnswerWait); one that holds a lock but does not take them
-    // (stopped, hung, its queue full) ends it with 1, untouched workspace and all: a second
-    // instance on the same files would lose what the first one saves. An instance that is quitting
-    // is waited for (up to kQuitWait) and then replaced by this launch. A lock that cannot be had
-    // at all (its file a symbolic link or closed to us, its folder refused) ends it with 1 as well:
-    // without it nothing would keep a second copy off the same files. Each said on stderr.
+    // What a launch is, decided before anything else of it: the running instance (it holds every
+    // instance lock), or a later launch that ends with `exitCode`. Links that would not be taken
+    // whole (see SingleInstance::refusalOf) end it with 2; a running instance that takes the links
+    // (or none: a plain second launch) ends it with 0, also once one that has just started listens
+    // (looked for up to kAnswerWait); one that holds a lock but does not take them (stopped, hung,
+    // its queue full, or it said it could not listen) ends it with 1, untouched workspace and all:
+    // a second instance on the same files would lose what the first one saves. An instance that is
+    // quitting is waited for (up to kQuitWait) and then replaced by this launch, or, when another
+    // launch has taken its place meanwhile, that one is looked for as one that has just started. A
+    // lock that cannot be had at all (its file a symbolic link or closed to us, its folder refused)
+    // ends it with 1 as well: without it nothing would keep a second copy off the same files. Each
+    // said on stderr.
     struct Launch {
         std::unique_ptr<SingleInstance> instance;  // when this launch is the instance
         std::optional<int> exitCode;               // otherwise

@@ -50,9 +50,11 @@ bool makeFolders(const QString& folder) {
     return true;
 }
 
-// What a holder writes in its lock once it listens, and once it quits; a lock with neither is
-// held by an instance that has not begun to listen yet.
+// What a holder writes in its lock once it listens, once its listen() failed (it will never
+// listen), and once it quits; a lock with none of them is held by an instance that has not begun
+// to listen yet.
 constexpr char kListening[] = "listening\n";
+constexpr char kDeaf[] = "deaf\n";
 constexpr char kQuitting[] = "quitting\n";
 
 // Whether `word` is what the file `fd` starts with.
@@ -123,7 +125,7 @@ InstanceLock::InstanceLock(const QString& path, QString problem) : problem_(std:
     if (error == EWOULDBLOCK) {
         state_ = State::heldElsewhere;
         holderIsQuitting_ = says(fd_, kQuitting);
-        holderIsStarting_ = !holderIsQuitting_ && !says(fd_, kListening);
+        holderIsStarting_ = !holderIsQuitting_ && !says(fd_, kListening) && !says(fd_, kDeaf);
     } else {
         fail(QStringLiteral("cannot be taken"), error);
     }
@@ -142,6 +144,14 @@ void InstanceLock::markListening() {
                         static_cast<ssize_t>(sizeof kListening - 1))
         log::warning("app",
                      "single instance: cannot say in the lock that this instance listens: {}",
+                     std::strerror(errno));
+}
+
+void InstanceLock::markDeaf() {
+    if (fd_ >= 0 &&
+        ::pwrite(fd_, kDeaf, sizeof kDeaf - 1, 0) != static_cast<ssize_t>(sizeof kDeaf - 1))
+        log::warning("app",
+                     "single instance: cannot say in the lock that this instance cannot listen: {}",
                      std::strerror(errno));
 }
 
@@ -407,15 +417,22 @@ SingleInstance::HandOver SingleInstance::handOver(const QStringList& urls, int t
 }
 
 bool SingleInstance::listen() {
+    // Holding the lock, whatever is at the path was left by an instance that has ended: no probe,
+    // whose timeout a stopped instance or a full queue would pass for an ended one.
+    const bool locked = this->locked();
+    // A holder that will never listen says so, or later launches would look for it in vain.
+    const auto deaf = [&] {
+        if (locked)
+            for (auto& lock : locks_)
+                lock->markDeaf();
+        return false;
+    };
     if (serverName_.isEmpty()) {
         log::error("app",
                    "single instance: no private socket path; links from the browser and "
                    "later launches cannot reach this window");
-        return false;
+        return deaf();
     }
-    // Holding the lock, whatever is at the path was left by an instance that has ended: no probe,
-    // whose timeout a stopped instance or a full queue would pass for an ended one.
-    const bool locked = this->locked();
     // Without it, a socket that answers for this user belongs to a running instance. Listening
     // would replace it (the socket is made aside and renamed into place) and send the browser's
     // callbacks here, away from the window that started the sign-in.
@@ -443,8 +460,9 @@ bool SingleInstance::listen() {
         // A socket file without a listener is left over from a crash.
         QLocalServer::removeServer(serverName_);
         if (!server_->listen(serverName_)) {
-            log::error("app", "single instance: cannot listen for forwarded links");
-            return false;
+            log::error("app", "single instance: cannot listen for forwarded links: {}",
+                       server_->errorString().toStdString());
+            return deaf();
         }
     }
     connect(server_, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);

@@ -46,12 +46,16 @@ class InstanceLock final {
     const QString& problem() const { return problem_; }
     // Held elsewhere by an instance that said it is quitting (markQuitting).
     bool holderIsQuitting() const { return holderIsQuitting_; }
-    // Held elsewhere by an instance that has said nothing yet: it has not begun to listen.
+    // Held elsewhere by an instance that has said nothing yet: it has not begun to listen (one
+    // whose listen() failed says so, and is not starting).
     bool holderIsStarting() const { return holderIsStarting_; }
     // Says in the file, while it is held, that its holder listens: a later launch that cannot
     // reach its socket then knows that looking again will not help (it listens elsewhere, or
     // its socket was taken away).
     void markListening();
+    // Says in the file, while it is held, that its holder could not listen and never will: a
+    // later launch then says at once that it does not answer instead of looking for it.
+    void markDeaf();
     // Says in the file, while it is held, that its holder is quitting and no longer takes
     // hand-overs: a later launch then waits for the lock instead of giving up on the holder.
     void markQuitting();
@@ -149,7 +153,7 @@ class SingleInstance final : public QObject {
     // After a claim that found locks held elsewhere: whether every holder said it is quitting.
     bool holdersAreQuitting() const { return holdersQuitting_; }
     // After a claim that found locks held elsewhere: whether every holder has not begun to
-    // listen yet (it said neither that it listens nor that it quits).
+    // listen yet (it said neither that it listens, nor that it cannot, nor that it quits).
     bool holdersAreStarting() const { return holdersStarting_; }
     // Stops taking hand-overs, once this process quits: the socket is closed, so no later launch
     // hands its link to a process whose event loop has stopped, and the locks say the holder is

@@ -337,12 +337,13 @@ TEST(PersistedWorkspaceStateTest, EachBrokenLimitMakesTheRecordInvalid) {
     }
 }
 
-// A message longer than a message now holds (saved by an earlier build, which counted clusters,
-// or made by hand) comes back cut as an answer is cut: to its first 100,000 code points, where a
-// character ends when one ends that near, and marked cut. Neither a cluster of a million marks
-// (seconds to lay out) nor a message past every bound gets through whole, and no record is
-// refused for one; a message within the bound comes back whole.
-TEST(PersistedWorkspaceStateTest, AMessagePastTheBoundComesBackCutAsAnAnswerIs) {
+// A message of more code points than a message now holds (saved by an earlier build, which
+// counted clusters, or made by hand) comes back whole when that build's bound held it and no
+// character in it is long: cut, its tail would be lost at the next save. Past that bound, or with
+// a character of many marks (seconds to lay out), it comes back cut as an answer is cut: to its
+// first 100,000 code points, where a character ends when one ends that near, and marked cut. No
+// record is refused for one.
+TEST(PersistedWorkspaceStateTest, AnOverlongMessageComesBackCutOnlyPastAnEarlierBuildsBound) {
     const auto repeated = [](std::string_view unit, std::size_t times) {
         std::string out;
         out.reserve(unit.size() * times);
@@ -352,6 +353,7 @@ TEST(PersistedWorkspaceStateTest, AMessagePastTheBoundComesBackCutAsAnAnswerIs) 
     };
     const std::string acute = "\xCC\x81";
     const std::string ki = "\xE0\xA4\x95\xE0\xA4\xBF";  // one character of two code points
+    const std::string flag = "\xF0\x9F\x87\xAE\xF0\x9F\x87\xB3";  // two regional indicators
     const std::size_t cap = reply_rules::kMaxMessageCharacters;
     const struct {
         const char* name;
@@ -365,8 +367,16 @@ TEST(PersistedWorkspaceStateTest, AMessagePastTheBoundComesBackCutAsAnAnswerIs) 
          "a" + repeated(acute, cap - 1), true},
         {"100,001 letters", std::string(cap + 1, 'm'), std::string(cap, 'm'), true},
         // The bound falls inside a character: the cut ends before it.
-        {"a letter and 50,000 characters of two code points", "x" + repeated(ki, 50'000),
+        {"a letter and 100,000 characters of two code points", "x" + repeated(ki, cap),
          "x" + repeated(ki, 49'999), true},
+        // Within an earlier build's bound, each character short: whole, or the next save would
+        // lose its tail.
+        {"a letter and 50,000 characters of two code points", "x" + repeated(ki, 50'000),
+         "x" + repeated(ki, 50'000), false},
+        {"50,001 flags", repeated(flag, 50'001), repeated(flag, 50'001), false},
+        // Within it, but with one character of 34 code points.
+        {"99,999 letters and a letter with 33 marks",
+         std::string(cap - 1, 'm') + "a" + repeated(acute, 33), std::string(cap - 1, 'm'), true},
         {"one character of 99,999 marks", "a" + repeated(acute, cap - 1),
          "a" + repeated(acute, cap - 1), false},
         {"100,000 letters of two bytes", repeated("\xC3\xA9", cap), repeated("\xC3\xA9", cap),
@@ -380,7 +390,9 @@ TEST(PersistedWorkspaceStateTest, AMessagePastTheBoundComesBackCutAsAnAnswerIs) 
             asBytes(encodePersistedWorkspaceState(state)));
         ASSERT_TRUE(loaded) << "the record was refused";
         const auto& message = loaded->userMessages[1];
-        EXPECT_LE(text::codePointCount(message.text), cap);
+        if (c.cut) {
+            EXPECT_LE(text::codePointCount(message.text), cap);
+        }
         EXPECT_TRUE(message.text == c.kept) << message.text.size() << " bytes kept";
         EXPECT_EQ(message.isCutAtLimit, c.cut ? std::optional(true) : std::nullopt);
         // The rest of the record is as it was saved.

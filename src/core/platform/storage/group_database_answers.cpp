@@ -1,27 +1,37 @@
 #include "core/platform/storage/group_database_answers.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <ctime>
+#include <chrono>
 
 namespace velnor {
 
-GroupDatabaseAnswers::GroupDatabaseAnswers(std::vector<std::filesystem::path> databases)
-    : databases_(std::move(databases)) {}
+GroupDatabaseAnswers::GroupDatabaseAnswers(std::vector<std::filesystem::path> databases,
+                                           const Clock& clock)
+    : databases_(std::move(databases)), clock_(clock) {}
 
 std::optional<GroupDatabaseAnswers::Key> GroupDatabaseAnswers::keyNow() const {
-    struct timespec now {};
-    if (::clock_gettime(CLOCK_REALTIME, &now) != 0)
-        return std::nullopt;
+    const std::int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(clock_.now().time_since_epoch()).count();
     Key key{::geteuid(), {}};
     for (const auto& database : databases_) {
-        const auto stamp = fileStampAt(database);
-        // A file stamped in the future (a clock set back) is never settled either.
-        if (!stamp ||
-            stamp->modifiedSeconds > static_cast<std::int64_t>(now.tv_sec) - kSettledSeconds)
+        // One stat for both times: the stamp and the change time of one and the same file.
+        struct stat info {};
+        if (::stat(database.c_str(), &info) != 0)
             return std::nullopt;
-        key.stamps.push_back(*stamp);
+        const Stamp stamp{
+            {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+             static_cast<std::int64_t>(info.st_size),
+             static_cast<std::int64_t>(info.st_mtim.tv_sec),
+             static_cast<std::int64_t>(info.st_mtim.tv_nsec)},
+            static_cast<std::int64_t>(info.st_ctim.tv_sec),
+            static_cast<std::int64_t>(info.st_ctim.tv_nsec)};
+        // A file stamped in the future (a clock set back) is never settled either.
+        if (std::max(stamp.file.modifiedSeconds, stamp.changedSeconds) > now - kSettledSeconds)
+            return std::nullopt;
+        key.stamps.push_back(stamp);
     }
     return key;
 }

@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <ctime>
 #include <fstream>
 #include <functional>
@@ -45,8 +47,9 @@ bool privateGroupIsRead() {
     if (!primary || std::string(primary->gr_name) != user->pw_name)
         return false;
     for (const char* file : {"/etc/passwd", "/etc/group"}) {
-        const auto stamp = fileStampAt(file);
-        if (!stamp || stamp->modifiedSeconds > std::time(nullptr) - 10)
+        struct stat info {};
+        if (::stat(file, &info) != 0 ||
+            std::max(info.st_mtim.tv_sec, info.st_ctim.tv_sec) > std::time(nullptr) - 10)
             return false;
     }
     return true;
@@ -71,8 +74,17 @@ TEST(PrivateGroupCheck, WalksReadTheUserDatabaseOnceWhileItStaysAsItIs) {
     EXPECT_EQ(info.st_mode & 07777, 0770u) << "a folder the user named keeps its mode";
 }
 
-// Stand-ins for the two database files, last changed an hour ago unless a case says otherwise.
+// The time a minute from now: a stand-in file just written (its change time now, which a test
+// cannot set back) has settled by then.
+struct AMinuteAhead final : Clock {
+    Timestamp now() const override { return SystemClock::shared().now() + std::chrono::minutes(1); }
+    Instant monotonicNow() const override { return SystemClock::shared().monotonicNow(); }
+};
+
+// Stand-ins for the two database files, last modified an hour ago unless a case says otherwise,
+// looked at a minute ahead.
 struct GroupDatabaseAnswersTest : ::testing::Test {
+    AMinuteAhead clock;
     testing::TempDir temp;
     fs::path users = temp.path() / "passwd";
     fs::path groups = temp.path() / "group";
@@ -127,7 +139,7 @@ TEST_F(GroupDatabaseAnswersTest, AnAnswerIsKeptUntilEitherFileChanges) {
         for (const fs::path* file : {&users, &groups}) {
             SCOPED_TRACE(std::string(change.name) + ": " + file->filename().string());
             SetUp();
-            GroupDatabaseAnswers answers({users, groups});
+            GroupDatabaseAnswers answers({users, groups}, clock);
             reads = 0;
             EXPECT_TRUE(answers.answer(10, reader));
             EXPECT_FALSE(answers.answer(20, reader));
@@ -145,13 +157,39 @@ TEST_F(GroupDatabaseAnswersTest, AnAnswerIsKeptUntilEitherFileChanges) {
     }
 }
 
+// A rewrite in place to the same size whose modification time is put back (cp -p, rsync
+// --inplace -t) still changes the file's change time, which no one can set back.
+TEST_F(GroupDatabaseAnswersTest, AnAnswerIsReadAgainAfterAnInPlaceRewriteWithItsTimePutBack) {
+    for (const fs::path* file : {&users, &groups}) {
+        SCOPED_TRACE(file->filename().string());
+        SetUp();
+        truth[10] = true;
+        GroupDatabaseAnswers answers({users, groups}, clock);
+        reads = 0;
+        EXPECT_TRUE(answers.answer(10, reader));
+        EXPECT_TRUE(answers.answer(10, reader));
+        EXPECT_EQ(reads, 1);
+        {  // rewritten in place to the same size, its time put back
+            std::fstream out(*file, std::ios::in | std::ios::out);
+            out << "bob";
+        }
+        stamp(*file, anHourAgo, 0);
+        truth[10] = false;
+        EXPECT_FALSE(answers.answer(10, reader));
+        EXPECT_EQ(reads, 2);
+    }
+}
+
 // Nothing is kept that could not be told stale, nor a read that did not go through; and only a
 // handful of group numbers are.
 TEST_F(GroupDatabaseAnswersTest, KeepsOnlyWhatItCanTellStaleAndAHandful) {
     {
         // Changed a moment ago: a rewrite in the same clock tick would keep its stamp.
-        stamp(groups, std::time(nullptr), 0);
-        GroupDatabaseAnswers answers({users, groups});
+        stamp(groups,
+              std::chrono::system_clock::to_time_t(
+                  std::chrono::system_clock::time_point(clock.now().time_since_epoch())),
+              0);
+        GroupDatabaseAnswers answers({users, groups}, clock);
         EXPECT_TRUE(answers.answer(10, reader));
         EXPECT_TRUE(answers.answer(10, reader));
         EXPECT_EQ(reads, 2);
@@ -161,8 +199,16 @@ TEST_F(GroupDatabaseAnswersTest, KeepsOnlyWhatItCanTellStaleAndAHandful) {
         EXPECT_EQ(reads, 3);
     }
     {
+        // Its change time a moment ago, its modification time put back an hour: the same.
         reads = 0;
-        GroupDatabaseAnswers answers({users, temp.path() / "missing"});
+        GroupDatabaseAnswers answers({users, groups}, SystemClock::shared());
+        EXPECT_TRUE(answers.answer(10, reader));
+        EXPECT_TRUE(answers.answer(10, reader));
+        EXPECT_EQ(reads, 2);
+    }
+    {
+        reads = 0;
+        GroupDatabaseAnswers answers({users, temp.path() / "missing"}, clock);
         EXPECT_TRUE(answers.answer(10, reader));
         EXPECT_TRUE(answers.answer(10, reader));
         EXPECT_EQ(reads, 2);
@@ -171,14 +217,14 @@ TEST_F(GroupDatabaseAnswersTest, KeepsOnlyWhatItCanTellStaleAndAHandful) {
         // A database that failed midway: the caller's answer for it, read again next time.
         reads = 0;
         truth[30] = std::nullopt;
-        GroupDatabaseAnswers answers({users, groups});
+        GroupDatabaseAnswers answers({users, groups}, clock);
         EXPECT_FALSE(answers.answer(30, reader));
         EXPECT_TRUE(answers.answer(30, reader, true));
         EXPECT_EQ(reads, 2);
     }
     {
         reads = 0;
-        GroupDatabaseAnswers answers({users, groups});
+        GroupDatabaseAnswers answers({users, groups}, clock);
         const auto many = static_cast<gid_t>(GroupDatabaseAnswers::kCapacity) + 1;
         for (gid_t gid = 100; gid < 100 + many; ++gid)
             answers.answer(gid, reader);
@@ -192,7 +238,7 @@ TEST_F(GroupDatabaseAnswersTest, KeepsOnlyWhatItCanTellStaleAndAHandful) {
 
 // Walks on several threads at once share the answers (the sanitizer build checks the locking).
 TEST_F(GroupDatabaseAnswersTest, ThreadsShareTheAnswers) {
-    GroupDatabaseAnswers answers({users, groups});
+    GroupDatabaseAnswers answers({users, groups}, clock);
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
