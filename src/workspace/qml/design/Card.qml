@@ -20,23 +20,29 @@ Item {
     // The card casts its shadow through its own translucency, as SoftGlassCard does. It is
     // drawn only where it shows: around the card and under its rounded corners. Under the rest
     // of the card it would darken by less than one level of colour, yet a tall card (a long
-    // answer streaming in) would blend it there on every frame.
+    // answer streaming in) would blend it there on every frame. SoftShadow's picture and
+    // slices, asked once for the card and shared by its parts.
+    readonly property int shadowSpread: 14
+    readonly property var shadowSlices: DesignImages.shadow(
+        width, height, radius, shadowSpread, Qt.rgba(0, 0, 0, shadowOpacity * fillColor.a))
     component ShadowPart: Item {
         clip: true
-        SoftShadow {
-            x: -parent.x
-            y: -parent.y
-            width: card.width
-            height: card.height
-            radius: card.radius
-            blur: 14
-            offsetY: 5
-            color: Qt.rgba(0, 0, 0, card.shadowOpacity * card.fillColor.a)
+        Accessible.ignored: true
+        BorderImage {
+            x: -parent.x - card.shadowSpread
+            y: -parent.y + 5 - card.shadowSpread
+            width: card.width + 2 * card.shadowSpread
+            height: card.height + 2 * card.shadowSpread
+            source: card.shadowSlices.source
+            border.left: card.shadowSlices.left
+            border.right: card.shadowSlices.left
+            border.top: card.shadowSlices.top
+            border.bottom: card.shadowSlices.top
         }
     }
     Item {
         id: shadow
-        readonly property real spread: 14
+        readonly property real spread: card.shadowSpread
         readonly property real bandTop: card.radius
         readonly property real bandBottom: card.height - card.radius
         // Made only for a card tall enough to have the band between its corners.
