@@ -38,6 +38,9 @@ Item {
             border.right: card.shadowSlices.left
             border.top: card.shadowSlices.top
             border.bottom: card.shadowSlices.top
+            // Its middles are one row or column stretched, its corners drawn as they are: a
+            // smoothed stretch would draw the same, at more cost while a card grows.
+            smooth: false
         }
     }
     Item {
