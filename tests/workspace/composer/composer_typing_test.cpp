@@ -30,20 +30,20 @@
 #include <thread>
 #include <utility>
 
-#include "core/services/channel_sync/agent_authorship.h"
 #include "core/models/skill_catalog.h"
+#include "core/platform/concurrency/task.h"
+#include "core/services/channel_sync/agent_authorship.h"
 #include "core/services/runtime/agent_conversation_repository.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
 #include "tests/workspace/screen_reader_on.h"
 #include "tests/workspace/stepped_animations.h"
-#include "core/platform/concurrency/task.h"
 #include "workspace/services/desktop_services.h"
 #include "workspace/viewmodels/composer/composer_view_model.h"
 #include "workspace/viewmodels/composer/tool_approval_mode_controller.h"
-#include "workspace/viewmodels/shell/desktop_prompts_view_model.h"
 #include "workspace/viewmodels/design/design_theme.h"
+#include "workspace/viewmodels/shell/desktop_prompts_view_model.h"
 
 namespace velnor::testing_workspace {
 namespace {

@@ -383,9 +383,9 @@ TEST(CardRenders, ACardCastsTheBlurredShadowOfTheFrostedCard) {
 
         QImage expected(420, 280, QImage::Format_RGB32);
         expected.fill(Qt::white);
-        QPainter(&expected).drawImage(50 - 14, 40 + 5 - 14,
-                                      softShadow(QSize(c.width, c.height), 21, 14,
-                                                 QColor(0, 0, 0, qRound(0.5 * 255))));
+        QPainter(&expected).drawImage(
+            50 - 14, 40 + 5 - 14,
+            softShadow(QSize(c.width, c.height), 21, 14, QColor(0, 0, 0, qRound(0.5 * 255))));
         // Outside the card's box and its edge's smoothing.
         const QRect card(50 - 1, 40 - 1, c.width + 2, c.height + 2);
         int worst = 0;
