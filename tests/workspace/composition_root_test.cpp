@@ -225,7 +225,7 @@ TEST(CompositionRootLaunch, TheLaunchStoreKeepsTheProcesssDataMode) {
 
 // "--passport-tab" and "--passport-slow" open passports on the tab asked for and delay the
 // passport asked for at launch in every build but production; "--qa-compose" pre-fills the draft
-// in development and test builds only.
+// (as the editor appears) in development and test builds only.
 TEST(CompositionRootLaunch, PassportArgumentsOutsideProductionAndTheDraftOnlyInDevelopment) {
     using F = AuthBuildFlavor;
     for (const F flavor : {F::development, F::test, F::internalQA, F::production}) {
@@ -249,8 +249,11 @@ TEST(CompositionRootLaunch, PassportArgumentsOutsideProductionAndTheDraftOnlyInD
         ASSERT_NE(root.shownStore(), nullptr);
         ASSERT_NE(root.canvas().passport(), nullptr);
         EXPECT_EQ(root.canvas().passport()->tab() == "Skills", passportTaken);
-        EXPECT_EQ(root.conversation().composer()->draft() == QStringLiteral("Hello team"),
-                  draftTaken);
+        // Taken as the composer's editor appears.
+        auto* composer = root.conversation().composer();
+        EXPECT_TRUE(composer->draft().isEmpty());
+        composer->editorAppeared();
+        EXPECT_EQ(composer->draft() == QStringLiteral("Hello team"), draftTaken);
         root.shownStore()->setDirectoryPassportAgentName("Scout");
         root.shownStore()->showAgentDirectory();
         executor.runUntilIdle();

@@ -2456,13 +2456,6 @@ const std::map<QString, ViewFixture>& fixtures() {
               return QVariantMap{{"shell", QVariant::fromValue(&s.shell)}};
           },
           [](Stores&, QObject& view) { EXPECT_FALSE(view.property("visible").toBool()); }}},
-        {QStringLiteral("qml/composer/ComposerFilePicker.qml"),
-         {[](Stores& s) {
-              return QVariantMap{{"composer", QVariant::fromValue(s.conversation.composer())}};
-          },
-          [](Stores&, QObject& view) {
-              EXPECT_EQ(view.property("fileMode").toInt(), 1);  // FileDialog.OpenFiles
-          }}},
         {QStringLiteral("qml/composer/ComposerView.qml"),
          {[](Stores& s) {
               return QVariantMap{{"composer", QVariant::fromValue(s.conversation.composer())},

@@ -46,12 +46,6 @@ bool isWithin(const fs::path& path, const fs::path& folder) {
     return p != path.end();
 }
 
-std::string displayName(std::string_view url) {
-    if (const auto path = localPath(url))
-        return path->filename().string();
-    return std::string(url);
-}
-
 }  // namespace
 
 bool isImageURL(std::string_view url) {
@@ -106,64 +100,6 @@ std::string fileURL(const fs::path& path) {
         }
     }
     return out;
-}
-
-std::string PickError::message() const {
-    const std::string quoted = "\u201C" + name + "\u201D";
-    switch (code) {
-        case Code::notLocal:
-            return quoted + " isn't a file on this device.";
-        case Code::missing:
-            return quoted + " no longer exists.";
-        case Code::notAFile:
-            return quoted + " is a folder; attach the files in it instead.";
-        case Code::unreadable:
-            return quoted + " can't be read.";
-        case Code::tooLarge:
-            return quoted + " is larger than 50 MB.";
-    }
-    return quoted + " can't be attached.";
-}
-
-PickOutcome checkPicked(const std::vector<std::string>& urls, Timestamp now) {
-    PickOutcome outcome;
-    for (const auto& url : urls) {
-        const auto name = displayName(url);
-        const auto path = localPath(url);
-        if (!path) {
-            outcome.errors.push_back({PickError::Code::notLocal, name});
-            continue;
-        }
-        std::error_code error;
-        const auto status = fs::status(*path, error);
-        if (error || !fs::exists(status)) {
-            outcome.errors.push_back({PickError::Code::missing, name});
-            continue;
-        }
-        if (!fs::is_regular_file(status)) {
-            outcome.errors.push_back({PickError::Code::notAFile, name});
-            continue;
-        }
-        const auto size = fs::file_size(*path, error);
-        if (error || (status.permissions() & (fs::perms::owner_read | fs::perms::group_read |
-                                              fs::perms::others_read)) == fs::perms::none) {
-            outcome.errors.push_back({PickError::Code::unreadable, name});
-            continue;
-        }
-        if (size > static_cast<std::uintmax_t>(kMaxAttachmentBytes)) {
-            outcome.errors.push_back({PickError::Code::tooLarge, name});
-            continue;
-        }
-        WorkspaceAttachment attachment;
-        attachment.id = Uuid::random();
-        attachment.url = fileURL(*path);
-        attachment.name = name;
-        attachment.kind = WorkspaceAttachment::Kind::file;
-        attachment.byteCount = static_cast<std::int64_t>(size);
-        attachment.addedAt = now;
-        outcome.attachments.push_back(std::move(attachment));
-    }
-    return outcome;
 }
 
 std::optional<fs::path> previewPath(const WorkspaceAttachment& attachment,

@@ -1,10 +1,9 @@
 #pragma once
 
-// Which files may be attached to a message and which attachments may be shown as image previews.
-// A picked file is taken only when it is a readable regular file within the size cap; a bad pick
-// is told, and nothing already pending is lost. A preview is read only from the device: a file the
-// user picked, or one inside the application's own attachment folder, by its canonical path (so a
-// symbolic link cannot lead out of it), never from a network address a synced message carries.
+// Which attachments may be shown as image previews, and which may be opened. A preview is read
+// only from the device: a file the user picked, or one inside the application's own attachment
+// folder, by its canonical path (so a symbolic link cannot lead out of it), never from a network
+// address a synced message carries.
 
 #include <cstdint>
 #include <filesystem>
@@ -14,14 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "core/foundation/timestamp.h"
 #include "core/models/workspace_attachment.h"
 
 namespace velnor {
 
 namespace attachment_policy {
 
-inline constexpr std::int64_t kMaxAttachmentBytes = 50LL * 1024 * 1024;
 // Larger images are shown as file chips: decoding them is not worth the memory.
 inline constexpr std::int64_t kMaxPreviewBytes = 20LL * 1024 * 1024;
 
@@ -33,23 +30,6 @@ bool isImage(const WorkspaceAttachment& attachment);
 // The local path of a "file://" URL (percent-decoded); none for any other URL.
 std::optional<std::filesystem::path> localPath(std::string_view url);
 std::string fileURL(const std::filesystem::path& path);
-
-struct PickError {
-    enum class Code { notLocal, missing, notAFile, unreadable, tooLarge };
-    Code code = Code::missing;
-    std::string name;  // the file's name as the user knows it
-    // "“report.pdf” is larger than 50 MB.", "“notes” can't be read.", ...
-    std::string message() const;
-    bool operator==(const PickError&) const = default;
-};
-
-struct PickOutcome {
-    std::vector<WorkspaceAttachment> attachments;  // the good ones, in the order picked
-    std::vector<PickError> errors;
-};
-
-// Checks each picked URL; folders are refused too (a message carries files).
-PickOutcome checkPicked(const std::vector<std::string>& urls, Timestamp now);
 
 // Where previews may be read from.
 struct PreviewRoots {

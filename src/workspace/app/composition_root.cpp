@@ -334,6 +334,9 @@ CompositionRoot::CompositionRoot(Dependencies dependencies)
     invitationView_ = std::make_unique<InvitationAcceptanceViewModel>();
     prompts_ = std::make_unique<DesktopPromptsViewModel>();
     desktop_ = std::make_shared<DesktopServices>(deps_.executor, *toolApproval_, *prompts_);
+    composerApproval_ = std::make_unique<ToolApprovalModeController>();
+    composerDesktop_ =
+        std::make_shared<DesktopServices>(deps_.executor, *composerApproval_, *prompts_);
     platformServices_ = PlatformServices{
         .urlOpener = std::make_shared<QtURLOpener>([this](const std::string& url) {
             // The menu that asked has closed: the window says what became of the link.
@@ -368,10 +371,6 @@ CompositionRoot::CompositionRoot(Dependencies dependencies)
     // Once per launch: the texting road does not follow the shown store.
     if (isGateEligible_)
         wireInboundMessaging();
-    // A draft given on the command line.
-    if (honoursDevelopmentOverrides(deps_.flavor))
-        conversation_->composer()->applyLaunchArguments(deps_.arguments);
-
     // The session mount follows the admission and the signed-in identity from here on.
     tenancyGateActive_ = WorkspaceTenancyGate::isActive(deps_.flavor, deps_.environment);
     // A launch on a capability page shows the workspace with the fixture tenant's context, under
@@ -414,6 +413,10 @@ void CompositionRoot::buildWorkspaceViews() {
     // The menu lists the shown workspace's spaces: the way back from a template's space.
     workspaceMenu_->switcher()->setSpaces(WorkspaceSpacesStore::over(store));
     conversation_->composer()->setApprovalMode(toolApproval_.get());
+    conversation_->composer()->setAttachmentPicker(composerDesktop_, deps_.executor);
+    // A draft given on the command line, taken as the editor appears.
+    if (honoursDevelopmentOverrides(deps_.flavor))
+        conversation_->composer()->setLaunchArguments(deps_.arguments);
     buildCanvas();
     buildSettings();
 }

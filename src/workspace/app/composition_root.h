@@ -374,6 +374,10 @@ class CompositionRoot {
     std::unique_ptr<NewMessageCanvasViewModel> newMessage_;
     std::unique_ptr<DesktopPromptsViewModel> prompts_;
     std::shared_ptr<DesktopServices> desktop_;
+    // The composer's own desktop services, for its file picker only: around an approval mode of
+    // their own that nothing else shares, so they never decide an agent's tool call.
+    std::unique_ptr<ToolApprovalModeController> composerApproval_;
+    std::shared_ptr<DesktopServices> composerDesktop_;
     PlatformServices platformServices_;
     std::unique_ptr<ShellViewModel> shell_;
     std::unique_ptr<IconRailViewModel> rail_;

@@ -45,27 +45,6 @@ TEST(AttachmentPolicy, FileURLsRoundTripAndOnlyLocalOnesHaveAPath) {
     EXPECT_EQ(ap::localPath("file:///a%00b"), std::nullopt);
 }
 
-TEST(AttachmentPolicy, APickKeepsTheGoodFilesAndNamesEachBadOne) {
-    TempFolder temp;
-    const auto good = temp.file("notes.txt", 10);
-    const auto big = temp.file("huge.bin", 0);
-    fs::resize_file(big, static_cast<std::uintmax_t>(ap::kMaxAttachmentBytes) + 1);
-    const auto outcome =
-        ap::checkPicked({ap::fileURL(good), ap::fileURL(temp.root / "gone.txt"),
-                         ap::fileURL(temp.root), ap::fileURL(big), "https://example.test/x.png"},
-                        Timestamp{});
-    ASSERT_EQ(outcome.attachments.size(), 1u);
-    EXPECT_EQ(outcome.attachments[0].name, "notes.txt");
-    EXPECT_EQ(outcome.attachments[0].byteCount, 10);
-    using C = ap::PickError::Code;
-    ASSERT_EQ(outcome.errors.size(), 4u);
-    EXPECT_EQ(outcome.errors[0].code, C::missing);
-    EXPECT_EQ(outcome.errors[1].code, C::notAFile);
-    EXPECT_EQ(outcome.errors[2].code, C::tooLarge);
-    EXPECT_EQ(outcome.errors[2].message(), "\u201Chuge.bin\u201D is larger than 50 MB.");
-    EXPECT_EQ(outcome.errors[3].code, C::notLocal);
-}
-
 TEST(AttachmentPolicy, PreviewsComeOnlyFromPickedFilesOrTheAttachmentFolder) {
     TempFolder temp;
     const auto inside = temp.file("attachments/shot.png", 10);

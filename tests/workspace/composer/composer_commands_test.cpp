@@ -160,8 +160,8 @@ TEST_F(Commands, TheSlashListOffersOnlySkillsTheAnsweringAgentCanRun) {
     EXPECT_EQ(composer.suggestionCount(), 6);
 }
 
-// The commands that open another surface set the store's presentation; attaching asks the view
-// for the file picker.
+// The commands that open another surface set the store's presentation (attaching asks the
+// composer's picker: ComposerTyping).
 TEST_F(Commands, SurfaceCommandsOpenTheirSurfacesInTheStore) {
     const auto& shown = [&] { return store->secondaryPresentation(); };
     struct Case {
@@ -197,11 +197,6 @@ TEST_F(Commands, SurfaceCommandsOpenTheirSurfacesInTheStore) {
         EXPECT_TRUE(composer.draft().isEmpty()) << c.id;
     }
     EXPECT_EQ(store->toastMessage().value_or("").find("isn't available"), std::string::npos);
-
-    QSignalSpy attach(&composer, &ComposerViewModel::attachFilesRequested);
-    type(QStringLiteral("/attach"));
-    composer.commitSuggestion(rowOf("attach"));
-    EXPECT_EQ(attach.count(), 1);
 }
 
 TEST_F(Commands, ASkillChipSendsItsTitleAndIdAndIsRemovedWithTheArmedSkill) {
@@ -309,22 +304,21 @@ TEST_F(Commands, VoiceIsShownWhereOfferedAndStaysUnavailable) {
         << "nothing to turn on, so nothing asks for the microphone";
 }
 
-// As a cancelled picker: the draft and its files stay as they were and nothing is said.
-TEST_F(Commands, APickerThatCannotBeMadeChangesNothingVisibly) {
-    type(QStringLiteral("Notes"));
-    composer.pickerFailed(QStringLiteral("QtQuick.Dialogs is not installed"));
-    EXPECT_EQ(store->toastMessage(), std::nullopt);
-    EXPECT_TRUE(store->state().attachments.empty());
-    EXPECT_EQ(composer.draft(), QStringLiteral("Notes"));
-}
-
+// Taken as the editor first appears; a later appearance keeps the draft typed since.
 TEST_F(Commands, TheLaunchArgumentPrefillsTheDraftOnce) {
-    composer.applyLaunchArguments({"velnor", "--qa-compose"});
+    composer.setLaunchArguments({"velnor", "--qa-compose"});
+    composer.editorAppeared();
     EXPECT_TRUE(composer.draft().isEmpty());
-    composer.applyLaunchArguments(
-        {"velnor", "--qa-compose", "Hello team", "--qa-compose", "second"});
-    EXPECT_EQ(composer.draft(), QStringLiteral("Hello team"));
-    EXPECT_EQ(composer.caretPosition(), 10);
+
+    ComposerViewModel later{store};
+    later.setLaunchArguments({"velnor", "--qa-compose", "Hello team", "--qa-compose", "second"});
+    EXPECT_TRUE(later.draft().isEmpty()) << "not before the editor appears";
+    later.editorAppeared();
+    EXPECT_EQ(later.draft(), QStringLiteral("Hello team"));
+    EXPECT_EQ(later.caretPosition(), 10);
+    later.setDraft(QStringLiteral("Hello team, typed on"));
+    later.editorAppeared();
+    EXPECT_EQ(later.draft(), QStringLiteral("Hello team, typed on"));
 }
 
 }  // namespace
@@ -333,7 +327,9 @@ TEST_F(Commands, TheLaunchArgumentPrefillsTheDraftOnce) {
 namespace velnor {
 namespace {
 
-TEST_F(Commands, PickedFilesWaitForTheMessageAndABadPickIsToldWithoutLosingAny) {
+// Files chosen for the message wait for it, each once: the store says what it added; the picked
+// image may be previewed.
+TEST_F(Commands, PickedFilesWaitForTheMessageOnceEach) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString shot = folder.filePath(QStringLiteral("shot.png"));
@@ -345,6 +341,7 @@ TEST_F(Commands, PickedFilesWaitForTheMessageAndABadPickIsToldWithoutLosingAny) 
 
     composer.addAttachmentFiles({QUrl::fromLocalFile(shot), QUrl::fromLocalFile(notes)});
     ASSERT_EQ(composer.pendingAttachmentCount(), 2);
+    EXPECT_EQ(store->toastMessage(), "Added 2 attachments");
     QAbstractItemModelTester attachmentsTester(
         composer.attachments(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     const auto pending = composer.attachmentRows().rows();
@@ -353,11 +350,9 @@ TEST_F(Commands, PickedFilesWaitForTheMessageAndABadPickIsToldWithoutLosingAny) 
     EXPECT_FALSE(pending[1].isImage);
     EXPECT_EQ(pending[1].removeLabel, QStringLiteral("Remove notes.txt"));
 
-    composer.addAttachmentFiles({QUrl::fromLocalFile(folder.filePath(QStringLiteral("gone.pdf"))),
-                                 QUrl(QStringLiteral("https://example.test/x.png"))});
-    EXPECT_EQ(composer.pendingAttachmentCount(), 2) << "nothing lost";
-    EXPECT_EQ(store->toastMessage(),
-              "\u201Cgone.pdf\u201D no longer exists. 1 more can't be attached.");
+    // Already waiting: nothing added twice.
+    composer.addAttachmentFiles({QUrl::fromLocalFile(notes)});
+    EXPECT_EQ(composer.pendingAttachmentCount(), 2);
 
     composer.removeAttachment(pending[1].id);
     EXPECT_EQ(composer.pendingAttachmentCount(), 1);

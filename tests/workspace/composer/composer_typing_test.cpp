@@ -3,6 +3,8 @@
 
 // First: the store, before Qt defines its keywords.
 #include "workspace/viewmodels/common/workspace_store_access.h"
+#define VELNOR_CORE_HEADER "core/services/agents/skill_run_gate.h"
+#include "workspace/viewmodels/common/core_header_access.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +24,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <thread>
 #include <utility>
 
+#include "core/models/skill_catalog.h"
+#include "core/platform/concurrency/task.h"
 #include "core/services/channel_sync/agent_authorship.h"
 #include "core/services/runtime/agent_conversation_repository.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
@@ -32,8 +39,11 @@
 #include "tests/workspace/render_capture.h"
 #include "tests/workspace/screen_reader_on.h"
 #include "tests/workspace/stepped_animations.h"
+#include "workspace/services/desktop_services.h"
 #include "workspace/viewmodels/composer/composer_view_model.h"
+#include "workspace/viewmodels/composer/tool_approval_mode_controller.h"
 #include "workspace/viewmodels/design/design_theme.h"
+#include "workspace/viewmodels/shell/desktop_prompts_view_model.h"
 
 namespace velnor::testing_workspace {
 namespace {
@@ -943,6 +953,131 @@ TEST_F(ComposerTyping, AScreenReaderFindsTheEditorByItsPrompt) {
     EXPECT_EQ(heardEditor->text(QAccessible::Name),
               QStringLiteral("Kick something off with Velnor…"));
     EXPECT_EQ(heardEditor->text(QAccessible::Value), QStringLiteral("Hi"));
+}
+
+// Runs the main thread (its posted jobs and events) until `done`, while a worker waits on it;
+// false when it does not come about.
+bool pumpUntil(ManualMainExecutor& executor, const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        executor.runUntilIdle();
+        QCoreApplication::processEvents();
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// "/attach" chosen in the drawn composer asks the composer's own desktop services for files, as
+// the window asks ("Add attachments", "Add"; the message is the platform's to show): no picker
+// of its own. The files chosen wait as chips, as the store says; a cancelled pick adds nothing.
+TEST_F(ComposerTyping, TheAttachCommandPicksThroughTheComposersDesktopServices) {
+    auto store = makeStore();
+    ComposerViewModel composer(store);
+    DesktopPromptsViewModel prompts;
+    ToolApprovalModeController ownMode;
+    composer.setAttachmentPicker(std::make_shared<DesktopServices>(executor, ownMode, prompts),
+                                 executor);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString brief = folder.filePath(QStringLiteral("brief.txt"));
+    const QString plan = folder.filePath(QStringLiteral("plan.txt"));
+    QFile(brief).open(QIODevice::WriteOnly);
+    QFile(plan).open(QIODevice::WriteOnly);
+
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> view;
+    QQuickItem* editor = nullptr;
+    showComposer(engine, window, composer, view, editor);
+    ASSERT_NE(editor, nullptr);
+    type(window, "/attach");
+    ASSERT_TRUE(composer.showsSuggestions());
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_TRUE(composer.draft().isEmpty()) << "the command's text goes first";
+    ASSERT_TRUE(pumpUntil(executor, [&] { return !prompts.kind().isEmpty(); }))
+        << "the composer's desktop services were never asked";
+    EXPECT_EQ(prompts.kind(), QStringLiteral("attachments"));
+    EXPECT_EQ(prompts.title(), QStringLiteral("Add attachments"));
+    EXPECT_EQ(prompts.acceptText(), QStringLiteral("Add"));
+    EXPECT_EQ(prompts.message(), QStringLiteral("Choose files to add to your message."));
+    EXPECT_TRUE(prompts.multipleSelection());
+    for (const auto* dialog : view->findChildren<QObject*>())
+        EXPECT_FALSE(QByteArray(dialog->metaObject()->className()).contains("FileDialog"))
+            << "a picker of the composer's own";
+
+    prompts.choose({QUrl::fromLocalFile(brief), QUrl::fromLocalFile(plan)});
+    ASSERT_TRUE(pumpUntil(executor, [&] { return composer.pendingAttachmentCount() == 2; }));
+    EXPECT_EQ(store->toastMessage(), "Added 2 attachments");
+    auto* root = qobject_cast<QQuickItem*>(view.get());
+    auto* chips = testing_render::itemNamed(root, QStringLiteral("composer-attachments"), true);
+    ASSERT_NE(chips, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chips->isVisible() && chips->height() > 0; }));
+
+    type(window, "/attach");
+    QTest::keyClick(&window, Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil(executor, [&] { return !prompts.kind().isEmpty(); }));
+    prompts.cancel();
+    joinAbandonedWorkers();
+    executor.runUntilIdle();
+    EXPECT_EQ(composer.pendingAttachmentCount(), 2);
+    EXPECT_EQ(store->toastMessage(), "Added 2 attachments");
+}
+
+// A skill of the answering agent whose tool needs a connected workspace: it runs only once one is.
+std::string connectorSkill(const ComposerViewModel& composer) {
+    const auto definitions = composer.skillRunDefinitions();
+    for (const auto& skill : SkillCatalog::all())
+        if (!SkillRunGate::truth(skill.id, definitions, false).isRunnable() &&
+            SkillRunGate::truth(skill.id, definitions, true).isRunnable())
+            return skill.id;
+    return {};
+}
+
+// A skill armed elsewhere before the composer's editor appears is judged as it appears, with
+// the skill gate given by then: one whose tool needs a connector shows its chip, one is mounted.
+TEST_F(ComposerTyping, ASkillArmedBeforeTheEditorAppearsIsAdoptedAsItAppears) {
+    auto store = makeStore();
+    const auto skill = connectorSkill(ComposerViewModel(store));
+    ASSERT_FALSE(skill.empty());
+    store->setPendingSkillID(skill);
+    ComposerViewModel composer(store);
+    composer.setSkillGate(store->environmentPolicy(), [] { return true; });
+
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> view;
+    QQuickItem* editor = nullptr;
+    showComposer(engine, window, composer, view, editor);
+    ASSERT_NE(editor, nullptr);
+    auto* root = qobject_cast<QQuickItem*>(view.get());
+    auto* chip = testing_render::itemNamed(root, QStringLiteral("composer-skill-chip"), false);
+    ASSERT_NE(chip, nullptr);
+    EXPECT_TRUE(chip->isVisible());
+    EXPECT_TRUE(composer.showsSkillChip());
+    EXPECT_EQ(store->pendingSkillID(), skill) << "the store keeps it";
+}
+
+// On appearing, the draft from the launch arguments comes first, and the skill is judged with
+// it; the editor shows that draft with its caret at the end.
+TEST_F(ComposerTyping, TheLaunchDraftComesBeforeTheArmedSkillAsTheEditorAppears) {
+    auto store = makeStore();
+    store->setPendingSkillID(connectorSkill(ComposerViewModel(store)));
+    ComposerViewModel composer(store);
+    composer.setSkillGate(store->environmentPolicy(), [] { return true; });
+    composer.setLaunchArguments({"velnor", "--qa-compose", "Morning plan"});
+    EXPECT_TRUE(composer.draft().isEmpty());
+
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> view;
+    QQuickItem* editor = nullptr;
+    showComposer(engine, window, composer, view, editor);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->property("text").toString(), QStringLiteral("Morning plan"));
+    EXPECT_EQ(editor->property("cursorPosition").toInt(), 12);
+    EXPECT_TRUE(composer.showsSkillChip());
 }
 
 }  // namespace

@@ -12,6 +12,9 @@
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtMath>
+
+#include <algorithm>
 
 #include "core/models/skill_catalog.h"
 #include "core/platform/storage/user_defaults.h"
@@ -155,6 +158,79 @@ TEST(ConversationRender, AStrongRunOfAStructuredAnswerIsDrawnSemibold) {
     EXPECT_GT(strong, regular + 2) << strong << " " << regular;
     EXPECT_NEAR(strong, expected, 1.5);
     view.grabWindow().save(QStringLiteral("renders/structured-strong-run.png"));
+}
+
+// The bottom edge (exclusive) of the ink drawn in `region` of `image` over a light ground: the
+// lowest row at least half as dark as the darkest there; -1 with no ink.
+int inkBottom(const QImage& image, const QRect& region) {
+    const auto darkness = [&](int x, int y) { return 255 - qGray(image.pixel(x, y)); };
+    const QRect within = region.intersected(image.rect());
+    int darkest = 0;
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x)
+            darkest = std::max(darkest, darkness(x, y));
+    if (darkest < 40)
+        return -1;
+    for (int y = within.bottom(); y >= within.top(); --y)
+        for (int x = within.left(); x <= within.right(); ++x)
+            if (darkness(x, y) * 2 >= darkest)
+                return y + 1;
+    return -1;
+}
+
+// A numbered point's marker stands on the baseline of the point's first line, and a bullet's dot
+// 7 points down that line as the line stands (its baseline less the face's ascent): both read
+// from the drawn glyphs of letters that sit on the baseline.
+TEST(ConversationRender, ListMarkersStandOnTheFirstLineOfTheirText) {
+    AppearanceFonts::load();
+    InMemoryUserDefaults defaults;
+    AppearanceController appearance(defaults);
+    QQmlEngine engine;
+    DesignTheme::attach(engine, appearance);
+    QQuickView view(&engine, nullptr);
+    view.setColor(Qt::white);
+    view.setInitialProperties(
+        {{"text", QStringLiteral("1. HHH the review\n- HHH the budget")}, {"width", 600}});
+    view.setSource(
+        QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/conversation/StructuredMarkdownBody.qml")));
+    ASSERT_EQ(view.status(), QQuickView::Ready);
+    view.resize(640, 120);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QQuickItem* root = view.rootObject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(root, QStringLiteral("block-bullet")); }));
+    auto* numbered = findItem(root, QStringLiteral("block-numbered"));
+    auto* marker = findItem(root, QStringLiteral("numbered-marker"));
+    auto* bullet = findItem(root, QStringLiteral("block-bullet"));
+    auto* dot = findItem(root, QStringLiteral("bullet-dot"));
+    ASSERT_TRUE(numbered && marker && bullet && dot);
+    const QImage image = view.grabWindow();
+    image.save(QStringLiteral("renders/structured-list-markers.png"));
+    ASSERT_EQ(image.devicePixelRatio(), 1.0);
+    const auto box = [&](QQuickItem* item) {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
+    };
+    const QFont font = numbered->property("font").value<QFont>();
+    const int letters = qCeil(QFontMetricsF(font).horizontalAdvance(QStringLiteral("HHH")));
+    // The first line only: from the top of the item to one line down.
+    const auto firstLine = [&](QQuickItem* item, int width) {
+        const QRect b = box(item);
+        return QRect(b.left(), b.top(), width, qCeil(QFontMetricsF(font).lineSpacing() + 3));
+    };
+
+    const QRect markerBox = box(marker);
+    const int markerBaseline =
+        inkBottom(image, QRect(markerBox.left(), box(numbered).top() - 8,
+                               qCeil(marker->property("contentWidth").toReal()), 40));
+    const int textBaseline = inkBottom(image, firstLine(numbered, letters));
+    ASSERT_GT(markerBaseline, 0);
+    ASSERT_GT(textBaseline, 0);
+    EXPECT_EQ(markerBaseline, textBaseline);
+
+    const int bulletBaseline = inkBottom(image, firstLine(bullet, letters));
+    ASSERT_GT(bulletBaseline, 0);
+    const qreal lineTop = bulletBaseline - QFontMetricsF(font).ascent();
+    EXPECT_NEAR(dot->mapToScene(QPointF(0, 0)).y() - lineTop, 7, 1.0);
 }
 
 TEST(ConversationRender, AMessageWithAMentionKeepsItsLinesAsThePlainOneDoes) {

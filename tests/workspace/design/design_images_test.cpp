@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
@@ -12,8 +13,11 @@
 #include <cmath>
 #include <memory>
 
+#include "core/platform/storage/user_defaults.h"
 #include "workspace/services/design_image_provider.h"
 #include "workspace/services/design_images.h"
+#include "workspace/viewmodels/design/appearance_controller.h"
+#include "workspace/viewmodels/design/design_theme.h"
 
 namespace velnor {
 namespace {
@@ -334,6 +338,71 @@ TEST(DesignImages, TheStretchedShadowEqualsTheShadowDrawnAtFullSize) {
                 worst = std::max(worst,
                                  std::abs(qGray(shown.pixel(x, y)) - qGray(expected.pixel(x, y))));
         EXPECT_LE(worst, 4);
+    }
+}
+
+// A card of a long list casts the frosted card's shadow, blurred 14 points and 5 down, as
+// drawn at full size, from the pictures the kit keeps (so a list of cards blurs nothing as it
+// draws); read around the card, in the renderer the run uses.
+TEST(CardRenders, ACardCastsTheBlurredShadowOfTheFrostedCard) {
+    struct Case {
+        int width, height;
+    };
+    // A short card, and one taller and wider than its shadow's picture.
+    for (const Case c : {Case{220, 60}, Case{300, 180}}) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        InMemoryUserDefaults defaults;
+        AppearanceController appearance(defaults);
+        appearance.setMode(QStringLiteral("light"));
+        QQmlEngine engine;
+        DesignTheme::attach(engine, appearance);
+        QQmlComponent component(&engine);
+        component.setData(QStringLiteral("import QtQuick\n"
+                                         "Rectangle { width: 420; height: 280; color: 'white'\n"
+                                         "  Card { x: 50; y: 40; width: %1; height: %2;\n"
+                                         "    fillOpacity: 1; shadowOpacity: 0.5 } }")
+                              .arg(c.width)
+                              .arg(c.height)
+                              .toUtf8(),
+                          QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/design/CardProbe.qml")));
+        ASSERT_FALSE(component.isError()) << component.errorString().toStdString();
+        std::unique_ptr<QObject> object(component.create());
+        QQuickWindow window;
+        window.resize(420, 280);
+        qobject_cast<QQuickItem*>(object.get())->setParentItem(window.contentItem());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QImage shown;
+        // The shadow's picture may arrive a frame after the card.
+        const QRect below(50, 40 + c.height + 2, c.width, 14);
+        const auto darkened = [&] {
+            shown = window.grabWindow().convertToFormat(QImage::Format_RGB32);
+            return qGray(shown.pixel(below.center())) < 250;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(darkened, 2000));
+
+        QImage expected(420, 280, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        QPainter(&expected).drawImage(
+            50 - 14, 40 + 5 - 14,
+            softShadow(QSize(c.width, c.height), 21, 14, QColor(0, 0, 0, qRound(0.5 * 255))));
+        // Outside the card's box and its edge's smoothing.
+        const QRect card(50 - 1, 40 - 1, c.width + 2, c.height + 2);
+        int worst = 0;
+        QPoint at;
+        for (int y = 0; y < 280; ++y)
+            for (int x = 0; x < 420; ++x) {
+                if (card.contains(x, y))
+                    continue;
+                const int off = std::abs(qGray(shown.pixel(x, y)) - qGray(expected.pixel(x, y)));
+                if (off > worst) {
+                    worst = off;
+                    at = {x, y};
+                }
+            }
+        EXPECT_LE(worst, 4) << "at " << at.x() << "," << at.y();
+        QDir().mkpath(QStringLiteral("renders"));
+        shown.save(QStringLiteral("renders/card-shadow-%1x%2.png").arg(c.width).arg(c.height));
     }
 }
 

@@ -40,7 +40,9 @@ class WorkspaceComposerStore : public virtual WorkspaceStoreReading {
     virtual std::optional<WorkspaceMessage> sendMessage(
         std::string text, const std::vector<MessageMention>& mentions = {},
         std::optional<std::string> skillID = std::nullopt) = 0;
-    virtual bool addAttachments(std::vector<WorkspaceAttachment> attachments) = 0;
+    // Adds the file URLs not pending yet, says what it added and saves; returns what was added.
+    virtual std::vector<WorkspaceAttachment> addAttachments(
+        const std::vector<std::string>& urls) = 0;
     virtual void removeAttachment(const Uuid& id) = 0;
     virtual void setPendingSkillID(std::optional<std::string> skillID) = 0;
     virtual void stopAgentRun() = 0;

@@ -30,7 +30,6 @@ Item {
             if (editor.text !== root.composer.draft)
                 editor.text = root.composer.draft
         }
-        function onAttachFilesRequested() { picker.open() }
         function onCaretMoveRequested() {
             if (editor.cursorPosition !== root.composer.caretPosition)
                 editor.cursorPosition = root.composer.caretPosition
@@ -83,26 +82,6 @@ Item {
         z: 2
         x: content.x + root.triggerAnchorX
         y: card.y + content.y - (30 + 46 * root.liftedRows)
-    }
-
-    // The file picker, made at the first pick. A picker that cannot be made is said to the user,
-    // never opened.
-    Loader {
-        id: picker
-        function open() {
-            const problem = Pickers.problem("FileDialog")
-            if (problem.length > 0) {
-                root.composer.pickerFailed(problem)
-                return
-            }
-            if (status === Loader.Null)
-                setSource("ComposerFilePicker.qml", { composer: root.composer })
-            if (status !== Loader.Ready || item === null) {
-                root.composer.pickerFailed("ComposerFilePicker.qml did not load")
-                return
-            }
-            item.open()
-        }
     }
 
     Row {
@@ -174,9 +153,12 @@ Item {
                     TextArea {
                         id: editor
                         objectName: "composer-editor"
-                        // The draft and caret the composer already has (a draft from the command
-                        // line): setting the text moves the editor's caret, so the caret is kept.
+                        // The editor appears: the composer's own steps come first (a draft from
+                        // the command line, a skill armed elsewhere), then the editor takes the
+                        // draft and caret it has; setting the text moves the editor's caret, so
+                        // the caret is kept.
                         Component.onCompleted: {
+                            root.composer.editorAppeared()
                             const caret = root.composer.caretPosition
                             text = root.composer.draft
                             cursorPosition = caret

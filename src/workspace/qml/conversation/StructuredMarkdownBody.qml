@@ -34,9 +34,14 @@ Column {
     }
     // The words of a line: runs built by the view model over escaped text, only semibold ones.
     // Rich text, because styled text draws a span's font weight as regular.
-    // Line spacing 3: each line is the face's own height and 3 points.
+    // Line spacing 3: each line is the face's own height and 3 points. A rich text line of a
+    // fixed height stands its baseline four fifths down it (less the face's leading), lower than
+    // the face's ascent would: `firstLineDrop` is by how much, for what stands beside the first
+    // line (the item's baselineOffset does not know it).
     component LineText: Text {
         id: lineText
+        readonly property real firstLineDrop: lineHeight * 4 / 5 - Math.max(lineMetrics.leading, 0)
+                                              - lineMetrics.ascent
         textFormat: Text.RichText
         wrapMode: Text.Wrap
         lineHeightMode: Text.FixedHeight
@@ -75,11 +80,14 @@ Column {
                     width: root.width
                     topPadding: extraTopPadding
                     spacing: 9
+                    // 7 points down the text's first line, as that line stands.
                     Item {
                         width: 4
-                        height: 11
+                        height: dot.y + dot.height
                         Rectangle {
-                            y: 7
+                            id: dot
+                            objectName: "bullet-dot"
+                            y: 7 + bulletText.firstLineDrop
                             width: 4
                             height: 4
                             radius: 2
@@ -87,6 +95,7 @@ Column {
                         }
                     }
                     LineText {
+                        id: bulletText
                         objectName: "block-" + bullet.kindName
                         width: bullet.width - 13
                         text: bullet.styledText
@@ -104,14 +113,23 @@ Column {
                     width: root.width
                     topPadding: extraTopPadding
                     spacing: 7
-                    Text {
+                    // On the first baseline of the point's text.
+                    Item {
                         width: 16
-                        text: numbered.marker + "."
-                        textFormat: Text.PlainText
-                        font: Theme.roundedFont(14, "regular")
-                        color: Theme.secondaryText
+                        height: markerText.y + markerText.height
+                        Text {
+                            id: markerText
+                            objectName: "numbered-marker"
+                            width: 16
+                            y: numberedText.firstLineDrop
+                            text: numbered.marker + "."
+                            textFormat: Text.PlainText
+                            font: Theme.roundedFont(14, "regular")
+                            color: Theme.secondaryText
+                        }
                     }
                     LineText {
+                        id: numberedText
                         objectName: "block-" + numbered.kindName
                         width: numbered.width - 23
                         text: numbered.styledText

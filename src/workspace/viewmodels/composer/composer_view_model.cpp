@@ -13,8 +13,10 @@
 
 #include "core/foundation/enum_names.h"
 #include "core/models/composer_draft.h"
-#include "core/models/workspace_reply_rules.h"
+#include "core/platform/concurrency/main_executor.h"
+#include "core/platform/concurrency/task.h"
 #include "core/platform/text/text.h"
+#include "core/services/desktop/platform_services.h"
 #include "core/stores/workspace/truth_state.h"
 #include "workspace/viewmodels/common/qt_text.h"
 
@@ -67,6 +69,16 @@ ComposerViewModel::ComposerViewModel(std::shared_ptr<WorkspaceComposerStore> sto
     });
     followSelectedChannel();
     refreshAttachments();
+    // A skill armed before the editor appears is judged as it appears, with the skill gate and
+    // the launch draft this view model is given by then.
+    seenPendingSkill_ = store_->pendingSkillID();
+}
+
+void ComposerViewModel::editorAppeared() {
+    if (!editorHasAppeared_) {
+        editorHasAppeared_ = true;
+        applyQAComposeArgument();
+    }
     seenPendingSkill_ = store_->pendingSkillID();
     adoptPendingSkill();
     queueAgentConversationFocusIfReady();
@@ -388,41 +400,57 @@ void ComposerViewModel::refreshAttachments() {
     attachmentRows_.apply(velnor::attachmentRows(store_->state().attachments, previewRoots_));
 }
 
-void ComposerViewModel::pickerFailed(const QString& reason) {
-    // Answered as a cancelled picker: nothing is attached and nothing is said.
-    log::warning("composer", "the attachment picker could not be made: {}", reason.toStdString());
-}
-
 void ComposerViewModel::addAttachmentFiles(const QList<QUrl>& urls) {
     std::vector<std::string> picked;
-    for (const auto& url : urls)
+    for (const auto& url : urls) {
         picked.push_back(url.toString(QUrl::FullyEncoded).toStdString());
-    auto outcome = attachment_policy::checkPicked(picked, store_->currentDate());
-    std::vector<std::filesystem::path> paths;
-    for (const auto& attachment : outcome.attachments)
-        if (const auto path = attachment_policy::localPath(attachment.url)) {
+        // A file the person chose here may be read for its preview.
+        if (const auto path = attachment_policy::localPath(picked.back())) {
             std::error_code error;
             const auto canonical = std::filesystem::canonical(*path, error);
             if (!error)
-                paths.push_back(canonical);
+                previewRoots_.pickedFiles.insert(canonical);
         }
-    std::string told;
-    if (!outcome.errors.empty()) {
-        told = outcome.errors.front().message();
-        if (outcome.errors.size() > 1)
-            told += " " + std::to_string(outcome.errors.size() - 1) + " more can't be attached.";
     }
-    if (!store_->addAttachments(std::move(outcome.attachments))) {
-        told = "A message can carry at most " +
-               std::to_string(reply_rules::kMaxMessageAttachments) +
-               " attachments; nothing was added.";
-    } else {
-        // The store told its observers before these files were allowed a preview.
-        previewRoots_.pickedFiles.insert(paths.begin(), paths.end());
-        refreshAttachments();
+    // The store adds the files not pending yet, says what it added and saves.
+    store_->addAttachments(picked);
+}
+
+void ComposerViewModel::setAttachmentPicker(std::shared_ptr<FilePicking> picker,
+                                            MainExecutor& executor) {
+    attachmentPicker_ = std::move(picker);
+    pickerExecutor_ = &executor;
+}
+
+void ComposerViewModel::chooseAttachments() {
+    if (!attachmentPicker_ || !pickerExecutor_) {
+        log::warning("composer", "no file picker to attach files with");
+        return;
     }
-    if (!told.empty())
-        store_->showToast(told, ToastTone::failure);
+    // The picker waits on a worker while the window asks. The pick is not given up when the
+    // composer goes: the files still reach the store, for as long as it is there.
+    Task<void>([picker = attachmentPicker_, executor = pickerExecutor_,
+                store = std::weak_ptr<WorkspaceComposerStore>(store_),
+                alive = std::weak_ptr<int>(alive_), this](std::stop_token stop) {
+        auto chosen = picker->chooseAttachments(true, stop);
+        if (chosen.empty())
+            return;
+        executor->post([store, alive, this, chosen = std::move(chosen)] {
+            QList<QUrl> urls;
+            for (const auto& path : chosen)
+                urls.append(QUrl::fromLocalFile(QString::fromStdString(path)));
+            if (alive.lock()) {
+                addAttachmentFiles(urls);
+                return;
+            }
+            if (const auto shown = store.lock()) {
+                std::vector<std::string> files;
+                for (const auto& url : urls)
+                    files.push_back(url.toString(QUrl::FullyEncoded).toStdString());
+                shown->addAttachments(files);
+            }
+        });
+    }).release();
 }
 
 void ComposerViewModel::removeAttachment(const QString& attachmentID) {
@@ -545,7 +573,7 @@ void ComposerViewModel::perform(const ComposerSlashCommand& command) {
             store_->setOverlayPresented(WorkspaceOverlay::people, true);
             return;
         case A::attachFiles:
-            emit attachFilesRequested();
+            chooseAttachments();
             return;
         case A::shipIt:
             store_->presentShipIt();
@@ -690,9 +718,13 @@ QString ComposerViewModel::voiceHint() const {
     return QString::fromStdString(truth_state::unavailableHint(AvailabilityReason::notLaunched));
 }
 
-void ComposerViewModel::applyLaunchArguments(const std::vector<std::string>& arguments) {
-    const auto flag = std::ranges::find(arguments, std::string("--qa-compose"));
-    if (flag == arguments.end() || flag + 1 == arguments.end())
+void ComposerViewModel::setLaunchArguments(std::vector<std::string> arguments) {
+    launchArguments_ = std::move(arguments);
+}
+
+void ComposerViewModel::applyQAComposeArgument() {
+    const auto flag = std::ranges::find(launchArguments_, std::string("--qa-compose"));
+    if (flag == launchArguments_.end() || flag + 1 == launchArguments_.end())
         return;
     setDraft(QString::fromStdString(*(flag + 1)));
     setCaretPosition(static_cast<int>(draft_.size()));

@@ -35,6 +35,9 @@
 
 namespace velnor {
 
+class FilePicking;
+class MainExecutor;
+
 // An attachment as its chip or preview shows it.
 struct AttachmentRow {
     QString id;
@@ -209,12 +212,13 @@ class ComposerViewModel : public QObject {
     int pendingAttachmentCount() const;
     QAbstractItemModel* attachments() { return &attachmentRows_; }
     const KeyedRowsModel<AttachmentRow>& attachmentRows() const { return attachmentRows_; }
-    // Files the user picked: the good ones wait for the next message; each bad one is named in
-    // a toast, and nothing already pending is lost.
-    Q_INVOKABLE void addAttachmentFiles(const QList<QUrl>& urls);
-    // The picker could not be made (`reason` goes to the log): the user is told, nothing opens.
-    Q_INVOKABLE void pickerFailed(const QString& reason);
+    // Files the user chose: those not pending yet wait for the next message (the store says
+    // what it added), and may be shown as previews.
+    void addAttachmentFiles(const QList<QUrl>& urls);
     Q_INVOKABLE void removeAttachment(const QString& attachmentID);
+    // Where the attach command asks for files: the composer's own desktop services, which put
+    // the question to the window from a worker; without them the command picks nothing.
+    void setAttachmentPicker(std::shared_ptr<FilePicking> picker, MainExecutor& executor);
     // Where image previews may be read from: the files picked here and the attachment folder.
     const attachment_policy::PreviewRoots& previewRoots() const { return previewRoots_; }
     void setAttachmentFolder(std::optional<std::filesystem::path> folder);
@@ -282,9 +286,13 @@ class ComposerViewModel : public QObject {
     // list offers are those that agent can run.
     std::vector<AgentDefinition> skillRunDefinitions() const;
 
-    // "--qa-compose <text>" among the process arguments pre-fills the draft; the first
-    // occurrence counts.
-    void applyLaunchArguments(const std::vector<std::string>& arguments);
+    // The process arguments: "--qa-compose <text>" among them pre-fills the draft as the editor
+    // first appears; the first occurrence counts.
+    void setLaunchArguments(std::vector<std::string> arguments);
+    // The editor is shown: the draft from the launch arguments (the first time only: the draft
+    // typed since is the person's), then the skill armed in the store, then the focus an opened
+    // agent conversation left, in this order, each judged with what the one before set.
+    Q_INVOKABLE void editorAppeared();
     // The editor's Up, Down, Tab and Escape (and Return) while suggestions show: true when
     // handled here, so the editor must not act on it.
     Q_INVOKABLE bool handleKey(int key, int modifiers);
@@ -312,11 +320,11 @@ class ComposerViewModel : public QObject {
     void skillChanged();
     void approvalModeChanged();
     void voiceChanged();
-    // The attach command: the view shows the file picker.
-    void attachFilesRequested();
 
   private:
     void refreshAttachments();
+    void chooseAttachments();
+    void applyQAComposeArgument();
     void followSelectedChannel();
     void commitSlashCommand(const ComposerSlashCommand& command);
     void perform(const ComposerSlashCommand& command);
@@ -352,6 +360,12 @@ class ComposerViewModel : public QObject {
     std::optional<ComposerSlashCommand> activeSkill_;
     QPointer<ToolApprovalModeController> approvalMode_;
     attachment_policy::PreviewRoots previewRoots_;
+    std::shared_ptr<FilePicking> attachmentPicker_;
+    MainExecutor* pickerExecutor_ = nullptr;
+    std::vector<std::string> launchArguments_;
+    bool editorHasAppeared_ = false;
+    // Alive while this view model is: a pick that ends after it adds its files through the store.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     std::optional<composer_triggers::Trigger> trigger_;
     std::optional<std::size_t> dismissedTriggerOffset_;
     int highlightedIndex_ = 0;

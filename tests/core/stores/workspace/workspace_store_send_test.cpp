@@ -303,8 +303,7 @@ TEST_F(Sending, SentMessagesComeBackFromTheFileWithTheirOwnAttachmentsOnly) {
         send("nothing attached");
         ASSERT_EQ(store->addAttachments(std::vector{report}).size(), 1u);  // the Files tab
         send("with the report");
-        ASSERT_TRUE(store->addAttachments(
-            attachment_policy::checkPicked({sketch}, dates.now()).attachments));
+        ASSERT_EQ(store->addAttachments(std::vector{sketch}).size(), 1u);  // the composer
         send("with the sketch");
         ASSERT_EQ(store->addAttachments(std::vector{report}).size(), 1u);  // attached again
         send("the report again");
