@@ -215,8 +215,16 @@ Column {
                                 anchors.centerIn: parent
                                 spacing: 4
 
-                                Icon { name: chip.icon; size: 11; color: header.inkSecondary }
+                                Icon {
+                                    objectName: "agent-passport-chip-icon"
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    name: chip.icon
+                                    size: 11
+                                    color: header.inkSecondary
+                                }
                                 Text {
+                                    objectName: "agent-passport-chip-label"
+                                    anchors.verticalCenter: parent.verticalCenter
                                     text: chip.title
                                     textFormat: Text.PlainText
                                     font: Theme.font("label")
