@@ -1170,7 +1170,7 @@ TEST_F(ConnectorsViews, TheSelectedChipsFillHugsItsLabel) {
                         &window, Qt::LeftButton, {},
                         chip->mapToScene(QPointF(chip->width() / 2, chip->height() / 2)).toPoint());
                     QCoreApplication::processEvents();
-                    auto* fill = named(*chip, QStringLiteral("chip-fill"));
+                    auto* fill = chip->property("background").value<QQuickItem*>();
                     auto* content = chip->property("contentItem").value<QQuickItem*>();
                     ASSERT_TRUE(fill && content && !content->childItems().isEmpty());
                     const qreal label = content->childItems().front()->implicitWidth();

@@ -746,30 +746,39 @@ TEST_F(PassportPageViews, TheDepartmentAndChipSymbolsSitOnTheirTextsCentre) {
             {{"viewModel", QVariant::fromValue(&passport)}}, {720, 900}, {},
             [&](QQuickWindow&, QQuickItem& root) {
                 const auto box = [&](QQuickItem* item) { return testing_render::boxIn(&root, item); };
-                QQuickItem* icon = testing_render::itemNamed(&root, "agent-passport-department-icon");
                 QQuickItem* text = testing_render::itemNamed(&root, "agent-passport-department");
                 QQuickItem* description =
                     testing_render::itemNamed(&root, "agent-passport-description");
-                ASSERT_TRUE(icon && text && description);
+                ASSERT_TRUE(text && description);
+                // The symbol is the text's one sibling in its row.
+                const auto besideIt = [](QQuickItem* item) -> QQuickItem* {
+                    for (QQuickItem* sibling : item->parentItem()->childItems())
+                        if (sibling != item)
+                            return sibling;
+                    return nullptr;
+                };
+                QQuickItem* icon = besideIt(text);
+                ASSERT_NE(icon, nullptr);
                 EXPECT_NEAR(box(icon).height(), 10, 0.01);
                 // Centred to the pixel: a centre anchor rounds to whole points.
                 EXPECT_NEAR(box(icon).center().y(), box(text).center().y(), 0.5);
                 EXPECT_NEAR(box(text).top() - box(description).bottom(), 6, 0.01);
-                int chips = 0;
-                for (QQuickItem* item : testing_render::itemTree(&root)) {
-                    if (item->objectName() != "agent-passport-chip-icon" || !item->isVisible())
-                        continue;
-                    ++chips;
+                for (const QString title :
+                     {"Agent runtime", "Connectors", "Skill tools", "Direct message"}) {
+                    SCOPED_TRACE(title.toStdString());
+                    QQuickItem* chip =
+                        testing_render::itemNamed(&root, "agent-passport-chip:" + title, true);
+                    ASSERT_NE(chip, nullptr);
                     QQuickItem* label = nullptr;
-                    for (QQuickItem* sibling : item->parentItem()->childItems())
-                        if (sibling->objectName() == "agent-passport-chip-label")
-                            label = sibling;
+                    for (QQuickItem* item : testing_render::itemTree(chip))
+                        if (item->property("text").toString() == title)
+                            label = item;
                     ASSERT_NE(label, nullptr);
-                    EXPECT_NEAR(box(item).height(), 11, 0.01);
-                    EXPECT_NEAR(box(item).center().y(), box(label).center().y(), 0.5)
-                        << label->property("text").toString().toStdString();
+                    QQuickItem* symbol = besideIt(label);
+                    ASSERT_NE(symbol, nullptr);
+                    EXPECT_NEAR(box(symbol).height(), 11, 0.01);
+                    EXPECT_NEAR(box(symbol).center().y(), box(label).center().y(), 0.5);
                 }
-                EXPECT_EQ(chips, 4);
             });
 }
 

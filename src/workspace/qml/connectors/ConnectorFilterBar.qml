@@ -93,7 +93,6 @@ Item {
             // The fill hugs the label, 12 clear on either side and 32 high, centred in the chip's
             // 44-point frame (which is wider when the label is short).
             background: Rectangle {
-                objectName: "chip-fill"
                 anchors.centerIn: parent
                 width: label.implicitWidth + 24
                 height: 32

@@ -104,7 +104,6 @@ Rectangle {
                 spacing: 6
 
                 Icon {
-                    objectName: "agent-passport-department-icon"
                     anchors.verticalCenter: parent.verticalCenter
                     name: "person.3"
                     size: 10

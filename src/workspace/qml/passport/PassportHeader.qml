@@ -216,14 +216,12 @@ Column {
                                 spacing: 4
 
                                 Icon {
-                                    objectName: "agent-passport-chip-icon"
                                     anchors.verticalCenter: parent.verticalCenter
                                     name: chip.icon
                                     size: 11
                                     color: header.inkSecondary
                                 }
                                 Text {
-                                    objectName: "agent-passport-chip-label"
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: chip.title
                                     textFormat: Text.PlainText
