@@ -857,17 +857,22 @@ TEST_F(PassportPageViews, AMemoryTabWithNothingToShowIsItsNoticeAndTheChosenTabC
                     EXPECT_EQ(title->property("text").toString(), passport.memoryNoticeTitle());
                 }
 
-                // Just below the chosen tab its shadow darkens the bar; below another it does not.
+                // Just below the chosen tab its shadow darkens the bar, and just above it too (the
+                // whole shadow, nudged 1 down, spreads 4 round the tab); beside another it does not.
                 const QImage picture = window.grabWindow();
                 const qreal ratio = window.effectiveDevicePixelRatio();
-                const auto below = [&](const char* name) {
+                const auto at = [&](const char* name, bool under) {
                     QQuickItem* tab = testing_render::itemNamed(&root, QString::fromLatin1(name));
-                    const QPointF at =
-                        tab->mapToScene(QPointF(tab->width() / 2, tab->height() + 1.5));
-                    return picture.pixelColor(int(at.x() * ratio), int(at.y() * ratio));
+                    const QPointF point = tab->mapToScene(
+                        QPointF(tab->width() / 2, under ? tab->height() + 1.5 : -0.5));
+                    return picture.pixelColor(int(point.x() * ratio), int(point.y() * ratio));
                 };
-                EXPECT_LT(below("agent-passport-tab-Memory").lightness(),
-                          below("agent-passport-tab-Skills").lightness());
+                for (const bool under : {true, false}) {
+                    EXPECT_LT(at("agent-passport-tab-Memory", under).lightness(),
+                              at("agent-passport-tab-Skills", under).lightness())
+                        << (under ? "below" : "above");
+                }
+                save(picture, QStringLiteral("passport-selected-tab"));
             });
 }
 
