@@ -16,9 +16,11 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <map>
 #include <utility>
 
 #include "tests/support/build_slowdown.h"
+#include "workspace/app/qa_capture.h"
 
 namespace velnor {
 namespace {
@@ -192,6 +194,37 @@ TEST(AppLaunch, DesignQaCaptureWritesTheReferenceScenes) {
             EXPECT_GT(colours.size(), 200) << file;
         }
     }
+}
+
+// The reviewed pages render one after another and the run ends on its own, every picture written:
+// the template gallery's view, torn down, once left a freed item queued in the window the next
+// picture drew with. The profile card's picture shows the card, dimming the workspace under it,
+// also where the workspace lists no agent of its own.
+TEST(AppLaunch, DesignQaCaptureWritesEveryReviewedPage) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString folder = home.path() + "/screens";
+    LaunchedApplication app(home, QStringLiteral("internalQA"),
+                            {"--qa-capture", folder, "--review-scenes"});
+    ASSERT_TRUE(app.process.waitForFinished(kLaunchTimeoutMs)) << app.log.toStdString();
+    app.log += QString::fromUtf8(app.process.readAllStandardError());
+    const QString output = QString::fromUtf8(app.process.readAllStandardOutput());
+    EXPECT_EQ(app.process.exitStatus(), QProcess::NormalExit) << app.log.toStdString();
+    EXPECT_EQ(app.process.exitCode(), 0) << app.log.toStdString();
+    std::map<std::string, QImage> pictures;
+    for (const auto& scene : qa_capture::reviewScenes()) {
+        const QString file = QString::fromUtf8(scene.file.data(), qsizetype(scene.file.size()));
+        EXPECT_TRUE(output.contains(QStringLiteral("captured %1\n").arg(file))) << scene.file;
+        const QImage image(folder + "/" + file);
+        ASSERT_FALSE(image.isNull()) << scene.file;
+        EXPECT_EQ(image.size(), QSize(3036, 2072)) << scene.file;
+        pictures[std::string(scene.file)] = image;
+    }
+    // The rail at the window's lower left, under the card's dimming and without it.
+    const QPoint rail(20, 2000);
+    EXPECT_LT(qGray(pictures.at("18-agent-profile-card.png").pixel(rail)),
+              qGray(pictures.at("02-issue-board.png").pixel(rail)) - 10)
+        << "no card over the workspace";
 }
 
 // A folder that cannot be made (an ordinary file holds its name) fails the run with a message.

@@ -7,6 +7,7 @@
 
 #include "workspace/app/qa_capture_runner.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -22,9 +23,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <variant>
 #include <vector>
 
+#include "core/agents/agent_org_catalog.h"
 #include "core/design/background_theme.h"
 #include "core/models/environment_policy.h"
 #include "core/models/golden_scene_contract.h"
@@ -121,11 +124,14 @@ QImage renderItem(QQuickWindow& window, QQuickItem& root, QSize size, Grabs& aba
     return image;
 }
 
-// Views go the way the engine expects: later, from the event loop, before their view models.
+// A view goes before its view models, with nothing of it left for the window to lay out: taken
+// out of the window and deleted here, with whatever it handed to the event loop to delete later
+// (a loader's item), before any event is handled.
 void discard(std::unique_ptr<QQuickItem> root) {
     root->setVisible(false);
-    root.release()->deleteLater();
-    wait(50);
+    root->setParentItem(nullptr);
+    root.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void write(const QImage& image, const std::filesystem::path& folder, const std::string& file) {
@@ -140,7 +146,6 @@ class Capture {
   public:
     explicit Capture(MainExecutor& executor) : executor_(executor), appearance_(defaults_) {
         DesignTheme::attach(engine_, appearance_, nullptr);
-        window_.setColor(Qt::white);
     }
 
     QImage render(const qa_capture::Scene& scene, qa_capture::Appearance appearance) {
@@ -218,8 +223,7 @@ class Capture {
                     // A picture of the scene, not the scene on screen: nothing comes up of
                     // itself, onboarding included.
                     {QStringLiteral("shownOnScreen"), false}}));
-        QImage image = renderItem(window_, *root, {kDesignWidth, kDesignHeight}, abandonedGrabs_);
-        discard(std::move(root));
+        QImage image = picture(std::move(root), {kDesignWidth, kDesignHeight});
         return rendered(std::move(image), sceneRenderFailure);
     }
 
@@ -245,8 +249,7 @@ class Capture {
         std::unique_ptr<QQuickItem> root(
             create(QStringLiteral("qrc:/qt/qml/Velnor/qml/settings/SettingsView.qml"),
                    {{QStringLiteral("viewModel"), QVariant::fromValue(&settings)}}));
-        QImage image = renderItem(window_, *root, {kDesignWidth, kDesignHeight}, abandonedGrabs_);
-        discard(std::move(root));
+        QImage image = picture(std::move(root), {kDesignWidth, kDesignHeight});
         return rendered(std::move(image), sceneRenderFailure);
     }
 
@@ -274,8 +277,7 @@ class Capture {
         std::unique_ptr<QQuickItem> root(
             create(QStringLiteral("qrc:/qt/qml/Velnor/qml/entry/InvitationAcceptanceView.qml"),
                    {{QStringLiteral("viewModel"), QVariant::fromValue(&model)}}));
-        QImage image = renderItem(window_, *root, {kDesignWidth, kDesignHeight}, abandonedGrabs_);
-        discard(std::move(root));
+        QImage image = picture(std::move(root), {kDesignWidth, kDesignHeight});
         return rendered(std::move(image), sceneRenderFailure);
     }
 
@@ -294,12 +296,24 @@ class Capture {
                    {{QStringLiteral("rows"), rows}}));
         const QSize size(static_cast<int>(root->implicitWidth()),
                          static_cast<int>(root->implicitHeight()));
-        QImage image = renderItem(window_, *root, size, abandonedGrabs_);
-        discard(std::move(root));
+        QImage image = picture(std::move(root), size);
         return rendered(std::move(image), avatarRenderFailure);
     }
 
   private:
+    // Draws `root` in a window of its own, then discards the view and the window before the
+    // caller's view models go. A window is never reused: a scene the engine tears down can leave
+    // an item it has deleted queued for the window's next layout (the template gallery did), and
+    // the next scene's first frame then laid out freed memory.
+    QImage picture(std::unique_ptr<QQuickItem> root, QSize size) {
+        auto window = std::make_unique<QQuickWindow>();
+        window->setColor(Qt::white);
+        QImage image = renderItem(*window, *root, size, abandonedGrabs_);
+        discard(std::move(root));
+        window.reset();
+        return image;
+    }
+
     std::shared_ptr<WorkspaceStore> makeStore(const qa_capture::Scene& scene) {
         auto launched = sceneStore(scene.setUp == qa_capture::SceneSetUp::newMessage, executor_);
         dateProviders_.push_back(std::move(launched.dateProvider));
@@ -317,17 +331,23 @@ class Capture {
                 break;
             case qa_capture::SceneSetUp::agentProfile:
             case qa_capture::SceneSetUp::agentPassport:
-                // The first agent of the workspace, as a click on its avatar would show it.
-                for (const auto& member : store.members()) {
-                    if (!member.isAgent)
-                        continue;
-                    if (scene.setUp == qa_capture::SceneSetUp::agentProfile)
-                        store.setPresentedAgentProfile(member);
-                    else
-                        store.setPresentedPassportAgent(member);
-                    break;
-                }
+            {
+                // The first agent of the workspace, as a click on its avatar would show it; where
+                // the workspace has none (a build without fixture content), the roster's first
+                // lead, so that the picture still shows the card or the passport it names.
+                std::optional<WorkspaceMember> agent;
+                for (const auto& member : store.members())
+                    if (member.isAgent && !agent)
+                        agent = member;
+                if (!agent)
+                    agent = AgentOrgCatalog::workspaceMember(
+                        AgentOrgCatalog::departments().front().lead);
+                if (scene.setUp == qa_capture::SceneSetUp::agentProfile)
+                    store.setPresentedAgentProfile(*agent);
+                else
+                    store.setPresentedPassportAgent(*agent);
                 break;
+            }
             case qa_capture::SceneSetUp::templateGallery:
                 store.setOnboardingPresented(true);
                 break;
@@ -402,9 +422,8 @@ class Capture {
     InMemoryUserDefaults defaults_;
     AppearanceController appearance_;
     QQmlEngine engine_;
-    // Before the window, so the window (and its rendering) goes first.
+    // Outlives every window, whose rendering may still finish a grab into it.
     Grabs abandonedGrabs_;
-    QQuickWindow window_;
     // Each store reads its date provider while it lives; both are kept to the end of the run.
     std::vector<std::unique_ptr<WorkspaceDateProvider>> dateProviders_;
 };

@@ -1179,6 +1179,40 @@ TEST_F(ConnectorsViews, TheFilterChipsAreCentredOnTheirLine) {
             });
 }
 
+// The selected chip's fill hugs its label, 12 clear on either side and 32 high, centred in the
+// chip's frame of at least 44 by 44: a short label ("All") sits on a fill narrower than its frame.
+TEST_F(ConnectorsViews, TheSelectedChipsFillHugsItsLabel) {
+    capture(false, "qml/connectors/ConnectorFilterBar.qml",
+            {{"section", QVariant::fromValue(section.get())}}, {1100, 600}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                for (const QString& picked :
+                     {QStringLiteral("state:all"), QStringLiteral("category:emailCalendar")}) {
+                    SCOPED_TRACE(picked.toStdString());
+                    auto* chip = named(root, QStringLiteral("chip:") + picked);
+                    ASSERT_NE(chip, nullptr);
+                    QTest::mouseClick(
+                        &window, Qt::LeftButton, {},
+                        chip->mapToScene(QPointF(chip->width() / 2, chip->height() / 2)).toPoint());
+                    QCoreApplication::processEvents();
+                    auto* fill = chip->property("background").value<QQuickItem*>();
+                    auto* content = chip->property("contentItem").value<QQuickItem*>();
+                    ASSERT_TRUE(fill && content && !content->childItems().isEmpty());
+                    const qreal label = content->childItems().front()->implicitWidth();
+                    EXPECT_NE(fill->property("color").value<QColor>().alpha(), 0);
+                    EXPECT_NEAR(fill->width(), label + 24, 0.01);
+                    EXPECT_NEAR(fill->height(), 32, 0.01);
+                    EXPECT_NEAR(chip->width(), std::max(44.0, label + 24), 0.01);
+                    EXPECT_NEAR(chip->height(), 44, 0.01);
+                    const QPointF middle = testing_render::boxIn(&root, fill).center();
+                    EXPECT_NEAR(middle.x(), testing_render::boxIn(&root, chip).center().x(), 0.01);
+                    EXPECT_NEAR(middle.y(), testing_render::boxIn(&root, chip).center().y(), 0.01);
+                    if (picked == QStringLiteral("state:all")) {
+                        EXPECT_LT(fill->width(), chip->width() - 1) << "the frame is wider";
+                    }
+                }
+            });
+}
+
 // A clicked chip becomes the selected one and tells assistive technology so: selected, not
 // checked, and every other chip not selected.
 TEST_F(ConnectorsViews, TheClickedChipIsReportedSelected) {

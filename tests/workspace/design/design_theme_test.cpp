@@ -257,9 +257,10 @@ TEST(Symbols, TheNumberSymbolIsANumberSign) {
     EXPECT_EQ(qAlpha(image.pixel(16, 2)), 0);
 }
 
-// The circled marks are our own: a ring round an exclamation mark or a check, or a filled disc
-// with the mark cut out of it (so the surface shows through), never the bare mark or the
-// warning triangle. Drawn at 32 pixels: ink and no ink where each shape puts it.
+// The circled marks are our own: a ring round an exclamation mark, a question mark or a check, or
+// a filled disc with the mark cut out of it (so the surface shows through), never the bare mark,
+// the warning triangle or the help lifebuoy. Drawn at 32 pixels: ink and no ink where each shape
+// puts it.
 TEST(Symbols, TheCircledMarksAreARingOrADiscWithTheMark) {
     struct Case {
         const char* name;
@@ -275,6 +276,9 @@ TEST(Symbols, TheCircledMarksAreARingOrADiscWithTheMark) {
         {"exclamationmark.circle.fill", {ringTop, ringLeft, QPoint(16, 7), inside}, {bar, dot, corner}},
         {"checkmark.circle", {ringTop, ringLeft, checkCrook}, {belowCheck, aboveCheck, corner}},
         {"checkmark.circle.fill", {ringTop, ringLeft, belowCheck, aboveCheck}, {checkCrook, corner}},
+        // The hook's top and stem, and its dot; clear inside the hook and beside the mark.
+        {"questionmark.circle", {ringTop, ringLeft, QPoint(16, 9), QPoint(16, 18), QPoint(16, 23)},
+         {QPoint(16, 13), inside, corner}},
     };
     DesignTheme theme(nullptr);
     for (const Case& c : cases) {

@@ -17,6 +17,7 @@
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
 #include "tests/workspace/screen_reader_on.h"
+#include "tests/workspace/stepped_animations.h"
 #include "workspace/viewmodels/directory/agent_marketplace_view_model.h"
 
 namespace velnor {
@@ -187,6 +188,105 @@ TEST_F(MarketplaceRenders, TheChosenPillIsCheckedAndTheTitleIsPlainText) {
                 QAccessibleInterface* addFace = QAccessible::queryAccessibleInterface(add);
                 ASSERT_NE(addFace, nullptr);
                 EXPECT_EQ(addFace->text(QAccessible::Name), "Add");
+            });
+}
+
+// A card's name has no line limit: in narrow columns a long name wraps onto more lines, whole.
+TEST_F(MarketplaceRenders, ACardsNameWrapsInANarrowColumn) {
+    capture(false, "qml/directory/AgentMarketplaceView.qml",
+            {{"viewModel", QVariant::fromValue(&marketplace)}}, {560, 900}, {},
+            [&](QQuickWindow&, QQuickItem& root) {
+                int wrapped = 0;
+                for (const auto& row : marketplace.cardRows()) {
+                    QQuickItem* card = testing_render::itemNamed(&root, "card:" + row.id);
+                    ASSERT_NE(card, nullptr);
+                    for (QQuickItem* item : testing_render::itemTree(card)) {
+                        if (item->property("text").toString() != row.name)
+                            continue;
+                        EXPECT_FALSE(item->property("truncated").toBool()) << row.name.toStdString();
+                        if (item->property("lineCount").toInt() > 1)
+                            ++wrapped;
+                    }
+                }
+                EXPECT_GT(wrapped, 0) << "no name is long enough to wrap here";
+            });
+}
+
+// Choosing a category eases the grid over 0.16 s: a card that leaves fades out, one that stays
+// moves to its new cell, and going back fades the returning card in; nothing jumps at once.
+TEST_F(MarketplaceRenders, ACategoryChangeFadesAndMovesTheCards) {
+    testing_render::SteppedAnimations animations;
+    auto& frames = animations.driver;
+    const auto ids = [&] {
+        std::vector<QString> all;
+        for (const auto& row : marketplace.cardRows())
+            all.push_back(row.id);
+        return all;
+    };
+    capture(false, "qml/directory/AgentMarketplaceView.qml",
+            {{"viewModel", QVariant::fromValue(&marketplace)}}, {1400, 1600}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                // Frame by frame, each laid out before the next: the grid moves its cards as it
+                // lays them out.
+                const auto step = [&](int ms) {
+                    for (int at = 0; at < ms; at += 16) {
+                        frames.advanceBy(16);
+                        ASSERT_TRUE(QQuickTest::qWaitForPolish(&window));
+                    }
+                };
+                const std::vector<QString> before = ids();
+                marketplace.selectCategory("Research");
+                const std::vector<QString> after = ids();
+                marketplace.selectCategory("All");
+                ASSERT_FALSE(after.empty());
+                ASSERT_LT(after.size(), before.size());
+                // A card that leaves, and one that stays but lands in another cell.
+                QString leaving;
+                for (const QString& id : before)
+                    if (std::find(after.begin(), after.end(), id) == after.end() && leaving.isEmpty())
+                        leaving = id;
+                QString moving;
+                for (std::size_t i = 0; i < after.size() && moving.isEmpty(); ++i)
+                    if (std::find(before.begin(), before.end(), after[i]) - before.begin() !=
+                        static_cast<std::ptrdiff_t>(i))
+                        moving = after[i];
+                ASSERT_FALSE(leaving.isEmpty());
+                ASSERT_FALSE(moving.isEmpty()) << "every card of the category keeps its cell";
+                step(400);
+                QQuickItem* left = testing_render::itemNamed(&root, "card:" + leaving);
+                QQuickItem* mover = testing_render::itemNamed(&root, "card:" + moving);
+                ASSERT_TRUE(left && mover);
+                const QPointF from = testing_render::boxIn(&root, mover).topLeft();
+
+                QQuickItem* research = testing_render::itemNamed(&root, "category:Research");
+                ASSERT_NE(research, nullptr);
+                QTest::mouseClick(&window, Qt::LeftButton, {},
+                                  testing_render::boxIn(&root, research).center().toPoint());
+                ASSERT_EQ(marketplace.selectedCategory(), "Research");
+                step(80);
+                ASSERT_NE(testing_render::itemNamed(&root, "card:" + leaving), nullptr)
+                    << "the leaving card went at once";
+                EXPECT_GT(left->opacity(), 0.05);
+                EXPECT_LT(left->opacity(), 0.95);
+                const QPointF midway = testing_render::boxIn(&root, mover).topLeft();
+                EXPECT_GT((midway - from).manhattanLength(), 1) << "the staying card waits";
+                step(240);
+                const QPointF to = testing_render::boxIn(&root, mover).topLeft();
+                EXPECT_GT((to - midway).manhattanLength(), 1) << "the staying card jumped";
+                QQuickItem* gone = testing_render::itemNamed(&root, "card:" + leaving);
+                EXPECT_TRUE(!gone || !gone->isVisible() || gone->opacity() == 0);
+
+                QQuickItem* all = testing_render::itemNamed(&root, "category:All");
+                ASSERT_NE(all, nullptr);
+                QTest::mouseClick(&window, Qt::LeftButton, {},
+                                  testing_render::boxIn(&root, all).center().toPoint());
+                step(80);
+                QQuickItem* back = testing_render::itemNamed(&root, "card:" + leaving);
+                ASSERT_NE(back, nullptr);
+                EXPECT_GT(back->opacity(), 0.05);
+                EXPECT_LT(back->opacity(), 0.95) << "the returning card showed at once";
+                step(240);
+                EXPECT_NEAR(back->opacity(), 1, 1e-9);
             });
 }
 

@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "core/agents/agent_org_catalog.h"
+#include "core/models/skill_catalog.h"
 #include "core/platform/text/date_time_format.h"
 #include "core/services/agents/agent_authorization_presentation.h"
 #include "tests/core/stores/workspace/fed_reply_road.h"
@@ -732,6 +733,113 @@ TEST_F(PassportPageViews, OnlyARunnableSkillAttachesAndEveryRowSaysWhyOnHover) {
         });
 }
 
+// The department line and each readiness chip are a symbol beside its text on one centre line:
+// the 10-point people symbol on the caption, the 11-point chip symbol on its label.
+TEST_F(PassportPageViews, TheDepartmentAndChipSymbolsSitOnTheirTextsCentre) {
+    const auto& lead = AgentOrgCatalog::departments().at(1).lead.name;
+    for (const auto& member : store->members())
+        if (member.isAgent && member.name == lead)
+            store->setPresentedPassportAgent(member);
+    ASSERT_TRUE(passport.presented());
+    ASSERT_FALSE(passport.departmentLine().isEmpty());
+    capture(false, "qml/passport/AgentPassportView.qml",
+            {{"viewModel", QVariant::fromValue(&passport)}}, {720, 900}, {},
+            [&](QQuickWindow&, QQuickItem& root) {
+                const auto box = [&](QQuickItem* item) { return testing_render::boxIn(&root, item); };
+                QQuickItem* text = testing_render::itemNamed(&root, "agent-passport-department");
+                QQuickItem* description =
+                    testing_render::itemNamed(&root, "agent-passport-description");
+                ASSERT_TRUE(text && description);
+                // The symbol is the text's one sibling in its row.
+                const auto besideIt = [](QQuickItem* item) -> QQuickItem* {
+                    for (QQuickItem* sibling : item->parentItem()->childItems())
+                        if (sibling != item)
+                            return sibling;
+                    return nullptr;
+                };
+                QQuickItem* icon = besideIt(text);
+                ASSERT_NE(icon, nullptr);
+                EXPECT_NEAR(box(icon).height(), 10, 0.01);
+                // Centred to the pixel: a centre anchor rounds to whole points.
+                EXPECT_NEAR(box(icon).center().y(), box(text).center().y(), 0.5);
+                EXPECT_NEAR(box(text).top() - box(description).bottom(), 6, 0.01);
+                for (const QString title :
+                     {"Agent runtime", "Connectors", "Skill tools", "Direct message"}) {
+                    SCOPED_TRACE(title.toStdString());
+                    QQuickItem* chip =
+                        testing_render::itemNamed(&root, "agent-passport-chip:" + title, true);
+                    ASSERT_NE(chip, nullptr);
+                    QQuickItem* label = nullptr;
+                    for (QQuickItem* item : testing_render::itemTree(chip))
+                        if (item->property("text").toString() == title)
+                            label = item;
+                    ASSERT_NE(label, nullptr);
+                    QQuickItem* symbol = besideIt(label);
+                    ASSERT_NE(symbol, nullptr);
+                    EXPECT_NEAR(box(symbol).height(), 11, 0.01);
+                    EXPECT_NEAR(box(symbol).center().y(), box(label).center().y(), 0.5);
+                }
+            });
+}
+
+// The card's name has no line limit: a long one wraps beside the badge, whole, and the badge
+// stays on the card, centred on the name's lines.
+TEST_F(PassportPageViews, TheProfileCardWrapsALongName) {
+    WorkspaceMember agent;
+    agent.id = Uuid::random();
+    agent.isAgent = true;
+    agent.name = "Wilhelmina Featherstonehaugh of the Quarterly Planning Desk";
+    store->setPresentedAgentProfile(agent);
+    AgentProfileOverlayViewModel card(WorkspacePassportStore::over(store), nullptr, statistics);
+    ASSERT_EQ(card.name().toStdString(), agent.name);
+    capture(false, "qml/passport/AgentProfileOverlay.qml",
+            {{"viewModel", QVariant::fromValue(&card)}}, {700, 620}, {},
+            [&](QQuickWindow&, QQuickItem& root) {
+                QQuickItem* name = testing_render::itemNamed(&root, "agent-profile-name");
+                QQuickItem* badge = testing_render::itemNamed(&root, "agent-profile-badge");
+                QQuickItem* cardItem = testing_render::itemNamed(&root, "agent-profile-card");
+                ASSERT_TRUE(name && badge && cardItem);
+                EXPECT_GE(name->property("lineCount").toInt(), 2);
+                EXPECT_FALSE(name->property("truncated").toBool());
+                const QRectF text = testing_render::boxIn(&root, name);
+                const QRectF mark = testing_render::boxIn(&root, badge);
+                EXPECT_NEAR(mark.left() - text.right(), 10, 0.5);
+                EXPECT_LE(mark.right(), testing_render::boxIn(&root, cardItem).right() - 28 + 0.5);
+                EXPECT_NEAR(mark.center().y(), text.center().y(), 0.5);
+            });
+}
+
+// A skill the agent lists twice is two rows, in the order listed, and the rows around it stay.
+TEST_F(PassportPageViews, ASkillListedTwiceIsDrawnAsTwoRows) {
+    const auto& lead = AgentOrgCatalog::departments().at(1).lead.name;
+    for (const auto& member : store->members())
+        if (member.isAgent && member.name == lead)
+            store->setPresentedPassportAgent(member);
+    ASSERT_TRUE(passport.presented());
+    const auto& catalog = SkillCatalog::all();
+    ASSERT_GE(catalog.size(), 2u);
+    const WorkspaceSkill& twice = catalog[0];
+    const WorkspaceSkill& once = catalog[1];
+    passport.skills()->apply(skillListRows(
+        PassportSkillRow::rows({twice.id, once.id, twice.id}, {}, {}, false)));
+    const QColor ink(Qt::black);
+    capture(false, "qml/passport/PassportSkillsList.qml",
+            {{"viewModel", QVariant::fromValue(&passport)}, {"ink", ink}, {"inkTertiary", ink}},
+            {600, 400}, {}, [&](QQuickWindow&, QQuickItem& root) {
+                std::vector<std::pair<double, std::string>> drawn;
+                for (QQuickItem* item : testing_render::itemTree(&root))
+                    if (item->objectName() == "agent-passport-skill" && item->isVisible())
+                        drawn.emplace_back(
+                            testing_render::boxIn(&root, item).top(),
+                            item->property("accessibleName").toString().toStdString());
+                std::sort(drawn.begin(), drawn.end());
+                std::vector<std::string> names;
+                for (const auto& [top, name] : drawn)
+                    names.push_back(name);
+                EXPECT_EQ(names, (std::vector<std::string>{twice.name, once.name, twice.name}));
+            });
+}
+
 TEST_F(PassportPageViews, AMemoryTabWithNothingToShowIsItsNoticeAndTheChosenTabCastsAShadow) {
     askAndPresentTheAnsweringAgent();
     finishTheAnswer();
@@ -749,17 +857,22 @@ TEST_F(PassportPageViews, AMemoryTabWithNothingToShowIsItsNoticeAndTheChosenTabC
                     EXPECT_EQ(title->property("text").toString(), passport.memoryNoticeTitle());
                 }
 
-                // Just below the chosen tab its shadow darkens the bar; below another it does not.
+                // Just below the chosen tab its shadow darkens the bar, and just above it too (the
+                // whole shadow, nudged 1 down, spreads 4 round the tab); beside another it does not.
                 const QImage picture = window.grabWindow();
                 const qreal ratio = window.effectiveDevicePixelRatio();
-                const auto below = [&](const char* name) {
+                const auto at = [&](const char* name, bool under) {
                     QQuickItem* tab = testing_render::itemNamed(&root, QString::fromLatin1(name));
-                    const QPointF at =
-                        tab->mapToScene(QPointF(tab->width() / 2, tab->height() + 1.5));
-                    return picture.pixelColor(int(at.x() * ratio), int(at.y() * ratio));
+                    const QPointF point = tab->mapToScene(
+                        QPointF(tab->width() / 2, under ? tab->height() + 1.5 : -0.5));
+                    return picture.pixelColor(int(point.x() * ratio), int(point.y() * ratio));
                 };
-                EXPECT_LT(below("agent-passport-tab-Memory").lightness(),
-                          below("agent-passport-tab-Skills").lightness());
+                for (const bool under : {true, false}) {
+                    EXPECT_LT(at("agent-passport-tab-Memory", under).lightness(),
+                              at("agent-passport-tab-Skills", under).lightness())
+                        << (under ? "below" : "above");
+                }
+                save(picture, QStringLiteral("passport-selected-tab"));
             });
 }
 

@@ -90,9 +90,11 @@ Item {
             Accessible.selected: selected
             onClicked: bar.section.selectFilter(chipId)
 
+            // The fill hugs the label, 12 clear on either side and 32 high, centred in the chip's
+            // 44-point frame (which is wider when the label is short).
             background: Rectangle {
                 anchors.centerIn: parent
-                width: parent.width
+                width: label.implicitWidth + 24
                 height: 32
                 radius: 11
                 color: chip.selected ? Theme.current.wash(0.055)

@@ -205,116 +205,155 @@ Item {
                 notice: page.viewModel.notice
             }
 
-            Grid {
+            // Three columns 22 apart, rows 24 apart: each cell holds a card and the gap after
+            // it, so the grid reaches 22 past the column on the right and ends 24 below the last
+            // row. Its rows are as tall as its tallest card. A change of category eases over
+            // 0.16 s: leaving cards fade out, arriving ones fade in, the others move.
+            GridView {
                 id: grid
+                objectName: "marketplace-grid"
                 visible: !page.viewModel.showsNotice
-                columns: 3
-                columnSpacing: 22
-                rowSpacing: 24
-                readonly property real cellWidth: (column.width - 2 * columnSpacing) / 3
-                Repeater {
-                    model: page.viewModel.cards
-                    SoftGlassCard {
-                        id: card
-                        required property string entryID
-                        required property string name
-                        required property string blurb
-                        required property var toolIcons
-                        required property string satelliteSeed
-                        required property string addHelp
-                        required property string addHint
-                        objectName: "card:" + entryID
-                        width: grid.cellWidth
-                        height: cardContent.height + 48
-                        radius: 20
-                        fillOpacity: 0.9
-                        shadowOpacity: 0.025
+                width: column.width + columnSpacing
+                interactive: false
+                readonly property real columnSpacing: 22
+                readonly property real rowSpacing: 24
+                readonly property real cardWidth: (column.width - 2 * columnSpacing) / 3
+                property real tallestCard: 0
+                // The grid grows at once but shrinks only once leaving cards have faded: a view
+                // resized while its cards fade drops the leaving ones at once.
+                readonly property real laidOutHeight: Math.max(0, contentHeight - rowSpacing)
+                height: laidOutHeight
+                onLaidOutHeightChanged: {
+                    if (laidOutHeight >= height) {
+                        shrink.stop()
+                        height = laidOutHeight
+                    } else {
+                        shrink.restart()
+                    }
+                }
+                SequentialAnimation {
+                    id: shrink
+                    PauseAnimation { duration: 160 }
+                    ScriptAction { script: grid.height = grid.laidOutHeight }
+                }
+                cellWidth: cardWidth + columnSpacing
+                cellHeight: tallestCard + rowSpacing
+                model: page.viewModel.cards
+                add: Transition {
+                    NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 160; easing.type: Easing.InOutQuad }
+                }
+                remove: Transition {
+                    NumberAnimation { property: "opacity"; to: 0; duration: 160; easing.type: Easing.InOutQuad }
+                }
+                displaced: Transition {
+                    NumberAnimation { properties: "x,y"; duration: 160; easing.type: Easing.InOutQuad }
+                }
+                move: Transition {
+                    NumberAnimation { properties: "x,y"; duration: 160; easing.type: Easing.InOutQuad }
+                }
+                delegate: SoftGlassCard {
+                    id: card
+                    required property string entryID
+                    required property string name
+                    required property string blurb
+                    required property var toolIcons
+                    required property string satelliteSeed
+                    required property string addHelp
+                    required property string addHint
+                    objectName: "card:" + entryID
+                    width: grid.cardWidth
+                    height: cardContent.height + 48
+                    onHeightChanged: grid.tallestCard = Math.max(grid.tallestCard, height)
+                    Component.onCompleted: grid.tallestCard = Math.max(grid.tallestCard, height)
+                    radius: 20
+                    fillOpacity: 0.9
+                    shadowOpacity: 0.025
 
-                        Column {
-                            id: cardContent
-                            x: 24
-                            y: 24
-                            width: card.width - 48
-                            Item {
-                                width: 118
-                                height: 92
-                                ZaviAvatar { y: 4; seed: card.name; size: 84 }
-                                ZaviAvatar { x: 60; y: 26; seed: card.satelliteSeed; size: 54 }
-                            }
-                            Text {
-                                topPadding: 20
-                                width: parent.width
-                                text: card.name
-                                textFormat: Text.PlainText
-                                elide: Text.ElideRight
-                                font: Theme.font("sectionTitle")
-                                color: Theme.primaryText
-                            }
-                            Text {
-                                topPadding: 7
-                                width: parent.width
-                                height: topPadding + 2 * Math.ceil(fontInfo.pixelSize * 1.2 + 2.5)
-                                text: card.blurb
-                                textFormat: Text.PlainText
-                                wrapMode: Text.Wrap
-                                maximumLineCount: 2
-                                elide: Text.ElideRight
-                                lineHeightMode: Text.FixedHeight
-                                lineHeight: Math.ceil(fontInfo.pixelSize * 1.2 + 2.5)
-                                font: Theme.font("caption")
-                                color: Theme.secondaryText
-                            }
-                            Item {
-                                width: parent.width
-                                height: 22 + add.height
-                                Row {
-                                    anchors.bottom: parent.bottom
-                                    anchors.bottomMargin: (add.height - 14) / 2
-                                    spacing: 14
-                                    Repeater {
-                                        model: card.toolIcons
-                                        Icon {
-                                            required property string modelData
-                                            name: modelData
-                                            size: 14
-                                            color: Theme.secondaryText
-                                        }
+                    Column {
+                        id: cardContent
+                        x: 24
+                        y: 24
+                        width: card.width - 48
+                        Item {
+                            width: 118
+                            height: 92
+                            ZaviAvatar { y: 4; seed: card.name; size: 84 }
+                            ZaviAvatar { x: 60; y: 26; seed: card.satelliteSeed; size: 54 }
+                        }
+                        Text {
+                            topPadding: 20
+                            width: parent.width
+                            text: card.name
+                            textFormat: Text.PlainText
+                            // No line limit: a long name wraps.
+                            wrapMode: Text.Wrap
+                            font: Theme.font("sectionTitle")
+                            color: Theme.primaryText
+                        }
+                        Text {
+                            topPadding: 7
+                            width: parent.width
+                            height: topPadding + 2 * Math.ceil(fontInfo.pixelSize * 1.2 + 2.5)
+                            text: card.blurb
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                            lineHeightMode: Text.FixedHeight
+                            lineHeight: Math.ceil(fontInfo.pixelSize * 1.2 + 2.5)
+                            font: Theme.font("caption")
+                            color: Theme.secondaryText
+                        }
+                        Item {
+                            width: parent.width
+                            height: 22 + add.height
+                            Row {
+                                anchors.bottom: parent.bottom
+                                anchors.bottomMargin: (add.height - 14) / 2
+                                spacing: 14
+                                Repeater {
+                                    model: card.toolIcons
+                                    Icon {
+                                        required property string modelData
+                                        name: modelData
+                                        size: 14
+                                        color: Theme.secondaryText
                                     }
                                 }
-                                // Adding installs nothing yet: unavailable, with the reason.
-                                ReasonHolder {
-                                    anchors.right: parent.right
-                                    anchors.bottom: parent.bottom
-                                    width: add.width
-                                    height: add.height
-                                    reason: card.addHelp
-                                    Unavailable {
-                                        id: add
-                                        objectName: "add:" + card.entryID
-                                        text: qsTr("Add")
-                                        unavailableReason: card.addHelp
-                                        unavailableHint: card.addHint
-                                        padding: 0
-                                        horizontalPadding: 26
-                                        verticalPadding: 10
-                                        contentColor: addText.color
-                                        fillColor: addFill.color
-                                        background: Rectangle {
-                                            id: addFill
-                                            radius: Theme.capsuleRadius(height)
-                                            color: Theme.detailPanelFill
-                                            border.width: 1
-                                            border.color: Theme.dark ? Theme.current.whiteInk(0.144)
-                                                                     : Theme.current.blackInk(0.09)
-                                        }
-                                        contentItem: Text {
-                                            id: addText
-                                            text: add.text
-                                            horizontalAlignment: Text.AlignHCenter
-                                            verticalAlignment: Text.AlignVCenter
-                                            font: Theme.roundedFont(13, "medium")
-                                            color: Theme.primaryText
-                                        }
+                            }
+                            // Adding installs nothing yet: unavailable, with the reason.
+                            ReasonHolder {
+                                anchors.right: parent.right
+                                anchors.bottom: parent.bottom
+                                width: add.width
+                                height: add.height
+                                reason: card.addHelp
+                                Unavailable {
+                                    id: add
+                                    objectName: "add:" + card.entryID
+                                    text: qsTr("Add")
+                                    unavailableReason: card.addHelp
+                                    unavailableHint: card.addHint
+                                    padding: 0
+                                    horizontalPadding: 26
+                                    verticalPadding: 10
+                                    contentColor: addText.color
+                                    fillColor: addFill.color
+                                    background: Rectangle {
+                                        id: addFill
+                                        radius: Theme.capsuleRadius(height)
+                                        color: Theme.detailPanelFill
+                                        border.width: 1
+                                        border.color: Theme.dark ? Theme.current.whiteInk(0.144)
+                                                                 : Theme.current.blackInk(0.09)
+                                    }
+                                    contentItem: Text {
+                                        id: addText
+                                        text: add.text
+                                        horizontalAlignment: Text.AlignHCenter
+                                        verticalAlignment: Text.AlignVCenter
+                                        font: Theme.roundedFont(13, "medium")
+                                        color: Theme.primaryText
                                     }
                                 }
                             }

@@ -91,18 +91,31 @@ Rectangle {
             font: Theme.roundedFont(14, "regular")
             color: page.inkSecondary
         }
-        Row {
+        // 6 below the description; the symbol centred on the text's line.
+        Item {
             visible: page.viewModel.departmentLine.length > 0
-            spacing: 6
-            topPadding: 6
+            width: department.width
+            height: department.height + 6
 
-            Icon { name: "person.3"; size: 10; color: page.inkTertiary }
-            Text {
-                objectName: "agent-passport-department"
-                text: page.viewModel.departmentLine
-                textFormat: Text.PlainText
-                font: Theme.font("caption")
-                color: page.inkTertiary
+            Row {
+                id: department
+
+                y: 6
+                spacing: 6
+
+                Icon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "person.3"
+                    size: 10
+                    color: page.inkTertiary
+                }
+                Text {
+                    objectName: "agent-passport-department"
+                    text: page.viewModel.departmentLine
+                    textFormat: Text.PlainText
+                    font: Theme.font("caption")
+                    color: page.inkTertiary
+                }
             }
         }
         Item { width: 1; height: 16 }

@@ -128,8 +128,9 @@ FocusScope {
                 Text {
                     objectName: "agent-profile-name"
                     anchors.verticalCenter: parent.verticalCenter
+                    // No line limit: a long name wraps beside the badge.
                     width: Math.min(implicitWidth, content.width - badge.width - 10)
-                    elide: Text.ElideRight
+                    wrapMode: Text.Wrap
                     text: overlay.viewModel.name
                     textFormat: Text.PlainText
                     font: Theme.roundedFont(24, "bold")

@@ -215,8 +215,14 @@ Column {
                                 anchors.centerIn: parent
                                 spacing: 4
 
-                                Icon { name: chip.icon; size: 11; color: header.inkSecondary }
+                                Icon {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    name: chip.icon
+                                    size: 11
+                                    color: header.inkSecondary
+                                }
                                 Text {
+                                    anchors.verticalCenter: parent.verticalCenter
                                     text: chip.title
                                     textFormat: Text.PlainText
                                     font: Theme.font("label")

@@ -53,27 +53,14 @@ Rectangle {
                     color: tabButton.selected ? tabBar.ink : tabBar.inkSecondary
                 }
                 background: Item {
-                    // The shadow falls below the tab; only its lower half is drawn,
-                    // because the software renderer leaves a one-pixel gap at the top
-                    // of a rounded box's corners, through which a shadow would show.
-                    Item {
+                    SoftShadow {
+                        objectName: "agent-passport-selected-tab-shadow"
                         visible: tabButton.selected
-                        x: -8
-                        y: parent.height / 2
-                        width: parent.width + 16
-                        height: parent.height / 2 + 8
-                        clip: true
-                        SoftShadow {
-                            objectName: "agent-passport-selected-tab-shadow"
-                            x: 8
-                            y: -parent.y
-                            width: tabButton.width
-                            height: tabButton.height
-                            radius: 9
-                            blur: 4
-                            offsetY: 1
-                            color: Theme.current.shadowInk(0.07)
-                        }
+                        anchors.fill: parent
+                        radius: 9
+                        blur: 4
+                        offsetY: 1
+                        color: Theme.current.shadowInk(0.07)
                     }
                     Rectangle {
                         anchors.fill: parent

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include <cmath>
+#include <unordered_map>
 
 #include "core/agents/agent_org_catalog.h"
 #include "core/design/agent_identity_tint.h"
@@ -81,6 +82,38 @@ QString AgentPassportViewModel::initialTabFor(const QString& requested) {
 
 AgentPassportViewModel::TabPage AgentPassportViewModel::tabPage() const {
     return TabPage(std::max<qsizetype>(0, kTabs.indexOf(tab_)));
+}
+
+std::vector<PassportListRow> skillListRows(const std::vector<PassportSkillRow>& skills) {
+    std::vector<PassportListRow> rows;
+    rows.reserve(skills.size());
+    // A skill listed twice is two rows with one ID; the list keys each by its ID and how many
+    // times the ID came before, so the second row is drawn instead of merged into the first.
+    // The unit separator never occurs in an ID.
+    std::unordered_map<std::string, int> seen;
+    for (const auto& row : skills) {
+        const std::string id = row.id();
+        const int earlier = seen[id]++;
+        PassportListRow r;
+        r.id = earlier == 0 ? q(id) : q(id) + QChar(0x1F) + QString::number(earlier);
+        r.kind = row.truth.isRunnable()                              ? QStringLiteral("button")
+                 : row.truth.kind == SkillRowTruth::Kind::unresolved ? QStringLiteral("listed")
+                                                                     : QStringLiteral("dimmed");
+        r.form = row.truth.isRunnable() ? PassportRowForm::Form::Runnable
+                 : row.truth.kind == SkillRowTruth::Kind::unresolved
+                     ? PassportRowForm::Form::Listed
+                     : PassportRowForm::Form::Dimmed;
+        r.title = q(row.name);
+        r.trailing = q(row.trailingLabel());
+        r.help = q(row.helpText());
+        r.hint = q(row.accessibilityHint());
+        r.icon = q(row.systemImage);
+        r.accessibleName = q(row.name);
+        r.value = row.skillID ? q(*row.skillID) : QString();
+        r.enabled = row.truth.isRunnable();
+        rows.push_back(std::move(r));
+    }
+    return rows;
 }
 
 std::vector<PassportListRow> authorizationRows(const AgentAuthorizationPresentation& panel) {
@@ -240,28 +273,7 @@ void AgentPassportViewModel::refreshSkillsAndChips() {
     const bool connector = deps_.connectorMounted && deps_.connectorMounted();
     skillRows_ = deps_.statistics->skillRows(*agent_, connector);
 
-    std::vector<PassportListRow> rows;
-    for (const auto& row : skillRows_) {
-        PassportListRow r;
-        r.id = q(row.id());
-        r.kind = row.truth.isRunnable()                              ? QStringLiteral("button")
-                 : row.truth.kind == SkillRowTruth::Kind::unresolved ? QStringLiteral("listed")
-                                                                     : QStringLiteral("dimmed");
-        r.form = row.truth.isRunnable() ? PassportRowForm::Form::Runnable
-                 : row.truth.kind == SkillRowTruth::Kind::unresolved
-                     ? PassportRowForm::Form::Listed
-                     : PassportRowForm::Form::Dimmed;
-        r.title = q(row.name);
-        r.trailing = q(row.trailingLabel());
-        r.help = q(row.helpText());
-        r.hint = q(row.accessibilityHint());
-        r.icon = q(row.systemImage);
-        r.accessibleName = q(row.name);
-        r.value = row.skillID ? q(*row.skillID) : QString();
-        r.enabled = row.truth.isRunnable();
-        rows.push_back(std::move(r));
-    }
-    skills_->apply(std::move(rows));
+    skills_->apply(skillListRows(skillRows_));
 
     using Chip = AgentReadinessChip;
     // Rows listed by name alone say nothing about tools; with none left there is nothing to

@@ -35,6 +35,8 @@ struct AgentAuthorizationPresentation;
 // The authorizations tab as one keyed list: per section its notice row, its connector rows and,
 // when the section was checked, the "Checked" line.
 std::vector<PassportListRow> authorizationRows(const AgentAuthorizationPresentation& panel);
+// The Skills tab's rows, one per skill row in order, a repeated skill included.
+std::vector<PassportListRow> skillListRows(const std::vector<PassportSkillRow>& skills);
 
 class AgentPassportViewModel : public QObject {
     Q_OBJECT
