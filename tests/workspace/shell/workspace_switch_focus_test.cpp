@@ -90,11 +90,15 @@ struct WorkspaceSwitchFocus : ::testing::Test {
     }
 
     template <typename Condition>
+    // Building the mounted workspace's scene took over five seconds under AddressSanitizer with
+    // Mesa's softpipe on a loaded machine: the waits are bounded by half a minute.
     bool settle(Condition condition) {
-        return QTest::qWaitFor([&] {
-            executor.runUntilIdle();
-            return condition();
-        });
+        return QTest::qWaitFor(
+            [&] {
+                executor.runUntilIdle();
+                return condition();
+            },
+            30000);
     }
 
     std::shared_ptr<WorkspaceStore> mountedStore() const {
@@ -119,7 +123,7 @@ struct WorkspaceSwitchFocus : ::testing::Test {
         if (!settle([&] { return !mountedStore()->state().isOnboardingPresented; }))
             return false;
         window()->requestActivate();
-        return QTest::qWaitForWindowActive(window());
+        return QTest::qWaitForWindowActive(window(), 30000);
     }
 
     void signIn() {

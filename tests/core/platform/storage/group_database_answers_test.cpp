@@ -169,11 +169,20 @@ TEST_F(GroupDatabaseAnswersTest, AnAnswerIsReadAgainAfterAnInPlaceRewriteWithIts
         EXPECT_TRUE(answers.answer(10, reader));
         EXPECT_TRUE(answers.answer(10, reader));
         EXPECT_EQ(reads, 1);
+        struct stat before {};
+        ASSERT_EQ(::stat(file->c_str(), &before), 0);
         {  // rewritten in place to the same size, its time put back
             std::fstream out(*file, std::ios::in | std::ios::out);
             out << "bob";
         }
         stamp(*file, anHourAgo, 0);
+        struct stat after {};
+        ASSERT_EQ(::stat(file->c_str(), &after), 0);
+        // Only the clock sets the change time; a file system whose times are coarser than the
+        // moments between these writes gives the rewrite the time it had.
+        if (after.st_ctim.tv_sec == before.st_ctim.tv_sec &&
+            after.st_ctim.tv_nsec == before.st_ctim.tv_nsec)
+            GTEST_SKIP() << "the file system gave the rewrite the change time it had";
         truth[10] = false;
         EXPECT_FALSE(answers.answer(10, reader));
         EXPECT_EQ(reads, 2);
