@@ -455,25 +455,27 @@ bool PersistedWorkspaceStateValidator::isSemanticallyValidVersionOne(
 namespace {
 
 // Whether a message an earlier build saved would be refused now, or slow to lay out: the earlier
-// rule's bound (atMostMessageCharacters) broken, or a character (cluster) of more code points
-// than an answer's cut looks back over, as one "a" with a million marks is. Only `text` of more
-// than kMaxMessageCharacters code points is asked about.
+// rule's bound (atMostMessageCharacters) broken, or one character (cluster) of more code points
+// than a whole message may hold now, as one "a" with a million marks is (a letter with a few
+// dozen marks, as decorated text has, lays out at once). Only `text` of more than
+// kMaxMessageCharacters code points is asked about.
 bool isPastTheEarlierBound(std::string_view text) {
     if (!atMostMessageCharacters(text, reply_rules::kMaxMessageCharacters))
         return true;
     const auto boundaries = text::graphemeBoundaries(text);
     for (std::size_t i = 0; i + 1 < boundaries.size(); ++i)
-        if (text::codePointCount(text.substr(boundaries[i], boundaries[i + 1] - boundaries[i])) >
-            reply_rules::kAnswerCutLookBack)
+        if (boundaries[i + 1] - boundaries[i] > reply_rules::kMaxMessageCharacters &&
+            text::codePointCount(text.substr(boundaries[i], boundaries[i + 1] - boundaries[i])) >
+                reply_rules::kMaxMessageCharacters)
             return true;
     return false;
 }
 
 // A message saved by an earlier build (which counted clusters) may hold more code points than a
-// message now holds. One that build kept within its own bound, with no character longer than
-// an answer's cut looks back over (50,001 flags, Hindi text), comes back whole, byte for byte, or
-// its tail would be lost at the next save. Only one past that bound, or with a character of many
-// marks (seconds to lay out), comes back cut as an answer is cut: to its first 100,000 code
+// message now holds. One that build kept within its own bound, with no character longer than a
+// whole message may be (50,001 flags, Hindi text, decorated letters), comes back whole, byte for
+// byte, or its tail would be lost at the next save. Only one past that bound, or with one
+// character of more marks than that (seconds to lay out), comes back cut as an answer is cut: to its first 100,000 code
 // points and where a character ends when one ends that near, marked so. The record is not
 // refused for it.
 void cutOverlongMessages(PersistedWorkspaceState& state) {

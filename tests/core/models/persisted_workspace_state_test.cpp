@@ -374,9 +374,17 @@ TEST(PersistedWorkspaceStateTest, AnOverlongMessageComesBackCutOnlyPastAnEarlier
         {"a letter and 50,000 characters of two code points", "x" + repeated(ki, 50'000),
          "x" + repeated(ki, 50'000), false},
         {"50,001 flags", repeated(flag, 50'001), repeated(flag, 50'001), false},
-        // Within it, but with one character of 34 code points.
+        // Within it, with decorated letters (a few dozen marks each): whole.
         {"99,999 letters and a letter with 33 marks",
-         std::string(cap - 1, 'm') + "a" + repeated(acute, 33), std::string(cap - 1, 'm'), true},
+         std::string(cap - 1, 'm') + "a" + repeated(acute, 33),
+         std::string(cap - 1, 'm') + "a" + repeated(acute, 33), false},
+        {"a letter with 40 marks and 90,000 letters with nine",
+         "a" + repeated(acute, 40) + repeated("a" + repeated(acute, 9), 90'000),
+         "a" + repeated(acute, 40) + repeated("a" + repeated(acute, 9), 90'000), false},
+        // Within it by characters, but one character of more code points than a message holds.
+        {"99,000 letters and a letter with 100,000 marks",
+         std::string(99'000, 'm') + "a" + repeated(acute, cap), std::string(99'000, 'm') +
+         "a" + repeated(acute, cap - 99'001), true},
         {"one character of 99,999 marks", "a" + repeated(acute, cap - 1),
          "a" + repeated(acute, cap - 1), false},
         {"100,000 letters of two bytes", repeated("\xC3\xA9", cap), repeated("\xC3\xA9", cap),
