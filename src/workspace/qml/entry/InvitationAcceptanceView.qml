@@ -76,7 +76,7 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     visible: view.viewModel.layout === InvitationScreenLayout.Progress
                     running: visible
-                    size: 28
+                    size: 32  // the large control size
                     color: view.appearance.secondaryText
                 }
                 Icon {
