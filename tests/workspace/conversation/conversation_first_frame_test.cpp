@@ -160,8 +160,11 @@ TEST_F(ConversationFirstFrame, AnotherChannelIsNotScrolledToItsEnd) {
     // The reader goes to the newest message of the first channel.
     conversation.jumpToLatest();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return list->property("atYEnd").toBool() && conversation.isLastMessageVisible(); },
-        10000));
+        [&] { return lastRowAtBottomEdge(list) && conversation.isLastMessageVisible(); }, 10000))
+        << "the last row ends at " << lastRowBottom(list) << " in a list " << list->height()
+        << " high, at " << list->property("contentY").toReal() << " of "
+        << list->property("contentHeight").toReal() << ", pinned to the row "
+        << list->property("pinsLastRow").toBool();
 
     QSignalSpy scrolls(&conversation, &ConversationViewModel::scrollToBottomRequested);
     store->openChannel(second);

@@ -1,6 +1,7 @@
-// What moves a long conversation drawn on screen: a new message brings the newest row into view,
-// while a notice that comes at the list's foot (the run stopped early by its budget), or the
-// newest row's own "Worked for" line as its run ends, leaves the reader where they are.
+// What moves a long conversation drawn on screen: a new message brings the newest row to the
+// bottom edge, the list's foot below it, while a notice that comes at the list's foot (the run
+// stopped early by its budget), or the newest row's own "Worked for" line as its run ends, leaves
+// the reader where they are.
 
 // First: the store, before Qt defines its keywords.
 #include "workspace/viewmodels/common/workspace_store_access.h"
@@ -21,6 +22,7 @@
 
 #include "core/platform/storage/user_defaults.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/workspace/conversation/conversation_window.h"
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/stepped_animations.h"
 #include "workspace/services/appearance_fonts.h"
@@ -131,6 +133,7 @@ struct LongConversation {
     }
     qreal contentY() const { return list->property("contentY").toReal(); }
     bool atEnd() const { return list->property("atYEnd").toBool(); }
+    bool lastRowAtBottomEdge() const { return testing_workspace::lastRowAtBottomEdge(list); }
     // Laid out and standing at one place for `frames` frames in a row.
     bool still(int frames = 20) {
         qreal last = -1;
@@ -153,9 +156,12 @@ TEST(ConversationRender, ANoticeAtTheFootStaysBelowWhileANewMessageIsFollowed) {
         return drawn.store->messages(drawn.channel()).back().text ==
                "Drafting the milestones from the roadmap.";
     }));
-    // The answer followed: the list stands at its end with the newest row on screen.
+    // The answer followed: its row at the bottom edge, the list's bottom padding below it.
     ASSERT_TRUE(drawn.still());
-    ASSERT_TRUE(drawn.atEnd());
+    EXPECT_TRUE(drawn.lastRowAtBottomEdge())
+        << "the answer's row ends at " << testing_workspace::lastRowBottom(drawn.list)
+        << " in a list " << drawn.list->height() << " high";
+    EXPECT_FALSE(drawn.atEnd()) << "the foot came into view";
     ASSERT_TRUE(drawn.conversation->isLastMessageVisible());
     ASSERT_FALSE(drawn.conversation->showsRuntimeNotice());
     const qreal readerAt = drawn.contentY();
@@ -174,11 +180,16 @@ TEST(ConversationRender, ANoticeAtTheFootStaysBelowWhileANewMessageIsFollowed) {
     EXPECT_FALSE(drawn.atEnd());
     EXPECT_TRUE(drawn.conversation->isLastMessageVisible());
 
-    // A new message brings the newest row, and the foot under it, into view.
+    // A new message brings the newest row to the bottom edge; the notice stays below it.
     drawn.say("Here is the budget for it", 60);
     ASSERT_TRUE(drawn.until([&] { return drawn.contentY() > readerAt + 1; }));
     ASSERT_TRUE(drawn.still());
-    EXPECT_TRUE(drawn.atEnd());
+    EXPECT_TRUE(drawn.lastRowAtBottomEdge())
+        << "the newest row ends at " << testing_workspace::lastRowBottom(drawn.list)
+        << " in a list " << drawn.list->height() << " high";
+    EXPECT_GE(notice->mapToItem(drawn.list, QPointF(0, 0)).y(), drawn.list->height() - 0.5)
+        << "the notice came into view under the newest row";
+    EXPECT_FALSE(drawn.atEnd());
     EXPECT_TRUE(drawn.conversation->isLastMessageVisible());
 }
 
@@ -196,7 +207,7 @@ TEST(ConversationRender, TheNewestRowsWorkedForLineStaysBelowWhileANewMessageIsF
     ASSERT_TRUE(
         drawn.until([&] { return drawn.store->messages(drawn.channel()).back().text == answer; }));
     ASSERT_TRUE(drawn.still());
-    ASSERT_TRUE(drawn.atEnd());
+    ASSERT_TRUE(drawn.lastRowAtBottomEdge());
     ASSERT_TRUE(drawn.conversation->isLastMessageVisible());
     const qreal readerAt = drawn.contentY();
     // The newest row's line, where it shows.
@@ -222,14 +233,15 @@ TEST(ConversationRender, TheNewestRowsWorkedForLineStaysBelowWhileANewMessageIsF
     ASSERT_FALSE(drawn.conversation->showsRuntimeNotice());
     ASSERT_TRUE(drawn.still());
     EXPECT_NEAR(drawn.contentY(), readerAt, 1) << "the row's own growth pulled the list down";
-    EXPECT_FALSE(drawn.atEnd()) << "the row did not grow";
+    EXPECT_GT(testing_workspace::lastRowBottom(drawn.list), drawn.list->height() + 1)
+        << "the row did not grow";
     EXPECT_TRUE(drawn.conversation->isLastMessageVisible());
 
-    // A new message brings the newest row into view.
+    // A new message brings the newest row to the bottom edge.
     drawn.say("Here is the budget for it", 120);
     ASSERT_TRUE(drawn.until([&] { return drawn.contentY() > readerAt + 1; }));
     ASSERT_TRUE(drawn.still());
-    EXPECT_TRUE(drawn.atEnd());
+    EXPECT_TRUE(drawn.lastRowAtBottomEdge());
     EXPECT_TRUE(drawn.conversation->isLastMessageVisible());
 }
 

@@ -247,7 +247,7 @@ TEST_F(ConversationTabOrder, TabbingThroughKeepsTheListWhereTheReaderWas) {
 // eased scroll, passing through the places in between and never moving back up (not
 // even inside a frame, as a second scroll of the same position would make it), and ends with the
 // last message's row at the bottom edge, the list's foot below it, where it stays. A new message
-// then still brings the list to its end.
+// then brings its own row there.
 TEST_F(ConversationTabOrder, TheJumpButtonGlidesDownToTheNewestRow) {
     testing_render::SteppedAnimations animations;
     auto& frames = animations.driver;
@@ -296,12 +296,7 @@ TEST_F(ConversationTabOrder, TheJumpButtonGlidesDownToTheNewestRow) {
     EXPECT_GT(probe->property("writes").toInt(), 3);
     EXPECT_EQ(probe->property("back").toReal(), 0.0) << "the list moved back up on its way down";
     // Where the last message's row ends, in the list.
-    const auto lastRowBottom = [&] {
-        QQuickItem* last = nullptr;
-        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, last),
-                                  Q_ARG(int, list->property("count").toInt() - 1));
-        return last ? last->mapToItem(list, QPointF(0, last->height())).y() : -1.0;
-    };
+    const auto lastRowBottom = [&] { return testing_workspace::lastRowBottom(list); };
     const qreal foot =
         list->property("footerItem").value<QQuickItem*>()->property("height").toReal();
     ASSERT_GT(foot, 0.0);
@@ -317,13 +312,18 @@ TEST_F(ConversationTabOrder, TheJumpButtonGlidesDownToTheNewestRow) {
     EXPECT_NEAR(lastRowBottom(), list->height(), 0.5);
     EXPECT_EQ(list->property("contentY").toReal(), placed);
 
+    const int count = list->property("count").toInt();
     auto next = message(*shownStore->selectedChannelID(), "One more.", 61);
     next.isSeeded = true;
     ASSERT_TRUE(shownStore->insertMessage(std::move(next)));
     QCoreApplication::processEvents();
+    ASSERT_EQ(list->property("count").toInt(), count + 1);
     ASSERT_TRUE(frames.advanceUntil([&] { return !scrolling(); }));
-    EXPECT_TRUE(frames.advanceUntil([&] { return list->property("atYEnd").toBool(); }))
-        << "a new message after the jump does not bring the list to its end";
+    frames.advanceBy(100);
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(lastRowBottom(), list->height(), 1.0)
+        << "a new message after the jump does not bring its row to the bottom edge";
+    EXPECT_FALSE(list->property("atYEnd").toBool()) << "the foot came into view";
 }
 
 // The jump button is a white disc in both appearances, its arrow drawn dark on it: in the dark
@@ -368,8 +368,8 @@ TEST_F(ConversationTabOrder, TheJumpButtonIsAWhiteDiscWithADarkArrowInBothAppear
     }
 }
 
-// A new message brings the newest row in with the follow's ease-out scroll, also while the
-// desktop asks for reduced motion: the list does not jump there.
+// A new message brings the newest row to the bottom edge with the follow's ease-out scroll, also
+// while the desktop asks for reduced motion: the list does not jump there.
 TEST_F(ConversationTabOrder, ANewMessageFollowsWithItsEasedScrollAlsoUnderReducedMotion) {
     auto store = channelOf(60);
     testing_render::SteppedAnimations animations;
@@ -395,7 +395,7 @@ TEST_F(ConversationTabOrder, ANewMessageFollowsWithItsEasedScrollAlsoUnderReduce
     QCoreApplication::processEvents();
     EXPECT_TRUE(scrolling()) << "the newest row was jumped to, not scrolled to";
     ASSERT_TRUE(animations.driver.advanceUntil([&] { return !scrolling(); }));
-    EXPECT_TRUE(animations.driver.advanceUntil([&] { return list->property("atYEnd").toBool(); }));
+    EXPECT_TRUE(animations.driver.advanceUntil([&] { return lastRowAtBottomEdge(list); }));
 }
 
 // From a control before the conversation (the channel header, in the application), Tab lands on

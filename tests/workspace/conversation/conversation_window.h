@@ -9,6 +9,7 @@
 #include <QQuickWindow>
 #include <QSize>
 #include <QTest>
+#include <cmath>
 #include <memory>
 
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
@@ -25,6 +26,20 @@ inline QQuickItem* childNamed(QQuickItem* item, const QString& name) {
             return found;
     }
     return nullptr;
+}
+
+// Where the last message's row of the conversation list `list` ends, in the list; -1 while the
+// row is not made.
+inline qreal lastRowBottom(QQuickItem* list) {
+    QQuickItem* last = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, last),
+                              Q_ARG(int, list->property("count").toInt() - 1));
+    return last ? last->mapToItem(list, QPointF(0, last->height())).y() : -1.0;
+}
+// Whether the list stands with its last message's row at its bottom edge, the foot below it
+// (within the pixel the list may round its place to).
+inline bool lastRowAtBottomEdge(QQuickItem* list) {
+    return std::abs(lastRowBottom(list) - list->height()) <= 1.0;
 }
 
 struct ConversationWindow {

@@ -699,5 +699,34 @@ TEST(RunLines, TheToolAndStoppedLinesCentreTheirPartsAndAreHeardAsOne) {
     EXPECT_TRUE(heardAloneAs(*line, QStringLiteral("The agent run was stopped")));
 }
 
+// A tool name too long for the line takes the rest of it after the symbol and "Using", cut in
+// the middle on one line; the line is still heard with the whole name.
+TEST(AgentCard, ALongToolNameTakesTheRestOfTheLine) {
+    ScreenReaderOn reader;
+    const QString name = QStringLiteral("workspace_connector_proxy.search_every_shared_drive_") +
+                         QString(QStringLiteral("and_folder_")).repeated(12) +
+                         QStringLiteral("for_the_quarterly_plan");
+    ShownAgentRow shown("AgentMessageRow.qml",
+                        {{"toolName", name},
+                         {"runState", int(ConversationViewModel::RunState::UsingTool)}});
+    ASSERT_NE(shown.row, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
+    QQuickItem* status = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (status = shown.row->findChild<QQuickItem*>("tool-status")) != nullptr; }));
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(&shown.window));
+    // The symbol, "Using", then the name.
+    ASSERT_EQ(status->childItems().size(), 3);
+    QQuickItem* shownName = status->childItems().back();
+    // The line's end: the trailing edge of the card's content, which the footer spans.
+    auto* footer = shown.row->findChild<QQuickItem*>("worked-duration")->parentItem();
+    const qreal lineEnd = footer->mapToScene(QPointF(footer->width(), 0)).x();
+    const qreal nameEnd = shownName->mapToScene(QPointF(shownName->width(), 0)).x();
+    EXPECT_NEAR(nameEnd, lineEnd, 1.0) << "the name stops short of the line's end";
+    EXPECT_TRUE(shownName->property("truncated").toBool());
+    EXPECT_EQ(shownName->property("lineCount").toInt(), 1);
+    EXPECT_TRUE(heardAloneAs(*status, QStringLiteral("Using ") + name));
+}
+
 }  // namespace
 }  // namespace velnor::testing_workspace

@@ -28,6 +28,7 @@
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/support/anthropic_stream_events.h"
 #include "tests/support/fixture_http_server.h"
+#include "tests/workspace/conversation/conversation_window.h"
 #include "tests/workspace/stepped_animations.h"
 #include "workspace/services/appearance_fonts.h"
 #include "workspace/viewmodels/conversation/conversation_view_model.h"
@@ -162,6 +163,21 @@ TEST(ConversationRender, ACutAnswerKeepsItsTextAndItsTryAgainAnswersBelowIt) {
     EXPECT_EQ(drawn.endLines(),
               std::vector<QString>{QStringLiteral("Cut off before the answer was finished.")});
 
+    // The answer's end line and its "Try again" came under the row once it was followed to the
+    // bottom edge: the reader scrolls down to them.
+    auto* rows =
+        drawn.view->rootObject()->findChild<QQuickItem*>(QStringLiteral("conversation-list"));
+    ASSERT_NE(rows, nullptr);
+    const auto shownWhole = [&](QQuickItem* item) {
+        const QRectF inList = item->mapRectToItem(rows, item->boundingRect());
+        return inList.top() >= 0 && inList.bottom() <= rows->height();
+    };
+    ASSERT_TRUE(drawn.until([&] {
+        QMetaObject::invokeMethod(rows, "positionViewAtEnd");
+        return QQuickTest::qWaitForPolish(drawn.view.get()) && drawn.retryButton() &&
+               shownWhole(drawn.retryButton());
+    }));
+
     // "Try again" is left as it is by the pointer over it; a press shrinks and fades it.
     auto* retry = drawn.retryButton();
     auto* plate = retry->property("background").value<QQuickItem*>();
@@ -275,9 +291,10 @@ TEST(ConversationRender, AnAnswerThatGoesBringsTheNewestMessageIntoViewFromTheTo
     }));
     auto* list = drawn.view->rootObject()->findChild<QQuickItem*>(QStringLiteral("conversation-list"));
     ASSERT_NE(list, nullptr);
-    // At the end: laid out, standing at its end, with the newest row on screen.
+    // Followed: laid out, standing with the newest row at the bottom edge.
     const auto atEnd = [&] {
-        return QQuickTest::qWaitForPolish(list->window()) && list->property("atYEnd").toBool() &&
+        return QQuickTest::qWaitForPolish(list->window()) &&
+               testing_workspace::lastRowAtBottomEdge(list) &&
                !list->property("moving").toBool() && drawn.conversation->isLastMessageVisible();
     };
     ASSERT_TRUE(drawn.until(atEnd));

@@ -1,11 +1,11 @@
 #pragma once
 
-// One matching rule for search, used alike to decide a hit, to mark the matches and to cut an
-// excerpt around the first one, so the three always agree: letter case, diacritical marks and
-// width are ignored ("cafe" finds "Café", "CAF" finds "café"), with no locale-specific rules, as a
-// collator at primary strength compares them. Each character folds as searchFolded() folds it, the
-// rule of the sidebar's channel filter. The query is folded once; each text is folded as it is
-// searched, with an ASCII fast path.
+// One matching rule for search, used alike to decide a hit and to mark the matches, so the two
+// always agree (a message's excerpt goes by letter case only): letter case, diacritical marks
+// and width are ignored ("cafe" finds "Café", "CAF" finds "café"), with no locale-specific rules,
+// as a collator at primary strength compares them. Each character folds as searchFolded() folds
+// it, the rule of the sidebar's channel filter. The query is folded once; each text is folded as
+// it is searched, with an ASCII fast path.
 //
 // Ranges are byte offsets into the original UTF-8 text and always fall on code point boundaries.
 

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/platform/text/search_fold.h"
 #include "core/platform/text/text.h"
 #include "core/stores/workspace/workspace_store.h"
 
@@ -204,31 +205,32 @@ std::string snippet(std::string_view text, std::string_view query, std::size_t r
     std::string joined(text);
     std::replace(joined.begin(), joined.end(), '\n', ' ');
     const std::string cleaned = text::trimmed(joined);
-    const text::FoldedMatcher matcher(query);
-    if (matcher.isEmpty())
+    // The excerpt ignores letter case only: "cafe" is not found in "café", which the marks and
+    // the hit itself still find.
+    const std::string needle = text::caseOnlyFolded(text::trimmed(query));
+    if (needle.empty())
         return cleaned;
-    const auto first = matcher.first(cleaned);
-    if (first.empty())
-        return cleaned;
-    // Measured in user-perceived characters.
-    const auto characters = text::graphemes(cleaned);
-    std::vector<std::size_t> offsets;  // byte offset of each character, then the end
-    offsets.reserve(characters.size() + 1);
-    std::size_t at = 0;
-    for (const auto& character : characters) {
-        offsets.push_back(at);
-        at += character.size();
+    // Measured in user-perceived characters. Each one is folded on its own, so that every byte
+    // of the folded text knows the character it came from.
+    const auto offsets = text::graphemeBoundaries(cleaned);  // each character's start, then the end
+    const std::size_t characters = offsets.size() - 1;
+    std::string folded;
+    std::vector<std::size_t> owner;  // for each byte of `folded`, its character
+    folded.reserve(cleaned.size());
+    owner.reserve(cleaned.size());
+    for (std::size_t k = 0; k < characters; ++k) {
+        const std::size_t before = folded.size();
+        folded += text::caseOnlyFolded(
+            std::string_view(cleaned).substr(offsets[k], offsets[k + 1] - offsets[k]));
+        owner.insert(owner.end(), folded.size() - before, k);
     }
-    offsets.push_back(at);
-    const auto characterAt = [&](std::size_t byte) {
-        return static_cast<std::size_t>(std::upper_bound(offsets.begin(), offsets.end(), byte) -
-                                        offsets.begin()) -
-               1;
-    };
-    const std::size_t matchStart = characterAt(first[0].begin);
-    const std::size_t matchEnd = characterAt(first[0].end - 1) + 1;
+    const std::size_t found = folded.find(needle);
+    if (found == std::string::npos)
+        return cleaned;
+    const std::size_t matchStart = owner[found];
+    const std::size_t matchEnd = owner[found + needle.size() - 1] + 1;
     const std::size_t from = matchStart > radius ? matchStart - radius : 0;
-    const std::size_t to = std::min(characters.size(), matchEnd + radius);
+    const std::size_t to = std::min(characters, matchEnd + radius);
     std::string_view window(cleaned.data() + offsets[from], offsets[to] - offsets[from]);
     while (!window.empty() && isSpaceOrTab(window.front()))
         window.remove_prefix(1);
@@ -238,7 +240,7 @@ std::string snippet(std::string_view text, std::string_view query, std::size_t r
     if (from > 0)
         out += "\u2026 ";
     out += window;
-    if (to < characters.size())
+    if (to < characters)
         out += " \u2026";
     return out;
 }

@@ -84,7 +84,8 @@ Layout layout(const Results& results, Scope scope, bool showsAll, bool queryIsEm
 
 // The ranges of `text` to mark for `query` (trimmed by the caller); none for an empty query.
 std::vector<text::MatchRange> highlights(std::string_view text, std::string_view query);
-// A one-line excerpt of `text` around the first match, `radius` characters either side.
+// A one-line excerpt of `text` around the first place that holds `query` in any letter case,
+// `radius` characters either side; accents and widths must match there, unlike the marks.
 std::string snippet(std::string_view text, std::string_view query, std::size_t radius);
 std::string channelKindLabel(const WorkspaceChannel& channel);
 std::string memberCountText(std::int64_t count);

@@ -305,6 +305,7 @@ MessageRowFrame {
                         visible: active
                         sourceComponent: Component {
                             Row {
+                                id: toolStatus
                                 objectName: "tool-status"
                                 topPadding: row.showsText ? 8 : 0
                                 spacing: 6
@@ -320,6 +321,7 @@ MessageRowFrame {
                                 Accessible.name: qsTr("Using %1").arg(row.toolName)
                                 // The parts are centred on the line below the top padding.
                                 Icon {
+                                    id: toolSymbol
                                     anchors.verticalCenter: parent.verticalCenter
                                     anchors.verticalCenterOffset: parent.topPadding / 2
                                     name: "wrench.and.screwdriver"
@@ -327,6 +329,7 @@ MessageRowFrame {
                                     color: Theme.tertiaryText
                                 }
                                 Text {
+                                    id: usingLabel
                                     anchors.verticalCenter: parent.verticalCenter
                                     anchors.verticalCenterOffset: parent.topPadding / 2
                                     text: qsTr("Using")
@@ -336,12 +339,16 @@ MessageRowFrame {
                                     Accessible.ignored: true
                                 }
                                 Text {
+                                    objectName: "tool-name"
                                     anchors.verticalCenter: parent.verticalCenter
                                     anchors.verticalCenterOffset: parent.topPadding / 2
                                     text: row.toolName
                                     textFormat: Text.PlainText
                                     elide: Text.ElideMiddle
-                                    width: Math.min(implicitWidth, cardContent.width - 80)
+                                    // The rest of the line, after the symbol and "Using".
+                                    width: Math.min(implicitWidth, Math.max(0, cardContent.width
+                                        - toolSymbol.width - usingLabel.width
+                                        - 2 * toolStatus.spacing))
                                     font: Theme.roundedFont(13, "medium")
                                     color: Theme.secondaryText
                                     Accessible.ignored: true

@@ -72,7 +72,10 @@ ListView {
         Qt.callLater(reportLastRow)
         if (list.conversation.atBottom) {
             pinPending = false
-            toContentEnd()
+            if (pinsLastRow)
+                toLastRow()
+            else
+                toContentEnd()
         }
     }
     property bool completed: false
@@ -100,14 +103,17 @@ ListView {
     onContentYChanged: Qt.callLater(reportLastRow)
     onCountChanged: Qt.callLater(reportLastRow)
 
-    // To the last row's bottom edge inside an ease-out of `duration`; the rows laid out on the
-    // way are pinned once it ends.
+    // The last message's row to the bottom edge inside an ease-out of `duration`, the foot
+    // below it, as the jump's glide goes; the rows laid out on the way are pinned once it ends.
     NumberAnimation {
         id: lastRowScroll
         target: list
         property: "contentY"
         easing.type: Easing.OutQuad
-        onFinished: list.pinToEnd()
+        onFinished: {
+            list.pinsLastRow = true
+            list.pinToEnd()
+        }
     }
     function scrollToLast(duration) {
         // The jump's glide is already on its way there; a second scroll of the position would
@@ -115,15 +121,16 @@ ListView {
         if (glide.running)
             return
         lastRowScroll.stop()
-        pinsLastRow = false
         // The follow is the same ease whatever the desktop's motion setting.
         if (!placed || count === 0) {
+            pinsLastRow = true
             pinToEnd()
             return
         }
         forceLayout()
+        pinsLastRow = true
         lastRowScroll.from = contentY
-        lastRowScroll.to = Math.max(originY, originY + contentHeight - height)
+        lastRowScroll.to = Math.max(originY, lastRowEnd() - height)
         lastRowScroll.duration = duration
         lastRowScroll.start()
     }
@@ -359,8 +366,9 @@ ListView {
     // layout: a new height is pinned at once, and the rows the list makes are the newest.
     property bool pinPending: false
     // Where the pin holds the list: at the end of its content, the foot (the "Stopped." line, the
-    // runtime notice, the bottom padding) in view; or, once the jump button has brought the
-    // reader down, with the last message's row at the bottom edge, the foot below it.
+    // runtime notice, the bottom padding) in view, as the keyboard's End leaves it; or, once a
+    // new message, a streamed answer or the jump button has brought the reader down, with the
+    // last message's row at the bottom edge, the foot below it.
     property bool pinsLastRow: false
     function toContentEnd() {
         pinsLastRow = false
@@ -371,6 +379,13 @@ ListView {
             positionViewAtIndex(count - 1, ListView.End)
         else
             positionViewAtEnd()
+    }
+    // Where the last message's row ends in the content; while it is not made, where the rows are
+    // reckoned to end.
+    function lastRowEnd() {
+        const last = count > 0 ? itemAtIndex(count - 1) : null
+        return last !== null ? last.y + last.height
+                             : originY + contentHeight - (footerItem ? footerItem.height : 0)
     }
     // Going away from the newest row lets go of where the pin held it.
     Connections {
@@ -397,14 +412,10 @@ ListView {
     // reckoned to meet the bottom edge, then placed exactly, as rows not made yet are only
     // estimated.
     function glideToEnd() {
-        // In place of the follow's scroll to the end of the content, which the jump also asks for.
+        // In place of the follow's scroll, which the jump also asks for.
         lastRowScroll.stop()
         pinsLastRow = true
-        const last = count > 0 ? itemAtIndex(count - 1) : null
-        const rowsEnd = last !== null ? last.y + last.height
-                                      : originY + contentHeight
-                                        - (footerItem ? footerItem.height : 0)
-        glide.to = Math.max(originY, rowsEnd - height)
+        glide.to = Math.max(originY, lastRowEnd() - height)
         if (Math.abs(glide.to - contentY) < 0.5) {
             pinToEnd()
             return
@@ -466,8 +477,9 @@ ListView {
         footExtent = foot
         if (list.conversation.atBottom && !lastRowScroll.running) {
             // The end moved on below the reader, who no longer stands at it: a later layout
-            // does not pull the list down to it either.
-            if (footGrewAlone || endRowGrewAlone)
+            // does not pull the list down to it either. A foot that grows under the last row
+            // held at the bottom edge leaves the reader where they stand.
+            if (endRowGrewAlone || (footGrewAlone && !pinsLastRow))
                 list.conversation.atBottom = false
             else
                 pinToEnd()

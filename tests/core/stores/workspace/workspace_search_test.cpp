@@ -272,7 +272,7 @@ TEST(WorkspaceSearchLayout, CapsEachSectionAtThreeAndAddsViewAllOnlyForAQuery) {
     EXPECT_EQ(scopeFromTitle("people"), std::nullopt);
 }
 
-TEST(WorkspaceSearchTexts, MarksAndExcerptsFollowTheSameRule) {
+TEST(WorkspaceSearchTexts, MarksIgnoreCaseAndAccentsAndExcerptsCutAroundTheMatch) {
     const auto marks = [](std::string_view text, std::string_view query) {
         std::vector<std::pair<std::size_t, std::size_t>> out;
         for (const auto& r : highlights(text, query))
@@ -284,13 +284,39 @@ TEST(WorkspaceSearchTexts, MarksAndExcerptsFollowTheSameRule) {
     EXPECT_EQ(marks("aaaa", "aa"), (P{{0, 2}, {2, 4}}));
     EXPECT_EQ(marks("café au lait", "cafe"), (P{{0, 5}}));  // "é" is two bytes
     EXPECT_EQ(marks("anything", ""), P{});
-    // The excerpt finds what the mark finds: one rule for both.
-    EXPECT_EQ(snippet("café au lait", "cafe", 58), "café au lait");
     EXPECT_EQ(snippet("line one\nline two", "two", 58), "line one line two");
     const std::string longText = std::string(100, 'x') + " needle " + std::string(100, 'y');
     const std::string cut = snippet(longText, "NEEDLE", 5);
     EXPECT_EQ(cut, "\u2026 xxxx needle yyyy \u2026");
     EXPECT_EQ(snippet("  spaced  ", "", 58), "spaced");
+}
+
+// The excerpt looks for the query in any letter case (full folding, no locale rules), but accents
+// and widths must match: where they differ it finds nothing and shows the whole text, uncut,
+// although the marks do find it.
+TEST(WorkspaceSearchTexts, ExcerptsIgnoreLetterCaseOnly) {
+    const auto around = [](const std::string& middle) {
+        return std::string(100, 'x') + " " + middle + " " + std::string(100, 'y');
+    };
+    const struct {
+        std::string text;
+        const char* query;
+        std::string excerpt;
+    } cases[] = {
+        {around("caf\u00e9"), "cafe", around("caf\u00e9")},
+        {around("CAF\u00c9"), "caf\u00e9", "\u2026 xxxx CAF\u00c9 yyyy \u2026"},
+        {around("STRASSE"), "stra\u00dfe", "\u2026 xxxx STRASSE yyyy \u2026"},
+        {around("\uff43\uff41\uff46\uff45"), "cafe", around("\uff43\uff41\uff46\uff45")},
+        // Canonically equal spellings are the same characters; a lone "e" is not "e" and an accent.
+        {around("cafe\u0301"), "caf\u00e9", "\u2026 xxxx cafe\u0301 yyyy \u2026"},
+        {around("cafe\u0301"), "cafe", around("cafe\u0301")},
+        {around("Plan"), "  plan\n", "\u2026 xxxx Plan yyyy \u2026"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        EXPECT_EQ(snippet(c.text, c.query, 5), c.excerpt);
+    }
+    EXPECT_FALSE(highlights(around("caf\u00e9"), "cafe").empty()) << "the marks ignore accents";
 }
 
 TEST(WorkspaceSearchTexts, KindsTintsAndAges) {
