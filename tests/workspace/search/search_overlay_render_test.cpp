@@ -1009,6 +1009,54 @@ TEST_F(OverlayRenders, EveryKeyHintDrawsTheSharedCapThenACaptionInTheSecondaryIn
     }
 }
 
+// The search field's box and every key cap stroke their 1-point hairline centred on their edge:
+// the outline is half a point larger on every side, its corners half a point rounder, in the
+// hairline ink and with nothing filled.
+TEST_F(OverlayRenders, TheFieldAndKeyCapHairlinesAreCentredOnTheirEdge) {
+    SearchOverlayViewModel overlay(store);
+    overlay.present();
+    capture(false, "qml/search/SearchOverlayView.qml",
+            {{"viewModel", QVariant::fromValue(&overlay)}}, {1200, 900}, {},
+            [&](QQuickWindow&, QQuickItem& root) {
+                const auto expectCentred = [](QQuickItem* shape, const char* outlineName) {
+                    ASSERT_NE(shape, nullptr);
+                    auto* outline =
+                        testing_render::itemNamed(shape, QString::fromLatin1(outlineName));
+                    ASSERT_NE(outline, nullptr);
+                    const QRectF edge =
+                        shape->mapRectToScene(QRectF(0, 0, shape->width(), shape->height()));
+                    const QRectF line = outline->mapRectToScene(
+                        QRectF(0, 0, outline->width(), outline->height()));
+                    EXPECT_EQ(line, edge.adjusted(-0.5, -0.5, 0.5, 0.5));
+                    EXPECT_EQ(outline->property("radius").toReal(),
+                              shape->property("radius").toReal() + 0.5);
+                    EXPECT_EQ(outline->property("borderWidth").toReal(), 1);
+                    const QColor ink = outline->property("borderColor").value<QColor>();
+                    EXPECT_EQ(ink.rgb() & 0xFFFFFF, 0x000000u);
+                    EXPECT_NEAR(ink.alphaF(), 0.07, 0.003);
+                    EXPECT_EQ(outline->property("color").value<QColor>().alpha(), 0);
+                };
+                auto* box = named(root, "search-field-box");
+                ASSERT_NE(box, nullptr);
+                EXPECT_EQ(box->property("radius").toReal(), 15);
+                {
+                    SCOPED_TRACE("field");
+                    expectCentred(box, "search-field-outline");
+                }
+                int caps = 0;
+                for (QQuickItem* item : testing_render::itemTree(&root))
+                    if (item->objectName() == QLatin1String("key-cap-label")) {
+                        SCOPED_TRACE(item->property("text").toString().toStdString());
+                        QQuickItem* cap = item->parentItem();
+                        EXPECT_EQ(cap->property("radius").toReal(), 7);
+                        expectCentred(cap, "key-cap-outline");
+                        ++caps;
+                    }
+                // The field's Esc and the footer's hints.
+                EXPECT_GE(caps, 4);
+            });
+}
+
 // The shared search field in a window of its own, in a host that owns the query (as the
 // connectors page does), counts its submissions and tells the appearance's primary label colour.
 struct SearchFieldHost {

@@ -1,5 +1,6 @@
 import QtQuick
 import Velnor
+import "../design"
 
 // A keyboard key as the search overlay draws it: its label in the label face, 8 points either
 // side, 24 high, on a lightly filled rounded square with a hairline.
@@ -14,8 +15,16 @@ Rectangle {
     implicitHeight: 24
     radius: 7
     color: Theme.current.blackInk(0.035)
-    border.width: 1
-    border.color: Theme.current.blackInk(0.07)
+    // The hairline, 1 wide, centred on the cap's edge: half of it falls outside (a kit box, so
+    // the software renderer antialiases it across the edge too).
+    RoundedBox {
+        objectName: "key-cap-outline"
+        anchors.fill: parent
+        anchors.margins: -0.5
+        radius: parent.radius + 0.5
+        borderWidth: 1
+        borderColor: Theme.current.blackInk(0.07)
+    }
     Text {
         id: capText
         objectName: "key-cap-label"

@@ -133,13 +133,26 @@ Item {
 
                             // The search field row.
                             Rectangle {
+                                id: fieldBox
+
+                                objectName: "search-field-box"
                                 x: 22
                                 width: parent.width - 44
                                 height: 50
                                 radius: 15
                                 color: Theme.searchFieldFill
-                                border.width: 1
-                                border.color: Theme.current.blackInk(0.07)
+
+                                // The hairline, 1 wide, centred on the box's edge: half of it
+                                // falls outside (a kit box, so the software renderer antialiases
+                                // it across the edge too).
+                                RoundedBox {
+                                    objectName: "search-field-outline"
+                                    anchors.fill: parent
+                                    anchors.margins: -0.5
+                                    radius: fieldBox.radius + 0.5
+                                    borderWidth: 1
+                                    borderColor: Theme.current.blackInk(0.07)
+                                }
 
                                 Row {
                                     anchors.fill: parent
