@@ -437,6 +437,37 @@ TEST_F(SettingsRenders, TheAccountSaveButtonKeepsItsLookWhileHeld) {
     EXPECT_FALSE(page.accountCanSave());
 }
 
+// The account pane's identifiers name the text inputs themselves, not the titled blocks around
+// them: the item so named takes the keyboard and what is typed there reaches its draft.
+TEST_F(SettingsRenders, TheAccountIdentifiersNameTheTextInputs) {
+    store->setOverlayPresented(WorkspaceOverlay::settings, true);
+    page.selectSection(QStringLiteral("Account"));
+    ShownPage shown(page);
+    ASSERT_NE(shown.page, nullptr);
+    const struct {
+        const char* name;
+        std::function<QString()> draft;
+    } cases[] = {
+        {"settings.account.username", [&] { return page.accountUsername(); }},
+        {"settings.account.displayName", [&] { return page.accountDisplayName(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* input = shown.find(c.name);
+        ASSERT_NE(input, nullptr);
+        EXPECT_TRUE(input->inherits("QQuickTextInput")) << input->metaObject()->className();
+        // Nothing under it is drawn as the field's title or caption.
+        EXPECT_EQ(testing_render::itemNamed(input, QStringLiteral("account-field-caption")),
+                  nullptr);
+        shown.click(input);
+        ASSERT_TRUE(input->hasActiveFocus());
+        QTest::keyClick(&shown.window, Qt::Key_A, Qt::ControlModifier);
+        shown.type("ada-lovelace");
+        EXPECT_EQ(c.draft(), "ada-lovelace");
+        EXPECT_EQ(input->property("text").toString(), "ada-lovelace");
+    }
+}
+
 // "Back to app" begins 12 from the mark, its label at the button's own edge; the account pane's
 // Save ends at the fields' trailing edge. Text-only buttons add no inset of their own.
 TEST_F(SettingsRenders, BackStandsTwelveFromTheMarkAndSaveEndsAtTheTrailingEdge) {
@@ -627,11 +658,11 @@ TEST_F(SettingsRenders, RowsTheGatedMemorySwitchAndAnErrorCaptionAsDrawn) {
 
     page.selectSection(QStringLiteral("Account"));
     QCoreApplication::processEvents();
-    auto* username = shown.find("settings.account.username");
+    auto* username = shown.find("settings-account-username-block");
     ASSERT_NE(username, nullptr);
-    auto* field = testing_render::itemNamed(username, QStringLiteral("settings-text-field"));
+    auto* field = testing_render::itemNamed(username, QStringLiteral("settings.account.username"));
     auto* caption = testing_render::itemNamed(username, QStringLiteral("account-field-caption"));
-    auto* other = testing_render::itemNamed(shown.find("settings.account.displayName"),
+    auto* other = testing_render::itemNamed(shown.find("settings-account-display-name-block"),
                                             QStringLiteral("account-field-caption"));
     ASSERT_TRUE(field && caption && other);
     const QColor hint = other->property("color").value<QColor>();
@@ -745,9 +776,9 @@ TEST_F(SettingsRenders, RulesPillsTracksAndOutlinesTurnWhiteInTheDarkAppearance)
         expectInk(track->property("color").value<QColor>(), dark, 0.06, 0.096);
 
         show("Account");
-        auto* username = shown.find("settings.account.username");
+        auto* username = shown.find("settings-account-username-block");
         ASSERT_NE(username, nullptr);
-        auto* field = testing_render::itemNamed(username, "settings-text-field");
+        auto* field = testing_render::itemNamed(username, "settings.account.username");
         auto* outline = testing_render::itemNamed(username, "settings-text-field-outline");
         ASSERT_TRUE(field && outline);
         shown.click(field);
@@ -1340,10 +1371,13 @@ TEST_F(SettingsRenders, AOneLineFieldKeepsTheCaretInViewPastItsWidth) {
     const struct {
         const char* section;
         const char* block;
+        const char* field;
         std::function<QString()> text;
     } cases[] = {
-        {"Account", "settings.account.username", [&] { return page.accountUsername(); }},
-        {"Personalization", "settings-nickname", [&] { return page.nickname(); }},
+        {"Account", "settings-account-username-block", "settings.account.username",
+         [&] { return page.accountUsername(); }},
+        {"Personalization", "settings-nickname", "settings-text-field",
+         [&] { return page.nickname(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.block);
@@ -1351,7 +1385,7 @@ TEST_F(SettingsRenders, AOneLineFieldKeepsTheCaretInViewPastItsWidth) {
         QCoreApplication::processEvents();
         auto* block = shown.find(c.block);
         ASSERT_NE(block, nullptr);
-        auto* field = testing_render::itemNamed(block, QStringLiteral("settings-text-field"));
+        auto* field = testing_render::itemNamed(block, QString::fromUtf8(c.field));
         ASSERT_NE(field, nullptr);
         shown.click(field);
         ASSERT_TRUE(field->hasActiveFocus());

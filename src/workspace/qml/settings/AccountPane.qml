@@ -11,7 +11,8 @@ Column {
     spacing: 0
 
     AccountTextField {
-        objectName: "settings.account.username"
+        objectName: "settings-account-username-block"
+        fieldName: "settings.account.username"
         width: pane.width
         title: qsTr("Username")
         caption: pane.viewModel.usernameCaption
@@ -21,7 +22,8 @@ Column {
     }
     Item { width: 1; height: 26 }
     AccountTextField {
-        objectName: "settings.account.displayName"
+        objectName: "settings-account-display-name-block"
+        fieldName: "settings.account.displayName"
         width: pane.width
         title: qsTr("Display name")
         caption: pane.viewModel.displayNameCaption

@@ -17,6 +17,8 @@ Column {
     property bool isError: false
     property string text
     property alias input: field
+    // The field's identifier, carried by the text input itself.
+    property alias fieldName: field.editorName
     signal edited(string text)
 
     spacing: 0

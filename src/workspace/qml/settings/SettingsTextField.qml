@@ -24,6 +24,8 @@ Item {
     property bool shadowed: false
     // Whether the outline turns into the focus ring while the field has the keyboard.
     property bool focusRing: true
+    // The editor's own name: the identifier a page gives its field lands on what takes the text.
+    property string editorName: "settings-text-field"
     // The one editor shown: a text field for one line (it scrolls to keep the caret in view), a
     // text area for several.
     readonly property Item editor: loader.item
@@ -79,7 +81,7 @@ Item {
     Component {
         id: oneLine
         TextField {
-            objectName: "settings-text-field"
+            objectName: field.editorName
             height: field.minimumHeight
             leftPadding: 14
             rightPadding: 14
@@ -106,7 +108,7 @@ Item {
     Component {
         id: severalLines
         TextArea {
-            objectName: "settings-text-field"
+            objectName: field.editorName
             height: Math.max(implicitHeight, field.minimumHeight)
             leftPadding: 14
             rightPadding: 14
