@@ -910,11 +910,19 @@ TEST_F(SingleInstanceFixture, ALaunchIsNotKeptWaitingByAnInstanceThatCouldNotLis
     ASSERT_TRUE(first.instance);
     SignInServices running(QStringList{"velnor"}, std::move(first.instance));  // listen() fails
     CountedSleeper sleeper;
-    EXPECT_EQ(SignInServices::handOverToRunningInstance({"velnor", "velnor://a"}, unreachable, 0,
-                                                        locks, sleeper)
-                  .exitCode,
-              std::optional(1));
+    ::testing::internal::CaptureStderr();
+    const auto exitCode = SignInServices::handOverToRunningInstance(
+                              {"velnor", "velnor://a"}, unreachable, 0, locks, sleeper)
+                              .exitCode;
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(exitCode, std::optional(1));
     EXPECT_EQ(sleeper.sleeps, 0);
+    // Not the line for one that may be stopped or busy: this one will never answer.
+    EXPECT_NE(printed.find("velnor: Velnor is running but could not listen for links (see its "
+                           "log); the link was not handed over."),
+              std::string::npos)
+        << printed;
+    EXPECT_EQ(printed.find("does not answer"), std::string::npos) << printed;
 }
 
 // A launch that finds a lock held goes no further: it never holds a later one meanwhile, which

@@ -110,6 +110,15 @@ SignInServices::Launch SignInServices::handOverToRunningInstance(
     }
     if (lock == InstanceLock::State::taken)
         return {std::move(instance), std::nullopt};
+    if (lock == InstanceLock::State::heldElsewhere && instance->holdersAreDeaf()) {
+        // Its own log says why it could not listen; looking for it again would not help.
+        std::fprintf(stderr,
+                     "velnor: Velnor is running but could not listen for links (see its log); "
+                     "%s\n",
+                     links.isEmpty() ? "not starting a second one on the same workspace."
+                                     : "the link was not handed over.");
+        return {nullptr, 1};
+    }
     if (lock == InstanceLock::State::heldElsewhere) {
         std::fprintf(stderr,
                      "velnor: Velnor is already running for this user but does not answer (it "

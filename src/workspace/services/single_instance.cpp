@@ -125,7 +125,8 @@ InstanceLock::InstanceLock(const QString& path, QString problem) : problem_(std:
     if (error == EWOULDBLOCK) {
         state_ = State::heldElsewhere;
         holderIsQuitting_ = says(fd_, kQuitting);
-        holderIsStarting_ = !holderIsQuitting_ && !says(fd_, kListening) && !says(fd_, kDeaf);
+        holderIsDeaf_ = !holderIsQuitting_ && says(fd_, kDeaf);
+        holderIsStarting_ = !holderIsQuitting_ && !holderIsDeaf_ && !says(fd_, kListening);
     } else {
         fail(QStringLiteral("cannot be taken"), error);
     }
@@ -351,18 +352,21 @@ InstanceLock::State SingleInstance::claim() {
     bool held = false;
     holdersQuitting_ = true;
     holdersStarting_ = true;
+    holdersDeaf_ = true;
     lockProblem_.clear();
     for (const auto& lock : locks_) {
         if (lock->state() == InstanceLock::State::heldElsewhere) {
             held = true;
             holdersQuitting_ = holdersQuitting_ && lock->holderIsQuitting();
             holdersStarting_ = holdersStarting_ && lock->holderIsStarting();
+            holdersDeaf_ = holdersDeaf_ && lock->holderIsDeaf();
         } else if (lock->state() == InstanceLock::State::unavailable && lockProblem_.isEmpty()) {
             lockProblem_ = lock->problem();
         }
     }
     holdersQuitting_ = held && holdersQuitting_;
     holdersStarting_ = held && holdersStarting_;
+    holdersDeaf_ = held && holdersDeaf_;
     if (lockPlaces_.empty())
         lockProblem_ = QStringLiteral("no place for a lock");
     // All or none: the locks taken go again.

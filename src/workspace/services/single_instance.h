@@ -49,6 +49,8 @@ class InstanceLock final {
     // Held elsewhere by an instance that has said nothing yet: it has not begun to listen (one
     // whose listen() failed says so, and is not starting).
     bool holderIsStarting() const { return holderIsStarting_; }
+    // Held elsewhere by an instance that said it could not listen (markDeaf).
+    bool holderIsDeaf() const { return holderIsDeaf_; }
     // Says in the file, while it is held, that its holder listens: a later launch that cannot
     // reach its socket then knows that looking again will not help (it listens elsewhere, or
     // its socket was taken away).
@@ -66,6 +68,7 @@ class InstanceLock final {
     QString problem_;
     bool holderIsQuitting_ = false;
     bool holderIsStarting_ = false;
+    bool holderIsDeaf_ = false;
 };
 
 // One running application per user session. The first process listens on a local socket in a
@@ -155,6 +158,9 @@ class SingleInstance final : public QObject {
     // After a claim that found locks held elsewhere: whether every holder has not begun to
     // listen yet (it said neither that it listens, nor that it cannot, nor that it quits).
     bool holdersAreStarting() const { return holdersStarting_; }
+    // After a claim that found locks held elsewhere: whether every holder said it could not
+    // listen, so no hand-over to it can ever be taken.
+    bool holdersAreDeaf() const { return holdersDeaf_; }
     // Stops taking hand-overs, once this process quits: the socket is closed, so no later launch
     // hands its link to a process whose event loop has stopped, and the locks say the holder is
     // quitting, so such a launch waits for them instead.
@@ -198,6 +204,7 @@ class SingleInstance final : public QObject {
     QString lockProblem_;
     bool holdersQuitting_ = false;
     bool holdersStarting_ = false;
+    bool holdersDeaf_ = false;
     std::deque<QPointer<QLocalSocket>> open_;  // oldest first
 };
 

@@ -17,6 +17,7 @@
 
 #include <QtQuickTest/quicktest.h>
 #include <QAbstractItemModelTester>
+#include <QFontMetricsF>
 #include <QPointer>
 #include <QQmlContext>
 #include <QQmlExpression>
@@ -1183,6 +1184,36 @@ QQuickItem* shownText(QQuickItem& root, const QString& text) {
         return item.inherits("QQuickText") && item.property("text").toString() == text;
     });
     return found.empty() ? nullptr : found.front();
+}
+
+// A message's lines stand 3.5 apart, and only between them: a one-line text is as tall as the
+// font's line, two lines are two of them and one spacing, and the bubble holds just that.
+TEST_F(OnboardingRenders, MessageLineSpacingGoesBetweenLinesOnly) {
+    using Row = OnboardingChatRow;
+    const struct {
+        const char* text;
+        int lines;
+    } cases[] = {{"Short note", 1},
+                 {"The ledger closes on Friday, so every open invoice needs its owner today", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        drawMessageRow({.id = "text", .content = Row::Text{c.text}}, 420, [&](QQuickItem& root) {
+            const auto named = [&](const char* name) {
+                const auto found = shownItems(root, [&](QQuickItem& item) {
+                    return item.objectName() == QLatin1String(name);
+                });
+                return found.empty() ? nullptr : found.front();
+            };
+            auto* text = named("message-text");
+            auto* bubble = named("onboarding-bubble");
+            ASSERT_TRUE(text && bubble);
+            ASSERT_EQ(text->property("lineCount").toInt(), c.lines);
+            const qreal line = QFontMetricsF(text->property("font").value<QFont>()).height();
+            EXPECT_NEAR(text->height(), c.lines * line + (c.lines - 1) * 3.5, 0.01);
+            EXPECT_NEAR(bubble->height(), text->height() + 2 * 13, 0.51)
+                << "13 above and below the text, and nothing after its last line";
+        });
+    }
 }
 
 // A message row without an author still shows its worked-for line and its agent chip, in the

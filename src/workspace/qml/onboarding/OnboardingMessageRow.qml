@@ -111,16 +111,14 @@ Item {
                                 worked.visible ? worked.width : 0,
                                 chip.item ? chip.item.width : 0)
 
-                Text {
+                SpacedLinesText {
                     id: messageText
                     objectName: "message-text"
                     visible: row.kind === OnboardingKind.Text
                     width: Math.min(implicitWidth, row.contentLimit)
                     text: row.text
                     textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    lineHeightMode: Text.FixedHeight
-                    lineHeight: Math.ceil(fontInfo.pixelSize * 1.2 + 3.5)
+                    lineSpacing: 3.5
                     font: Theme.roundedFont(13.5, "regular")
                     color: Theme.primaryText
                 }

@@ -164,14 +164,12 @@ Item {
                 }
             }
         }
-        Text {
+        SpacedLinesText {
             objectName: "card-body"
             width: parent.width
             text: card.body
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            lineHeightMode: Text.FixedHeight
-            lineHeight: Math.ceil(fontInfo.pixelSize * 1.2 + 3.5)
+            lineSpacing: 3.5
             font: Theme.roundedFont(13, "regular")
             color: card.viewModel.cardInk
             opacity: 0.92

@@ -125,16 +125,14 @@ Column {
             }
         }
     }
-    Text {
+    SpacedLinesText {
         id: footnoteText
         visible: body.footnote.length > 0
         width: body.width
         topPadding: 2
         text: body.footnote
         textFormat: Text.PlainText
-        wrapMode: Text.Wrap
-        lineHeightMode: Text.FixedHeight
-        lineHeight: Math.ceil(fontInfo.pixelSize * 1.2 + 3)
+        lineSpacing: 3
         font: Theme.roundedFont(13, "regular")
         color: Theme.primaryText
         opacity: 0.85
