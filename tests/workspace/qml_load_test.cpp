@@ -1519,6 +1519,8 @@ const std::map<QString, ViewFixture>& fixtures() {
               view.setProperty("selected", true);
           }}},
         {QStringLiteral("qml/onboarding/CountPill.qml"), designRow({})},
+        {QStringLiteral("qml/onboarding/SpacedLinesText.qml"),
+         designRow({{"width", 300}, {"text", "Two lines\nof text"}, {"lineSpacing", 3.5}})},
         // The text that needs least is settled first; the other gets what is left.
         {QStringLiteral("qml/onboarding/RowShares.qml"),
          {[](Stores&) {
