@@ -1,9 +1,9 @@
 #pragma once
 
-// One matching rule for search, used alike to decide a hit and to mark the matches, so the two
-// always agree (a message's excerpt goes by letter case only): letter case, diacritical marks
-// and width are ignored ("cafe" finds "Café", "CAF" finds "café"), with no locale-specific rules,
-// as a collator at primary strength compares them. Each character folds as searchFolded() folds
+// The matching rule of search hits: letter case, diacritical marks and width are ignored ("cafe"
+// finds "Café", "CAF" finds "café"), with no locale-specific rules, as a collator at primary
+// strength compares them. (The overlay marks and excerpts its rows by ClusterMatcher's stricter
+// rules.) Each character folds as searchFolded() folds
 // it, the rule of the sidebar's channel filter. The query is folded once; each text is folded as
 // it is searched, with an ASCII fast path.
 //

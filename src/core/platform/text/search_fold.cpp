@@ -13,14 +13,6 @@ namespace velnor::text {
 
 namespace {
 
-// The combining marks a search ignores: the diacritic blocks only, so the vowel signs and viramas
-// of Indic and other scripts, which change the letter, still count.
-bool isCombiningDiacritic(UChar32 c) {
-    return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) ||
-           (c >= 0x1DC0 && c <= 0x1DFF) || (c >= 0x20D0 && c <= 0x20FF) ||
-           (c >= 0xFE20 && c <= 0xFE2F);
-}
-
 // Turkish and Azeri fold the dotted and dotless i by their own rules.
 bool userLocaleIsTurkic() {
     const std::string_view language = icu::Locale::getDefault().getLanguage();
@@ -56,6 +48,12 @@ std::string localeCaseFolded(std::string_view text, bool turkic) {
 }
 
 }  // namespace
+
+bool isCombiningDiacritic(char32_t c) {
+    return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) ||
+           (c >= 0x1DC0 && c <= 0x1DFF) || (c >= 0x20D0 && c <= 0x20FF) ||
+           (c >= 0xFE20 && c <= 0xFE2F);
+}
 
 std::string localeCaseFolded(std::string_view text) {
     return localeCaseFolded(text, userLocaleIsTurkic());
@@ -94,7 +92,7 @@ std::string searchFolded(std::string_view text) {
     icu::UnicodeString kept;
     for (int32_t i = 0; i < split.length();) {
         const UChar32 c = split.char32At(i);
-        if (!isCombiningDiacritic(c))
+        if (!isCombiningDiacritic(static_cast<char32_t>(c)))
             kept.append(c);
         i += U16_LENGTH(c);
     }

@@ -8,6 +8,10 @@
 
 namespace velnor::text {
 
+// The combining marks a search that ignores diacritics drops: the diacritic blocks only, so the
+// vowel signs and viramas of Indic and other scripts, which change the letter, still count.
+bool isCombiningDiacritic(char32_t c);
+
 // The text with compatibility forms unified, case folded and combining diacritics removed: two
 // texts that differ only in letter case, accents or width fold to the same bytes ("Café" and
 // "CAFE" both give "cafe"). Valid UTF-8; malformed bytes become U+FFFD.

@@ -250,6 +250,21 @@ std::vector<std::size_t> graphemeBoundaries(std::string_view s) {
         std::iota(bounds.begin(), bounds.end(), std::size_t{0});
         return bounds;
     }
+    // Nothing below U+0300, the first combining mark, joins the character before it, and CR LF is
+    // the only pair there that forms one cluster: in such a text (most Western text) every code
+    // point is a cluster of its own, with no break iterator.
+    bounds.reserve(s.size() + 1);
+    bool simple = true;
+    for (std::size_t i = 0; i < s.size() && simple;) {
+        bounds.push_back(i);
+        const char32_t c = decodeNext(s, i);
+        simple = c < 0x300 && c != '\r';
+    }
+    if (simple) {
+        bounds.push_back(s.size());
+        return bounds;
+    }
+    bounds.clear();
     const Utf16 u = toUtf16(s, true);
     icu::BreakIterator& breaks = characterBreaks();
     breaks.setText(u.text);

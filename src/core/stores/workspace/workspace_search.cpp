@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/platform/text/search_fold.h"
+#include "core/platform/text/cluster_matcher.h"
 #include "core/platform/text/text.h"
 #include "core/stores/workspace/workspace_store.h"
 
@@ -198,7 +198,8 @@ Layout layout(const Results& results, Scope scope, bool showsAll, bool queryIsEm
 }
 
 std::vector<text::MatchRange> highlights(std::string_view text, std::string_view query) {
-    return text::FoldedMatcher(query).all(text);
+    return text::ClusterMatcher(query, text::ClusterMatcher::Ignoring::letterCaseAndMarks)
+        .all(text);
 }
 
 std::string snippet(std::string_view text, std::string_view query, std::size_t radius) {
@@ -207,28 +208,22 @@ std::string snippet(std::string_view text, std::string_view query, std::size_t r
     const std::string cleaned = text::trimmed(joined);
     // The excerpt ignores letter case only: "cafe" is not found in "café", which the marks and
     // the hit itself still find.
-    const std::string needle = text::caseOnlyFolded(text::trimmed(query));
-    if (needle.empty())
+    const text::ClusterMatcher matcher(text::trimmed(query),
+                                       text::ClusterMatcher::Ignoring::letterCase);
+    if (matcher.isEmpty())
         return cleaned;
-    // Measured in user-perceived characters. Each one is folded on its own, so that every byte
-    // of the folded text knows the character it came from.
-    const auto offsets = text::graphemeBoundaries(cleaned);  // each character's start, then the end
+    // Measured in user-perceived characters: each one's start, then the end.
+    const auto offsets = text::graphemeBoundaries(cleaned);
+    const auto match = matcher.first(cleaned, offsets);
+    if (!match)
+        return cleaned;
     const std::size_t characters = offsets.size() - 1;
-    std::string folded;
-    std::vector<std::size_t> owner;  // for each byte of `folded`, its character
-    folded.reserve(cleaned.size());
-    owner.reserve(cleaned.size());
-    for (std::size_t k = 0; k < characters; ++k) {
-        const std::size_t before = folded.size();
-        folded += text::caseOnlyFolded(
-            std::string_view(cleaned).substr(offsets[k], offsets[k + 1] - offsets[k]));
-        owner.insert(owner.end(), folded.size() - before, k);
-    }
-    const std::size_t found = folded.find(needle);
-    if (found == std::string::npos)
-        return cleaned;
-    const std::size_t matchStart = owner[found];
-    const std::size_t matchEnd = owner[found + needle.size() - 1] + 1;
+    const auto characterAt = [&](std::size_t byte) {
+        return static_cast<std::size_t>(std::lower_bound(offsets.begin(), offsets.end(), byte) -
+                                        offsets.begin());
+    };
+    const std::size_t matchStart = characterAt(match->begin);
+    const std::size_t matchEnd = characterAt(match->end);
     const std::size_t from = matchStart > radius ? matchStart - radius : 0;
     const std::size_t to = std::min(characters, matchEnd + radius);
     std::string_view window(cleaned.data() + offsets[from], offsets[to] - offsets[from]);

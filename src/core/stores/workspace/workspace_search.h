@@ -5,8 +5,9 @@
 // of its rows (highlight ranges, excerpts, kind labels, ages). Pure functions of the store's
 // state and the query; nothing is cached or sent anywhere. Main thread, like the store.
 //
-// One matching rule serves the hits, the highlights and the excerpts (text::FoldedMatcher: case
-// and diacritics ignored), so a row that is found always shows where.
+// The hits ignore letter case, diacritics and width (text::FoldedMatcher). A row's marks ignore
+// letter case and diacritics only, and its excerpt letter case only (text::ClusterMatcher), each
+// in whole user-perceived characters and without locale rules.
 //
 // Only what the person may view is searched: channels pass the store's canView, and files are
 // gathered from the messages of those channels and from the pending attachments, never from a
@@ -82,10 +83,12 @@ Layout layout(const Results& results, Scope scope, bool showsAll, bool queryIsEm
 
 // ---- row texts ----------------------------------------------------------------------------
 
-// The ranges of `text` to mark for `query` (trimmed by the caller); none for an empty query.
+// The ranges of `text` to mark for `query` (trimmed by the caller): every place that holds it
+// in any letter case and with or without diacritics; a full-width form or a ligature is not the
+// letters it stands for. None for an empty query.
 std::vector<text::MatchRange> highlights(std::string_view text, std::string_view query);
 // A one-line excerpt of `text` around the first place that holds `query` in any letter case,
-// `radius` characters either side; accents and widths must match there, unlike the marks.
+// `radius` characters either side; diacritics, widths and compatibility forms must match there.
 std::string snippet(std::string_view text, std::string_view query, std::size_t radius);
 std::string channelKindLabel(const WorkspaceChannel& channel);
 std::string memberCountText(std::int64_t count);

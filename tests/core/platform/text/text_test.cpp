@@ -50,6 +50,8 @@ TEST(Text, GraphemeClusters) {
              {"e\u0301\u0323x", 2},             // two marks on one base
              {"\u1100\u1161\u11A8", 1},         // Hangul jamo syllable
              {"\r\n", 1},
+             {"Caf\u00e9 \u0141\u00f3d\u017a\t!", 11},  // no character here joins another
+             {"\u00e9\r\n\u00e9\u0301", 3},
              {"a\xFF"
               "b",
               3},  // a malformed byte counts as one character

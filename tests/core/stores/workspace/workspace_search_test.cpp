@@ -1,11 +1,13 @@
 // The global search over a workspace: what matches, in which order, how the overlay's sections are
-// capped and laid out, and the row texts (marks, excerpts, kinds, ages). One folding rule decides
-// hits, marks and excerpts alike; only channels the person may view are searched.
+// capped and laid out, and the row texts (marks, excerpts, kinds, ages), each with its own rule of
+// what a match may ignore; only channels the person may view are searched.
 #include "core/stores/workspace/workspace_search.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
+
+#include "core/platform/text/text.h"
 
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 
@@ -291,32 +293,66 @@ TEST(WorkspaceSearchTexts, MarksIgnoreCaseAndAccentsAndExcerptsCutAroundTheMatch
     EXPECT_EQ(snippet("  spaced  ", "", 58), "spaced");
 }
 
-// The excerpt looks for the query in any letter case (full folding, no locale rules), but accents
-// and widths must match: where they differ it finds nothing and shows the whole text, uncut,
-// although the marks do find it.
-TEST(WorkspaceSearchTexts, ExcerptsIgnoreLetterCaseOnly) {
+// As a message row asks for them (the query trimmed, a radius of 58): the marks ignore letter case
+// and diacritics and nothing else, the excerpt letter case only, both without locale rules and in
+// whole characters. A full-width form, a ligature or a compatibility digit is not the letters it
+// stands for; a letter with a mark that has no precomposed form is not its bare letter in the
+// excerpt; a mark covers a letter's trailing marks.
+TEST(WorkspaceSearchTexts, MarksIgnoreCaseAndDiacriticsOnlyAndExcerptsLetterCaseOnly) {
     const auto around = [](const std::string& middle) {
         return std::string(100, 'x') + " " + middle + " " + std::string(100, 'y');
     };
     const struct {
-        std::string text;
+        std::string middle;  // the text is `around(middle)`
         const char* query;
-        std::string excerpt;
+        std::vector<std::string> marked;  // what the marks cover
+        bool excerptFinds;  // found where `middle` stands, else the whole text shown uncut
     } cases[] = {
-        {around("caf\u00e9"), "cafe", around("caf\u00e9")},
-        {around("CAF\u00c9"), "caf\u00e9", "\u2026 xxxx CAF\u00c9 yyyy \u2026"},
-        {around("STRASSE"), "stra\u00dfe", "\u2026 xxxx STRASSE yyyy \u2026"},
-        {around("\uff43\uff41\uff46\uff45"), "cafe", around("\uff43\uff41\uff46\uff45")},
-        // Canonically equal spellings are the same characters; a lone "e" is not "e" and an accent.
-        {around("cafe\u0301"), "caf\u00e9", "\u2026 xxxx cafe\u0301 yyyy \u2026"},
-        {around("cafe\u0301"), "cafe", around("cafe\u0301")},
-        {around("Plan"), "  plan\n", "\u2026 xxxx Plan yyyy \u2026"},
+        {"caf\u00e9", "cafe", {"caf\u00e9"}, false},
+        {"cafe", "CAF\u00c9", {"cafe"}, false},
+        {"CAF\u00c9", "caf\u00e9", {"CAF\u00c9"}, true},
+        {"STRASSE", "stra\u00dfe", {"STRASSE"}, true},
+        // Canonically equal spellings are the same characters; a lone "e" is not "e" and an
+        // accent, and a mark never ends before the accent of its last letter.
+        {"cafe\u0301", "caf\u00e9", {"cafe\u0301"}, true},
+        {"cafe\u0301", "cafe", {"cafe\u0301"}, false},
+        // Marks with no precomposed letter.
+        {"q\u0301", "q", {"q\u0301"}, false},
+        {"A\u0331", "a", {"A\u0331"}, false},
+        {"a\u0331", "A\u0331", {"a\u0331"}, true},
+        // Widths, ligatures and compatibility digits count.
+        {"\uff43\uff41\uff46\uff45", "cafe", {}, false},
+        {"cafe", "\uff43\uff41\uff46\uff45", {}, false},
+        {"\uff23\uff21\uff26\uff25",
+         "\uff43\uff41\uff46\uff45",
+         {"\uff23\uff21\uff26\uff25"},
+         true},
+        {"\ufb01le", "file", {}, false},
+        {"FILE", "\ufb01le", {}, false},
+        {"\ufb01le", "\ufb01LE", {"\ufb01le"}, true},
+        {"H\u2082O", "h2o", {}, false},
+        {"\u2460\u00b2", "12", {}, false},
+        {"\uff11\uff12", "12", {}, false},
+        // No Turkish rules: "I" is "i", the dotted "İ" is "i" with a dot above.
+        {"\u0130zmir", "izmir", {"\u0130zmir"}, false},
+        {"\u0130zmir", "i\u0307zmir", {"\u0130zmir"}, true},
+        {"IZMIR", "izmir", {"IZMIR"}, true},
+        {"IZMIR", "\u0131zmir", {}, false},
+        {"Plan", "  plan\n", {"Plan"}, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.query);
-        EXPECT_EQ(snippet(c.text, c.query, 5), c.excerpt);
+        SCOPED_TRACE(std::string(c.query) + " in " + c.middle);
+        const std::string text = around(c.middle);
+        std::vector<std::string> marked;
+        for (const auto& r : highlights(text, text::trimmed(c.query)))
+            marked.push_back(text.substr(r.begin, r.end - r.begin));
+        EXPECT_EQ(marked, c.marked);
+        const std::string cut = "\u2026 " + std::string(57, 'x') + " " + c.middle + " " +
+                                std::string(57, 'y') + " \u2026";
+        EXPECT_EQ(snippet(text, c.query, 58), c.excerptFinds ? cut : text);
     }
-    EXPECT_FALSE(highlights(around("caf\u00e9"), "cafe").empty()) << "the marks ignore accents";
+    // Past a letter with a mark the query lacks, the excerpt finds the bare letter further on.
+    EXPECT_EQ(snippet("xq\u0301 q", "q", 1), "\u2026 q");
 }
 
 TEST(WorkspaceSearchTexts, KindsTintsAndAges) {
