@@ -1,7 +1,8 @@
 // The agent marketplace on screen in the light and the dark appearance: its title, pills and
 // cards readable on their surfaces; Add, "Create agent" and the search capsule drawn unavailable
 // with their reasons (a click or typing changes nothing, never an "Added" mark), also while the
-// catalogue is closed; no scroll bar, no growth on hover, the column 1120 wide.
+// catalogue is closed; no scroll bar, no growth on hover, the column 1120 wide; each row of cards
+// as tall as its own tallest card.
 #include "workspace/viewmodels/common/workspace_store_access.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <functional>
 
+#include "core/stores/workspace/demo_fixtures.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
 #include "tests/workspace/directory/closable_catalogue.h"
 #include "tests/workspace/item_tree.h"
@@ -288,6 +290,81 @@ TEST_F(MarketplaceRenders, ACategoryChangeFadesAndMovesTheCards) {
                 step(240);
                 EXPECT_NEAR(back->opacity(), 1, 1e-9);
             });
+}
+
+// Each row of the grid is as tall as its own tallest card: a name long enough to wrap makes its
+// own row taller and no other, and once a category change takes that card away the rows close up.
+TEST_F(MarketplaceRenders, EachRowIsAsTallAsItsOwnTallestCard) {
+    testing_render::SteppedAnimations animations;
+    using C = AgentCatalogEntry::Category;
+    const auto entry = [](const char* id, const char* name, C category) {
+        return AgentCatalogEntry{id, name, "Finds what matters.", category, {"globe"}, false};
+    };
+    const char* longName = "Quarterly Compliance, Audit Readiness and Regulatory Filing Agent";
+    concern->entries =
+        std::vector{entry("ledger", longName, C::operations), entry("scout", "Scout", C::research),
+                    entry("lint", "Lint", C::research),       entry("atlas", "Atlas", C::research),
+                    entry("pixel", "Pixel", C::creative),     entry("quill", "Quill", C::research),
+                    entry("sage", "Sage", C::research)};
+    marketplace.selectCategory("Research");  // the listing is drawn again, from these entries
+    marketplace.selectCategory("All");
+    capture(
+        false, "qml/directory/AgentMarketplaceView.qml",
+        {{"viewModel", QVariant::fromValue(&marketplace)}}, {1400, 1600}, {},
+        [&](QQuickWindow& window, QQuickItem& root) {
+            const auto box = [&](const QString& id) {
+                QQuickItem* card = testing_render::itemNamed(&root, "card:" + id);
+                EXPECT_TRUE(card && card->isVisible()) << id.toStdString();
+                return card ? testing_render::boxIn(&root, card) : QRectF();
+            };
+            // The listed cards in rows of three: each row's cards share its top, and the next
+            // row starts 24 below the row's own tallest card, as does the grid's end.
+            const auto expectRows = [&](const std::vector<QString>& listed) {
+                QQuickItem* grid = testing_render::itemNamed(&root, "marketplace-grid");
+                ASSERT_NE(grid, nullptr);
+                const QRectF area = testing_render::boxIn(&root, grid);
+                double top = area.top();
+                for (std::size_t first = 0; first < listed.size(); first += 3) {
+                    double tallest = 0;
+                    for (std::size_t i = first; i < std::min(first + 3, listed.size()); ++i) {
+                        const QRectF card = box(listed[i]);
+                        EXPECT_NEAR(card.top(), top, 0.5) << listed[i].toStdString();
+                        tallest = std::max(tallest, card.height());
+                    }
+                    top += tallest + 24;
+                }
+                EXPECT_NEAR(area.bottom(), top - 24, 0.5) << "the grid's end";
+            };
+            const auto lines = [&](const char* name) {
+                for (QQuickItem* item : testing_render::itemTree(&root))
+                    if (item->isVisible() && item->property("text").toString() == name)
+                        return item->property("lineCount").toInt();
+                return 0;
+            };
+            EXPECT_GT(lines(longName), 1) << "the long name does not wrap here";
+            EXPECT_EQ(lines("Quill"), 1);
+            // Row one holds the tall card, rows two and three short ones only.
+            EXPECT_GT(box("ledger").height(), box("scout").height() + 10);
+            EXPECT_NEAR(box("sage").top() - box("atlas").top(), box("atlas").height() + 24, 0.5);
+            expectRows({"ledger", "scout", "lint", "atlas", "pixel", "quill", "sage"});
+            save(window.grabWindow(), "marketplace-rows-all");
+
+            QQuickItem* research = testing_render::itemNamed(&root, "category:Research");
+            ASSERT_NE(research, nullptr);
+            QTest::mouseClick(&window, Qt::LeftButton, {},
+                              testing_render::boxIn(&root, research).center().toPoint());
+            ASSERT_EQ(marketplace.selectedCategory(), "Research");
+            for (int frame = 0; frame < 25; ++frame) {
+                animations.driver.advanceBy(16);
+                ASSERT_TRUE(QQuickTest::qWaitForPolish(&window));
+            }
+            QQuickItem* gone = testing_render::itemNamed(&root, "card:ledger");
+            EXPECT_TRUE(!gone || !gone->isVisible());
+            EXPECT_NEAR(box("quill").top() - box("scout").top(), box("scout").height() + 24, 0.5)
+                << "the rows keep the height of the card that left";
+            expectRows({"scout", "lint", "atlas", "quill", "sage"});
+            save(window.grabWindow(), "marketplace-rows-research");
+        });
 }
 
 TEST_F(MarketplaceRenders, AClosedCatalogueGivesItsReasonOnEveryAdd) {

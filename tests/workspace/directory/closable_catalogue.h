@@ -1,11 +1,12 @@
 #pragma once
 
-// A workspace store's marketplace concern whose agent catalogue a test may close and whose agent
-// builder it may open.
+// A workspace store's marketplace concern whose agent catalogue a test may close or replace and
+// whose agent builder it may open.
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/stores/workspace/workspace_marketplace_store.h"
 
@@ -16,7 +17,8 @@ class ClosableCatalogue final : public WorkspaceMarketplaceStore {
     explicit ClosableCatalogue(std::shared_ptr<WorkspaceStore> store)
         : store_(std::move(store)), inner_(WorkspaceMarketplaceStore::over(store_)) {}
     std::optional<AvailabilityReason> closed;
-    std::optional<bool> builderAvailable;  // none: as the store says
+    std::optional<bool> builderAvailable;                   // none: as the store says
+    std::optional<std::vector<AgentCatalogEntry>> entries;  // none: the store's catalogue
 
     ObservationToken observe(std::function<void(WorkspaceStoreAspect)> callback) override {
         return inner_->observe(std::move(callback));
@@ -24,6 +26,9 @@ class ClosableCatalogue final : public WorkspaceMarketplaceStore {
     const WorkspaceStoreState& state() const override { return inner_->state(); }
     const EnvironmentPolicy& environmentPolicy() const override {
         return inner_->environmentPolicy();
+    }
+    const std::vector<AgentCatalogEntry>& agentCatalogue() const override {
+        return entries ? *entries : inner_->agentCatalogue();
     }
     bool isMarketplacePresented() const override { return inner_->isMarketplacePresented(); }
     bool isAvailable(FeatureKey key) const override {

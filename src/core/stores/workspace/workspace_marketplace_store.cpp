@@ -17,6 +17,9 @@ class StoreMarketplace final : public WorkspaceMarketplaceStore {
     const EnvironmentPolicy& environmentPolicy() const override {
         return store_->environmentPolicy();
     }
+    const std::vector<AgentCatalogEntry>& agentCatalogue() const override {
+        return AgentCatalogDemo::entries(store_->environmentPolicy());
+    }
     bool isMarketplacePresented() const override {
         return store_->isOverlayPresented(WorkspaceOverlay::marketplace);
     }

@@ -205,155 +205,240 @@ Item {
                 notice: page.viewModel.notice
             }
 
-            // Three columns 22 apart, rows 24 apart: each cell holds a card and the gap after
-            // it, so the grid reaches 22 past the column on the right and ends 24 below the last
-            // row. Its rows are as tall as its tallest card. A change of category eases over
-            // 0.16 s: leaving cards fade out, arriving ones fade in, the others move.
-            GridView {
+            // Three columns 22 apart, rows 24 apart, each row as tall as its own tallest card, the
+            // shorter ones at its top. The page keeps a card for every catalogue entry and places
+            // those the category lists. A change of category eases over 0.16 s: leaving cards fade
+            // out where they stood, arriving ones fade in at their place, the others move.
+            Item {
                 id: grid
                 objectName: "marketplace-grid"
                 visible: !page.viewModel.showsNotice
-                width: column.width + columnSpacing
-                interactive: false
+                width: column.width
+                height: 0
                 readonly property real columnSpacing: 22
                 readonly property real rowSpacing: 24
-                readonly property real cardWidth: (column.width - 2 * columnSpacing) / 3
-                property real tallestCard: 0
-                // The grid grows at once but shrinks only once leaving cards have faded: a view
-                // resized while its cards fade drops the leaving ones at once.
-                readonly property real laidOutHeight: Math.max(0, contentHeight - rowSpacing)
-                height: laidOutHeight
-                onLaidOutHeightChanged: {
-                    if (laidOutHeight >= height) {
+                readonly property real cardWidth: (width - 2 * columnSpacing) / 3
+                readonly property int columns: 3
+                property real laidOutHeight: 0
+
+                // Places every card from the slots and the cards' own heights. A slot that changed
+                // since the last layout is a change of category, which eases; a new width or a
+                // card that grew lays out at once.
+                function layOut() {
+                    const cards = []
+                    for (let i = 0; i < cardRepeater.count; ++i) {
+                        const card = cardRepeater.itemAt(i)
+                        if (card)
+                            cards.push(card)
+                    }
+                    const eased = cards.some(card => card.placed && card.slot !== card.laidSlot)
+                    const heights = []
+                    for (const card of cards) {
+                        if (card.slot < 0)
+                            continue
+                        const row = Math.floor(card.slot / columns)
+                        heights[row] = Math.max(heights[row] || 0, card.height)
+                    }
+                    const tops = [0]
+                    for (let row = 0; row < heights.length; ++row)
+                        tops.push(tops[row] + (heights[row] || 0) + rowSpacing)
+                    for (const card of cards) {
+                        if (card.slot < 0)
+                            card.leave(eased)
+                        else
+                            card.placeAt((card.slot % columns) * (cardWidth + columnSpacing),
+                                         tops[Math.floor(card.slot / columns)], eased)
+                    }
+                    laidOutHeight = Math.max(0, tops[tops.length - 1] - rowSpacing)
+                    // The page grows at once but shrinks only once leaving cards have faded, so
+                    // that its end does not cut through one.
+                    if (laidOutHeight >= height || !eased) {
                         shrink.stop()
                         height = laidOutHeight
                     } else {
                         shrink.restart()
                     }
                 }
+                onCardWidthChanged: layOut()
+
                 SequentialAnimation {
                     id: shrink
                     PauseAnimation { duration: 160 }
                     ScriptAction { script: grid.height = grid.laidOutHeight }
                 }
-                cellWidth: cardWidth + columnSpacing
-                cellHeight: tallestCard + rowSpacing
-                model: page.viewModel.cards
-                add: Transition {
-                    NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 160; easing.type: Easing.InOutQuad }
-                }
-                remove: Transition {
-                    NumberAnimation { property: "opacity"; to: 0; duration: 160; easing.type: Easing.InOutQuad }
-                }
-                displaced: Transition {
-                    NumberAnimation { properties: "x,y"; duration: 160; easing.type: Easing.InOutQuad }
-                }
-                move: Transition {
-                    NumberAnimation { properties: "x,y"; duration: 160; easing.type: Easing.InOutQuad }
-                }
-                delegate: SoftGlassCard {
-                    id: card
-                    required property string entryID
-                    required property string name
-                    required property string blurb
-                    required property var toolIcons
-                    required property string satelliteSeed
-                    required property string addHelp
-                    required property string addHint
-                    objectName: "card:" + entryID
-                    width: grid.cardWidth
-                    height: cardContent.height + 48
-                    onHeightChanged: grid.tallestCard = Math.max(grid.tallestCard, height)
-                    Component.onCompleted: grid.tallestCard = Math.max(grid.tallestCard, height)
-                    radius: 20
-                    fillOpacity: 0.9
-                    shadowOpacity: 0.025
 
-                    Column {
-                        id: cardContent
-                        x: 24
-                        y: 24
-                        width: card.width - 48
-                        Item {
-                            width: 118
-                            height: 92
-                            ZaviAvatar { y: 4; seed: card.name; size: 84 }
-                            ZaviAvatar { x: 60; y: 26; seed: card.satelliteSeed; size: 54 }
+                Repeater {
+                    id: cardRepeater
+                    model: page.viewModel.cards
+                    onCountChanged: grid.layOut()
+                    delegate: SoftGlassCard {
+                        id: card
+                        required property string entryID
+                        required property int slot
+                        required property string name
+                        required property string blurb
+                        required property var toolIcons
+                        required property string satelliteSeed
+                        required property string addHelp
+                        required property string addHint
+                        // Where the grid last placed it: its slot then, -1 once it left.
+                        property int laidSlot: -1
+                        property bool placed: false
+                        objectName: "card:" + entryID
+                        width: grid.cardWidth
+                        height: cardContent.height + 48
+                        visible: laidSlot >= 0 || fading.running
+                        onSlotChanged: grid.layOut()
+                        onHeightChanged: grid.layOut()
+                        Component.onCompleted: grid.layOut()
+
+                        function placeAt(toX, toY, eased) {
+                            const arriving = laidSlot < 0
+                            laidSlot = slot
+                            if (arriving || !placed) {
+                                moving.stop()
+                                x = toX
+                                y = toY
+                                fadeTo(placed && eased ? 1 : -1)
+                                placed = true
+                            } else if (eased) {
+                                if (moving.running && moveX.to === toX && moveY.to === toY)
+                                    return
+                                moving.stop()
+                                moveX.to = toX
+                                moveY.to = toY
+                                moving.start()
+                            } else {
+                                moving.stop()
+                                x = toX
+                                y = toY
+                            }
                         }
-                        Text {
-                            topPadding: 20
-                            width: parent.width
-                            text: card.name
-                            textFormat: Text.PlainText
-                            // No line limit: a long name wraps.
-                            wrapMode: Text.Wrap
-                            font: Theme.font("sectionTitle")
-                            color: Theme.primaryText
+                        function leave(eased) {
+                            const shown = laidSlot >= 0
+                            laidSlot = -1
+                            moving.stop()
+                            if (shown && placed && eased) {
+                                fadeTo(0)
+                            } else if (!fading.running) {
+                                opacity = 0
+                            }
+                            placed = true
                         }
-                        Text {
-                            topPadding: 7
-                            width: parent.width
-                            height: topPadding + 2 * Math.ceil(fontInfo.pixelSize * 1.2 + 2.5)
-                            text: card.blurb
-                            textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
-                            maximumLineCount: 2
-                            elide: Text.ElideRight
-                            lineHeightMode: Text.FixedHeight
-                            lineHeight: Math.ceil(fontInfo.pixelSize * 1.2 + 2.5)
-                            font: Theme.font("caption")
-                            color: Theme.secondaryText
+                        // Eases the opacity to `to`, or shows the card at once for -1.
+                        function fadeTo(to) {
+                            fading.stop()
+                            if (to < 0) {
+                                opacity = 1
+                                return
+                            }
+                            if (to > 0)
+                                opacity = 0
+                            fading.to = to
+                            fading.start()
                         }
-                        Item {
-                            width: parent.width
-                            height: 22 + add.height
-                            Row {
-                                anchors.bottom: parent.bottom
-                                anchors.bottomMargin: (add.height - 14) / 2
-                                spacing: 14
-                                Repeater {
-                                    model: card.toolIcons
-                                    Icon {
-                                        required property string modelData
-                                        name: modelData
-                                        size: 14
-                                        color: Theme.secondaryText
+                        ParallelAnimation {
+                            id: moving
+                            NumberAnimation { id: moveX; target: card; property: "x"; duration: 160; easing.type: Easing.InOutQuad }
+                            NumberAnimation { id: moveY; target: card; property: "y"; duration: 160; easing.type: Easing.InOutQuad }
+                        }
+                        NumberAnimation {
+                            id: fading
+                            target: card
+                            property: "opacity"
+                            duration: 160
+                            easing.type: Easing.InOutQuad
+                        }
+                        radius: 20
+                        fillOpacity: 0.9
+                        shadowOpacity: 0.025
+
+                        Column {
+                            id: cardContent
+                            x: 24
+                            y: 24
+                            width: card.width - 48
+                            Item {
+                                width: 118
+                                height: 92
+                                ZaviAvatar { y: 4; seed: card.name; size: 84 }
+                                ZaviAvatar { x: 60; y: 26; seed: card.satelliteSeed; size: 54 }
+                            }
+                            Text {
+                                topPadding: 20
+                                width: parent.width
+                                text: card.name
+                                textFormat: Text.PlainText
+                                // No line limit: a long name wraps.
+                                wrapMode: Text.Wrap
+                                font: Theme.font("sectionTitle")
+                                color: Theme.primaryText
+                            }
+                            Text {
+                                topPadding: 7
+                                width: parent.width
+                                height: topPadding + 2 * Math.ceil(fontInfo.pixelSize * 1.2 + 2.5)
+                                text: card.blurb
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                maximumLineCount: 2
+                                elide: Text.ElideRight
+                                lineHeightMode: Text.FixedHeight
+                                lineHeight: Math.ceil(fontInfo.pixelSize * 1.2 + 2.5)
+                                font: Theme.font("caption")
+                                color: Theme.secondaryText
+                            }
+                            Item {
+                                width: parent.width
+                                height: 22 + add.height
+                                Row {
+                                    anchors.bottom: parent.bottom
+                                    anchors.bottomMargin: (add.height - 14) / 2
+                                    spacing: 14
+                                    Repeater {
+                                        model: card.toolIcons
+                                        Icon {
+                                            required property string modelData
+                                            name: modelData
+                                            size: 14
+                                            color: Theme.secondaryText
+                                        }
                                     }
                                 }
-                            }
-                            // Adding installs nothing yet: unavailable, with the reason.
-                            ReasonHolder {
-                                anchors.right: parent.right
-                                anchors.bottom: parent.bottom
-                                width: add.width
-                                height: add.height
-                                reason: card.addHelp
-                                Unavailable {
-                                    id: add
-                                    objectName: "add:" + card.entryID
-                                    text: qsTr("Add")
-                                    unavailableReason: card.addHelp
-                                    unavailableHint: card.addHint
-                                    padding: 0
-                                    horizontalPadding: 26
-                                    verticalPadding: 10
-                                    contentColor: addText.color
-                                    fillColor: addFill.color
-                                    background: Rectangle {
-                                        id: addFill
-                                        radius: Theme.capsuleRadius(height)
-                                        color: Theme.detailPanelFill
-                                        border.width: 1
-                                        border.color: Theme.dark ? Theme.current.whiteInk(0.144)
-                                                                 : Theme.current.blackInk(0.09)
-                                    }
-                                    contentItem: Text {
-                                        id: addText
-                                        text: add.text
-                                        horizontalAlignment: Text.AlignHCenter
-                                        verticalAlignment: Text.AlignVCenter
-                                        font: Theme.roundedFont(13, "medium")
-                                        color: Theme.primaryText
+                                // Adding installs nothing yet: unavailable, with the reason.
+                                ReasonHolder {
+                                    anchors.right: parent.right
+                                    anchors.bottom: parent.bottom
+                                    width: add.width
+                                    height: add.height
+                                    reason: card.addHelp
+                                    Unavailable {
+                                        id: add
+                                        objectName: "add:" + card.entryID
+                                        text: qsTr("Add")
+                                        unavailableReason: card.addHelp
+                                        unavailableHint: card.addHint
+                                        padding: 0
+                                        horizontalPadding: 26
+                                        verticalPadding: 10
+                                        contentColor: addText.color
+                                        fillColor: addFill.color
+                                        background: Rectangle {
+                                            id: addFill
+                                            radius: Theme.capsuleRadius(height)
+                                            color: Theme.detailPanelFill
+                                            border.width: 1
+                                            border.color: Theme.dark ? Theme.current.whiteInk(0.144)
+                                                                     : Theme.current.blackInk(0.09)
+                                        }
+                                        contentItem: Text {
+                                            id: addText
+                                            text: add.text
+                                            horizontalAlignment: Text.AlignHCenter
+                                            verticalAlignment: Text.AlignVCenter
+                                            font: Theme.roundedFont(13, "medium")
+                                            color: Theme.primaryText
+                                        }
                                     }
                                 }
                             }

@@ -3,6 +3,8 @@
 #define VELNOR_CORE_HEADER "core/stores/workspace/agent_marketplace.h"
 #include "workspace/viewmodels/common/core_header_access.h"
 
+#include <algorithm>
+
 #include "workspace/viewmodels/common/qt_text.h"
 #include "workspace/viewmodels/conversation/truth_state_presentation.h"
 
@@ -61,18 +63,25 @@ void AgentMarketplaceViewModel::refresh() {
     // Adding installs nothing yet: each Add says why it cannot be pressed, and none ever shows
     // a success mark for nothing.
     const auto reason = catalogueReason();
+    const auto& entries = store_->agentCatalogue();
+    const auto listed = AgentMarketplace::filtered(entries, selected_.toStdString());
     std::vector<MarketplaceCardRow> cards;
-    const auto& entries = AgentCatalogDemo::entries(store_->environmentPolicy());
-    for (const auto* entry : AgentMarketplace::filtered(entries, selected_.toStdString())) {
-        MarketplaceCardRow row{.id = toQString(entry->id),
-                               .name = toQString(entry->name),
-                               .blurb = toQString(entry->blurb)};
+    listed_.clear();
+    for (const auto& entry : entries) {
+        const auto at = std::find(listed.begin(), listed.end(), &entry);
+        MarketplaceCardRow row{
+            .id = toQString(entry.id),
+            .slot = at == listed.end() ? -1 : static_cast<int>(at - listed.begin()),
+            .name = toQString(entry.name),
+            .blurb = toQString(entry.blurb)};
         for (std::size_t i = 0;
-             i < std::min(AgentMarketplace::shownToolIcons, entry->toolIcons.size()); ++i)
-            row.toolIcons << toQString(entry->toolIcons[i]);
+             i < std::min(AgentMarketplace::shownToolIcons, entry.toolIcons.size()); ++i)
+            row.toolIcons << toQString(entry.toolIcons[i]);
         row.satelliteSeed = row.name + QStringLiteral(" satellite");
         row.addHelp = unavailableHelp(tr("Install %1").arg(row.name), reason);
         row.addHint = toQString(truth_state::unavailableHint(reason));
+        if (row.slot >= 0)
+            listed_.push_back(row);
         cards.push_back(std::move(row));
     }
     cards_.apply(std::move(cards));

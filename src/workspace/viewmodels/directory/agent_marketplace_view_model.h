@@ -33,8 +33,11 @@ inline const RoleTable<MarketplaceCategoryRow> kMarketplaceCategoryRoles{
     {"active", &MarketplaceCategoryRow::active},
 };
 
+// A card of the catalogue. The page keeps a card for every entry and places those the category
+// lists, so that one the category drops fades out where it stood.
 struct MarketplaceCardRow {
     QString id;
+    int slot = -1;  // its place among the cards the category lists, or -1 while it lists it not
     QString name;
     QString blurb;
     QStringList toolIcons;  // at most three
@@ -48,6 +51,7 @@ struct MarketplaceCardRow {
 
 inline const RoleTable<MarketplaceCardRow> kMarketplaceCardRoles{
     {"entryID", &MarketplaceCardRow::id},
+    {"slot", &MarketplaceCardRow::slot},
     {"name", &MarketplaceCardRow::name},
     {"blurb", &MarketplaceCardRow::blurb},
     {"toolIcons", &MarketplaceCardRow::toolIcons},
@@ -78,10 +82,12 @@ class AgentMarketplaceViewModel : public QObject {
     ~AgentMarketplaceViewModel() override;
 
     QAbstractItemModel* categories() { return &categories_; }
+    // Every card, the listed ones with their slot.
     QAbstractItemModel* cards() { return &cards_; }
-    const std::vector<MarketplaceCardRow>& cardRows() const { return cards_.rows(); }
+    // The cards the category lists, in order.
+    const std::vector<MarketplaceCardRow>& cardRows() const { return listed_; }
     QString selectedCategory() const { return selected_; }
-    bool showsNotice() const { return cards_.rowCount() == 0; }
+    bool showsNotice() const { return listed_.empty(); }
     QString noticeTitle() const;
     QString noticeMessage() const;
     QVariantMap notice() const;
@@ -107,6 +113,7 @@ class AgentMarketplaceViewModel : public QObject {
     bool wasPresented_ = false;
     KeyedRowsModel<MarketplaceCategoryRow> categories_{kMarketplaceCategoryRoles};
     KeyedRowsModel<MarketplaceCardRow> cards_{kMarketplaceCardRoles};
+    std::vector<MarketplaceCardRow> listed_;
     StoreBridge<WorkspaceStoreAspect> bridge_;  // last: released first
 };
 
