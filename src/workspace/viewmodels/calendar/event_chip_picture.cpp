@@ -288,9 +288,9 @@ QSGNode* EventChipPicture::updatePaintNode(QSGNode* node, UpdatePaintNodeData*) 
 void EventChipPicture::draw(QPainter& painter, qreal top) const {
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     // The raster engine draws a glyph at the quarter pixel at or below its place, where a Text
-    // drawn by Qt Quick comes out at the nearest one: half a quarter pixel to the right, the
-    // chip's glyphs land where the Text's do (off by a quarter, a line of a wider face such as
-    // the rounded Medium drifted from the Text's a pixel at a time).
+    // drawn by Qt Quick's software renderer comes out as if at the nearest one (measured against
+    // it): half a quarter pixel to the right, the chip's glyphs land where the Text's do. Off by
+    // up to a quarter, a line of a wider face such as the rounded Medium drifted from the Text's.
     const qreal x = kTextX + 1 / (8 * std::max<qreal>(painter.transform().m11(), 1e-3));
     painter.setPen(ink_);
     for (const QGlyphRun& run : titleLayout_.glyphRuns())
