@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QStringView>
+#include <optional>
 #include <utility>
 
 namespace velnor {
@@ -55,6 +56,8 @@ struct FontAnswers {
         QString soleFamily;
     };
     QHash<char32_t, Coverage> characters;
+    // Whether the rounded face's Medium weight is served as a family of its own.
+    std::optional<bool> roundedMediumApart;
 };
 
 FontAnswers& answers() {
@@ -132,6 +135,22 @@ QString availableOr(const char* family) {
     return QGuiApplication::font().family();
 }
 
+// Debian's Quicksand Medium names itself the family "Quicksand Medium" in the Regular style, with
+// no typographic family over it, so the family "Quicksand" holds no Medium face. Where the
+// rounded family does hold one (another build of the face), Medium is asked of it.
+bool roundedMediumApart() {
+    auto& known = answers().roundedMediumApart;
+    if (!known) {
+        const QString rounded = QString::fromLatin1(AppearanceFonts::kRoundedFamily);
+        known = isServed(rounded) &&
+                isServed(QString::fromLatin1(AppearanceFonts::kRoundedMediumFamily));
+        for (const QString& style : QFontDatabase::styles(rounded))
+            if (QFontDatabase::weight(rounded, style) == QFont::Medium)
+                known = false;
+    }
+    return *known;
+}
+
 }  // namespace
 
 QStringList AppearanceFonts::load() {
@@ -159,7 +178,8 @@ QStringList AppearanceFonts::load() {
     // of its characters are drawn from one face, and Qt's own fallback picks a face per
     // character, so a ZWJ sequence would fall apart into the symbol fonts' pieces.
     if (QFontDatabase::families().contains(QString::fromLatin1(kEmojiFamily))) {
-        for (const char* family : {kSystemFamily, kRoundedFamily, kSerifFamily})
+        for (const char* family :
+             {kSystemFamily, kRoundedFamily, kRoundedMediumFamily, kSerifFamily})
             if (!QFont::substitutes(QString::fromLatin1(family))
                      .contains(QString::fromLatin1(kEmojiFamily)))
                 QFont::insertSubstitution(QString::fromLatin1(family),
@@ -183,6 +203,12 @@ QString AppearanceFonts::systemFamily() {
 
 QString AppearanceFonts::roundedFamily() {
     return availableOr(kRoundedFamily);
+}
+
+QString AppearanceFonts::roundedFamilyAt(QFont::Weight weight) {
+    if (weight == QFont::Medium && roundedMediumApart())
+        return QString::fromLatin1(kRoundedMediumFamily);
+    return roundedFamily();
 }
 
 QString AppearanceFonts::serifFamily() {

@@ -6,11 +6,10 @@
 // Loaded once at start-up from the system's font folders; a face that is not
 // installed falls back to the platform's default without stopping the application.
 
+#include <QFont>
 #include <QString>
 #include <QStringList>
 #include <functional>
-
-class QFont;
 
 namespace velnor {
 
@@ -18,6 +17,8 @@ class AppearanceFonts {
   public:
     static constexpr const char* kSystemFamily = "Inter";
     static constexpr const char* kRoundedFamily = "Quicksand";
+    // Debian ships the rounded face's Medium weight as a family of its own, in the Regular style.
+    static constexpr const char* kRoundedMediumFamily = "Quicksand Medium";
     static constexpr const char* kSerifFamily = "Noto Serif";
     static constexpr const char* kEmojiFamily = "Noto Color Emoji";
 
@@ -31,6 +32,13 @@ class AppearanceFonts {
     static QString roundedFamily();
     static QString serifFamily();
     static QString messageFamily() { return systemFamily(); }
+
+    // The family to ask for the rounded face at `weight`. Where the face's Medium weight is a
+    // family of its own, Medium is asked of that family (its one face is Medium): asked of the
+    // rounded family, it would be drawn from the Regular face. Every rounded font of the views
+    // takes its family here, so that texts compared or measured against each other are drawn
+    // from the same face.
+    static QString roundedFamilyAt(QFont::Weight weight);
 
     // Whether any font of this machine (the system's and those added by `load`) has a glyph for
     // `character`. Asked of fontconfig once per character until the font database changes.

@@ -35,6 +35,7 @@
 #include "core/services/channel_sync/agent_authorship.h"
 #include "core/services/runtime/agent_conversation_repository.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/workspace/drawn_face.h"
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
 #include "tests/workspace/screen_reader_on.h"
@@ -181,6 +182,88 @@ TEST_F(ComposerTyping, AChosenMentionShowsAsAChipUnderItsTokenUntilItIsNoLongerA
     EXPECT_TRUE(composer.pendingMentions().empty());
     EXPECT_EQ(composer.mentionChipRows().rowCount(), 0);
     EXPECT_FALSE(formatAt(editor, range.start).has_value());
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The suggestions' titles and subtitles (the body-medium and label type) and a chosen mention's
+// chip are rounded text at Medium weight: drawn from the rounded face's Medium file, wider than
+// the same text in Regular. Debian serves that file as a family of its own, and Medium asked of
+// the rounded family was drawn Regular.
+TEST_F(ComposerTyping, SuggestionsAndMentionChipsAreDrawnFromTheMediumFace) {
+    auto store = makeStore();
+    ComposerViewModel composer(store);
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> view;
+    QQuickItem* editor = nullptr;
+    showComposer(engine, window, composer, view, editor);
+    ASSERT_NE(editor, nullptr);
+    // Room above the composer for the suggestions, which open over it.
+    window.resize(640, 440);
+    qobject_cast<QQuickItem*>(view.get())->setY(240);
+    auto* theme = engine.singletonInstance<DesignTheme*>(qmlTypeId("Velnor", 1, 0, "Theme"));
+    ASSERT_NE(theme, nullptr);
+    const std::string medium = testing_render::roundedMediumFace();
+    const auto regularWidth = [&](const QFont& font, const QString& text) {
+        return QFontMetricsF(theme->roundedFont(font.pixelSize(), QStringLiteral("regular")))
+            .horizontalAdvance(text);
+    };
+
+    type(window, "hi @");
+    ASSERT_TRUE(composer.showsSuggestions());
+    auto* row = testing_render::itemNamed(qobject_cast<QQuickItem*>(view.get()),
+                                          QStringLiteral("composer-suggestion-row"), true);
+    ASSERT_NE(row, nullptr);
+    const auto& first = composer.suggestionRows().at(0);
+    ASSERT_FALSE(first.subtitle.isEmpty());
+    int texts = 0;
+    for (QQuickItem* item : testing_render::itemTree(row)) {
+        const QString text = item->property("text").toString();
+        if (!item->inherits("QQuickText") || (text != first.title && text != first.subtitle))
+            continue;
+        ++texts;
+        SCOPED_TRACE(text.toStdString());
+        const QFont font = item->property("font").value<QFont>();
+        EXPECT_EQ(testing_render::drawnFaces(font, text), medium);
+        EXPECT_GT(QFontMetricsF(font).horizontalAdvance(text), regularWidth(font, text) * 1.015);
+    }
+    EXPECT_EQ(texts, 2) << "the first row's title and subtitle";
+    // A picture to look at, asked for by hand: the card as it stands once it has grown in.
+    if (qEnvironmentVariableIsSet("VELNOR_TEST_SHOT")) {
+        auto* card = view->findChild<QQuickItem*>(QStringLiteral("composer-suggestions"));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return card && card->opacity() == 1 && card->scale() == 1; }));
+        window.grabWindow().save(
+            qEnvironmentVariable("VELNOR_TEST_SHOT").replace(".png", "-suggestions.png"));
+    }
+
+    composer.commitSuggestion(0);
+    ASSERT_EQ(composer.mentionChipRows().rows().size(), 1u);
+    const auto range = composer.mentionChipRows().at(0);
+    auto* document = editor->property("textDocument").value<QQuickTextDocument*>();
+    ASSERT_TRUE(document && document->textDocument());
+    const QTextBlock block = document->textDocument()->findBlock(range.start);
+    EXPECT_EQ(testing_render::drawnFaces(*block.layout(), range.start - block.position(),
+                                         range.end - range.start),
+              medium);
+    // The chip as drawn: from the caret before its token to the caret after it.
+    const auto caretX = [&](int position) {
+        QRectF cell;
+        QMetaObject::invokeMethod(editor, "positionToRectangle", Q_RETURN_ARG(QRectF, cell),
+                                  Q_ARG(int, position));
+        return cell.x();
+    };
+    const QString token = composer.draft().mid(range.start, range.end - range.start);
+    const auto chip = formatAt(editor, range.start);
+    ASSERT_TRUE(chip.has_value());
+    EXPECT_GT(caretX(range.end) - caretX(range.start), regularWidth(chip->font(), token) * 1.015)
+        << token.toStdString();
+    if (qEnvironmentVariableIsSet("VELNOR_TEST_SHOT"))
+        window.grabWindow().save(
+            qEnvironmentVariable("VELNOR_TEST_SHOT").replace(".png", "-chip.png"));
 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     view.reset();

@@ -39,6 +39,7 @@
 #include "core/platform/http/curl_http_transport.h"
 #include "core/platform/storage/user_defaults.h"
 #include "tests/support/fixture_http_server.h"
+#include "tests/workspace/drawn_face.h"
 #include "velnor/source_paths.h"
 #include "workspace/services/appearance_fonts.h"
 #include "workspace/viewmodels/design/appearance_controller.h"
@@ -504,6 +505,38 @@ TEST(AppearanceFonts, TheDebianFacesLoadAndNameTheirFamilies) {
     EXPECT_EQ(AppearanceFonts::systemFamily(), "Inter");
     EXPECT_EQ(AppearanceFonts::roundedFamily(), "Quicksand");
     EXPECT_EQ(AppearanceFonts::serifFamily(), "Noto Serif");
+}
+
+// Rounded type is drawn from the face of its weight, whether a type-scale style or the rounded
+// font at a size asks for it: Medium from the Medium file, which Debian serves as a family of its
+// own (asked of the rounded family, Medium was drawn Regular), and wider than Regular; Semibold
+// and Bold from Bold, there being no Semibold face.
+TEST(AppearanceFonts, RoundedTypeIsDrawnFromTheFaceOfItsWeight) {
+    AppearanceFonts::load();
+    DesignTheme theme(nullptr);
+    const QString sample = QStringLiteral("Ada mentioned the launch checklist");
+    const std::string medium = testing_render::roundedMediumFace();
+    const std::string regular = "Quicksand / Regular";
+    const std::string bold = "Quicksand / Bold";
+    const struct {
+        const char* what;
+        QFont font;
+        std::string face;
+    } cases[] = {
+        {"bodyMedium", theme.font("bodyMedium"), medium},
+        {"label", theme.font("label"), medium},
+        {"rounded 11 medium", theme.roundedFont(11, "medium"), medium},
+        {"body", theme.font("body"), regular},
+        {"rounded 14 regular", theme.roundedFont(14, "regular"), regular},
+        {"cardTitle (semibold)", theme.font("cardTitle"), bold},
+        {"pageTitle (bold)", theme.font("pageTitle"), bold},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(testing_render::drawnFaces(c.font, sample), c.face);
+    }
+    EXPECT_GT(QFontMetricsF(theme.font("bodyMedium")).horizontalAdvance(sample),
+              QFontMetricsF(theme.font("body")).horizontalAdvance(sample) + 3);
 }
 
 // An emoji sequence in a message or a chip is one picture of the colour emoji face: a hand with

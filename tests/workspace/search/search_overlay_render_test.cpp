@@ -9,6 +9,7 @@
 #include <QtQuickTest/quicktest.h>
 #include <QAccessible>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -25,6 +26,7 @@
 #include "core/platform/storage/user_defaults.h"
 #include "core/services/release/update_servicing.h"
 #include "tests/core/stores/workspace/workspace_store_fixture.h"
+#include "tests/workspace/drawn_face.h"
 #include "tests/workspace/item_tree.h"
 #include "tests/workspace/render_capture.h"
 #include "tests/workspace/screen_reader_on.h"
@@ -33,6 +35,7 @@
 #include "workspace/app/workspace_key_commands.h"
 #include "workspace/viewmodels/composer/composer_view_model.h"
 #include "workspace/viewmodels/conversation/new_message_canvas_view_model.h"
+#include "workspace/viewmodels/design/design_theme.h"
 #include "workspace/viewmodels/search/search_overlay_view_model.h"
 #include "workspace/viewmodels/shell/desktop_prompts_view_model.h"
 #include "workspace/viewmodels/shell/icon_rail_view_model.h"
@@ -923,6 +926,25 @@ TEST_F(OverlayRenders, AMatchingMessageThatArrivesWhileOpenIsListed) {
                 const auto face = age->property("font").value<QFont>();
                 EXPECT_EQ(face.pixelSize(), 12);
                 EXPECT_EQ(face.weight(), QFont::Medium);
+                // The author (its font set by the row) and the age (the label type) are drawn
+                // from the rounded face's Medium file, wider than in Regular.
+                QQuickItem* author = nullptr;
+                for (QQuickItem* item : testing_render::itemTree(drawnRow))
+                    if (item->inherits("QQuickText") &&
+                        item->property("text") == drawnRow->property("title"))
+                        author = item;
+                ASSERT_TRUE(author);
+                for (QQuickItem* text : {author, age}) {
+                    const QString shown = text->property("text").toString();
+                    SCOPED_TRACE(shown.toStdString());
+                    const auto font = text->property("font").value<QFont>();
+                    EXPECT_EQ(testing_render::drawnFaces(font, shown),
+                              testing_render::roundedMediumFace());
+                    QFont regular(DesignTheme::roundedFamily());
+                    regular.setPixelSize(font.pixelSize());
+                    EXPECT_GT(QFontMetricsF(font).horizontalAdvance(shown),
+                              QFontMetricsF(regular).horizontalAdvance(shown) * 1.015);
+                }
                 // Heard as a row of the results by its texts as they stand: channel, author, age,
                 // excerpt.
                 QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(drawnRow);

@@ -111,9 +111,7 @@ Item {
                     Text {
                         text: chip.title
                         textFormat: Text.PlainText
-                        font.family: Theme.roundedFamily
-                        font.pixelSize: 13
-                        font.weight: chip.selected ? Font.Medium : Font.Normal
+                        font: Theme.roundedFont(13, chip.selected ? "medium" : "regular")
                         color: chip.selected ? Theme.primaryText : Theme.secondaryText
                     }
                     Text {

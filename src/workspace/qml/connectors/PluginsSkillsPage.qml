@@ -87,9 +87,7 @@ GridView {
                             text: tabButton.modelData.title
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
-                            font.family: Theme.roundedFamily
-                            font.pixelSize: 14
-                            font.weight: tabButton.active ? Font.Medium : Font.Normal
+                            font: Theme.roundedFont(14, tabButton.active ? "medium" : "regular")
                             color: tabButton.active ? Theme.primaryText : Theme.secondaryText
                         }
                     }

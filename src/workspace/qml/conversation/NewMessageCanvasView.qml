@@ -166,9 +166,7 @@ Item {
                                 visible: text.length > 0
                                 text: view.viewModel.participantCountText
                                 textFormat: Text.PlainText
-                                font.family: Theme.roundedFamily
-                                font.pixelSize: 13
-                                font.weight: Font.Medium
+                                font: Theme.roundedFont(13, "medium")
                                 color: Theme.primaryText
                                 opacity: 0.78
                             }

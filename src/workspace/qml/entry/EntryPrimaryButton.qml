@@ -37,9 +37,7 @@ ButtonBase {
     rightPadding: sidePadding
     topPadding: 12
     bottomPadding: 12
-    font.family: Theme.roundedFamily
-    font.pixelSize: 14
-    font.weight: Font.Medium
+    font: Theme.roundedFont(14, "medium")
 
     contentItem: Row {
         spacing: 8

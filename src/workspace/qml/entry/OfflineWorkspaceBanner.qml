@@ -33,9 +33,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             text: banner.viewModel.bannerText
             textFormat: Text.PlainText
-            font.family: Theme.roundedFamily
-            font.pixelSize: 12
-            font.weight: Font.Medium
+            font: Theme.roundedFont(12, "medium")
             color: banner.viewModel.bannerForeground
             // Heard as the text it shows; the symbol beside it is drawn only.
             Accessible.role: Accessible.StaticText

@@ -74,9 +74,7 @@ EntrySurface {
                             wrapMode: Text.Wrap
                             text: row.model.name
                             textFormat: Text.PlainText
-                            font.family: Theme.roundedFamily
-                            font.pixelSize: 14
-                            font.weight: Font.Medium
+                            font: Theme.roundedFont(14, "medium")
                             color: view.viewModel.onWhiteText
                         }
                         Icon {

@@ -262,9 +262,7 @@ Item {
                                             verticalAlignment: Text.AlignVCenter
                                             text: chip.model.title
                                             textFormat: Text.PlainText
-                                            font.family: Theme.roundedFamily
-                                            font.pixelSize: 12
-                                            font.weight: Font.Medium
+                                            font: Theme.roundedFont(12, "medium")
                                             color: chip.model.selected ? overlay.viewModel.accentText
                                                                            : overlay.panelSecondary
                                         }

@@ -93,8 +93,7 @@ RowButton {
         textFormat: Text.PlainText
         elide: Text.ElideRight
         maximumLineCount: 1
-        font.family: Theme.roundedFamily
-        font.pixelSize: 13
+        font: Theme.roundedFont(13, "regular")
         color: row.inkSecondary
     }
     // Markup built by the view model from escaped text: only the marks are styling.
@@ -115,8 +114,7 @@ RowButton {
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.title
-                font.pixelSize: 14
-                font.weight: Font.Medium
+                font: Theme.roundedFont(14, "medium")
                 color: row.ink
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -251,8 +249,7 @@ RowButton {
                     Plain {
                         anchors.verticalCenter: parent.verticalCenter
                         text: row.title
-                        font.pixelSize: 14
-                        font.weight: Font.Medium
+                        font: Theme.roundedFont(14, "medium")
                         color: row.ink
                     }
                     Plain {
@@ -299,7 +296,7 @@ RowButton {
                     width: pill.implicitWidth + 16
                     radius: Theme.capsuleRadius(height)
                     color: Theme.current.blackInk(0.055)
-                    Plain { id: pill; anchors.centerIn: parent; text: qsTr("Agent"); font.pixelSize: 11; font.weight: Font.Medium }
+                    Plain { id: pill; anchors.centerIn: parent; text: qsTr("Agent"); font: Theme.roundedFont(11, "medium") }
                 }
             }
             Plain {
@@ -324,7 +321,7 @@ RowButton {
                 x: lens.width + 12
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.title
-                font.pixelSize: 14
+                font: Theme.roundedFont(14, "regular")
                 color: row.ink
             }
             KeyHint {

@@ -84,9 +84,7 @@ Item {
                     maximumLineCount: 1
                     text: row.viewModel.displayName
                     textFormat: Text.PlainText
-                    font.family: Theme.roundedFamily
-                    font.pixelSize: 14
-                    font.weight: Font.Medium
+                    font: Theme.roundedFont(14, "medium")
                     color: Theme.primaryText
                 }
             }

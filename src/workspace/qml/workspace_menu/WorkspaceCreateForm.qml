@@ -119,9 +119,7 @@ Column {
                 wrapMode: Text.Wrap
                 text: view.form.failureTitle
                 textFormat: Text.PlainText
-                font.family: Theme.roundedFamily
-                font.pixelSize: 14
-                font.weight: Font.Medium
+                font: Theme.roundedFont(14, "medium")
                 color: view.appearance.primaryText
             }
         }

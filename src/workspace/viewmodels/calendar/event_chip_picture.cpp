@@ -287,12 +287,17 @@ QSGNode* EventChipPicture::updatePaintNode(QSGNode* node, UpdatePaintNodeData*) 
 
 void EventChipPicture::draw(QPainter& painter, qreal top) const {
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    // The raster engine draws a glyph at the quarter pixel at or below its place, where a Text
+    // drawn by Qt Quick's software renderer comes out as if at the nearest one (measured against
+    // it): half a quarter pixel to the right, the chip's glyphs land where the Text's do. Off by
+    // up to a quarter, a line of a wider face such as the rounded Medium drifted from the Text's.
+    const qreal x = kTextX + 1 / (8 * std::max<qreal>(painter.transform().m11(), 1e-3));
     painter.setPen(ink_);
     for (const QGlyphRun& run : titleLayout_.glyphRuns())
-        painter.drawGlyphRun(QPointF(kTextX, top), run);
+        painter.drawGlyphRun(QPointF(x, top), run);
     painter.setPen(secondaryInk_);
     for (const QGlyphRun& run : timeLayout_.glyphRuns())
-        painter.drawGlyphRun(QPointF(kTextX, top + titleHeight_ + kLineGap), run);
+        painter.drawGlyphRun(QPointF(x, top + titleHeight_ + kLineGap), run);
 }
 
 }  // namespace velnor

@@ -62,7 +62,7 @@ QFont qtFont(const FontToken& token) {
             family = AppearanceFonts::systemFamily();
             break;
         case FontDesign::rounded:
-            family = AppearanceFonts::roundedFamily();
+            family = AppearanceFonts::roundedFamilyAt(qtWeight(token.weight));
             break;
         case FontDesign::serif:
             family = AppearanceFonts::serifFamily();
