@@ -10,7 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto route = velnor::auth_callback_router::route(text);
     if (const auto* payload = std::get_if<velnor::AuthCallbackPayload>(&route)) {
         // A payload is only ever taken from the auth callback, with a state and a code or error.
-        if (text.substr(0, 22) != "velnor://auth/callback")
+        // An empty port ("auth:") names no port, so that authority is the auth host too.
+        if (text.substr(0, 22) != "velnor://auth/callback" &&
+            text.substr(0, 23) != "velnor://auth:/callback")
             __builtin_trap();
         std::visit(
             [](const auto& p) {

@@ -136,6 +136,8 @@ TEST(AuthCallbackRouter, RoutesEveryShapeOfUrl) {
         {"velnor:///callback", R::wrongHost},
         {"velnor://auth/callback?state=S&code=C#", R::forbiddenComponents},
         {"velnor://auth:1/callback?state=S&code=C", R::forbiddenComponents},
+        // An empty port names no port: the authority is the auth host alone.
+        {"velnor://auth:/callback?state=S&code=C", code("C", "S")},
         {"velnor://u:p@auth/callback?state=S&code=C", R::forbiddenComponents},
         {"VELNOR://auth/callback?state=S&code=C", R::unsupportedScheme},
         {"https://auth/callback?state=S&code=C", R::unsupportedScheme},
