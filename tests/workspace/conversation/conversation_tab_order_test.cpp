@@ -398,6 +398,47 @@ TEST_F(ConversationTabOrder, ANewMessageFollowsWithItsEasedScrollAlsoUnderReduce
     EXPECT_TRUE(animations.driver.advanceUntil([&] { return lastRowAtBottomEdge(list); }));
 }
 
+// A long channel shows from where its list starts; a new message there brings the reader down
+// to it with the same eased follow, but only across about the last screen (the rows made there
+// may still move the end a little): no frame of the follow stands thousands of rows above where
+// it ends, each a screen of rows made for one frame, and it ends within its 0.22 s.
+TEST_F(ConversationTabOrder, ANewMessageFarBelowTheReaderEasesOnlyTheLastScreen) {
+    auto store = channelOf(400);
+    testing_render::SteppedAnimations animations;
+    conversation = std::make_unique<ConversationViewModel>(store);
+    ui = std::make_unique<ConversationWindow>(*conversation);
+    QQuickItem* list = ui->shown("conversation-list");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(&ui->window));
+    const qreal height = list->height();
+    ASSERT_LT(list->property("contentY").toReal(), list->property("originY").toReal() + 1)
+        << "the channel opens where its list starts";
+    const auto scrolling = [&] {
+        for (QObject* child : list->children())
+            if (child->inherits("QQuickAbstractAnimation") && child->property("running").toBool())
+                return true;
+        return false;
+    };
+    auto next = message(*store->selectedChannelID(), "One more.", 401);
+    next.isSeeded = true;
+    ASSERT_TRUE(store->insertMessage(std::move(next)));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(scrolling()) << "the newest row was jumped to, not scrolled to";
+    std::vector<qreal> frames{list->property("contentY").toReal()};
+    qint64 ran = 0;
+    while (scrolling() && ran < 2000) {
+        animations.driver.advanceBy(16);
+        ran += 16;
+        frames.push_back(list->property("contentY").toReal());
+    }
+    EXPECT_LE(ran, 22 * 16) << "the follow outlasted its 0.22 s";
+    ASSERT_TRUE(animations.driver.advanceUntil([&] { return lastRowAtBottomEdge(list); }));
+    const qreal end = list->property("contentY").toReal();
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        EXPECT_GE(frames[i], end - 1.5 * height) << "frame " << i << " of the follow";
+    EXPECT_GT(end - frames.front(), height / 2) << "it eased a screen, not nothing";
+}
+
 // From a control before the conversation (the channel header, in the application), Tab lands on
 // the current row itself: not on a control of whichever row the focus chain meets first, nor past
 // the list on the composer.

@@ -199,7 +199,10 @@ MessageRowFrame {
                     // 4 points clear of the card's trailing edge, the coordinator's none.
                     Column {
                         objectName: "message-body"
-                        readonly property string text: row.text
+                        // The row's own text, not a copy: a streamed answer's grows at each
+                        // delta, and every copy in a property of its own is one more string
+                        // for the engine's collector.
+                        property alias text: row.text
                         visible: row.showsText && !row.structured
                         width: parent.width - (row.isCoordinator ? 0 : 4)
 

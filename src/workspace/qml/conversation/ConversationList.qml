@@ -129,8 +129,21 @@ ListView {
         }
         forceLayout()
         pinsLastRow = true
+        // From far above, as in a long channel opened at its start, the list first jumps to a
+        // screen above the end and eases that last screen: easing the whole way down would make
+        // a new screen of rows at every frame, rows that flash by for a frame each. Once there,
+        // the rows at the end are made, so the ease's end is where they really end.
+        let to = Math.max(originY, lastRowEnd() - height)
+        if (to - contentY > 2 * height) {
+            contentY = to - height
+            forceLayout()
+            to = Math.max(originY, lastRowEnd() - height)
+            // The rows made there told the list its end anew: the ease goes there, and pins
+            // once it ends.
+            pinPending = false
+        }
         lastRowScroll.from = contentY
-        lastRowScroll.to = Math.max(originY, lastRowEnd() - height)
+        lastRowScroll.to = to
         lastRowScroll.duration = duration
         lastRowScroll.start()
     }
