@@ -10,6 +10,8 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include "core/platform/text/current_time_zone.h"
+
 namespace velnor {
 
 namespace {
@@ -22,16 +24,16 @@ icu::UnicodeString unicode(std::string_view text) {
 using Key = std::tuple<std::string, std::string, std::string>;  // pattern, locale, zone
 
 // The zone an ID names, and whether a zone table knows the ID. The process's current zone may
-// carry an ID no table knows (TZ naming a file, ":/usr/share/zoneinfo/America/Denver", or a POSIX
-// rule, "<-07>7"): a calendar in that zone hands it out, and its wall-clock times must be written
-// on the same clock, not on UTC's. Any other unknown ID is UTC.
+// carry an ID no table knows (TZ naming a POSIX rule, "MST7MDT,M3.2.0,M11.1.0", or a zone file
+// outside the system's zone folder): a calendar in that zone hands it out, and its wall-clock
+// times must be written on the same clock, not on UTC's. Any other unknown ID is UTC.
 std::pair<std::unique_ptr<icu::TimeZone>, bool> zoneNamed(std::string_view zoneID) {
     std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(unicode(zoneID)));
     if (zone && *zone != icu::TimeZone::getUnknown())
         return {std::move(zone), true};
-    std::unique_ptr<icu::TimeZone> current(icu::TimeZone::createDefault());
+    std::unique_ptr<icu::TimeZone> current = createCurrentTimeZone();
     icu::UnicodeString currentID;
-    if (current && current->getID(currentID) == unicode(zoneID))
+    if (current->getID(currentID) == unicode(zoneID))
         return {std::move(current), false};
     return {std::unique_ptr<icu::TimeZone>(icu::TimeZone::getGMT()->clone()), false};
 }
