@@ -1,6 +1,7 @@
 #include "core/platform/text/host_time_zone.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -11,7 +12,9 @@
 #include <string_view>
 #include <system_error>
 
+#include <unicode/basictz.h>
 #include <unicode/timezone.h>
+#include <unicode/tztrans.h>
 #include <unicode/unistr.h>
 
 #include "core/platform/text/current_time_zone.h"
@@ -77,6 +80,37 @@ std::filesystem::path zoneFileFor(const char* tz) {
     return std::filesystem::path(folder && *folder ? folder : kZoneFolder) / name;
 }
 
+// ICU's tables may be older than the system's zone files: where a zone's rules changed since
+// (Mexico left daylight saving in 2022; ICU 72 keeps it), ICU's zone of that name tells another
+// time than the C library. Compared from 2000 to 2050 every two weeks and on both sides of each
+// of ICU's transitions, so a change moved or dropped shows too.
+bool agreesWithCLibrary(const icu::TimeZone& zone) {
+    const auto same = [&zone](UDate at) {
+        int32_t raw = 0;
+        int32_t dst = 0;
+        UErrorCode status = U_ZERO_ERROR;
+        zone.getOffset(at, false, raw, dst, status);
+        const auto second = static_cast<std::time_t>(std::floor(at / 1000));
+        std::tm local{};
+        return U_SUCCESS(status) && ::localtime_r(&second, &local) &&
+               local.tm_gmtoff * 1000 == raw + dst;
+    };
+    constexpr UDate kFrom = 946684800000.0;  // 2000-01-01
+    constexpr UDate kTo = 2524608000000.0;   // 2050-01-01
+    constexpr UDate kFortnight = 14 * 24 * 60 * 60 * 1000.0;
+    for (UDate at = kFrom; at < kTo; at += kFortnight)
+        if (!same(at))
+            return false;
+    const auto* basic = dynamic_cast<const icu::BasicTimeZone*>(&zone);
+    icu::TimeZoneTransition transition;
+    for (UDate at = kFrom;
+         basic && basic->getNextTransition(at, false, transition) && transition.getTime() < kTo;
+         at = transition.getTime())
+        if (!same(transition.getTime()) || !same(transition.getTime() - 1000))
+            return false;
+    return true;
+}
+
 std::atomic<bool>& currentZoneChosen() {
     static std::atomic<bool> chosen{false};
     return chosen;
@@ -87,18 +121,20 @@ std::atomic<bool>& currentZoneChosen() {
 std::unique_ptr<icu::TimeZone> createHostTimeZone() {
     ::tzset();  // the C library reads TZ afresh; localtime_r alone keeps what it read first
     const char* tz = std::getenv("TZ");
+    // Named by TZ as the host gives it, or by the file the C library reads without TZ, or by
+    // the zone folder's name where ICU's zone of that name keeps other rules.
+    std::string id = tz ? tz : kLocalTimeFile;
     if (const auto file = zoneFileFor(tz); !file.empty()) {
-        if (const auto name = zoneFolderName(file)) {
-            const icu::UnicodeString id = unicode(*name);
-            if (tablesKnow(id))
-                return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createTimeZone(id));
+        if (const auto name = zoneFolderName(file); name && tablesKnow(unicode(*name))) {
+            std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(unicode(*name)));
+            if (agreesWithCLibrary(*zone))
+                return zone;
+            id = *name;
         }
     }
-    // Named by TZ as the host gives it, or by the file the C library reads without TZ. Where a
-    // zone table would take that name for another zone ("GMT+3" is three hours east of UTC to
-    // ICU and three hours west to the C library), the name goes behind a colon, which begins no
-    // table's name.
-    std::string id = tz ? tz : kLocalTimeFile;
+    // Where a zone table would take the name for another zone ("GMT+3" is three hours east of
+    // UTC to ICU and three hours west to the C library; ICU's "America/Mexico_City" keeps the
+    // daylight saving Mexico left), it goes behind a colon, which begins no table's name.
     if (id.empty() || tablesKnow(unicode(id)))
         id.insert(0, ":");
     return std::make_unique<LibcTimeZone>(unicode(id), static_cast<int32_t>(-::timezone * 1000),
@@ -129,6 +165,8 @@ std::string hostTimeZoneID() {
     zone->getID(id);
     std::string out;
     id.toUTF8String(out);
+    if (out.starts_with(':'))
+        out.erase(0, 1);  // the colon only keeps the name from the zone tables
     return out;
 }
 

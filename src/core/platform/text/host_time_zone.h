@@ -8,7 +8,7 @@ namespace velnor {
 // /etc/localtime), read anew on every call: the IANA name where TZ or the system's setting names a
 // file of the system's zone folder ("America/Denver", also for
 // ":/usr/share/zoneinfo/America/Denver"); otherwise TZ as the host gives it (a POSIX rule, a
-// path elsewhere), behind a colon where a zone table would read that text as another zone.
+// path elsewhere) without a leading colon.
 std::string hostTimeZoneID();
 
 // Makes the host's zone as it is now the process's current zone for every later calendar and

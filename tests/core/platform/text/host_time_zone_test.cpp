@@ -68,8 +68,9 @@ std::string libcWall(Timestamp t) {
 // Whatever form TZ takes, the calendar's current zone tells the wall-clock time the C library
 // tells, in summer and in winter: by a zone name, a path to a zone file with or without the
 // colon, a link into the zone folder, a POSIX rule, a zone file outside the folder (which the C
-// library reads and ICU must not), a name that climbs out of the folder. A path or a rule once
-// read as a fixed offset, an hour off all summer in Denver.
+// library reads and ICU must not), a name that climbs out of the folder, a zone whose rules
+// changed after ICU's tables were made. A path or a rule once read as a fixed offset, an hour off
+// all summer in Denver.
 TEST(HostTimeZone, TheCalendarKeepsTheCLibrarysClockForEveryFormOfTZ) {
     testing::TempDir folder;
     const auto copied = folder / "Denver";
@@ -93,8 +94,10 @@ TEST(HostTimeZone, TheCalendarKeepsTheCLibrarysClockForEveryFormOfTZ) {
         {"MST7MDT,M3.2.0,M11.1.0", "MST7MDT,M3.2.0,M11.1.0", -360, -420},
         {"<+1030>-10:30<+11>-11,M10.1.0,M4.1.0", "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0", 630, 660},
         // Three hours west to the C library, three hours east to ICU's tables.
-        {"GMT+3", ":GMT+3", -180, -180},
-        {":" + copied.string(), ":" + copied.string(), -360, -420},
+        {"GMT+3", "GMT+3", -180, -180},
+        // Without daylight saving since 2022; ICU 72's zone of that name still keeps it.
+        {"America/Mexico_City", "America/Mexico_City", -360, -360},
+        {":" + copied.string(), copied.string(), -360, -420},
         {climbing, climbing, -360, -420},
         {"", "Etc/UTC", 0, 0},
     };
