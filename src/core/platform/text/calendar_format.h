@@ -1,10 +1,12 @@
 #pragma once
 
 // Dates written with a fixed ICU pattern ("LLLL yyyy", "MMM d", "EEE, MMM d", "h:mm a", "H:mm",
-// ...) in a locale and a time zone. The pattern fixes the fields; the locale gives the words. One
-// formatter is made per pattern, locale and zone and kept for the thread, so a list of labels does
-// not build a formatter per row.
+// ...) in a locale and a time zone. The pattern fixes the fields; the locale gives the words. A
+// formatter made for a pattern, locale and zone is kept for the thread, so a list of labels does
+// not build a formatter per row; a small bound keeps labels in zones from elsewhere from growing
+// the kept ones without end.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -31,6 +33,13 @@ class CalendarFormat {
     // tests, and for a launch that names its locale.
     static void setDefaultLocale(std::string_view locale);
     static std::string defaultLocale();
+
+    // The formatters kept for a thread: the calendar's views write with nine patterns in one
+    // locale and zone, and the rest leaves room for a second locale or zone in passing. The least
+    // recently used formatter makes way for a new one.
+    static constexpr std::size_t kKeptFormatterLimit = 16;
+    // How many this thread keeps now; for tests.
+    static std::size_t keptFormatterCount();
 
     // The separator of every range: a space, an en dash and a space.
     static constexpr std::string_view kRangeSeparator = " \u2013 ";

@@ -11,6 +11,8 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include "core/platform/text/current_time_zone.h"
+
 namespace velnor::text {
 
 namespace {
@@ -66,8 +68,7 @@ std::string formatInDefaults(Timestamp at, DefaultFormatter& kept,
                              icu::DateFormat* (*make)(const icu::Locale&)) {
     const icu::Locale& locale = icu::Locale::getDefault();
     icu::UnicodeString zone;
-    if (const std::unique_ptr<icu::TimeZone> current(icu::TimeZone::createDefault()); current)
-        current->getID(zone);
+    createCurrentTimeZone()->getID(zone);  // made current before the formatter takes it
     if (!kept.formatter || kept.locale != locale.getName() || kept.zone != zone) {
         kept.formatter.reset(make(locale));
         kept.locale = locale.getName();

@@ -7,6 +7,8 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include "core/platform/text/current_time_zone.h"
+
 namespace velnor {
 
 struct GregorianCalendar::Impl {
@@ -47,12 +49,12 @@ bool GregorianCalendar::setCurrentZone(std::string_view zoneID) {
         icu::StringPiece(zoneID.data(), static_cast<int32_t>(zoneID.size())))));
     if (!zone || *zone == icu::TimeZone::getUnknown())
         return false;
-    icu::TimeZone::adoptDefault(zone.release());
+    adoptCurrentTimeZone(zone.release());
     return true;
 }
 
 GregorianCalendar GregorianCalendar::current() {
-    auto impl = makeImpl(icu::TimeZone::createDefault());
+    auto impl = makeImpl(createCurrentTimeZone().release());
     if (!impl)
         impl = makeImpl(icu::TimeZone::getGMT()->clone());
     return GregorianCalendar(std::move(impl));

@@ -10,6 +10,8 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include "core/platform/text/current_time_zone.h"
+
 namespace velnor {
 
 struct ZonedWallTime::Impl {
@@ -32,7 +34,7 @@ ZonedWallTime::ZonedWallTime(std::string_view zoneID) : impl_(new Impl) {
     std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(
         icu::StringPiece(zoneID.data(), static_cast<int32_t>(zoneID.size())))));
     if (!zone || *zone == icu::TimeZone::getUnknown())
-        zone.reset(icu::TimeZone::createDefault());
+        zone = createCurrentTimeZone();
     UErrorCode status = U_ZERO_ERROR;
     impl_->calendar = std::make_unique<icu::GregorianCalendar>(zone.release(), status);
     if (U_FAILURE(status)) {
