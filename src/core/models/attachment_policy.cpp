@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <system_error>
 
@@ -18,14 +19,25 @@ constexpr std::array<std::string_view, 9> kImageExtensions = {"png", "jpg",  "jp
 
 std::string extensionOf(std::string_view url) {
     // The path only: no query or fragment.
-    const auto end = url.find_first_of("?#");
-    const auto path = url.substr(0, end);
+    const auto end = std::ranges::find_if(url, [](char c) { return c == '?' || c == '#'; });
+    const auto path = url.substr(0, static_cast<std::size_t>(end - url.begin()));
     const auto slash = path.rfind('/');
     const auto name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     const auto dot = name.rfind('.');
     if (dot == std::string_view::npos || dot == 0)
         return {};
-    return text::lowercased(name.substr(dot + 1));
+    const auto extension = name.substr(dot + 1);
+    // A list of thousands of files asks this of every row: an ASCII extension (nearly all) is
+    // lowered here, any other through the full case mapping.
+    if (std::ranges::all_of(extension,
+                            [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string lowered(extension);
+        for (char& c : lowered)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return lowered;
+    }
+    return text::lowercased(extension);
 }
 
 int hexValue(char c) {

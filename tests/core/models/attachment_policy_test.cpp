@@ -27,9 +27,11 @@ struct TempFolder {
 
 TEST(AttachmentPolicy, ImagesAreKnownByTheirPathExtension) {
     for (const char* url : {"file:///a/b.PNG", "file:///a/b.jpeg?x=1", "https://x.test/a.webp",
-                            "file:///a/photo.heic#f"})
+                            "file:///a/photo.heic#f", "file:///a/b.GiF?x#y"})
         EXPECT_TRUE(ap::isImageURL(url)) << url;
-    for (const char* url : {"file:///a/b.tif", "file:///a/png", "file:///a/.png", "", "file:///a/"})
+    // Full-width letters lower to full-width ones, never to the ASCII extension.
+    for (const char* url : {"file:///a/b.tif", "file:///a/png", "file:///a/.png", "", "file:///a/",
+                            "file:///a/b.\uFF30\uFF2E\uFF27"})
         EXPECT_FALSE(ap::isImageURL(url)) << url;
     WorkspaceAttachment folder;
     folder.url = "file:///a/b.png";

@@ -113,6 +113,21 @@ TEST(ScreenPixels, FollowsTheFrameTheItemIsDrawnIn) {
     scene.item->setTransformOrigin(QQuickItem::TopLeft);
     scene.item->setScale(0.5);
     EXPECT_DOUBLE_EQ(scene.pixels->scale(), 0.4);
+
+    // Its frame moved into a frame of another window: what lies below the move is still heard,
+    // what lies above follows the new frame, and the old one's scale no longer counts.
+    auto outer = std::make_unique<QQuickItem>();
+    outer->setTransformOrigin(QQuickItem::TopLeft);
+    outer->setScale(0.5);
+    other->setParentItem(outer.get());
+    EXPECT_DOUBLE_EQ(scene.pixels->scale(), 0.2);
+    const int moved = int(changed.count());
+    scene.root->setScale(0.3);
+    EXPECT_EQ(changed.count(), moved);
+    outer->setScale(1);
+    EXPECT_DOUBLE_EQ(scene.pixels->scale(), 0.4);
+    other->setScale(0.25);
+    EXPECT_DOUBLE_EQ(scene.pixels->scale(), 0.125);
 }
 
 }  // namespace

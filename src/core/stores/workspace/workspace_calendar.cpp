@@ -46,13 +46,21 @@ std::vector<WorkspaceEvent> WorkspaceCalendar::upcoming(const std::vector<Worksp
                                                         Timestamp now, std::size_t limit,
                                                         const GregorianCalendar& calendar) {
     const auto today = startOfDay(now, calendar).value_or(now);
-    std::vector<WorkspaceEvent> out;
+    // Only the first `limit` are copied: the calendar holds thousands of events from today on and
+    // the panel shows four. Ties keep the stored order, as a stable sort of them all would.
+    std::vector<const WorkspaceEvent*> from;
     for (const auto& event : events)
         if (event.start >= today)
-            out.push_back(event);
-    std::ranges::stable_sort(out, {}, &WorkspaceEvent::start);
-    if (out.size() > limit)
-        out.resize(limit);
+            from.push_back(&event);
+    const auto kept = std::min(limit, from.size());
+    std::partial_sort(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(kept), from.end(),
+                      [](const WorkspaceEvent* a, const WorkspaceEvent* b) {
+                          return a->start != b->start ? a->start < b->start : a < b;
+                      });
+    std::vector<WorkspaceEvent> out;
+    out.reserve(kept);
+    for (std::size_t i = 0; i < kept; ++i)
+        out.push_back(*from[i]);
     return out;
 }
 

@@ -116,8 +116,16 @@ Item {
 
                 Loader {
                     width: parent.width - 30 - 248
-                    active: tab.started
-                    sourceComponent: tab.viewModel.weekMode ? weekComponent : monthComponent
+                    visible: active
+                    active: tab.started && !tab.viewModel.weekMode
+                    sourceComponent: CalendarMonthGrid { viewModel: tab.viewModel }
+                }
+                // The week's file is read at the first visit to the week, not with the tab.
+                Loader {
+                    width: parent.width - 30 - 248
+                    visible: active
+                    active: tab.started && tab.viewModel.weekMode
+                    Component.onCompleted: setSource("CalendarWeekView.qml", { viewModel: tab.viewModel })
                 }
                 Loader {
                     width: 248
@@ -128,32 +136,23 @@ Item {
         }
     }
 
-    Component {
-        id: monthComponent
-        CalendarMonthGrid { viewModel: tab.viewModel }
-    }
-    Component {
-        id: weekComponent
-        CalendarWeekView { viewModel: tab.viewModel }
-    }
-
     // The sheet is built the first time it opens and kept from then on: its day picker and four
-    // wheels would otherwise cost every first frame of the tab.
+    // wheels would otherwise cost every first frame of the tab, and its file (with the fields and
+    // pickers it uses) is read only then.
     Loader {
         id: sheetLoader
 
-        active: false
-        sourceComponent: Item {
-            NewEventSheet {
-                viewModel: tab.viewModel
-            }
+        function make() {
+            if (source.toString().length === 0)
+                setSource("NewEventSheet.qml", { viewModel: tab.viewModel })
         }
-        Component.onCompleted: if (tab.viewModel.sheetOpen) active = true
+
+        Component.onCompleted: if (tab.viewModel.sheetOpen) make()
         Connections {
             target: tab.viewModel
             function onSheetChanged() {
                 if (tab.viewModel.sheetOpen)
-                    sheetLoader.active = true
+                    sheetLoader.make()
             }
         }
     }

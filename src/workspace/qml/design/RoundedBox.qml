@@ -51,25 +51,28 @@ Item {
         }
     }
 
+    // The outline `inset` points inside the box, as one path of lines and quarter arcs. One
+    // path element in place of nine (each with its own bindings) keeps a list of rows cheap to
+    // make; the path and the arcs drawn are the same.
+    function outline(inset: real): string {
+        const near = inset
+        const right = width - inset
+        const bottom = height - inset
+        const r = Math.max(0, Math.min(radius, width / 2, height / 2) - inset)
+        const arc = " A " + r + " " + r + " 0 0 1 "
+        return "M " + (near + r) + " " + near
+                + " L " + (right - r) + " " + near + arc + right + " " + (near + r)
+                + " L " + right + " " + (bottom - r) + arc + (right - r) + " " + bottom
+                + " L " + (near + r) + " " + bottom + arc + near + " " + (bottom - r)
+                + " L " + near + " " + (near + r) + arc + (near + r) + " " + near
+    }
+
     component Outline: ShapePath {
         id: edge
 
         property real inset: 0
-        readonly property real near: inset
-        readonly property real right: box.width - inset
-        readonly property real bottom: box.height - inset
-        readonly property real r: Math.max(0, Math.min(box.radius, box.width / 2,
-                                                        box.height / 2) - inset)
 
         joinStyle: ShapePath.MiterJoin
-        startX: near + r; startY: near
-        PathLine { x: edge.right - edge.r; y: edge.near }
-        PathArc { x: edge.right; y: edge.near + edge.r; radiusX: edge.r; radiusY: edge.r }
-        PathLine { x: edge.right; y: edge.bottom - edge.r }
-        PathArc { x: edge.right - edge.r; y: edge.bottom; radiusX: edge.r; radiusY: edge.r }
-        PathLine { x: edge.near + edge.r; y: edge.bottom }
-        PathArc { x: edge.near; y: edge.bottom - edge.r; radiusX: edge.r; radiusY: edge.r }
-        PathLine { x: edge.near; y: edge.near + edge.r }
-        PathArc { x: edge.near + edge.r; y: edge.near; radiusX: edge.r; radiusY: edge.r }
+        PathSvg { path: box.outline(edge.inset) }
     }
 }

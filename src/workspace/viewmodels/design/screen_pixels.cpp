@@ -2,6 +2,7 @@
 
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <algorithm>
 #include <cmath>
 
 namespace velnor {
@@ -52,23 +53,40 @@ qreal ScreenPixels::onScreenScale(const QQuickItem* item) {
 }
 
 void ScreenPixels::follow() {
+    relinkAbove(nullptr);
+}
+
+void ScreenPixels::relinkAbove(QQuickItem* moved) {
     // Any item of the chain may change its scale or be moved under another parent; an aligned box
-    // also moves with each of them.
-    for (const auto& connection : chain_)
-        disconnect(connection);
-    chain_.clear();
-    for (QQuickItem* at = item_; at; at = at->parentItem()) {
-        chain_.push_back(connect(at, &QQuickItem::scaleChanged, this, &ScreenPixels::update));
-        chain_.push_back(connect(at, &QQuickItem::parentChanged, this, &ScreenPixels::follow));
-        if (!aligned_)
-            continue;
-        chain_.push_back(connect(at, &QQuickItem::xChanged, this, &ScreenPixels::update));
-        chain_.push_back(connect(at, &QQuickItem::yChanged, this, &ScreenPixels::update));
-        // A scale about a centre moves the corner when the size changes.
-        if (at != item_) {
-            chain_.push_back(connect(at, &QQuickItem::widthChanged, this, &ScreenPixels::update));
-            chain_.push_back(connect(at, &QQuickItem::heightChanged, this, &ScreenPixels::update));
+    // also moves with each of them. When one is moved, the links up to it stand: only those
+    // above it are made again (a window's worth of chips is reparented at once as a page is
+    // shown, and each relinked its whole chain).
+    std::size_t kept = 0;
+    if (moved) {
+        const auto found = std::ranges::find(chain_, moved, &Link::item);
+        if (found != chain_.end())
+            kept = static_cast<std::size_t>(found - chain_.begin()) + 1;
+    }
+    for (std::size_t i = kept; i < chain_.size(); ++i)
+        for (const auto& connection : chain_[i].connections)
+            disconnect(connection);
+    chain_.resize(kept);
+    for (QQuickItem* at = kept > 0 ? moved->parentItem() : item_.data(); at;
+         at = at->parentItem()) {
+        Link link{at, {}};
+        auto& c = link.connections;
+        c.push_back(connect(at, &QQuickItem::scaleChanged, this, &ScreenPixels::update));
+        c.push_back(connect(at, &QQuickItem::parentChanged, this, [this, at] { relinkAbove(at); }));
+        if (aligned_) {
+            c.push_back(connect(at, &QQuickItem::xChanged, this, &ScreenPixels::update));
+            c.push_back(connect(at, &QQuickItem::yChanged, this, &ScreenPixels::update));
+            // A scale about a centre moves the corner when the size changes.
+            if (at != item_) {
+                c.push_back(connect(at, &QQuickItem::widthChanged, this, &ScreenPixels::update));
+                c.push_back(connect(at, &QQuickItem::heightChanged, this, &ScreenPixels::update));
+            }
         }
+        chain_.push_back(std::move(link));
     }
     update();
 }

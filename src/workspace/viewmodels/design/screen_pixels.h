@@ -77,10 +77,18 @@ class ScreenPixels : public QObject {
 
   private:
     void follow();
+    // The chain made again above `moved` (all of it for none).
+    void relinkAbove(QQuickItem* moved);
     void update();
 
+    // An item the attachee is in, with what is heard from it.
+    struct Link {
+        QQuickItem* item;
+        std::vector<QMetaObject::Connection> connections;
+    };
+
     QPointer<QQuickItem> item_;
-    std::vector<QMetaObject::Connection> chain_;
+    std::vector<Link> chain_;
     bool aligned_ = false;
     qreal scale_ = 1;
     QPointF offset_;

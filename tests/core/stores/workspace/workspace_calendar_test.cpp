@@ -37,6 +37,11 @@ TEST(WorkspaceCalendar, DaysFollowTheZoneAcrossADaylightSavingChange) {
     const auto upcoming = WorkspaceCalendar::upcoming(events, sixPM, 2, berlin);
     ASSERT_EQ(upcoming.size(), 2u);
     EXPECT_EQ(upcoming[0].title, "first");
+    EXPECT_EQ(upcoming[1].title, "first, second") << "equal starts keep their stored order";
+    std::vector<std::string> all;
+    for (const auto& event : WorkspaceCalendar::upcoming(events, sixPM, 10, berlin))
+        all.push_back(event.title);
+    EXPECT_EQ(all, (std::vector<std::string>{"first", "first, second", "late", "next"}));
 }
 
 TEST(WorkspaceCalendar, AttendeesAndAddedEvents) {
