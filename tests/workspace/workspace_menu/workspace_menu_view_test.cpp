@@ -905,6 +905,64 @@ TEST_F(WorkspaceMenuViews, TheKeyboardOpensSwitchesCreatesAndWalksBackOut) {
             });
 }
 
+// The menu's panel leaves the window each time it closes and comes back when it opens. Closed
+// by Escape or by a switch and opened again from the keyboard, over and over, it brings its
+// arrow back drawn as the first time, in either appearance. The software renderer crashed on
+// such a reopening when the arrow's new scene graph node came at its old one's address.
+TEST_F(WorkspaceMenuViews, TheMenuOpenedAgainAndAgainDrawsItsArrowEachTime) {
+    for (const bool dark : {false, true}) {
+        capture(dark, "qml/shell/IconRailView.qml", {{"viewModel", QVariant::fromValue(&rail)}},
+                {420, 700}, onPanel, [&](QQuickWindow& window, QQuickItem&) {
+                    window.requestActivate();
+                    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                    ASSERT_TRUE(tabTo(window, QStringLiteral("workspace-menu-trigger")));
+                    const auto arrowPicture = [&] {
+                        QQuickItem* arrow = nullptr;
+                        if (!QTest::qWaitFor([&] {
+                                arrow = drawn(window, QStringLiteral("workspace-menu-arrow"));
+                                return arrow && arrow->isVisible() && arrow->width() > 0;
+                            }))
+                            return QImage();
+                        const qreal ratio = window.effectiveDevicePixelRatio();
+                        const QRectF area =
+                            arrow->mapRectToScene(QRectF(0, 0, arrow->width(), arrow->height()));
+                        return window.grabWindow().copy(
+                            QRectF(area.topLeft() * ratio, area.size() * ratio).toAlignedRect());
+                    };
+                    QTest::keyClick(&window, Qt::Key_Space);
+                    ASSERT_TRUE(trigger.menuPresented());
+                    const QImage first = arrowPicture();
+                    ASSERT_FALSE(first.isNull());
+                    // Its border stands out from the panel's fill, which is also the window's.
+                    QImage blank(first.size(), first.format());
+                    blank.fill(window.color());
+                    ASSERT_NE(first, blank) << "the arrow is not drawn";
+                    const QString beta =
+                        QStringLiteral("secure-workspace-row-") +
+                        QString::fromStdString(workspaceID('b').rawValue.lowercaseString());
+                    for (int round = 1; round <= 20; ++round) {
+                        // Closed by Escape, or by the switch a chosen row asks for.
+                        if (round % 2) {
+                            QTest::keyClick(&window, Qt::Key_Escape);
+                        } else {
+                            ASSERT_TRUE(tabTo(window, beta));
+                            QTest::keyClick(&window, Qt::Key_Return);
+                        }
+                        ASSERT_FALSE(trigger.menuPresented()) << "round " << round;
+                        executor.runUntilIdle();
+                        ASSERT_TRUE(focusReaches(window, QStringLiteral("workspace-menu-trigger")));
+                        QTest::keyClick(&window, round % 2 ? Qt::Key_Space : Qt::Key_Return);
+                        ASSERT_TRUE(trigger.menuPresented()) << "round " << round;
+                        ASSERT_EQ(arrowPicture(), first) << "round " << round;
+                    }
+                    save(window.grabWindow(),
+                         dark ? QStringLiteral("workspace-menu-reopened-dark")
+                              : QStringLiteral("workspace-menu-reopened-light"));
+                });
+        trigger.dismiss(false);
+    }
+}
+
 // While a create is pending the form's Cancel is refused, but Escape is the menu's own exit:
 // it still takes the menu back from the form to its list. The form is heard as a container
 // with no name of its own.
@@ -960,7 +1018,7 @@ TEST_F(WorkspaceMenuViews, TheMenuHasItsArrowOnTheLeadingEdge) {
                     arrow = drawn(window, QStringLiteral("workspace-menu-arrow"));
                     return arrow && arrow->isVisible() && arrow->width() > 0;
                 }));
-                auto* panel = arrow->parentItem();
+                auto* panel = drawn(window, QStringLiteral("workspace-menu-panel"));
                 ASSERT_NE(panel, nullptr);
                 const QRectF tip =
                     arrow->mapRectToScene(QRectF(0, 0, arrow->width(), arrow->height()));

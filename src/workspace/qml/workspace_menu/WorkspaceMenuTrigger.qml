@@ -72,6 +72,7 @@ RowButton {
         closePolicy: Popup.CloseOnPressOutsideParent
         onClosed: if (trigger.viewModel.menuPresented) trigger.viewModel.dismiss(false)
         background: Rectangle {
+            objectName: "workspace-menu-panel"
             radius: 14
             color: Theme.detailPanelFill
             border.width: 1
@@ -79,21 +80,29 @@ RowButton {
 
             // The arrow on the menu's leading edge, its tip at the trigger's middle. Its base
             // lies one point inside the panel, so the fill covers the border there.
-            Shape {
-                id: arrow
-                objectName: "workspace-menu-arrow"
-                x: -(menu.x - trigger.width)
-                y: trigger.height / 2 - height / 2
-                width: menu.x - trigger.width + 1
-                height: 16
-                antialiasing: true
-                ShapePath {
-                    fillColor: Theme.detailPanelFill
-                    strokeColor: Theme.detailPanelStroke
-                    strokeWidth: 1
-                    startX: arrow.width; startY: 0
-                    PathLine { x: 0; y: arrow.height / 2 }
-                    PathLine { x: arrow.width; y: arrow.height }
+            // Made afresh each time the menu comes into the window. A Shape that leaves the
+            // window and comes back may get its new node at its old node's freed address; Qt
+            // 6.4's software renderer then takes it for the node it already filled and crashes
+            // copying a path into the new node's empty list. Not anchored: a sized Loader would
+            // resize the arrow to itself.
+            Loader {
+                active: Window.window !== null
+                sourceComponent: Shape {
+                    id: arrow
+                    objectName: "workspace-menu-arrow"
+                    x: -(menu.x - trigger.width)
+                    y: trigger.height / 2 - height / 2
+                    width: menu.x - trigger.width + 1
+                    height: 16
+                    antialiasing: true
+                    ShapePath {
+                        fillColor: Theme.detailPanelFill
+                        strokeColor: Theme.detailPanelStroke
+                        strokeWidth: 1
+                        startX: arrow.width; startY: 0
+                        PathLine { x: 0; y: arrow.height / 2 }
+                        PathLine { x: arrow.width; y: arrow.height }
+                    }
                 }
             }
         }
