@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QCoreApplication>
 #include <QSignalSpy>
 
@@ -161,10 +163,25 @@ TEST_F(SearchOverlayTest, UserTextIsEscapedAndOnlyTheMatchIsMarked) {
         if (model->data(model->index(i, 0), kSearchResultRoles.role("title")) != "<b>Zed</b> & co")
             continue;
         ++found;
-        EXPECT_EQ(
-            model->data(model->index(i, 0), kSearchResultRoles.role("titleMarkup")).toString(),
-            "&lt;b&gt;<span style=\"background-color:#ffe8d7\">Zed</span>&lt;/b&gt; "
-            "&amp; co");
+        const QString markup =
+            model->data(model->index(i, 0), kSearchResultRoles.role("titleMarkup")).toString();
+        EXPECT_EQ(markup,
+                  "&lt;b&gt;<span style=\"background-color:#a6ffdbc2\">Zed</span>&lt;/b&gt; "
+                  "&amp; co");
+        // As rich text reads it: only the match has a background, the accent at 0.65.
+        QTextDocument document;
+        document.setHtml(markup);
+        EXPECT_EQ(document.toPlainText(), "<b>Zed</b> & co");
+        QTextCursor cursor(&document);
+        for (int at = 1; at <= document.characterCount() - 1; ++at) {
+            cursor.setPosition(at);
+            const auto background = cursor.charFormat().background();
+            const bool inMatch = at >= 4 && at <= 6;
+            EXPECT_EQ(background.style() != Qt::NoBrush, inMatch) << at;
+            if (inMatch) {
+                EXPECT_EQ(background.color(), QColor::fromRgb(255, 219, 194, 166)) << at;
+            }
+        }
     }
     EXPECT_EQ(found, 1);
 }

@@ -17,8 +17,9 @@ namespace {
 using workspace_search::Row;
 using workspace_search::Scope;
 
-// The accent at 0.65 over the panel's white: what a marked match sits on.
-constexpr const char* kMarkOpen = "<span style=\"background-color:#ffe8d7\">";
+// The accent fill (1, 0.86, 0.76) at 0.65 (alpha 166 = 0xa6), as #AARRGGBB: the row's own fill,
+// hovered or chosen, shows through a mark as it does through the rest of the row.
+constexpr const char* kMarkOpen = "<span style=\"background-color:#a6ffdbc2\">";
 
 // `text` as markup: every character escaped, the matches of `query` marked.
 QString markup(std::string_view text, std::string_view query) {
