@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <set>
 
 #include "core/design/generated_avatar.h"
@@ -10,6 +12,15 @@
 #include "core/platform/concurrency/manual_main_executor.h"
 #include "core/stores/workspace/workspace_store.h"
 #include "workspace/app/qa_capture_runner.h"
+
+// After the core headers: those name things `signals` and `emit`, Qt keyword macros.
+#include <QElapsedTimer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QThread>
 
 namespace velnor {
 namespace {
@@ -109,6 +120,80 @@ TEST(QaCaptureStoresDeathTest, NoImageFromTheRendererEndsTheRunOnItsOwnMessage) 
     QImage drawn(2, 2, QImage::Format_ARGB32);
     drawn.fill(Qt::red);
     EXPECT_EQ(qa_capture_runner::rendered(drawn, qa_capture_runner::sceneRenderFailure), drawn);
+}
+
+// Counts the queued calls delivered to objects of no class of their own: what QML's engine makes
+// to carry a signal of the render thread over to the main thread is one.
+class QueuedCallCarriers : public QObject {
+  public:
+    int delivered = 0;
+
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (event->type() == QEvent::MetaCall &&
+            receiver->metaObject() == &QObject::staticMetaObject)
+            ++delivered;
+        return false;
+    }
+};
+
+// The window of a picture goes with the picture. A frame the render thread swapped just before
+// reaches QML as a queued call, and one delivered after the window has gone is never freed.
+TEST(CaptureWindow, StoppingItsDrawingDeliversTheRenderThreadsCallsWhileTheWindowLives) {
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        Rectangle {
+            id: root
+            property int swaps: 0
+            Connections {
+                target: root.Window.window
+                function onFrameSwapped() { root.swaps += 1 }
+            }
+        })",
+                      QUrl());
+    std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem*>(component.create()));
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    auto window = std::make_unique<QQuickWindow>();
+    std::atomic<bool> swapped = false;
+    std::atomic<bool> swappedOnRenderThread = false;
+    QObject::connect(
+        window.get(), &QQuickWindow::frameSwapped, window.get(),
+        [&] {
+            swappedOnRenderThread =
+                QThread::currentThread() != QCoreApplication::instance()->thread();
+            swapped = true;
+        },
+        Qt::DirectConnection);
+    window->resize(120, 80);
+    root->setParentItem(window->contentItem());
+    root->setSize({120, 80});
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root->property("swaps").toInt() > 0; }, 20'000));
+    if (!swappedOnRenderThread)
+        GTEST_SKIP() << "this render loop swaps frames on the main thread";
+
+    // One more frame, drawn without the event loop running: its call to QML stays queued.
+    swapped = false;
+    root->setProperty("color", QColor(Qt::red));
+    QEvent updateRequest(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(window.get(), &updateRequest);
+    QElapsedTimer waited;
+    waited.start();
+    while (!swapped && waited.elapsed() < 20'000)
+        QThread::yieldCurrentThread();
+    ASSERT_TRUE(swapped);
+    const int swapsHeard = root->property("swaps").toInt();
+
+    qa_capture_runner::stopDrawing(*window);
+    EXPECT_GT(root->property("swaps").toInt(), swapsHeard);
+    root.reset();
+    window.reset();
+    QueuedCallCarriers carriers;
+    QCoreApplication::instance()->installEventFilter(&carriers);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::instance()->removeEventFilter(&carriers);
+    EXPECT_EQ(carriers.delivered, 0);
 }
 
 }  // namespace

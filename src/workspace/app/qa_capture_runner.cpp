@@ -309,6 +309,7 @@ class Capture {
         auto window = std::make_unique<QQuickWindow>();
         window->setColor(Qt::white);
         QImage image = renderItem(*window, *root, size, abandonedGrabs_);
+        stopDrawing(*window);
         discard(std::move(root));
         window.reset();
         return image;
@@ -429,6 +430,15 @@ class Capture {
 };
 
 }  // namespace
+
+// QML hears a signal the render thread emits through a call that Qt queues for the main thread,
+// carried by a small object that frees itself only if the window is still there when the call is
+// delivered. Hiding returns once the render thread has stopped drawing the window, so by then
+// every such call is queued.
+void stopDrawing(QQuickWindow& window) {
+    window.hide();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
 
 QImage rendered(QImage image, std::string_view fatalMessage) {
     if (image.isNull()) {

@@ -6,6 +6,8 @@
 
 #include "workspace/app/launch_mode.h"
 
+class QQuickWindow;
+
 namespace velnor {
 
 class MainExecutor;
@@ -24,6 +26,11 @@ inline constexpr std::string_view avatarRenderFailure = "qa-capture could not re
 // The image the renderer gave; when it gave none the run cannot go on, and the process ends on
 // `fatalMessage` (on standard error) without writing a file.
 QImage rendered(QImage image, std::string_view fatalMessage);
+
+// Stops `window`'s drawing and delivers, while the window and its items live, the calls its render
+// thread left queued for QML (a frame swapped): a window deleted with one still queued leaks the
+// object that carries it.
+void stopDrawing(QQuickWindow& window);
 
 // The store of one scene: in memory, holding no saved state, on the reference date, with the
 // process's environment policy; opened on the new-message surface when `newMessage`.
