@@ -196,5 +196,63 @@ TEST(CaptureWindow, StoppingItsDrawingDeliversTheRenderThreadsCallsWhileTheWindo
     EXPECT_EQ(carriers.delivered, 0);
 }
 
+// What the views listen on instead: a render thread's frame reaches QML on the main thread
+// through an object of ours, and nothing of it is left to deliver once the window has gone.
+TEST(CaptureWindow, FrameSwapsTellsTheMainThreadAndLeavesNoCarrierWhenTheWindowGoes) {
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        import Velnor
+        Rectangle {
+            id: root
+            property int swaps: 0
+            FrameSwaps {
+                window: root.Window.window
+                onSwapped: root.swaps += 1
+            }
+        })",
+                      QUrl());
+    std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem*>(component.create()));
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    auto window = std::make_unique<QQuickWindow>();
+    std::atomic<bool> swapped = false;
+    std::atomic<bool> swappedOnRenderThread = false;
+    QObject::connect(
+        window.get(), &QQuickWindow::frameSwapped, window.get(),
+        [&] {
+            swappedOnRenderThread =
+                QThread::currentThread() != QCoreApplication::instance()->thread();
+            swapped = true;
+        },
+        Qt::DirectConnection);
+    window->resize(120, 80);
+    root->setParentItem(window->contentItem());
+    root->setSize({120, 80});
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root->property("swaps").toInt() > 0; }, 20'000));
+    if (!swappedOnRenderThread)
+        GTEST_SKIP() << "this render loop swaps frames on the main thread";
+
+    // A frame drawn without the event loop running: its call stays queued, then the window goes.
+    swapped = false;
+    root->setProperty("color", QColor(Qt::red));
+    QEvent updateRequest(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(window.get(), &updateRequest);
+    QElapsedTimer waited;
+    waited.start();
+    while (!swapped && waited.elapsed() < 20'000)
+        QThread::yieldCurrentThread();
+    ASSERT_TRUE(swapped);
+    window->hide();
+    root.reset();
+    window.reset();
+    QueuedCallCarriers carriers;
+    QCoreApplication::instance()->installEventFilter(&carriers);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::instance()->removeEventFilter(&carriers);
+    EXPECT_EQ(carriers.delivered, 0);
+}
+
 }  // namespace
 }  // namespace velnor

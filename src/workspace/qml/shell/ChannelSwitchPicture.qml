@@ -57,9 +57,9 @@ ShaderEffectSource {
 
     // A frame shown while the picture is being taken is in it, and so is the frame it is
     // taken in. Any other frame may have changed something.
-    Connections {
-        target: channelSwitchPicture.visible ? channelSwitchPicture.Window.window : null
-        function onFrameSwapped() {
+    FrameSwaps {
+        window: channelSwitchPicture.visible ? channelSwitchPicture.Window.window : null
+        onSwapped: {
             if (channelSwitchPicture.taking)
                 return
             if (channelSwitchPicture.inItsFrame)

@@ -35,10 +35,10 @@ Item {
     // The scene's first frame is on screen. What that frame would not show (a layer that only
     // begins to fade in) is made after it, so the frame waits only on what it draws.
     property bool firstFrameShown: !shownOnScreen
-    Connections {
-        target: scene.firstFrameShown ? null : scene.Window.window
+    FrameSwaps {
+        window: scene.firstFrameShown ? null : scene.Window.window
         // Once the frame's own handlers have run: the frame is already on screen.
-        function onFrameSwapped() { Qt.callLater(() => { scene.firstFrameShown = true }) }
+        onSwapped: Qt.callLater(() => { scene.firstFrameShown = true })
     }
 
     // Each time the workspace comes on screen, at first and again when the settings page gives
