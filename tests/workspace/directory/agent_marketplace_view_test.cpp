@@ -2,7 +2,7 @@
 // cards readable on their surfaces; Add, "Create agent" and the search capsule drawn unavailable
 // with their reasons (a click or typing changes nothing, never an "Added" mark), also while the
 // catalogue is closed; no scroll bar, no growth on hover, the column 1120 wide; each row of cards
-// as tall as its own tallest card.
+// as tall as its own tallest card; a category change laid out once its cards have their slots.
 #include "workspace/viewmodels/common/workspace_store_access.h"
 
 #include <gtest/gtest.h>
@@ -365,6 +365,101 @@ TEST_F(MarketplaceRenders, EachRowIsAsTallAsItsOwnTallestCard) {
             expectRows({"scout", "lint", "atlas", "quill", "sage"});
             save(window.grabWindow(), "marketplace-rows-research");
         });
+}
+
+// A category change lays the cards out once all of them hold their new slots: a card that
+// arrives fades in where it stays, never gliding there from where a half-done layout put it.
+// Here d opens the second row, whose top a half-done layout takes from the tall card f, which the
+// Research listing holds in the first row and All moves to the second.
+TEST_F(MarketplaceRenders, AnArrivingCardFadesInWhereItStays) {
+    testing_render::SteppedAnimations animations;
+    using C = AgentCatalogEntry::Category;
+    const auto entry = [](const char* id, const char* name, C category) {
+        return AgentCatalogEntry{id, name, "Finds what matters.", category, {"globe"}, false};
+    };
+    concern->entries =
+        std::vector{entry("a", "Atlas", C::research),
+                    entry("b", "Beacon", C::operations),
+                    entry("c", "Cipher", C::engineering),
+                    entry("d", "Dune", C::operations),
+                    entry("e", "Easel", C::creative),
+                    entry("f", "Quarterly Compliance, Audit Readiness and Regulatory Filing Agent",
+                          C::research)};
+    marketplace.selectCategory("Research");  // the listing is drawn again, from these entries
+    marketplace.selectCategory("All");
+    capture(false, "qml/directory/AgentMarketplaceView.qml",
+            {{"viewModel", QVariant::fromValue(&marketplace)}}, {1400, 1600}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                const auto step = [&](int frames) {
+                    for (int frame = 0; frame < frames; ++frame) {
+                        animations.driver.advanceBy(16);
+                        ASSERT_TRUE(QQuickTest::qWaitForPolish(&window));
+                    }
+                };
+                const auto click = [&](const QString& category) {
+                    QQuickItem* pill = testing_render::itemNamed(&root, "category:" + category);
+                    ASSERT_NE(pill, nullptr);
+                    QTest::mouseClick(&window, Qt::LeftButton, {}, centre(root, pill));
+                    ASSERT_EQ(marketplace.selectedCategory(), category);
+                };
+                QQuickItem* d = testing_render::itemNamed(&root, "card:d");
+                ASSERT_NE(d, nullptr);
+                step(25);
+                const double settled = testing_render::boxIn(&root, d).top();
+                click("Research");
+                step(25);
+                click("All");
+                step(1);
+                EXPECT_LT(d->opacity(), 0.95) << "d is fading in";
+                EXPECT_NEAR(testing_render::boxIn(&root, d).top(), settled, 0.5);
+                step(25);
+                EXPECT_NEAR(testing_render::boxIn(&root, d).top(), settled, 0.5);
+                EXPECT_NEAR(d->opacity(), 1, 1e-9);
+            });
+}
+
+// However many cards there are, opening the page or changing the category lays them out a
+// few times, not once for each card that is made or given its slot: each layout walks every card.
+TEST_F(MarketplaceRenders, OpeningOrChangingTheCategoryLaysOutAFewTimesWhateverTheCards) {
+    testing_render::SteppedAnimations animations;
+    using C = AgentCatalogEntry::Category;
+    const C categories[] = {C::research, C::engineering, C::operations, C::creative};
+    std::vector<AgentCatalogEntry> entries;
+    for (int i = 0; i < 300; ++i) {
+        const std::string id = "agent-" + std::to_string(i);
+        entries.push_back({id,
+                           "Agent " + std::to_string(i),
+                           "Finds what matters.",
+                           categories[i % 4],
+                           {"globe"},
+                           false});
+    }
+    concern->entries = std::move(entries);
+    marketplace.selectCategory("Research");
+    marketplace.selectCategory("All");
+    capture(false, "qml/directory/AgentMarketplaceView.qml",
+            {{"viewModel", QVariant::fromValue(&marketplace)}}, {1400, 1600}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                QQuickItem* grid = testing_render::itemNamed(&root, "marketplace-grid");
+                ASSERT_NE(grid, nullptr);
+                const auto passes = [&] { return grid->property("layoutPasses").toInt(); };
+                EXPECT_GE(passes(), 1);
+                EXPECT_LE(passes(), 3) << "on opening";
+                QQuickItem* last = testing_render::itemNamed(&root, "card:agent-299");
+                ASSERT_TRUE(last && last->isVisible()) << "every card is placed";
+                const int opened = passes();
+                QQuickItem* research = testing_render::itemNamed(&root, "category:Research");
+                ASSERT_NE(research, nullptr);
+                QTest::mouseClick(&window, Qt::LeftButton, {}, centre(root, research));
+                ASSERT_EQ(marketplace.selectedCategory(), "Research");
+                for (int frame = 0; frame < 25; ++frame) {
+                    animations.driver.advanceBy(16);
+                    ASSERT_TRUE(QQuickTest::qWaitForPolish(&window));
+                }
+                EXPECT_GE(passes() - opened, 1);
+                EXPECT_LE(passes() - opened, 2) << "on a change of category";
+                EXPECT_FALSE(last->isVisible()) << "agent-299 is a creative one";
+            });
 }
 
 TEST_F(MarketplaceRenders, AClosedCatalogueGivesItsReasonOnEveryAdd) {

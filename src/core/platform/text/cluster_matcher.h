@@ -7,9 +7,10 @@
 // - letterCase: letter case only. Marks, widths and compatibility forms count: "cafe" is not
 //   found in "café", "q" not in "q" with an acute (which has no precomposed form), "a" not in a
 //   full-width "Ａ", "fi" not in the ligature "ﬁ". Canonically equal spellings are equal.
-// - letterCaseAndMarks: letter case and diacritical marks (those isCombiningDiacritic() names):
-//   "cafe" finds "Café", "café" finds "CAFE", "i" finds "İ". Widths and compatibility forms
-//   still count.
+// - letterCaseAndMarks: letter case and diacritical marks (every nonspacing mark, and those
+//   isCombiningDiacritic() names): "cafe" finds "Café", "café" finds "CAFE", "i" finds "İ",
+//   "α" finds "ᾳ", "か" finds "が". Marks go before letter case is folded, so the iota subscript
+//   is a mark, not the letter "ι". Widths and compatibility forms still count.
 //
 // Letter case folds by Unicode's full case folding ("ß" is "ss"), except that a compatibility
 // form (ligature, full-width, superscript or circled form) folds by the simple mapping only and
@@ -49,6 +50,7 @@ class ClusterMatcher {
 
     Ignoring ignoring_;
     std::string folded_;
+    std::vector<std::size_t> border_;  // for a search in linear time
     bool asciiQuery_ = true;
 };
 

@@ -220,11 +220,15 @@ Item {
                 readonly property real cardWidth: (width - 2 * columnSpacing) / 3
                 readonly property int columns: 3
                 property real laidOutHeight: 0
+                // How many times the grid has laid out its cards.
+                property int layoutPasses: 0
 
                 // Places every card from the slots and the cards' own heights. A slot that changed
                 // since the last layout is a change of category, which eases; a new width or a
-                // card that grew lays out at once.
+                // card that grew lays out without easing.
                 function layOut() {
+                    layoutPending = false
+                    ++layoutPasses
                     const cards = []
                     for (let i = 0; i < cardRepeater.count; ++i) {
                         const card = cardRepeater.itemAt(i)
@@ -259,7 +263,28 @@ Item {
                         shrink.restart()
                     }
                 }
-                onCardWidthChanged: layOut()
+                // Once per turn of the event loop, however many cards changed in it: a category
+                // change gives each card its new slot one after the other, and a layout for each
+                // would walk every card each time, and would place a card while later ones still
+                // hold their old slots, so that it glides to where the last layout puts it.
+                // A card's text may take its size while a frame is being prepared, after the
+                // turn's own work: what is pending then is laid out before that frame is drawn.
+                property bool layoutPending: false
+                function scheduleLayOut() {
+                    if (layoutPending)
+                        return
+                    layoutPending = true
+                    Qt.callLater(layOutIfPending)
+                }
+                function layOutIfPending() {
+                    if (layoutPending)
+                        layOut()
+                }
+                Connections {
+                    target: grid.Window.window
+                    function onAfterAnimating() { grid.layOutIfPending() }
+                }
+                onCardWidthChanged: scheduleLayOut()
 
                 SequentialAnimation {
                     id: shrink
@@ -270,7 +295,7 @@ Item {
                 Repeater {
                     id: cardRepeater
                     model: page.viewModel.cards
-                    onCountChanged: grid.layOut()
+                    onCountChanged: grid.scheduleLayOut()
                     delegate: SoftGlassCard {
                         id: card
                         required property string entryID
@@ -288,9 +313,9 @@ Item {
                         width: grid.cardWidth
                         height: cardContent.height + 48
                         visible: laidSlot >= 0 || fading.running
-                        onSlotChanged: grid.layOut()
-                        onHeightChanged: grid.layOut()
-                        Component.onCompleted: grid.layOut()
+                        onSlotChanged: grid.scheduleLayOut()
+                        onHeightChanged: grid.scheduleLayOut()
+                        Component.onCompleted: grid.scheduleLayOut()
 
                         function placeAt(toX, toY, eased) {
                             const arriving = laidSlot < 0

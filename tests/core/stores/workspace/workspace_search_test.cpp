@@ -339,6 +339,16 @@ TEST(WorkspaceSearchTexts, MarksIgnoreCaseAndDiacriticsOnlyAndExcerptsLetterCase
         {"IZMIR", "izmir", {"IZMIR"}, true},
         {"IZMIR", "\u0131zmir", {}, false},
         {"Plan", "  plan\n", {"Plan"}, true},
+        // Every nonspacing mark is a diacritic the marks ignore, as the hit does, and it goes
+        // before letter case is folded: the iota subscript is not the letter iota.
+        {"\u1fb3", "\u03b1", {"\u1fb3"}, false},  // alpha with ypogegrammeni
+        {"\u1fbc", "\u03b1", {"\u1fbc"}, false},  // capital, with prosgegrammeni
+        {"\u03b1\u0345", "\u1fb3", {"\u03b1\u0345"}, true},
+        {"\u05d0\u05b8", "\u05d0", {"\u05d0\u05b8"}, false},  // alef with qamats
+        {"\u0623", "\u0627", {"\u0623"}, false},              // alef with hamza above
+        {"\u30ac", "\u30ab", {"\u30ac"}, false},              // ga, ka
+        {"\u304c", "\u304b", {"\u304c"}, false},
+        {"\u304b", "\u304b\u3099", {"\u304b"}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.query) + " in " + c.middle);
@@ -353,6 +363,41 @@ TEST(WorkspaceSearchTexts, MarksIgnoreCaseAndDiacriticsOnlyAndExcerptsLetterCase
     }
     // Past a letter with a mark the query lacks, the excerpt finds the bare letter further on.
     EXPECT_EQ(snippet("xq\u0301 q", "q", 1), "\u2026 q");
+}
+
+// One character may carry any number of marks, and a long query may almost occur everywhere:
+// both cost time in proportion to the text (a normalizer that moves each mark into canonical
+// order one step at a time, or a search that compares the query afresh at each byte, would take
+// minutes here).
+TEST(WorkspaceSearchTexts, ALetterWithAMillionMarksOrAQueryOfHalfAMillionLettersTakeLinearTime) {
+    const std::size_t half = 500'000;
+    const auto repeated = [](std::string_view piece, std::size_t count) {
+        std::string out;
+        out.reserve(piece.size() * count);
+        for (std::size_t i = 0; i < count; ++i)
+            out += piece;
+        return out;
+    };
+    // Acutes before dots below: out of canonical order, which puts the dots first.
+    const std::string letter = "a" + repeated("\u0301", half) + repeated("\u0323", half);
+    const std::string text = "x " + letter + " y";
+    const auto marks = highlights(text, "A");
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0], (text::MatchRange{2, 2 + letter.size()}));
+    // The excerpt keeps marks: the bare letter is not there, the same marks in canonical order are.
+    EXPECT_EQ(snippet(text, "a", 0), text);
+    const std::string reordered = "A" + repeated("\u0323", half) + repeated("\u0301", half);
+    EXPECT_EQ(snippet(text, reordered, 0), "\u2026 " + letter + " \u2026");
+
+    const std::string query = std::string(half, 'a') + "b";
+    for (const std::string prefix : {"", "\u00e9"}) {  // ASCII is compared in place
+        SCOPED_TRACE(prefix);
+        const std::string almost = prefix + std::string(2 * half, 'a');
+        EXPECT_TRUE(highlights(almost, query).empty());
+        const auto found = highlights(almost + "B", query);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0], (text::MatchRange{prefix.size() + half, almost.size() + 1}));
+    }
 }
 
 TEST(WorkspaceSearchTexts, KindsTintsAndAges) {
