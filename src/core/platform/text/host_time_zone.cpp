@@ -155,9 +155,19 @@ std::optional<std::string> zoneNamedBeside(const HostZoneFiles& files, const std
     return name;
 }
 
+// The name of the zone the C library reads. `sameFile` where ICU's zone of that name is made from
+// the file the C library reads (the zone folder's), so that ICU may tell its times where they
+// agree.
+struct HostZoneName {
+    std::string name;
+    bool sameFile = true;
+};
+
 // ICU's name for the system's local-time file, which it finds by searching the zone folder for a
-// file of the same bytes (a name it knows, or none).
-std::optional<std::string> icuHostZoneName() {
+// file of the same bytes (a name it knows, or none). Where that search fails, ICU guesses from the
+// zone's abbreviations; where it strips right/ from a leap-second file's name, the name is another
+// file's. Neither tells the times.
+std::optional<HostZoneName> icuHostZoneName(const std::string& copy) {
     static std::mutex detecting;  // ICU's host detection fills buffers of its own
     std::unique_ptr<icu::TimeZone> zone;
     {
@@ -169,19 +179,22 @@ std::optional<std::string> icuHostZoneName() {
         zone->getID(id);
     if (id.isEmpty() || !tablesKnow(id))
         return std::nullopt;
-    return utf8(id);
+    const auto file = std::filesystem::path(kZoneFolder) / utf8(id);
+    if (auto name = zoneFolderName(file); name && smallFileBytes(file) == copy)
+        return HostZoneName{*name};
+    return HostZoneName{utf8(id), false};
 }
 
 // The zone folder's name of the zone the C library reads for TZ, where it has one.
-std::optional<std::string> hostZoneName(const char* tz, const HostZoneFiles& files) {
+std::optional<HostZoneName> hostZoneName(const char* tz, const HostZoneFiles& files) {
     // After the colon, an empty file name is the C library's own UTC; no file is read.
     if (tz && std::string_view(tz) == ":")
-        return "Etc/UTC";
+        return HostZoneName{"Etc/UTC"};
     const auto file = zoneFileFor(tz, files.localTime);
     if (file.empty())
         return std::nullopt;
     if (auto name = zoneFolderName(file))
-        return name;
+        return HostZoneName{*name};
     if (tz)
         return std::nullopt;
     // The local-time file is a copy of a zone's file rather than a link into the folder.
@@ -189,9 +202,9 @@ std::optional<std::string> hostZoneName(const char* tz, const HostZoneFiles& fil
     if (!copy)
         return std::nullopt;
     if (auto name = zoneNamedBeside(files, *copy))
-        return name;
+        return HostZoneName{*name};
     if (file == kLocalTimeFile)  // the only file ICU's own search looks for
-        return icuHostZoneName();
+        return icuHostZoneName(*copy);
     return std::nullopt;
 }
 
@@ -209,11 +222,11 @@ std::unique_ptr<icu::TimeZone> createHostTimeZone(const HostZoneFiles& files) {
     // file the C library reads without TZ, or by the zone folder's name where ICU's zone of that
     // name keeps other rules.
     std::string id = tz ? (*tz ? tz : "Universal") : files.localTime.string();
-    if (const auto name = hostZoneName(tz, files); name && tablesKnow(unicode(*name))) {
-        std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(unicode(*name)));
-        if (agreesWithCLibrary(*zone))
+    if (const auto host = hostZoneName(tz, files); host && tablesKnow(unicode(host->name))) {
+        std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(unicode(host->name)));
+        if (host->sameFile && agreesWithCLibrary(*zone))
             return zone;
-        id = *name;
+        id = host->name;
     }
     // Where a zone table would take the name for another zone ("GMT+3" is three hours east of
     // UTC to ICU and three hours west to the C library; ICU's "America/Mexico_City" keeps the
