@@ -8,6 +8,8 @@
 
 #include <unicode/timezone.h>
 
+#include "core/platform/text/host_time_zone.h"
+
 namespace velnor {
 
 // The current zone: the host's, read at the first use in the process, unless a zone was made
@@ -20,8 +22,11 @@ void adoptCurrentTimeZone(icu::TimeZone* zone);
 // The host's zone as the C library makes it of TZ now (TZ unset: /etc/localtime). A file of the
 // system's zone folder, named or reached through links, is the zone of ICU's tables with that
 // name; anything else (a POSIX rule, a file elsewhere, a name no table knows) is a zone that asks
-// the C library for the offset of each instant. No file is opened here, and ICU reads none
-// named by TZ.
-std::unique_ptr<icu::TimeZone> createHostTimeZone();
+// the C library for the offset of each instant. Files are read here: tzset() has the C library
+// read TZ's file (or /etc/localtime) afresh, and where /etc/localtime is a copy rather than a
+// link, it and the zone file that /etc/timezone names are read to compare them, and ICU may search
+// the zone folder for the copy's name. ICU reads no file named by TZ. `files` stands in for the
+// system's setting in tests.
+std::unique_ptr<icu::TimeZone> createHostTimeZone(const HostZoneFiles& files = {});
 
 }  // namespace velnor

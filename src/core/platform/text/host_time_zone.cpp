@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -27,11 +29,17 @@ namespace {
 // The system's zone files; ICU's tables name the same zones by their paths below this folder.
 constexpr const char* kZoneFolder = "/usr/share/zoneinfo";
 // The file the C library reads when TZ is unset.
-constexpr const char* kLocalTimeFile = "/etc/localtime";
+const std::filesystem::path kLocalTimeFile = HostZoneFiles{}.localTime;
 
 icu::UnicodeString unicode(std::string_view text) {
     return icu::UnicodeString::fromUTF8(
         icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+std::string utf8(const icu::UnicodeString& text) {
+    std::string out;
+    text.toUTF8String(out);
+    return out;
 }
 
 bool tablesKnow(const icu::UnicodeString& id) {
@@ -64,9 +72,9 @@ std::optional<std::string> zoneFolderName(const std::filesystem::path& path) {
 
 // The zone file the C library tries for TZ before it reads TZ as a POSIX rule; none where TZ
 // names no file (a lone colon).
-std::filesystem::path zoneFileFor(const char* tz) {
+std::filesystem::path zoneFileFor(const char* tz, const std::filesystem::path& localTime) {
     if (!tz)
-        return kLocalTimeFile;
+        return localTime;
     std::string_view name = tz;
     if (name.empty())
         name = "Universal";  // the C library reads an empty TZ as UTC
@@ -111,6 +119,95 @@ bool agreesWithCLibrary(const icu::TimeZone& zone) {
     return true;
 }
 
+// The bytes of the regular file at `path`; none for anything else (no file, a FIFO, a device,
+// which are never opened) or for a file larger than any zone's.
+std::optional<std::string> smallFileBytes(const std::filesystem::path& path) {
+    constexpr std::uintmax_t kMostBytes = 1 << 20;  // a zone's file is a few kilobytes
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error) ||
+        std::filesystem::file_size(path, error) > kMostBytes || error)
+        return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(std::istreambuf_iterator<char>(in), {});
+    if (in.bad() || bytes.size() > kMostBytes)
+        return std::nullopt;
+    return bytes;
+}
+
+// The zone that `files.zoneName` names ("Europe/Paris" on its first line) where the zone folder's
+// file of that name holds the same bytes as the local-time copy: a name left behind by another
+// setting is not taken.
+std::optional<std::string> zoneNamedBeside(const HostZoneFiles& files, const std::string& copy) {
+    const auto text = smallFileBytes(files.zoneName);
+    if (!text)
+        return std::nullopt;
+    std::string_view line(*text);
+    line = line.substr(0, line.find('\n'));
+    constexpr std::string_view kBlank = " \t\r";
+    const auto first = line.find_first_not_of(kBlank);
+    if (first == std::string_view::npos)
+        return std::nullopt;
+    line = line.substr(first, line.find_last_not_of(kBlank) + 1 - first);
+    const auto file = std::filesystem::path(kZoneFolder) / std::string(line);
+    auto name = zoneFolderName(file);
+    if (!name || smallFileBytes(file) != copy)
+        return std::nullopt;
+    return name;
+}
+
+// The name of the zone the C library reads. `sameFile` where ICU's zone of that name is made from
+// the file the C library reads (the zone folder's), so that ICU may tell its times where they
+// agree.
+struct HostZoneName {
+    std::string name;
+    bool sameFile = true;
+};
+
+// ICU's name for the system's local-time file, which it finds by searching the zone folder for a
+// file of the same bytes (a name it knows, or none). Where that search fails, ICU guesses from the
+// zone's abbreviations; where it strips right/ from a leap-second file's name, the name is another
+// file's. Neither tells the times.
+std::optional<HostZoneName> icuHostZoneName(const std::string& copy) {
+    static std::mutex detecting;  // ICU's host detection fills buffers of its own
+    std::unique_ptr<icu::TimeZone> zone;
+    {
+        const std::lock_guard lock(detecting);
+        zone.reset(icu::TimeZone::detectHostTimeZone());
+    }
+    icu::UnicodeString id;
+    if (zone)
+        zone->getID(id);
+    if (id.isEmpty() || !tablesKnow(id))
+        return std::nullopt;
+    const auto file = std::filesystem::path(kZoneFolder) / utf8(id);
+    if (auto name = zoneFolderName(file); name && smallFileBytes(file) == copy)
+        return HostZoneName{*name};
+    return HostZoneName{utf8(id), false};
+}
+
+// The zone folder's name of the zone the C library reads for TZ, where it has one.
+std::optional<HostZoneName> hostZoneName(const char* tz, const HostZoneFiles& files) {
+    // After the colon, an empty file name is the C library's own UTC; no file is read.
+    if (tz && std::string_view(tz) == ":")
+        return HostZoneName{"Etc/UTC"};
+    const auto file = zoneFileFor(tz, files.localTime);
+    if (file.empty())
+        return std::nullopt;
+    if (auto name = zoneFolderName(file))
+        return HostZoneName{*name};
+    if (tz)
+        return std::nullopt;
+    // The local-time file is a copy of a zone's file rather than a link into the folder.
+    const auto copy = smallFileBytes(file);
+    if (!copy)
+        return std::nullopt;
+    if (auto name = zoneNamedBeside(files, *copy))
+        return HostZoneName{*name};
+    if (file == kLocalTimeFile)  // the only file ICU's own search looks for
+        return icuHostZoneName(*copy);
+    return std::nullopt;
+}
+
 std::atomic<bool>& currentZoneChosen() {
     static std::atomic<bool> chosen{false};
     return chosen;
@@ -118,19 +215,18 @@ std::atomic<bool>& currentZoneChosen() {
 
 }  // namespace
 
-std::unique_ptr<icu::TimeZone> createHostTimeZone() {
+std::unique_ptr<icu::TimeZone> createHostTimeZone(const HostZoneFiles& files) {
     ::tzset();  // the C library reads TZ afresh; localtime_r alone keeps what it read first
     const char* tz = std::getenv("TZ");
-    // Named by TZ as the host gives it, or by the file the C library reads without TZ, or by
-    // the zone folder's name where ICU's zone of that name keeps other rules.
-    std::string id = tz ? tz : kLocalTimeFile;
-    if (const auto file = zoneFileFor(tz); !file.empty()) {
-        if (const auto name = zoneFolderName(file); name && tablesKnow(unicode(*name))) {
-            std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(unicode(*name)));
-            if (agreesWithCLibrary(*zone))
-                return zone;
-            id = *name;
-        }
+    // Named by TZ as the host gives it (an empty TZ is the C library's "Universal"), or by the
+    // file the C library reads without TZ, or by the zone folder's name where ICU's zone of that
+    // name keeps other rules.
+    std::string id = tz ? (*tz ? tz : "Universal") : files.localTime.string();
+    if (const auto host = hostZoneName(tz, files); host && tablesKnow(unicode(host->name))) {
+        std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(unicode(host->name)));
+        if (host->sameFile && agreesWithCLibrary(*zone))
+            return zone;
+        id = host->name;
     }
     // Where a zone table would take the name for another zone ("GMT+3" is three hours east of
     // UTC to ICU and three hours west to the C library; ICU's "America/Mexico_City" keeps the
@@ -160,11 +256,14 @@ void adoptCurrentTimeZone(icu::TimeZone* zone) {
 }
 
 std::string hostTimeZoneID() {
-    const auto zone = createHostTimeZone();
+    return hostTimeZoneID(HostZoneFiles{});
+}
+
+std::string hostTimeZoneID(const HostZoneFiles& files) {
+    const auto zone = createHostTimeZone(files);
     icu::UnicodeString id;
     zone->getID(id);
-    std::string out;
-    id.toUTF8String(out);
+    std::string out = utf8(id);
     if (out.starts_with(':'))
         out.erase(0, 1);  // the colon only keeps the name from the zone tables
     return out;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,14 +16,17 @@
 namespace velnor {
 namespace {
 
-// Sets TZ for the test, as the C library and the process's current zone read it, and puts back
-// what was there.
+// Sets TZ (or unsets it) for the test, as the C library and the process's current zone read it,
+// and puts back what was there.
 class ScopedTimeZone {
   public:
-    explicit ScopedTimeZone(const std::string& zone) {
+    explicit ScopedTimeZone(const std::optional<std::string>& zone) {
         if (const char* old = std::getenv("TZ"))
             previous_ = old;
-        ::setenv("TZ", zone.c_str(), 1);
+        if (zone)
+            ::setenv("TZ", zone->c_str(), 1);
+        else
+            ::unsetenv("TZ");
         ::tzset();
         followHostTimeZone();
     }
@@ -100,6 +104,8 @@ TEST(HostTimeZone, TheCalendarKeepsTheCLibrarysClockForEveryFormOfTZ) {
         {":" + copied.string(), copied.string(), -360, -420},
         {climbing, climbing, -360, -420},
         {"", "Etc/UTC", 0, 0},
+        // An empty file name after the colon: the C library's UTC, read from no file.
+        {":", "Etc/UTC", 0, 0},
     };
     const Timestamp summer = timestampFromMillis(1784140200000);  // 2026-07-15 18:30 UTC
     const Timestamp winter = timestampFromMillis(1768501800000);  // 2026-01-15 18:30 UTC
@@ -122,6 +128,46 @@ TEST(HostTimeZone, TheCalendarKeepsTheCLibrarysClockForEveryFormOfTZ) {
                 calendar.compose(fields.year, fields.month, fields.day, fields.hour, fields.minute),
                 timestampFromMillis(millisSinceEpoch(t) / 60000 * 60000));
         }
+    }
+}
+
+// With TZ unset and /etc/localtime a copy of a zone's file rather than a link into the zone folder
+// (Docker images, set-ups made with cp), the zone is named by Debian's /etc/timezone where the
+// zone folder's file of that name is the same as the copy; otherwise by the copy's path, as this
+// copy is not the system's own file, which ICU would search the folder for. A link still names
+// its zone whatever /etc/timezone says.
+TEST(HostTimeZone, ACopiedLocalTimeFileIsNamedByTheZoneWhoseFileItIs) {
+    testing::TempDir folder;
+    const auto copy = folder / "localtime";
+    std::filesystem::copy_file(std::string(kZoneFolder) + "/Asia/Tokyo", copy);
+    const auto link = folder / "link";
+    std::filesystem::create_symlink(std::string(kZoneFolder) + "/America/Denver", link);
+    const auto named = folder / "timezone";
+    const std::string path = copy.string();
+    struct Case {
+        std::filesystem::path localTime;
+        std::optional<std::string> zoneName;  // none: no such file
+        std::string hostID;
+    };
+    const std::vector<Case> cases{
+        {copy, "Asia/Tokyo\n", "Asia/Tokyo"},
+        {copy, "  Japan \r\n", "Asia/Tokyo"},  // a link in the folder: its zone
+        {copy, "posix/Asia/Tokyo", "Asia/Tokyo"},
+        {copy, "Europe/Paris\n", path},      // left behind by another setting
+        {copy, "right/Asia/Tokyo\n", path},  // counts leap seconds: another file
+        {copy, "../../.." + path + "\n", path},
+        {copy, "\n", path},
+        {copy, std::nullopt, path},
+        {link, "Asia/Tokyo\n", "America/Denver"},
+    };
+    ScopedTimeZone unset(std::nullopt);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.localTime.filename().string() + " with /etc/timezone " +
+                     c.zoneName.value_or("missing"));
+        std::filesystem::remove(named);
+        if (c.zoneName)
+            std::ofstream(named) << *c.zoneName;
+        EXPECT_EQ(hostTimeZoneID({.localTime = c.localTime, .zoneName = named}), c.hostID);
     }
 }
 
