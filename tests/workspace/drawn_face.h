@@ -38,12 +38,19 @@ inline std::string drawnFaces(const QFont& font, const QString& text) {
     return drawnFaces(layout);
 }
 
+inline QRawFont roundedMediumFile() {
+    return QRawFont(QStringLiteral("/usr/share/fonts/truetype/quicksand/Quicksand-Medium.ttf"), 14);
+}
+
+// Whether the system has fonts-quicksand's Medium file; without it the application draws rounded
+// Medium text from the Regular face.
+inline bool hasRoundedMediumFace() {
+    return roundedMediumFile().isValid();
+}
+
 // The face of fonts-quicksand's Medium file.
 inline std::string roundedMediumFace() {
-    return faceName(
-               QRawFont(QStringLiteral("/usr/share/fonts/truetype/quicksand/Quicksand-Medium.ttf"),
-                        14))
-        .toStdString();
+    return faceName(roundedMediumFile()).toStdString();
 }
 
 }  // namespace velnor::testing_render

@@ -193,6 +193,9 @@ TEST_F(ComposerTyping, AChosenMentionShowsAsAChipUnderItsTokenUntilItIsNoLongerA
 // the same text in Regular. Debian serves that file as a family of its own, and Medium asked of
 // the rounded family was drawn Regular.
 TEST_F(ComposerTyping, SuggestionsAndMentionChipsAreDrawnFromTheMediumFace) {
+    if (!testing_render::hasRoundedMediumFace())
+        GTEST_SKIP() << "no Quicksand Medium face on this system; rounded Medium text is drawn "
+                        "from the Regular face";
     auto store = makeStore();
     ComposerViewModel composer(store);
     QQmlEngine engine;

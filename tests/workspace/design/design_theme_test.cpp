@@ -512,6 +512,9 @@ TEST(AppearanceFonts, TheDebianFacesLoadAndNameTheirFamilies) {
 // own (asked of the rounded family, Medium was drawn Regular), and wider than Regular; Semibold
 // and Bold from Bold, there being no Semibold face.
 TEST(AppearanceFonts, RoundedTypeIsDrawnFromTheFaceOfItsWeight) {
+    if (!testing_render::hasRoundedMediumFace())
+        GTEST_SKIP() << "no Quicksand Medium face on this system; rounded Medium text is drawn "
+                        "from the Regular face";
     AppearanceFonts::load();
     DesignTheme theme(nullptr);
     const QString sample = QStringLiteral("Ada mentioned the launch checklist");

@@ -927,7 +927,8 @@ TEST_F(OverlayRenders, AMatchingMessageThatArrivesWhileOpenIsListed) {
                 EXPECT_EQ(face.pixelSize(), 12);
                 EXPECT_EQ(face.weight(), QFont::Medium);
                 // The author (its font set by the row) and the age (the label type) are drawn
-                // from the rounded face's Medium file, wider than in Regular.
+                // from the rounded face's Medium file, wider than in Regular; without that file
+                // the system draws them Regular.
                 QQuickItem* author = nullptr;
                 for (QQuickItem* item : testing_render::itemTree(drawnRow))
                     if (item->inherits("QQuickText") &&
@@ -935,6 +936,8 @@ TEST_F(OverlayRenders, AMatchingMessageThatArrivesWhileOpenIsListed) {
                         author = item;
                 ASSERT_TRUE(author);
                 for (QQuickItem* text : {author, age}) {
+                    if (!testing_render::hasRoundedMediumFace())
+                        break;
                     const QString shown = text->property("text").toString();
                     SCOPED_TRACE(shown.toStdString());
                     const auto font = text->property("font").value<QFont>();
