@@ -255,7 +255,13 @@ TEST_F(OnboardingRenders, RoomsInLightAndDark) {
                          };
                          EXPECT_EQ(colour(tag), theme("Theme.current.frost(0.7)").rgba());
                          EXPECT_EQ(colour(tagText), theme("Theme.secondaryText").rgba());
-                         EXPECT_EQ(colour(tag->property("border").value<QObject*>()),
+                         QQuickItem* outline = nullptr;
+                         for (QQuickItem* child : tag->childItems())
+                             if (QByteArray(child->metaObject()->className())
+                                     .startsWith("RoundedBox"))
+                                 outline = child;
+                         ASSERT_NE(outline, nullptr);
+                         EXPECT_EQ(outline->property("borderColor").value<QColor>().rgba(),
                                    gallery.cardStroke().rgba());
                          EXPECT_EQ(tag->height(), 22);
                          EXPECT_EQ(tag->property("radius").toReal(), 6);
@@ -1142,7 +1148,7 @@ TEST_F(OnboardingRenders, TableBlocksKeepTheirColumnsAndTints) {
 
 // One scripted message row drawn from the row as the gallery lists it, in a window `width` wide.
 void drawMessageRow(const OnboardingChatRow& row, int width,
-                    const std::function<void(QQuickItem&)>& check) {
+                    const std::function<void(QQuickWindow&, QQuickItem&)>& check) {
     OnboardingChannel node{.id = "room", .name = "room"};
     node.rows = {row};
     const auto items = onboardingChatRowItems(node);
@@ -1160,7 +1166,11 @@ void drawMessageRow(const OnboardingChatRow& row, int width,
             properties.insert(QString::fromUtf8(it.value()), model.data(model.index(0), it.key()));
     ASSERT_EQ(properties.size(), required.size());
     capture(false, "qml/onboarding/OnboardingMessageRow.qml", properties, {width, 400}, {},
-            [&](QQuickWindow&, QQuickItem& root) { check(root); });
+            check);
+}
+void drawMessageRow(const OnboardingChatRow& row, int width,
+                    const std::function<void(QQuickItem&)>& check) {
+    drawMessageRow(row, width, [&](QQuickWindow&, QQuickItem& root) { check(root); });
 }
 
 // The visible items under `root` (delegates and loaded items included) that `matches`.
@@ -1186,6 +1196,76 @@ QQuickItem* shownText(QQuickItem& root, const QString& text) {
     return found.empty() ? nullptr : found.front();
 }
 
+// The shown rounded rectangles of that corner radius (a message row's agent chip is its one of
+// 12).
+std::vector<QQuickItem*> shownShapes(QQuickItem& root, qreal radius) {
+    return shownItems(root, [&](QQuickItem& item) {
+        return item.inherits("QQuickRectangle") && item.property("radius").toReal() == radius;
+    });
+}
+// A message row's bubble: the one shape of its 15-point radius that holds `content` (the
+// 30-point avatar is the other shape of that radius).
+std::vector<QQuickItem*> bubblesHolding(QQuickItem& root, QQuickItem* content) {
+    std::vector<QQuickItem*> out;
+    if (!content)
+        return out;
+    const QRectF inner = content->mapRectToScene(QRectF(0, 0, content->width(), content->height()));
+    for (QQuickItem* shape : shownShapes(root, 15))
+        if (shape->mapRectToScene(QRectF(0, 0, shape->width(), shape->height())).contains(inner))
+            out.push_back(shape);
+    return out;
+}
+QQuickItem* bubbleOf(QQuickItem& root, QQuickItem* content) {
+    const auto found = bubblesHolding(root, content);
+    return found.size() == 1 ? found.front() : nullptr;
+}
+
+// Where the outline of a shape lies, read from the drawn picture across the middle of the top
+// edge and of the left edge of `box` (scene points): the ink (the largest change of a channel)
+// of the pixel just outside the edge and of the one past it, each against what lies 5 pixels
+// out, and of the first pixel inside, against the one 3 pixels further in. The view is moved
+// first so that the box's corner falls on a pixel's corner, and 8 points in from the window's.
+struct EdgeInk {
+    const char* edge;
+    int past, outside, inside;
+};
+std::vector<EdgeInk> edgeInk(QQuickWindow& window, QQuickItem& root, QRectF box) {
+    const qreal ratio = window.effectiveDevicePixelRatio();
+    const QPointF shift(8 + std::ceil(box.x() * ratio) / ratio - box.x(),
+                        8 + std::ceil(box.y() * ratio) / ratio - box.y());
+    root.setPosition(root.position() + shift);
+    box.translate(shift);
+    const QImage image = window.grabWindow();
+    const auto ink = [&](QPoint a, QPoint b) {
+        const QRgb p = image.pixel(a), q = image.pixel(b);
+        return std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                         std::abs(qBlue(p) - qBlue(q))});
+    };
+    std::vector<EdgeInk> out;
+    // Down across the top edge, then right across the left edge.
+    const int top = qRound(box.y() * ratio), left = qRound(box.x() * ratio);
+    const int midX = int((box.x() + box.width() / 2) * ratio);
+    const int midY = int((box.y() + box.height() / 2) * ratio);
+    const auto across = [&](const char* edge, QPoint at, QPoint step) {
+        out.push_back({edge, ink(at - 2 * step, at - 5 * step), ink(at - step, at - 5 * step),
+                       ink(at, at + 3 * step)});
+    };
+    across("top", {midX, top}, {0, 1});
+    across("left", {left, midY}, {1, 0});
+    return out;
+}
+
+// A 1-point line centred on the edge: half of it in the pixel outside, as much in the pixel
+// inside, nothing past.
+void expectCentredOnTheEdge(const std::vector<EdgeInk>& edges) {
+    for (const EdgeInk& e : edges) {
+        SCOPED_TRACE(e.edge);
+        EXPECT_GE(e.outside, 3) << "no line outside the edge";
+        EXPECT_LE(e.past, 1) << "the line reaches further out than half a point";
+        EXPECT_GE(e.inside, 3) << "no line inside the edge";
+    }
+}
+
 // A message's lines stand 3.5 apart, and only between them: a one-line text is as tall as the
 // font's line, two lines are two of them and one spacing, and the bubble holds just that.
 TEST_F(OnboardingRenders, MessageLineSpacingGoesBetweenLinesOnly) {
@@ -1198,14 +1278,8 @@ TEST_F(OnboardingRenders, MessageLineSpacingGoesBetweenLinesOnly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         drawMessageRow({.id = "text", .content = Row::Text{c.text}}, 420, [&](QQuickItem& root) {
-            const auto named = [&](const char* name) {
-                const auto found = shownItems(root, [&](QQuickItem& item) {
-                    return item.objectName() == QLatin1String(name);
-                });
-                return found.empty() ? nullptr : found.front();
-            };
-            auto* text = named("message-text");
-            auto* bubble = named("onboarding-bubble");
+            auto* text = shownText(root, QString::fromLatin1(c.text));
+            auto* bubble = bubbleOf(root, text);
             ASSERT_TRUE(text && bubble);
             ASSERT_EQ(text->property("lineCount").toInt(), c.lines);
             const qreal line = QFontMetricsF(text->property("font").value<QFont>()).height();
@@ -1226,12 +1300,10 @@ TEST_F(OnboardingRenders, AnAuthorlessRowKeepsItsWorkedForAndChipAndABodyIsAsWid
                     .workedFor = "Worked for 3m",
                     .agentChip = "Digest Agent"},
                    760, [](QQuickItem& root) {
-                       const auto bubble = shownItems(root, [](QQuickItem& item) {
-                           return item.objectName() == QStringLiteral("onboarding-bubble");
-                       });
+                       auto* note = shownText(root, QStringLiteral("Short note"));
+                       const auto bubble = bubblesHolding(root, note);
                        ASSERT_EQ(bubble.size(), 1u);
                        EXPECT_EQ(bubble[0]->mapToItem(&root, QPointF(0, 0)).x(), 0);
-                       auto* note = shownText(root, QStringLiteral("Short note"));
                        auto* worked = shownText(root, QStringLiteral("Worked for 3m"));
                        auto* chip = shownText(root, QStringLiteral("Digest Agent"));
                        ASSERT_TRUE(note && worked && chip);
@@ -1249,14 +1321,12 @@ TEST_F(OnboardingRenders, AnAuthorlessRowKeepsItsWorkedForAndChipAndABodyIsAsWid
         if (authored)
             row.author = Row::AgentAuthor{"Ops", std::nullopt};
         drawMessageRow(row, 760, [&](QQuickItem& root) {
-            const auto bubble = shownItems(root, [](QQuickItem& item) {
-                return item.objectName() == QStringLiteral("onboarding-bubble");
-            });
             const auto lines = shownItems(root, [](QQuickItem& item) {
                 return item.objectName() == QStringLiteral("structured-line");
             });
-            ASSERT_EQ(bubble.size(), 1u);
             ASSERT_EQ(lines.size(), 2u);
+            const auto bubble = bubblesHolding(root, lines[0]);
+            ASSERT_EQ(bubble.size(), 1u);
             const qreal widest = std::max(lines[0]->implicitWidth(), lines[1]->implicitWidth());
             EXPECT_NEAR(bubble[0]->width(), std::ceil(widest) + 32, 1);
             EXPECT_LT(bubble[0]->width(), 300);
@@ -1270,14 +1340,12 @@ TEST_F(OnboardingRenders, AnAuthorlessRowKeepsItsWorkedForAndChipAndABodyIsAsWid
                     .author = Row::AgentAuthor{"Ops", std::nullopt},
                     .content = OnboardingStructuredBody{.lines = {paragraph}}},
                    760, [](QQuickItem& root) {
-                       const auto bubble = shownItems(root, [](QQuickItem& item) {
-                           return item.objectName() == QStringLiteral("onboarding-bubble");
-                       });
                        const auto lines = shownItems(root, [](QQuickItem& item) {
                            return item.objectName() == QStringLiteral("structured-line");
                        });
-                       ASSERT_EQ(bubble.size(), 1u);
                        ASSERT_EQ(lines.size(), 1u);
+                       const auto bubble = bubblesHolding(root, lines[0]);
+                       ASSERT_EQ(bubble.size(), 1u);
                        EXPECT_EQ(bubble[0]->width(), 760 - 42) << "the room beside the avatar";
                        EXPECT_GT(lines[0]->property("lineCount").toInt(), 1);
                    });
@@ -1299,29 +1367,150 @@ TEST_F(OnboardingRenders, ALongWorkedForLineWrapsAndALongChipIsCutWithinTheRoom)
                     .workedFor = worked,
                     .agentChip = chip},
                    600, [&](QQuickItem& root) {
-                       const auto named = [&](const char* name) {
-                           const auto found = shownItems(root, [&](QQuickItem& item) {
-                               return item.objectName() == QLatin1String(name);
-                           });
-                           return found.empty() ? nullptr : found.front();
-                       };
-                       auto* bubble = named("onboarding-bubble");
-                       auto* line = named("worked-for");
-                       auto* pill = named("agent-chip");
-                       auto* name = named("agent-chip-name");
-                       ASSERT_TRUE(bubble && line && pill && name);
+                       auto* line = shownText(root, QString::fromStdString(worked));
+                       auto* bubble = bubbleOf(root, line);
+                       const auto pills = shownShapes(root, 12);
+                       auto* name = shownText(root, QString::fromStdString(chip));
+                       ASSERT_TRUE(bubble && line && name);
+                       ASSERT_EQ(pills.size(), 1u);
+                       QQuickItem* pill = pills.front();
                        EXPECT_EQ(bubble->width(), 600 - 42) << "the room beside the avatar";
                        const QRectF room = bubble->mapRectToItem(&root, bubble->boundingRect());
                        for (auto* item : {line, pill}) {
                            const QRectF box = item->mapRectToItem(&root, item->boundingRect());
                            EXPECT_LE(box.right(), room.right() - 16 + 0.5)
-                               << item->objectName().toStdString();
+                               << (item == pill ? "the chip" : "the worked-for line");
                        }
                        EXPECT_GT(line->property("lineCount").toInt(), 1);
                        EXPECT_FALSE(line->property("truncated").toBool());
                        EXPECT_EQ(pill->height(), 24);
                        EXPECT_TRUE(name->property("truncated").toBool());
                    });
+}
+
+// The task chip, the source card, its symbol tile and its tag each have their 1-point outline
+// centred on their shape's edge, half of it outside.
+TEST_F(OnboardingRenders, BlockOutlinesAreCentredOnTheirShapesEdges) {
+    const auto sceneBox = [](QQuickItem* item) {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    };
+    capture(false, "qml/onboarding/TaskChipLineView.qml",
+            {{"chipState", "Authorized"}, {"chipTitle", "Ops · Gmail"}}, {500, 80}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                const auto chips = shownShapes(root, 8);
+                ASSERT_EQ(chips.size(), 1u);
+                ASSERT_EQ(chips[0]->height(), 26);
+                SCOPED_TRACE("task chip");
+                expectCentredOnTheEdge(edgeInk(window, root, sceneBox(chips[0])));
+            });
+
+    const QVariantMap card{
+        {"viewModel", QVariant::fromValue(&gallery)},
+        {"kicker", "INBOUND EMAIL"},
+        {"kickerSymbol", "envelope"},
+        {"timestamp", "9:41 AM"},
+        {"title", "Supplier moved the ship date"},
+        {"provenance", ""},
+        {"headerLabels", QStringList{}},
+        {"headerValues", QStringList{}},
+        {"body", "The shipment slips by six days."},
+        {"metaLabels", QStringList{}},
+        {"metaValues", QStringList{}},
+        {"tag", "Evidence"},
+    };
+    capture(false, "qml/onboarding/SourceCardView.qml", card, {500, 260}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                const auto cards = shownShapes(root, 14);
+                auto* tag = named(root, QStringLiteral("source-card-tag"));
+                QQuickItem* tile = nullptr;
+                for (QQuickItem* shape : shownShapes(root, 6))
+                    if (shape != tag)
+                        tile = shape;
+                ASSERT_EQ(cards.size(), 1u);
+                ASSERT_TRUE(tag && tile);
+                ASSERT_EQ(tile->width(), 22);
+                const std::pair<const char*, QQuickItem*> shapes[] = {
+                    {"card", cards[0]}, {"tile", tile}, {"tag", tag}};
+                for (const auto& [name, shape] : shapes) {
+                    SCOPED_TRACE(name);
+                    expectCentredOnTheEdge(edgeInk(window, root, sceneBox(shape)));
+                }
+            });
+}
+
+// The table's hairline lies behind the grid and is clipped with it to the rounded box: of the
+// 1-point line centred on the grid's edge only the half inside shows, and nothing outside.
+TEST_F(OnboardingRenders, TheTablesHairlineShowsOnlyInsideItsRoundedClip) {
+    const QVariantList rows{QStringList{"Measure", "Value"}, QStringList{"Visits", "610"},
+                            QStringList{"Returns", "12"}};
+    capture(false, "qml/onboarding/TableBlockView.qml",
+            {{"heading", "Traffic"}, {"rows", rows}, {"availableWidth", 300}}, {900, 300}, {},
+            [&](QQuickWindow& window, QQuickItem& root) {
+                // The grid: what the table lays out besides its heading.
+                QQuickItem* grid = nullptr;
+                for (QQuickItem* child : root.childItems())
+                    if (!child->inherits("QQuickText"))
+                        grid = child;
+                ASSERT_NE(grid, nullptr);
+                ASSERT_GT(grid->height(), 60);
+                for (const EdgeInk& e : edgeInk(
+                         window, root,
+                         grid->mapRectToScene(QRectF(0, 0, grid->width(), grid->height())))) {
+                    SCOPED_TRACE(e.edge);
+                    EXPECT_LE(e.outside, 1) << "the clip leaves nothing outside the edge";
+                    EXPECT_LE(e.past, 1);
+                    // Half a point of the 7 % hairline on white: about 9 of 255, where the whole
+                    // point of it inside the edge would be about 18.
+                    EXPECT_GE(e.inside, 4);
+                    EXPECT_LE(e.inside, 13);
+                }
+            });
+}
+
+// The agent chip's hairline is centred on the edge of its capsule: half of it lies outside.
+TEST_F(OnboardingRenders, TheAgentChipsHairlineIsCentredOnItsCapsulesEdge) {
+    using Row = OnboardingChatRow;
+    drawMessageRow({.id = "chip",
+                    .author = Row::AgentAuthor{"Ops", std::nullopt},
+                    .content = Row::Text{"Short note"},
+                    .agentChip = "Digest Agent"},
+                   600, [](QQuickWindow& window, QQuickItem& root) {
+                       const auto pills = shownShapes(root, 12);
+                       ASSERT_EQ(pills.size(), 1u);
+                       QQuickItem* pill = pills.front();
+                       ASSERT_EQ(pill->height(), 24);
+                       expectCentredOnTheEdge(edgeInk(
+                           window, root,
+                           pill->mapRectToScene(QRectF(0, 0, pill->width(), pill->height()))));
+                   });
+}
+
+// A message row gives none of the elements it lays out an identifier: not the name line, the
+// bubble, the text, the worked-for line, the agent chip or its name.
+TEST_F(OnboardingRenders, NoElementOfAMessageRowCarriesAnIdentifier) {
+    using Row = OnboardingChatRow;
+    drawMessageRow(
+        {.id = "full",
+         .author = Row::HumanAuthor{"Nadia Velasquez", "Cofounder & CEO"},
+         .content = Row::Text{"Six people, one room"},
+         .workedFor = "Worked for 3m",
+         .agentChip = "Digest Agent"},
+        600, [](QQuickItem& root) {
+            EXPECT_TRUE(root.objectName().isEmpty());
+            // The row's own elements are made in its file's context: those its loaders make and
+            // the components it places too, while a component's insides have their own.
+            const QUrl file = qmlContext(&root)->baseUrl();
+            int own = 0;
+            for (QQuickItem* item : testing_render::itemTree(&root)) {
+                if (!qmlContext(item) || qmlContext(item)->baseUrl() != file)
+                    continue;
+                ++own;
+                EXPECT_TRUE(item->objectName().isEmpty())
+                    << item->objectName().toStdString() << " on "
+                    << item->metaObject()->className();
+            }
+            EXPECT_GT(own, 15);
+        });
 }
 
 // Every connector of a template is drawn in its pill, at 9 points, however many there are.
@@ -1709,10 +1898,10 @@ TEST_F(OnboardingRenders, LongBlockTextsWrapInTheirRoomAndTheirRowsGrow) {
              .links = {{.label = ("Reconciliation" + more).toStdString(),
                         .value = ("Ledger Agent" + more).toStdString()}}}},
         420, [&](QQuickItem& root) {
-            auto* bubble = first(root, "onboarding-bubble");
+            auto* label = first(root, "structured-link-label");
+            auto* bubble = bubbleOf(root, label);
             ASSERT_NE(bubble, nullptr);
             const QRectF room = bubble->mapRectToItem(&root, bubble->boundingRect());
-            auto* label = first(root, "structured-link-label");
             auto* value = first(root, "structured-link-value");
             wraps(label, room, root);
             wraps(value, room, root);
@@ -1728,5 +1917,62 @@ TEST_F(OnboardingRenders, LongBlockTextsWrapInTheirRoomAndTheirRowsGrow) {
             });
 }
 
+}  // namespace
+}  // namespace velnor
+
+namespace velnor {
+namespace {
+// A kit box scrolled wholly out of a clipping list is not drawn at all, in the software renderer
+// too (the chat rows' outlines are kit boxes): nothing of it shows above or below the list.
+TEST(RoundedBoxRenders, NothingOfABoxScrolledOutOfAClippedListIsDrawn) {
+    const QByteArray qml = R"(
+import QtQuick
+import Velnor
+import "../design"
+Item {
+    width: 400; height: 400
+    ListView {
+        id: list
+        objectName: "list"
+        y: 100; width: 400; height: 200
+        clip: true
+        model: 40
+        delegate: Item {
+            width: 400; height: 40
+            RoundedBox { x: 20; y: 5; width: 200; height: 30; radius: 6
+                         borderWidth: 1; borderColor: "red" }
+        }
+    }
+}
+)";
+    QQmlEngine engine;
+    InMemoryUserDefaults defaults;
+    AppearanceController appearance(defaults);
+    DesignTheme::attach(engine, appearance);
+    QQmlComponent component(&engine);
+    component.setData(qml, QUrl(QStringLiteral("qrc:/qt/qml/Velnor/qml/design/ClippedBoxes.qml")));
+    std::unique_ptr<QObject> object(component.create());
+    ASSERT_NE(object, nullptr) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(400, 400);
+    auto* root = qobject_cast<QQuickItem*>(object.get());
+    root->setParentItem(window.contentItem());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* list = root->findChild<QQuickItem*>("list");
+    ASSERT_NE(list, nullptr);
+    // Scrolled a frame at a time, as a wheel does: each box moves out of view over the top.
+    for (int y = 0; y <= 300; y += 10) {
+        list->setProperty("contentY", y);
+        ASSERT_FALSE(window.grabWindow().isNull());
+    }
+    const QImage image = window.grabWindow();
+    int red = 0;
+    for (const int top : {0, 300})
+        for (int y = top; y < top + 100; ++y)
+            for (int x = 0; x < 400; ++x)
+                red += qRed(image.pixel(x, y)) > qGreen(image.pixel(x, y)) + 20;
+    EXPECT_EQ(red, 0) << "pixels of the red outlines outside the list";
+}
 }  // namespace
 }  // namespace velnor

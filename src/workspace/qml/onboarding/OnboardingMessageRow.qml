@@ -58,7 +58,6 @@ Item {
             visible: row.hasAuthor
             spacing: 8
             Text {
-                objectName: "author-name"
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.authorName
                 textFormat: Text.PlainText
@@ -77,7 +76,6 @@ Item {
 
         Item {
             id: bubble
-            objectName: "onboarding-bubble"
             width: bubbleContent.width + 32
             height: bubbleContent.height + 26
 
@@ -113,7 +111,6 @@ Item {
 
                 SpacedLinesText {
                     id: messageText
-                    objectName: "message-text"
                     visible: row.kind === OnboardingKind.Text
                     width: Math.min(implicitWidth, row.contentLimit)
                     text: row.text
@@ -149,7 +146,6 @@ Item {
                 // beside the avatar.
                 Text {
                     id: worked
-                    objectName: "worked-for"
                     visible: row.workedFor.length > 0
                     width: Math.min(implicitWidth, row.contentLimit)
                     wrapMode: Text.Wrap
@@ -163,13 +159,20 @@ Item {
                     active: row.agentChip.length > 0
                     visible: active
                     sourceComponent: Rectangle {
-                        objectName: "agent-chip"
                         width: chipRow.width + 16
                         height: 24
                         radius: 12
                         color: Theme.raisedControlFill
-                        border.width: 1
-                        border.color: Theme.current.hairline(0.07)
+                        // The hairline, 1 wide, centred on the capsule's edge: half of it falls
+                        // outside (a kit box, so the software renderer antialiases it across the
+                        // edge too).
+                        RoundedBox {
+                            anchors.fill: parent
+                            anchors.margins: -0.5
+                            radius: parent.radius + 0.5
+                            borderWidth: 1
+                            borderColor: Theme.current.hairline(0.07)
+                        }
                         Row {
                             id: chipRow
                             x: 8
@@ -181,7 +184,6 @@ Item {
                                 size: 14
                             }
                             Text {
-                                objectName: "agent-chip-name"
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: Math.min(implicitWidth, row.contentLimit - 16 - 14 - 5)
                                 elide: Text.ElideRight

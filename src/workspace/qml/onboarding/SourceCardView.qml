@@ -30,8 +30,16 @@ Item {
         anchors.fill: parent
         radius: 14
         color: card.viewModel.cardFill
-        border.width: 1
-        border.color: card.viewModel.cardStroke
+        // The card's outline, as the tile's and the tag's, is 1 wide and centred on the shape's
+        // edge: half of it falls outside (a kit box, so the software renderer antialiases it
+        // across the edge too).
+        RoundedBox {
+            anchors.fill: parent
+            anchors.margins: -0.5
+            radius: parent.radius + 0.5
+            borderWidth: 1
+            borderColor: card.viewModel.cardStroke
+        }
     }
 
     Column {
@@ -62,8 +70,14 @@ Item {
                 height: 22
                 radius: 6
                 color: "transparent"
-                border.width: 1
-                border.color: card.viewModel.cardStroke
+                // Outlined, not filled.
+                RoundedBox {
+                    anchors.fill: parent
+                    anchors.margins: -0.5
+                    radius: parent.radius + 0.5
+                    borderWidth: 1
+                    borderColor: card.viewModel.cardStroke
+                }
                 Icon {
                     anchors.centerIn: parent
                     name: card.kickerSymbol
@@ -245,8 +259,13 @@ Item {
                 radius: 6
                 // A frosted chip of the appearance, on the card's own surface.
                 color: Theme.current.frost(0.7)
-                border.width: 1
-                border.color: card.viewModel.cardStroke
+                RoundedBox {
+                    anchors.fill: parent
+                    anchors.margins: -0.5
+                    radius: parent.radius + 0.5
+                    borderWidth: 1
+                    borderColor: card.viewModel.cardStroke
+                }
                 Text {
                     id: tagText
                     objectName: "source-card-tag-text"

@@ -5,6 +5,7 @@
 //   TableBlockView { heading: row.tableHeading; rows: row.tableRows }
 import QtQuick
 import Velnor
+import "../design"
 
 Column {
     id: table
@@ -45,7 +46,36 @@ Column {
         visible: table.rows.length > 0
         width: Math.max(table.availableWidth, table.widestRow)
         height: grid.height
+        // The grid is clipped to its rounded box. Of all it holds only the hairline and the
+        // header's tint reach into the rounded corners, and each is cut to them below.
+        clip: true
 
+        // Behind the grid, its hairline: 1 wide and centred on the grid's edge, then clipped with
+        // the grid, so that only the half inside the edge shows. The header's tint and the
+        // dividers lie over it.
+        Item {
+            anchors.fill: parent
+            // With shaders the whole line is drawn into a layer of the box, which leaves its
+            // outer half off, and the layer's corners are rounded off as the grid's are.
+            layer.enabled: Theme.drawsShaders
+            layer.textureSize: layer.enabled ? ScreenPixels.textureSize : Qt.size(0, 0)
+            layer.smooth: true
+            layer.effect: ShaderEffect {
+                readonly property size itemSize: Qt.size(width, height)
+                readonly property rect clipRect: Qt.rect(0, 0, width, height)
+                readonly property real radius: 10
+                fragmentShader: "qrc:/shaders/rounded_clip.frag.qsb"
+            }
+            RoundedBox {
+                anchors.fill: parent
+                // The software renderer has no shaders to clip with: there the kit box strokes
+                // just the half that stays, half a point wide inside the edge.
+                anchors.margins: Theme.drawsShaders ? -0.5 : 0
+                radius: Theme.drawsShaders ? 10.5 : 10
+                borderWidth: Theme.drawsShaders ? 1 : 0.5
+                borderColor: Theme.current.hairline(0.07)
+            }
+        }
         Column {
             id: grid
             width: parent.width
@@ -108,13 +138,6 @@ Column {
                     }
                 }
             }
-        }
-        Rectangle {
-            anchors.fill: parent
-            radius: 10
-            color: "transparent"
-            border.width: 1
-            border.color: Theme.current.hairline(0.07)
         }
     }
 }

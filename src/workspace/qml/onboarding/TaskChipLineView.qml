@@ -33,8 +33,15 @@ Item {
             height: 26
             radius: 8
             color: Theme.current.frost(0.9)
-            border.width: 1
-            border.color: Theme.current.hairline(0.07)
+            // The hairline, 1 wide, centred on the chip's edge: half of it falls outside (a kit
+            // box, so the software renderer antialiases it across the edge too).
+            RoundedBox {
+                anchors.fill: parent
+                anchors.margins: -0.5
+                radius: parent.radius + 0.5
+                borderWidth: 1
+                borderColor: Theme.current.hairline(0.07)
+            }
             Row {
                 id: chip
                 x: 10
