@@ -12,8 +12,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
-
-class QQuickWindow;
+#include <QQuickWindow>
 
 namespace velnor {
 
