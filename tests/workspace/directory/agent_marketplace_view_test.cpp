@@ -292,6 +292,29 @@ TEST_F(MarketplaceRenders, ACategoryChangeFadesAndMovesTheCards) {
             });
 }
 
+// Between the search capsule and the pills stand 16 points, a spacer of at least 12 and 16 more:
+// a page too narrow for the capsule's 360 points narrows the capsule, never that gap.
+TEST_F(MarketplaceRenders, TheSearchCapsuleKeepsItsGapToThePillsOnANarrowPage) {
+    for (const int width : {1400, 900, 820}) {
+        SCOPED_TRACE(width);
+        capture(false, "qml/directory/AgentMarketplaceView.qml",
+                {{"viewModel", QVariant::fromValue(&marketplace)}}, {width, 900}, {},
+                [&](QQuickWindow&, QQuickItem& root) {
+                    QQuickItem* search = testing_render::itemNamed(&root, "marketplace-search");
+                    QQuickItem* all = testing_render::itemNamed(&root, "category:All");
+                    ASSERT_NE(search, nullptr);
+                    ASSERT_NE(all, nullptr);
+                    const QRectF capsule = testing_render::boxIn(&root, search);
+                    const double gap = testing_render::boxIn(&root, all).left() - capsule.right();
+                    EXPECT_LE(capsule.width(), 360.5);
+                    if (capsule.width() < 359.5)
+                        EXPECT_NEAR(gap, 44, 0.5) << "a narrowed capsule";
+                    else
+                        EXPECT_GE(gap, 43.5);
+                });
+    }
+}
+
 // Each row of the grid is as tall as its own tallest card: a name long enough to wrap makes its
 // own row taller and no other, and once a category change takes that card away the rows close up.
 TEST_F(MarketplaceRenders, EachRowIsAsTallAsItsOwnTallestCard) {
@@ -317,20 +340,26 @@ TEST_F(MarketplaceRenders, EachRowIsAsTallAsItsOwnTallestCard) {
                 EXPECT_TRUE(card && card->isVisible()) << id.toStdString();
                 return card ? testing_render::boxIn(&root, card) : QRectF();
             };
-            // The listed cards in rows of three: each row's cards share its top, and the next
-            // row starts 24 below the row's own tallest card, as does the grid's end.
+            // The listed cards in rows of three: each row is as tall as its own tallest card,
+            // whose shorter cards stand in its middle, and the next row starts 24 below it, as
+            // does the grid's end.
             const auto expectRows = [&](const std::vector<QString>& listed) {
                 QQuickItem* grid = testing_render::itemNamed(&root, "marketplace-grid");
                 ASSERT_NE(grid, nullptr);
                 const QRectF area = testing_render::boxIn(&root, grid);
                 double top = area.top();
                 for (std::size_t first = 0; first < listed.size(); first += 3) {
+                    const std::size_t end = std::min(first + 3, listed.size());
                     double tallest = 0;
-                    for (std::size_t i = first; i < std::min(first + 3, listed.size()); ++i) {
-                        const QRectF card = box(listed[i]);
-                        EXPECT_NEAR(card.top(), top, 0.5) << listed[i].toStdString();
-                        tallest = std::max(tallest, card.height());
-                    }
+                    for (std::size_t i = first; i < end; ++i)
+                        tallest = std::max(tallest, box(listed[i]).height());
+                    for (std::size_t i = first; i < end; ++i)
+                        EXPECT_NEAR(box(listed[i]).center().y(), top + tallest / 2, 0.5)
+                            << listed[i].toStdString();
+                    EXPECT_NEAR(std::min({box(listed[first]).top(), box(listed[end - 1]).top(),
+                                          box(listed[(first + end - 1) / 2]).top()}),
+                                top, 0.5)
+                        << "the row's tallest card starts it";
                     top += tallest + 24;
                 }
                 EXPECT_NEAR(area.bottom(), top - 24, 0.5) << "the grid's end";

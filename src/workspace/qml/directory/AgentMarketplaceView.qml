@@ -118,7 +118,8 @@ Item {
                 // Searching takes no input yet: the capsule is there, unavailable.
                 ReasonHolder {
                     id: search
-                    width: Math.min(360, parent.width - pills.width - 28)
+                    // 16 on each side of a spacer of at least 12 before the pills.
+                    width: Math.min(360, parent.width - pills.width - 44)
                     height: searchField.height
                     anchors.verticalCenter: parent.verticalCenter
                     reason: searchField.unavailableReason
@@ -249,9 +250,12 @@ Item {
                     for (const card of cards) {
                         if (card.slot < 0)
                             card.leave(eased)
-                        else
+                        else {
+                            // A card shorter than its row's tallest stands in the row's middle.
+                            const row = Math.floor(card.slot / columns)
                             card.placeAt((card.slot % columns) * (cardWidth + columnSpacing),
-                                         tops[Math.floor(card.slot / columns)], eased)
+                                         tops[row] + (heights[row] - card.height) / 2, eased)
+                        }
                     }
                     laidOutHeight = Math.max(0, tops[tops.length - 1] - rowSpacing)
                     // The page grows at once but shrinks only once leaving cards have faded, so
