@@ -136,12 +136,66 @@ class QueuedCallCarriers : public QObject {
     }
 };
 
+// A scene of `qml` in a window of its own, shown until QML has heard a frame on screen, then
+// drawn once more without the event loop running, so that the render thread's call for that
+// frame stays queued. `swapsOnRenderThread` is false where the render loop swaps frames on the
+// main thread (nothing is queued there).
+struct FrameQueuedScene {
+    QQmlEngine engine;
+    std::unique_ptr<QQuickItem> root;
+    std::unique_ptr<QQuickWindow> window = std::make_unique<QQuickWindow>();
+    std::atomic<bool> swapped = false;
+    std::atomic<bool> swapsOnRenderThread = false;
+
+    void show(const QByteArray& qml) {
+        QQmlComponent component(&engine);
+        component.setData(qml, QUrl());
+        root.reset(qobject_cast<QQuickItem*>(component.create()));
+        ASSERT_TRUE(root) << component.errorString().toStdString();
+        QObject::connect(
+            window.get(), &QQuickWindow::frameSwapped, window.get(),
+            [this] {
+                swapsOnRenderThread =
+                    QThread::currentThread() != QCoreApplication::instance()->thread();
+                swapped = true;
+            },
+            Qt::DirectConnection);
+        window->resize(120, 80);
+        root->setParentItem(window->contentItem());
+        root->setSize({120, 80});
+        window->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return root->property("swaps").toInt() > 0; }, 20'000));
+    }
+
+    void drawOnceWithoutTheLoop() {
+        swapped = false;
+        root->setProperty("color", QColor(Qt::red));
+        QEvent updateRequest(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(window.get(), &updateRequest);
+        QElapsedTimer waited;
+        waited.start();
+        while (!swapped && waited.elapsed() < 20'000)
+            QThread::yieldCurrentThread();
+        ASSERT_TRUE(swapped);
+    }
+
+    // The carriers still delivered once the scene and its window have gone.
+    int carriersLeftAfterClosing() {
+        root.reset();
+        window.reset();
+        QueuedCallCarriers carriers;
+        QCoreApplication::instance()->installEventFilter(&carriers);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::instance()->removeEventFilter(&carriers);
+        return carriers.delivered;
+    }
+};
+
 // The window of a picture goes with the picture. A frame the render thread swapped just before
 // reaches QML as a queued call, and one delivered after the window has gone is never freed.
 TEST(CaptureWindow, StoppingItsDrawingDeliversTheRenderThreadsCallsWhileTheWindowLives) {
-    QQmlEngine engine;
-    QQmlComponent component(&engine);
-    component.setData(R"(
+    FrameQueuedScene scene;
+    ASSERT_NO_FATAL_FAILURE(scene.show(R"(
         import QtQuick
         Rectangle {
             id: root
@@ -150,58 +204,22 @@ TEST(CaptureWindow, StoppingItsDrawingDeliversTheRenderThreadsCallsWhileTheWindo
                 target: root.Window.window
                 function onFrameSwapped() { root.swaps += 1 }
             }
-        })",
-                      QUrl());
-    std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem*>(component.create()));
-    ASSERT_TRUE(root) << component.errorString().toStdString();
-    auto window = std::make_unique<QQuickWindow>();
-    std::atomic<bool> swapped = false;
-    std::atomic<bool> swappedOnRenderThread = false;
-    QObject::connect(
-        window.get(), &QQuickWindow::frameSwapped, window.get(),
-        [&] {
-            swappedOnRenderThread =
-                QThread::currentThread() != QCoreApplication::instance()->thread();
-            swapped = true;
-        },
-        Qt::DirectConnection);
-    window->resize(120, 80);
-    root->setParentItem(window->contentItem());
-    root->setSize({120, 80});
-    window->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return root->property("swaps").toInt() > 0; }, 20'000));
-    if (!swappedOnRenderThread)
+        })"));
+    if (!scene.swapsOnRenderThread)
         GTEST_SKIP() << "this render loop swaps frames on the main thread";
+    ASSERT_NO_FATAL_FAILURE(scene.drawOnceWithoutTheLoop());
+    const int swapsHeard = scene.root->property("swaps").toInt();
 
-    // One more frame, drawn without the event loop running: its call to QML stays queued.
-    swapped = false;
-    root->setProperty("color", QColor(Qt::red));
-    QEvent updateRequest(QEvent::UpdateRequest);
-    QCoreApplication::sendEvent(window.get(), &updateRequest);
-    QElapsedTimer waited;
-    waited.start();
-    while (!swapped && waited.elapsed() < 20'000)
-        QThread::yieldCurrentThread();
-    ASSERT_TRUE(swapped);
-    const int swapsHeard = root->property("swaps").toInt();
-
-    qa_capture_runner::stopDrawing(*window);
-    EXPECT_GT(root->property("swaps").toInt(), swapsHeard);
-    root.reset();
-    window.reset();
-    QueuedCallCarriers carriers;
-    QCoreApplication::instance()->installEventFilter(&carriers);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::instance()->removeEventFilter(&carriers);
-    EXPECT_EQ(carriers.delivered, 0);
+    qa_capture_runner::stopDrawing(*scene.window);
+    EXPECT_GT(scene.root->property("swaps").toInt(), swapsHeard);
+    EXPECT_EQ(scene.carriersLeftAfterClosing(), 0);
 }
 
 // What the views listen on instead: a render thread's frame reaches QML on the main thread
 // through an object of ours, and nothing of it is left to deliver once the window has gone.
 TEST(CaptureWindow, FrameSwapsTellsTheMainThreadAndLeavesNoCarrierWhenTheWindowGoes) {
-    QQmlEngine engine;
-    QQmlComponent component(&engine);
-    component.setData(R"(
+    FrameQueuedScene scene;
+    ASSERT_NO_FATAL_FAILURE(scene.show(R"(
         import QtQuick
         import Velnor
         Rectangle {
@@ -211,47 +229,12 @@ TEST(CaptureWindow, FrameSwapsTellsTheMainThreadAndLeavesNoCarrierWhenTheWindowG
                 window: root.Window.window
                 onSwapped: root.swaps += 1
             }
-        })",
-                      QUrl());
-    std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem*>(component.create()));
-    ASSERT_TRUE(root) << component.errorString().toStdString();
-    auto window = std::make_unique<QQuickWindow>();
-    std::atomic<bool> swapped = false;
-    std::atomic<bool> swappedOnRenderThread = false;
-    QObject::connect(
-        window.get(), &QQuickWindow::frameSwapped, window.get(),
-        [&] {
-            swappedOnRenderThread =
-                QThread::currentThread() != QCoreApplication::instance()->thread();
-            swapped = true;
-        },
-        Qt::DirectConnection);
-    window->resize(120, 80);
-    root->setParentItem(window->contentItem());
-    root->setSize({120, 80});
-    window->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return root->property("swaps").toInt() > 0; }, 20'000));
-    if (!swappedOnRenderThread)
+        })"));
+    if (!scene.swapsOnRenderThread)
         GTEST_SKIP() << "this render loop swaps frames on the main thread";
-
-    // A frame drawn without the event loop running: its call stays queued, then the window goes.
-    swapped = false;
-    root->setProperty("color", QColor(Qt::red));
-    QEvent updateRequest(QEvent::UpdateRequest);
-    QCoreApplication::sendEvent(window.get(), &updateRequest);
-    QElapsedTimer waited;
-    waited.start();
-    while (!swapped && waited.elapsed() < 20'000)
-        QThread::yieldCurrentThread();
-    ASSERT_TRUE(swapped);
-    window->hide();
-    root.reset();
-    window.reset();
-    QueuedCallCarriers carriers;
-    QCoreApplication::instance()->installEventFilter(&carriers);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::instance()->removeEventFilter(&carriers);
-    EXPECT_EQ(carriers.delivered, 0);
+    ASSERT_NO_FATAL_FAILURE(scene.drawOnceWithoutTheLoop());
+    scene.window->hide();
+    EXPECT_EQ(scene.carriersLeftAfterClosing(), 0);
 }
 
 }  // namespace
