@@ -14,6 +14,11 @@
 #include <string_view>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+
 #include <unicode/basictz.h>
 #include <unicode/timezone.h>
 #include <unicode/tztrans.h>
@@ -119,18 +124,45 @@ bool agreesWithCLibrary(const icu::TimeZone& zone) {
     return true;
 }
 
-// The bytes of the regular file at `path`; none for anything else (no file, a FIFO, a device,
-// which are never opened) or for a file larger than any zone's.
+// The bytes of the regular file at `path`; none for anything else (no file, a FIFO, a device)
+// or for a file larger than any zone's. The file is opened without waiting and checked as
+// opened, and no more than the bound is read: a file that says it is small but never ends (a
+// /proc file) or one swapped for a FIFO after a look at its name costs nothing.
 std::optional<std::string> smallFileBytes(const std::filesystem::path& path) {
-    constexpr std::uintmax_t kMostBytes = 1 << 20;  // a zone's file is a few kilobytes
+    constexpr std::size_t kMostBytes = 1 << 20;  // a zone's file is a few kilobytes
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error) ||
-        std::filesystem::file_size(path, error) > kMostBytes || error)
+    if (!std::filesystem::is_regular_file(path, error))  // a device is not even opened
         return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes(std::istreambuf_iterator<char>(in), {});
-    if (in.bad() || bytes.size() > kMostBytes)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
         return std::nullopt;
+    struct stat st {};
+    std::optional<std::string> bytes;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<std::uintmax_t>(st.st_size) <= kMostBytes) {
+        // One byte past what it says it holds: a file that goes on is not the file it said.
+        const auto size = static_cast<std::size_t>(st.st_size);
+        std::string read(size + 1, '\0');
+        std::size_t have = 0;
+        bool failed = false;
+        while (have < read.size()) {
+            const ssize_t got = ::read(fd, read.data() + have, read.size() - have);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                failed = true;
+                break;
+            }
+            if (got == 0)
+                break;
+            have += static_cast<std::size_t>(got);
+        }
+        if (!failed && have <= size) {
+            read.resize(have);
+            bytes = std::move(read);
+        }
+    }
+    ::close(fd);
     return bytes;
 }
 

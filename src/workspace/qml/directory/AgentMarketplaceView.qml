@@ -119,7 +119,7 @@ Item {
                 ReasonHolder {
                     id: search
                     // 16 on each side of a spacer of at least 12 before the pills.
-                    width: Math.min(360, parent.width - pills.width - 44)
+                    width: Math.max(0, Math.min(360, parent.width - pills.width - 44))
                     height: searchField.height
                     anchors.verticalCenter: parent.verticalCenter
                     reason: searchField.unavailableReason
@@ -207,7 +207,7 @@ Item {
             }
 
             // Three columns 22 apart, rows 24 apart, each row as tall as its own tallest card, the
-            // shorter ones at its top. The page keeps a card for every catalogue entry and places
+            // shorter ones in its middle. The page keeps a card for every catalogue entry and places
             // those the category lists. A change of category eases over 0.16 s: leaving cards fade
             // out where they stood, arriving ones fade in at their place, the others move.
             Item {
