@@ -205,6 +205,9 @@ void foldCluster(std::string_view cluster, Ignoring ignoring, std::string& out) 
         U8_NEXT(bytes, i, length, c);
         appendDecomposed(c < 0 ? 0xFFFD : c, split);
     }
+    // Canonical order first: a mark that folding turns into a letter (the iota subscript) still
+    // takes its place among the others, so that every spelling of a character folds alike.
+    orderMarks(split);
     std::u32string folded;
     folded.reserve(split.size());
     for (const char32_t c : split) {

@@ -316,6 +316,12 @@ TEST(WorkspaceSearchTexts, MarksIgnoreCaseAndDiacriticsOnlyAndExcerptsLetterCase
         // accent, and a mark never ends before the accent of its last letter.
         {"cafe\u0301", "caf\u00e9", {"cafe\u0301"}, true},
         {"cafe\u0301", "cafe", {"cafe\u0301"}, false},
+        // The iota subscript (U+0345) orders with the other marks before it is folded: alpha
+        // with psili and oxia is one character however its marks are spelled.
+        {"\u1f00\u0301", "\u1f04", {"\u1f00\u0301"}, true},
+        {"\u1f04", "\u1f80\u0301", {"\u1f04"}, false},
+        {"\u1f80\u0301", "\u1f84", {"\u1f80\u0301"}, true},
+        {"\u1f84", "\u1f80\u0301", {"\u1f84"}, true},
         // Marks with no precomposed letter.
         {"q\u0301", "q", {"q\u0301"}, false},
         {"A\u0331", "a", {"A\u0331"}, false},
